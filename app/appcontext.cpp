@@ -46,6 +46,10 @@ constexpr int kPasswordCommand = kZorOpenPasswordCommand;
 constexpr int kPasswordLength = 44;
 constexpr UINT kNoPasswordPromptText = 424;
 
+// What the splash says while the engine and its actions start.
+constexpr const char16_t* kEngineStatus = u"Initializing Trelk Engine ...";
+constexpr const char16_t* kActionsStatus = u"Initializing Trelk Actions ...";
+
 IZorDocument* DocumentFace(CZorViewerFrame* frame)
 {
     return frame ? frame->GetCurrentDocument() : nullptr;
@@ -213,6 +217,7 @@ bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
     if (!m_site) m_site = std::make_unique<CZorFrameAppDemon>();
     // The open road hands what it opens to the site's main frame.
     SetViewingSite(m_site.get());
+    app.SetSplashStatus(ZorAppContextImpl::kEngineStatus);
     if (base.GetEngine()) return true;
     QelRefHolder<CZorEngine> made = CreateEngine();
     if (!made) return false;
@@ -227,6 +232,7 @@ bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
     // go on to show blank pages.
     if (!engine->InitializeEx(Qel::Shape::kEmuPerInchF, QelGetProgramInstance(), app.GetResourceInstance()))
         return false;
+    app.SetSplashStatus(ZorAppContextImpl::kActionsStatus);
     // The table editor's edits go through the active document's marker, and
     // the editor shows the text cursor over text.
     Qel::Shape::Table::TableEngine::Instance()->SetActorFactory(

@@ -6,6 +6,7 @@
 // and the hidden main frame, and closes them at shut-down.
 #pragma once
 
+#include "app/engineframes.h"
 #include "app/files/docload.h"
 #include "commands/viewerhost.h"
 #include "formats/engine/zorengine.h"
@@ -18,7 +19,7 @@ class CZorViewerApp;
 class CZorViewerFrame;
 class IZorMarker;
 
-class CZorFrameAppDemon final : public IZorEngineSite, public IZorViewerHost, public IZorViewingSite
+class CZorFrameAppDemon final : public IZorEngineFrameSite, public IZorViewerHost, public IZorViewingSite
 {
 public:
     CZorFrameAppDemon();
@@ -32,10 +33,11 @@ public:
     int GetDocumentKind() override;
     void SetDocumentKind(int kind) { m_kindOverride = kind; }
     // The main frame's face; null without a frame.
-    IZorFrame* GetFrame();
+    IZorFrame* GetFrame() override;
     // Position 1 gives the frame and becomes 0; any other gives null and 0.
-    IZorFrame* GetNextFrame(int* position);
-    static int GetFirstFramePosition() { return 1; }
+    IZorFrame* GetNextFrame(int* position) override;
+    // The viewer makes no frames of its own for documents: no frame manager,
+    // no document reported open, nothing done when frames change.
 
     CZorViewerFrame* GetMainFrameObject() const { return m_frame; }
     void SetMainFrame(CZorViewerFrame* frame) { m_frame = frame; }

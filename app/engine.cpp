@@ -260,6 +260,11 @@ int CZorEngine::StoreRuzuEmphasis(int enabled)
     return GetGlobal()->SetEmphasisEnabled(enabled).GetEmphasisEnabled();
 }
 
+COLORREF CZorEngine::GetRuzuColor()
+{
+    return GetGlobal()->GetRuzuColor();
+}
+
 int CZorEngine::GetRuzuEmphasis()
 {
     return GetGlobal()->GetEmphasisEnabled();
@@ -284,6 +289,11 @@ CZorDocTemplateList& CZorEngine::GetTemplateList()
 CZorDocTemplate* CZorEngine::CreateDocTemplate(int noDefaults)
 {
     return GetTemplateList().CreateDocTemplate(noDefaults);
+}
+
+IZorDocTemplate* CZorEngine::CreateDocTemplateFace(int noDefaults)
+{
+    return CreateDocTemplate(noDefaults);
 }
 
 void CZorEngine::CloseDocTemplate(IZorDocTemplate* docTemplate)

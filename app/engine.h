@@ -10,6 +10,7 @@
 // (GetZorEngine, GetCommandEngine); everything else through GetEngine.
 #pragma once
 
+#include "app/engineframes.h"
 #include "app/settings/global.h"
 #include "commands/actionmanager.h"
 #include "formats/engine/zorengine.h"
@@ -72,8 +73,9 @@ public:
     void ReleaseDefaultResources();
     int AreDefaultResourcesLoaded() const { return m_defaultResourcesLoaded; }
 
-    void SetSite(IZorEngineSite* site) { m_site = site; }
+    void SetSite(IZorEngineFrameSite* site) { m_site = site; }
     IZorEngineSite* GetSite() override { return m_site; }
+    IZorEngineFrameSite* GetFrameSite() const { return m_site; }
     // The global settings (the document engine is made first).
     CZorGlobal* GetGlobal() override;
     CZorActionManager* GetActionManager() override { return &m_actionManager; }
@@ -123,23 +125,61 @@ public:
     const ZorStampSetting* GetRuzuStampSetting(int set) override;
     int StoreRuzuEmphasis(int enabled) override;
     int GetRuzuEmphasis() override;
+    COLORREF GetRuzuColor() override;
 
     // Writes the chosen slides of the document as picture files
     // (app/files/slideimages.h), with progress on the site's progress bar; 1 when
     // the export ran; report, when given, gets the files written.
     int ExportSlideImages(IZorDocument* document, IQelParameterSet* set, SlideImageExport* report = nullptr);
 
+    // The operations that open, save and close documents in the site's
+    // frames (app/files/engineframes.h).
+    int OpenDocument(const WCHAR* path) { return ZorEngineFrames::OpenDocument(*this, path); }
+    int OpenDocumentEx(const WCHAR* path, const ZorReadOnlyRequests& readOnly, int markModified, int runRuzu,
+                       int frameKind)
+    {
+        return ZorEngineFrames::OpenDocumentEx(*this, path, readOnly, markModified, runRuzu, frameKind);
+    }
+    IZorFrame* OpenDocumentAsNew(const WCHAR* path)
+    {
+        return ZorEngineFrames::OpenDocumentAsNew(*this, path);
+    }
+    int SaveDocument(const WCHAR* path, int options)
+    {
+        return ZorEngineFrames::SaveDocument(*this, path, options);
+    }
+    int SaveDocumentSilently(const WCHAR* path) { return ZorEngineFrames::SaveDocumentSilently(*this, path); }
+    int SaveDocumentCopy(const WCHAR* path) { return ZorEngineFrames::SaveDocumentCopy(*this, path); }
+    int SaveDocumentSilentlyWithCursor(const WCHAR* path)
+    {
+        return ZorEngineFrames::SaveDocumentSilentlyWithCursor(*this, path);
+    }
+    void CloseDocument(int kind) { ZorEngineFrames::CloseDocument(*this, kind); }
+    int CloseMainFrame() { return ZorEngineFrames::CloseMainFrame(*this); }
+    std::u16string GetMainFrameName() { return ZorEngineFrames::GetMainFrameName(*this); }
+    void RegisterDocumentPath(IZorFrame* frame, const WCHAR* path, int noRecent)
+    {
+        ZorEngineFrames::RegisterDocumentPath(*this, frame, path, noRecent);
+    }
+    IZorFrame* NewFrame(int kind) { return ZorEngineFrames::NewFrame(*this, kind); }
+    void RuzuMainWindow(int ruzu, int second, int suppress)
+    {
+        ZorEngineFrames::RuzuMainWindow(*this, ruzu, second, suppress);
+    }
+
     // Document templates: a new template over a new document (noDefaults
     // passed on), closing one (its document released, the working set
     // trimmed), finding one by its marker.
     CZorDocTemplate* CreateDocTemplate(int noDefaults);
+    // The same, as the face the frames hold.
+    IZorDocTemplate* CreateDocTemplateFace(int noDefaults);
     void CloseDocTemplate(IZorDocTemplate* docTemplate);
     CZorDocTemplate* FindDocTemplate(IZorMarker* marker);
     CZorDocTemplateList& GetTemplateList();
 
 private:
     int m_initialized = 0;
-    IZorEngineSite* m_site = nullptr; // not owned
+    IZorEngineFrameSite* m_site = nullptr; // not owned
     CZorActionManager m_actionManager;
     std::vector<std::u16string> m_temporaryFiles;
     int m_defaultResourcesLoaded = 0;

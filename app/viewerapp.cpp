@@ -378,6 +378,11 @@ int CZorViewerApp::InitInstance()
     return 1;
 }
 
+void CZorViewerApp::SetSplashStatus(const char16_t* text)
+{
+    if (m_splash) m_splash->SetStatusText(text ? text : u"");
+}
+
 bool CZorViewerApp::InitEngineAndActions()
 {
     return GetViewerAppContext().InitEngineAndActions(*this);

@@ -109,6 +109,8 @@ public:
     CZorMessageLoop* GetMessageLoop(std::thread::id thread);
     // The splash of start-up (null when none was shown or it is gone).
     CZorSplashWnd* GetSplash() const { return m_splash.get(); }
+    // The splash's status line (nothing without a splash).
+    void SetSplashStatus(const char16_t* text);
 
 private:
     bool InitEngineAndActions();

@@ -19,6 +19,7 @@ constexpr DWORD kIndexed = 0x1;
 constexpr DWORD kLoaded = 0x2;
 constexpr int kTextBuffer = 1024;
 constexpr int kKeyTextMax = 259;
+constexpr size_t kPathMax = 260;
 
 std::atomic<IZorCommandEngine*> g_engine{nullptr};
 
@@ -95,7 +96,11 @@ void CQelActionManager::ReleaseAll()
     for (CacheNode& node : m_cache)
         node.action->Release();
     m_cache.clear();
+    // Sub-module records hold no reference of the module they serve.
+    for (ModuleRecord& record : m_modules)
+        if (record.subModule) DropSubModule(record);
     for (ModuleRecord& record : m_modules) {
+        if (!record.module) continue;
         record.module->Release();
         if (record.library) FreeLibrary(record.library);
     }
@@ -142,7 +147,7 @@ int CQelActionManager::Register(IQelActionModule* module, DWORD moduleFlags, HIN
     }
     module->GetModuleInfoRef();
     try {
-        m_modules.push_back({module, base, moduleFlags, library});
+        m_modules.push_back({module, base, moduleFlags, library, nullptr, {}});
     } catch (const std::bad_alloc&) {
         QelSetError(QEL_ERROR_OUTOFMEMORY);
         module->Release();
@@ -188,13 +193,26 @@ int CQelActionManager::RemoveModule(IQelActionModule* module)
 int CQelActionManager::RemoveModuleByName(const WCHAR* name)
 {
     if (!name) return 0;
-    auto it = std::find_if(m_modules.begin(), m_modules.end(), [&](const ModuleRecord& r) {
-        const QelActionModuleInfo* info = r.module->GetModuleInfoRef();
+    const auto named = [&](const QelActionModuleInfo* info) {
         return info && info->name && std::u16string_view(info->name) == std::u16string_view(name);
+    };
+    auto it = std::find_if(m_modules.begin(), m_modules.end(), [&](const ModuleRecord& r) {
+        return r.subModule ? named(r.subModule->GetModuleInfoRef()) : named(r.module->GetModuleInfoRef());
     });
     if (it == m_modules.end()) return 0;
+    if (it->subModule) {
+        // A sub-module goes alone: its module keeps its commands, and the
+        // next of its actions loads the library again.
+        DropSubModule(*it);
+        m_modules.erase(it);
+        return 1;
+    }
     const ModuleRecord record = *it;
     m_modules.erase(it);
+    // The module's sub-modules go with it.
+    for (ModuleRecord& sub : m_modules)
+        if (sub.subModule && sub.module == record.module) DropSubModule(sub);
+    std::erase_if(m_modules, [](const ModuleRecord& r) { return !r.module; });
     for (auto node = m_cache.begin(); node != m_cache.end();) {
         if (node->module == record.module) {
             node->action->Release();
@@ -217,7 +235,7 @@ bool CQelActionManager::RebuildCommandIndex()
     bool unsorted = false;
     try {
         for (ModuleRecord& record : m_modules) {
-            if (record.flags & ZorActionManagerImpl::kIndexed) continue;
+            if (record.subModule || (record.flags & ZorActionManagerImpl::kIndexed)) continue;
             record.flags |= ZorActionManagerImpl::kIndexed;
             ActionPosition position = record.module->HasEntries();
             while (position) {
@@ -368,7 +386,8 @@ UINT CQelActionManager::GetNextCommand(DWORD* position, UINT* lastId)
 UINT CQelActionManager::FindCommandId(const char* name)
 {
     for (const ModuleRecord& record : m_modules)
-        if (const UINT id = record.module->FindCommandId(name)) return id;
+        if (!record.subModule)
+            if (const UINT id = record.module->FindCommandId(name)) return id;
     return 0;
 }
 
@@ -680,10 +699,8 @@ IQelAction* CQelActionManager::GetAction(const QelCommandRecord* record)
         node->action->AddRef();
         return node->action;
     }
-    // Entries made by a sub-module library have no action here: the program
-    // has no such library.
-    if (c->flags & kActionFlagSubModule) return nullptr;
-    IQelAction* action = module->CreateAction(c->position);
+    IQelActionSubModule* madeBy = nullptr;
+    IQelAction* action = CreateEntryAction(*c, &madeBy);
     if (!action) return nullptr;
     if (!action->Init(this, record)) {
         action->Release();
@@ -695,13 +712,89 @@ IQelAction* CQelActionManager::GetAction(const QelCommandRecord* record)
             m_cache.pop_back();
         }
         try {
-            m_cache.push_front({action, module, className, record->id, record->marker, true});
+            m_cache.push_front({action, module, madeBy, className, record->id, record->marker, true});
             action->AddRef();
         } catch (const std::bad_alloc&) {
             QelSetError(QEL_ERROR_OUTOFMEMORY);
         }
     }
     return action;
+}
+
+IQelAction* CQelActionManager::CreateEntryAction(const CommandIndexRecord& command,
+                                                 IQelActionSubModule** madeBy)
+{
+    *madeBy = nullptr;
+    if (!(command.flags & kActionFlagSubModule)) return command.module->CreateAction(command.position);
+    const ActionTableEntry* entry = command.module->GetEntry(command.position);
+    const auto record = std::find_if(m_modules.begin(), m_modules.end(), [&](const ModuleRecord& r) {
+        return !r.subModule && r.module == command.module;
+    });
+    if (!entry || record == m_modules.end()) return nullptr;
+    IQelActionSubModule* sub = FindSubModule(command.module, record->baseId,
+                                             command.module->GetEntrySubModuleName(command.position));
+    if (!sub) return nullptr;
+    *madeBy = sub;
+    return sub->CreateAction(entry);
+}
+
+IQelActionSubModule* CQelActionManager::FindSubModule(IQelActionModule* module, DWORD baseId,
+                                                      const char* fileName)
+{
+    if (!fileName || !*fileName) return nullptr;
+    const std::u16string name = ZorActionManagerImpl::AsciiToWide(fileName);
+    for (const ModuleRecord& record : m_modules) {
+        if (!record.subModule) continue;
+        const QelActionModuleInfo* info = record.subModule->GetModuleInfoRef();
+        if (record.subName == name || (info && info->name && info->name == name)) return record.subModule;
+    }
+    // The library stands beside the module's own (the program's for a
+    // module built into it). A name with a folder in it names no such file.
+    if (name.find_first_of(u"/\\") != std::u16string::npos) return nullptr;
+    const QelActionModuleInfo* parent = module->GetModuleInfoRef();
+    WCHAR path[ZorActionManagerImpl::kPathMax + 1] = {};
+    const DWORD length = GetModuleFileNameW(parent ? parent->library : nullptr, path, DWORD(std::size(path)));
+    if (!length || length >= std::size(path)) return nullptr;
+    std::u16string folder(path, length);
+    const size_t slash = folder.find_last_of(u"/\\");
+    if (slash == std::u16string::npos) return nullptr;
+    folder.resize(slash + 1);
+    HMODULE library = LoadLibraryW((folder + name).c_str());
+    if (!library) return nullptr;
+    using CreateFn = IQelActionSubModule* (*)();
+    const auto create = reinterpret_cast<CreateFn>(GetProcAddress(library, "CreateActionModuleSub"));
+    IQelActionSubModule* sub = create ? create() : nullptr;
+    if (!sub || !sub->Init(this, baseId)) {
+        if (sub) sub->Release();
+        FreeLibrary(library);
+        return nullptr;
+    }
+    try {
+        m_modules.push_back({module, baseId, ZorActionManagerImpl::kLoaded, library, sub, name});
+    } catch (const std::bad_alloc&) {
+        QelSetError(QEL_ERROR_OUTOFMEMORY);
+        sub->Release();
+        FreeLibrary(library);
+        return nullptr;
+    }
+    return sub;
+}
+
+void CQelActionManager::DropSubModule(ModuleRecord& record)
+{
+    for (auto node = m_cache.begin(); node != m_cache.end();) {
+        if (node->subModule == record.subModule) {
+            node->action->Release();
+            node = m_cache.erase(node);
+        } else {
+            ++node;
+        }
+    }
+    record.subModule->Release();
+    record.subModule = nullptr;
+    record.module = nullptr;
+    if (record.library) FreeLibrary(record.library);
+    record.library = nullptr;
 }
 
 void CQelActionManager::ReleaseAction(IQelAction* action)

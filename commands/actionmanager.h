@@ -191,6 +191,11 @@ private:
         DWORD baseId;
         DWORD flags;       // 0x1 indexed, 0x2 loaded from a library by the manager
         HINSTANCE library; // the library the manager loaded it from, freed with it
+        // A sub-module record: the library that makes the actions of the
+        // module's entries flagged kActionFlagSubModule, and the file name
+        // the entries give it by (null and empty for a module's own record).
+        IQelActionSubModule* subModule = nullptr;
+        std::u16string subName;
     };
     struct CommandIndexRecord
     {
@@ -211,6 +216,7 @@ private:
     {
         IQelAction* action;
         IQelActionModule* module;
+        IQelActionSubModule* subModule; // the sub-module that made it, or null
         const char* className;
         UINT id;
         IZorMarker* marker;
@@ -223,6 +229,15 @@ private:
     };
 
     int Register(IQelActionModule* module, DWORD moduleFlags, HINSTANCE library);
+    // The sub-module of the entry's library for the module: a registered
+    // one, else one loaded from the folder of the module's library (the
+    // program's folder for a built-in module) and registered; null when it
+    // cannot be had.
+    IQelActionSubModule* FindSubModule(IQelActionModule* module, DWORD baseId, const char* fileName);
+    IQelAction* CreateEntryAction(const CommandIndexRecord& command, IQelActionSubModule** madeBy);
+    // Releases the sub-module of the record with its cached actions and
+    // frees its library.
+    void DropSubModule(ModuleRecord& record);
     bool RebuildCommandIndex();
     void RebuildGroupIndex();
     const CommandIndexRecord* FindCommand(UINT id);
@@ -271,6 +286,9 @@ public:
     virtual int StoreRuzuEmphasis(int enabled) { return enabled; }
     // The emphasis switch a new show starts with.
     virtual int GetRuzuEmphasis() { return 1; }
+    // The colour picked last for the show (RGB), which a new show takes
+    // into its run settings.
+    virtual COLORREF GetRuzuColor() { return 255; }
 
 protected:
     ~IZorCommandEngine() = default;

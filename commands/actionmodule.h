@@ -110,6 +110,26 @@ protected:
     ~IQelActionModule() = default;
 };
 
+// {5E0C6B1A-2F7D-4C58-9B3E-6A41D0C7E912}
+constexpr IID IID_IQelActionSubModule = {
+    0x5E0C6B1A, 0x2F7D, 0x4C58, {0x9B, 0x3E, 0x6A, 0x41, 0xD0, 0xC7, 0xE9, 0x12}};
+
+// A library that makes the actions of another module's entries flagged
+// kActionFlagSubModule. Its export "CreateActionModuleSub" (no arguments)
+// answers a new sub-module with one reference, or null.
+struct IQelActionSubModule : IUnknown
+{
+    // Keeps the site; baseId is the parent module's id base.
+    virtual int Init(IQelActionManager* site, DWORD baseId) = 0;
+    virtual const QelActionModuleInfo* GetModuleInfoRef() = 0;
+    // A new action (one reference) for the parent's entry; null when the
+    // sub-module has none for it.
+    virtual IQelAction* CreateAction(const ActionTableEntry* entry) = 0;
+
+protected:
+    ~IQelActionSubModule() = default;
+};
+
 class CQelActionModule : public CQelRefCounted<IQelActionModule>
 {
 public:

@@ -290,9 +290,16 @@ int CZorFrameUIManager::UpdateFaceCombo(UINT id, IZorFrameUICombo& combo)
             if (SameFace(known, face)) return;
         faces.push_back(face);
     };
-    if (document)
-        for (const std::u16string& face : document->GetFontFaces())
-            add(face);
+    const std::vector<std::u16string> documentFaces =
+        document ? document->GetFontFaces() : std::vector<std::u16string>();
+    // A font combo is bound to the document's list with the user's font
+    // options first.
+    if (IZorFrameUIFontCombo* fonts = combo.GetFontCombo()) {
+        IZorFrameUIMemory* memory = m_road.Memory();
+        fonts->Bind(documentFaces, memory ? memory->GetFontComboOptions() : ZorFontComboOptions());
+    }
+    for (const std::u16string& face : documentFaces)
+        add(face);
     for (const std::u16string& face : m_road.InstalledFontFaces())
         add(face);
 

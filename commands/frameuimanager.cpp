@@ -2,7 +2,11 @@
 
 #include "commands/actionmanager.h"
 #include "commands/dialogex.h"
+#include "commands/frameuidocument.h"
 #include "formats/marker/izormarker.h"
+#include "foundation/string/qelstring.h"
+#include "platform/ui/window.h"
+#include "platform/win/resource.h"
 #include <algorithm>
 #include <initializer_list>
 
@@ -96,17 +100,17 @@ bool ZorFrameUIHandlesUpdate(UINT id)
         id, {kFrameActionWordArtFace, kFrameActionFontFace, kFrameActionWordArtSize, kFrameActionFontSize});
 }
 
-std::array<ZorFramePopupItem, 6> ZorSplitFramePopupItems(const std::wstring& text)
+std::array<ZorFramePopupItem, 6> ZorSplitFramePopupItems(const std::u16string& text)
 {
     std::array<ZorFramePopupItem, 6> items;
-    std::wstring::size_type pos = 0;
+    std::u16string::size_type pos = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
         items[i].command = UINT(4096 + i);
         if (pos > text.size()) continue;
-        const std::wstring::size_type end = text.find(L';', pos);
-        const std::wstring part =
-            text.substr(pos, end == std::wstring::npos ? std::wstring::npos : end - pos);
-        pos = end == std::wstring::npos ? text.size() + 1 : end + 1;
+        const std::u16string::size_type end = text.find(u';', pos);
+        const std::u16string part =
+            text.substr(pos, end == std::u16string::npos ? std::u16string::npos : end - pos);
+        pos = end == std::u16string::npos ? text.size() + 1 : end + 1;
         if (!part.empty()) {
             items[i].text = part;
             items[i].separator = false;
@@ -133,6 +137,20 @@ int CZorFrameUIManager::ExecuteById(UINT id)
 {
     // The marker may be null: the action manager's enabled check decides.
     m_road.ExecuteCommand(m_road.CurrentMarker(), id);
+    return 1;
+}
+
+int CZorFrameUIManager::RuzuPopupMenu(UINT, int kind, HWND window, int x, int y)
+{
+    CQelStringW text;
+    text.LoadShortString(QelGetProgramInstance(), kind == 0 ? kZorFramePopupText : kZorFramePopupOtherText);
+    const std::array<ZorFramePopupItem, 6> items = ZorSplitFramePopupItems(text.GetString());
+    // The point is in the window's client area; the menu stands on the
+    // screen.
+    RECT client{};
+    POINT screen{x, y};
+    if (QelGetWindowScreenRect(window, &client)) screen = POINT{client.left + x, client.top + y};
+    (void)m_road.TrackPopupMenu(window, screen, items);
     return 1;
 }
 
@@ -249,6 +267,20 @@ bool CZorEngineFrameUIRoad::RunCommandWithDialog(IZorMarker* marker, UINT id, IQ
     if (found.action->GetParameters(set) && found.action->Confirm(set) == 1) (void)found.action->Execute(set);
     found.manager->ReleaseAction(found.action);
     return true;
+}
+
+CZorEngineFrameUIRoad::CZorEngineFrameUIRoad(MarkerSource source, IZorFrameUIMemory* memory)
+    : m_source(std::move(source)), m_memory(memory)
+{}
+
+CZorEngineFrameUIRoad::~CZorEngineFrameUIRoad() = default;
+
+IZorFrameUIDocument* CZorEngineFrameUIRoad::Document(IZorMarker* marker)
+{
+    if (!marker) return nullptr;
+    if (!m_document) m_document = std::make_unique<CZorFrameUIDocument>();
+    m_document->SetMarker(marker);
+    return m_document.get();
 }
 
 bool CZorEngineFrameUIRoad::IsPreviewing()

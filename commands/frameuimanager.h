@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,15 @@ struct IQelParameterSet;
 struct IZorMarker;
 class CZorTextBrush;
 class IZorFrameUIMemory;
+class CZorFrameUIDocument;
+
+// One entry of the frame's six-item popup menu: an empty text is a separator.
+struct ZorFramePopupItem
+{
+    std::u16string text;
+    UINT command = 0;
+    bool separator = true;
+};
 
 // Where the manager's commands go. The program's own road goes to the
 // engine's action manager; tests give their own.
@@ -47,6 +57,16 @@ public:
     virtual bool IsPreviewing() { return false; }
     // Where the last used values are kept; null: nowhere.
     virtual IZorFrameUIMemory* Memory() { return nullptr; }
+    // Shows the popup menu of the entries at the screen point, owned by the
+    // window: an entry chosen reaches the window as WM_COMMAND with its id.
+    // False when no menu could be shown.
+    virtual bool TrackPopupMenu(HWND window, POINT screen, const std::array<ZorFramePopupItem, 6>& items)
+    {
+        (void)window;
+        (void)screen;
+        (void)items;
+        return false;
+    }
     // The font families installed on the system, listed after the
     // document's own faces in the face combos.
     virtual std::vector<std::u16string> InstalledFontFaces();
@@ -74,6 +94,28 @@ protected:
     ~IZorFrameUINumeric() = default;
 };
 
+// How a font combo lists its faces: in their own faces (preview), with the
+// faces used last on top (recent, how many), grouped by kind (category).
+struct ZorFontComboOptions
+{
+    bool preview = true;
+    bool recent = true;
+    int recentCount = 5;
+    bool category = false;
+};
+
+// The font combo face of a combo box: bound to the document's font list
+// with the options, before its items are filled.
+class IZorFrameUIFontCombo
+{
+public:
+    virtual void Bind(const std::vector<std::u16string>& documentFaces,
+                      const ZorFontComboOptions& options) = 0;
+
+protected:
+    ~IZorFrameUIFontCombo() = default;
+};
+
 // The combo box operations the manager uses on a frame control.
 class IZorFrameUICombo
 {
@@ -91,6 +133,8 @@ public:
     virtual LONG GetItemData(int index) = 0;
     // The numeric face of a numeric box; null for a plain combo.
     virtual IZorFrameUINumeric* GetNumeric() { return nullptr; }
+    // The font face of a font combo; null for any other combo.
+    virtual IZorFrameUIFontCombo* GetFontCombo() { return nullptr; }
 
 protected:
     ~IZorFrameUICombo() = default;
@@ -113,6 +157,8 @@ public:
     virtual void SetStamp(int stamp, int kind, int width, int height) = 0;
     // The edit option that makes a drawn shape keep its drawn size.
     virtual bool GetDrawResize() = 0;
+    // The font options the font combos list their faces with.
+    virtual ZorFontComboOptions GetFontComboOptions() { return {}; }
 
 protected:
     ~IZorFrameUIMemory() = default;
@@ -296,9 +342,9 @@ public:
         (void)index;
         return false;
     }
-    // The faces the presentation uses (its theme's faces, then those of its
-    // text runs), in the order they first appear; the face of the current
-    // text (empty when there is none or the selection mixes faces).
+    // The document's font list (the faces of its theme: major and minor,
+    // East Asian and Latin); the face of the current text (empty when there
+    // is none or the selection mixes faces).
     virtual std::vector<std::u16string> GetFontFaces() { return {}; }
     virtual std::u16string GetCurrentFontFace() { return {}; }
     // The script flags of a face (which scripts it covers).
@@ -352,17 +398,13 @@ bool ZorFrameUIHandlesIndex(UINT id);
 bool ZorFrameUIHandlesCommit(UINT id);
 bool ZorFrameUIHandlesUpdate(UINT id);
 
-// One entry of the frame's six-item popup menu: an empty text is a separator.
-struct ZorFramePopupItem
-{
-    std::wstring text;
-    UINT command = 0;
-    bool separator = true;
-};
-
 // Splits a ";"-separated text into the six popup items, ids 4096 to 4101 by
 // position; missing parts become separators.
-std::array<ZorFramePopupItem, 6> ZorSplitFramePopupItems(const std::wstring& text);
+std::array<ZorFramePopupItem, 6> ZorSplitFramePopupItems(const std::u16string& text);
+// The texts of the popup menu's entries: the first for kind 0, the second
+// for every other kind.
+inline constexpr UINT kZorFramePopupText = 329;
+inline constexpr UINT kZorFramePopupOtherText = 330;
 
 // The find history's key and its length.
 inline constexpr const WCHAR* kZorFindHistoryKey = u"Software\\Brimvale\\PellimoreViewer\\FindReplace\\Find";
@@ -396,6 +438,10 @@ public:
     int OnIndexPicked(UINT id, int index);
     int OnPairPicked(UINT id, int first, int second);
     int OnItemPicked(UINT id, int index, std::intptr_t data, std::intptr_t extra = 0);
+    // The six-item popup menu of the text of the kind (kZorFramePopupText for
+    // kind 0, else kZorFramePopupOtherText) at the client point (x, y) of
+    // the window; its entries' commands 4096 to 4101 go to the window.
+    int RuzuPopupMenu(UINT id, int kind, HWND window, int x, int y);
 
     // The two generic roads; both do nothing without a current marker.
     bool RunCommandWithPair(UINT id, LONG first, LONG data);
@@ -436,9 +482,12 @@ class CZorEngineFrameUIRoad final : public IZorFrameUIRoad
 {
 public:
     using MarkerSource = std::function<IZorMarker*()>;
-    CZorEngineFrameUIRoad(MarkerSource source, IZorFrameUIMemory* memory)
-        : m_source(std::move(source)), m_memory(memory)
-    {}
+    using PopupSource =
+        std::function<bool(HWND window, POINT screen, const std::array<ZorFramePopupItem, 6>& items)>;
+    CZorEngineFrameUIRoad(MarkerSource source, IZorFrameUIMemory* memory);
+    ~CZorEngineFrameUIRoad();
+    CZorEngineFrameUIRoad(const CZorEngineFrameUIRoad&) = delete;
+    CZorEngineFrameUIRoad& operator=(const CZorEngineFrameUIRoad&) = delete;
 
     IZorMarker* CurrentMarker() override { return m_source ? m_source() : nullptr; }
     bool RunCommandWithSet(IZorMarker* marker, UINT id, IQelParameterSet* set) override;
@@ -447,10 +496,21 @@ public:
     IZorFrameUIMemory* Memory() override { return m_memory; }
     // A command dialog's live preview is running.
     bool IsPreviewing() override;
+    // The document of the marker (the frame's active view's); null without
+    // a marker.
+    IZorFrameUIDocument* Document(IZorMarker* marker) override;
+    // The frame's popup menus (none until the frame gives them).
+    bool TrackPopupMenu(HWND window, POINT screen, const std::array<ZorFramePopupItem, 6>& items) override
+    {
+        return m_popups && m_popups(window, screen, items);
+    }
+    void SetPopupSource(PopupSource popups) { m_popups = std::move(popups); }
 
 private:
     MarkerSource m_source;
     IZorFrameUIMemory* m_memory;
+    PopupSource m_popups;
+    std::unique_ptr<CZorFrameUIDocument> m_document;
 };
 
 // The command bridge a frame owns: the manager over the engine road.
@@ -464,6 +524,11 @@ public:
     CZorFrameUIBridge& operator=(const CZorFrameUIBridge&) = delete;
 
     CZorFrameUIManager& Manager() { return m_manager; }
+    // The frame's popup menus for the manager's popup entries.
+    void SetPopupSource(CZorEngineFrameUIRoad::PopupSource popups)
+    {
+        m_road.SetPopupSource(std::move(popups));
+    }
 
 private:
     CZorEngineFrameUIRoad m_road;

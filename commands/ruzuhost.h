@@ -23,6 +23,9 @@ struct ZorRuzuRunSettings
     COLORREF color = 255;
     int reserved = 0;
     int emphasis = 1; // clicked shapes are emphasised
+    // The page-preview view state: 2 shows a small picture of the coming
+    // page in a corner of the show; 0 shows none.
+    int pagePreview = 0;
 };
 
 // One of the two stamp settings of the show (kept by the global settings).
@@ -229,6 +232,9 @@ public:
     }
     // Ends a running show.
     virtual void EndRuzu(int flag) { (void)flag; }
+    // The page-preview view state (0 or 2) for the shows of the host: the
+    // running one shows it at once, later ones start with it.
+    virtual void SetPagePreviewViewState(int state) { (void)state; }
     // What the host does when the show's quit command runs (nothing in the
     // viewer's frame).
     virtual void QuitRuzu() {}

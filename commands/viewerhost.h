@@ -40,6 +40,31 @@ protected:
     ~IZorDocTemplate() = default;
 };
 
+// What a document frame does around an edit of its whole document: begins
+// and ends it (with 1 the views show the document again), and hands what
+// its editors hold to the document (with 1 before a save).
+class IZorFrameEditHost
+{
+public:
+    virtual void HostBegin() = 0;
+    virtual void HostEnd(int redraw) = 0;
+    virtual void HostFlush(int saving) = 0;
+
+protected:
+    ~IZorFrameEditHost() = default;
+};
+
+// An object a frame keeps beside itself that is told when the frame shows a
+// new document (signal 1).
+class IZorFrameCompanion
+{
+public:
+    virtual void Signal(int value) = 0;
+
+protected:
+    ~IZorFrameCompanion() = default;
+};
+
 // The face through which the engine and the commands reach a frame.
 class IZorFrame
 {
@@ -51,6 +76,33 @@ public:
     // The document template's document; null without template.
     virtual IZorDocument* GetCurrentDocument() = 0;
     virtual IZorFrameRuzuManager* GetRuzuManager() = 0;
+
+    // What the engine's frame operations ask beyond that. The viewer's frame
+    // has no edit host and no companion, keeps no save context, name or
+    // recent files and shows no progress: it answers null, 0 and nothing.
+    virtual IZorFrameEditHost* GetEditHost() { return nullptr; }
+    virtual IZorFrameCompanion* GetCompanion() { return nullptr; }
+    // Closes the frame, asked with a flag and the kind of close; 0 when the
+    // frame refuses.
+    virtual int CloseWith(int flag, int kind)
+    {
+        (void)flag, (void)kind;
+        return Close();
+    }
+    virtual std::u16string GetName() { return {}; }
+    virtual void SetName(const std::u16string& name) { (void)name; }
+    // Shows the window again (its views and bars).
+    virtual void Refresh() {}
+    // position out of range, with a text (null: none); 0 of 0 resets it.
+    virtual void SetProgress(int position, int range, const WCHAR* text)
+    {
+        (void)position, (void)range, (void)text;
+    }
+    virtual void AddRecentFile(const WCHAR* path) { (void)path; }
+    // What a save of the frame's document remembers of the frame (0: none),
+    // and whether the document stays modified after a save.
+    virtual int GetSaveContext() { return 0; }
+    virtual int KeepModifiedAfterSave() { return 0; }
 
 protected:
     ~IZorFrame() = default;

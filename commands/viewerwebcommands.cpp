@@ -2,6 +2,7 @@
 // program is bought, and the switch of the show's page preview.
 #include "commands/action.h"
 #include "commands/actionmanager.h"
+#include "commands/ruzuhost.h"
 #include "commands/ruzulinks.h"
 #include "commands/viewercommands.h"
 #include "foundation/string/qelstring.h"
@@ -68,7 +69,10 @@ protected:
         // The state flips between 0 and 2; any other value counts as off.
         IZorCommandEngine* engine = GetCommandEngine();
         if (!engine) return 1;
-        engine->SetPagePreviewViewState(engine->GetPagePreviewViewState() == 2 ? 0 : 2);
+        const int state = engine->GetPagePreviewViewState() == 2 ? 0 : 2;
+        engine->SetPagePreviewViewState(state);
+        // A show of the command's document follows at once.
+        if (IZorFrameRuzuManager* host = GetRuzuManager()) host->SetPagePreviewViewState(state);
         return 1;
     }
 };

@@ -133,6 +133,10 @@ public:
     CQelStringW GetDocumentName() override;
     int GetDocumentValue() override;
     CZorShapeStateEditor* GetShapeStateEditor() override { return m_stateEditor.get(); }
+    // The view option the frame's view choice box gives the document's
+    // views (an index of the box).
+    void SetViewOption(int index) { m_viewOption = index; }
+    int GetViewOption() const { return m_viewOption; }
     CZorShapeStateEditor* GetShapeStateEditorAlias() override { return m_stateEditor.get(); }
     CZorShapeHandler* GetShapeHandler() override { return m_shapeHandler.get(); }
     IZorTakeOffDocumentManager* GetTakeOffDocumentManager() override;
@@ -412,6 +416,7 @@ private:
     std::unique_ptr<CZorShapeStateEditor> m_stateEditor;
     std::unique_ptr<CZorShapeHandler> m_shapeHandler;
     std::unique_ptr<CZorUndoRecorder> m_recorder;
+    int m_viewOption = 0;
     std::unique_ptr<CZorAutoSaveManager> m_autoSave;
 };
 

@@ -148,9 +148,14 @@ int CZorFrameRuzuManager::RunShows(int mode, const std::vector<CZorDocument*>& d
     // advance only when the settings use them. A list of decks runs once.
     if (single) marker->FollowRunOptions(*options);
     if (!marker->GetRuzuPage()) return 0;
-    // The show starts with the emphasis switch chosen last.
-    if (IZorCommandEngine* engine = GetCommandEngine())
+    // The show starts with the colour and the emphasis switch chosen last,
+    // and with the page preview as the settings (or the last toggle) have it.
+    if (IZorCommandEngine* engine = GetCommandEngine()) {
+        marker->GetRuzuSettings()->color = engine->GetRuzuColor();
         marker->GetRuzuSettings()->emphasis = engine->GetRuzuEmphasis();
+        marker->GetRuzuSettings()->pagePreview = engine->GetPagePreviewViewState();
+    }
+    if (m_pagePreview >= 0) marker->GetRuzuSettings()->pagePreview = m_pagePreview;
 
     Stsa::CZorRuzuRunRuzuView* view =
         Stsa::CZorRuzuRunRuzuView::Open(*m_container, monitor, marker, this, DWORD(WS_POPUP) | WS_VISIBLE, 0);
@@ -196,6 +201,18 @@ void CZorFrameRuzuManager::EndRuzu(int)
     }
     m_ending = 0;
     if (m_frame) m_frame->OnRuzuEnded();
+}
+
+void CZorFrameRuzuManager::SetPagePreviewViewState(int state)
+{
+    m_pagePreview = state;
+    IZorRuzuMarker* marker = GetRuzuMarker();
+    ZorRuzuRunSettings* settings = marker ? marker->GetRuzuSettings() : nullptr;
+    if (!settings || settings->pagePreview == state) return;
+    settings->pagePreview = state;
+    for (int i = 0; i < m_container->GetCount(); ++i)
+        if (Stsa::CZorRuzuRunRuzuView* view = m_container->GetAt(i); view && view->GetRuzuMarker() == marker)
+            view->OnPagePreviewChanged();
 }
 
 void CZorFrameRuzuManager::OnViewClosing(Stsa::CZorRuzuRunRuzuView* view)

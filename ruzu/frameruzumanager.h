@@ -72,6 +72,10 @@ public:
     // Keeps the documents (a reference each); 1 when one is kept.
     int OpenShows(const std::vector<CZorDocument*>& documents) override;
     void EndRuzu(int flag) override;
+    // The running show's views show or hide the coming page's picture at
+    // once; the state is kept for later shows too.
+    void SetPagePreviewViewState(int state) override;
+    int GetPagePreviewViewState() const { return m_pagePreview; }
     // The show's popup menu through the frame (the pointer's place for the
     // point {-1, -1}); the extra menu is not read.
     void RuzuContextMenu(int menu, int flags, POINT screenPoint, HMENU extra) override;
@@ -108,6 +112,9 @@ private:
     IZorRuzuHostFrame* m_frame;
     std::unique_ptr<Stsa::CZorRuzuViewContainer> m_container;
     int m_ending = 0;
+    // The page-preview view state given last (-1: none, the engine's then
+    // counts).
+    int m_pagePreview = -1;
     std::vector<ReleaseRecord> m_releases;
     // The documents the host keeps, each held by one reference, and the same
     // documents as the shows take them.

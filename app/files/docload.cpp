@@ -292,6 +292,7 @@ IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password, bool 
     if (!face) return nullptr;
     // The document's reference goes out with its face.
     document.release();
+    ReportLoadDone();
     return face;
 }
 
@@ -373,6 +374,11 @@ int SaveThroughMarker(IZorMarker* marker, const WCHAR* path, int keepPath, int r
     if (!document || !path || !*path) return 0;
     document->StampSummaryForSave();
     const std::u16string ext = LowerExtension(path);
+    // The main frame leaves what it remembers on the document while it is
+    // written.
+    IZorViewerHost* host = GetZorViewerHost();
+    IZorFrame* frame = host ? host->GetMainFrame() : nullptr;
+    if (frame) document->SetSaveContext(frame->GetSaveContext());
     // The file is let go for the save; the temporary copy stays until the
     // new file is in place.
     marker->UnlockDocumentFile(0);
@@ -384,9 +390,19 @@ int SaveThroughMarker(IZorMarker* marker, const WCHAR* path, int keepPath, int r
     if (autoSave) autoSave->Resume();
     if (written) DropTemporaryCopy(marker, path);
     marker->LockDocumentFile();
-    if (!written) return 0;
+    if (!written) {
+        if (frame) document->SetSaveContext(0);
+        return 0;
+    }
     if (!keepPath && !IsThemeExtension(ext) && ext != u".pdf" && rememberPath) document->SetPath(path);
-    if (ext != u".pdf" && rememberPath && !keepPath && IsNativeExtension(ext)) marker->SetModified(0);
+    if (ext != u".pdf" && rememberPath) {
+        if (!keepPath && IsNativeExtension(ext)) {
+            marker->SetModified(0);
+            document->SetStoredState(0);
+        }
+        if (frame && !frame->KeepModifiedAfterSave()) marker->SetModified(0);
+    }
+    if (frame) document->SetSaveContext(0);
     return 1;
 }
 
@@ -410,6 +426,12 @@ int SaveCopyThroughMarker(IZorMarker* marker, const WCHAR* path)
     if (written) DropTemporaryCopy(marker, path);
     marker->LockDocumentFile();
     return written ? 1 : 0;
+}
+
+void ReportLoadDone()
+{
+    IZorViewerHost* host = GetZorViewerHost();
+    if (IZorFrame* frame = host ? host->GetMainFrame() : nullptr) frame->SetProgress(100, 100, nullptr);
 }
 
 int DocumentKindOfPath(const WCHAR* path)

@@ -66,6 +66,10 @@ IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password, bool prin
 // open dialog's command and the menu's open command all come here.
 int OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOptions& options);
 
+// Tells the main frame (when there is one) that a load is done: its
+// progress at 100 of 100, without a text.
+void ReportLoadDone();
+
 // The marker of the document being read (the password step acts on it);
 // null outside a load.
 IZorMarker* GetLoadingMarker();

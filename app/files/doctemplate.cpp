@@ -249,6 +249,7 @@ int CZorDocTemplate::Open(const WCHAR* path)
         ReplaceDocument(face);
     else
         container->RemoveDocument(face);
+    ReportLoadDone();
     return result;
 }
 
@@ -316,6 +317,15 @@ int LoadDefaultContent(CZorDocument* document)
     ExternThemeManager* themes = GetExternThemeManager();
     const CQelStringW path = themes ? themes->GetDefaultThemePath() : CQelStringW();
     const int read = !path.IsEmpty() && ImportThemePackage(path.GetString(), document) ? 1 : 0;
+    if (read) {
+        // The theme file read stays writable for the user, who may change it.
+        struct stat st
+        {};
+        const std::string file = QelUtf16ToUtf8(path.GetString());
+        if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
+            (void)chmod(file.c_str(), st.st_mode | S_IWUSR);
+        ReportLoadDone();
+    }
     // Without the user's theme file the document takes the built-in default
     // presentation; either way it starts with one slide on the first layout.
     const bool themed = read || ImportDefaultPresentation(document);

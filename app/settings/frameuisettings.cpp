@@ -63,6 +63,20 @@ void CZorFrameUISettings::SetStamp(int stamp, int kind, int width, int height)
     global->SetStampSetting(stamp, setting);
 }
 
+ZorFontComboOptions CZorFrameUISettings::GetFontComboOptions()
+{
+    ZorFontComboOptions options;
+    CZorGlobal* global = Global();
+    if (!global) return options;
+    options.preview = global->GetFontPreview() != 0;
+    options.recent = global->GetFontRecent() != 0;
+    options.recentCount = global->GetFontRecentCount();
+    LONG category = 0;
+    options.category =
+        global->GetOptionInt(kOptionGroupFont, ZorFontOption::UseCategory, &category) && category != 0;
+    return options;
+}
+
 bool CZorFrameUISettings::GetDrawResize()
 {
     CZorGlobal* global = Global();

@@ -22,6 +22,8 @@ public:
     void SetRuzuMonitorIndex(int index) override;
     void SetStamp(int stamp, int kind, int width, int height) override;
     bool GetDrawResize() override;
+    // The font group's preview, recent and category options.
+    ZorFontComboOptions GetFontComboOptions() override;
 
 private:
     CZorGlobal* Global() const;

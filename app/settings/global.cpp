@@ -508,6 +508,55 @@ CZorGlobal& CZorGlobal::SetTextSetting(int which, const WCHAR* text)
     return *this;
 }
 
+int CZorGlobal::SetRuzuSettingsSet(IQelParameterSet* set)
+{
+    if (!set) return 0;
+    if (!m_ruzuSettingsSet) m_ruzuSettingsSet.Attach(CreateParameterSet(ZorGlobalSetId::RuzuSettings));
+    if (!m_ruzuSettingsSet) return 0;
+    m_ruzuSettingsSet->Reset(ZorGlobalSetId::RuzuSettings);
+    if (!m_ruzuSettingsSet->Merge(set)) return 0;
+    ParamSetInt(m_ruzuSettingsSet, ZorRuzuSettingsKey::First, 1, PARAM_UINT8);
+    ParamSetInt(m_ruzuSettingsSet, ZorRuzuSettingsKey::Second, 1, PARAM_UINT8);
+    return 1;
+}
+
+int CZorGlobal::GetExtraItem(IQelParameterSet* set) const
+{
+    if (!set || !m_extraSetA || !m_extraSetA->HasItem(ZorExtraSetKey::Item)) return 0;
+    return ParamSetInt(CQelParameterSet(set), ZorExtraSetKey::Item,
+                       ParamGetInt(m_extraSetA, ZorExtraSetKey::Item), PARAM_UINT8)
+               ? 1
+               : 0;
+}
+
+int CZorGlobal::SetExtraItem(IQelParameterSet* set)
+{
+    if (!set || !set->HasItem(ZorExtraSetKey::Item)) return 0;
+    if (!m_extraSetA) m_extraSetA.Attach(CreateParameterSet(0));
+    // ParamGetInt answers 0 for an item of another kind.
+    return m_extraSetA && ParamSetInt(m_extraSetA, ZorExtraSetKey::Item,
+                                      ParamGetInt(CQelParameterSet(set), ZorExtraSetKey::Item), PARAM_UINT8)
+               ? 1
+               : 0;
+}
+
+int CZorGlobal::GetExtraSetB(IQelParameterSet* set) const
+{
+    if (!set || !m_extraSetB) return 0;
+    set->Reset(ZorGlobalSetId::ExtraB);
+    return set->Merge(m_extraSetB.Get()) ? 1 : 0;
+}
+
+int CZorGlobal::SetExtraSetB(IQelParameterSet* set)
+{
+    if (!set) return 0;
+    CQelParameterSet copy;
+    copy.Attach(CreateParameterSet(ZorGlobalSetId::ExtraB));
+    if (!copy || !copy->Merge(set)) return 0;
+    m_extraSetB = copy;
+    return 1;
+}
+
 void CZorGlobal::ReleaseShapeValues()
 {
     m_fontColorBrush = CZorTextBrush();

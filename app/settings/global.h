@@ -37,6 +37,20 @@ enum class ZorGlobalNumber
     Count,
 };
 
+// The further parameter sets the settings keep (none of them exists until a
+// setter first stores one), and their items.
+namespace ZorGlobalSetId {
+constexpr DWORD RuzuSettings = 12443;
+constexpr DWORD ExtraB = 533;
+} // namespace ZorGlobalSetId
+namespace ZorRuzuSettingsKey {
+constexpr DWORD First = 0x7007;
+constexpr DWORD Second = 0x7008;
+} // namespace ZorRuzuSettingsKey
+namespace ZorExtraSetKey {
+constexpr DWORD Item = 0x7007;
+} // namespace ZorExtraSetKey
+
 // The items a remembered pair of integers is handed over in.
 namespace ZorIntPairKey {
 constexpr DWORD First = 0x7000;
@@ -166,6 +180,22 @@ public:
     std::u16string GetTextSetting(int which) const;
     CZorGlobal& SetTextSetting(int which, const WCHAR* text);
 
+    // The show settings set: null while there is none. Storing resets it to
+    // set 12443 (made when there is none), merges the given set and sets its
+    // two items ZorRuzuSettingsKey::First and Second to 1.
+    IQelParameterSet* GetRuzuSettingsSet() const { return m_ruzuSettingsSet.Get(); }
+    int SetRuzuSettingsSet(IQelParameterSet* set);
+    // The integer of the first further set's item ZorExtraSetKey::Item into
+    // the set (as an 8-bit item), when that set holds one; storing takes the
+    // given set's integer item (any integer kind; another kind stores 0)
+    // into it, made when there is none. 1 when a value went over.
+    int GetExtraItem(IQelParameterSet* set) const;
+    int SetExtraItem(IQelParameterSet* set);
+    // The second further set: the given set reset to set 533 and the stored
+    // one merged in (0 while there is none); storing keeps a copy.
+    int GetExtraSetB(IQelParameterSet* set) const;
+    int SetExtraSetB(IQelParameterSet* set);
+
     // At the document engine's shut-down: the font colour holds no brush and
     // the shared property bag is emptied; every other value stays.
     void ReleaseShapeValues();
@@ -200,6 +230,9 @@ private:
     int m_commandBlockFlag = 0;
     std::u16string m_textSettingA = u"*";
     std::u16string m_textSettingB;
+    CQelParameterSet m_ruzuSettingsSet;
+    CQelParameterSet m_extraSetA;
+    CQelParameterSet m_extraSetB;
     // The show options as the show-setup undo item exchanges them,
     // registered while this object lives.
     std::unique_ptr<ZorGlobalImpl::GlobalRuzuOptions> m_ruzuOptions;

@@ -11,8 +11,10 @@
 #include "platform/win/window.h"
 
 #include <cairo.h>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace ZorSplashImpl {
 
@@ -20,6 +22,9 @@ constexpr const WCHAR* kClassName = u"DruLogo";
 constexpr const WCHAR* kPicture = u"${Common}/splash.png";
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kTimerPeriod = 100;
+// How long a new status line may wait for the window system to draw it.
+constexpr int kStatusPaintTurns = 20;
+constexpr std::chrono::milliseconds kStatusPaintWait{5};
 // The status text: its face and colour (near white, on the picture's blue).
 constexpr const WCHAR* kStatusFace = u"\uAD74\uB9BC";
 constexpr Qel::Gdiplus::ARGB kStatusColour = 0xFFF0F4FA;
@@ -133,6 +138,13 @@ void CZorSplashWnd::SetStatusText(const std::u16string& text)
     const RECT status{client.left + 30, 10, client.left + 30 + (client.right - client.left) / 2, 30};
     InvalidateRect(m_window, &status, TRUE);
     UpdateWindow(m_window);
+    // No message loop runs during start-up: the window system gets a few of
+    // its frames to put the new line on the screen now.
+    m_statusPainted = false;
+    for (int turn = 0; turn < ZorSplashImpl::kStatusPaintTurns && m_window && !m_statusPainted; ++turn) {
+        QelProcessPendingWindowEvents();
+        if (!m_statusPainted) std::this_thread::sleep_for(ZorSplashImpl::kStatusPaintWait);
+    }
 }
 
 void CZorSplashWnd::CheckForDialogs()
@@ -176,6 +188,7 @@ void CZorSplashWnd::Paint()
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(m_window, &paint);
     if (dc && m_picture) {
+        m_statusPainted = true;
         cairo_t* cr = m_status.empty() && m_surface ? QelGetDeviceContextCairo(dc) : nullptr;
         if (cr) {
             // Without a status text the picture is painted as it is, not copied.

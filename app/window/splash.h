@@ -73,6 +73,8 @@ private:
     int m_width = 0;
     int m_height = 0;
     bool m_pictureTried = false;
+    // Set by each paint: a new status line waits for one.
+    bool m_statusPainted = false;
     std::u16string m_status;
     std::u16string m_picturePath;
     // The decoded picture, and its pixels as the window paints them (shared

@@ -36,6 +36,8 @@
 #include "frame/manager/sets/toolbarsets.h"
 #include "frame/manager/sets/toolbarsettables.h"
 #include "frame/menus/contextmenus.h"
+#include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/menutemplate.h"
 #include "frame/panes/status/zoompane.h"
 #include "frame/pickers/pickeritems.h"
 #include "platform/base/convert.h"
@@ -175,6 +177,10 @@ LRESULT CZorViewerFrame::OnCreate()
     CQelFrame::OnCreate();
     // The controls' commands act on this frame's document.
     m_frameUI = std::make_unique<CZorFrameUIBridge>([this] { return GetActiveMarker(); }, &m_frameUISettings);
+    m_frameUI->SetPopupSource(
+        [this](HWND owner, POINT screen, const std::array<ZorFramePopupItem, 6>& items) {
+            return OpenControlPopup(owner, screen, items);
+        });
     CZorEngine* engine = GetEngine();
     if (m_template && engine) engine->CloseDocTemplate(m_template);
     m_template = engine ? engine->CreateDocTemplate(1) : nullptr;
@@ -390,6 +396,27 @@ bool CZorViewerFrame::OpenSlideMenu(POINT screen)
     m_slideMenu = BuildSlideContextMenu(*this);
     CQelPopupItem* item = QelAsPopupItem(m_slideMenu.get());
     return item && m_popupHost->OpenContextMenu(item, screen);
+}
+
+bool CZorViewerFrame::OpenControlPopup(HWND owner, POINT screen,
+                                       const std::array<ZorFramePopupItem, 6>& items)
+{
+    if (!m_popupHost || !owner) return false;
+    m_popupHost->CloseChain();
+    CQelMenu menu;
+    for (const ZorFramePopupItem& item : items) {
+        if (item.separator)
+            menu.AppendSeparator();
+        else
+            menu.AppendItem(int(item.command), item.text);
+    }
+    m_controlMenu = CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP);
+    CQelPopupItem* popup = QelAsPopupItem(m_controlMenu.get());
+    if (!popup || !popup->BuildFromMenu(menu)) return false;
+    // The entries' commands go to the window that asked for the menu.
+    popup->SetCommandWindow(owner);
+    popup->SetNotifyByCommand(true);
+    return popup->OpenAt(m_popupHost.get(), screen, false, owner);
 }
 
 int CZorViewerFrame::OpenRuzuMenu(int, int kind, HWND owner, POINT screen)
@@ -1189,13 +1216,7 @@ void CZorViewerFrame::PaintBars(HDC dc, const RECT& frameClient, const RECT& pai
 
 IZorFrameRuzuManager* FindFrameRuzuHost(IZorMarker* marker)
 {
-    CZorViewerApp* app = GetViewerApp();
-    if (!app || !marker) return nullptr;
-    IQelBaseApp* base = app->GetBaseAppFace();
-    for (int i = 0; i < base->GetFrameCount(); ++i) {
-        auto* frame = dynamic_cast<CZorViewerFrame*>(base->GetFrameAt(i));
-        CZorDocTemplate* t = frame ? frame->GetDocTemplate() : nullptr;
-        if (t && t->GetMarker() == marker) return frame->GetRuzuHost();
-    }
-    return nullptr;
+    // The frame of the engine site that shows the marker's document.
+    IZorFrame* frame = FindFrameOfMarker(marker);
+    return frame ? frame->GetRuzuManager() : nullptr;
 }

@@ -15,6 +15,7 @@
 #include "app/files/slidepictures.h"
 #include "app/settings/frameuisettings.h"
 #include "app/window/slideaccessible.h"
+#include "commands/frameuimanager.h"
 #include "commands/ruzuactionids.h"
 #include "commands/ruzuhost.h"
 #include "commands/viewerhost.h"
@@ -30,6 +31,7 @@
 #include "platform/win/accelerator.h"
 #include "ruzu/frameruzumanager.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,6 +161,10 @@ public:
     // The show's popup menu of the kind (BuildRuzuPopupMenu) through the
     // frame's menus; its entries run the show's commands.
     int OpenRuzuMenu(int menuId, int kind, HWND owner, POINT screen) override;
+    // The frame controls' popup menu of six entries at the screen point,
+    // owned by the window (the entry chosen reaches it as WM_COMMAND); false
+    // when it cannot open.
+    bool OpenControlPopup(HWND owner, POINT screen, const std::array<ZorFramePopupItem, 6>& items);
 
     // What the show's popup menu lists while a show runs: the slides of the
     // show's current document (their show commands, the slide on screen
@@ -342,6 +348,7 @@ private:
     std::unique_ptr<CQelPopupHost> m_popupHost;
     std::unique_ptr<CQelFrameCtrlItem> m_slideMenu;
     std::unique_ptr<CQelFrameCtrlItem> m_ruzuMenu;
+    std::unique_ptr<CQelFrameCtrlItem> m_controlMenu;
     // What screen readers see of the bars and the status bar, and beside it
     // the slide (which outlives the frame object's listing under the
     // window).

@@ -133,6 +133,19 @@ public:
     // could not be read again.
     bool HasSlideReloadFailed(UINT index) const;
 
+    // Opened read-only: its file is not held open against writers, and the
+    // frame's caption says so.
+    bool IsReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool on) { m_readOnly = on; }
+    // What the frame that saves the document leaves on it while the save
+    // runs (0: nothing).
+    int GetSaveContext() const { return m_saveContext; }
+    void SetSaveContext(int context) { m_saveContext = context; }
+    // A state word the document keeps for its callers; a save under its
+    // own native name clears it.
+    int GetStoredState() const { return m_storedState; }
+    void SetStoredState(int state) { m_storedState = state; }
+
     const CQelStringW& GetName() const { return m_name; }
     void SetName(const WCHAR* name) { m_name = name; }
     const CQelStringW& GetPath() const { return m_path; }
@@ -264,6 +277,9 @@ private:
     std::unique_ptr<DocumentSoundList> m_soundList;
     bool m_modified = false;
     bool m_printOnly = false;
+    bool m_readOnly = false;
+    int m_saveContext = 0;
+    int m_storedState = 0;
     CQelStringW m_name;
     CQelStringW m_path;
     CQelStringW m_text1;

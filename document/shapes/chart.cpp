@@ -401,6 +401,11 @@ void CZorChart::ConfigurePlugin(int a, int b, int c)
     Changed(0, true);
 }
 
+void CZorChart::RunPluginOperation(int operation, LONG value)
+{
+    if (m_record->plugin) m_record->plugin->RunOperation(operation, value);
+}
+
 void CZorChart::RuzuWindowAt(int x, int y, int width, int height)
 {
     ChartRecord& r = *m_record;

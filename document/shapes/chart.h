@@ -87,6 +87,9 @@ public:
     virtual LRESULT OnWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
     // A new plug-in object holding the same chart; null when none can be made.
     virtual IQelChartPlugin* Clone() = 0;
+    // One of the plug-in's setting operations (by its place in the plug-in's
+    // list of operations) with its value; a plug-in without it ignores it.
+    virtual void RunOperation(int operation, LONG value) { (void)operation, (void)value; }
     virtual void AttachWindow(HWND window) = 0;
 
 protected:
@@ -267,6 +270,9 @@ public:
     // The text before its first "." after the first character.
     CQelStringW QueryShortText(int a, int b, int c);
     void ConfigurePlugin(int a, int b, int c);
+    // A setting operation of the plug-in with its value; nothing without a
+    // plug-in.
+    void RunPluginOperation(int operation, LONG value);
     // Shows the chart window over the rectangle (made on first use).
     void RuzuWindowAt(int x, int y, int width, int height);
     // The chart window's procedure; handled tells whether the message was

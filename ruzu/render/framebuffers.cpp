@@ -409,6 +409,26 @@ void RuzuFrameBuffers::BlitFrame(HDC dc, const RECT& dest) const
                  RectF{0, 0, width, height}, Unit::Pixel);
 }
 
+bool RuzuFrameBuffers::BlitPageAhead(HDC dc, const CZorRuzuPage* page, const RECT& dest) const
+{
+    using namespace RuzuFrameDrawing;
+    const auto ahead = std::find_if(m_ahead.begin(), m_ahead.end(),
+                                    [page](const PageAhead& entry) { return page && entry.page == page; });
+    if (!dc || ahead == m_ahead.end() || !ahead->picture || dest.right <= dest.left ||
+        dest.bottom <= dest.top)
+        return false;
+    std::unique_ptr<Graphics> g(Graphics::FromHDC(dc));
+    if (!g) return false;
+    g->SetCompositingMode(CompositingMode::SourceCopy);
+    g->SetInterpolationMode(InterpolationMode::HighQualityBilinear);
+    const Bitmap& picture = *ahead->picture;
+    g->DrawImage(ahead->picture.get(),
+                 RectF{float(dest.left), float(dest.top), float(dest.right - dest.left),
+                       float(dest.bottom - dest.top)},
+                 RectF{0, 0, float(picture.GetWidth()), float(picture.GetHeight())}, Unit::Pixel);
+    return true;
+}
+
 bool RuzuFrameBuffers::CaptureBeforeImage()
 {
     if (!m_frame || !m_before) return false;

@@ -83,6 +83,9 @@ public:
     // never read, only compared).
     bool DrawPageAhead(CZorRuzuPage* page, const CZorRuzuShapeContainer* shapes, COLORREF background);
     bool HasPageAhead(const CZorRuzuPage* page) const;
+    // Draws the picture of the page drawn ahead shrunk into the device
+    // context's rectangle; false when that page has none.
+    bool BlitPageAhead(HDC dc, const CZorRuzuPage* page, const RECT& dest) const;
     // Drops the pages ahead that are not among the wanted ones (one picture
     // stays as the spare).
     void KeepPagesAhead(const std::vector<CZorRuzuPage*>& wanted);

@@ -47,6 +47,13 @@ constexpr UINT kAutoAdvanceStep = 500;
 constexpr DWORD kGoToPageSet = 12456;
 constexpr DWORD kPageItem = ZorRuzuCommandKey::Page;
 
+// The coming page's picture stands in a frame of two pixels.
+RECT PreviewFrameOf(const RECT& corner)
+{
+    constexpr LONG kFrame = 2;
+    return RECT{corner.left - kFrame, corner.top - kFrame, corner.right + kFrame, corner.bottom + kFrame};
+}
+
 // The page's transition record; null without one.
 const CNextTransitionInfo* TransitionOf(const CZorRuzuPage* page)
 {
@@ -337,6 +344,35 @@ RECT CZorRuzuRunRuzuView::GetPageRect() const
     return RECT{left, top, left + size.cx, top + size.cy};
 }
 
+RECT CZorRuzuRunRuzuView::GetPagePreviewRect() const
+{
+    const ZorRuzuRunSettings* settings = m_marker ? m_marker->GetRuzuSettings() : nullptr;
+    const RECT page = GetPageRect();
+    const LONG width = (page.right - page.left) / 5, height = (page.bottom - page.top) / 5;
+    if (!settings || settings->pagePreview == 0 || width <= 0 || height <= 0) return RECT{};
+    const LONG margin = std::max<LONG>(8, width / 16);
+    return RECT{page.right - margin - width, page.bottom - margin - height, page.right - margin,
+                page.bottom - margin};
+}
+
+void CZorRuzuRunRuzuView::OnPagePreviewChanged()
+{
+    // Off, the corner shows the page again; on, the coming page is drawn
+    // ahead first when it is not yet.
+    if (m_window) InvalidateRect(m_window, nullptr, FALSE);
+    StartDrawingAhead();
+}
+
+void CZorRuzuRunRuzuView::PaintPagePreview(HDC dc)
+{
+    constexpr COLORREF kFrameColor = RGB(255, 255, 255);
+    const RECT corner = GetPagePreviewRect();
+    CZorRuzuPage* coming = corner.right > corner.left ? ShownPageBeside(1) : nullptr;
+    if (!coming || !m_buffers.HasPageAhead(coming)) return;
+    QelPaintFillRect(dc, RuzuViewImpl::PreviewFrameOf(corner), kFrameColor);
+    (void)m_buffers.BlitPageAhead(dc, coming, corner);
+}
+
 float CZorRuzuRunRuzuView::FitZoom() const
 {
     const CZorRuzuPage* page = m_marker ? m_marker->GetRuzuPage() : nullptr;
@@ -608,7 +644,15 @@ bool CZorRuzuRunRuzuView::DrawNextPageAhead()
         } catch (const std::logic_error& e) {
             QelLogWarning(std::string("a show page could not be drawn ahead: ") + e.what());
         }
-        if (drawn) return true;
+        if (drawn) {
+            // The coming page's picture can stand in its corner now.
+            if (const RECT corner = GetPagePreviewRect();
+                page == wanted.front() && corner.right > corner.left) {
+                const RECT framed = RuzuViewImpl::PreviewFrameOf(corner);
+                InvalidateRect(m_window, &framed, FALSE);
+            }
+            return true;
+        }
         m_aheadIdle = 0;
         return false;
     }
@@ -899,6 +943,7 @@ void CZorRuzuRunRuzuView::Paint()
                            transitions->PaintTransition(m_window, dc, page);
         if (!drawn) m_buffers.BlitFrame(dc, page);
         if (!drawn) m_media->Paint(dc);
+        if (!drawn) PaintPagePreview(dc);
         QelNoteSlidePainted();
     }
     // The comment marks and the toolbar lie over the page (the spotlight

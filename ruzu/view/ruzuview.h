@@ -84,6 +84,12 @@ public:
     RuzuFrameBuffers& GetFrameBuffers() { return m_buffers; }
     // The current page's rectangle in the window; empty without a page.
     RECT GetPageRect() const;
+    // Where the coming page's picture stands while the show's page preview
+    // is on: a fifth of the page in its lower-right corner. Empty when the
+    // preview is off or there is no page.
+    RECT GetPagePreviewRect() const;
+    // The show's page-preview state changed: the corner is drawn again.
+    void OnPagePreviewChanged();
     // A rectangle of the page (page units) where the window shows it (the
     // page's zoom and its place in the window): the one transform of a
     // dirty rectangle, for repaints and the media windows over shapes.
@@ -196,6 +202,9 @@ private:
     void OnTimer(UINT_PTR id);
     static void TimerCallback(void* context, UINT_PTR id);
     void Paint();
+    // The coming page's picture, framed, in its corner; nothing until the
+    // page was drawn ahead (which repaints the corner).
+    void PaintPagePreview(HDC dc);
     // The steps of WindowProc, one for each message the window acts on; the
     // pointer steps return the message's result. A step that may end the
     // show (and this view with it) touches nothing of the view after that.

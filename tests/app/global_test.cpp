@@ -404,6 +404,68 @@ TEST_F(Global, RememberedValuesOfTheRun)
     EXPECT_NE(global.GetFillColor()->GetColor(), nullptr);
 }
 
+TEST_F(Global, FurtherSetsExistOnlyOnceStoredAndHandOverTheirItems)
+{
+    constexpr DWORD kOtherItem = 0x7001; // an item the sets carry along
+    CZorGlobal global;
+    CQelParameterSet out;
+    out.Attach(CreateParameterSet(7));
+    ParamSetInt(out, kOtherItem, 3, PARAM_UINT16);
+    // None exists yet: nothing goes over and the caller's set is untouched.
+    EXPECT_EQ(global.GetRuzuSettingsSet(), nullptr);
+    EXPECT_EQ(global.GetExtraItem(out.Get()), 0);
+    EXPECT_EQ(global.GetExtraSetB(out.Get()), 0);
+    EXPECT_EQ(out->GetSetId(), 7u);
+    EXPECT_EQ(out->GetCount(), 1);
+
+    // The show settings: reset to their own id, merged, both marks set.
+    CQelParameterSet in;
+    in.Attach(CreateParameterSet(99));
+    ParamSetInt(in, kOtherItem, 5, PARAM_UINT16);
+    ParamSetInt(in, ZorRuzuSettingsKey::First, 0, PARAM_UINT8);
+    ASSERT_EQ(global.SetRuzuSettingsSet(in.Get()), 1);
+    IQelParameterSet* ruzu = global.GetRuzuSettingsSet();
+    ASSERT_NE(ruzu, nullptr);
+    EXPECT_EQ(ruzu->GetSetId(), ZorGlobalSetId::RuzuSettings);
+    EXPECT_EQ(ParamGetInt(CQelParameterSet(ruzu), kOtherItem), 5);
+    EXPECT_EQ(ParamGetInt(CQelParameterSet(ruzu), ZorRuzuSettingsKey::First), 1);
+    EXPECT_EQ(ParamGetInt(CQelParameterSet(ruzu), ZorRuzuSettingsKey::Second), 1);
+
+    // The extra item: any integer kind is stored as an 8-bit item; another
+    // kind stores 0; a set without the item changes nothing.
+    struct Case
+    {
+        bool asText;
+        LONG value;
+        LONG stored;
+    };
+    for (const Case c : {Case{false, 9, 9}, Case{true, 0, 0}}) {
+        in->Reset(1);
+        if (c.asText)
+            ParamSetString(in, ZorExtraSetKey::Item, u"12");
+        else
+            ParamSetInt(in, ZorExtraSetKey::Item, c.value, PARAM_LONG);
+        EXPECT_EQ(global.SetExtraItem(in.Get()), 1);
+        out->Reset(1);
+        ASSERT_EQ(global.GetExtraItem(out.Get()), 1);
+        ParameterItem item;
+        ASSERT_TRUE(out->GetItem(ZorExtraSetKey::Item, &item));
+        EXPECT_EQ(item.type, PARAM_UINT8);
+        EXPECT_EQ(item.GetInt(), c.stored);
+    }
+    in->Reset(1);
+    EXPECT_EQ(global.SetExtraItem(in.Get()), 0);
+
+    // The second set: a copy, handed out under set id 533.
+    ParamSetInt(in, kOtherItem, 4, PARAM_UINT16);
+    ASSERT_EQ(global.SetExtraSetB(in.Get()), 1);
+    ParamSetInt(in, kOtherItem, 6, PARAM_UINT16);
+    out->Reset(7);
+    ASSERT_EQ(global.GetExtraSetB(out.Get()), 1);
+    EXPECT_EQ(out->GetSetId(), ZorGlobalSetId::ExtraB);
+    EXPECT_EQ(ParamGetInt(out, kOtherItem), 4);
+}
+
 // An engine whose options are the program's settings.
 class SettingsEngine final : public IZorEngine
 {

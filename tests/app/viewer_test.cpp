@@ -631,7 +631,7 @@ TEST_F(Viewer, TheEngineSiteAnswersTheFrameAndTheDocumentKind)
 {
     CZorFrameAppDemon* site = GetViewerAppContext().GetSite();
     ASSERT_NE(site, nullptr);
-    int position = CZorFrameAppDemon::GetFirstFramePosition();
+    int position = site->GetFirstFramePosition();
     EXPECT_EQ(site->GetNextFrame(&position), frame->GetFrameFace());
     EXPECT_EQ(position, 0);
     position = 2;

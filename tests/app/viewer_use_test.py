@@ -3,6 +3,8 @@
 
 - A file named on the command line that does not exist is named in a message
   box: then the open dialog follows; with /l the program ends with status 1.
+- The start-up picture says in its status band what start-up is doing (the
+  engine and its actions starting) while the program starts.
 - A deck whose first slide cannot be read shows its message over a screen
   without the start-up picture, and over a main window that is either not
   shown yet or drawn (not black).
@@ -14,6 +16,9 @@
   "Current page" range prints the slide the window shows: the outline of
   slide 3 alone, then handouts of every slide.
 - A newsflash transition plays over several frames instead of cutting.
+- With the toolbox's "Slide Preview" pressed, a show started with F5 shows
+  the coming slide, a fifth of the page's size in a white frame, in the
+  page's lower-right corner.
 
 Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
 xdotool or import is missing or the X server cannot start.
@@ -27,6 +32,7 @@ import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ruzu"))
 import show_animation_test as sa  # noqa: E402
+import toolbox_window_test as tw  # noqa: E402
 import show_window_test as sw  # noqa: E402
 import viewer_window_test as vw  # noqa: E402
 import xdisplay as xd  # noqa: E402
@@ -82,6 +88,44 @@ def splash_shown(env, splash):
     width, height, _ = shot
     w, h, rows = splash
     return xd.matches(shot, ((width - w) // 2, (height - h) // 2, w, h, rows))
+
+
+def status_drawn(shot, x0, y0, splash):
+    """Whether the splash on the screen at (x0, y0) shows text in its status
+    band (30 pixels in, from 10 to 30 down, half its width) where the picture
+    has none."""
+    w, h, rows = splash
+    _, _, got = shot
+    changed = 0
+    for y in range(10, min(30, h)):
+        line, want = got[y0 + y], rows[y]
+        for x in range(30, min(30 + w // 2, w)):
+            i, j = (x0 + x) * 3, x * 3
+            if max(abs(line[i + k] - want[j + k]) for k in range(3)) > 40:
+                changed += 1
+    return changed >= 20
+
+
+def splash_status(args, tmp):
+    splash = xd.read_png(os.path.join(args.data, "splash.png"))
+    w, h, rows = splash
+    # A few decks to open keep the start-up going for a while.
+    decks = [os.path.join(args.samples, name) for name in ("deck48.pptx", "effects.pptx", "themes.pptx")]
+    viewer = start(args, tmp, decks)
+    deadline = time.time() + xd.WAIT
+    told = False
+    while not told and time.time() < deadline and viewer.poll() is None:
+        shot = xd.screenshot("root", args.env)
+        if shot:
+            width, height, _ = shot
+            x0, y0 = (width - w) // 2, (height - h) // 2
+            told = xd.matches(shot, (x0, y0, w, h, rows)) and status_drawn(shot, x0, y0, splash)
+        if not told and xd.find_window("^deck48.pptx - ", args.env, time.time() + 0.1):
+            break
+    window = xd.expect_window("^deck48.pptx - ", args.env, viewer, "the decks were not shown after start-up")
+    xd.close_window(viewer, window, args.env, "closing the decks after start-up")
+    if not told:
+        xd.fail("the start-up picture showed no status text while the program started")
 
 
 def message_at_start(args, tmp):
@@ -286,11 +330,100 @@ def newsflash(args, tmp):
     xd.finish(viewer, "closing the program after the newsflash show")
 
 
+def preview_corner(expected):
+    """The rectangle of the coming slide's picture on the show's page (as the
+    show places it) and the page's picture."""
+    x0, y0, w, h, rows = expected
+    pw, ph = w // 5, h // 5
+    margin = max(8, pw // 16)
+    return (x0 + w - margin - pw, y0 + h - margin - ph, pw, ph)
+
+
+def preview_shown(shot, corner, coming):
+    """Whether the corner holds the coming slide shrunk to it inside a white
+    frame of two pixels: the frame is pure white (the slide's own light
+    background is not), and where the coming slide has text or a coloured
+    shape the corner has it too."""
+    left, top, pw, ph = corner
+    frame = [xd.pixel(shot, x, y) for y in (top - 2, top - 1, top + ph, top + ph + 1)
+             for x in range(left, left + pw, 3)]
+    if sum(1 for p in frame if min(p) >= 250) < len(frame) * 9 // 10:
+        return False
+    _, _, cw, ch, crows = coming
+
+    def shrunk(x, y):
+        """The coming slide's colour over the block of its pixels that the
+        corner's pixel stands for."""
+        x0, x1 = x * cw // pw, max(x * cw // pw + 1, (x + 1) * cw // pw)
+        y0, y1 = y * ch // ph, max(y * ch // ph + 1, (y + 1) * ch // ph)
+        n = (x1 - x0) * (y1 - y0)
+        return [sum(crows[v][u * 3 + k] for v in range(y0, y1) for u in range(x0, x1)) // n for k in range(3)]
+
+    marked, matched = 0, 0
+    for y in range(2, ph - 2):
+        for x in range(2, pw - 2, 2):
+            want = shrunk(x, y)
+            if sum(want) > 600 and max(want) - min(want) < 60:
+                continue  # the slide's light background
+            marked += 1
+            got = xd.pixel(shot, left + x, top + y)
+            if max(abs(got[k] - want[k]) for k in range(3)) <= 70:
+                matched += 1
+    return marked >= 10 and matched * 10 >= marked * 6
+
+
+def page_preview(args, tmp):
+    env = dict(args.env)
+    env["XDG_CONFIG_HOME"] = os.path.join(tmp, "config-toolbox")
+    tw.write_settings(env["XDG_CONFIG_HOME"])
+    args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
+    viewer = subprocess.Popen([args.viewer, args.deck], env=env, cwd=tmp, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE)
+    window = xd.expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
+    xd.xdotool(env, "windowsize", window, "900", "600")
+    xd.wait_until(window, env, lambda s: s[0] == 900 and xd.slide_area_top(s) > 80, "no toolbox above the slide")
+    shot = xd.steady_shot(window, env)
+    bars = xd.slide_area_top(shot)
+    # The home page: Open and Print, a separator, the show's large button
+    # and "Slide Preview" beside it, a separator.
+    spans = tw.spans(shot, 24 + 22, bars - 4, shot[0] - 60)
+    separators = [i for i, (a, b) in enumerate(spans) if b - a <= 3]
+    if len(separators) < 2 or separators[1] - separators[0] != 3:
+        xd.fail("the toolbox's home page shows no show section of two buttons: %r" % (spans,))
+    a, b = spans[separators[1] - 1]
+    drawn = [y for y in range(24 + 22, bars - 4)
+             if any(sum(xd.pixel(shot, x, y)) < sum(xd.pixel(shot, b + 4, y)) - 90 for x in range(a, b))]
+    xd.xdotool(env, "mousemove", "--window", window, str((a + b) // 2), str((drawn[0] + drawn[-1]) // 2),
+               "click", "1")
+    xd.xdotool(env, "mousemove", "--window", window, "450", "400")
+    xd.focus(window, env)
+    xd.press(window, "F5", env)
+    show = sw.show_window(env)
+    deadline = time.time() + xd.WAIT
+    seen = False
+    while not seen and time.time() < deadline:
+        shot = xd.screenshot(show, env)
+        if shot:
+            width, height, _ = shot
+            page = sw.expected_show_slide(args, tmp, 1, width, height)
+            coming = sw.expected_show_slide(args, tmp, 2, width, height)
+            seen = preview_shown(shot, preview_corner(page), coming)
+        if not seen:
+            time.sleep(0.3)
+    xd.press(show, "Escape", env)
+    sw.wait_gone(show, env, "Escape")
+    xd.close_window(viewer, window, env, "closing the viewer after the show with the slide preview")
+    if not seen:
+        xd.fail("with Slide Preview pressed the show showed no picture of the coming slide in its corner")
+
+
 def run(args, tmp):
+    splash_status(args, tmp)
     missing_file(args, tmp)
     message_at_start(args, tmp)
     show_and_print(args, tmp)
     newsflash(args, tmp)
+    page_preview(args, tmp)
     print("viewer use test passed")
     return 0
 

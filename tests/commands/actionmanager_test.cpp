@@ -363,6 +363,97 @@ TEST_F(Manager, LoadsAModuleLibraryAndFreesItWithTheModule)
     EXPECT_EQ(manager.LoadModule(u"${App}/bareactions.dll"), 0);
 }
 
+// A module whose entry 3000 is made by the library "subactions.dll" beside
+// the program, and that library's sub-module.
+ActionTableEntry g_subEntries[] = {
+    {3000, 0, "FromLibrary", "ATestFromLibrary", "subactions.dll", kActionFlagSubModule, 0, 0, nullptr,
+     nullptr, nullptr},
+    {3001, 0, "Elsewhere", "ATestElsewhere", "nowhere.dll", kActionFlagSubModule, 0, 0, nullptr, nullptr,
+     nullptr},
+    {0, 0, nullptr, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
+};
+ActionGroup g_subGroups[] = {{"Sub", 0, g_subEntries}, {nullptr, 0, nullptr}};
+QelActionModuleInfo g_parentInfo = {u"Test.Parent", {0, 0}, nullptr, nullptr};
+QelActionModuleInfo g_subInfo = {u"Test.Sub", {0, 0}, nullptr, nullptr};
+
+struct ParentModule final : public CQelActionModule
+{
+    ActionGroup* GetActionTable() override { return g_subGroups; }
+    const QelActionModuleInfo* GetModuleInfo() override { return &g_parentInfo; }
+};
+
+struct SubModuleLog
+{
+    int made = 0;
+    int live = 0;
+    std::vector<DWORD> bases;
+    std::vector<UINT> entries;
+} g_sub;
+
+struct SubModule final : public CQelRefCounted<IQelActionSubModule>
+{
+    SubModule() { ++g_sub.live; }
+    ~SubModule() override { --g_sub.live; }
+    HRESULT QueryInterface(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    int Init(IQelActionManager*, DWORD baseId) override
+    {
+        g_sub.bases.push_back(baseId);
+        return 1;
+    }
+    const QelActionModuleInfo* GetModuleInfoRef() override { return &g_subInfo; }
+    IQelAction* CreateAction(const ActionTableEntry* entry) override
+    {
+        g_sub.entries.push_back(entry->firstId);
+        return CreateRecorder().release();
+    }
+};
+
+IQelActionSubModule* CreateSubModule()
+{
+    ++g_sub.made;
+    return new SubModule;
+}
+
+TEST_F(Manager, EntriesOfASubModuleAreMadeByItsLibraryBesideTheProgram)
+{
+    g_sub = SubModuleLog();
+    HMODULE library = QelRegisterModule(u"subactions.dll");
+    QelRegisterModuleProc(library, "CreateActionModuleSub", reinterpret_cast<FARPROC>(&CreateSubModule));
+    auto* parent = new ParentModule;
+    ASSERT_EQ(manager.AddModule(parent), 1);
+    parent->Release();
+    // The library is loaded once, given the parent's id base, and asked for
+    // the entry's action; the action is cached like any other.
+    EXPECT_EQ(Run(3000), 7);
+    EXPECT_EQ(Run(3000), 7);
+    EXPECT_EQ(g_sub.made, 1);
+    EXPECT_EQ(g_sub.bases, (std::vector<DWORD>{0x8000}));
+    EXPECT_EQ(g_sub.entries, (std::vector<UINT>{3000}));
+    EXPECT_EQ(g_log.steps,
+              (std::vector<std::string>{"execute 3000", "deactivate", "execute 3000", "deactivate"}));
+    // An entry whose library is not there has no action.
+    EXPECT_EQ(Run(3001), kActionFailed);
+    // A sub-module goes alone, library and cached actions with it; the
+    // parent's command loads it again.
+    const int liveBefore = g_log.live;
+    EXPECT_EQ(manager.RemoveModuleByName(u"Test.Sub"), 1);
+    EXPECT_EQ(g_sub.live, 0);
+    EXPECT_EQ(g_log.live, liveBefore - 1);
+    EXPECT_FALSE(FreeLibrary(library));
+    EXPECT_EQ(Run(3000), 7);
+    EXPECT_EQ(g_sub.made, 2);
+    // The parent takes its sub-modules and their libraries with it.
+    EXPECT_EQ(manager.RemoveModuleByName(u"Test.Parent"), 1);
+    EXPECT_EQ(g_sub.live, 0);
+    EXPECT_FALSE(FreeLibrary(library));
+    EXPECT_EQ(Run(3000), kActionFailed);
+    EXPECT_EQ(manager.RemoveModuleByName(u"Test.Sub"), 0);
+}
+
 TEST_F(Manager, IndexesCommandsAndGroups)
 {
     EXPECT_EQ(manager.FindCommandId("Shared2"), 1012u);

@@ -4,6 +4,7 @@
 #include "commands/actionmanager.h"
 #include "commands/actionmodule.h"
 #include "commands/dialogex.h"
+#include "commands/ruzuhost.h"
 #include "commands/viewerhost.h"
 #include "platform/ui/launcher.h"
 #include "platform/ui/ui.h"
@@ -48,6 +49,24 @@ public:
     IQelActionManager* manager = nullptr;
     int state = 0;
 };
+
+// The show host of the frame that shows the command's document: it hears
+// of the page-preview state.
+class PreviewHost final : public IZorFrameRuzuManager
+{
+public:
+    IZorRuzuMarker* GetRuzuMarker() override { return nullptr; }
+    IZorRuzuView* GetActiveView() override { return nullptr; }
+    IZorRuzuViewContainer* GetViewContainer() override { return nullptr; }
+    COLORREF GetPenColor(int, BYTE*) override { return 0; }
+    void SetPagePreviewViewState(int state) override { states.push_back(state); }
+    std::vector<int> states;
+} g_previewHost;
+
+IZorFrameRuzuManager* LookUpPreviewHost(IZorMarker*)
+{
+    return &g_previewHost;
+}
 
 // A dialog with one edit box that goes to an item of the set.
 constexpr DWORD kEditTextItem = 0x7000;
@@ -188,6 +207,20 @@ TEST_F(CommandDialogs, WebCommandsOpenTheirAddressesAndPagePreviewToggles)
     EXPECT_EQ(engine.state, 0);
     engine.state = 5;
     Run(kCmdPagePreviewViewStateViewer);
+    EXPECT_EQ(engine.state, 2);
+    // The show host of the command's document hears of each toggle.
+    EXPECT_TRUE(g_previewHost.states.empty());
+    static int cell;
+    const QelCommandRecord onDocument{kCmdPagePreviewViewStateViewer, reinterpret_cast<IZorMarker*>(&cell)};
+    SetRuzuHostLookup(&LookUpPreviewHost);
+    for (int i = 0; i < 2; ++i) {
+        IQelAction* action = manager.GetAction(&onDocument);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->Execute(nullptr), 1);
+        manager.ReleaseAction(action);
+    }
+    SetRuzuHostLookup(nullptr);
+    EXPECT_EQ(g_previewHost.states, (std::vector<int>{0, 2}));
     EXPECT_EQ(engine.state, 2);
 }
 

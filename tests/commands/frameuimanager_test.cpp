@@ -44,11 +44,23 @@ public:
         executed.push_back({id, m});
         return 1;
     }
+    bool TrackPopupMenu(HWND window, POINT screen, const std::array<ZorFramePopupItem, 6>& items) override
+    {
+        popups.push_back({window, screen, items});
+        return true;
+    }
 
     IZorMarker* marker = nullptr;
     UINT provided = 0;
     std::vector<RunRecord> runs;
     std::vector<std::pair<UINT, IZorMarker*>> executed;
+    struct Popup
+    {
+        HWND window;
+        POINT screen;
+        std::array<ZorFramePopupItem, 6> items;
+    };
+    std::vector<Popup> popups;
 };
 
 IZorMarker* FakeMarker()
@@ -201,19 +213,41 @@ TEST(FrameUIManager, InitControlPreparesTheFaceCombos)
 
 TEST(FrameUIManager, PopupItemsSplitIntoSixWithSeparators)
 {
-    const auto items = ZorSplitFramePopupItems(L"One;;Three");
+    const auto items = ZorSplitFramePopupItems(u"One;;Three");
     for (std::size_t i = 0; i < items.size(); ++i)
         EXPECT_EQ(items[i].command, UINT(4096 + i));
-    EXPECT_EQ(items[0].text, L"One");
+    EXPECT_EQ(items[0].text, u"One");
     EXPECT_TRUE(items[1].separator);
-    EXPECT_EQ(items[2].text, L"Three");
+    EXPECT_EQ(items[2].text, u"Three");
     EXPECT_FALSE(items[2].separator);
     for (std::size_t i = 3; i < items.size(); ++i)
         EXPECT_TRUE(items[i].separator);
 
-    const auto full = ZorSplitFramePopupItems(L"a;b;c;d;e;f;g");
-    EXPECT_EQ(full[5].text, L"f");
-    EXPECT_TRUE(ZorSplitFramePopupItems(L"")[0].separator);
+    const auto full = ZorSplitFramePopupItems(u"a;b;c;d;e;f;g");
+    EXPECT_EQ(full[5].text, u"f");
+    EXPECT_TRUE(ZorSplitFramePopupItems(u"")[0].separator);
+}
+
+TEST(FrameUIManager, PopupMenuTakesTheTextOfItsKind)
+{
+    FakeRoad road;
+    CZorFrameUIManager manager(road);
+    // A window without a place on the screen keeps the point as given.
+    EXPECT_EQ(manager.RuzuPopupMenu(1, 0, nullptr, 12, 34), 1);
+    EXPECT_EQ(manager.RuzuPopupMenu(1, 2, nullptr, 5, 6), 1);
+    ASSERT_EQ(road.popups.size(), 2u);
+    EXPECT_EQ(road.popups[0].screen.x, 12);
+    EXPECT_EQ(road.popups[0].screen.y, 34);
+    const auto& edit = road.popups[0].items;
+    EXPECT_EQ(edit[0].text, u"Undo");
+    EXPECT_TRUE(edit[1].separator);
+    EXPECT_EQ(edit[5].text, u"Delete");
+    EXPECT_EQ(edit[5].command, 4101u);
+    const auto& other = road.popups[1].items;
+    EXPECT_EQ(other[0].text, u"Copy");
+    EXPECT_EQ(other[2].text, u"Select All");
+    EXPECT_EQ(other[2].command, 4098u);
+    EXPECT_TRUE(other[5].separator);
 }
 
 TEST(FrameUIManager, ContextFillsEachSetOnceAndServesTheSameSet)

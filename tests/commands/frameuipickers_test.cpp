@@ -45,8 +45,10 @@ public:
         stamps.push_back({stamp, kind, width, height});
     }
     bool GetDrawResize() override { return drawResize; }
+    ZorFontComboOptions GetFontComboOptions() override { return fontOptions; }
 
     std::vector<int> fill, line, pen;
+    ZorFontComboOptions fontOptions{false, true, 9, true};
     COLORREF ruzuColor = 0;
     bool fontBrush = false;
     float fontSize = -1;
@@ -423,9 +425,16 @@ TEST(FramePickers, ThemeShowAndStamps)
     EXPECT_EQ(road.memory.stamps[1], (std::array<int, 4>{2, 4, 130, 130}));
 }
 
-class Combo final : public IZorFrameUICombo, public IZorFrameUINumeric
+class Combo final : public IZorFrameUICombo, public IZorFrameUINumeric, public IZorFrameUIFontCombo
 {
 public:
+    IZorFrameUIFontCombo* GetFontCombo() override { return font ? this : nullptr; }
+    void Bind(const std::vector<std::u16string>& faces, const ZorFontComboOptions& options) override
+    {
+        boundFaces = faces;
+        bound = options;
+        ++binds;
+    }
     int GetCount() override { return int(items.size()); }
     void RemoveAll() override { items.clear(); }
     void InsertItem(int index, const std::u16string& text, DWORD data, int) override
@@ -459,6 +468,10 @@ public:
     bool numeric = false;
     double value = 0;
     std::optional<double> shown;
+    bool font = false;
+    std::vector<std::u16string> boundFaces;
+    ZorFontComboOptions bound;
+    int binds = 0;
 };
 
 TEST(FrameControls, FaceCombosListTheDocumentsFacesFirstAndSelectTheCurrentFace)
@@ -508,6 +521,19 @@ TEST(FrameControls, FaceCombosListTheDocumentsFacesFirstAndSelectTheCurrentFace)
     manager.UpdateControl(33808, face);
     EXPECT_EQ(face.items, road.installed);
     EXPECT_EQ(face.selected, -1);
+
+    // A font combo is bound to the document's faces with the font options
+    // of the settings before it is filled.
+    road.marker = Marker();
+    Combo fonts;
+    fonts.font = true;
+    manager.UpdateControl(33808, fonts);
+    EXPECT_EQ(fonts.binds, 1);
+    EXPECT_EQ(fonts.boundFaces, road.document.faces);
+    EXPECT_FALSE(fonts.bound.preview);
+    EXPECT_TRUE(fonts.bound.recent);
+    EXPECT_EQ(fonts.bound.recentCount, 9);
+    EXPECT_TRUE(fonts.bound.category);
 }
 
 TEST(FrameControls, FontSizesAreClampedAndRemembered)

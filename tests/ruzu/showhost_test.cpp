@@ -1,6 +1,7 @@
 // The frame's show host: a show starts on the chosen monitor, keeps its
 // documents alive until it ends, ends once whichever way it ends, and reads
 // the documents' timelines without changing them.
+#include "commands/actionmanager.h"
 #include "document/pages/animationrecords.h"
 #include "platform/gdiplus/image.h"
 #include "platform/ui/ui.h"
@@ -184,6 +185,63 @@ TEST(RuzuHost, ThePagesBesideTheShownOneAreDrawnWhileTheShowIdles)
     view->Notify(3, nullptr);
     host.EndRuzu(1);
     runIdle();
+}
+
+// The settings a show starts with: the colour, the emphasis switch and the
+// page-preview state the program keeps.
+struct SettingsEngine final : IZorCommandEngine
+{
+    SettingsEngine() { SetCommandEngine(this); }
+    ~SettingsEngine() { SetCommandEngine(nullptr); }
+    int CheckCommandConditions(void*, const DWORD*) override { return 1; }
+    IQelActionManager* GetActionManager() override { return nullptr; }
+    int GetPagePreviewViewState() override { return 2; }
+    int GetRuzuEmphasis() override { return 0; }
+    COLORREF GetRuzuColor() override { return RGB(1, 2, 3); }
+};
+
+TEST(RuzuHost, AShowStartsWithTheKeptSettingsAndTakesThePagePreviewAtOnce)
+{
+    const MonitorScope monitors;
+    DocDeck deck(3);
+    FakeFrame frame;
+    CZorFrameRuzuManager host(&frame);
+    {
+        const SettingsEngine engine;
+        ASSERT_EQ(host.RunShows(1, {deck.document.get()}, {}), 1);
+    }
+    auto* view = static_cast<Stsa::CZorRuzuRunRuzuView*>(host.GetActiveView());
+    ASSERT_NE(view, nullptr);
+    const ZorRuzuRunSettings* settings = view->GetMarker()->GetRuzuSettings();
+    EXPECT_EQ(settings->color, RGB(1, 2, 3));
+    EXPECT_EQ(settings->emphasis, 0);
+    EXPECT_EQ(settings->pagePreview, 2);
+    // The coming page's corner: a fifth of the page at its lower right.
+    const RECT page = view->GetPageRect();
+    const RECT corner = view->GetPagePreviewRect();
+    EXPECT_EQ(corner.right - corner.left, (page.right - page.left) / 5);
+    EXPECT_EQ(corner.bottom - corner.top, (page.bottom - page.top) / 5);
+    EXPECT_LT(corner.right, page.right);
+    EXPECT_GT(corner.left, (page.left + page.right) / 2);
+    EXPECT_LT(corner.bottom, page.bottom);
+    EXPECT_GT(corner.top, (page.top + page.bottom) / 2);
+    // Off while the show runs: the corner goes at once.
+    host.SetPagePreviewViewState(0);
+    EXPECT_EQ(view->GetMarker()->GetRuzuSettings()->pagePreview, 0);
+    const RECT none = view->GetPagePreviewRect();
+    EXPECT_EQ(none.right - none.left, 0);
+    host.EndRuzu(1);
+    for (int turn = 0; turn < 1000; ++turn)
+        if (!g_main_context_iteration(nullptr, FALSE)) break;
+    // A state given while no show runs is the one the next show starts with.
+    host.SetPagePreviewViewState(2);
+    ASSERT_EQ(host.RunShows(1, {deck.document.get()}, {}), 1);
+    auto* next = static_cast<Stsa::CZorRuzuRunRuzuView*>(host.GetActiveView());
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetMarker()->GetRuzuSettings()->pagePreview, 2);
+    host.EndRuzu(1);
+    for (int turn = 0; turn < 1000; ++turn)
+        if (!g_main_context_iteration(nullptr, FALSE)) break;
 }
 
 } // namespace RuzuShowHostTest
