@@ -9,6 +9,7 @@
 #include "document/shapes/placeholder.h"
 #include "document/shapes/placeholdermenu.h"
 #include "document/shapes/shapefactory.h"
+#include "editing/autosavemanager.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"
@@ -171,7 +172,10 @@ int CZorMarker::DeleteAtCaret(int forward)
         !ZorMarkerText::TextTargetOfShape(selection->GetFormAt(0)))
         return 0;
     CZorTextEditor* editor = EditingEditor();
-    if (!editor) return 0;
+    if (!editor) {
+        if (m_autoSave) m_autoSave->RestartIdleTimer();
+        return 0;
+    }
     CZorTextObject& edited = *editor->GetTextObject();
     // The final paragraph mark stays.
     const int last = edited.GetString() ? edited.GetString()->Length() - 1 : 0;
@@ -188,7 +192,7 @@ int CZorMarker::DeleteAtCaret(int forward)
     }
     if (start < 0 || end > last || start >= end) return 1;
     TextBuildStep builds = BeginTextBuildStep(*editor);
-    RecordTyping(*editor, 148, 276);
+    RecordTyping(*editor, 148, 13095);
     DeleteInBody(edited, 0, start, end, true, nullptr);
     RelayoutWholeText(edited, true);
     EndTextBuildStep(builds);
@@ -306,7 +310,7 @@ void CZorMarker::ApplyFormatOnMasterPage(const CQelParameterSet& set, int kind)
     EndShapeEdit(area);
 }
 
-int CZorMarker::ApplyTextFormatSet(const CQelParameterSet& set, int kind)
+int CZorMarker::ApplyTextFormatSet(const CQelParameterSet& set, int kind, bool recordUndo, bool textBody)
 {
     if (!GetSelection() || !m_site || !set.Get()) return 0;
     IZorDocPages* pages = PagesOfView();
@@ -314,13 +318,14 @@ int CZorMarker::ApplyTextFormatSet(const CQelParameterSet& set, int kind)
     CZorTextEditor* editor = EditingEditor();
     if (page && ZorMarkerTextCommands::IsMasterLikePage(page->GetPageType())) {
         if (editor) editor->DropCachedSet(set->GetSetId());
-        ApplyFormatOnMasterPage(set, kind);
+        ApplyFormatOnMasterPage(set, recordUndo ? kind : 0);
         return 1;
     }
-    if (!editor || TextEditController()->IsOutlineEditing()) return 0;
+    if (!editor) return ApplySelectionTextFormat(set, recordUndo, textBody);
+    if (TextEditController()->IsOutlineEditing()) return 0;
     // A paragraph's level may change: a paragraph build follows it.
-    TextBuildStep builds = kind ? BeginTextBuildStep(*editor) : TextBuildStep();
-    if (kind) RecordTextCommand(*editor);
+    TextBuildStep builds = recordUndo ? BeginTextBuildStep(*editor) : TextBuildStep();
+    if (recordUndo) RecordTextCommand(*editor);
     const int result = SetSelectionFormat(*editor, set, ZorMarkerTextCommands::FormatsWholeWord() != 0);
     EndTextBuildStep(builds);
     FinishTextCommand();
@@ -329,7 +334,12 @@ int CZorMarker::ApplyTextFormatSet(const CQelParameterSet& set, int kind)
 
 int CZorMarker::ApplyTextBodySettings(const CQelParameterSet& set, int recordUndo)
 {
-    return ApplyTextFormatSet(set, recordUndo ? 1 : 0);
+    return ApplyTextFormatSet(set, 1, recordUndo != 0, true);
+}
+
+int CZorMarker::ApplyTextBodyFormat(const CQelParameterSet& set, int recordUndo)
+{
+    return ApplyTextBodySettings(set, recordUndo);
 }
 
 int CZorMarker::GetTextFormat(CQelParameterSet& holder)
@@ -431,15 +441,15 @@ void CZorMarker::FinishTextCommand()
 
 int CZorMarker::ApplyTextFill(const CQelParameterSet& fill, int recordUndo)
 {
-    return ApplyTextFormatSet(fill, recordUndo ? 5 : 0);
+    return ApplyTextFormatSet(fill, 5, recordUndo != 0, false);
 }
 
 int CZorMarker::ApplyFontFormat(const CQelParameterSet& font, int recordUndo)
 {
-    return ApplyTextFormatSet(font, recordUndo ? 4 : 0);
+    return ApplyTextFormatSet(font, 4, recordUndo != 0, false);
 }
 
 int CZorMarker::ApplyParagraphFormat(const CQelParameterSet& paragraph, int recordUndo)
 {
-    return ApplyTextFormatSet(paragraph, recordUndo ? 2 : 0);
+    return ApplyTextFormatSet(paragraph, 2, recordUndo != 0, false);
 }
