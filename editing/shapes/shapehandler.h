@@ -171,7 +171,11 @@ public:
     virtual int SetTableCellSelection(Qel::Shape::Table::Table* table,
                                       const Qel::Shape::Table::CellSelection& selection) = 0;
     virtual void RegisterTableStyle(const GUID& styleId) = 0;
+    // A command value, and a query of two values, passed to the plug-in of
+    // the first selected chart; its answer, 0 without a chart.
+    virtual int ChartCommand(int value) = 0;
     virtual void GetChartText(int a, int b, CQelStringW& text) = 0;
+    virtual int ChartQuery(int a, int b) = 0;
     virtual void GetChartValueText(int a, int b, int c, CQelStringW& text) = 0;
     // Word art (editing/shapes/glyphoraops.cpp): a new word art on the current
     // page with its settings and preset look, selected, one step; a new word
@@ -304,7 +308,9 @@ public:
     int SetTableCellSelection(Qel::Shape::Table::Table* table,
                               const Qel::Shape::Table::CellSelection& selection) override;
     void RegisterTableStyle(const GUID& styleId) override;
+    int ChartCommand(int value) override;
     void GetChartText(int a, int b, CQelStringW& text) override;
+    int ChartQuery(int a, int b) override;
     void GetChartValueText(int a, int b, int c, CQelStringW& text) override;
     int InsertGlyphora(int templateIndex, unsigned shapeIndex, const CQelStringW& text,
                        const CQelStringW& fontName, unsigned fontSize, bool italic, bool bold) override;

@@ -913,6 +913,12 @@ public:
     void SetDefaultWindowProc() override {}
     int Draw(const ChartDrawRequest&) override { return 0; }
     void AfterCreate(int) override {}
+    int Command(int value) override
+    {
+        commands.push_back(value);
+        return value * 2;
+    }
+    int Query(int a, int b) override { return a * 10 + b; }
     CQelStringW QueryText(int a, int b) override { return CQelStringW(a == 1 && b == 2 ? u"Sales" : u"?"); }
     CQelStringW QueryShortText(int, int, int) override { return value; }
     void Configure(int, int, int, int) override {}
@@ -927,6 +933,7 @@ public:
     void AttachWindow(HWND) override {}
 
     CQelStringW value;
+    std::vector<int> commands;
 };
 
 TEST_F(ShapeFormatOpsTest, ChartTextsComeFromTheFirstSelectedChartsPlugin)
@@ -940,10 +947,18 @@ TEST_F(ShapeFormatOpsTest, ChartTextsComeFromTheFirstSelectedChartsPlugin)
     Select({1});
     handler().GetChartValueText(0, 0, 0, text);
     EXPECT_TRUE(text == CQelStringW(u"unchanged")); // no chart selected
+    EXPECT_EQ(handler().ChartCommand(21), 0);
+    EXPECT_EQ(handler().ChartQuery(3, 4), 0);
+    EXPECT_TRUE(plugin.commands.empty());
 
     Select({1, forms().GetCount() - 1});
     handler().GetChartText(1, 2, text);
     EXPECT_TRUE(text == CQelStringW(u"Sales"));
+    // Commands and queries reach the chart wherever it stands in the
+    // selection, and its answers come back.
+    EXPECT_EQ(handler().ChartCommand(21), 42);
+    EXPECT_EQ(plugin.commands, std::vector<int>{21});
+    EXPECT_EQ(handler().ChartQuery(3, 4), 34);
     const std::pair<const char16_t*, const char16_t*> cases[] = {
         {u"12.50", u"12"}, {u".5", u".5"}, {u"7", u"7"}, {u"1.2.3", u"1"}};
     for (const auto& [given, kept] : cases) {
