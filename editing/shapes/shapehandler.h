@@ -39,6 +39,7 @@ class CZorMarker;
 class CZorPlaceholder;
 class CZorUndoManager;
 class IZorShapeScan;
+struct PointEditRef;
 struct ShapeEditForms;
 
 namespace Qel::Shape {
@@ -352,7 +353,7 @@ private:
     void FinishEdit(const Qel::Shape::OptRectF& before, const Qel::Shape::FormHandles* extra = nullptr);
     void Record(int kind, UINT id, CZorBaseSlide* page,
                 const Qel::Memory::SharePtr<Qel::Shape::Api::ActionResult>& result,
-                std::unique_ptr<ShapeEditForms> before);
+                std::unique_ptr<ShapeEditForms> before, std::unique_ptr<PointEditRef> pointEdit = nullptr);
     Qel::Shape::SizeF PageSize();
     int InsertShapeWithDefaults(CZorBaseSlide* page, const Qel::Memory::SharePtr<Qel::Shape::Form>& form,
                                 int suppress, int select);

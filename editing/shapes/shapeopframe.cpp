@@ -33,6 +33,8 @@ void Record(const Target& target, int kind, UINT description,
 {
     CZorUndoRecorder* recorder = target.marker ? target.marker->GetUndoRecorder() : nullptr;
     if (!recorder || !result.Get()) return;
+    // A change made while points are edited takes the view back to them.
+    if (!pointEdit) pointEdit = target.marker->SnapshotPointEdit();
     recorder->RecordShapeAction(kind, description, result, target.marker->SnapshotEditorSelection(), nullptr,
                                 std::move(pointEdit), target.page);
 }

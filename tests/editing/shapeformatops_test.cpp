@@ -16,8 +16,10 @@
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
 #include "editing/markersite.h"
+#include "editing/markertext.h"
 #include "editing/shapes/glyphorapresets.h"
 #include "editing/shapes/shapehandler.h"
+#include "editing/shapes/shapestateeditor.h"
 #include "editing/undo/undoitem.h"
 #include "editing/undo/undomanager.h"
 #include "formats/catalog/contentslist.h"
@@ -58,6 +60,7 @@
 #include "shape/table/table.h"
 #include "shape/table/tableengine.h"
 #include "tests/editing/editingview.h"
+#include "tests/editing/textediting.h"
 #include "tests/formats/testengine.h"
 
 #include <algorithm>
@@ -1298,4 +1301,86 @@ TEST_F(ShapeFormatOpsTest, ActionButtonsAndMediaGetTheirClickActions)
         EXPECT_EQ(embedded, nullptr);
     }
 }
+
+// A view whose point editing stands on the first selected shape's outline,
+// with knobs built from only the first two points of it.
+struct PointEditing
+{
+    explicit PointEditing(Qel::Shape::Editor::EditorSelection& selection) : state(&selection)
+    {
+        Form* form = selection.FirstEntry()->GetForm();
+        auto* shape = Qel::Shape::ShapeHolder(form).Get();
+        SharePtr<Qel::Shape::PathList> outline;
+        shape->GetGeometryPath(outline);
+        fullPoints = outline->GetAt(0).GetCount();
+        std::unique_ptr<Qel::Shape::PathList> cut = outline->Clone();
+        while (cut->GetAt(0).GetCount() > 2)
+            cut->GetAt(0).RemoveAt(cut->GetAt(0).GetCount() - 1);
+        state.SetKnobs(SharePtr<Qel::Shape::Editor::PointKnobs>::Adopt(
+            std::make_unique<Qel::Shape::Editor::PointKnobs>(std::move(cut), &shape->GetTransform())));
+        state.SetPoint(0, 1);
+        selection.SetPointEdit(&state);
+    }
+    size_t KnobPoints() const { return state.GetKnobs()->GetPaths().GetAt(0).GetCount(); }
+
+    Qel::Shape::Editor::PointEditState state;
+    size_t fullPoints = 0;
+};
+
+// A change of size made while points are edited rebuilds the point knobs
+// from the new outline, and undoing it (or a deletion made while points are
+// edited) takes the view back to editing those points.
+TEST_F(ShapeFormatOpsTest, ChangesMadeWhilePointsAreEditedReturnToPointEditingOnUndo)
+{
+    Place(form(1), Rect(100000, 200000, 2000000, 1000000));
+    Select({1});
+    PointEditing points(view.selection);
+    ASSERT_GT(points.fullPoints, 2u);
+    ASSERT_EQ(points.KnobPoints(), 2u);
+    CQelParameterSet set = NewSet();
+    ParamSetFloat(set, 0x4000, 3000000);
+    ASSERT_EQ(handler().ApplyShapeParameters(std::addressof(set), 1), 0);
+    EXPECT_GE(points.KnobPoints(), points.fullPoints);
+    EXPECT_EQ(points.state.GetPointIndex(), 1);
+
+    CZorShapeStateEditor& states = *marker->GetShapeStateEditor();
+    ASSERT_EQ(states.ResetState(), 0);
+    view.selection.Clear(true, false);
+    ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1);
+    EXPECT_EQ(states.GetState().state, 21);
+    EXPECT_EQ(view.selection.GetPointEdit(), &points.state);
+    EXPECT_FLOAT_EQ(World(1).frame.width, 2000000);
+
+    // A deletion of the shape whose points are edited.
+    ASSERT_EQ(marker->GetUndoManager()->Redo(marker.get(), 1), 1);
+    Select({1});
+    view.selection.SetPointEdit(&points.state);
+    const Form* deleted = &form(1);
+    ASSERT_EQ(handler().DeleteSelection(slide), 0);
+    ASSERT_EQ(states.ResetState(), 0);
+    ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1);
+    EXPECT_EQ(&form(1), deleted);
+    EXPECT_EQ(states.GetState().state, 21);
+    EXPECT_EQ(view.selection.GetPointEdit(), &points.state);
+    view.selection.SetPointEdit(nullptr);
+}
+
+// Merging the selected cells opens text editing in the merged cell.
+TEST_F(ShapeFormatOpsTest, MergedCellsOpenTheirTextForEditing)
+{
+    ASSERT_EQ(handler().InsertTable(2, 2, 0), 0);
+    const int index = forms().GetCount() - 1;
+    Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(forms().GetAt(index).Get());
+    ASSERT_NE(table, nullptr);
+    Select({index});
+    EditingTest::InPlaceTextEditing typing;
+    view.textEdit = &typing;
+    table->SetCellSelection(Qel::Shape::Table::CellSelection::Between(0, 0, 0, 1));
+    CQelParameterSet none = NewSet();
+    ASSERT_EQ(handler().EditTable(std::addressof(none), 5), 0);
+    ASSERT_EQ(typing.IsEditing(), 1);
+    EXPECT_EQ(typing.editor.GetTextObject(), ZorMarkerText::TextOfSite(table->GetCell(0, 0).Get()));
+    view.textEdit = nullptr;
+}
+
 } // namespace ShapeFormatOpsTest
