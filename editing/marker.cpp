@@ -29,6 +29,7 @@
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
 #include "shape/core/optrect.h"
+#include "shape/editor/shapeuiengine.h"
 #include "shape/form/form.h"
 #include "shape/style/theme.h"
 
@@ -143,6 +144,9 @@ void CZorMarker::AttachDocument(CZorDocument* document)
     m_themeList->owner = this;
     m_themeList->refresh = 1;
     m_themeOverride->owner = this;
+    // The scheme galleries read the theme material again for the new
+    // document.
+    Qel::Shape::ShapeUIEngine::Instance()->MarkSchemeGalleriesForReload();
     if (IZorPrintService* print = GetZorPrintService()) {
         if (m_print) print->SetDocument(*m_print, document);
         if (m_pdf) print->SetDocument(*m_pdf, document);
