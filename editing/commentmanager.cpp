@@ -737,10 +737,14 @@ void CZorCommentManager::Draw(Qel::Shape::Surface& surface)
         if (const Comment* comment = (*list)[i].Get())
             ZorComments::PaintMarker(surface, *comment, origin, zoom, int(i) == m_editor->GetHotIndex(),
                                      int(i) == m_editor->GetSelectedIndex());
+    // A marker being dragged shows where it would go.
+    if (CZorCommentTracker* tracker = m_editor->GetTracker()) tracker->DrawFeedback(surface);
 }
 
 void CZorCommentManager::DrawTracking(Qel::Shape::Surface& surface)
 {
+    ZorCommentList* list = m_visible && m_site ? m_site->GetCommentList() : nullptr;
+    if (!list || list->empty()) return;
     if (CZorCommentTracker* tracker = m_editor->GetTracker()) tracker->DrawFeedback(surface);
 }
 
