@@ -618,3 +618,45 @@ HRESULT CZorOfficeScan::QueryInterface(REFIID iid, void** out)
     AddRef();
     return S_OK;
 }
+
+// The slide view's selection edits of the shape handler, gated by the slide
+// view's state.
+int CZorMarker::FinishSelectionEdit(int result)
+{
+    GetEditorObject();
+    if (m_autoSave) m_autoSave->RestartIdleTimer();
+    return result;
+}
+
+int CZorMarker::DeleteSelection(CZorBaseSlide* pageData)
+{
+    if (!pageData) return 10;
+    CZorBaseSlide* page = nullptr;
+    std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>> range;
+    if (const int state = ArrangeState(page, range, 0); state != 0) return state == 1 ? 7 : state;
+    return FinishSelectionEdit(m_shapeHandler ? m_shapeHandler->DeleteSelection(pageData) : 10);
+}
+
+int CZorMarker::GroupSelection()
+{
+    CZorBaseSlide* page = nullptr;
+    std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>> range;
+    if (const int state = ArrangeState(page, range, 1); state != 0) return state;
+    return FinishSelectionEdit(m_shapeHandler ? m_shapeHandler->GroupSelection() : 10);
+}
+
+int CZorMarker::UngroupSelection()
+{
+    CZorBaseSlide* page = nullptr;
+    std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>> range;
+    if (const int state = ArrangeState(page, range, 2); state != 0) return state;
+    return FinishSelectionEdit(m_shapeHandler ? m_shapeHandler->UngroupSelection() : 10);
+}
+
+int CZorMarker::ReorderSelection(int mode, int step)
+{
+    CZorBaseSlide* page = nullptr;
+    std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>> range;
+    if (const int state = ArrangeState(page, range, 0); state != 0) return state;
+    return FinishSelectionEdit(m_shapeHandler ? m_shapeHandler->OrderSelection(mode, step) : 10);
+}

@@ -352,6 +352,16 @@ public:
     // paragraph events are brought in step with the text.
     void RestartEmptyTextBuild(int shapeId);
 
+    // The slide view's selection deleted, grouped, ungrouped or moved in the
+    // stacking order by the shape handler, each one undo step: 7 (deleting)
+    // or 1 (the others) when the view is not the slide view or the
+    // selection does not allow it, 10 without the page (or page data),
+    // else the handler's answer; the idle save timer restarts after.
+    int DeleteSelection(CZorBaseSlide* pageData);
+    int GroupSelection();
+    int UngroupSelection();
+    int ReorderSelection(int mode, int step);
+
     // Restyling the shapes selected in the slide view with a property bag
     // (editing/markerarrange.cpp), one undo step: 1 when the view or the
     // selection does not allow it, 10 when the page or the theme is
@@ -449,6 +459,7 @@ private:
     int ArrangeState(CZorBaseSlide*& page, std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& range,
                      int gate);
     int FinishArrangement(const Qel::Shape::OptRectF& before);
+    int FinishSelectionEdit(int result);
     void RefreshCurrentPages();
 
     // Declared so that they go in the reverse of this order.

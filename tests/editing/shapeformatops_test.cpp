@@ -1383,4 +1383,28 @@ TEST_F(ShapeFormatOpsTest, MergedCellsOpenTheirTextForEditing)
     view.textEdit = nullptr;
 }
 
+// The marker's selection edits run in the slide view only: elsewhere, or
+// with nothing selected, deleting answers 7 and the others 1; in the slide
+// view the shape handler groups, orders and deletes.
+TEST_F(ShapeFormatOpsTest, TheMarkersSelectionEditsNeedTheSlideView)
+{
+    EXPECT_EQ(marker->DeleteSelection(nullptr), 10);
+    EXPECT_EQ(marker->DeleteSelection(slide), 7);
+    EXPECT_EQ(marker->ReorderSelection(0, 1), 1);
+    Select({1, 2});
+    view.viewMode = 3;
+    EXPECT_EQ(marker->DeleteSelection(slide), 7);
+    EXPECT_EQ(marker->GroupSelection(), 1);
+    view.viewMode = 1;
+    EXPECT_EQ(marker->UngroupSelection(), 1); // no group selected
+    const uint32_t count = forms().GetCount();
+    ASSERT_EQ(marker->GroupSelection(), 0);
+    EXPECT_EQ(forms().GetCount(), count - 1);
+    ASSERT_EQ(marker->UngroupSelection(), 0);
+    EXPECT_EQ(forms().GetCount(), count);
+    Select({1});
+    ASSERT_EQ(marker->DeleteSelection(slide), 0);
+    EXPECT_EQ(forms().GetCount(), count - 1);
+}
+
 } // namespace ShapeFormatOpsTest
