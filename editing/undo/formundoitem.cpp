@@ -155,6 +155,9 @@ int CZorFormUndoItem::Apply(IZorMarker* marker, int undo)
     }
 
     m_page->InvalidateTextLayout(0);
+    // The restored forms take the page's background colour again for their
+    // automatic colours.
+    if (auto* active = dynamic_cast<CZorActiveSlide*>(m_page)) active->UpdateForms();
     Qel::Shape::OptRectF::Unite(area, repaint);
     RefreshSelectedPages(*marker);
     RestoreEditState(marker);
