@@ -138,7 +138,7 @@ void StartTableEngines()
     CQelStringW sharedThemes, userThemes;
     GetDocThemeFolder(sharedThemes);
     GetUserDocThemeFolder(userThemes);
-    ShapeUIEngine::Instance()->InitializeSchemeGalleries(sharedThemes, userThemes);
+    ShapeUIEngine::Instance()->Initialize(CQelStringW(), nullptr, sharedThemes, userThemes);
     const std::u16string folder = QelUtf8ToUtf16(QelProgramDataFolder());
     auto styles =
         Memory::SharePtr<Table::TableStylesLoader>::Adopt(std::make_unique<OOXmlTableStylesLoader>());

@@ -315,6 +315,23 @@ void ShapeUIEngine::InitializeSchemeGalleries(const CQelStringW& sharedThemeFold
                                                                     loaders.formatScheme);
 }
 
+void ShapeUIEngine::Initialize(const CQelStringW& resourceFolder, HMODULE names,
+                               const CQelStringW& sharedThemeFolder, const CQelStringW& userThemeFolder)
+{
+    if (!ShapeEngine::Instance()->initialised) return;
+    SetResourceFolder(resourceFolder, names);
+    m_pictureStyles.reset();
+    m_textures.reset();
+    InitializeSchemeGalleries(sharedThemeFolder, userThemeFolder);
+    m_hatchFills.clear();
+    m_shadows.clear();
+    m_reflections.clear();
+    m_glows.clear();
+    m_softEdges.clear();
+    m_artisticEffects.clear();
+    m_initialized = true;
+}
+
 void ShapeUIEngine::MarkSchemeGalleriesForReload()
 {
     if (m_colorSchemes) m_colorSchemes->MarkForReload();
@@ -324,6 +341,7 @@ void ShapeUIEngine::MarkSchemeGalleriesForReload()
 
 void ShapeUIEngine::Release()
 {
+    m_initialized = false;
     m_textures.reset();
     m_pictureStyles.reset();
     m_colorSchemes.reset();

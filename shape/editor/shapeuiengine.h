@@ -122,6 +122,14 @@ public:
     // first call.
     PictureStyleGallery& GetPictureStyles();
 
+    // Readies the engine once the shape engine runs (nothing before): the
+    // resource folder and names module (as SetResourceFolder), a picture-style
+    // gallery made afresh on its next use, the scheme galleries over the
+    // theme folders, and every preset list emptied to be built again.
+    void Initialize(const CQelStringW& resourceFolder, HMODULE names, const CQelStringW& sharedThemeFolder,
+                    const CQelStringW& userThemeFolder);
+    // After Initialize, until Release.
+    bool IsInitialized() const { return m_initialized; }
     // The theme scheme galleries over the shared and the user's theme
     // folders (their "Colors", "Fonts" and "Effects"), each with the editor
     // engine's loader of its kind; a gallery whose loader the editor engine
@@ -146,6 +154,7 @@ public:
     Render::ImageSourcePtr GetTextureImage(int index);
 
 private:
+    bool m_initialized = false;
     CQelStringW m_resourceFolder;
     HMODULE m_resourceModule = nullptr;
     std::unique_ptr<TextureLibrary> m_textures;

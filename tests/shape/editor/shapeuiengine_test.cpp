@@ -9,6 +9,8 @@
 #include "shape/core/degree.h"
 #include "shape/core/rectalignstyle.h"
 #include "shape/form/formbag.h"
+#include "shape/form/formsloader.h"
+#include "shape/form/shapeengine.h"
 #include "shape/render/rendercolor.h"
 #include "shape/style/art.h"
 #include "shape/style/brush.h"
@@ -124,8 +126,17 @@ TEST_F(ShapeUIGalleries, SchemeGalleriesReadTheirFoldersWhenMarked)
     auto& formatLoads = static_cast<FakeFormatScheme&>(*formats).loads;
     const GalleryLoaders kept = EditorEngine::Instance()->GetGalleryLoaders();
     EditorEngine::Instance()->SetGalleryLoaders({formats, {}, colors, {}});
-    ui.InitializeSchemeGalleries(shared, user);
+    // Nothing is made before the shape engine runs.
+    ShapeEngine& shapes = *ShapeEngine::Instance();
+    const bool wasRunning = shapes.initialised;
+    if (wasRunning) shapes.Uninitialize();
+    ui.Initialize(CQelStringW(), nullptr, shared, user);
+    EXPECT_FALSE(ui.IsInitialized());
+    EXPECT_EQ(ui.GetColorSchemeGallery(), nullptr);
+    (void)shapes.Initialize(Memory::SharePtr<FormsLoader>(), 914400.0f, CQelStringW(u"/nowhere"), nullptr);
+    ui.Initialize(CQelStringW(), nullptr, shared, user);
     EditorEngine::Instance()->SetGalleryLoaders(kept);
+    EXPECT_TRUE(ui.IsInitialized());
 
     EXPECT_EQ(ui.GetFontSchemeGallery(), nullptr);
     UI::ColorSchemeGallery* colorGallery = ui.GetColorSchemeGallery();
@@ -159,6 +170,10 @@ TEST_F(ShapeUIGalleries, SchemeGalleriesReadTheirFoldersWhenMarked)
     EXPECT_TRUE(effects->GetFirstItems().empty());
     effects->Load();
     EXPECT_EQ(formatLoads, 6);
+    ui.Release();
+    EXPECT_FALSE(ui.IsInitialized());
+    EXPECT_EQ(ui.GetColorSchemeGallery(), nullptr);
+    if (!wasRunning) shapes.Uninitialize();
     std::filesystem::remove_all(folder);
 }
 
