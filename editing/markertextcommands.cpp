@@ -6,6 +6,7 @@
 #include "document/pages/baseslide.h"
 #include "document/pages/docpages.h"
 #include "document/pages/pageplaceholders.h"
+#include "document/shapes/izorshape.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/placeholdermenu.h"
 #include "document/shapes/shapefactory.h"
@@ -19,8 +20,12 @@
 #include "formats/engine/contentsfactory.h"
 #include "formats/engine/optionkeys.h"
 #include "formats/engine/zorengine.h"
+#include "shape/editor/rangeoperations.h"
+#include "shape/form/connectorrouter.h"
 #include "shape/form/contents.h"
 #include "shape/form/form.h"
+#include "shape/form/forms.h"
+#include "shape/form/holders.h"
 #include "shape/table/table.h"
 #include "shape/table/tablelayout.h"
 #include "text/edit/textchanger.h"
@@ -452,4 +457,59 @@ int CZorMarker::ApplyFontFormat(const CQelParameterSet& font, int recordUndo)
 int CZorMarker::ApplyParagraphFormat(const CQelParameterSet& paragraph, int recordUndo)
 {
     return ApplyTextFormatSet(paragraph, 2, recordUndo != 0, false);
+}
+
+int CZorMarker::ApplySelectionTextFormat(const CQelParameterSet& set, bool recordUndo, bool textBody)
+{
+    IZorShapeScan* selection = GetSelection();
+    CZorBaseSlide* page = EditedPage();
+    if (!selection || !page) return 0;
+    // The connectors attached to the selection follow a text that resizes
+    // its shape.
+    Qel::Shape::FormHandles range;
+    for (int i = 0; i < selection->GetCount(); ++i)
+        if (SharePtr<Form> share = ZorMarkerText::ShareOnPage(*page, selection->GetFormAt(i)); share.Get())
+            range.push_back(share);
+    const Qel::Shape::Forms& pageForms = page->GetContent().GetForms();
+    Qel::Shape::FormHandles connectors;
+    Qel::Shape::Api::CollectAttachedConnectors(
+        connectors, Qel::Shape::FormHandles(pageForms.begin(), pageForms.end()), range);
+    if (recordUndo && m_recorder)
+        m_recorder->RecordTextChange(selection, page, &connectors, ZorCaretRecord(), 0);
+    ShapeEditArea area;
+    BeginShapeEdit(area, this, 0);
+    int applied = 0;
+    std::function<void(Form*)> apply = [&](Form* form) {
+        if (!form) return;
+        if (Qel::Shape::GroupHolder(form).Get() || (!AsZorShape(form) && form->GetChildCount() > 0)) {
+            for (int i = 0; i < form->GetChildCount(); ++i) {
+                SharePtr<Form> child;
+                form->GetChild(child, i);
+                apply(child.Get());
+            }
+            return;
+        }
+        IZorShape* shape = AsZorShape(form);
+        if (!shape) return;
+        if (Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(form)) {
+            if (textBody) {
+                ZorMarkerText::ForEachTargetCellText(*table, [&](CZorTextObject& text) {
+                    if (text.Load(set)) ++applied;
+                });
+                Qel::Shape::Table::UpdateTableLayout(*table);
+            } else if (shape->SetTextParameters(set)) {
+                ++applied;
+            }
+            return;
+        }
+        if (IsPlaceholder(form) || HasTextObject(form) || AttachTextObject(form))
+            if (shape->SetTextParameters(set)) ++applied;
+    };
+    for (int i = 0; i < selection->GetCount(); ++i)
+        apply(selection->GetFormAt(i));
+    if (!connectors.empty()) Qel::Shape::UpdateConnectorsInRange(false, connectors.begin(), connectors.end());
+    if (applied) SetModified(1);
+    if (m_autoSave) m_autoSave->RestartIdleTimer();
+    EndShapeEdit(area);
+    return 1;
 }

@@ -16,7 +16,6 @@
 #include "editing/markersite.h"
 #include "editing/markertext.h"
 #include "editing/textformatops.h"
-#include "editing/undo/undorecorder.h"
 #include "formats/marker/izorautosavemanager.h"
 #include "platform/base/error.h"
 #include "shape/editor/rangeoperations.h"
@@ -56,23 +55,6 @@ CQelParameterSet NewSet(DWORD classId)
     set.Attach(CreateParameterSet(classId));
     if (!set.Get()) QelSetError(2);
     return set;
-}
-
-// The selected table's cells a format goes to: the selected range, or every
-// cell when none is selected.
-template <class Action>
-void ForEachTargetCell(Qel::Shape::Table::Table& table, Action action)
-{
-    Qel::Shape::Table::CellSelection range = table.GetCellSelection();
-    if (!range.valid) {
-        if (table.GetRowCount() == 0 || table.GetColumnCount() == 0) return;
-        range = Qel::Shape::Table::CellSelection::Between(0, 0, table.GetRowCount() - 1,
-                                                          table.GetColumnCount() - 1);
-    }
-    for (auto it = Qel::Shape::Table::CellRangeIterator::Begin(table, range),
-              end = Qel::Shape::Table::CellRangeIterator::End(table, range);
-         it != end; it.Next())
-        if (CZorTextObject* text = ZorMarkerText::TextOfSite(it.GetCell().Get())) action(*text);
 }
 
 // Folds the format of a further shape into the result: conflicting items are
@@ -116,6 +98,21 @@ CZorTextObject* HyperlinkText(Form* shape)
 }
 
 } // namespace ZorMarkerTextFormats
+
+void ZorMarkerText::ForEachTargetCellText(Qel::Shape::Table::Table& table,
+                                          const std::function<void(CZorTextObject&)>& action)
+{
+    Qel::Shape::Table::CellSelection range = table.GetCellSelection();
+    if (!range.valid) {
+        if (table.GetRowCount() == 0 || table.GetColumnCount() == 0) return;
+        range = Qel::Shape::Table::CellSelection::Between(0, 0, table.GetRowCount() - 1,
+                                                          table.GetColumnCount() - 1);
+    }
+    for (auto it = Qel::Shape::Table::CellRangeIterator::Begin(table, range),
+              end = Qel::Shape::Table::CellRangeIterator::End(table, range);
+         it != end; it.Next())
+        if (CZorTextObject* text = ZorMarkerText::TextOfSite(it.GetCell().Get())) action(*text);
+}
 
 void CZorMarker::UpdatePageTextContext()
 {
@@ -253,8 +250,8 @@ void CZorMarker::ApplyShapeTextFormatSet(Form* shape, const CQelParameterSet& se
     Qel::Shape::OptRectF area;
     shape->GetDrawnBounds(area, GetCurrentTheme(), Qel::Type::Flag());
     if (Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(shape)) {
-        ZorMarkerTextFormats::ForEachTargetCell(*table,
-                                                [&](CZorTextObject& text) { SetWholeFormat(text, set); });
+        ZorMarkerText::ForEachTargetCellText(*table,
+                                             [&](CZorTextObject& text) { SetWholeFormat(text, set); });
         Qel::Shape::Table::UpdateTableLayout(*table);
     } else {
         if (shape->IsLocked(Qel::Shape::LockNoTextEdit)) return;
@@ -361,59 +358,4 @@ int CZorMarker::TextEditActionB(int value)
 int CZorMarker::TextEditActionC()
 {
     return EditActionFrame(0, 0, [](CZorTextEditor& editor) { return SelectWord(editor, true); });
-}
-
-int CZorMarker::ApplySelectionTextFormat(const CQelParameterSet& set, bool recordUndo, bool textBody)
-{
-    IZorShapeScan* selection = GetSelection();
-    CZorBaseSlide* page = EditedPage();
-    if (!selection || !page) return 0;
-    // The connectors attached to the selection follow a text that resizes
-    // its shape.
-    Qel::Shape::FormHandles range;
-    for (int i = 0; i < selection->GetCount(); ++i)
-        if (SharePtr<Form> share = ZorMarkerText::ShareOnPage(*page, selection->GetFormAt(i)); share.Get())
-            range.push_back(share);
-    const Qel::Shape::Forms& pageForms = page->GetContent().GetForms();
-    Qel::Shape::FormHandles connectors;
-    Qel::Shape::Api::CollectAttachedConnectors(
-        connectors, Qel::Shape::FormHandles(pageForms.begin(), pageForms.end()), range);
-    if (recordUndo && m_recorder)
-        m_recorder->RecordTextChange(selection, page, &connectors, ZorCaretRecord(), 0);
-    ShapeEditArea area;
-    BeginShapeEdit(area, this, 0);
-    int applied = 0;
-    std::function<void(Form*)> apply = [&](Form* form) {
-        if (!form) return;
-        if (Qel::Shape::GroupHolder(form).Get() || (!AsZorShape(form) && form->GetChildCount() > 0)) {
-            for (int i = 0; i < form->GetChildCount(); ++i) {
-                SharePtr<Form> child;
-                form->GetChild(child, i);
-                apply(child.Get());
-            }
-            return;
-        }
-        IZorShape* shape = AsZorShape(form);
-        if (!shape) return;
-        if (Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(form)) {
-            if (textBody) {
-                ZorMarkerTextFormats::ForEachTargetCell(*table, [&](CZorTextObject& text) {
-                    if (text.Load(set)) ++applied;
-                });
-                Qel::Shape::Table::UpdateTableLayout(*table);
-            } else if (shape->SetTextParameters(set)) {
-                ++applied;
-            }
-            return;
-        }
-        if (IsPlaceholder(form) || HasTextObject(form) || AttachTextObject(form))
-            if (shape->SetTextParameters(set)) ++applied;
-    };
-    for (int i = 0; i < selection->GetCount(); ++i)
-        apply(selection->GetFormAt(i));
-    if (!connectors.empty()) Qel::Shape::UpdateConnectorsInRange(false, connectors.begin(), connectors.end());
-    if (applied) SetModified(1);
-    if (m_autoSave) m_autoSave->RestartIdleTimer();
-    EndShapeEdit(area);
-    return 1;
 }
