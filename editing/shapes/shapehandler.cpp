@@ -152,6 +152,12 @@ OptRectF CZorShapeHandler::SelectionBounds(const FormHandles* extra)
 {
     OptRectF area;
     m_marker->GetSelectionBounds(area);
+    // The selected cells of a single selected table, whose tint repaints too.
+    IZorShapeScan* scan = Selection();
+    if (Qel::Shape::Table::Table* table =
+            scan && scan->GetCount() == 1 ? Qel::Shape::Table::TableFromForm(scan->GetFormAt(0)) : nullptr)
+        if (const Qel::Shape::Table::CellSelection& cells = table->GetCellSelection(); cells.valid)
+            OptRectF::Unite(area, cells.GetBounds(*table));
     if (extra) {
         const Qel::Shape::Theme* theme = m_marker->GetCurrentTheme();
         for (const SharePtr<Form>& form : *extra) {
