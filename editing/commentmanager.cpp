@@ -683,7 +683,8 @@ void CZorCommentManager::CloseBalloons()
 {
     m_editor->CloseBalloons();
     m_editor->CloseHoverBalloon();
-    ApplyCursor();
+    // Hidden comments leave the pointer to the view.
+    if (m_visible) ApplyCursor();
 }
 
 CQelTextControl* CZorCommentManager::BalloonText() const
