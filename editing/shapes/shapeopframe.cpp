@@ -55,6 +55,11 @@ void ReselectPointKnobs(IZorMarker* marker)
     if (points) points->Reselect(points->GetPathIndex(), points->GetPointIndex());
 }
 
+void NotifyGeometryChanged(IZorMarker* marker)
+{
+    if (IZorMarkerSite* site = marker ? marker->GetSite() : nullptr) site->OnShapeGeometryChanged();
+}
+
 namespace {
 
 IZorTextEditController* ShapeFrameEditing(IZorMarker* marker)

@@ -101,8 +101,11 @@ public:
         return nullptr;
     }
 
+    void OnShapeGeometryChanged() override { ++geometryChanges; }
+
     bool editorOpen = true;
     PropertyBagPtr properties;
+    int geometryChanges = 0;
 };
 
 OptRectF Rect(float x, float y, float w, float h)
@@ -836,6 +839,8 @@ TEST_F(PictureFormatTest, AStyleGivesItsOutlineFrameAndEffectsAndRemovingTakesTh
     const Parts before = Save();
     ASSERT_EQ(apply(6), 0);
     EXPECT_EQ(UndoCodes(), std::vector<int>{49});
+    // The view hears that the picture's outline changed.
+    EXPECT_EQ(view.geometryChanges, 1);
     EXPECT_TRUE(picture->GetEffectiveGeometry() == oval->GetEffectiveGeometry());
     ASSERT_NE(picture->GetShapeProperties().line.Get(), nullptr);
     EXPECT_EQ(picture->GetShapeProperties().line.Get(), oval->GetShapeProperties().line.Get());
