@@ -63,10 +63,10 @@ CQelParameterSet NewSet(DWORD classId)
 void FoldFormat(CQelParameterSet& result, const CQelParameterSet& next)
 {
     if (!result.Get() || !next.Get()) return;
-    if (result->GetCount() > 1)
-        (void)result->MergeMarkConflicts(next.Get(), nullptr);
-    else if (!result->IsEqual(next.Get(), nullptr))
-        result->Reset(result->GetSetId());
+    // A merge that cannot be made leaves nothing the shapes agree on.
+    const bool kept = result->GetCount() > 1 ? result->MergeMarkConflicts(next.Get(), nullptr) != FALSE
+                                             : result->IsEqual(next.Get(), nullptr) != FALSE;
+    if (!kept) result->Reset(result->GetSetId());
 }
 
 bool IsNavigationKind(LONG kind)
@@ -152,13 +152,13 @@ int CZorMarker::GetFormsTextFormat(const std::vector<Form*>& forms, CQelParamete
 {
     for (Form* form : forms)
         if (HasTextObject(form))
-            if (IZorShape* shape = AsZorShape(form)) (void)shape->GetTextParameters(set);
+            if (IZorShape* shape = AsZorShape(form)) shape->GetTextParameters(set);
     return 1;
 }
 
 void CZorMarker::ApplyShapeTextFormat(Form* shape, const CQelParameterSet& set)
 {
-    if (IZorShape* slideShape = AsZorShape(shape)) (void)slideShape->SetTextParameters(set);
+    if (IZorShape* slideShape = AsZorShape(shape)) slideShape->SetTextParameters(set);
 }
 
 int CZorMarker::GetShapeTextFormat(Form* shape, CQelParameterSet& holder)
@@ -216,9 +216,8 @@ void CZorMarker::GetSelectionFontFace(CQelStringW& out)
     out = face;
 }
 
-int CZorMarker::GetShapeTextFormatSet(Form* shape, CQelParameterSet& holder, int type, int number)
+int CZorMarker::GetShapeTextFormatSet(Form* shape, CQelParameterSet& holder, int type, int)
 {
-    (void)number;
     if (CZorTextEditor* editor = EditingEditor()) {
         holder = ZorMarkerTextFormats::NewSet(ZorFormatSet::WholeText);
         return holder.Get() && GetCombinedSelectionFormat(*editor, type, false, holder) ? 1 : 0;
@@ -237,12 +236,12 @@ int CZorMarker::GetShapeTextFormatSet(Form* shape, CQelParameterSet& holder, int
     return holder.Get() && GetCombinedWholeFormat(*text, type, false, holder) ? 1 : 0;
 }
 
-void CZorMarker::ApplyShapeTextFormatSet(Form* shape, const CQelParameterSet& set, int type, int number)
+void CZorMarker::ApplyShapeTextFormatSet(Form* shape, const CQelParameterSet& set, int type, int)
 {
     if (!set.Get()) return;
     if (CZorTextEditor* editor = EditingEditor()) {
         RecordTextCommand(*editor);
-        (void)SetSelectionFormat(*editor, set, false);
+        SetSelectionFormat(*editor, set, false);
         FinishTextCommand();
         return;
     }
@@ -263,7 +262,6 @@ void CZorMarker::ApplyShapeTextFormatSet(Form* shape, const CQelParameterSet& se
         shape->GetChild(child, i);
         if (child.Get()) ApplyShapeTextFormatSet(child.Get(), set, type, 0);
     }
-    (void)number;
     Qel::Shape::OptRectF after;
     shape->GetDrawnBounds(after, GetCurrentTheme(), Qel::Type::Flag());
     Qel::Shape::OptRectF::Unite(area, after);
@@ -281,7 +279,7 @@ int CZorMarker::GetShapeHyperlink(Form* shape, CQelParameterSet& set)
 void CZorMarker::SetShapeHyperlink(Form* shape, const CQelParameterSet& record)
 {
     if (EditingEditor()) {
-        (void)SetTextHyperlink(record);
+        SetTextHyperlink(record);
     } else if (CZorTextObject* text = ZorMarkerTextFormats::HyperlinkText(shape)) {
         if (SetHyperlinkOnWholeText(*text, record)) SetModified(1);
     }
@@ -291,7 +289,7 @@ void CZorMarker::SetShapeHyperlink(Form* shape, const CQelParameterSet& record)
 void CZorMarker::RemoveShapeHyperlink(Form* shape)
 {
     if (EditingEditor()) {
-        (void)RemoveTextHyperlinks();
+        RemoveTextHyperlinks();
     } else if (CZorTextObject* text = ZorMarkerTextFormats::HyperlinkText(shape)) {
         if (RemoveHyperlinksFromWholeText(*text)) {
             SetModified(1);

@@ -210,7 +210,7 @@ CZorTableActorFactory::CreateActor(const Qel::Shape::Table::TableActorEntries*)
 
 void CZorTableActor::InsertForm(const Qel::Memory::SharePtr<Qel::Shape::Form>& form)
 {
-    if (m_operations) (void)m_operations->InsertForm(form);
+    if (m_operations) m_operations->InsertForm(form);
 }
 
 void CZorTableActor::PasteAt(void*, Qel::Shape::Table::Table& table, uint32_t row, uint32_t column)

@@ -133,7 +133,7 @@ TEST_F(ShapeUIGalleries, SchemeGalleriesReadTheirFoldersWhenMarked)
     ui.Initialize(CQelStringW(), nullptr, shared, user);
     EXPECT_FALSE(ui.IsInitialized());
     EXPECT_EQ(ui.GetColorSchemeGallery(), nullptr);
-    (void)shapes.Initialize(Memory::SharePtr<FormsLoader>(), 914400.0f, CQelStringW(u"/nowhere"), nullptr);
+    shapes.Initialize(Memory::SharePtr<FormsLoader>(), 914400.0f, CQelStringW(u"/nowhere"), nullptr);
     ui.Initialize(CQelStringW(), nullptr, shared, user);
     EditorEngine::Instance()->SetGalleryLoaders(kept);
     EXPECT_TRUE(ui.IsInitialized());
