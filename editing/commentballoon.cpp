@@ -193,8 +193,10 @@ LRESULT CZorCommentWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
             !m_comment->text.IsEmpty()) {
             std::u16string text = m_comment->text.GetString();
             text.pop_back();
-            m_comment->text = text.c_str();
-            if (m_edit) m_edit->ReplaceText(text);
+            if (m_edit)
+                m_edit->Type(text);
+            else
+                m_comment->text = text.c_str();
             InvalidateRect(window, nullptr, FALSE);
         }
         return 0;
@@ -203,9 +205,19 @@ LRESULT CZorCommentWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
             (wParam >= 0x20 || wParam == '\r')) {
             std::u16string text = m_comment->text.GetString();
             text += wParam == '\r' ? u'\n' : char16_t(wParam);
-            m_comment->text = text.c_str();
-            if (m_edit) m_edit->ReplaceText(text);
+            // Typed into the control, whose history keeps it for undo; the
+            // copy follows the control.
+            if (m_edit)
+                m_edit->Type(text);
+            else
+                m_comment->text = text.c_str();
             InvalidateRect(window, nullptr, FALSE);
+        }
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(DWORD_PTR(wParam)) == ZorComments::kEditCommand && m_edit) {
+            m_edit->SelectAll();
+            return 1;
         }
         return 0;
     case WM_SETFOCUS:

@@ -546,6 +546,17 @@ void CZorCommentStateEditor::CloseHoverBalloon()
     m_hoverBalloon.reset();
 }
 
+HCURSOR CZorCommentStateEditor::CurrentCursor() const
+{
+    const bool buttonDown = (GetKeyState(VK_LBUTTON) & 0x8000) || (GetKeyState(VK_RBUTTON) & 0x8000);
+    Qel::Memory::SharedCursor cursor;
+    if (m_tracker && buttonDown)
+        cursor = m_tracker->GetCursor();
+    else if (Qel::Shape::EditorEngine* engine = Qel::Shape::EditorEngine::Instance())
+        cursor = engine->GetCursor(0);
+    return cursor.IsEmpty() ? QelStandardCursor(QEL_IDC_ARROW) : cursor.Get();
+}
+
 void CZorCommentStateEditor::Reset()
 {
     CloseBalloons();
@@ -671,6 +682,49 @@ void CZorCommentManager::SetSelectedText(const CQelStringW& text)
 void CZorCommentManager::CloseBalloons()
 {
     m_editor->CloseBalloons();
+    m_editor->CloseHoverBalloon();
+    // Hidden comments leave the pointer to the view.
+    if (m_visible) ApplyCursor();
+}
+
+CQelTextControl* CZorCommentManager::BalloonText() const
+{
+    CZorCommentWnd* balloon = m_editor->GetBalloonWindow();
+    return balloon ? balloon->GetEditControl() : nullptr;
+}
+
+int CZorCommentManager::Undo()
+{
+    CQelTextControl* text = BalloonText();
+    return text && text->Undo() ? 1 : 0;
+}
+
+int CZorCommentManager::Redo()
+{
+    CQelTextControl* text = BalloonText();
+    return text && text->Redo() ? 1 : 0;
+}
+
+void CZorCommentManager::Cut()
+{
+    if (CQelTextControl* text = BalloonText()) text->Cut();
+}
+
+void CZorCommentManager::Copy()
+{
+    if (CQelTextControl* text = BalloonText()) text->Copy();
+}
+
+void CZorCommentManager::Paste()
+{
+    if (CQelTextControl* text = BalloonText()) text->Paste();
+}
+
+LRESULT CZorCommentManager::SendEditCommand()
+{
+    CZorCommentWnd* balloon = m_editor->GetBalloonWindow();
+    if (!balloon || !balloon->GetHwnd()) return 0;
+    return SendMessageW(balloon->GetHwnd(), WM_COMMAND, WPARAM(ZorComments::kEditCommand), 0);
 }
 
 void CZorCommentManager::Draw(Qel::Shape::Surface& surface)
@@ -684,16 +738,28 @@ void CZorCommentManager::Draw(Qel::Shape::Surface& surface)
         if (const Comment* comment = (*list)[i].Get())
             ZorComments::PaintMarker(surface, *comment, origin, zoom, int(i) == m_editor->GetHotIndex(),
                                      int(i) == m_editor->GetSelectedIndex());
+    // A marker being dragged shows where it would go.
+    if (CZorCommentTracker* tracker = m_editor->GetTracker()) tracker->DrawFeedback(surface);
 }
 
 void CZorCommentManager::DrawTracking(Qel::Shape::Surface& surface)
 {
+    ZorCommentList* list = m_visible && m_site ? m_site->GetCommentList() : nullptr;
+    if (!list || list->empty()) return;
     if (CZorCommentTracker* tracker = m_editor->GetTracker()) tracker->DrawFeedback(surface);
+}
+
+void CZorCommentManager::ApplyCursor()
+{
+    if (HWND window = m_site ? m_site->GetWindow() : nullptr)
+        QelSetWindowCursor(window, m_editor->CurrentCursor());
 }
 
 bool CZorCommentManager::OnSetCursor()
 {
-    return m_visible && m_editor->GetHotIndex() != -1;
+    if (!m_visible || m_editor->GetHotIndex() == -1) return false;
+    ApplyCursor();
+    return true;
 }
 
 bool CZorCommentManager::OnLButtonDown(int x, int y)
@@ -702,21 +768,26 @@ bool CZorCommentManager::OnLButtonDown(int x, int y)
     if (!m_visible || !m_site) return false;
     const int hot = m_editor->GetHotIndex();
     Comment* comment = IsValidIndex(hot) ? (*m_site->GetCommentList())[size_t(hot)].Get() : nullptr;
-    return m_editor->BeginPress(comment, ToUnits(x, y));
+    if (!m_editor->BeginPress(comment, ToUnits(x, y))) return false;
+    ApplyCursor();
+    return true;
 }
 
 bool CZorCommentManager::OnLButtonUp()
 {
-    if (!m_visible) return false;
-    return m_editor->ButtonUp();
+    if (!m_visible || !m_editor->ButtonUp()) return false;
+    ApplyCursor();
+    return true;
 }
 
 bool CZorCommentManager::OnMouseMove(int x, int y)
 {
     if (!m_visible || !m_site) return false;
     const Qel::Shape::PointF point = ToUnits(x, y);
-    m_editor->HitTest(m_site->GetCommentList(), point);
-    return m_editor->PointerMoved(point);
+    if (m_editor->HitTest(m_site->GetCommentList(), point)) ApplyCursor();
+    if (!m_editor->PointerMoved(point)) return false;
+    ApplyCursor();
+    return true;
 }
 
 bool CZorCommentManager::OnLButtonDblClk()
@@ -769,7 +840,9 @@ bool CZorCommentManager::OnContextMenu(int screenX, int screenY, int menuKind)
     if (!m_visible || !m_site) return false;
     const int hot = m_editor->GetHotIndex();
     const Comment* comment = IsValidIndex(hot) ? (*m_site->GetCommentList())[size_t(hot)].Get() : nullptr;
-    return m_editor->ContextMenu(comment, menuKind, POINT{screenX, screenY});
+    if (!m_editor->ContextMenu(comment, menuKind, POINT{screenX, screenY})) return false;
+    ApplyCursor();
+    return true;
 }
 
 bool CZorCommentManager::OnTimer(UINT_PTR id)

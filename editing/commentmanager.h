@@ -217,6 +217,10 @@ public:
     bool IsHoverTimerRunning() const { return m_hoverTimer.IsRunning(); }
     CZorCommentTracker* GetTracker() const { return m_tracker.get(); }
     void ReleaseTracker() { m_tracker.reset(); }
+    // The pointer the comments show: while a marker is pressed (a button
+    // held) the tracker's, else the shape editor's default one (the arrow
+    // when the editor has none).
+    [[nodiscard]] HCURSOR CurrentCursor() const;
     bool WasDragged() const { return m_dragged; }
     // The hot comment is let go and the balloons closed (a new slide).
     void Reset();
@@ -276,12 +280,17 @@ public:
     bool IsEditing() override { return m_editor->GetBalloonMode() == CZorCommentStateEditor::kBalloonEdit; }
     bool IsViewing() override { return m_editor->GetBalloonMode() == CZorCommentStateEditor::kBalloonView; }
     bool HasBalloon() override { return m_editor->GetBalloonMode() != 0; }
-    int Undo() override { return 0; }
-    int Redo() override { return 0; }
-    void Cut() override {}
-    void Copy() override {}
-    void Paste() override {}
-    LRESULT SendEditCommand() override { return 0; }
+    // The edit operations of the open balloon's text (what the user typed
+    // is taken back, made again, cut, copied or pasted); nothing, and 0,
+    // without a balloon.
+    int Undo() override;
+    int Redo() override;
+    void Cut() override;
+    void Copy() override;
+    void Paste() override;
+    // The balloon's select-all command (ZorComments::kEditCommand) sent to
+    // its text; 0 without a balloon.
+    LRESULT SendEditCommand() override;
 
     IZorViewCommentSite* GetSite() const { return m_site; }
     CZorCommentStateEditor& GetStateEditor() { return *m_editor; }
@@ -294,8 +303,13 @@ public:
     Qel::Shape::PointF ToUnits(int x, int y);
     // Whether the index names a comment of the current list.
     bool IsValidIndex(int index);
+    // The view's pointer becomes the state editor's current one.
+    void ApplyCursor();
 
 private:
+    // The open balloon's text control; null without one.
+    CQelTextControl* BalloonText() const;
+
     IZorViewCommentSite* m_site;
     std::unique_ptr<CZorCommentStateEditor> m_editor;
     bool m_visible = false;
@@ -321,6 +335,8 @@ Qel::Shape::OptRectF MarkerRect(const Comment& comment, float zoom);
 // Paints the marker on the surface's device context.
 void PaintMarker(Qel::Shape::Surface& surface, const Comment& comment, const Qel::Shape::PointF& origin,
                  float zoom, bool hot, bool selected);
+// The command the manager sends an open balloon's text: select all of it.
+constexpr UINT kEditCommand = 20604;
 // Replaces a list entry; an index past the list throws std::out_of_range
 // "SetAt".
 void SetAt(ZorCommentList& list, int index, const Qel::Memory::SharePtr<Comment>& comment);

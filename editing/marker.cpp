@@ -29,6 +29,7 @@
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
 #include "shape/core/optrect.h"
+#include "shape/editor/shapeuiengine.h"
 #include "shape/form/form.h"
 #include "shape/style/theme.h"
 
@@ -143,6 +144,9 @@ void CZorMarker::AttachDocument(CZorDocument* document)
     m_themeList->owner = this;
     m_themeList->refresh = 1;
     m_themeOverride->owner = this;
+    // The scheme galleries read the theme material again for the new
+    // document.
+    Qel::Shape::ShapeUIEngine::Instance()->MarkSchemeGalleriesForReload();
     if (IZorPrintService* print = GetZorPrintService()) {
         if (m_print) print->SetDocument(*m_print, document);
         if (m_pdf) print->SetDocument(*m_pdf, document);
@@ -613,4 +617,46 @@ HRESULT CZorOfficeScan::QueryInterface(REFIID iid, void** out)
         return E_NOINTERFACE;
     AddRef();
     return S_OK;
+}
+
+// The slide view's selection edits of the shape handler, gated by the slide
+// view's state.
+int CZorMarker::FinishSelectionEdit(int result)
+{
+    GetEditorObject();
+    if (m_autoSave) m_autoSave->RestartIdleTimer();
+    return result;
+}
+
+int CZorMarker::DeleteSelection(CZorBaseSlide* pageData)
+{
+    if (!pageData) return 10;
+    CZorBaseSlide* page = nullptr;
+    std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>> range;
+    if (const int state = ArrangeState(page, range, 0); state != 0) return state == 1 ? 7 : state;
+    return FinishSelectionEdit(m_shapeHandler ? m_shapeHandler->DeleteSelection(pageData) : 10);
+}
+
+int CZorMarker::GroupSelection()
+{
+    CZorBaseSlide* page = nullptr;
+    std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>> range;
+    if (const int state = ArrangeState(page, range, 1); state != 0) return state;
+    return FinishSelectionEdit(m_shapeHandler ? m_shapeHandler->GroupSelection() : 10);
+}
+
+int CZorMarker::UngroupSelection()
+{
+    CZorBaseSlide* page = nullptr;
+    std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>> range;
+    if (const int state = ArrangeState(page, range, 2); state != 0) return state;
+    return FinishSelectionEdit(m_shapeHandler ? m_shapeHandler->UngroupSelection() : 10);
+}
+
+int CZorMarker::ReorderSelection(int mode, int step)
+{
+    CZorBaseSlide* page = nullptr;
+    std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>> range;
+    if (const int state = ArrangeState(page, range, 0); state != 0) return state;
+    return FinishSelectionEdit(m_shapeHandler ? m_shapeHandler->OrderSelection(mode, step) : 10);
 }

@@ -32,6 +32,7 @@
 
 class CQelParameterSet;
 class CZorSlidePage;
+struct PointEditRef;
 struct ShapeEditForms;
 namespace Qel::Property {
 class PropertyBag;
@@ -276,6 +277,55 @@ public:
     // The format at the edited text's selection, by the set's class id (for
     // the user interface); 0 without an edited text.
     int GetTextFormat(CQelParameterSet& holder);
+
+    // Text formats of the selection and of given shapes
+    // (editing/markertextformats.cpp). The selection's format by the set's
+    // class: the edited text's selection, else the selected shapes' texts,
+    // items on which they disagree marked as conflicts (a single item is
+    // kept only while all agree). 0 without a selection.
+    int GetSelectionTextFormat(CQelParameterSet& set);
+    // The texts of the forms that hold contents fill the set; 1.
+    int GetFormsTextFormat(const std::vector<Qel::Shape::Form*>& forms, CQelParameterSet& set);
+    // The shape's own text takes the set (a group's members theirs).
+    void ApplyShapeTextFormat(Qel::Shape::Form* shape, const CQelParameterSet& set);
+    // A new set of the shape's body settings in the holder; 0 (the set
+    // emptied) when the shape gives none.
+    int GetShapeTextFormat(Qel::Shape::Form* shape, CQelParameterSet& holder);
+    // The face of the selection's font in the slot of its script (East
+    // Asian, complex, symbol, else Latin), a theme font reference resolved
+    // through the current theme (empty without a language); the text is
+    // left as it was when the selection gives no format.
+    void GetSelectionFontFace(CQelStringW& out);
+    // The whole text format (class 12508) of a shape for copying to others:
+    // type 0 the characters' fonts and fills, 1 the paragraphs, 2 both, of
+    // the edited text's selection, else of the shape's text (a table's last
+    // cell); 0 for a shape locked against text editing, without text, or of
+    // another type.
+    int GetShapeTextFormatSet(Qel::Shape::Form* shape, CQelParameterSet& holder, int type, int number);
+    // Applies such a set to the edited text's selection, else to the whole
+    // text of the shape (the selected cells of a table, every member of a
+    // group); a shape locked against text editing takes nothing.
+    void ApplyShapeTextFormatSet(Qel::Shape::Form* shape, const CQelParameterSet& set, int type, int number);
+    // The hyperlink of the edited text's caret, else of the shape's text (a
+    // table's one selected cell); set, remove, and whether it only goes
+    // somewhere (a jump, another presentation, a file or an address, with
+    // no sound and no click highlight).
+    int GetShapeHyperlink(Qel::Shape::Form* shape, CQelParameterSet& set);
+    void SetShapeHyperlink(Qel::Shape::Form* shape, const CQelParameterSet& record);
+    void RemoveShapeHyperlink(Qel::Shape::Form* shape);
+    int HasNavigationHyperlink(Qel::Shape::Form* shape);
+    // The edited text's small actions, each 1 when it ran (the edited text
+    // of the one selected shape; the idle timer restarts without one): A
+    // deletes the word before the caret, B types the character of the code
+    // at the caret (both undo steps), C selects the word at the caret. The
+    // state answers 1 while an input-method composition runs.
+    int QueryTextEditState();
+    int TextEditActionA();
+    int TextEditActionB(int value);
+    int TextEditActionC();
+    // Body settings (class 0x30D5) on the selection: the edited text's, else
+    // the selected shapes' texts (a table's selected cells).
+    int ApplyTextBodyFormat(const CQelParameterSet& set, int recordUndo);
     // Deletes a word after (forward) or before the caret of the edited text.
     int DeleteWordAtCaret(int forward);
     // Hyperlinks of the edited text: the selection (or the hyperlink or
@@ -306,6 +356,16 @@ public:
     // paragraph events are brought in step with the text.
     void RestartEmptyTextBuild(int shapeId);
 
+    // The slide view's selection deleted, grouped, ungrouped or moved in the
+    // stacking order by the shape handler, each one undo step: 7 (deleting)
+    // or 1 (the others) when the view is not the slide view or the
+    // selection does not allow it, 10 without the page (or page data),
+    // else the handler's answer; the idle save timer restarts after.
+    int DeleteSelection(CZorBaseSlide* pageData);
+    int GroupSelection();
+    int UngroupSelection();
+    int ReorderSelection(int mode, int step);
+
     // Restyling the shapes selected in the slide view with a property bag
     // (editing/markerarrange.cpp), one undo step: 1 when the view or the
     // selection does not allow it, 10 when the page or the theme is
@@ -323,6 +383,9 @@ public:
     // What the shape editor's selection holds now, as undo steps restore it;
     // null without an editor selection.
     [[nodiscard]] std::unique_ptr<ShapeEditForms> SnapshotEditorSelection();
+    // The point the shape editor is editing, as undo steps take the view
+    // back to it; null while no points are edited.
+    [[nodiscard]] std::unique_ptr<PointEditRef> SnapshotPointEdit();
 
 private:
     friend class CZorClipboardPasteSite;
@@ -362,7 +425,15 @@ private:
     bool AdvanceSearchStart(SearchStart& start);
     int FindNext(CQelStringW& out, ZorSearchCursor& cursor, bool wholeDocument, int fromFirstPage);
     CZorBaseSlide* EditedPage();
-    int ApplyTextFormatSet(const CQelParameterSet& set, int kind);
+    int ApplyTextFormatSet(const CQelParameterSet& set, int kind, bool recordUndo, bool textBody);
+    // The selection road of the format commands: every selected shape that
+    // has or may take text (a group's members, a table's cells) takes the
+    // set, as one undo step when asked.
+    int ApplySelectionTextFormat(const CQelParameterSet& set, bool recordUndo, bool textBody);
+    // The document engine's page context follows the view's current page.
+    void UpdatePageTextContext();
+    // The frame of the editor's small actions (id 0: no undo step).
+    int EditActionFrame(int code, UINT id, const std::function<int(CZorTextEditor&)>& action);
     // Records the edited text as an undo step before a text command: typing
     // (code and description id given) or a text change.
     void RecordTyping(CZorTextEditor& editor, int code, UINT id);
@@ -392,6 +463,7 @@ private:
     int ArrangeState(CZorBaseSlide*& page, std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& range,
                      int gate);
     int FinishArrangement(const Qel::Shape::OptRectF& before);
+    int FinishSelectionEdit(int result);
     void RefreshCurrentPages();
 
     // Declared so that they go in the reverse of this order.

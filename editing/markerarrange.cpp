@@ -94,6 +94,16 @@ std::unique_ptr<ShapeEditForms> CZorMarker::SnapshotEditorSelection()
     return ShapeEditForms::Of(m_site ? m_site->GetEditorSelection() : nullptr);
 }
 
+std::unique_ptr<PointEditRef> CZorMarker::SnapshotPointEdit()
+{
+    Qel::Shape::Editor::EditorSelection* selection = m_site ? m_site->GetEditorSelection() : nullptr;
+    Qel::Shape::Editor::PointEditState* state = selection ? selection->GetPointEdit() : nullptr;
+    if (!state) return nullptr;
+    auto edit = std::make_unique<PointEditRef>();
+    edit->state = state;
+    return edit;
+}
+
 int CZorMarker::FinishArrangement(const Qel::Shape::OptRectF& before)
 {
     GetEditorObject();
@@ -123,9 +133,9 @@ int CZorMarker::ApplyShapeProperties(Qel::Property::PropertyBag& properties)
     // The form result is an action result at the same address: the undo
     // step shares the handle's block.
     if (applied.Get() && m_recorder)
-        m_recorder->RecordShapeAction(52, 13054,
-                                      SharePtr<Qel::Shape::Api::ActionResult>::FromBlock(applied.GetBlock()),
-                                      std::move(before), SnapshotEditorSelection(), nullptr, page);
+        m_recorder->RecordShapeAction(
+            52, 13054, SharePtr<Qel::Shape::Api::ActionResult>::FromBlock(applied.GetBlock()),
+            std::move(before), SnapshotEditorSelection(), SnapshotPointEdit(), page);
     return FinishArrangement(bounds);
 }
 
@@ -143,9 +153,9 @@ int CZorMarker::EditSelectedShapes(const std::function<void(Form& form)>& edit)
     SharePtr<Qel::Shape::Api::FormResult> edited = Qel::Shape::Api::EditForms(range, edit, connectors);
     ZorShapeFrame::ReselectPointKnobs(this);
     if (edited.Get() && m_recorder)
-        m_recorder->RecordShapeAction(41, 13043,
-                                      SharePtr<Qel::Shape::Api::ActionResult>::FromBlock(edited.GetBlock()),
-                                      std::move(before), SnapshotEditorSelection(), nullptr, page);
+        m_recorder->RecordShapeAction(
+            41, 13043, SharePtr<Qel::Shape::Api::ActionResult>::FromBlock(edited.GetBlock()),
+            std::move(before), SnapshotEditorSelection(), SnapshotPointEdit(), page);
     if (IZorTextEditController* controller = TextEditController(); controller && controller->IsEditing())
         controller->RefreshAll(1);
     return FinishArrangement(bounds);

@@ -231,6 +231,10 @@ public:
     virtual Qel::Shape::StateEditor* GetCurrentStateEditor() { return nullptr; }
     virtual void EnterShapeState(int, int, int) {}
     virtual void RestoreSelectEditor() {}
+    // The outline or frame of the selected shapes changed (a picture reset,
+    // restyled or its points edited): the view brings its handles up to
+    // date.
+    virtual void OnShapeGeometryChanged() {}
 
 protected:
     ~IZorMarkerSite() = default;

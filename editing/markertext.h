@@ -6,6 +6,8 @@
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
 
+#include <functional>
+
 class CZorBaseSlide;
 class CZorTextObject;
 
@@ -52,6 +54,10 @@ CZorTextObject* TextAt(Qel::Shape::Form* form, int cellIndex);
 // selected, the selected cell when exactly one is, none for more; any other
 // shape, its own contents site.
 Qel::Shape::ContentsSite* TextTargetOfShape(Qel::Shape::Form* form);
+// The texts of the cells a format of a selected table goes to: the selected
+// range, or every cell when none is selected.
+void ForEachTargetCellText(Qel::Shape::Table::Table& table,
+                           const std::function<void(CZorTextObject&)>& action);
 // The share of a form found among the page's forms and their descendants;
 // empty when the page does not hold it.
 Qel::Memory::SharePtr<Qel::Shape::Form> ShareOnPage(CZorBaseSlide& page, const Qel::Shape::Form* form);

@@ -6,9 +6,11 @@
 #include "document/pages/baseslide.h"
 #include "document/pages/docpages.h"
 #include "document/pages/pageplaceholders.h"
+#include "document/shapes/izorshape.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/placeholdermenu.h"
 #include "document/shapes/shapefactory.h"
+#include "editing/autosavemanager.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"
@@ -18,8 +20,12 @@
 #include "formats/engine/contentsfactory.h"
 #include "formats/engine/optionkeys.h"
 #include "formats/engine/zorengine.h"
+#include "shape/editor/rangeoperations.h"
+#include "shape/form/connectorrouter.h"
 #include "shape/form/contents.h"
 #include "shape/form/form.h"
+#include "shape/form/forms.h"
+#include "shape/form/holders.h"
 #include "shape/table/table.h"
 #include "shape/table/tablelayout.h"
 #include "text/edit/textchanger.h"
@@ -171,7 +177,10 @@ int CZorMarker::DeleteAtCaret(int forward)
         !ZorMarkerText::TextTargetOfShape(selection->GetFormAt(0)))
         return 0;
     CZorTextEditor* editor = EditingEditor();
-    if (!editor) return 0;
+    if (!editor) {
+        if (m_autoSave) m_autoSave->RestartIdleTimer();
+        return 0;
+    }
     CZorTextObject& edited = *editor->GetTextObject();
     // The final paragraph mark stays.
     const int last = edited.GetString() ? edited.GetString()->Length() - 1 : 0;
@@ -188,7 +197,7 @@ int CZorMarker::DeleteAtCaret(int forward)
     }
     if (start < 0 || end > last || start >= end) return 1;
     TextBuildStep builds = BeginTextBuildStep(*editor);
-    RecordTyping(*editor, 148, 276);
+    RecordTyping(*editor, 148, 13095);
     DeleteInBody(edited, 0, start, end, true, nullptr);
     RelayoutWholeText(edited, true);
     EndTextBuildStep(builds);
@@ -306,7 +315,7 @@ void CZorMarker::ApplyFormatOnMasterPage(const CQelParameterSet& set, int kind)
     EndShapeEdit(area);
 }
 
-int CZorMarker::ApplyTextFormatSet(const CQelParameterSet& set, int kind)
+int CZorMarker::ApplyTextFormatSet(const CQelParameterSet& set, int kind, bool recordUndo, bool textBody)
 {
     if (!GetSelection() || !m_site || !set.Get()) return 0;
     IZorDocPages* pages = PagesOfView();
@@ -314,13 +323,14 @@ int CZorMarker::ApplyTextFormatSet(const CQelParameterSet& set, int kind)
     CZorTextEditor* editor = EditingEditor();
     if (page && ZorMarkerTextCommands::IsMasterLikePage(page->GetPageType())) {
         if (editor) editor->DropCachedSet(set->GetSetId());
-        ApplyFormatOnMasterPage(set, kind);
+        ApplyFormatOnMasterPage(set, recordUndo ? kind : 0);
         return 1;
     }
-    if (!editor || TextEditController()->IsOutlineEditing()) return 0;
+    if (!editor) return ApplySelectionTextFormat(set, recordUndo, textBody);
+    if (TextEditController()->IsOutlineEditing()) return 0;
     // A paragraph's level may change: a paragraph build follows it.
-    TextBuildStep builds = kind ? BeginTextBuildStep(*editor) : TextBuildStep();
-    if (kind) RecordTextCommand(*editor);
+    TextBuildStep builds = recordUndo ? BeginTextBuildStep(*editor) : TextBuildStep();
+    if (recordUndo) RecordTextCommand(*editor);
     const int result = SetSelectionFormat(*editor, set, ZorMarkerTextCommands::FormatsWholeWord() != 0);
     EndTextBuildStep(builds);
     FinishTextCommand();
@@ -329,7 +339,12 @@ int CZorMarker::ApplyTextFormatSet(const CQelParameterSet& set, int kind)
 
 int CZorMarker::ApplyTextBodySettings(const CQelParameterSet& set, int recordUndo)
 {
-    return ApplyTextFormatSet(set, recordUndo ? 1 : 0);
+    return ApplyTextFormatSet(set, 1, recordUndo != 0, true);
+}
+
+int CZorMarker::ApplyTextBodyFormat(const CQelParameterSet& set, int recordUndo)
+{
+    return ApplyTextBodySettings(set, recordUndo);
 }
 
 int CZorMarker::GetTextFormat(CQelParameterSet& holder)
@@ -431,15 +446,70 @@ void CZorMarker::FinishTextCommand()
 
 int CZorMarker::ApplyTextFill(const CQelParameterSet& fill, int recordUndo)
 {
-    return ApplyTextFormatSet(fill, recordUndo ? 5 : 0);
+    return ApplyTextFormatSet(fill, 5, recordUndo != 0, false);
 }
 
 int CZorMarker::ApplyFontFormat(const CQelParameterSet& font, int recordUndo)
 {
-    return ApplyTextFormatSet(font, recordUndo ? 4 : 0);
+    return ApplyTextFormatSet(font, 4, recordUndo != 0, false);
 }
 
 int CZorMarker::ApplyParagraphFormat(const CQelParameterSet& paragraph, int recordUndo)
 {
-    return ApplyTextFormatSet(paragraph, recordUndo ? 2 : 0);
+    return ApplyTextFormatSet(paragraph, 2, recordUndo != 0, false);
+}
+
+int CZorMarker::ApplySelectionTextFormat(const CQelParameterSet& set, bool recordUndo, bool textBody)
+{
+    IZorShapeScan* selection = GetSelection();
+    CZorBaseSlide* page = EditedPage();
+    if (!selection || !page) return 0;
+    // The connectors attached to the selection follow a text that resizes
+    // its shape.
+    Qel::Shape::FormHandles range;
+    for (int i = 0; i < selection->GetCount(); ++i)
+        if (SharePtr<Form> share = ZorMarkerText::ShareOnPage(*page, selection->GetFormAt(i)); share.Get())
+            range.push_back(share);
+    const Qel::Shape::Forms& pageForms = page->GetContent().GetForms();
+    Qel::Shape::FormHandles connectors;
+    Qel::Shape::Api::CollectAttachedConnectors(
+        connectors, Qel::Shape::FormHandles(pageForms.begin(), pageForms.end()), range);
+    if (recordUndo && m_recorder)
+        m_recorder->RecordTextChange(selection, page, &connectors, ZorCaretRecord(), 0);
+    ShapeEditArea area;
+    BeginShapeEdit(area, this, 0);
+    int applied = 0;
+    std::function<void(Form*)> apply = [&](Form* form) {
+        if (!form) return;
+        if (Qel::Shape::GroupHolder(form).Get() || (!AsZorShape(form) && form->GetChildCount() > 0)) {
+            for (int i = 0; i < form->GetChildCount(); ++i) {
+                SharePtr<Form> child;
+                form->GetChild(child, i);
+                apply(child.Get());
+            }
+            return;
+        }
+        IZorShape* shape = AsZorShape(form);
+        if (!shape) return;
+        if (Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(form)) {
+            if (textBody) {
+                ZorMarkerText::ForEachTargetCellText(*table, [&](CZorTextObject& text) {
+                    if (text.Load(set)) ++applied;
+                });
+                Qel::Shape::Table::UpdateTableLayout(*table);
+            } else if (shape->SetTextParameters(set)) {
+                ++applied;
+            }
+            return;
+        }
+        if (IsPlaceholder(form) || HasTextObject(form) || AttachTextObject(form))
+            if (shape->SetTextParameters(set)) ++applied;
+    };
+    for (int i = 0; i < selection->GetCount(); ++i)
+        apply(selection->GetFormAt(i));
+    if (!connectors.empty()) Qel::Shape::UpdateConnectorsInRange(false, connectors.begin(), connectors.end());
+    if (applied) SetModified(1);
+    if (m_autoSave) m_autoSave->RestartIdleTimer();
+    EndShapeEdit(area);
+    return 1;
 }

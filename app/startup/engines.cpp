@@ -17,6 +17,7 @@
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "formats/ooxml/timing/timingservices.h"
 #include "formats/xhtml/linkedpicturefetch.h"
+#include "foundation/file/filenames.h"
 #include "platform/base/convert.h"
 #include "platform/base/missingservice.h"
 #include "platform/base/paths.h"
@@ -27,6 +28,7 @@
 #include "platform/win/resource.h"
 #include "print/printservice.h"
 #include "shape/editor/editorengine.h"
+#include "shape/editor/shapeuiengine.h"
 #include "shape/form/contents.h"
 #include "shape/form/shapeengine.h"
 #include "shape/style/colorscheme.h"
@@ -132,6 +134,11 @@ void StartTableEngines()
          Memory::SharePtr<UI::FontSchemesLoader>::Adopt(std::make_unique<OOXmlFontSchemesLoader>()),
          Memory::SharePtr<UI::ColorSchemesLoader>::Adopt(std::make_unique<OOXmlColorSchemesLoader>()),
          Memory::SharePtr<FormsLoader>::Adopt(std::make_unique<OOXmlFormsLoader>())});
+    // The theme scheme galleries over the shared and the user's theme folders.
+    CQelStringW sharedThemes, userThemes;
+    GetDocThemeFolder(sharedThemes);
+    GetUserDocThemeFolder(userThemes);
+    ShapeUIEngine::Instance()->Initialize(CQelStringW(), nullptr, sharedThemes, userThemes);
     const std::u16string folder = QelUtf8ToUtf16(QelProgramDataFolder());
     auto styles =
         Memory::SharePtr<Table::TableStylesLoader>::Adopt(std::make_unique<OOXmlTableStylesLoader>());
@@ -145,6 +152,7 @@ void StopTableEngines()
     using namespace Qel;
     using namespace Qel::Shape;
     Table::TableEngine::Instance()->Term();
+    ShapeUIEngine::Instance()->Release();
     EditorEngine::Instance()->SetGalleryLoaders({});
     EditorEngine::Instance()->Terminate();
 }

@@ -71,6 +71,10 @@ public:
     virtual void SetDefaultWindowProc() = 0;
     virtual int Draw(const ChartDrawRequest& request) = 0;
     virtual void AfterCreate(int value) = 0;
+    // A command of the chart's own by its value, and a query of two values;
+    // the plug-in's answer.
+    virtual int Command(int value) = 0;
+    virtual int Query(int a, int b) = 0;
     virtual CQelStringW QueryText(int a, int b) = 0;
     virtual CQelStringW QueryShortText(int a, int b, int c) = 0;
     virtual void Configure(int a, int b, int c, int d) = 0;

@@ -131,6 +131,20 @@ int MarkerTableOperations::SetCellSelection(Qel::Shape::Table::Table& table,
     return result;
 }
 
+int MarkerTableOperations::InsertForm(const Qel::Memory::SharePtr<Qel::Shape::Form>& form)
+{
+    CZorShapeHandler* handler = m_marker ? m_marker->GetShapeHandler() : nullptr;
+    if (!handler || form.IsEmpty()) return 10;
+    return handler->InsertShapeOnCurrentPage(form, 1, 1);
+}
+
+void MarkerTableOperations::RuzuCell(Qel::Shape::Table::Table& table, uint32_t row, uint32_t column)
+{
+    if (row >= table.GetRowCount() || column >= table.GetColumnCount()) return;
+    table.SetCellSelection(Qel::Shape::Table::CellSelection::Between(row, column, row, column));
+    if (m_marker) m_marker->NotifySite();
+}
+
 int CZorTableActor::GetEntryCount() const
 {
     return m_operations ? m_operations->GetFormCount() : 0;
@@ -192,4 +206,14 @@ CZorTableActorFactory::CreateActor(const Qel::Shape::Table::TableActorEntries*)
     auto* marker = dynamic_cast<CZorMarker*>(active);
     if (!marker) return nullptr;
     return std::make_unique<CZorTableActor>(marker->GetTableOperations());
+}
+
+void CZorTableActor::InsertForm(const Qel::Memory::SharePtr<Qel::Shape::Form>& form)
+{
+    if (m_operations) m_operations->InsertForm(form);
+}
+
+void CZorTableActor::PasteAt(void*, Qel::Shape::Table::Table& table, uint32_t row, uint32_t column)
+{
+    if (m_operations) m_operations->RuzuCell(table, row, column);
 }

@@ -42,6 +42,12 @@ public:
                  uint32_t lastPosition, bool leadingEdge);
     // Not an undo step: the selected table's cell selection, then a refresh.
     int SetCellSelection(Qel::Shape::Table::Table& table, const Qel::Shape::Table::CellSelection& selection);
+    // A form the table editor made goes onto the current page through the
+    // shape handler (one undo step, the form selected); the handler's code.
+    int InsertForm(const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
+    // The table takes a selection of the one cell at the row and column
+    // (valid and active); the views follow. Not an undo step.
+    void RuzuCell(Qel::Shape::Table::Table& table, uint32_t row, uint32_t column);
 
 private:
     template <class Edit>
@@ -56,8 +62,8 @@ public:
     explicit CZorTableActor(MarkerTableOperations* operations) : m_operations(operations) {}
 
     int GetEntryCount() const override;
-    // New forms come from the editor's own insertion; nothing to do here.
-    void OnInsert(int) override {}
+    // The form goes onto the current page, selected, as one undo step.
+    void InsertForm(const Qel::Memory::SharePtr<Qel::Shape::Form>& form) override;
     void SetCellDiagonal(Qel::Shape::Table::Table& table, uint32_t row, uint32_t column,
                          const Qel::Memory::UniquePtr<Qel::Shape::Pen>& pen, bool downward) override;
     void DrawTableLine(Qel::Shape::Table::Table& table, uint32_t index, uint32_t firstPosition,
@@ -73,7 +79,8 @@ public:
                           const Qel::Shape::Table::CellSelection& selection) override;
     void EraseTableLine(int kind, uint32_t firstPosition, Qel::Shape::Table::Table& table, uint32_t index,
                         uint32_t lastPosition, bool leadingEdge) override;
-    void PasteAt(void*, Qel::Shape::Table::Table&, uint32_t, uint32_t) override {}
+    // The table's one cell at the row and column (RuzuCell).
+    void PasteAt(void* source, Qel::Shape::Table::Table& table, uint32_t row, uint32_t column) override;
 
     MarkerTableOperations* GetOperations() const { return m_operations; }
 

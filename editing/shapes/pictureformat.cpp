@@ -246,6 +246,7 @@ int CZorShapeHandler::FormatPictures(CQelParameterSet* parameters, int kind)
         }
         Qel::Shape::Api::FitRootGroupOfRange(range);
         record(51, 13053, result);
+        ZorShapeFrame::NotifyGeometryChanged(m_marker);
         break;
     }
     case RemovePictureStyle: {
@@ -254,6 +255,7 @@ int CZorShapeHandler::FormatPictures(CQelParameterSet* parameters, int kind)
             if (Qel::Shape::Picture* picture = Qel::Shape::PictureHolder(form.Get()).Get())
                 ClearLook(*picture);
         record(49, 13051, result);
+        ZorShapeFrame::NotifyGeometryChanged(m_marker);
         break;
     }
     case ApplyPictureStyle:
@@ -270,6 +272,7 @@ int CZorShapeHandler::FormatPictures(CQelParameterSet* parameters, int kind)
                 picture->SetEffects(own.effects);
             }
             record(49, 13051, result);
+            ZorShapeFrame::NotifyGeometryChanged(m_marker);
         }
         break;
     case ChangePicture: {

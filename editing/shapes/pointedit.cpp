@@ -219,6 +219,7 @@ int CZorShapeHandler::EditPoints(CQelParameterSet* parameters, int kind)
     if (kind >= 0 && kind <= MovePoint && parameters)
         ZorPointEdit::RunKind(marker, target, *parameters, kind);
     ZorShapeFrame::ReselectPointKnobs(marker);
+    ZorShapeFrame::NotifyGeometryChanged(marker);
     EndShapeEdit(area);
     return 0;
 }

@@ -152,6 +152,12 @@ OptRectF CZorShapeHandler::SelectionBounds(const FormHandles* extra)
 {
     OptRectF area;
     m_marker->GetSelectionBounds(area);
+    // The selected cells of a single selected table, whose tint repaints too.
+    IZorShapeScan* scan = Selection();
+    if (Qel::Shape::Table::Table* table =
+            scan && scan->GetCount() == 1 ? Qel::Shape::Table::TableFromForm(scan->GetFormAt(0)) : nullptr)
+        if (const Qel::Shape::Table::CellSelection& cells = table->GetCellSelection(); cells.valid)
+            OptRectF::Unite(area, cells.GetBounds(*table));
     if (extra) {
         const Qel::Shape::Theme* theme = m_marker->GetCurrentTheme();
         for (const SharePtr<Form>& form : *extra) {
@@ -174,10 +180,13 @@ void CZorShapeHandler::FinishEdit(const OptRectF& before, const FormHandles* ext
 }
 
 void CZorShapeHandler::Record(int kind, UINT id, CZorBaseSlide* page, const ActionPtr& result,
-                              std::unique_ptr<ShapeEditForms> before)
+                              std::unique_ptr<ShapeEditForms> before, std::unique_ptr<PointEditRef> pointEdit)
 {
+    // A change made while points are edited takes the view back to them.
+    if (!pointEdit) pointEdit = m_marker->SnapshotPointEdit();
     if (CZorUndoRecorder* recorder = m_marker->GetUndoRecorder())
-        recorder->RecordShapeAction(kind, id, result, std::move(before), Snapshot(), nullptr, page);
+        recorder->RecordShapeAction(kind, id, result, std::move(before), Snapshot(), std::move(pointEdit),
+                                    page);
 }
 
 Qel::Shape::SizeF CZorShapeHandler::PageSize()
@@ -255,8 +264,8 @@ ActionPtr CZorShapeHandler::AddFormWithUndo(CZorBaseSlide* page, const SharePtr<
         after = Snapshot();
     }
     if (CZorUndoRecorder* recorder = m_marker->GetUndoRecorder())
-        recorder->RecordShapeAction(kind, descriptionId, result, std::move(before), std::move(after), nullptr,
-                                    page);
+        recorder->RecordShapeAction(kind, descriptionId, result, std::move(before), std::move(after),
+                                    m_marker->SnapshotPointEdit(), page);
     if (CZorShapeStateEditor* states = m_marker->GetShapeStateEditor()) states->RefreshEditor();
     m_marker->SiteRefresh();
     return result;

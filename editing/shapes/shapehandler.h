@@ -39,6 +39,7 @@ class CZorMarker;
 class CZorPlaceholder;
 class CZorUndoManager;
 class IZorShapeScan;
+struct PointEditRef;
 struct ShapeEditForms;
 
 namespace Qel::Shape {
@@ -171,7 +172,11 @@ public:
     virtual int SetTableCellSelection(Qel::Shape::Table::Table* table,
                                       const Qel::Shape::Table::CellSelection& selection) = 0;
     virtual void RegisterTableStyle(const GUID& styleId) = 0;
+    // A command value, and a query of two values, passed to the plug-in of
+    // the first selected chart; its answer, 0 without a chart.
+    virtual int ChartCommand(int value) = 0;
     virtual void GetChartText(int a, int b, CQelStringW& text) = 0;
+    virtual int ChartQuery(int a, int b) = 0;
     virtual void GetChartValueText(int a, int b, int c, CQelStringW& text) = 0;
     // Word art (editing/shapes/glyphoraops.cpp): a new word art on the current
     // page with its settings and preset look, selected, one step; a new word
@@ -304,7 +309,9 @@ public:
     int SetTableCellSelection(Qel::Shape::Table::Table* table,
                               const Qel::Shape::Table::CellSelection& selection) override;
     void RegisterTableStyle(const GUID& styleId) override;
+    int ChartCommand(int value) override;
     void GetChartText(int a, int b, CQelStringW& text) override;
+    int ChartQuery(int a, int b) override;
     void GetChartValueText(int a, int b, int c, CQelStringW& text) override;
     int InsertGlyphora(int templateIndex, unsigned shapeIndex, const CQelStringW& text,
                        const CQelStringW& fontName, unsigned fontSize, bool italic, bool bold) override;
@@ -346,7 +353,7 @@ private:
     void FinishEdit(const Qel::Shape::OptRectF& before, const Qel::Shape::FormHandles* extra = nullptr);
     void Record(int kind, UINT id, CZorBaseSlide* page,
                 const Qel::Memory::SharePtr<Qel::Shape::Api::ActionResult>& result,
-                std::unique_ptr<ShapeEditForms> before);
+                std::unique_ptr<ShapeEditForms> before, std::unique_ptr<PointEditRef> pointEdit = nullptr);
     Qel::Shape::SizeF PageSize();
     int InsertShapeWithDefaults(CZorBaseSlide* page, const Qel::Memory::SharePtr<Qel::Shape::Form>& form,
                                 int suppress, int select);

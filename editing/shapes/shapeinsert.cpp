@@ -285,6 +285,7 @@ int CZorShapeHandler::DeleteSelection(CZorBaseSlide* pageData)
         std::unique_ptr<Qel::Shape::Api::RemoveResult> removed =
             Qel::Shape::Api::RemoveForms(forms, range, connectors);
         auto before = Snapshot();
+        std::unique_ptr<PointEditRef> pointEdit = m_marker->SnapshotPointEdit();
 
         Qel::Shape::FormWithStatus next;
         if (removed && inGroup) {
@@ -295,7 +296,7 @@ int CZorShapeHandler::DeleteSelection(CZorBaseSlide* pageData)
         }
         ClearSelection();
         if (next.status >= 0) SelectForm(next.status, next.form, 1);
-        Record(106, 131, page, ActionPtr::Adopt(std::move(removed)), std::move(before));
+        Record(106, 131, page, ActionPtr::Adopt(std::move(removed)), std::move(before), std::move(pointEdit));
     }
     if (animationsRemoved) NotifyTimelineChanged();
     FinishEdit(bounds, &connectors);
@@ -318,12 +319,14 @@ int CZorShapeHandler::DeleteForms(CZorBaseSlide* page, const FormHandles& forms)
     {
         const ZorShapeHandling::OneUndoStep step(manager);
         animationsRemoved = RemoveAnimationsOfForms(page, forms);
+        // The point being edited is taken before the selection lets it go.
+        std::unique_ptr<PointEditRef> pointEdit = m_marker->SnapshotPointEdit();
         std::unique_ptr<Qel::Shape::Api::RemoveResult> removed =
             Qel::Shape::Api::RemoveForms(pageForms, forms, connectors);
         ClearSelection();
         if (CZorUndoRecorder* recorder = m_marker->GetUndoRecorder())
             recorder->RecordShapeAction(106, 131, ActionPtr::Adopt(std::move(removed)), nullptr, nullptr,
-                                        nullptr, page);
+                                        std::move(pointEdit), page);
     }
     if (animationsRemoved) NotifyTimelineChanged();
     return 0;

@@ -33,6 +33,8 @@ void Record(const Target& target, int kind, UINT description,
 {
     CZorUndoRecorder* recorder = target.marker ? target.marker->GetUndoRecorder() : nullptr;
     if (!recorder || !result.Get()) return;
+    // A change made while points are edited takes the view back to them.
+    if (!pointEdit) pointEdit = target.marker->SnapshotPointEdit();
     recorder->RecordShapeAction(kind, description, result, target.marker->SnapshotEditorSelection(), nullptr,
                                 std::move(pointEdit), target.page);
 }
@@ -51,6 +53,11 @@ void ReselectPointKnobs(IZorMarker* marker)
     Qel::Shape::Editor::EditorSelection* selection = site ? site->GetEditorSelection() : nullptr;
     Qel::Shape::Editor::PointEditState* points = selection ? selection->GetPointEdit() : nullptr;
     if (points) points->Reselect(points->GetPathIndex(), points->GetPointIndex());
+}
+
+void NotifyGeometryChanged(IZorMarker* marker)
+{
+    if (IZorMarkerSite* site = marker ? marker->GetSite() : nullptr) site->OnShapeGeometryChanged();
 }
 
 namespace {

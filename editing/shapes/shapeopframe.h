@@ -45,6 +45,8 @@ void Record(const Target& target, int kind, UINT description,
 
 // The point being edited follows a changed outline.
 void ReselectPointKnobs(IZorMarker* marker);
+// The view hears that the selection's outline or frame changed.
+void NotifyGeometryChanged(IZorMarker* marker);
 
 // The active in-place text editor shows its shape's new format (with its text
 // laid out again for the layout variant).

@@ -5,6 +5,7 @@
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapeopframe.h"
 #include "editing/textformatops.h"
+#include "formats/marker/izorautosavemanager.h"
 #include "foundation/params/qelparameterset.h"
 #include "shape/editor/rangeoperations.h"
 #include "shape/form/connectorrouter.h"
@@ -106,10 +107,11 @@ int CZorShapeHandler::ApplyShapeParameters(CQelParameterSet* parameters, int rep
         });
     }
 
+    // The knobs of a shape whose points are edited follow its new outline.
+    ZorShapeFrame::ReselectPointKnobs(marker);
     ZorShapeFrame::RefreshActiveTextEditorLayout(marker);
-    if (area)
-        EndShapeEdit(*area);
-    else
-        target.marker->SiteRefresh();
+    target.marker->SiteRefresh();
+    if (IZorAutoSaveManager* autosave = target.marker->GetAutoSaveManager()) autosave->RestartIdleTimer();
+    if (area) EndShapeEdit(*area);
     return 0;
 }

@@ -3,14 +3,28 @@
 #include "document/shapes/shapefactory.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
+#include "editing/undo/formundoitem.h"
 #include "shape/editor/presetshapeids.h"
 #include "shape/editor/rangeoperations.h"
 #include "shape/form/form.h"
 #include "shape/form/holders.h"
 
+namespace {
+
+// An undo step that restores a point being edited enters point editing
+// through the marker's state editor first.
+int EnterEditPointsOf(IZorMarker* marker)
+{
+    CZorShapeStateEditor* states = marker ? marker->GetShapeStateEditor() : nullptr;
+    return states ? states->EnterEditPointsState() : 16;
+}
+
+} // namespace
+
 CZorShapeStateEditor::CZorShapeStateEditor(CZorMarker* marker) : m_marker(marker)
 {
     m_copy.text.Attach(CreateParameterSet(kFormatCopyTextSetId));
+    CZorFormUndoItem::SetEditPointsEntry(&EnterEditPointsOf);
 }
 
 CZorShapeStateEditor::~CZorShapeStateEditor() = default;

@@ -156,6 +156,8 @@ int CZorShapeHandler::EditTable(CQelParameterSet* parameters, int kind)
         }
         record(67, 13072);
         Qel::Shape::Table::MergeCells(*table);
+        // Text editing opens in the merged cell.
+        m_marker->BeginTextEdit();
         break;
     case 6:
         if (has(0x4005)) {

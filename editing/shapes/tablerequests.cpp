@@ -9,6 +9,7 @@
 #include "editing/selectionqueries.h"
 #include "editing/shapes/shapehandler.h"
 #include "formats/engine/zorengine.h"
+#include "formats/marker/izorautosavemanager.h"
 #include "platform/ui/window.h"
 #include "shape/form/graphicframe.h"
 #include "shape/table/style/tablestylelist.h"
@@ -38,6 +39,8 @@ int CZorShapeHandler::SetTableCellSelection(Qel::Shape::Table::Table* table,
 {
     if (!IsSingleTableSelected(m_marker)) return 1;
     if (table) table->SetCellSelection(selection);
+    // A cell selection is the user at work: the idle save waits again.
+    if (IZorAutoSaveManager* autosave = m_marker->GetAutoSaveManager()) autosave->RestartIdleTimer();
     return 0;
 }
 
@@ -66,6 +69,18 @@ IQelChartPlugin* CZorShapeHandler::FirstChartPlugin()
     for (int i = 0; i < scan->GetCount(); ++i)
         if (CZorChart* chart = ZorTableRequests::ChartOf(scan->GetFormAt(i))) return chart->GetPlugin();
     return nullptr;
+}
+
+int CZorShapeHandler::ChartCommand(int value)
+{
+    IQelChartPlugin* plugin = FirstChartPlugin();
+    return plugin ? plugin->Command(value) : 0;
+}
+
+int CZorShapeHandler::ChartQuery(int a, int b)
+{
+    IQelChartPlugin* plugin = FirstChartPlugin();
+    return plugin ? plugin->Query(a, b) : 0;
 }
 
 void CZorShapeHandler::GetChartText(int a, int b, CQelStringW& text)

@@ -17,6 +17,7 @@
 #include "formats/marker/izormarker.h"
 #include "shape/core/colormap.h"
 #include "shape/editor/editorselection.h"
+#include "shape/editor/shapeuiengine.h"
 #include "shape/form/worldtransform.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/fontscheme.h"
@@ -114,6 +115,7 @@ int CZorUndoItemSetBackgroundStyle::Apply(IZorMarker* marker, int)
     m_colorMap = std::move(presentMap);
     frame.Restore(m_selection, m_current);
     Notify(*marker, false);
+    RestoreEditState(marker);
     return 1;
 }
 
@@ -137,6 +139,7 @@ int CZorUndoItemOriginalBackground::Apply(IZorMarker* marker, int undo)
         PutOnPage(*m_page, nullptr, nullptr);
     frame.Restore(m_selection, m_current);
     Notify(*marker, true);
+    RestoreEditState(marker);
     return 1;
 }
 
@@ -204,9 +207,14 @@ int CZorUndoItemThemeScheme::Apply(IZorMarker* marker, int)
     default:
         return 0;
     }
+    // The effect gallery reads the theme material again on its next use.
+    if (Qel::Shape::UI::EffectSchemeGallery* effects =
+            Qel::Shape::ShapeUIEngine::Instance()->GetEffectSchemeGallery())
+        effects->Clear();
     ZorMarkPageStateChanged(*marker);
     RefreshAllPages(*marker, false);
     UpdateAllViews(*marker, 0);
+    RestoreEditState(marker);
     return 1;
 }
 
@@ -242,6 +250,9 @@ int CZorUndoItemThemeOverride::Apply(IZorMarker* marker, int)
     m_page->SetThemeOverride(Qel::Memory::SharePtr<Qel::Shape::Theme>());
     m_page->ApplyThemeOverride(std::move(m_override));
     m_override = std::move(present);
+    if (Qel::Shape::UI::ColorSchemeGallery* colors =
+            Qel::Shape::ShapeUIEngine::Instance()->GetColorSchemeGallery())
+        colors->MarkForReload();
     ZorMarkPageStateChanged(*marker);
     RefreshAllPages(*marker, false);
     UpdateAllViews(*marker, 1);
@@ -437,5 +448,6 @@ int CZorUndoItemPlaceholderProperty::Apply(IZorMarker* marker, int)
     UpdateCurrentPageState(*marker, true);
     UpdateAllViews(*marker, 0);
     marker->SiteRefresh();
+    RestoreEditState(marker);
     return 1;
 }

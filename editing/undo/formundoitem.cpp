@@ -43,6 +43,17 @@ void PointEditRef::Restore() const
     state->Reselect(state->GetPathIndex(), state->GetPointIndex());
 }
 
+namespace {
+
+CZorFormUndoItem::EditPointsEntry g_editPointsEntry = nullptr;
+
+} // namespace
+
+void CZorFormUndoItem::SetEditPointsEntry(EditPointsEntry entry)
+{
+    g_editPointsEntry = entry;
+}
+
 QelRefHolder<CZorFormUndoItem> CZorFormUndoItem::Create()
 {
     return QelRefHolder<CZorFormUndoItem>(new CZorFormUndoItem);
@@ -137,14 +148,19 @@ int CZorFormUndoItem::Apply(IZorMarker* marker, int undo)
     if (cropping && site) site->RestoreCropState();
     // Point editing comes back on the restored selection when the point
     // belongs to it.
-    if (m_pointEdit && selection && m_pointEdit->state && m_pointEdit->state->GetSelection() == selection) {
+    if (m_pointEdit && selection && m_pointEdit->state && m_pointEdit->state->GetSelection() == selection &&
+        (!g_editPointsEntry || g_editPointsEntry(marker) == 0)) {
         selection->SetPointEdit(m_pointEdit->state);
         m_pointEdit->Restore();
     }
 
     m_page->InvalidateTextLayout(0);
+    // The restored forms take the page's background colour again for their
+    // automatic colours.
+    if (auto* active = dynamic_cast<CZorActiveSlide*>(m_page)) active->UpdateForms();
     Qel::Shape::OptRectF::Unite(area, repaint);
     RefreshSelectedPages(*marker);
+    RestoreEditState(marker);
     if (m_kind == 106 && m_page->GetPageType() == 1) NotifyKind9Views(*marker);
     if (area.valid) InvalidateViewsArea(*marker, area);
     return 1;

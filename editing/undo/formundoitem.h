@@ -70,6 +70,13 @@ public:
     // selection restored; 0 only when it could not run (no marker or page).
     int Apply(IZorMarker* marker, int undo) override;
 
+    // What takes the view back into point editing before an undo step
+    // restores the point being edited: the marker's shape state editor,
+    // which registers it (0 when the view entered point editing). Without
+    // one the point is restored where the selection allows it.
+    using EditPointsEntry = int (*)(IZorMarker* marker);
+    static void SetEditPointsEntry(EditPointsEntry entry);
+
     CZorBaseSlide* GetPage() const { return m_page; }
     int GetPageIndex() const { return m_pageIndex; }
     int GetViewMode() const { return m_viewMode; }

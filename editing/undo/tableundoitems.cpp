@@ -78,6 +78,7 @@ int CZorUndoItemTable::Apply(IZorMarker* marker, int)
     if (m_selection) m_selection->Restore();
 
     marker->SiteRefresh();
+    RestoreEditState(marker);
     Qel::Shape::OptRectF after;
     marker->GetSelectionBounds(after);
     Qel::Shape::OptRectF::Unite(area, after);

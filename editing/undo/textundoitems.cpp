@@ -21,6 +21,7 @@
 #include "shape/form/formdata.h"
 #include "shape/form/holders.h"
 #include "shape/table/table.h"
+#include "text/edit/texteditcommands.h"
 #include "text/edit/texteditor.h"
 #include "text/fonts/fontmanager.h"
 #include "text/model/textobject.h"
@@ -112,6 +113,52 @@ ZorCaretRecord ZorCaretOfEditor(CZorTextEditor& editor)
     record.words[2] = caret.body;
     record.words[3] = caret.offset;
     return record;
+}
+
+// The edit state every undo item may carry (undoitem.h) is the in-place text
+// editing's: it is taken and given back here, with the text commands.
+void CZorUndoItem::CaptureEditState(IZorMarker* marker)
+{
+    m_editFlag = 0;
+    m_caret = ZorCaretRecord();
+    IZorMarkerSite* site = marker ? marker->GetSite() : nullptr;
+    IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+    if (!controller) return;
+    m_editFlag = controller->IsEditing();
+    if (CZorTextEditor* editor = m_editFlag ? controller->GetEditor() : nullptr)
+        m_caret = ZorCaretOfEditor(*editor);
+}
+
+void CZorUndoItem::RestoreEditState(IZorMarker* marker) const
+{
+    if (!marker || !m_editFlag) return;
+    IZorMarkerSite* site = marker->GetSite();
+    IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+    if (!controller) return;
+    CZorTextEditor* editor = controller->IsEditing() ? controller->GetEditor() : nullptr;
+    if (!editor || !editor->GetTextObject()) {
+        // The editing went with the change: it begins again on the text of
+        // the shape the step selected.
+        IZorShapeScan* selection = marker->GetSelection();
+        Qel::Shape::ContentsSite* target = selection && selection->GetCount() == 1
+                                               ? ZorMarkerText::TextTargetOfShape(selection->GetFormAt(0))
+                                               : nullptr;
+        if (target) controller->BeginEdit(target, 1);
+        editor = controller->IsEditing() ? controller->GetEditor() : nullptr;
+        if (!editor || !editor->GetTextObject()) return;
+    }
+    if (EditorHasVisibleWindow(*editor)) {
+        controller->Refresh(0);
+        return;
+    }
+    const TextPosition anchor(m_caret.words[0], m_caret.words[1]);
+    const TextPosition caret(m_caret.words[2], m_caret.words[3]);
+    editor->Selection().Remove(ZorSelectionKind::Text);
+    editor->PlaceCaret(editor->CaretHolder(), caret);
+    if (anchor != caret) {
+        editor->Selection().SetStart(ZorSelectionKind::Text, anchor);
+        editor->Selection().SetEnd(ZorSelectionKind::Text, caret);
+    }
 }
 
 CZorTextSnapshotItem::CZorTextSnapshotItem() = default;

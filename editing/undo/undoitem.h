@@ -74,6 +74,15 @@ public:
         m_editFlag = flag;
         m_caret = caret;
     }
+    // The view's in-place text editing as the change is recorded: whether a
+    // text is edited and, when one is, its caret and selection. Both stay 0
+    // without an editing view.
+    void CaptureEditState(IZorMarker* marker);
+    // The last step of an Apply: when a text was edited at record time the
+    // editing comes back. A view that no longer edits begins editing again
+    // on the one selected shape's text; then an editor with its window shown
+    // is updated, any other takes the caret and selection recorded.
+    void RestoreEditState(IZorMarker* marker) const;
 
     // Brings the view back to the view mode an item recorded (1 to 6) by
     // running the view command through the engine's actions; nothing when

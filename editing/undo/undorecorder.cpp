@@ -116,6 +116,15 @@ int CZorUndoRecorder::AddItem(CZorUndoManager* manager, QelRefHolder<IZorUndoIte
     return manager->Add(std::move(item), m_marker);
 }
 
+// The items that bring the view's text editing back after their Apply take
+// it as the change is recorded.
+template <class Item>
+QelRefHolder<Item> CZorUndoRecorder::WithEditState(QelRefHolder<Item> item)
+{
+    if (item) item->CaptureEditState(m_marker);
+    return item;
+}
+
 // Most operations make one item from what the marker has now.
 #define ZOR_RECORD(expression)                                                                               \
     do {                                                                                                     \
@@ -154,7 +163,8 @@ int CZorUndoRecorder::RecordRuzuMasterShapes(CZorBaseSlide* page, int code, UINT
 int CZorUndoRecorder::RecordOriginalBackground(CZorBaseSlide* page, int code, UINT id)
 {
     if (!m_marker || !CurrentPages()) return 0;
-    ZOR_RECORD(CZorUndoItemOriginalBackground::Create(*m_marker, page, ViewMode(), code, Description(id)));
+    ZOR_RECORD(WithEditState(
+        CZorUndoItemOriginalBackground::Create(*m_marker, page, ViewMode(), code, Description(id))));
 }
 
 int CZorUndoRecorder::RecordSlideName(CZorBaseSlide* page, int code, UINT id)
@@ -194,20 +204,21 @@ int CZorUndoRecorder::RecordPlaceholderProperty(CZorPlaceholder* placeholder, in
     std::unique_ptr<ShapeEditForms> selection;
     if (!(captureMask & CZorUndoItemPlaceholderProperty::kKeepSelection))
         selection = m_marker->SnapshotEditorSelection();
-    ZOR_RECORD(CZorUndoItemPlaceholderProperty::Create(holder, stateMask, captureMask, std::move(selection),
-                                                       CurrentPageIndex(), ViewMode(), code,
-                                                       Description(id)));
+    ZOR_RECORD(WithEditState(CZorUndoItemPlaceholderProperty::Create(holder, stateMask, captureMask,
+                                                                     std::move(selection), CurrentPageIndex(),
+                                                                     ViewMode(), code, Description(id))));
 }
 
 int CZorUndoRecorder::RecordBackgroundStyle(CZorBaseSlide* page, int code, UINT id)
 {
     if (!m_marker || !CurrentPages()) return 0;
-    ZOR_RECORD(CZorUndoItemSetBackgroundStyle::Create(*m_marker, page, ViewMode(), code, Description(id)));
+    ZOR_RECORD(WithEditState(
+        CZorUndoItemSetBackgroundStyle::Create(*m_marker, page, ViewMode(), code, Description(id))));
 }
 
 int CZorUndoRecorder::RecordThemeScheme(CZorBaseSlide* page, int code, UINT id)
 {
-    ZOR_RECORD(CZorUndoItemThemeScheme::Create(page, ViewMode(), code, Description(id)));
+    ZOR_RECORD(WithEditState(CZorUndoItemThemeScheme::Create(page, ViewMode(), code, Description(id))));
 }
 
 int CZorUndoRecorder::RecordThemeOverride(CZorBaseSlide* page, int code, UINT id)
@@ -288,8 +299,8 @@ int CZorUndoRecorder::RecordShapeText(Form* form, int code, UINT id)
 int CZorUndoRecorder::RecordTable(int code, UINT id)
 {
     if (!m_marker) return 0;
-    ZOR_RECORD(
-        CZorUndoItemTable::Create(*m_marker, code, Description(id), m_marker->SnapshotEditorSelection()));
+    ZOR_RECORD(WithEditState(
+        CZorUndoItemTable::Create(*m_marker, code, Description(id), m_marker->SnapshotEditorSelection())));
 }
 
 int CZorUndoRecorder::RecordComments(int slideIndex, const std::vector<SharePtr<Comment>>& comments, int code,
@@ -562,6 +573,7 @@ int CZorUndoRecorder::RecordShapeAction(int kind, UINT id,
     auto item = CZorFormUndoItem::Create();
     item->Init(CurrentPageIndex(), ViewMode(), page, kind, Description(id), result, std::move(before),
                std::move(after), std::move(pointEdit));
+    item->CaptureEditState(m_marker);
     return AddItem(manager, std::move(item));
 }
 

@@ -248,6 +248,8 @@ private:
     // The handle of a form of the edited page (empty when it is not there).
     Qel::Memory::SharePtr<Qel::Shape::Form> EditedShare(Qel::Shape::Form* form);
     // Adds a made item to the manager (null item: history cleared, 0).
+    template <class Item>
+    QelRefHolder<Item> WithEditState(QelRefHolder<Item> item);
     int AddItem(CZorUndoManager* manager, QelRefHolder<IZorUndoItem> item);
     static CQelStringW Description(UINT id);
 

@@ -4,13 +4,16 @@
 #include "platform/ui/toolkit.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
+#include "platform/win/clipboard.h"
 #include "platform/win/message.h"
+#include "platform/win/oleclipboard.h"
 
 #include <glib.h>
 #include <langinfo.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace QelTextControlImpl {
@@ -21,6 +24,28 @@ std::u16string Lower(const std::u16string& text)
     for (char16_t& c : out)
         if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
     return out;
+}
+
+// The user's changes kept for undo; the oldest go first.
+constexpr size_t kUndoSteps = 100;
+
+bool EndsTypingRun(char16_t c)
+{
+    return c == u' ' || c == u'\n' || c == u'\r' || c == u'\t';
+}
+
+// Where the caret stands in to after the change from from: behind the part
+// of to that differs.
+int CaretAfterChange(const std::u16string& from, const std::u16string& to)
+{
+    size_t head = 0;
+    while (head < from.size() && head < to.size() && from[head] == to[head])
+        ++head;
+    size_t tail = 0;
+    while (tail < from.size() - head && tail < to.size() - head &&
+           from[from.size() - 1 - tail] == to[to.size() - 1 - tail])
+        ++tail;
+    return int(to.size() - tail);
 }
 
 } // namespace QelTextControlImpl
@@ -174,6 +199,10 @@ bool CQelTextControl::PressUnitButton()
 void CQelTextControl::SetText(const std::u16string& text)
 {
     m_committed = text;
+    // The program's text starts the history afresh.
+    m_undo.clear();
+    m_redo.clear();
+    m_typing = false;
     ReplaceText(text);
 }
 
@@ -297,9 +326,150 @@ void CQelTextControl::KillFocus()
     if (m_focus) Focus(false);
 }
 
+void CQelTextControl::NoteUserChange(const std::u16string& before, const std::u16string& after)
+{
+    using namespace QelTextControlImpl;
+    // One character typed next to the run before it continues its step.
+    bool continues = false;
+    bool breaks = true;
+    if (after.size() == before.size() + 1) {
+        size_t at = 0;
+        while (at < before.size() && before[at] == after[at])
+            ++at;
+        if (before.compare(at, std::u16string::npos, after, at + 1, std::u16string::npos) == 0) {
+            continues = m_typing && !m_undo.empty() && int(at) == m_typingEnd;
+            breaks = EndsTypingRun(after[at]);
+            m_typingEnd = int(at) + 1;
+        }
+    }
+    if (!continues) {
+        m_undo.push_back(TextState{before, CaretAfterChange(after, before), CaretAfterChange(after, before)});
+        if (m_undo.size() > kUndoSteps) m_undo.erase(m_undo.begin());
+    }
+    m_typing = !breaks;
+    m_redo.clear();
+}
+
+void CQelTextControl::RestoreState(const std::u16string& text, int selStart, int selEnd)
+{
+    m_typing = false;
+    m_text = text;
+    PushText();
+    SetSel(selStart, selEnd);
+    if (m_sink) m_sink->OnTextEdited();
+}
+
+bool CQelTextControl::Undo()
+{
+    if (!CanUndo()) return false;
+    const TextState state = std::move(m_undo.back());
+    m_undo.pop_back();
+    const int caret = QelTextControlImpl::CaretAfterChange(state.text, m_text);
+    m_redo.push_back(TextState{m_text, caret, caret});
+    RestoreState(state.text, state.selStart, state.selEnd);
+    return true;
+}
+
+bool CQelTextControl::Redo()
+{
+    if (!CanRedo()) return false;
+    const TextState state = std::move(m_redo.back());
+    m_redo.pop_back();
+    const int caret = QelTextControlImpl::CaretAfterChange(state.text, m_text);
+    m_undo.push_back(TextState{m_text, caret, caret});
+    RestoreState(state.text, state.selStart, state.selEnd);
+    return true;
+}
+
+void CQelTextControl::CopySelection()
+{
+    const int start = std::clamp(m_selStart, 0, int(m_text.size()));
+    const int end = std::clamp(m_selEnd, start, int(m_text.size()));
+    if (start == end || !OpenClipboard(nullptr)) return;
+    const std::u16string selected = m_text.substr(size_t(start), size_t(end - start));
+    if (EmptyClipboard()) {
+        const size_t bytes = 2 * selected.size() + 2;
+        if (HGLOBAL block = GlobalAlloc(GMEM_DDESHARE, bytes)) {
+            if (void* at = GlobalLock(block)) {
+                std::memcpy(at, selected.c_str(), bytes);
+                GlobalUnlock(block);
+            }
+            // The clipboard takes the block only when it takes the text.
+            if (!SetClipboardData(CF_UNICODETEXT, block)) GlobalFree(block);
+        }
+    }
+    CloseClipboard();
+}
+
+void CQelTextControl::PasteText(const std::u16string& text)
+{
+    const int start = std::clamp(m_selStart, 0, int(m_text.size()));
+    const int end = std::clamp(m_selEnd, start, int(m_text.size()));
+    const std::u16string before = m_text;
+    std::u16string after = m_text;
+    after.replace(size_t(start), size_t(end - start), text);
+    if (after == before) return;
+    m_typing = false;
+    NoteUserChange(before, after);
+    m_typing = false;
+    m_text = after;
+    PushText();
+    m_selStart = m_selEnd = start + int(text.size());
+    if (m_curSel >= 0) m_curSel = -1;
+    if (m_sink) m_sink->OnTextEdited();
+}
+
+void CQelTextControl::Cut()
+{
+    if (m_readOnly) return;
+    m_typing = false;
+    if (m_textWidget) {
+        QelUiWidgetToolkit()->TextControlClipboard(*this, 0);
+        return;
+    }
+    CopySelection();
+    if (m_selStart != m_selEnd) PasteText(std::u16string());
+}
+
+void CQelTextControl::Copy()
+{
+    if (m_textWidget) {
+        QelUiWidgetToolkit()->TextControlClipboard(*this, 1);
+        return;
+    }
+    CopySelection();
+}
+
+void CQelTextControl::Paste()
+{
+    if (m_readOnly) return;
+    m_typing = false;
+    if (m_textWidget) {
+        QelUiWidgetToolkit()->TextControlClipboard(*this, 2);
+        return;
+    }
+    if (!OpenClipboard(nullptr)) return;
+    std::u16string text;
+    if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
+        const SIZE_T bytes = GlobalSize(block);
+        if (const auto* at = static_cast<const char16_t*>(GlobalLock(block))) {
+            // The block's text ends at its first zero or at its end.
+            const size_t units = size_t(bytes / 2);
+            size_t length = 0;
+            while (length < units && at[length])
+                ++length;
+            text.assign(at, length);
+            GlobalUnlock(block);
+        }
+    }
+    CloseClipboard();
+    if (!text.empty()) PasteText(text);
+}
+
 void CQelTextControl::Type(const std::u16string& text)
 {
     if (m_readOnly) return;
+    if (text != m_text) NoteUserChange(m_text, text);
     m_text = text;
     m_selStart = m_selEnd = int(m_text.size());
     // Text typed by a caller (not by the widget) shows in the widget too.

@@ -115,6 +115,24 @@ public:
     void GetSel(int* start, int* end) const;
     // The caret to the start, nothing selected.
     void MoveCaretHome() { SetSel(0, 0); }
+    void SelectAll() { SetSel(0, -1); }
+
+    // The control's own history of the user's changes (typing, cutting,
+    // pasting; a run of typed characters is one step up to the next space
+    // or line break): Undo takes the last step back, Redo makes it again.
+    // Text set by the program starts the history afresh. False when there
+    // is nothing to take back (make again) or the control is read-only.
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const { return !m_readOnly && !m_undo.empty(); }
+    bool CanRedo() const { return !m_readOnly && !m_redo.empty(); }
+    // The clipboard: the selection is copied as text (and removed by Cut);
+    // Paste puts the clipboard's text in place of the selection. With a
+    // widget the toolkit's text view does it; without one the process's
+    // clipboard. Cut and Paste change nothing in a read-only control.
+    void Cut();
+    void Copy();
+    void Paste();
 
     // The list of a combo box.
     int GetCount() const { return int(m_entries.size()); }
@@ -164,6 +182,20 @@ private:
     void PlaceWidget();
     void PushText();
     void PushList();
+    // The history's step before a change of the text by the user.
+    void NoteUserChange(const std::u16string& before, const std::u16string& after);
+    // The text (and its caret) that undo or redo brings back.
+    void RestoreState(const std::u16string& text, int selStart, int selEnd);
+    // The headless clipboard: the selected text in and out.
+    void CopySelection();
+    void PasteText(const std::u16string& text);
+
+    struct TextState
+    {
+        std::u16string text;
+        int selStart = 0;
+        int selEnd = 0;
+    };
 
     QelTextControlKind m_kind;
     IQelTextControlSink* m_sink;
@@ -181,6 +213,11 @@ private:
     int m_selEnd = 0;
     std::vector<std::u16string> m_entries;
     int m_curSel = -1;
+    std::vector<TextState> m_undo;
+    std::vector<TextState> m_redo;
+    // The last step was typing that the next typed character continues.
+    bool m_typing = false;
+    int m_typingEnd = -1;
     bool m_spin = false;
     std::u16string m_unitLabel;
     // Set while the layer itself writes into the widget (its signals are
@@ -217,6 +254,9 @@ private:
     void GtkSetActive();
     bool GtkIsDroppedDown() const;
     void GtkFocus();
+    // The text view's (entry's) own clipboard operations; kind 0 cut, 1
+    // copy, 2 paste.
+    void GtkClipboard(int kind);
 };
 
 // The font families the text system offers, sorted (case folded) and each

@@ -97,6 +97,8 @@ public:
     virtual void SetTextControlActive(CQelTextControl& control) = 0;
     virtual bool IsTextControlDroppedDown(const CQelTextControl& control) = 0;
     virtual void FocusTextControl(CQelTextControl& control) = 0;
+    // The widget's own clipboard operation: 0 cut, 1 copy, 2 paste.
+    virtual void TextControlClipboard(CQelTextControl& control, int kind) = 0;
     // The screen's resolution in dots per inch (not positive when unknown).
     virtual double GetScreenDpi() = 0;
 

@@ -1,6 +1,8 @@
 #include "shape/editor/editorselection.h"
 
+#include "shape/editor/editablegraphic.h"
 #include "shape/form/formtree.h"
+#include "shape/form/graphicframe.h"
 #include "shape/form/holders.h"
 #include "shape/form/picture.h"
 #include "shape/form/shape.h"
@@ -81,15 +83,55 @@ KnobEntryPtr EditorSelection::Find(const Form* form) const
     return {};
 }
 
+EditorSelection::~EditorSelection()
+{
+    ReleaseGraphicEditor();
+}
+
 void EditorSelection::InsertSorted(const KnobEntryPtr& entry)
 {
     m_entries.push_back(entry);
+    UpdateGraphicEditor();
     std::sort(m_entries.begin(), m_entries.end(),
               [](const KnobEntryPtr& a, const KnobEntryPtr& b) { return a->key < b->key; });
 }
 
+void EditorSelection::UpdateGraphicEditor()
+{
+    const int mode = GetMode();
+    if ((mode != 1 && mode != 2) || m_entries.empty()) return;
+    Form* form = m_entries.front()->GetForm();
+    GraphicFrame* frame = form ? GraphicFrameHolder(form).Get() : nullptr;
+    const Memory::SharePtr<Form> graphic = frame ? frame->GetGraphic() : Memory::SharePtr<Form>();
+    auto* editable = dynamic_cast<EditableGraphic*>(graphic.Get());
+    if (!editable || form->IsLocked(LockNoDrilldown)) return;
+    if (mode == 1) {
+        if (m_graphic.Get() == graphic.Get()) return;
+        ReleaseGraphicEditor();
+        editable->SetSelectionActive(true);
+        m_graphic = graphic;
+        if (m_owner) m_graphicEditor = editable->CreateGraphicEditor(*m_owner);
+    } else {
+        editable->SetSelectionActive(false);
+        if (m_graphic.Get() == graphic.Get()) {
+            m_graphicEditor.reset();
+            m_graphic.Release();
+        }
+    }
+}
+
+void EditorSelection::ReleaseGraphicEditor()
+{
+    if (m_graphic.IsEmpty()) return;
+    // The editor goes before the graphic it edits.
+    m_graphicEditor.reset();
+    if (auto* editable = dynamic_cast<EditableGraphic*>(m_graphic.Get())) editable->SetSelectionActive(false);
+    m_graphic.Release();
+}
+
 void EditorSelection::Clear(bool clearGroup, bool notify)
 {
+    if (!m_entries.empty()) ReleaseGraphicEditor();
     m_entries.clear();
     if (clearGroup && !m_currentGroup.IsEmpty()) {
         m_currentGroup.Release();
@@ -121,6 +163,7 @@ void EditorSelection::EnterGroup()
 {
     if (!IsSingleGroup()) return;
     m_currentGroup = m_entries.front();
+    ReleaseGraphicEditor();
     m_entries.clear();
     CollectGroupLeaves(*m_currentGroup->GetForm(), m_groupLeaves);
     Notify();
@@ -129,6 +172,7 @@ void EditorSelection::EnterGroup()
 void EditorSelection::LeaveGroup()
 {
     if (m_currentGroup.IsEmpty()) return;
+    ReleaseGraphicEditor();
     m_entries.clear();
     InsertSorted(m_currentGroup);
     m_currentGroup.Release();

@@ -6,8 +6,10 @@
 
 #include "foundation/memory/shareptr.h"
 #include "shape/core/optrect.h"
+#include "shape/editor/editorviewsite.h"
 #include "shape/editor/knobs.h"
 #include "shape/editor/pointknobs.h"
+#include "shape/editor/stateeditor.h"
 
 #include <functional>
 #include <memory>
@@ -73,7 +75,8 @@ public:
     using Listener = std::function<void(EditorSelection&)>;
 
     explicit EditorSelection(int mode = 1) : m_mode(mode) {}
-    virtual ~EditorSelection() = default;
+    // A graphic still made active by the selection is let go.
+    virtual ~EditorSelection();
     EditorSelection(const EditorSelection&) = delete;
     EditorSelection& operator=(const EditorSelection&) = delete;
 
@@ -81,7 +84,10 @@ public:
     // crop editing are followed in mode 1 only.
     virtual int GetMode() const { return m_mode; }
 
-    void SetOwner(void* owner) { m_owner = owner; }
+    // The view the selection belongs to: the selected forms' knobs and the
+    // editor of a selected graphic are made for it.
+    void SetOwner(EditorViewSite* owner) { m_owner = owner; }
+    EditorViewSite* GetOwner() const { return m_owner; }
     void SetListener(Listener listener) { m_listener = std::move(listener); }
 
     // Selects the form with its key: nothing for an empty form, a form
@@ -92,8 +98,21 @@ public:
     // The form is the entered group or the form of an entry.
     bool Contains(const Form* form) const;
     KnobEntryPtr Find(const Form* form) const;
-    // Appends and sorts by key.
+    // Appends and sorts by key; the first entry's graphic follows.
     void InsertSorted(const KnobEntryPtr& entry);
+    // The graphic of a graphic frame that is the first entry (one that may
+    // be drilled into): in mode 1 its selection becomes active and, for a
+    // selection with an owner, the graphic makes its editor; in mode 2 its
+    // selection is let go with the editor. A graphic made active before is
+    // let go first when another takes its place.
+    void UpdateGraphicEditor();
+    // The graphic made active is let go (its selection inactive) and its
+    // editor released.
+    void ReleaseGraphicEditor();
+    // The editor of the selected graphic; null when there is none.
+    StateEditor* GetGraphicEditor() const { return m_graphicEditor.get(); }
+    // The graphic the selection made active; null when none.
+    Form* GetActiveGraphic() const { return m_graphic.Get(); }
     void Clear(bool clearGroup, bool notify);
     // Enters the one selected group: its leaves become editable.
     void EnterGroup();
@@ -127,11 +146,13 @@ private:
     }
 
     int m_mode;
-    void* m_owner = nullptr;
+    EditorViewSite* m_owner = nullptr;
     std::vector<KnobEntryPtr> m_entries;
     KnobEntryPtr m_currentGroup;
     std::vector<Memory::SharePtr<Form>> m_groupLeaves;
     bool m_crop[3] = {false, false, false};
+    Memory::SharePtr<Form> m_graphic;
+    std::unique_ptr<StateEditor> m_graphicEditor;
     Listener m_listener;
     PointEditState* m_pointEdit = nullptr;
 };

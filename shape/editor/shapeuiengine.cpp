@@ -286,10 +286,67 @@ Render::ImageSourcePtr ShapeUIEngine::GetTextureImage(int index)
     return entry ? library.GetImage(*entry) : Render::ImageSourcePtr();
 }
 
+namespace {
+
+CQelStringW JoinFolder(const CQelStringW& folder, const char16_t* name)
+{
+    if (folder.IsEmpty()) return CQelStringW(name);
+    const char16_t last = folder[folder.GetLength() - 1];
+    return last == u'/' || last == u'\\' ? folder + name : folder + u"/" + name;
+}
+
+} // namespace
+
+void ShapeUIEngine::InitializeSchemeGalleries(const CQelStringW& sharedThemeFolder,
+                                              const CQelStringW& userThemeFolder)
+{
+    const GalleryLoaders& loaders = EditorEngine::Instance()->GetGalleryLoaders();
+    if (!loaders.colorSchemes.IsEmpty())
+        m_colorSchemes = std::make_unique<UI::ColorSchemeGallery>(JoinFolder(sharedThemeFolder, u"Colors"),
+                                                                  JoinFolder(userThemeFolder, u"Colors"),
+                                                                  loaders.colorSchemes);
+    if (!loaders.fontSchemes.IsEmpty())
+        m_fontSchemes = std::make_unique<UI::FontSchemeGallery>(JoinFolder(sharedThemeFolder, u"Fonts"),
+                                                                JoinFolder(userThemeFolder, u"Fonts"),
+                                                                loaders.fontSchemes);
+    if (!loaders.formatScheme.IsEmpty())
+        m_effectSchemes = std::make_unique<UI::EffectSchemeGallery>(JoinFolder(sharedThemeFolder, u"Effects"),
+                                                                    JoinFolder(userThemeFolder, u"Effects"),
+                                                                    loaders.formatScheme);
+}
+
+void ShapeUIEngine::Initialize(const CQelStringW& resourceFolder, HMODULE names,
+                               const CQelStringW& sharedThemeFolder, const CQelStringW& userThemeFolder)
+{
+    if (!ShapeEngine::Instance()->initialised) return;
+    SetResourceFolder(resourceFolder, names);
+    m_pictureStyles.reset();
+    m_textures.reset();
+    InitializeSchemeGalleries(sharedThemeFolder, userThemeFolder);
+    m_hatchFills.clear();
+    m_shadows.clear();
+    m_reflections.clear();
+    m_glows.clear();
+    m_softEdges.clear();
+    m_artisticEffects.clear();
+    m_initialized = true;
+}
+
+void ShapeUIEngine::MarkSchemeGalleriesForReload()
+{
+    if (m_colorSchemes) m_colorSchemes->MarkForReload();
+    if (m_fontSchemes) m_fontSchemes->MarkForReload();
+    if (m_effectSchemes) m_effectSchemes->Clear();
+}
+
 void ShapeUIEngine::Release()
 {
+    m_initialized = false;
     m_textures.reset();
     m_pictureStyles.reset();
+    m_colorSchemes.reset();
+    m_fontSchemes.reset();
+    m_effectSchemes.reset();
     m_hatchFills.clear();
     m_shadows.clear();
     m_reflections.clear();

@@ -9,6 +9,7 @@
 #include "foundation/memory/uniqueptr.h"
 #include "foundation/property/propertybag.h"
 #include "foundation/string/qelstring.h"
+#include "shape/editor/schemegalleries.h"
 #include "shape/render/imagesource.h"
 #include "shape/style/color.h"
 
@@ -94,7 +95,8 @@ public:
     ShapeUIEngine(const ShapeUIEngine&) = delete;
     ShapeUIEngine& operator=(const ShapeUIEngine&) = delete;
 
-    // Drops every list; the next request builds it again.
+    // Drops every list and the scheme galleries; the next request builds a
+    // list again.
     void Release();
 
     // The folder that holds the UI resources (the program's data folder
@@ -120,6 +122,28 @@ public:
     // first call.
     PictureStyleGallery& GetPictureStyles();
 
+    // Readies the engine once the shape engine runs (nothing before): the
+    // resource folder and names module (as SetResourceFolder), a picture-style
+    // gallery made afresh on its next use, the scheme galleries over the
+    // theme folders, and every preset list emptied to be built again.
+    void Initialize(const CQelStringW& resourceFolder, HMODULE names, const CQelStringW& sharedThemeFolder,
+                    const CQelStringW& userThemeFolder);
+    // After Initialize, until Release.
+    bool IsInitialized() const { return m_initialized; }
+    // The theme scheme galleries over the shared and the user's theme
+    // folders (their "Colors", "Fonts" and "Effects"), each with the editor
+    // engine's loader of its kind; a gallery whose loader the editor engine
+    // lacks keeps the one made before. Each new gallery starts marked for
+    // reload.
+    void InitializeSchemeGalleries(const CQelStringW& sharedThemeFolder, const CQelStringW& userThemeFolder);
+    // Null until the galleries are made.
+    UI::ColorSchemeGallery* GetColorSchemeGallery() const { return m_colorSchemes.get(); }
+    UI::FontSchemeGallery* GetFontSchemeGallery() const { return m_fontSchemes.get(); }
+    UI::EffectSchemeGallery* GetEffectSchemeGallery() const { return m_effectSchemes.get(); }
+    // The theme material may have changed: the colour and font galleries
+    // are marked for reload and the effect gallery is emptied.
+    void MarkSchemeGalleriesForReload();
+
     // The texture library, made on the first call.
     TextureLibrary& GetTextureLibrary();
     // The texture's picture name, its number followed by ".jpeg"; "" outside
@@ -130,10 +154,14 @@ public:
     Render::ImageSourcePtr GetTextureImage(int index);
 
 private:
+    bool m_initialized = false;
     CQelStringW m_resourceFolder;
     HMODULE m_resourceModule = nullptr;
     std::unique_ptr<TextureLibrary> m_textures;
     std::unique_ptr<PictureStyleGallery> m_pictureStyles;
+    std::unique_ptr<UI::ColorSchemeGallery> m_colorSchemes;
+    std::unique_ptr<UI::FontSchemeGallery> m_fontSchemes;
+    std::unique_ptr<UI::EffectSchemeGallery> m_effectSchemes;
     std::vector<Memory::UniquePtr<Brush>> m_hatchFills;
     std::vector<Memory::SharePtr<Effect>> m_shadows;
     std::vector<Memory::SharePtr<Effect>> m_reflections;

@@ -15,6 +15,7 @@
 #include "shape/core/flag.h"
 #include "shape/core/keptmarkup.h"
 #include "shape/core/optrect.h"
+#include "shape/editor/editablegraphic.h"
 #include "shape/form/contents.h"
 #include "shape/form/graphicframe.h"
 #include "shape/style/renderpipeline.h"
@@ -297,7 +298,7 @@ struct TableData
 // The DrawingML table namespace, the graphic-data uri of tables.
 extern const char16_t* const kTableGraphicDataUri;
 
-class Table final : public Graphic
+class Table final : public Graphic, public Editor::EditableGraphic
 {
 public:
     // No rows or columns, a 0 by 0 frame at the origin.
@@ -377,8 +378,10 @@ public:
 
     CQelStringW GetGraphicDataUri() const override { return m_data->graphicDataUri; }
     void SetGraphicDataUri(const CQelStringW& uri) { m_data->graphicDataUri = uri; }
-    // Clearing the active flag also clears the cell selection.
-    void SetSelectionActive(bool active);
+    // Clearing the active flag also clears the cell selection. The shape
+    // editor's selection makes a selected table active and lets it go.
+    void SetSelectionActive(bool active) override;
+    [[nodiscard]] std::unique_ptr<StateEditor> CreateGraphicEditor(EditorViewSite& host) override;
     // A new editor of this table in the view the host stands for; the
     // editor lives while the table is the view's edited graphic.
     [[nodiscard]] std::unique_ptr<TableEditor> CreateEditor(EditorViewSite& host);

@@ -38,6 +38,8 @@ public:
     // The eraser (see EraseTableLine).
     virtual void EraseTableLine(int kind, uint32_t firstPosition, Table& table, uint32_t index,
                                 uint32_t lastPosition, bool leadingEdge) = 0;
+    // The table editor hands the table one cell (the editor, the table, the
+    // cell's row and column).
     virtual void PasteAt(void* source, Table& table, uint32_t row, uint32_t column) = 0;
 };
 
@@ -48,7 +50,7 @@ public:
     explicit TableActorImpl(const TableActorEntries* entries) : m_entries(entries) {}
 
     int GetEntryCount() const override { return m_entries ? int(m_entries->size()) : 0; }
-    void OnInsert(int) override {}
+    void InsertForm(const Memory::SharePtr<Form>&) override {}
     void SetCellDiagonal(Table& table, uint32_t row, uint32_t column, const Memory::UniquePtr<Pen>& pen,
                          bool downward) override;
     void DrawTableLine(Table& table, uint32_t index, uint32_t firstPosition, uint32_t secondPosition,

@@ -230,4 +230,9 @@ std::unique_ptr<TableEditor> Table::CreateEditor(EditorViewSite& host)
     return std::make_unique<TableEditor>(*this, host);
 }
 
+std::unique_ptr<StateEditor> Table::CreateGraphicEditor(EditorViewSite& host)
+{
+    return CreateEditor(host);
+}
+
 } // namespace Qel::Shape::Table

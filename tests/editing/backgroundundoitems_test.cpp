@@ -7,6 +7,7 @@
 #include "document/pages/slidepage.h"
 #include "editing/undo/backgroundundoitems.h"
 #include "shape/core/colormap.h"
+#include "shape/editor/shapeuiengine.h"
 #include "shape/style/color.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/fontscheme.h"
@@ -84,6 +85,28 @@ TEST_F(BackgroundUndoItemsTest, ThemeSchemesAndOverridesComeBackExactly)
         slide.ApplyThemeOverride(std::move(record));
     });
     EXPECT_EQ(slide.GetOwnThemeOverride().Get(), nullptr);
+}
+
+// The scheme galleries read the theme material again after a document is
+// bound to a marker and after a theme override is undone.
+TEST_F(BackgroundUndoItemsTest, ThemeMaterialChangesMarkTheColourGalleryForReload)
+{
+    Qel::Shape::UI::ColorSchemeGallery* colors =
+        Qel::Shape::ShapeUIEngine::Instance()->GetColorSchemeGallery();
+    ASSERT_NE(colors, nullptr); // made at start-up
+    colors->Load();
+    ASSERT_FALSE(colors->NeedsReload());
+    CZorSlidePage& slide = Slide(2);
+    auto item = CZorUndoItemThemeOverride::Create(&slide, 1, 117, CQelStringW(u"Override"));
+    ASSERT_EQ(item->Apply(marker.get(), 1), 1);
+    EXPECT_TRUE(colors->NeedsReload());
+
+    colors->Load();
+    auto scheme = CZorUndoItemThemeScheme::Create(&Slide(0), 1, 116, CQelStringW(u"Colours"));
+    ASSERT_EQ(scheme->Apply(marker.get(), 1), 1);
+    EXPECT_FALSE(colors->NeedsReload());
+    marker->AttachDocument(document.get());
+    EXPECT_TRUE(colors->NeedsReload());
 }
 
 TEST_F(BackgroundUndoItemsTest, PageSetupExchangesWhatTheMaskNames)

@@ -602,3 +602,113 @@ TEST_F(CommentManagerTest, BalloonTextControlFollowsTheMode)
 }
 
 } // namespace
+
+// The edit operations reach the open edit balloon's text: undo takes back
+// what was typed, redo makes it again, cut and paste move text through the
+// clipboard, the edit command selects the whole text; closing the balloon
+// commits the text as it then stands. Without a balloon nothing happens.
+TEST_F(CommentManagerTest, EditOperationsWorkOnTheOpenBalloonsText)
+{
+    QelUiSetHeadless(true);
+    EXPECT_EQ(manager.Undo(), 0);
+    EXPECT_EQ(manager.Redo(), 0);
+    EXPECT_EQ(manager.SendEditCommand(), 0);
+    manager.Paste();
+
+    QelWindowCreate create;
+    create.rect = {0, 0, 800, 600};
+    HWND window = QelCreateWindow(create);
+    ASSERT_NE(window, nullptr);
+    site.window = window;
+    Add(u"Bob Smith", u"BS", 100, 100, u"Note");
+    manager.SetVisible(true);
+    manager.OpenComment(0, true);
+    CZorCommentWnd* balloon = manager.GetStateEditor().GetBalloonWindow();
+    ASSERT_NE(balloon, nullptr);
+    auto type = [&](const char16_t* keys) {
+        for (const char16_t* key = keys; *key; ++key) {
+            MSG typed{};
+            typed.hwnd = balloon->GetHwnd();
+            typed.message = WM_CHAR;
+            typed.wParam = WPARAM(*key);
+            DispatchMessageW(&typed);
+        }
+    };
+    type(u" one two");
+    CQelTextControl* text = balloon->GetEditControl();
+    EXPECT_EQ(text->GetText(), u"Note one two");
+    // Steps: the space, "one " and "two".
+    EXPECT_EQ(manager.Undo(), 1);
+    EXPECT_EQ(text->GetText(), u"Note one ");
+    EXPECT_EQ(manager.Undo(), 1);
+    EXPECT_EQ(manager.Undo(), 1);
+    EXPECT_EQ(manager.Undo(), 0);
+    EXPECT_EQ(text->GetText(), u"Note");
+    EXPECT_EQ(manager.Redo(), 1);
+    EXPECT_EQ(manager.Redo(), 1);
+    EXPECT_EQ(text->GetText(), u"Note one ");
+
+    // The edit command selects everything; cut takes it to the clipboard,
+    // paste puts it back twice.
+    EXPECT_EQ(manager.SendEditCommand(), 1);
+    manager.Cut();
+    EXPECT_EQ(text->GetText(), u"");
+    manager.Paste();
+    manager.Paste();
+    EXPECT_EQ(text->GetText(), u"Note one Note one ");
+    EXPECT_EQ(manager.Undo(), 1);
+    manager.CloseBalloons();
+    EXPECT_EQ(std::u16string((*site.list)[0]->text.GetString()), u"Note one ");
+    EXPECT_EQ(manager.Undo(), 0);
+
+    // A view balloon's text is read-only: nothing is pasted into it.
+    manager.OpenComment(0, false);
+    manager.Paste();
+    EXPECT_EQ(manager.GetStateEditor().GetBalloonWindow()->GetEditControl()->GetText(), u"Note one ");
+    manager.CloseBalloons();
+    site.window = nullptr;
+    DestroyWindow(window);
+}
+
+// Over a marker, and after a press or a closed balloon, the view shows the
+// comments' pointer: the shape editor's default one (its arrow).
+TEST_F(CommentManagerTest, TheViewShowsTheCommentsPointerOverAMarker)
+{
+    QelUiSetHeadless(true);
+    Qel::Shape::EditorEngine* editor = Qel::Shape::EditorEngine::Instance();
+    const bool was = editor->IsInitialized();
+    editor->Initialize(914400.0f, CQelStringW(u"${Common}"));
+    QelWindowCreate create;
+    create.rect = {0, 0, 800, 600};
+    HWND window = QelCreateWindow(create);
+    ASSERT_NE(window, nullptr);
+    site.window = window;
+    Add(u"Bob Smith", u"BS", 100, 100, u"Note");
+    manager.SetVisible(true);
+    HCURSOR other = QelStandardCursor(QEL_IDC_CROSS);
+    const HCURSOR expected = editor->GetCursor(0).Get();
+    ASSERT_NE(expected, nullptr);
+
+    QelSetWindowCursor(window, other);
+    EXPECT_FALSE(manager.OnMouseMove(5, 5));
+    EXPECT_EQ(QelGetWindowCursor(window), other);
+    EXPECT_FALSE(manager.OnSetCursor());
+    ASSERT_TRUE(manager.OnMouseMove(105, 105));
+    EXPECT_EQ(QelGetWindowCursor(window), expected);
+    QelSetWindowCursor(window, other);
+    EXPECT_TRUE(manager.OnSetCursor());
+    EXPECT_EQ(QelGetWindowCursor(window), expected);
+    QelSetWindowCursor(window, other);
+    manager.CloseBalloons();
+    EXPECT_EQ(QelGetWindowCursor(window), expected);
+    // Hidden comments leave the pointer alone.
+    manager.SetVisible(false);
+    QelSetWindowCursor(window, other);
+    EXPECT_FALSE(manager.OnSetCursor());
+    EXPECT_EQ(QelGetWindowCursor(window), other);
+
+    site.window = nullptr;
+    DestroyWindow(window);
+    editor->Terminate();
+    if (was) editor->Initialize();
+}

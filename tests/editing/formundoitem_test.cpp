@@ -37,6 +37,20 @@ public:
     int redos = 0;
 };
 
+// An editing view with the shape editor open.
+class EditorView final : public EditingTest::EditingView, public IZorShapeEditorInterface
+{
+public:
+    IZorShapeEditorInterface* GetEditorInterface() override { return editorOpen ? this : nullptr; }
+    IZorShapeScan* GetSelection() override { return this; }
+    void GetBounds(ZorEditorBounds&) override {}
+    void GetProperties(SharePtr<Qel::Property::PropertyBag>&) override {}
+    void* GetObject() override { return nullptr; }
+    void* SelectForm(int, void*, int) override { return nullptr; }
+
+    bool editorOpen = true;
+};
+
 class FormUndoItemTest : public EditingTest::UndoDeckFixture
 {
 protected:
@@ -237,20 +251,23 @@ TEST_F(FormUndoItemTest, ThePointBeingEditedSurvivesOnlyWhereTheOutlineStillHasI
     using namespace Qel::Shape;
     CZorSlidePage* slide = OpenFirstSlide();
     ASSERT_NE(slide, nullptr);
+    // Undo enters point editing through the view's shape editor.
+    EditorView editing;
+    marker->SetSite(&editing);
     SharePtr<Form> box = FormTest::Box(FormTest::Frame(10, 10, 50, 50), FormTest::Solid(1, 2, 3));
     auto& shape = static_cast<Shape&>(*box);
-    view.Select(box, 0);
+    editing.Select(box, 0);
     SharePtr<PathList> outline;
     shape.GetGeometryPath(outline);
     ASSERT_FALSE(outline.IsEmpty());
     const int last = int(outline->GetAt(0).GetCount()) - 1;
     ASSERT_GE(last, 3);
 
-    Editor::PointEditState points(&view.selection);
+    Editor::PointEditState points(&editing.selection);
     points.SetKnobs(SharePtr<Editor::PointKnobs>::Adopt(
         std::make_unique<Editor::PointKnobs>(outline->Clone(), &shape.GetTransform())));
     points.SetPoint(0, last);
-    view.selection.SetPointEdit(&points);
+    editing.selection.SetPointEdit(&points);
 
     // The edit takes the outline's last points away.
     auto result = std::make_unique<Api::SegmentResult>(shape, Qel::Type::Flag(SnapshotPart::Geometry, 0),
@@ -262,16 +279,24 @@ TEST_F(FormUndoItemTest, ThePointBeingEditedSurvivesOnlyWhereTheOutlineStillHasI
 
     auto item = CZorFormUndoItem::Create();
     item->Init(0, 1, slide, 60, CQelStringW(u"Delete point"), ResultPtr::Adopt(std::move(result)),
-               view.SnapshotSelection(), nullptr, std::make_unique<PointEditRef>(PointEditRef{&points}));
+               editing.SnapshotSelection(), nullptr, std::make_unique<PointEditRef>(PointEditRef{&points}));
     ASSERT_EQ(history().Add(std::move(item), marker.get()), 1);
 
     ASSERT_EQ(history().Undo(marker.get(), 1), 1);
     EXPECT_EQ(points.GetPathIndex(), 0);
     EXPECT_EQ(points.GetPointIndex(), last);
-    EXPECT_EQ(view.selection.GetPointEdit(), &points);
+    EXPECT_EQ(editing.selection.GetPointEdit(), &points);
     ASSERT_EQ(history().Redo(marker.get(), 1), 1);
     EXPECT_EQ(points.GetPathIndex(), -1);
     EXPECT_EQ(points.GetPointIndex(), -1);
+
+    // Without a shape editor the view cannot edit points: the step leaves
+    // point editing alone.
+    editing.editorOpen = false;
+    editing.selection.SetPointEdit(nullptr);
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(editing.selection.GetPointEdit(), nullptr);
+    marker->SetSite(&view);
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include "tests/editing/editingview.h"
 #include "tests/editing/textediting.h"
 #include "tests/formats/testengine.h"
+#include "tests/shape/form/formtesthelpers.h"
 #include "text/edit/texteditor.h"
 #include "text/model/textdocument.h"
 #include "text/model/textobject.h"
@@ -430,6 +431,34 @@ TEST_F(MarkerTableActorTest, TheTextCursorShowsOverTextAndEmptyCellsOnly)
     EXPECT_EQ(editor.GetContentsCursor().Get(), text);
     Qel::Shape::EditorEngine::Instance()->SetContentsCursorManager({});
     EXPECT_EQ(editor.GetContentsCursor().Get(), nullptr);
+}
+
+// The actor's insertion and its hand-over of one cell: a form the table
+// editor makes goes onto the current page, selected (its step joins the
+// editor's own); a
+// cell handed over becomes the table's one selected cell (none outside the
+// table).
+TEST_F(MarkerTableActorTest, TheActorInsertsFormsAndHandsOverOneCell)
+{
+    std::unique_ptr<Qel::Shape::Table::TableActor> actor =
+        Qel::Shape::Table::TableEngine::Instance()->GetActorFactory().CreateActor(nullptr);
+    ASSERT_NE(actor, nullptr);
+    const uint32_t count = forms().GetCount();
+    SharePtr<Form> box = FormTest::Box(FormTest::Frame(10, 10, 50, 50), FormTest::Solid(1, 2, 3));
+    actor->InsertForm(box);
+    ASSERT_EQ(forms().GetCount(), count + 1);
+    EXPECT_EQ(forms().GetAt(count).Get(), box.Get());
+    EXPECT_EQ(view.SelectedForms(), std::vector<Form*>{box.Get()});
+
+    actor->PasteAt(nullptr, *table(), 1, 2);
+    const CellSelection& one = table()->GetCellSelection();
+    EXPECT_TRUE(one.valid);
+    EXPECT_EQ(one.FirstRow(), 1u);
+    EXPECT_EQ(one.LastRow(), 1u);
+    EXPECT_EQ(one.FirstColumn(), 2u);
+    EXPECT_EQ(one.LastColumn(), 2u);
+    actor->PasteAt(nullptr, *table(), 2, 0);
+    EXPECT_EQ(table()->GetCellSelection().FirstRow(), 1u);
 }
 
 } // namespace MarkerTableActorTest

@@ -2,14 +2,19 @@
 // one editable shape, typing and deleting at the caret change the text that
 // is saved, and a paragraph format on the slide master's body placeholder
 // changes the master's body style.
+#include "document/operations/formatcopy.h"
 #include "document/pages/docpages.h"
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
+#include "document/shapes/hyperlinkactions.h"
+#include "document/shapes/hyperlinkinfo.h"
+#include "document/shapes/texthyperlinkrecord.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"
 #include "editing/outlineentries.h"
+#include "editing/shapes/shapestateeditor.h"
 #include "editing/textformatops.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
@@ -20,6 +25,7 @@
 #include "text/edit/texteditor.h"
 #include "text/fonts/textfont.h"
 #include "text/model/textbrush.h"
+#include "text/model/texthyperlink.h"
 #include "text/model/textobject.h"
 #include "text/model/textparadata.h"
 #include "text/model/textparagraph.h"
@@ -191,9 +197,14 @@ TEST_F(MarkerTextCommandsTest, AParagraphFormatOnTheMastersBodyPlaceholderChange
     EXPECT_EQ(section(now, "<p:titleStyle>", "</p:titleStyle>"),
               section(was, "<p:titleStyle>", "</p:titleStyle>"));
 
-    // On a slide the master commands do nothing.
+    // On a slide the master's styles stay: the selected shape's own text
+    // takes the format.
     view.viewMode = 1;
-    EXPECT_EQ(marker->ApplyParagraphFormat(right, 1), 0);
+    const auto style = Save("slide.pptx");
+    EXPECT_EQ(marker->ApplyParagraphFormat(right, 1), 1);
+    EXPECT_EQ(section(Save("slide-after.pptx").at("/ppt/slideMasters/slideMaster1.xml"), "<p:bodyStyle>",
+                      "</p:bodyStyle>"),
+              section(style.at("/ppt/slideMasters/slideMaster1.xml"), "<p:bodyStyle>", "</p:bodyStyle>"));
 }
 
 // Typing, a character format and a paragraph level change in a text box and
@@ -466,4 +477,219 @@ TEST_F(MarkerTextCommandsTest, OutlinePromoteMakesASlideAndDemoteJoinsItBack)
     ASSERT_EQ(undo->Undo(marker.get(), 1), 1);
     EXPECT_EQ(presentation->GetSlides().GetCount(), slides + 1);
     EXPECT_EQ(PlainTextOf(ZorMarkerText::TextAt(list.Get(), 0)), u"Open the file");
+}
+
+namespace {
+
+CQelParameterSet NewSet(DWORD classId)
+{
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(classId));
+    return set;
+}
+
+// Whether the set holds the item as a conflict (present, without a value).
+bool IsConflict(const CQelParameterSet& set, DWORD id)
+{
+    ParameterItem item;
+    return set->GetItem(id, &item) && item.type == PARAM_EMPTY;
+}
+
+CQelStringW FontFace(CZorMarker& marker)
+{
+    CQelStringW face(u"(untouched)");
+    marker.GetSelectionFontFace(face);
+    return face;
+}
+
+} // namespace
+
+// Without an edited text the format commands read and change the selected
+// shapes' texts: the merged format marks what the shapes disagree on, the
+// face follows the script class (a theme reference resolved), and a format
+// applied to several shapes is one undo step.
+TEST_F(MarkerTextCommandsTest, WithoutAnEditedTextFormatsGoToTheSelectedShapes)
+{
+    Qel::Shape::Forms& forms = SlideForms(3); // the title, then the Serif and Mono boxes at 24 points
+    marker->SetCurrentPagesKind(kZorPagesSlides);
+    marker->GetPages(kZorPagesSlides)->Select(3, TRUE);
+    const SharePtr<Form> title = forms.GetAt(0), serif = forms.GetAt(1), mono = forms.GetAt(2);
+
+    view.Select(serif, 1);
+    EXPECT_EQ(std::u16string(FontFace(*marker).GetString()), u"Liberation Serif");
+    view.Select(mono, 2);
+    CQelParameterSet font = NewSet(ZorFormatSet::Font);
+    ASSERT_EQ(marker->GetSelectionTextFormat(font), 1);
+    EXPECT_TRUE(font->HasItem(ZorFontKey::Size));
+    EXPECT_FALSE(IsConflict(font, ZorFontKey::Size));
+    EXPECT_TRUE(IsConflict(font, ZorFontKey::LatinFace));
+    view.Select(title, 0);
+    font = NewSet(ZorFormatSet::Font);
+    ASSERT_EQ(marker->GetSelectionTextFormat(font), 1);
+    EXPECT_TRUE(IsConflict(font, ZorFontKey::Size));
+    // The title's face is the theme's major font.
+    view.selection.Clear(true, false);
+    view.Select(title, 0);
+    EXPECT_EQ(std::u16string(FontFace(*marker).GetString()), u"Calibri");
+
+    // Bold on both boxes: one undo step, taken back whole.
+    view.selection.Clear(true, false);
+    view.Select(serif, 1);
+    view.Select(mono, 2);
+    const int steps = marker->GetUndoManager()->CountUndoGroups();
+    CQelParameterSet bold = NewSet(ZorFormatSet::Font);
+    ParamSetInt(bold, ZorFontKey::Bold, 1, PARAM_LONG);
+    EXPECT_EQ(marker->ApplyFontFormat(bold, 1), 1);
+    EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), steps + 1);
+    EXPECT_TRUE(document->IsModified());
+    font = NewSet(ZorFormatSet::Font);
+    ASSERT_EQ(marker->GetSelectionTextFormat(font), 1);
+    EXPECT_EQ(ParamGetInt(font, ZorFontKey::Bold), 1);
+    const auto saved = Save("bold.pptx").at("/ppt/slides/slide4.xml");
+    EXPECT_NE(saved.find("b=\"1\"><a:solidFill><a:srgbClr val=\"1F3A5F\"/></a:solidFill><a:latin "
+                         "typeface=\"Liberation Mono\""),
+              std::string::npos);
+    ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1);
+    font = NewSet(ZorFormatSet::Font);
+    ASSERT_EQ(marker->GetSelectionTextFormat(font), 1);
+    EXPECT_NE(ParamGetInt(font, ZorFontKey::Bold), 1);
+
+    // A shape's own format: its body settings read and given back.
+    CQelParameterSet body;
+    EXPECT_EQ(marker->GetShapeTextFormat(serif.Get(), body), 1);
+    ASSERT_TRUE(body.Get());
+    EXPECT_GT(body->GetCount(), 0);
+    marker->ApplyShapeTextFormat(mono.Get(), body);
+    CQelParameterSet both = NewSet(ZorFormatSet::Font);
+    EXPECT_EQ(marker->GetFormsTextFormat({serif.Get(), nullptr}, both), 1);
+    EXPECT_TRUE(both->HasItem(ZorFontKey::LatinFace));
+}
+
+// A view with the shape editor open and the format-copy tool the test gives
+// it.
+class CopyView final : public EditingView, public IZorShapeEditorInterface
+{
+public:
+    IZorShapeEditorInterface* GetEditorInterface() override { return this; }
+    IZorShapeScan* GetSelection() override { return this; }
+    void GetBounds(ZorEditorBounds&) override {}
+    void GetProperties(SharePtr<Qel::Property::PropertyBag>&) override {}
+    void* GetObject() override { return nullptr; }
+    void* SelectForm(int, void*, int) override { return nullptr; }
+    IZorTextEditController* GetTextEditController() override { return &controller; }
+    Qel::Shape::StateEditor* GetCurrentStateEditor() override { return current.get(); }
+
+    EditingTest::InPlaceTextEditing controller;
+    std::unique_ptr<Qel::Shape::StateEditor> current;
+};
+
+// The whole text format of one shape, taken up by the format-copy tool,
+// goes onto another shape's text; a shape locked against text editing, a
+// shape without text and an unknown type give nothing.
+TEST_F(MarkerTextCommandsTest, AShapesWholeTextFormatIsCopiedToAnother)
+{
+    CopyView copier;
+    marker->SetSite(&copier);
+    Qel::Shape::Forms& forms = SlideForms(3);
+    marker->SetCurrentPagesKind(kZorPagesSlides);
+    marker->GetPages(kZorPagesSlides)->Select(3, TRUE);
+    const SharePtr<Form> serif = forms.GetAt(1), mono = forms.GetAt(2);
+
+    CQelParameterSet format;
+    EXPECT_EQ(marker->GetShapeTextFormatSet(serif.Get(), format, 3, 0), 0);
+    EXPECT_EQ(marker->GetShapeTextFormatSet(nullptr, format, 2, 0), 0);
+    ASSERT_EQ(marker->GetShapeTextFormatSet(serif.Get(), format, 0, 0), 1);
+    ASSERT_TRUE(format.Get());
+    EXPECT_EQ(format->GetSetId(), ZorFormatSet::WholeText);
+
+    // The copy tool takes the set up while the text is edited.
+    copier.Select(serif, 1);
+    ASSERT_EQ(marker->BeginTextEdit(), 0);
+    CQelParameterSet edited;
+    ASSERT_EQ(marker->GetShapeTextFormatSet(nullptr, edited, 0, 0), 1);
+    copier.current = std::make_unique<CZorCopyTextProperty>(edited.Get());
+    ASSERT_EQ(marker->GetShapeStateEditor()->StartCopyTextFormat(0), 0);
+    const ZorFormatCopyRecord& copy = marker->GetShapeStateEditor()->GetFormatCopy();
+    EXPECT_EQ(copy.kind, kStateTextFormatCopy);
+    ASSERT_TRUE(copy.text.Get());
+    marker->EndTextEdit(1);
+
+    // Applied to the Mono box, its text takes the serif face.
+    copier.selection.Clear(true, false);
+    marker->ApplyShapeTextFormatSet(mono.Get(), copy.text, 0, 0);
+    copier.Select(mono, 2);
+    EXPECT_EQ(std::u16string(FontFace(*marker).GetString()), u"Liberation Serif");
+
+    // Locked against text editing: nothing taken, nothing given.
+    mono->SetLocked(Qel::Shape::LockNoTextEdit, true);
+    EXPECT_EQ(marker->GetShapeTextFormatSet(mono.Get(), format, 0, 0), 0);
+    copier.selection.Clear(true, false);
+    marker->SetSite(&view);
+}
+
+// The hyperlink of a shape's text: read, kept to navigation (a jump, a file,
+// an address without a highlighted click) and taken away, without an edited
+// text.
+TEST_F(MarkerTextCommandsTest, AShapesHyperlinkIsReadAndRemovedWithoutAnEditedText)
+{
+    Qel::Shape::Forms& forms = SlideForms(3);
+    const SharePtr<Form> serif = forms.GetAt(1);
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<IZorHyperlinkAction>()> action;
+        int highlight;
+        int navigation;
+    };
+    const Case cases[] = {
+        {"show jump", [] { return std::make_unique<CZorHyperlinkRuzuJumpAction>(1); }, 0, 1},
+        {"slide jump", [] { return std::make_unique<CZorHyperlinkSlideJumpAction>(); }, 0, 1},
+        {"file", [] { return std::make_unique<CZorHyperlinkFileAction>(CQelStringW(u"a.txt")); }, 0, 1},
+        {"address", [] { return std::make_unique<CZorHyperlinkTargetAction>(CQelStringW(u"http://x")); }, 0,
+         1},
+        {"address, click highlighted",
+         [] { return std::make_unique<CZorHyperlinkTargetAction>(CQelStringW(u"http://x")); }, 1, 0},
+        {"program", [] { return std::make_unique<CZorHyperlinkProgramAction>(CQelStringW(u"run")); }, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto info = std::make_unique<HyperlinkInfo>();
+        info->SetAction(c.action());
+        info->highlightClick = c.highlight;
+        CQelParameterSet record = NewSet(ZorTextLinkRecordClass);
+        CZorTextHyperlinkRecord(std::move(info)).Save(record);
+        marker->SetShapeHyperlink(serif.Get(), record);
+        EXPECT_EQ(marker->HasNavigationHyperlink(serif.Get()), c.navigation);
+    }
+    marker->RemoveShapeHyperlink(serif.Get());
+    EXPECT_EQ(marker->HasNavigationHyperlink(serif.Get()), 0);
+    EXPECT_EQ(marker->HasNavigationHyperlink(nullptr), 0);
+}
+
+// The edited text's small actions: each is one step of the edited text of
+// the one selected shape, and does nothing without an edited text.
+TEST_F(MarkerTextCommandsTest, TheEditorsSmallActionsWorkOnTheEditedText)
+{
+    const SharePtr<Form> box = SlideForms(3).GetAt(1); // "A serif line in Liberation Serif"
+    marker->SetCurrentPagesKind(kZorPagesSlides);
+    marker->GetPages(kZorPagesSlides)->Select(3, TRUE);
+    view.Select(box, 1);
+    EXPECT_EQ(marker->TextEditActionA(), 0);
+    EXPECT_EQ(marker->TextEditActionB(u'x'), 0);
+    EXPECT_EQ(marker->QueryTextEditState(), 0);
+    ASSERT_EQ(marker->BeginTextEdit(), 0);
+    CZorTextEditor& editor = view.controller.editor;
+    const int steps = marker->GetUndoManager()->CountUndoGroups();
+    ASSERT_EQ(marker->TextEditActionB(u'>'), 1);
+    EXPECT_EQ(PlainTextOf(editor.GetTextObject()).substr(0, 8), u">A serif");
+    editor.SetCaretPosition(TextPosition(0, 8), editor.CaretHolder(), true); // behind "serif"
+    ASSERT_EQ(marker->TextEditActionA(), 1);
+    EXPECT_EQ(PlainTextOf(editor.GetTextObject()).substr(0, 8), u">A  line");
+    EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), steps + 2);
+    // The third action selects the word at the caret and records nothing.
+    editor.SetCaretPosition(TextPosition(0, 5), editor.CaretHolder(), true); // in "line"
+    ASSERT_EQ(marker->TextEditActionC(), 1);
+    EXPECT_EQ(marker->HasTextSelection(), 1);
+    EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), steps + 2);
+    EXPECT_EQ(marker->QueryTextEditState(), 0);
 }

@@ -16,8 +16,10 @@
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
 #include "editing/markersite.h"
+#include "editing/markertext.h"
 #include "editing/shapes/glyphorapresets.h"
 #include "editing/shapes/shapehandler.h"
+#include "editing/shapes/shapestateeditor.h"
 #include "editing/undo/undoitem.h"
 #include "editing/undo/undomanager.h"
 #include "formats/catalog/contentslist.h"
@@ -58,6 +60,7 @@
 #include "shape/table/table.h"
 #include "shape/table/tableengine.h"
 #include "tests/editing/editingview.h"
+#include "tests/editing/textediting.h"
 #include "tests/formats/testengine.h"
 
 #include <algorithm>
@@ -98,8 +101,11 @@ public:
         return nullptr;
     }
 
+    void OnShapeGeometryChanged() override { ++geometryChanges; }
+
     bool editorOpen = true;
     PropertyBagPtr properties;
+    int geometryChanges = 0;
 };
 
 OptRectF Rect(float x, float y, float w, float h)
@@ -833,6 +839,8 @@ TEST_F(PictureFormatTest, AStyleGivesItsOutlineFrameAndEffectsAndRemovingTakesTh
     const Parts before = Save();
     ASSERT_EQ(apply(6), 0);
     EXPECT_EQ(UndoCodes(), std::vector<int>{49});
+    // The view hears that the picture's outline changed.
+    EXPECT_EQ(view.geometryChanges, 1);
     EXPECT_TRUE(picture->GetEffectiveGeometry() == oval->GetEffectiveGeometry());
     ASSERT_NE(picture->GetShapeProperties().line.Get(), nullptr);
     EXPECT_EQ(picture->GetShapeProperties().line.Get(), oval->GetShapeProperties().line.Get());
@@ -913,6 +921,12 @@ public:
     void SetDefaultWindowProc() override {}
     int Draw(const ChartDrawRequest&) override { return 0; }
     void AfterCreate(int) override {}
+    int Command(int value) override
+    {
+        commands.push_back(value);
+        return value * 2;
+    }
+    int Query(int a, int b) override { return a * 10 + b; }
     CQelStringW QueryText(int a, int b) override { return CQelStringW(a == 1 && b == 2 ? u"Sales" : u"?"); }
     CQelStringW QueryShortText(int, int, int) override { return value; }
     void Configure(int, int, int, int) override {}
@@ -927,6 +941,7 @@ public:
     void AttachWindow(HWND) override {}
 
     CQelStringW value;
+    std::vector<int> commands;
 };
 
 TEST_F(ShapeFormatOpsTest, ChartTextsComeFromTheFirstSelectedChartsPlugin)
@@ -940,10 +955,18 @@ TEST_F(ShapeFormatOpsTest, ChartTextsComeFromTheFirstSelectedChartsPlugin)
     Select({1});
     handler().GetChartValueText(0, 0, 0, text);
     EXPECT_TRUE(text == CQelStringW(u"unchanged")); // no chart selected
+    EXPECT_EQ(handler().ChartCommand(21), 0);
+    EXPECT_EQ(handler().ChartQuery(3, 4), 0);
+    EXPECT_TRUE(plugin.commands.empty());
 
     Select({1, forms().GetCount() - 1});
     handler().GetChartText(1, 2, text);
     EXPECT_TRUE(text == CQelStringW(u"Sales"));
+    // Commands and queries reach the chart wherever it stands in the
+    // selection, and its answers come back.
+    EXPECT_EQ(handler().ChartCommand(21), 42);
+    EXPECT_EQ(plugin.commands, std::vector<int>{21});
+    EXPECT_EQ(handler().ChartQuery(3, 4), 34);
     const std::pair<const char16_t*, const char16_t*> cases[] = {
         {u"12.50", u"12"}, {u".5", u".5"}, {u"7", u"7"}, {u"1.2.3", u"1"}};
     for (const auto& [given, kept] : cases) {
@@ -1283,4 +1306,110 @@ TEST_F(ShapeFormatOpsTest, ActionButtonsAndMediaGetTheirClickActions)
         EXPECT_EQ(embedded, nullptr);
     }
 }
+
+// A view whose point editing stands on the first selected shape's outline,
+// with knobs built from only the first two points of it.
+struct PointEditing
+{
+    explicit PointEditing(Qel::Shape::Editor::EditorSelection& selection) : state(&selection)
+    {
+        Form* form = selection.FirstEntry()->GetForm();
+        auto* shape = Qel::Shape::ShapeHolder(form).Get();
+        SharePtr<Qel::Shape::PathList> outline;
+        shape->GetGeometryPath(outline);
+        fullPoints = outline->GetAt(0).GetCount();
+        std::unique_ptr<Qel::Shape::PathList> cut = outline->Clone();
+        while (cut->GetAt(0).GetCount() > 2)
+            cut->GetAt(0).RemoveAt(cut->GetAt(0).GetCount() - 1);
+        state.SetKnobs(SharePtr<Qel::Shape::Editor::PointKnobs>::Adopt(
+            std::make_unique<Qel::Shape::Editor::PointKnobs>(std::move(cut), &shape->GetTransform())));
+        state.SetPoint(0, 1);
+        selection.SetPointEdit(&state);
+    }
+    size_t KnobPoints() const { return state.GetKnobs()->GetPaths().GetAt(0).GetCount(); }
+
+    Qel::Shape::Editor::PointEditState state;
+    size_t fullPoints = 0;
+};
+
+// A change of size made while points are edited rebuilds the point knobs
+// from the new outline, and undoing it (or a deletion made while points are
+// edited) takes the view back to editing those points.
+TEST_F(ShapeFormatOpsTest, ChangesMadeWhilePointsAreEditedReturnToPointEditingOnUndo)
+{
+    Place(form(1), Rect(100000, 200000, 2000000, 1000000));
+    Select({1});
+    PointEditing points(view.selection);
+    ASSERT_GT(points.fullPoints, 2u);
+    ASSERT_EQ(points.KnobPoints(), 2u);
+    CQelParameterSet set = NewSet();
+    ParamSetFloat(set, 0x4000, 3000000);
+    ASSERT_EQ(handler().ApplyShapeParameters(std::addressof(set), 1), 0);
+    EXPECT_GE(points.KnobPoints(), points.fullPoints);
+    EXPECT_EQ(points.state.GetPointIndex(), 1);
+
+    CZorShapeStateEditor& states = *marker->GetShapeStateEditor();
+    ASSERT_EQ(states.ResetState(), 0);
+    view.selection.Clear(true, false);
+    ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1);
+    EXPECT_EQ(states.GetState().state, 21);
+    EXPECT_EQ(view.selection.GetPointEdit(), &points.state);
+    EXPECT_FLOAT_EQ(World(1).frame.width, 2000000);
+
+    // A deletion of the shape whose points are edited.
+    ASSERT_EQ(marker->GetUndoManager()->Redo(marker.get(), 1), 1);
+    Select({1});
+    view.selection.SetPointEdit(&points.state);
+    const Form* deleted = &form(1);
+    ASSERT_EQ(handler().DeleteSelection(slide), 0);
+    ASSERT_EQ(states.ResetState(), 0);
+    ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1);
+    EXPECT_EQ(&form(1), deleted);
+    EXPECT_EQ(states.GetState().state, 21);
+    EXPECT_EQ(view.selection.GetPointEdit(), &points.state);
+    view.selection.SetPointEdit(nullptr);
+}
+
+// Merging the selected cells opens text editing in the merged cell.
+TEST_F(ShapeFormatOpsTest, MergedCellsOpenTheirTextForEditing)
+{
+    ASSERT_EQ(handler().InsertTable(2, 2, 0), 0);
+    const int index = forms().GetCount() - 1;
+    Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(forms().GetAt(index).Get());
+    ASSERT_NE(table, nullptr);
+    Select({index});
+    EditingTest::InPlaceTextEditing typing;
+    view.textEdit = &typing;
+    table->SetCellSelection(Qel::Shape::Table::CellSelection::Between(0, 0, 0, 1));
+    CQelParameterSet none = NewSet();
+    ASSERT_EQ(handler().EditTable(std::addressof(none), 5), 0);
+    ASSERT_EQ(typing.IsEditing(), 1);
+    EXPECT_EQ(typing.editor.GetTextObject(), ZorMarkerText::TextOfSite(table->GetCell(0, 0).Get()));
+    view.textEdit = nullptr;
+}
+
+// The marker's selection edits run in the slide view only: elsewhere, or
+// with nothing selected, deleting answers 7 and the others 1; in the slide
+// view the shape handler groups, orders and deletes.
+TEST_F(ShapeFormatOpsTest, TheMarkersSelectionEditsNeedTheSlideView)
+{
+    EXPECT_EQ(marker->DeleteSelection(nullptr), 10);
+    EXPECT_EQ(marker->DeleteSelection(slide), 7);
+    EXPECT_EQ(marker->ReorderSelection(0, 1), 1);
+    Select({1, 2});
+    view.viewMode = 3;
+    EXPECT_EQ(marker->DeleteSelection(slide), 7);
+    EXPECT_EQ(marker->GroupSelection(), 1);
+    view.viewMode = 1;
+    EXPECT_EQ(marker->UngroupSelection(), 1); // no group selected
+    const uint32_t count = forms().GetCount();
+    ASSERT_EQ(marker->GroupSelection(), 0);
+    EXPECT_EQ(forms().GetCount(), count - 1);
+    ASSERT_EQ(marker->UngroupSelection(), 0);
+    EXPECT_EQ(forms().GetCount(), count);
+    Select({1});
+    ASSERT_EQ(marker->DeleteSelection(slide), 0);
+    EXPECT_EQ(forms().GetCount(), count - 1);
+}
+
 } // namespace ShapeFormatOpsTest

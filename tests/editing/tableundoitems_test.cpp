@@ -8,10 +8,12 @@
 #include "document/shapes/comment.h"
 #include "editing/undo/tableundoitems.h"
 #include "editing/undo/undomanager.h"
+#include "editing/undo/undorecorder.h"
 #include "shape/table/edit/tablelines.h"
 #include "shape/table/edit/tablemerge.h"
 #include "shape/table/table.h"
 #include "tests/editing/editingview.h"
+#include "tests/editing/textediting.h"
 #include "tests/formats/testengine.h"
 
 #include <filesystem>
@@ -130,6 +132,45 @@ TEST_F(TableUndoItemsTest, TableEditsUndoAndRedoExactly)
             EXPECT_EQ(Save(), states[i]) << "redo to state " << i;
         }
     }
+}
+
+// A table edit made while a cell's text was edited gives the editing back
+// on undo and redo: the view edits the cell again with the caret where it
+// was. An edit made without an edited text leaves the view's editing alone.
+TEST_F(TableUndoItemsTest, ATableEditMadeWhileACellWasEditedGivesItsCaretBack)
+{
+    const auto [slideIndex, table] = FindTable();
+    ASSERT_FALSE(table.IsEmpty());
+    marker->GetPagesContainer()->GetPages(kZorPagesSlides)->Select(slideIndex, TRUE);
+    view.Select(table, 0);
+    EditingTest::InPlaceTextEditing editing;
+    view.textEdit = &editing;
+    Qel::Shape::Table::Table& grid = *Qel::Shape::Table::TableFromForm(table.Get());
+
+    ASSERT_EQ(marker->BeginTextEdit(), 0); // the first cell
+    ASSERT_NE(editing.editor.GetTextObject(), nullptr);
+    editing.editor.SetCaretPosition(TextPosition(0, 2), editing.editor.CaretHolder(), true);
+    ASSERT_EQ(marker->GetUndoRecorder()->RecordTable(61, 13066), 1);
+    Qel::Shape::Table::InsertLines(true, true, grid, 0, 1);
+    marker->EndTextEdit(1);
+    ASSERT_EQ(editing.IsEditing(), 0);
+    for (auto step : {&CZorUndoManager::Undo, &CZorUndoManager::Redo}) {
+        marker->EndTextEdit(1);
+        view.selection.Clear(true, false);
+        ASSERT_EQ((history().*step)(marker.get(), 1), 1);
+        ASSERT_EQ(editing.IsEditing(), 1);
+        EXPECT_EQ(editing.editor.CaretHolder()->position.offset, 2);
+    }
+
+    // Recorded without an edited text: undo begins no editing.
+    marker->EndTextEdit(1);
+    const int begun = editing.begun;
+    ASSERT_EQ(marker->GetUndoRecorder()->RecordTable(61, 13066), 1);
+    Qel::Shape::Table::InsertLines(true, true, grid, 0, 1);
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(editing.begun, begun);
+    EXPECT_EQ(editing.IsEditing(), 0);
+    view.textEdit = nullptr;
 }
 
 TEST_F(TableUndoItemsTest, CommentListsAreExchanged)

@@ -111,6 +111,8 @@ public:
     void SetDefaultWindowProc() override {}
     int Draw(const ChartDrawRequest&) override { return 0; }
     void AfterCreate(int) override {}
+    int Command(int) override { return 0; }
+    int Query(int, int) override { return 0; }
     CQelStringW QueryText(int, int) override { return {}; }
     CQelStringW QueryShortText(int, int, int) override { return {}; }
     void Configure(int, int, int, int) override {}

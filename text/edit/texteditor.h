@@ -232,6 +232,11 @@ public:
     // becomes the goal point.
     void PlaceCaret(std::unique_ptr<CZorTextCaret>& holder, TextPosition position);
     void CancelComposition();
+    // Whether the listener reports an input-method composition in the text.
+    bool IsCompositionActive() const
+    {
+        return m_text && m_listener && m_listener->IsCompositionActive(*m_text);
+    }
     void GetEditingState(DWORD out[7]) const;
 
     // The cached sets of the text format commands, by set id (12501 body

@@ -117,6 +117,22 @@ struct CQelTextControl::Signals
         auto* control = static_cast<CQelTextControl*>(data);
         bool taken = false;
         QelTextControlImpl::Guarded([&] {
+            // The toolkit's text view keeps no history: a multi-line
+            // control's own undo and redo take Ctrl+Z, Ctrl+Y and
+            // Ctrl+Shift+Z.
+            if (control->m_kind == QelTextControlKind::Multiline && (event->state & GDK_CONTROL_MASK) &&
+                !(event->state & GDK_MOD1_MASK)) {
+                const guint lower = gdk_keyval_to_lower(event->keyval);
+                const bool shift = (event->state & GDK_SHIFT_MASK) != 0;
+                if (lower == GDK_KEY_z && !shift) {
+                    control->Undo();
+                    taken = true;
+                } else if (lower == GDK_KEY_y || (lower == GDK_KEY_z && shift)) {
+                    control->Redo();
+                    taken = true;
+                }
+                if (taken) return;
+            }
             int key = 0;
             switch (event->keyval) {
             case GDK_KEY_Escape:
@@ -442,6 +458,13 @@ void CQelTextControl::GtkFocus()
     gtk_widget_grab_focus(static_cast<GtkWidget*>(m_textWidget));
 }
 
+void CQelTextControl::GtkClipboard(int kind)
+{
+    static constexpr const char* kSignals[] = {"cut-clipboard", "copy-clipboard", "paste-clipboard"};
+    if (kind < 0 || kind > 2) return;
+    g_signal_emit_by_name(m_textWidget, kSignals[kind]);
+}
+
 void CQelGtkToolkit::MakeTextControlWidget(CQelTextControl& c)
 {
     c.GtkMake();
@@ -520,6 +543,11 @@ bool CQelGtkToolkit::IsTextControlDroppedDown(const CQelTextControl& c)
 void CQelGtkToolkit::FocusTextControl(CQelTextControl& c)
 {
     c.GtkFocus();
+}
+
+void CQelGtkToolkit::TextControlClipboard(CQelTextControl& c, int kind)
+{
+    c.GtkClipboard(kind);
 }
 
 double CQelGtkToolkit::GetScreenDpi()

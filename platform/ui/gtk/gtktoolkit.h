@@ -48,6 +48,7 @@ public:
     void SetTextControlActive(CQelTextControl& control) override;
     bool IsTextControlDroppedDown(const CQelTextControl& control) override;
     void FocusTextControl(CQelTextControl& control) override;
+    void TextControlClipboard(CQelTextControl& control, int kind) override;
     double GetScreenDpi() override;
     void* NewAccessibleObject(IQelAccessibleNode* node, CQelAccessibleProxy* proxy) override;
     void* NewAccessibleChild(void* parent, int child) override;

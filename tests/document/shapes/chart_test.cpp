@@ -58,6 +58,8 @@ public:
         return 0;
     }
     void AfterCreate(int) override {}
+    int Command(int) override { return 0; }
+    int Query(int, int) override { return 0; }
     CQelStringW QueryText(int, int) override { return u"Sales"; }
     CQelStringW QueryShortText(int, int, int) override { return shortText; }
     void Configure(int, int, int, int) override {}

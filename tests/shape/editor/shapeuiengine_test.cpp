@@ -1,5 +1,7 @@
 #include "shape/editor/shapeuiengine.h"
 
+#include "shape/editor/editorengine.h"
+
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
 #include "platform/win/module.h"
@@ -7,6 +9,8 @@
 #include "shape/core/degree.h"
 #include "shape/core/rectalignstyle.h"
 #include "shape/form/formbag.h"
+#include "shape/form/formsloader.h"
+#include "shape/form/shapeengine.h"
 #include "shape/render/rendercolor.h"
 #include "shape/style/art.h"
 #include "shape/style/brush.h"
@@ -63,6 +67,115 @@ protected:
     void TearDown() override { ShapeUIEngine::Instance()->Release(); }
     ShapeUIEngine& ui = *ShapeUIEngine::Instance();
 };
+
+// Colour schemes of a folder, each file a scheme of its own name (the
+// folder's name and the loads counted).
+class FakeColorSchemes final : public UI::ColorSchemesLoader
+{
+public:
+    void Load(const CQelStringW& folder) override
+    {
+        ++loads;
+        entries.clear();
+        auto scheme = ColorScheme::CreateDefault();
+        scheme->SetName(folder);
+        entries.push_back({folder + u"/one.xml", Memory::SharePtr<ColorScheme>::Adopt(std::move(scheme))});
+        // A scheme without a name is named by its file.
+        entries.push_back(
+            {folder + u"/Unnamed.xml", Memory::SharePtr<ColorScheme>::Adopt(ColorScheme::CreateDefault())});
+    }
+    bool Save(const ColorScheme&, const CQelStringW&) override { return false; }
+    int GetCount() const override { return int(entries.size()); }
+    UI::SchemeEntry<ColorScheme> GetAt(int index) const override { return entries.at(size_t(index)); }
+    CQelStringW GetNewName(const CQelStringW&, const CQelStringW& base) const override { return base; }
+
+    std::vector<UI::SchemeEntry<ColorScheme>> entries;
+    int loads = 0;
+};
+
+class FakeFormatScheme final : public UI::FormatSchemeLoader
+{
+public:
+    std::unique_ptr<FormatScheme> Load(const CQelStringW& path) override
+    {
+        ++loads;
+        return path.Find(u"broken") >= 0 ? nullptr : CreateDefaultFormatScheme();
+    }
+    int loads = 0;
+};
+
+// The scheme galleries read the shared and the user's theme folders through
+// the editor engine's loaders: the colour gallery while it is marked for
+// reload (made so, and marked again when the theme material may have
+// changed), the effect gallery (theme files in name order, a file that gives
+// no scheme left out) whenever it is empty; a gallery without a loader is
+// not made.
+TEST_F(ShapeUIGalleries, SchemeGalleriesReadTheirFoldersWhenMarked)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("schemes-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "shared" / "Effects");
+    std::ofstream(folder / "shared" / "Effects" / "b.eftx") << "b";
+    std::ofstream(folder / "shared" / "Effects" / "a.eftx") << "a";
+    std::ofstream(folder / "shared" / "Effects" / "broken.eftx") << "?";
+    const CQelStringW shared(QelUtf8ToUtf16((folder / "shared").string() + "/").c_str());
+    const CQelStringW user(QelUtf8ToUtf16((folder / "user").string()).c_str());
+
+    auto colors = Memory::SharePtr<UI::ColorSchemesLoader>::Adopt(std::make_unique<FakeColorSchemes>());
+    auto formats = Memory::SharePtr<UI::FormatSchemeLoader>::Adopt(std::make_unique<FakeFormatScheme>());
+    auto& colorLoads = static_cast<FakeColorSchemes&>(*colors).loads;
+    auto& formatLoads = static_cast<FakeFormatScheme&>(*formats).loads;
+    const GalleryLoaders kept = EditorEngine::Instance()->GetGalleryLoaders();
+    EditorEngine::Instance()->SetGalleryLoaders({formats, {}, colors, {}});
+    // Nothing is made before the shape engine runs.
+    ShapeEngine& shapes = *ShapeEngine::Instance();
+    const bool wasRunning = shapes.initialised;
+    if (wasRunning) shapes.Uninitialize();
+    ui.Initialize(CQelStringW(), nullptr, shared, user);
+    EXPECT_FALSE(ui.IsInitialized());
+    EXPECT_EQ(ui.GetColorSchemeGallery(), nullptr);
+    shapes.Initialize(Memory::SharePtr<FormsLoader>(), 914400.0f, CQelStringW(u"/nowhere"), nullptr);
+    ui.Initialize(CQelStringW(), nullptr, shared, user);
+    EditorEngine::Instance()->SetGalleryLoaders(kept);
+    EXPECT_TRUE(ui.IsInitialized());
+
+    EXPECT_EQ(ui.GetFontSchemeGallery(), nullptr);
+    UI::ColorSchemeGallery* colorGallery = ui.GetColorSchemeGallery();
+    UI::EffectSchemeGallery* effects = ui.GetEffectSchemeGallery();
+    ASSERT_NE(colorGallery, nullptr);
+    ASSERT_NE(effects, nullptr);
+    EXPECT_EQ(colorGallery->GetFirstFolder(), shared + u"Colors");
+    EXPECT_EQ(colorGallery->GetSecondFolder(), user + u"/Colors");
+    EXPECT_EQ(effects->GetSecondFolder(), user + u"/Effects");
+
+    EXPECT_TRUE(colorGallery->NeedsReload());
+    colorGallery->Load();
+    EXPECT_FALSE(colorGallery->NeedsReload());
+    ASSERT_EQ(colorGallery->GetFirstItems().size(), 2u);
+    EXPECT_EQ(colorGallery->GetFirstItems()[0].name, shared + u"Colors");
+    EXPECT_EQ(colorGallery->GetFirstItems()[1].name, CQelStringW(u"Unnamed"));
+    EXPECT_EQ(colorGallery->GetSecondItems().size(), 2u);
+    colorGallery->Load();
+    EXPECT_EQ(colorLoads, 2); // once a folder
+
+    effects->Load();
+    ASSERT_EQ(effects->GetFirstItems().size(), 2u);
+    EXPECT_EQ(effects->GetFirstItems()[0].name, CQelStringW(u"a"));
+    EXPECT_EQ(effects->GetFirstItems()[1].name, CQelStringW(u"b"));
+    EXPECT_TRUE(effects->GetSecondItems().empty()); // no such folder
+    effects->Load();
+    EXPECT_EQ(formatLoads, 3);
+
+    ui.MarkSchemeGalleriesForReload();
+    EXPECT_TRUE(colorGallery->NeedsReload());
+    EXPECT_TRUE(effects->GetFirstItems().empty());
+    effects->Load();
+    EXPECT_EQ(formatLoads, 6);
+    ui.Release();
+    EXPECT_FALSE(ui.IsInitialized());
+    EXPECT_EQ(ui.GetColorSchemeGallery(), nullptr);
+    if (!wasRunning) shapes.Uninitialize();
+    std::filesystem::remove_all(folder);
+}
 
 TEST_F(ShapeUIGalleries, ShadowTable)
 {

@@ -3,8 +3,10 @@
 // with thick outer borders; grid lines and the selection of an edited table.
 #include "shape/core/drawflags.h"
 #include "shape/core/imagefilekind.h"
+#include "shape/editor/editorselection.h"
 #include "shape/form/graphicframe.h"
 #include "shape/table/style/appliedstylegrid.h"
+#include "shape/table/tableeditor.h"
 #include "tests/shape/table/tabletesthelpers.h"
 #include "tests/shape/testsupport.h"
 
@@ -201,4 +203,81 @@ TEST(TableDrawing, AnEditedTableShowsGuidesAndItsSelection)
     ShapeTest::Canvas plain(260, 160);
     table->Draw(*plain.surface, Qel::Type::Flag(0x400, 0));
     EXPECT_TRUE(ShapeTest::Near(plain.Pixel(135, 80), 0xFFFFFFFF, 8));
+}
+
+namespace {
+
+class QuietSite final : public EditorViewSite
+{
+public:
+    void Invalidate(const OptRectF&, int) override {}
+    void BeginModalTracking() override {}
+    void EndModalTracking() override {}
+    float GetZoom() const override { return 1; }
+    void* GetDropContext() override { return nullptr; }
+    POINT ToScreen(PointF) const override { return POINT{0, 0}; }
+};
+
+} // namespace
+
+// The shape editor's selection makes the table of a selected frame active,
+// so that it draws its cell guides, and gives it an editor when the
+// selection belongs to a view; leaving the table lets it go, guides and cell
+// selection with it. A selection that only deactivates (mode 2) makes no
+// editor.
+TEST(TableDrawing, TheEditorsSelectionShowsTheGuidesOfTheTableItHolds)
+{
+    const EngineScope scope(false);
+    auto noLine = UniquePtr<Pen>::Adopt(Pen::CreateWithBrush(
+        UniquePtr<Brush>::Adopt(EmptyBrush::Create()), kInch / 36, Render::CompoundSingle, Render::DashSolid,
+        Render::CapFlat, Render::JoinRound, Render::ArrowNone, Render::ArrowSizeMediumMedium,
+        Render::ArrowNone, Render::ArrowSizeMediumMedium, Render::PenAlignCenter));
+    auto made = TableForm::CreateSizedTable(
+        2, 2, Transformation(0, FormTest::Frame(20, 20, 200, 100), Qel::Util::Degree(0)), Fill(0xFFFFFFFF),
+        noLine, true, true);
+    TableForm* table = made.get();
+    const auto frame = SharePtr<Form>::Adopt(
+        std::unique_ptr<Form>(GraphicFrame::CreateGraphicFrame(SharePtr<Form>::Adopt(std::move(made)))));
+    const auto guide = [&] {
+        ShapeTest::Canvas canvas(260, 160);
+        table->Draw(*canvas.surface, Qel::Type::Flag(0, 0));
+        return canvas.Pixel(120, 45);
+    };
+    ASSERT_TRUE(ShapeTest::Near(guide(), 0xFFFFFFFF, 8));
+
+    QuietSite site;
+    Editor::EditorSelection selection;
+    selection.SetOwner(&site);
+    selection.Add(frame, 0, true, false);
+    EXPECT_TRUE(table->IsSelectionActive());
+    EXPECT_NE(dynamic_cast<TableEditor*>(selection.GetGraphicEditor()), nullptr);
+    EXPECT_TRUE(ShapeTest::Near(guide(), 0xFFDFDFDF, 24)) << std::hex << guide();
+    table->SetCellSelection(CellSelection::Between(0, 0, 1, 1));
+
+    selection.Clear(true, false);
+    EXPECT_FALSE(table->IsSelectionActive());
+    EXPECT_FALSE(table->GetCellSelection().valid);
+    EXPECT_EQ(selection.GetGraphicEditor(), nullptr);
+    EXPECT_TRUE(ShapeTest::Near(guide(), 0xFFFFFFFF, 8));
+
+    // Without a view the table is made active all the same, with no editor;
+    // a frame locked against drilling down is not.
+    Editor::EditorSelection bare;
+    bare.Add(frame, 0, true, false);
+    EXPECT_TRUE(table->IsSelectionActive());
+    EXPECT_EQ(bare.GetGraphicEditor(), nullptr);
+    bare.Clear(true, false);
+    frame->SetLocked(LockNoDrilldown, true);
+    bare.Add(frame, 0, true, false);
+    EXPECT_FALSE(table->IsSelectionActive());
+    frame->SetLocked(LockNoDrilldown, false);
+    bare.Clear(true, false);
+
+    // Mode 2 lets a graphic go.
+    table->SetSelectionActive(true);
+    Editor::EditorSelection leaving(2);
+    leaving.SetOwner(&site);
+    leaving.Add(frame, 0, true, false);
+    EXPECT_FALSE(table->IsSelectionActive());
+    EXPECT_EQ(leaving.GetGraphicEditor(), nullptr);
 }
