@@ -14,6 +14,8 @@
 namespace QelDialogTemplatesImpl {
 
 constexpr UINT kVkTab = 0x09;
+constexpr UINT kVkF3 = 0x72;
+constexpr UINT kVkF4 = 0x73;
 
 QelHelpTopicHandler& HelpHandler()
 {
@@ -337,6 +339,12 @@ bool THDPropertySheet::SheetKey(UINT virtualKey, UINT modifiers)
         const int index = int(virtualKey - '1');
         if (index < count) SetActivePage(index);
         return true;
+    }
+    // F3 and F4 (without Alt, which makes Alt+F4) are the current page's.
+    if ((virtualKey == kVkF3 || virtualKey == kVkF4) && !(modifiers & QEL_KEY_ALT)) {
+        THDPropertyPage* page = GetActivePage();
+        LRESULT result = 0;
+        return page && page->ProcessWindowMessage(WM_KEYDOWN, WPARAM(virtualKey), 0, result);
     }
     return false;
 }

@@ -136,7 +136,8 @@ public:
     virtual bool SheetOK();
     virtual bool SheetCancel();
     // Sheet keys: Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+1 to Ctrl+9, Tab from the
-    // tab control into the page; true when taken.
+    // tab control into the page, and F3 and F4, which go on to the current
+    // page as WM_KEYDOWN; true when taken.
     bool SheetKey(UINT virtualKey, UINT modifiers);
 
 protected:

@@ -138,7 +138,18 @@ bool CQelCommandPanel::OnMouseMessage(const CQelFrameItemMsg& msg)
         m_hotElement = under;
     }
     if (!under) return false;
-    return under->OnMouseMessage(msg);
+    if (under->OnMouseMessage(msg)) return true;
+    if (msg.message == WM_RBUTTONUP) {
+        IQelFrameBarManager* manager = m_hostBar ? m_hostBar->GetBarManager() : nullptr;
+        IQelFrameSite* site = manager ? manager->GetFrameSite() : nullptr;
+        if (site && under->GetItem()) {
+            QelDropPosition clicked;
+            clicked.bar = m_hostBar;
+            clicked.target = under->GetItem();
+            site->SetCustomizeSelection(&clicked);
+        }
+    }
+    return false;
 }
 
 void CQelCommandPanel::ClearHot()
@@ -303,6 +314,13 @@ bool CQelCommandPanel::AreAllElementsReady()
             for (const auto& element : group->elements)
                 if (!element->IsReady()) return false;
     return true;
+}
+
+void CQelCommandPanel::ForwardToElements(int a, int b)
+{
+    for (const auto& group : m_groups)
+        for (const auto& element : group->elements)
+            element->QueryElement(a, b);
 }
 
 void CQelCommandPanel::NotifyElements(void* source, int value)

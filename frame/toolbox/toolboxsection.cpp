@@ -352,6 +352,11 @@ bool CQelToolBoxSection::OnMouseMessage(const CQelFrameItemMsg& msg)
     return false;
 }
 
+void CQelToolBoxSection::ForwardToPanel(int a, int b)
+{
+    if (m_panel) m_panel->ForwardToElements(a, b);
+}
+
 void CQelToolBoxSection::OnMouseLeave()
 {
     if (m_hovered) {

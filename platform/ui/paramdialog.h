@@ -190,6 +190,11 @@ public:
     // A message box over the dialog (tests answer through the hook).
     int MessageBox(const std::u16string& text, const std::u16string& caption, UINT type);
 
+    // Whether the dialog takes the dialogs' default transparency
+    // (dialogtransparency.h); the opacity its window is shown with.
+    virtual bool IsAutoTransparent() { return true; }
+    double GetWindowOpacity();
+
 protected:
     virtual BOOL OnInitDialog() { return TRUE; }
     virtual void OnCommand(int id, int code)

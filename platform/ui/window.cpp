@@ -180,7 +180,10 @@ public:
     {
         Window* w = Find(window);
         if (!w) return FALSE;
-        return w->window && QelUiWidgetToolkit()->EnableWindow(w, enable != FALSE) ? TRUE : FALSE;
+        const bool wasDisabled = w->disabled;
+        w->disabled = enable == FALSE;
+        if (w->window) QelUiWidgetToolkit()->EnableWindow(w, enable != FALSE);
+        return wasDisabled ? TRUE : FALSE;
     }
     BOOL Update(HWND window) override
     {
@@ -247,6 +250,7 @@ HWND QelCreateWindow(const QelWindowCreate& create)
     w->title = create.title ? create.title : u"";
     w->style = create.style & ~WS_VISIBLE;
     w->menuPopup = create.menuPopup;
+    w->noActivate = create.noActivate;
     w->toolOwner = create.toolOwner ? Find(create.toolOwner) : nullptr;
     w->toolOwnerHandle = w->toolOwner ? create.toolOwner : nullptr;
     const int width = int(create.rect.right - create.rect.left);
@@ -623,6 +627,19 @@ BOOL QelIsDialogShown()
     using namespace QelWindowLayer;
     IQelUiToolkit* toolkit = QelUiToolkit();
     return toolkit && toolkit->IsDialogShown() ? TRUE : FALSE;
+}
+
+BOOL QelIsWindowEnabled(HWND window)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    return w && !w->destroying && !w->disabled ? TRUE : FALSE;
+}
+
+BOOL QelBeginWindowResizeDrag(HWND window, int edge, POINT screen)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w || w->destroying || !w->window || edge < QEL_HTLEFT || edge > QEL_HTBOTTOMRIGHT) return FALSE;
+    return QelUiWidgetToolkit()->BeginResizeDrag(w, edge, int(screen.x), int(screen.y)) ? TRUE : FALSE;
 }
 
 void QelProcessPendingWindowEvents()

@@ -23,6 +23,36 @@ CQelToolBar* CQelDockLayout::GetBarAt(int index) const
     return (index >= 0 && index < GetBarCount()) ? m_bars[size_t(index)] : nullptr;
 }
 
+CQelToolBar* CQelDockLayout::BarFromScreenPoint(POINT screen)
+{
+    RECT origin{};
+    HWND window = m_site ? m_site->GetWindow() : nullptr;
+    if (!window || !QelGetWindowScreenRect(window, &origin)) return nullptr;
+    const POINT client{screen.x - origin.left, screen.y - origin.top};
+    for (CQelToolBar* bar : m_bars)
+        if (bar->HitTest(client)) return bar;
+    return nullptr;
+}
+
+CQelToolBar* CQelDockLayout::FindTaskPaneBar() const
+{
+    for (CQelToolBar* bar : m_bars)
+        if (bar->GetBarKind() == QEL_BAR_TASKPANE) return bar;
+    return nullptr;
+}
+
+void CQelDockLayout::UpdateMetrics(int)
+{
+    for (CQelToolBar* bar : m_bars)
+        bar->UpdateMetrics();
+}
+
+void CQelDockLayout::OnValueChanged(void* source, int value)
+{
+    for (CQelToolBar* bar : m_bars)
+        bar->NotifyItems(source, value);
+}
+
 int CQelDockLayout::IndexOfBar(CQelToolBar* bar) const
 {
     const auto at = std::find(m_bars.begin(), m_bars.end(), bar);
@@ -62,6 +92,9 @@ bool CQelDockLayout::DetachBar(CQelToolBar* bar)
     bar->SetDocked(false);
     if (m_site) m_site->RecordNeighbourRows(bar);
     RecordNeighbours(bar);
+    // The task pane keeps its place in the row while it is away.
+    void* dockBar = nullptr;
+    if (bar->QueryItem(kQueryDockBar, &dockBar) && dockBar) return true;
     RemoveBar(bar);
     if (!m_bars.empty()) InvalidateSize();
     return true;

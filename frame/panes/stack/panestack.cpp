@@ -1,6 +1,7 @@
 #include "frame/panes/stack/panestack.h"
 
 #include "foundation/stream/qelbufstream.h"
+#include "frame/core/dialogtemplates.h"
 #include "frame/core/dragloop.h"
 #include "frame/core/framebarsite.h"
 #include "platform/ui/drawctx.h"
@@ -360,6 +361,50 @@ void CQelPaneStack::UpdateCaptions()
         IQelWorkspacePage* page = pane->GetActivePage();
         pane->SetCaption(page ? page->GetTabText() : std::u16string());
     }
+    SetFloatCaption();
+}
+
+bool CQelPaneStack::SetFloatCaption()
+{
+    if (!IsFloating() || !m_floatWindow) return false;
+    const std::u16string caption = QelLoadText(kFloatCaptionString);
+    return QelGetWindowText(m_floatWindow) == caption ||
+           SetWindowTextW(m_floatWindow, caption.c_str()) != FALSE;
+}
+
+bool CQelPaneStack::ForwardToCurrentPane(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return m_currentPane && m_currentPane->ForwardToActivePage(message, wParam, lParam);
+}
+
+void CQelPaneStack::ClearPaneHot()
+{
+    m_flags &= ~kHotTracking;
+    CQelFrameItemMsg leave{};
+    leave.message = WM_MOUSELEAVE;
+    leave.window = GetWindow();
+    leave.hasPoint = false;
+    for (const auto& pane : m_panes)
+        if (pane->IsPaneVisible()) pane->OnMouseMessage(leave);
+    Invalidate();
+}
+
+void CQelPaneStack::UpdatePaneHot()
+{
+    m_flags |= kHotTracking;
+    // The pane under the pointer takes it as a move onto its tab.
+    HWND window = GetWindow();
+    POINT point{};
+    if (window && QelGetCursorClientPos(window, &point)) {
+        CQelFrameItemMsg move{};
+        move.message = WM_MOUSEMOVE;
+        move.window = window;
+        move.x = int(point.x);
+        move.y = int(point.y);
+        for (const auto& pane : m_panes)
+            if (pane->IsPaneVisible() && pane->HitTest(point)) pane->OnMouseMessage(move);
+    }
+    Invalidate();
 }
 
 void CQelPaneStack::InvalidateSize()

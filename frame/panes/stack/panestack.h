@@ -121,6 +121,9 @@ public:
     // The first pane that holds the page (the first pane for null).
     CQelTabPanelBase* FindPane(IQelWorkspacePage* page) const;
     bool SetCurrentPane(CQelTabPanelBase* pane);
+    // Hands a message of the stack's window (its keys) to the current
+    // pane's active page; false when none took it.
+    bool ForwardToCurrentPane(UINT message, WPARAM wParam, LPARAM lParam);
     CQelTabPanelBase* GetCurrentPane() const { return m_currentPane; }
     // Every pane without pages goes, with the last splitter.
     void RemoveEmptyPanes();
@@ -140,6 +143,15 @@ public:
     bool IsLayoutValid() const { return (m_flags & kLayoutValid) != 0; }
     void SetLayoutValid(bool valid);
     bool IsHotTracking() const { return (m_flags & kHotTracking) != 0; }
+    // The window that holds the stack got the keyboard (UpdatePaneHot: the
+    // pane under the pointer lights its tab again) or lost it
+    // (ClearPaneHot: no tab stays lit).
+    void UpdatePaneHot();
+    void ClearPaneHot();
+    // A floating stack's window is titled with the task pane's caption;
+    // false when the stack does not float.
+    bool SetFloatCaption();
+    static constexpr UINT kFloatCaptionString = 22145;
     RECT GetItemRect() const { return m_stackRect; }
     RECT GetContentRect() const { return m_contentRect; }
     void SetIdList(std::vector<int> ids) { m_idList = std::move(ids); }

@@ -288,6 +288,11 @@ void CQelTabPanelBase::Draw(CHDrawCtx& ctx)
 // ---------------------------------------------------------------------------
 // Mouse
 
+bool CQelTabPanelBase::ForwardToActivePage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return m_active && m_active->IsPageVisible() && m_active->OnPageMessage(message, wParam, lParam);
+}
+
 bool CQelTabPanelBase::OnMouseMessage(const CQelFrameItemMsg& msg)
 {
     const POINT point{msg.x, msg.y};

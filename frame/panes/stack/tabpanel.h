@@ -26,6 +26,13 @@ public:
     virtual void DrawContent(CHDrawCtx& ctx, const RECT& rect) = 0;
     // The pane stack that now holds the page (null: none).
     virtual void AttachToHost(CQelPaneStack* host) { (void)host; }
+    // A message of the window that holds the page (its keys); whether the
+    // page took it.
+    virtual bool OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        (void)message, (void)wParam, (void)lParam;
+        return false;
+    }
 
 protected:
     ~IQelWorkspacePage() = default;
@@ -65,6 +72,9 @@ public:
     // Makes the page active and records it first in the history.
     bool ActivatePage(IQelWorkspacePage* page);
     IQelWorkspacePage* GetActivePage() const { return m_active; }
+    // Hands the message to the active page when it is visible; false
+    // without one or when it did not take the message.
+    bool ForwardToActivePage(UINT message, WPARAM wParam, LPARAM lParam);
     const std::vector<int>& GetHistory() const { return m_history; }
     // The next (forward) or previous visible page after the active one
     // becomes active, wrapping around; not recorded in the history.

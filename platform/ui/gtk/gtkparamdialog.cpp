@@ -469,6 +469,8 @@ void CQelGtkToolkit::ShowParamDialogView(CQelParamDialogEx& d, bool show)
 {
     GtkWidget* w = d.m_view->window ? d.m_view->window : d.m_view->fixed;
     if (show && d.m_view->window) {
+        // See-through as the dialogs' transparency setting asks.
+        gtk_widget_set_opacity(w, d.GetWindowOpacity());
         gtk_widget_show(w);
         gtk_window_present(GTK_WINDOW(w));
     } else {

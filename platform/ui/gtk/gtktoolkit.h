@@ -102,6 +102,7 @@ public:
     void SetScreenRect(Window* w, int width, int height) override;
     bool GetAreaOrigin(Window* w, int* x, int* y) override;
     bool SetShape(Window* w, cairo_surface_t* mask) override;
+    bool BeginResizeDrag(Window* w, int edge, int x, int y) override;
     void SetTooltip(Window* w, const std::string& text, const RECT* area) override;
     void SetMotionCompression(Window* w, bool compress) override;
     bool GetMonitorAreaFromPoint(int x, int y, RECT* area) override;

@@ -1,8 +1,10 @@
 // Pages torn off a pane stack, panes moved between stacks, and the floating
 // pane window that holds torn-off pages (without a display).
 #include "../barrecord.h"
+#include "../framefakes.h"
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
+#include "frame/core/dialogtemplates.h"
 #include "frame/core/framebarsite.h"
 #include "frame/panes/floating/floatingpanewnd.h"
 #include "frame/panes/stack/panestack.h"
@@ -31,12 +33,18 @@ struct SheetPage final : IQelWorkspacePage
     int id;
     bool visible = true;
     CQelPaneStack* host = nullptr;
+    std::vector<std::pair<UINT, WPARAM>> keys;
     explicit SheetPage(int pageId) : id(pageId) {}
     int GetPageId() override { return id; }
     std::u16string GetTabText() override { return u"Page"; }
     bool IsPageVisible() override { return visible; }
     void DrawContent(CHDrawCtx&, const RECT&) override {}
     void AttachToHost(CQelPaneStack* stack) override { host = stack; }
+    bool OnPageMessage(UINT message, WPARAM wParam, LPARAM) override
+    {
+        keys.emplace_back(message, wParam);
+        return true;
+    }
 };
 
 struct StackHost final : IQelPaneStackHost
@@ -223,7 +231,10 @@ struct PaneHost final : IQelFloatingPaneHost
     CQelPaneStack* taskPane = nullptr;
     std::vector<CQelFloatingPaneWnd*> gone;
     int changes = 0;
-    HWND GetFrameWindow() override { return nullptr; }
+    HWND frame = nullptr;
+    int deactivations = 0;
+    HWND GetFrameWindow() override { return frame; }
+    void DeactivateActiveObject() override { ++deactivations; }
     std::unique_ptr<CQelTabPanelBase> CreatePane(CQelPaneStack* stack) override
     {
         return std::make_unique<CQelTabPanelBase>(stack);
@@ -311,6 +322,92 @@ TEST(FloatingPaneWindow, ClosingHidesItUnlessTheWorkspaceKeepsEveryPageDocked)
     f.Pump();
     EXPECT_EQ(f.window->GetWindow(), nullptr);
     EXPECT_EQ(f.host.gone, std::vector<CQelFloatingPaneWnd*>{f.window.get()});
+}
+
+// Every border and corner resizes the window, which never gets smaller
+// than its least size; the caption carries the task pane's name.
+TEST(FloatingPaneWindow, EveryBorderAndCornerResizesIt)
+{
+    FloatingFixture f;
+    f.window->GetStack().SetFloatRect(RECT{40, 50, 340, 350});
+    ASSERT_TRUE(f.window->Create(nullptr));
+    EXPECT_EQ(QelGetWindowText(f.window->GetWindow()), QelDialogText(CQelPaneStack::kFloatCaptionString));
+    EXPECT_FALSE(QelDialogText(CQelPaneStack::kFloatCaptionString).empty());
+    const int b = CQelFloatingPaneWnd::kBorder;
+    const std::pair<POINT, int> borders[] = {
+        {{0, 0}, QEL_HTTOPLEFT},
+        {{299, 0}, QEL_HTTOPRIGHT},
+        {{0, 299}, QEL_HTBOTTOMLEFT},
+        {{299, 299}, QEL_HTBOTTOMRIGHT},
+        {{1, 150}, QEL_HTLEFT},
+        {{300 - b, 150}, QEL_HTRIGHT},
+        {{150, b - 1}, QEL_HTTOP},
+        {{150, 300 - b}, QEL_HTBOTTOM},
+        {{150, 150}, 0},
+        {{b, 150}, 0},
+    };
+    for (const auto& [point, border] : borders)
+        EXPECT_EQ(f.window->BorderAt(point), border) << point.x << "," << point.y;
+
+    // Dragging a border moves that edge only; the opposite one stays where
+    // the least size stops it.
+    const RECT start{100, 100, 400, 400};
+    struct Case
+    {
+        int border;
+        LONG dx, dy;
+        RECT expect;
+    };
+    const int w = CQelFloatingPaneWnd::kMinWidth, h = CQelFloatingPaneWnd::kMinHeight;
+    const Case cases[] = {
+        {QEL_HTLEFT, -20, 5, {80, 100, 400, 400}},
+        {QEL_HTTOP, 3, 30, {100, 130, 400, 400}},
+        {QEL_HTTOPLEFT, 500, 500, {400 - w, 400 - h, 400, 400}},
+        {QEL_HTBOTTOMRIGHT, -500, 10, {100, 100, 100 + w, 410}},
+        {QEL_HTTOPRIGHT, 7, -7, {100, 93, 407, 400}},
+        {QEL_HTBOTTOMLEFT, -4, 4, {96, 100, 400, 404}},
+    };
+    for (const Case& c : cases) {
+        const RECT r = CQelFloatingPaneWnd::ResizedRect(start, c.border, c.dx, c.dy);
+        EXPECT_TRUE(r.left == c.expect.left && r.top == c.expect.top && r.right == c.expect.right &&
+                    r.bottom == c.expect.bottom)
+            << c.border << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+}
+
+// The window's keys go to the page of its current pane, Alt with a letter
+// to the frame's menus; taking the keyboard lights the stack's tabs again
+// and ends the active object of the task pane, losing it unlights them.
+TEST(FloatingPaneWindow, KeysGoToTheCurrentPageAndAltKeysToTheFramesMenus)
+{
+    FloatingFixture f;
+    QelFrameFakes::RecordingWindow frame;
+    f.host.frame = frame.hwnd;
+    ASSERT_TRUE(f.window->Create(nullptr));
+    HWND window = f.window->GetWindow();
+    CQelPaneStack& stack = f.window->GetStack();
+    ASSERT_TRUE(stack.SetCurrentPane(stack.GetPaneAt(0)));
+    EXPECT_EQ(SendMessageW(window, WM_KEYDOWN, WPARAM(VK_DOWN), 0), 1);
+    SendMessageW(window, WM_KEYUP, WPARAM(VK_DOWN), 0);
+    EXPECT_EQ(f.pages[2]->keys, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, WPARAM(VK_DOWN)},
+                                                                      {WM_KEYUP, WPARAM(VK_DOWN)}}));
+    SendMessageW(window, WM_SYSKEYDOWN, WPARAM('F'), 0);
+    SendMessageW(window, WM_SYSKEYDOWN, WPARAM(VK_F10), 0);
+    f.Pump();
+    std::vector<WPARAM> menuChars;
+    for (const auto& m : frame.messages)
+        if (m.message == WM_MENUCHAR) menuChars.push_back(m.wParam);
+    EXPECT_EQ(menuChars, std::vector<WPARAM>{WPARAM('f')});
+    EXPECT_EQ(f.pages[2]->keys.size(), 2u); // Alt keys are not the page's
+
+    SendMessageW(window, WM_KILLFOCUS, 0, 0);
+    EXPECT_FALSE(stack.IsHotTracking());
+    SendMessageW(window, WM_SETFOCUS, 0, 0);
+    EXPECT_TRUE(stack.IsHotTracking());
+    EXPECT_EQ(f.host.deactivations, 1);
+    // Without a current pane no page hears the keys.
+    CQelPaneStack empty(&f.taskHost);
+    EXPECT_FALSE(empty.ForwardToCurrentPane(WM_KEYDOWN, WPARAM(VK_DOWN), 0));
 }
 
 TEST(FloatingPaneWindow, StoredPlacementRoundTripsAndADamagedOneIsRefused)
