@@ -371,10 +371,30 @@ TEST(DockSite, FindsRowsAndBarsByScreenPointAndSwapsRows)
     CQelDockLayout foreign(&top, 0);
     EXPECT_FALSE(top.SwapRows(rowA, &foreign));
 
+    // A row that takes a bar makes it the bar's place again.
+    a->SetSavedValue2(0);
+    CQelDockLayout extra(&top, 0);
+    extra.AddBar(a.get());
+    EXPECT_EQ(a->GetSavedValue2(), CQelDockLayout::kSavedValueInRow);
+    extra.RemoveBar(a.get());
+
     EXPECT_EQ(top.FindTaskPaneBar(), nullptr);
     auto pane = std::make_unique<CQelToolBar>(QEL_BAR_TASKPANE, 9, 0, u"", 1, nullptr);
     top.AddBarToRow(pane.get(), 0);
     EXPECT_EQ(top.FindTaskPaneBar(), pane.get());
+
+    // The site hands the release of the keyboard to every row's bars.
+    struct FocusBar final : CQelToolBar
+    {
+        int releases = 0;
+        FocusBar() : CQelToolBar(QEL_BAR_TOOLBAR, 10, 0, u"", 1, nullptr) {}
+        void ReleaseFocus() override { ++releases; }
+    } inFirstRow, inNewRow;
+    top.AddBarToRow(&inFirstRow, 0);
+    top.AddBarToRow(&inNewRow, -1);
+    top.ReleaseFocus();
+    EXPECT_EQ(inFirstRow.releases, 1);
+    EXPECT_EQ(inNewRow.releases, 1);
     top.Reset();
 }
 

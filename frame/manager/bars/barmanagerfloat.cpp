@@ -450,7 +450,7 @@ bool CQelFrameBarManager::SerializeFloatingBars(CQelBarArchive& archive)
             if (!StreamWriteInt32(stream, bar->GetBarId())) return false;
             for (const LONG v : placement)
                 if (!StreamWriteInt32(stream, v)) return false;
-            if (!StreamWriteInt32(stream, 0)) return false;
+            if (!StreamWriteInt32(stream, CQelFloatingBarWnd::GetStoredFlagWord(bar))) return false;
         }
         return true;
     }
@@ -474,7 +474,7 @@ bool CQelFrameBarManager::SerializeFloatingBars(CQelBarArchive& archive)
         // floats twice makes the record a damaged one.
         if (!bar || bar->IsDocked() || FindFloatingBarWnd(bar)) return false;
         bar->SetFloatRect(r);
-        if (placement[2] == SW_HIDE) continue;
+        if (placement[2] == SW_HIDE || !CQelFloatingBarWnd::KeepsStoredWindow(bar, flag)) continue;
         CQelFloatingBarWnd* window = CreateFloatingWindow(bar, POINT{r.left, r.top}, true);
         if (!window) return false;
         PlaceFloatingWindow(window);

@@ -41,6 +41,12 @@ CQelToolBar* CQelDockLayout::FindTaskPaneBar() const
     return nullptr;
 }
 
+void CQelDockLayout::ReleaseFocus()
+{
+    for (CQelToolBar* bar : m_bars)
+        bar->ReleaseFocus();
+}
+
 void CQelDockLayout::UpdateMetrics(int)
 {
     for (CQelToolBar* bar : m_bars)
@@ -64,6 +70,8 @@ int CQelDockLayout::AddBar(CQelToolBar* bar)
     if (!bar) return GetBarCount();
     if (m_site) bar->SetDockSide(m_site->GetSide());
     bar->SetDocked(true);
+    // The bar's place is a row again (not a floating window).
+    bar->SetSavedValue2(kSavedValueInRow);
     m_bars.push_back(bar);
     if (m_rowKey == 1023) m_rowKey = bar->GetRowKey();
     return GetBarCount();
@@ -137,6 +145,7 @@ bool CQelDockLayout::InsertBarByNeighbour(CQelToolBar* bar)
         if (m_site) bar->SetDockSide(m_site->GetSide());
         m_bars.insert(m_bars.begin() + long(at), bar);
         bar->SetDocked(true);
+        bar->SetSavedValue2(kSavedValueInRow);
         if (at > 0) {
             CQelToolBar* prev = m_bars[at - 1];
             RECT p = prev->GetBarRect();

@@ -21,6 +21,9 @@ public:
     // The bar query whose answer is the dock-bar face of the task pane (a
     // bar that answers it stays in its row when it leaves it).
     static constexpr int kQueryDockBar = 3;
+    // The second saved value of a bar a row holds (the bar's default): its
+    // place is a row, not a floating window.
+    static constexpr int kSavedValueInRow = 2;
 
     CQelDockLayout(CQelDockSite* site, int dropOffset);
     ~CQelDockLayout() override;
@@ -52,6 +55,8 @@ public:
     // their items hear of a changed value; a row takes no notification of
     // its own.
     void Notify(int value) { (void)value; }
+    // Every bar gives up the keyboard focus its boxes hold.
+    void ReleaseFocus();
     void UpdateMetrics(int value);
     void OnValueChanged(void* source, int value);
     int IndexOfBar(CQelToolBar* bar) const;

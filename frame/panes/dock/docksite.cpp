@@ -290,6 +290,12 @@ CQelToolBar* CQelDockSite::FindTaskPaneBar() const
     return nullptr;
 }
 
+void CQelDockSite::ReleaseFocus()
+{
+    for (const auto& row : m_rows)
+        row->ReleaseFocus();
+}
+
 void CQelDockSite::Notify(int value)
 {
     for (const auto& row : m_rows)

@@ -89,6 +89,7 @@ public:
     // The first task-pane bar of the rows (null: none).
     CQelToolBar* FindTaskPaneBar() const;
     // Handed to every row.
+    void ReleaseFocus();
     void Notify(int value);
     void UpdateMetrics(int value);
     void OnValueChanged(void* source, int value);

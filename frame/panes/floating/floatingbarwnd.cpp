@@ -148,6 +148,8 @@ bool CQelFloatingBarWnd::Create(HWND owner, POINT screen, bool useSavedRect)
     QelSetWindowScreenRect(m_window, rect);
     m_bar->SetFloatRect(rect);
     m_bar->SetDocked(false);
+    // The bar's place is this window until a row takes it again.
+    m_bar->SetSavedValue2(kSavedValueFloating);
     RefitLayout();
     // A window made before its frame is shown comes with the frame (it is
     // then stacked above it).
@@ -480,11 +482,25 @@ LRESULT CQelFloatingBarWnd::WindowProc(HWND window, UINT message, WPARAM wParam,
     case kDockedMessage:
         Destroy();
         return 0;
+    case WM_KILLFOCUS:
+        // A box of the bar that had the keyboard gives it up.
+        if (m_bar && !m_docked) m_bar->ReleaseFocus();
+        return 0;
     case WM_MOUSEACTIVATE:
         return m_bar && (m_bar->GetBarStyle() & kStyleNoActivate) ? MA_NOACTIVATE : MA_ACTIVATE;
     default:
         return 0;
     }
+}
+
+LONG CQelFloatingBarWnd::GetStoredFlagWord(const CQelToolBar* bar)
+{
+    return bar && bar->IsTornOff() ? 1 : 0;
+}
+
+bool CQelFloatingBarWnd::KeepsStoredWindow(const CQelToolBar* bar, LONG storedFlagWord)
+{
+    return bar && !(storedFlagWord == 0 && bar->GetSavedValue2() != kSavedValueFloating);
 }
 
 void CQelFloatingBarWnd::OnFinalMessage(HWND)

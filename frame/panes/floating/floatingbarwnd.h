@@ -117,6 +117,16 @@ public:
     // The timer's turn: opens, keeps or switches the bar's open menu.
     void OnHoverTimer();
 
+    // The flag word stored after a floating window's placement: the bar's
+    // torn-off bit. A record whose word is 0 for a bar whose own stored
+    // record places it in a row (its second saved value not 0: a row took
+    // it last) brings no window back; the bar is not placed.
+    static LONG GetStoredFlagWord(const CQelToolBar* bar);
+    static bool KeepsStoredWindow(const CQelToolBar* bar, LONG storedFlagWord);
+    // The second saved value of a bar whose place is a floating window
+    // (a row that takes the bar puts the bar's default back).
+    static constexpr int kSavedValueFloating = 0;
+
     // IQelWindowProc.
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnFinalMessage(HWND window) override;

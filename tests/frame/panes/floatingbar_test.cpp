@@ -580,3 +580,51 @@ TEST(FloatingBar, AMenuListHoversOverItsMenusAndANoActivateBarStaysInactive)
         window.Destroy();
     }
 }
+
+namespace {
+
+struct FocusBar final : CQelToolBar
+{
+    int releases = 0;
+    FocusBar(IQelFrameBarManager* manager) : CQelToolBar(QEL_BAR_TOOLBAR, 8, 0, u"Focus", 1, manager) {}
+    void ReleaseFocus() override { ++releases; }
+};
+
+} // namespace
+
+// A floating window's bar gives up the keyboard when the window loses it;
+// while it floats its place is the window, and the stored floating record
+// of a bar whose place is a row brings no window back (a torn-off bar's
+// always does).
+TEST(FloatingBar, ReleasesTheKeyboardAndKeepsItsStoredPlaceByItsFlagWord)
+{
+    QelUiSetHeadless(true);
+    MenuListHost host;
+    FocusBar bar(&host.manager);
+    bar.InsertItem(CreateFrameCtrlItemForCommand(24192, QEL_ITEM_GRIPPER), -1);
+    bar.InsertItem(MakeWideItem(0x7300), -1);
+    bar.InsertItem(CreateFrameCtrlItemForCommand(24193, QEL_ITEM_CHEVRON), -1);
+    EXPECT_EQ(bar.GetSavedValue2(), 2);
+    CQelFloatingBarWnd window(&bar, &host);
+    ASSERT_TRUE(window.Create(nullptr, POINT{10, 10}, false));
+    EXPECT_EQ(bar.GetSavedValue2(), CQelFloatingBarWnd::kSavedValueFloating);
+    SendMessageW(window.GetWindow(), WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(bar.releases, 1);
+    window.Destroy();
+
+    struct Case
+    {
+        bool tornOff;
+        int savedValue2;
+        bool keeps;
+    };
+    const Case cases[] = {{false, 0, true}, {false, 2, false}, {true, 2, true}, {true, 0, true}};
+    for (const Case& c : cases) {
+        bar.SetTornOff(c.tornOff);
+        bar.SetSavedValue2(c.savedValue2);
+        const LONG word = CQelFloatingBarWnd::GetStoredFlagWord(&bar);
+        EXPECT_EQ(word, c.tornOff ? 1 : 0);
+        EXPECT_EQ(CQelFloatingBarWnd::KeepsStoredWindow(&bar, word), c.keeps) << c.tornOff << c.savedValue2;
+    }
+    EXPECT_FALSE(CQelFloatingBarWnd::KeepsStoredWindow(nullptr, 1));
+}
