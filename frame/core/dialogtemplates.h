@@ -53,13 +53,17 @@ public:
     // The help id of a control, 0 when the map has none.
     int FindHelpId(int controlId) const;
 
-    // The window messages the template handles itself: the help button's
-    // click and the context-help request (lParam: the control id under the
-    // pointer). True when handled.
+    // The window messages the template handles itself: the touch gestures
+    // (handed to the gesture engine), the window going (the engine forgets
+    // its gestures; not handled), the help button's click and the
+    // context-help request (lParam: the control id under the pointer).
+    // True when handled.
     virtual bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 protected:
     void OnCommand(int id, int code) override;
+    bool OnGestureMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnDestroyWindow() override;
     virtual void OnHelpButton();
     // Shows the help of the control (through the help id map); true when
     // the control has a help id.

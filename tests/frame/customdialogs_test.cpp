@@ -24,6 +24,7 @@
 #include "framefakes.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/dialogtransparency.h"
+#include "platform/ui/gesture.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
@@ -289,6 +290,8 @@ TEST(DialogTemplates, FunctionKeysThreeAndFourGoToTheCurrentPage)
     EXPECT_FALSE(sheet.SheetKey(0x74, 0)); // F5 is the framework's
     EXPECT_EQ(first.keys, std::vector<WPARAM>{0x72});
     EXPECT_EQ(second.keys, std::vector<WPARAM>{0x73});
+    // A touch gesture over the sheet is left to its own widgets.
+    EXPECT_FALSE(sheet.GestureFromWindow(WM_GESTURE, QEL_GID_PAN, 0));
 }
 
 // The dialogs' transparency: its own dialog, kept in the settings, and the

@@ -7,6 +7,7 @@
 #include "frame/menus/popupitem.h"
 #include "frame/panes/floating/floatdrag.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/gesture.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/win/window.h"
@@ -452,7 +453,12 @@ LRESULT CQelFloatingBarWnd::WindowProc(HWND window, UINT message, WPARAM wParam,
     case WM_SIZE:
         RefitLayout();
         return 0;
+    case WM_GESTURENOTIFY:
+        return GetGestureEngine().OnGestureNotify(window, wParam, lParam) ? 1 : 0;
+    case WM_GESTURE:
+        return GetGestureEngine().OnGesture(window, wParam, lParam) ? 1 : 0;
     case WM_DESTROY:
+        GetGestureEngine().OnDestroy(window);
         if (m_bar && !m_docked) {
             RECT rect{};
             if (QelGetWindowScreenRect(window, &rect)) m_bar->SetFloatRect(rect);

@@ -6,6 +6,7 @@
 #include "frame/core/framebarsite.h"
 #include "frame/panes/floating/floatdrag.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/gesture.h"
 #include "platform/ui/paintwindow.h"
 #include "platform/win/message.h"
 
@@ -364,6 +365,13 @@ void CQelFloatingPaneWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT CQelFloatingPaneWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_GESTURENOTIFY:
+        return GetGestureEngine().OnGestureNotify(window, wParam, lParam) ? 1 : 0;
+    case WM_GESTURE:
+        return GetGestureEngine().OnGesture(window, wParam, lParam) ? 1 : 0;
+    case WM_DESTROY:
+        GetGestureEngine().OnDestroy(window);
+        return 0;
     case WM_CREATE:
         m_window = window;
         return 0;

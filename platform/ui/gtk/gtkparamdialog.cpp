@@ -394,6 +394,12 @@ void CQelGtkToolkit::MakeParamDialogView(CQelParamDialogEx& d)
                        TRUE, TRUE, 0);
     g_signal_connect(d.m_view->window, "delete-event", G_CALLBACK(View::OnDelete), d.m_view.get());
     g_signal_connect(d.m_view->window, "key-press-event", G_CALLBACK(View::OnKey), d.m_view.get());
+    QelAttachGestures(
+        d.m_view->window,
+        [](void* dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+            return static_cast<CQelParamDialogEx*>(dialog)->GestureFromWindow(message, wParam, lParam);
+        },
+        &d);
     for (const Control& c : d.m_controls)
         d.m_view->Make(c);
     d.m_view->LinkMnemonics(d.m_controls);

@@ -130,6 +130,12 @@ GtkWindow* QelDialogParent(HWND owner);
 // system keeps it above that window, also above a full-screen show) and
 // centred on it. QelPresentDialog shows it in front with the keyboard.
 void QelAttachDialog(GtkWidget* dialog, HWND owner);
+// The touch gestures over a widget (gesture.h): those of a window's area go
+// to the window as its messages, the others to the receiver.
+void QelAttachWindowGestures(GtkWidget* area, HWND window);
+void QelAttachGestures(GtkWidget* widget,
+                       bool (*deliver)(void* context, UINT message, WPARAM wParam, LPARAM lParam),
+                       void* context);
 void QelPresentDialog(GtkWidget* dialog);
 
 // The virtual-key code of a GDK key value (0 for keys without one).

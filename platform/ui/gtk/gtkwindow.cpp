@@ -395,6 +395,7 @@ void CQelGtkToolkit::MakeWidgets(Window* w)
     g_signal_connect(w->window, "delete-event", G_CALLBACK(OnDelete), w);
     g_signal_connect(w->window, "focus-in-event", G_CALLBACK(OnFocus), w);
     g_signal_connect(w->window, "focus-out-event", G_CALLBACK(OnFocus), w);
+    QelAttachWindowGestures(w->area, Handle(w));
     gtk_widget_show(w->area);
 }
 

@@ -10,6 +10,7 @@
 #include "frame/panes/stack/panestack.h"
 #include "frame/panes/taskpane/slidingtabpanel.h"
 #include "frame/panes/taskpane/taskpanebar.h"
+#include "platform/ui/gesture.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
@@ -405,6 +406,15 @@ TEST(FloatingPaneWindow, KeysGoToTheCurrentPageAndAltKeysToTheFramesMenus)
     SendMessageW(window, WM_SETFOCUS, 0, 0);
     EXPECT_TRUE(stack.IsHotTracking());
     EXPECT_EQ(f.host.deactivations, 1);
+    // Its gestures go to the gesture engine, which forgets them with the
+    // window.
+    QelGestureInfo pan;
+    pan.id = QEL_GID_PAN;
+    pan.flags = QEL_GF_BEGIN;
+    EXPECT_EQ(QelDeliverGesture(window, pan), 1);
+    EXPECT_TRUE(GetGestureEngine().IsTracking(window));
+    SendMessageW(window, WM_DESTROY, 0, 0);
+    EXPECT_FALSE(GetGestureEngine().IsTracking(window));
     // Without a current pane no page hears the keys.
     CQelPaneStack empty(&f.taskHost);
     EXPECT_FALSE(empty.ForwardToCurrentPane(WM_KEYDOWN, WPARAM(VK_DOWN), 0));
