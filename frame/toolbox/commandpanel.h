@@ -57,6 +57,10 @@ public:
     void NotifyElements(void* source, int value);
     // Passes the query to every element.
     void ForwardToElements(int a, int b);
+    // The controls of the panel's boxes (its combo boxes and the items made
+    // from a descriptor that hold a control) float over the window from
+    // now on; the number of controls moved.
+    int AttachControls(HWND window);
     void VisitItems(int code, IQelItemVisitor* visitor);
     void CollectItems(int id, std::vector<CQelFrameCtrlItem*>& out);
     void ResetState(bool reset);

@@ -196,6 +196,9 @@ public:
     virtual bool GetCursorScreenPos(POINT* point) = 0;
     virtual bool IsDialogShown() = 0;
     virtual void ProcessPendingEvents() = 0;
+    // Answers the window system's liveness questions only (window.h's
+    // QelProcessHungAppMessage).
+    virtual void AnswerLivenessQuestions() = 0;
     virtual UINT GetMenuShowDelay() = 0;
     // The keyboard's auto-repeat delay and interval in milliseconds; false
     // when the display gives none.

@@ -647,6 +647,11 @@ void QelProcessPendingWindowEvents()
     if (IQelUiToolkit* toolkit = QelUiToolkit()) toolkit->ProcessPendingEvents();
 }
 
+void QelProcessHungAppMessage()
+{
+    if (IQelUiToolkit* toolkit = QelUiToolkit()) toolkit->AnswerLivenessQuestions();
+}
+
 BOOL QelSetWindowScreenRect(HWND window, const RECT& rect)
 {
     using namespace QelWindowLayer;

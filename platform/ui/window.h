@@ -202,6 +202,11 @@ BOOL QelBeginWindowResizeDrag(HWND window, int edge, POINT screen);
 // message loop runs yet): the pending events of the main context, at most a
 // bounded number of them. Nothing without a display.
 void QelProcessPendingWindowEvents();
+// Lets the window system see the program alive during long work on the
+// interface thread: its questions whether the program still answers are
+// answered, and nothing else is handled (the waiting input stays queued, in
+// its order). Nothing without a display.
+void QelProcessHungAppMessage();
 
 // Where the window stands on the screen, and its size: the client area for
 // windows without frame. A window without a display keeps the rectangle.

@@ -5,6 +5,7 @@
 #include "barframefixtures.h"
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
+#include "frame/controls/hostedctrlitem.h"
 #include "frame/toolbox/commandpanel.h"
 #include "frame/toolbox/menutabbar.h"
 #include "frame/toolbox/slidingtoolbox.h"
@@ -14,6 +15,7 @@
 #include "platform/registry/registry.h"
 #include "platform/registry/registrytree.h"
 #include "platform/ui/skin.h"
+#include "platform/ui/textcontrol.h"
 #include "platform/win/message.h"
 
 #include <gtest/gtest.h>
@@ -310,6 +312,26 @@ TEST(CommandPanel, AnUntakenRightClickRecordsTheElementsItem)
     EXPECT_FALSE(host.manager.site.selected);
     panel.ForwardToElements(1, 2);
     EXPECT_EQ(element->QueryElement(1, 2), 0);
+}
+
+// The panel's boxes follow the panel into another window; its buttons
+// hold no control.
+TEST(CommandPanel, ItsBoxesControlsFloatOverTheWindowTheyAreAttachedTo)
+{
+    QelFrameFakes::Host host;
+    host.bar.host = host.window.hwnd;
+    QelFrameFakes::RecordingWindow other;
+    const QelCtrlItemDesc box{0x7401, 80, 0, 6, 0, 0, {}};
+    const QelCtrlItemDesc button{0x7400, 40, 0, 0, 0, 0, {}};
+    const QelPanelLayoutRecord rows[] = {Group(QEL_PANEL_GROUP_SMALL, 0, 2, 1),
+                                         {QEL_PANEL_FROM_DESC, 0, 0, 0, 0, &box, 0},
+                                         {QEL_PANEL_FROM_DESC, 0, 0, 0, 0, &button, 0}};
+    const QelToolboxLevel table = Level(0, rows, 3);
+    CQelCommandPanel panel(nullptr, &host.bar, &table);
+    auto* combo = dynamic_cast<CQelHostedCtrlItem*>(panel.GetGroup(0)->elements[0]->GetItem());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(panel.AttachControls(other.hwnd), 1);
+    EXPECT_EQ(combo->TextControl().GetHost(), other.hwnd);
 }
 
 TEST(CommandPanel, CaptionsLoseTheirMnemonicAndEllipsis)

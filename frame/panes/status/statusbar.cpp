@@ -886,6 +886,8 @@ void CQelStatusBar::ProgressTick(int64_t now)
 
 void CQelStatusBar::SetProgress(int value, int total, const WCHAR* text)
 {
+    // The window system sees the program alive while it reports.
+    QelProcessHungAppMessage();
     const int64_t now = int64_t(GetTickCount());
     // The task bar button mirrors the report: indeterminate before the
     // first unit, value of total while it runs, nothing at the end.

@@ -109,6 +109,7 @@ public:
     bool GetCursorScreenPos(POINT* point) override;
     bool IsDialogShown() override;
     void ProcessPendingEvents() override;
+    void AnswerLivenessQuestions() override;
     UINT GetMenuShowDelay() override;
     bool GetKeyboardRepeat(UINT* delay, UINT* interval) override;
     bool IsFocusInProgram() override;

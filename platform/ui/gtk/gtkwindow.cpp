@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace QelWindowLayer {
 namespace {
@@ -571,6 +572,22 @@ bool CQelGtkToolkit::IsDialogShown()
     }
     g_list_free(windows);
     return shown;
+}
+
+void CQelGtkToolkit::AnswerLivenessQuestions()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return;
+    // Reading the window system's events answers its pings on the way;
+    // the events read go back into the queue as they came.
+    std::vector<GdkEvent*> taken;
+    while (GdkEvent* event = gdk_display_get_event(display))
+        taken.push_back(event);
+    for (GdkEvent* event : taken) {
+        gdk_display_put_event(display, event);
+        gdk_event_free(event);
+    }
+    gdk_display_flush(display);
 }
 
 void CQelGtkToolkit::ProcessPendingEvents()
