@@ -128,7 +128,7 @@ public:
 
     // Sizes and layout.
     void SetSizeCached(bool cached) { SetFlag(kSizeCached, cached); }
-    SIZE GetBarSize();
+    virtual SIZE GetBarSize();
     virtual SIZE GetMinBarSize(bool withChevron);
     virtual SIZE GetFullBarSize();
     int GetThickness();
@@ -212,7 +212,7 @@ public:
     bool OnCustomizeMouseButton(const CQelFrameItemMsg& msg);
     virtual bool OnMouseLeave();
     virtual bool OnMouseWheel(const CQelFrameItemMsg& msg);
-    bool OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual bool OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // The command-state pass: every visible item but separators is handed
     // to the visitor, which sets its enabled, checked and text states.
     virtual void UpdateCommandUI(IQelItemVisitor* target);
@@ -247,7 +247,7 @@ public:
     // boxes). The one that has the keyboard focus (null: none).
     CQelTextControl* GetEditControl();
     // Whether one of them has the focus.
-    bool IsEditFocused();
+    virtual bool IsEditFocused();
     // Takes the focus from it, back to the host window's area.
     virtual void ReleaseFocus();
     // Puts the keyboard focus into every combo or combo-spin box of the

@@ -44,6 +44,24 @@ std::map<int, int>& Metrics()
         return true;
     }();
     (void)toolbox;
+    // The task pane: the title strip, the tab column of a sliding
+    // workspace and its tabs, the resize edge, the fold button and its
+    // hit strip, and what a vertical pane adds in a workspace of type 0.
+    static const bool taskPane = [] {
+        const std::pair<int, int> sizes[] = {{0x1000B, 20}, {0x10023, 24}, {0x10024, 90}, {0x10026, 5},
+                                             {0x10046, 10}, {0x10047, 28}, {0x10056, 8},  {0x10057, 34}};
+        for (const auto& [id, value] : sizes)
+            metrics.emplace(id, value);
+        return true;
+    }();
+    (void)taskPane;
+    return metrics;
+}
+// Metrics that differ by part (the workspace type of the task pane's
+// sizes): (id, part) -> value.
+std::map<std::pair<int, int>, int>& PartMetrics()
+{
+    static std::map<std::pair<int, int>, int> metrics = {{{0x10026, 1}, 10}};
     return metrics;
 }
 std::atomic<int> g_skinNumber{0};
@@ -60,7 +78,11 @@ int QelSkinMetric(int id)
 
 int QelSkinPartMetric(int id, int part)
 {
-    (void)part;
+    {
+        std::lock_guard<std::mutex> g(QelSkinImpl::g_lock);
+        const auto it = QelSkinImpl::PartMetrics().find({id, part});
+        if (it != QelSkinImpl::PartMetrics().end()) return it->second;
+    }
     return QelSkinMetric(id);
 }
 

@@ -855,9 +855,23 @@ BOOL QelSetWindowItemTooltip(HWND window, const WCHAR* text, const RECT* area)
 {
     QelWindowLayer::Window* w = QelWindowLayer::Find(window);
     if (!w) return FALSE;
-    if (!w->area) return TRUE;
     const std::string utf8 = text ? QelUtf16ToUtf8(text) : std::string();
+    if (!w->area) {
+        // Without a display the record keeps the tip, as the toolkit does.
+        w->tooltip = utf8;
+        w->tooltipArea = utf8.empty() || !area ? RECT{} : *area;
+        return TRUE;
+    }
     QelUiWidgetToolkit()->SetTooltip(w, utf8, utf8.empty() ? nullptr : area);
+    return TRUE;
+}
+
+BOOL QelGetWindowItemTooltip(HWND window, std::u16string* text, RECT* area)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w) return FALSE;
+    if (text) *text = QelUtf8ToUtf16(w->tooltip);
+    if (area) *area = w->tooltipArea;
     return TRUE;
 }
 

@@ -413,6 +413,9 @@ LRESULT CQelFloatingPaneWnd::WindowProc(HWND window, UINT message, WPARAM wParam
     case kStartMoveMessage:
         if (!m_closing) RunMoveLoop();
         return 0;
+    case QEL_WM_PANE_DOCK_BACK:
+        DockBack();
+        return 0;
     case kEmptiedMessage:
         DestroyWindow(window);
         return 0;

@@ -374,7 +374,7 @@ bool CQelPaneStack::SetFloatCaption()
 
 bool CQelPaneStack::ForwardToCurrentPane(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return m_currentPane && m_currentPane->ForwardToActivePage(message, wParam, lParam);
+    return m_currentPane && m_currentPane->ForwardToActivePage(int(message), int(wParam), int(lParam));
 }
 
 void CQelPaneStack::ClearPaneHot()

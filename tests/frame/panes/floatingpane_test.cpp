@@ -12,6 +12,7 @@
 #include "frame/panes/taskpane/taskpanebar.h"
 #include "platform/ui/gesture.h"
 #include "platform/ui/messageloop.h"
+#include "platform/ui/skin.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "platform/win/window.h"
@@ -41,9 +42,9 @@ struct SheetPage final : IQelWorkspacePage
     bool IsPageVisible() override { return visible; }
     void DrawContent(CHDrawCtx&, const RECT&) override {}
     void AttachToHost(CQelPaneStack* stack) override { host = stack; }
-    bool OnPageMessage(UINT message, WPARAM wParam, LPARAM) override
+    bool ForwardToPage(int message, int wParam, int) override
     {
-        keys.emplace_back(message, wParam);
+        keys.emplace_back(UINT(message), WPARAM(wParam));
         return true;
     }
 };
@@ -230,6 +231,13 @@ struct PaneHost final : IQelFloatingPaneHost
 {
     int workspaceType = 0;
     CQelPaneStack* taskPane = nullptr;
+    // The pages a stored stack names.
+    std::map<int, std::unique_ptr<SheetPage>>* pages = nullptr;
+    IQelWorkspacePage* FindPage(int id) override
+    {
+        const auto it = pages ? pages->find(id) : decltype(pages->end()){};
+        return pages && it != pages->end() ? it->second.get() : nullptr;
+    }
     std::vector<CQelFloatingPaneWnd*> gone;
     int changes = 0;
     HWND frame = nullptr;
@@ -263,6 +271,7 @@ struct FloatingFixture
     {
         QelUiSetHeadless(true);
         host.taskPane = &taskPane;
+        host.pages = &pages;
         Fill(taskPane, pages, {{1}});
         window = std::make_unique<CQelFloatingPaneWnd>(&host);
         pages[2] = std::make_unique<SheetPage>(2);
@@ -499,7 +508,7 @@ TEST(WorkspaceFoldEdge, TheButtonFoldsAndUnfoldsThePaneAndTheEdgeOnlyWhenOpen)
     // Docked on the left: the button is flush with the edge's right side,
     // centred from top to bottom.
     EXPECT_EQ(button.right, placed.right);
-    EXPECT_EQ(button.top, 300 - CQelWorkspaceFoldEdge::kButtonHeight / 2);
+    EXPECT_EQ(button.top, 300 - QelSkinMetric(0x10047) / 2);
     auto click = [&](POINT p, UINT message) {
         CQelFrameItemMsg msg{};
         msg.message = message;
@@ -512,18 +521,30 @@ TEST(WorkspaceFoldEdge, TheButtonFoldsAndUnfoldsThePaneAndTheEdgeOnlyWhenOpen)
     EXPECT_TRUE(edge.IsButtonHot());
     click(onButton, WM_LBUTTONDOWN);
     click(onButton, WM_LBUTTONUP);
-    EXPECT_EQ(bar.GetDockState(), CQelTaskPaneBar::kOpen);
+    // Unfolded, the pane shows its tab column beside the edge; the button
+    // folds it again.
+    EXPECT_EQ(bar.GetDockState(), CQelTaskPaneBar::kTabsOnly);
+    placed = bar.PlaceIn(RECT{0, 0, 1000, 600});
+    EXPECT_EQ(placed.right - placed.left, QelSkinPartMetric(0x10023, 1) + 6 + bar.GetEdgeWidth());
+    bar.SetItemRect(placed);
+    button = edge.GetButtonRect();
+    const POINT again{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    click(again, WM_LBUTTONDOWN);
+    click(again, WM_LBUTTONUP);
+    EXPECT_EQ(bar.GetDockState(), CQelTaskPaneBar::kFolded);
+    // A page opened: the pane at its extent.
+    bar.SetDockState(CQelTaskPaneBar::kOpen);
     placed = bar.PlaceIn(RECT{0, 0, 1000, 600});
     EXPECT_EQ(placed.right - placed.left, bar.GetExtent());
     bar.SetItemRect(placed);
-    // Open: a double click on the edge (off the button) folds it again; a
-    // folded pane's edge takes no double click.
+    // Open: a double click on the edge (off the button) folds it to its
+    // tabs; then the edge takes no double click.
     const POINT onEdge{edge.GetItemRect().right - 2, 20};
     click(onEdge, WM_LBUTTONDBLCLK);
-    EXPECT_EQ(bar.GetDockState(), CQelTaskPaneBar::kFolded);
+    EXPECT_EQ(bar.GetDockState(), CQelTaskPaneBar::kTabsOnly);
     bar.SetItemRect(bar.PlaceIn(RECT{0, 0, 1000, 600}));
     click(POINT{edge.GetItemRect().left + 1, 20}, WM_LBUTTONDBLCLK);
-    EXPECT_EQ(bar.GetDockState(), CQelTaskPaneBar::kFolded);
+    EXPECT_EQ(bar.GetDockState(), CQelTaskPaneBar::kTabsOnly);
     // Back to workspace type 0: the plain edge, open.
     bar.SetWorkspaceType(0);
     EXPECT_EQ(bar.GetFoldEdge(), nullptr);
@@ -608,7 +629,7 @@ TEST(SlidingTabPanel, TabsStandInAColumnAtThePanesEdgeAndThePageBesideIt)
         SlidingFixture f(side);
         const RECT pane = f.panel->GetRect();
         const RECT column = f.panel->GetColumnRect();
-        EXPECT_EQ(column.right - column.left, CQelSlidingTabPanel::kTabColumnWidth);
+        EXPECT_EQ(column.right - column.left, QelSkinPartMetric(0x10023, 1));
         if (side == 0) {
             EXPECT_EQ(column.left, pane.left);
             EXPECT_EQ(f.panel->GetPageRect().left, column.right);
@@ -619,9 +640,9 @@ TEST(SlidingTabPanel, TabsStandInAColumnAtThePanesEdgeAndThePageBesideIt)
         // Stacked downwards from the column's top.
         const RECT one = f.panel->GetSlidingTabRect(0);
         const RECT two = f.panel->GetSlidingTabRect(1);
-        EXPECT_EQ(one.top, column.top + CQelSlidingTabPanel::kColumnTop);
+        EXPECT_EQ(one.top, column.top + QelSkinMetric(0x10051));
         EXPECT_EQ(two.top, one.bottom);
-        EXPECT_EQ(two.bottom - two.top, CQelSlidingTabPanel::kTabHeight);
+        EXPECT_EQ(two.bottom - two.top, QelSkinPartMetric(0x10024, 1));
         // In auto-hide mode the pane is only its column.
         f.bar->SetAutoHide(true);
         f.panel->SetItemRect(pane);
