@@ -78,6 +78,8 @@ bool CQelFloatingPaneWnd::Create(HWND owner)
     create.rect = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
     if (!QelCreateWindow(create) || !m_window) return false;
     m_stack->SetFloatWindow(m_window);
+    // The panes' pages live in this window now.
+    m_stack->SetPanesParent(m_window);
     QelSetWindowScreenRect(m_window, rect);
     m_stack->SetFloatRect(rect);
     UpdateLayout();
@@ -147,6 +149,8 @@ void CQelFloatingPaneWnd::Close()
         DockBack();
         return;
     }
+    // Every pane hears it closes; the window only hides.
+    m_stack->UpdatePanes(0, 0);
     ShowWindow(m_window, SW_HIDE);
     m_closedByUser = true;
 }

@@ -42,6 +42,7 @@ struct SheetPage final : IQelWorkspacePage
     bool IsPageVisible() override { return visible; }
     void DrawContent(CHDrawCtx&, const RECT&) override {}
     void AttachToHost(CQelPaneStack* stack) override { host = stack; }
+    void RuzuPage(bool ruzu, bool) override { visible = ruzu; }
     bool ForwardToPage(int message, int wParam, int) override
     {
         keys.emplace_back(UINT(message), WPARAM(wParam));
@@ -737,4 +738,34 @@ TEST(SlidingTabPanel, TogglingAutoHideOpensOrClosesTheSlidingWindow)
     f.Move(f.TabCentre(1), WM_LBUTTONDOWN);
     EXPECT_EQ(f.panel->GetActivePage(), &f.second);
     EXPECT_EQ(f.panel->GetSlidingWindow(), nullptr);
+}
+
+// What the stack hands its panes reaches every pane (or the first that
+// takes it), and the layout follows the panes that show.
+TEST(PaneStack, HandsItsPanesWhatTheStackHears)
+{
+    std::map<int, std::unique_ptr<SheetPage>> pages;
+    StackHost host;
+    CQelPaneStack stack(&host);
+    Fill(stack, pages, {{1, 2}, {3}});
+    stack.SetItemRect(RECT{0, 0, 200, 400});
+    ASSERT_EQ(stack.CountVisiblePanes(), 2);
+    // Hiding the only page of the second pane leaves one visible pane and
+    // no splitter.
+    EXPECT_TRUE(stack.RuzuPage(pages[3].get(), false, false));
+    EXPECT_EQ(stack.CountVisiblePanes(), 1);
+    EXPECT_EQ(stack.GetSplitterCount(), 0);
+    EXPECT_TRUE(stack.IsLayoutValid());
+    SheetPage stranger(9);
+    EXPECT_FALSE(stack.RuzuPage(&stranger, true, true));
+    EXPECT_TRUE(stack.RuzuPage(pages[3].get(), true, false));
+    EXPECT_EQ(stack.GetSplitterCount(), 1);
+    EXPECT_FALSE(stack.UpdatePanes(0, 0)); // the pages did nothing
+    EXPECT_FALSE(stack.IsLayoutValid());
+    // The header under a point is the first visible pane's there.
+    stack.SetItemRect(RECT{0, 0, 200, 400});
+    EXPECT_EQ(stack.HeaderAtPoint(POINT{500, 500}), nullptr);
+    stack.ClearHeadersHot();
+    stack.DeactivatePanes();
+    EXPECT_EQ(stack.GetPaneAt(0)->GetActivePage(), nullptr);
 }
