@@ -7,8 +7,10 @@
 #include "frame/panes/floating/floatdrag.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/gesture.h"
+#include "platform/ui/messageloop.h"
 #include "platform/ui/paintwindow.h"
 #include "platform/win/message.h"
+#include "platform/win/window.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,6 +5,7 @@
 #include "frame/core/dragloop.h"
 #include "frame/core/framebarsite.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/messageloop.h"
 #include "platform/ui/window.h"
 #include "platform/win/syscolor.h"
 
