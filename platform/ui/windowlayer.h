@@ -32,8 +32,10 @@ struct Window
     int width = 0;
     int height = 0;
     bool visible = false;
+    bool disabled = false;
     bool destroying = false;
     bool menuPopup = false;
+    bool noActivate = false;
     Window* toolOwner = nullptr;
     // The owner of a tool window, kept as a handle (the owner may go first).
     HWND toolOwnerHandle = nullptr;
