@@ -1,6 +1,7 @@
 #include "commands/frameuimanager.h"
 
 #include "foundation/params/qelparameterset.h"
+#include "platform/win/resource.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -230,6 +231,8 @@ TEST(FrameUIManager, PopupItemsSplitIntoSixWithSeparators)
 
 TEST(FrameUIManager, PopupMenuTakesTheTextOfItsKind)
 {
+    // The menus' texts come from the program's string table.
+    QelLoadProgramStringTable();
     FakeRoad road;
     CZorFrameUIManager manager(road);
     // A window without a place on the screen keeps the point as given.
