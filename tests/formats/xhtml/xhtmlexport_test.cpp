@@ -158,7 +158,11 @@ class PageContent final : public IZorClipboardContent
 {
 public:
     PageContent(CZorDocument* document, CZorBaseSlide* page) : m_document(document), m_page(page) {}
-    bool GetPicturePng(std::vector<BYTE>&) override { return false; }
+    Qel::Memory::SharePtr<Qel::Shape::Render::Image>
+    RenderPicture(const Qel::Shape::Render::ResolvedColor*) override
+    {
+        return {};
+    }
     bool GetPlainText(std::u16string&) override { return false; }
     bool GetPayload(CZorDocument*& document, int& kind) override
     {
