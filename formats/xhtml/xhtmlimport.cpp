@@ -747,22 +747,30 @@ bool CXHTMLImport::AppendTextBody(const CZorHtmlNode& body, CZorTextObject& text
 int CXHTMLImport::ImportIntoText(CZorTextObject& text, uint16_t& offset)
 {
     const CZorHtmlNode* root = m_context->Root();
-    const HtmlNodePosition body = root ? HtmlNav::FindChild(*root, kHtmlTextBody) : HtmlNodePosition{};
-    if (body.AtEnd()) return 0;
-    const CZorHtmlNode* first = FirstChildWithId(body.node->value, kHtmlParagraph);
-    if (first) WarnOfLongPaste(*first);
-    bool any = false;
-    for (HtmlNodePosition p{first ? first->place : nullptr}; !p.AtEnd() && QelLongWorkStep(0.8);
-         p = HtmlNav::NextSiblingWithId(p, kHtmlParagraph)) {
-        const CZorHtmlNode* paragraph = p.Value();
-        if (!paragraph) break;
-        if (any) {
-            if (offset == 0xFFFF || !CZorTextInsertChanger(CQelStringW(u"\n")).ApplyAtOffset(&text, offset))
-                break;
-            ++offset;
+    const HtmlNodePosition first = root ? HtmlNav::FindChild(*root, kHtmlTextBody) : HtmlNodePosition{};
+    if (first.AtEnd()) return 0;
+    if (const CZorHtmlNode* paragraph = FirstChildWithId(first.node->value, kHtmlParagraph))
+        WarnOfLongPaste(*paragraph);
+    // The first body and each body that follows it, one after the other:
+    // their paragraphs are separated by line breaks, the bodies are not.
+    for (HtmlNodePosition body = first; !body.AtEnd();
+         body = HtmlNav::NextSiblingWithId(body, kHtmlTextBody)) {
+        const CZorHtmlNode* start = body.Value() ? FirstChildWithId(*body.Value(), kHtmlParagraph) : nullptr;
+        bool any = false;
+        for (HtmlNodePosition p{start ? start->place : nullptr}; !p.AtEnd();
+             p = HtmlNav::NextSiblingWithId(p, kHtmlParagraph)) {
+            const CZorHtmlNode* paragraph = p.Value();
+            if (!paragraph || !QelLongWorkStep(0.8)) return 1;
+            if (any) {
+                if (offset == 0xFFFF ||
+                    !CZorTextInsertChanger(CQelStringW(u"\n")).ApplyAtOffset(&text, offset))
+                    return 1;
+                ++offset;
+            }
+            any = true;
+            // A paragraph that cannot be inserted ends the import.
+            if (!InsertRuns(*paragraph, text, offset)) return 1;
         }
-        any = true;
-        if (!InsertRuns(*paragraph, text, offset)) break;
     }
     return 1;
 }
