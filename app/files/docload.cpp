@@ -32,6 +32,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -447,7 +449,9 @@ int DocumentKindOfPath(const WCHAR* path)
 
 namespace ZorDocLoadImpl {
 
-constexpr UINT kMissingPathText = 360;
+constexpr UINT kMissingFileText = 361;
+constexpr UINT kFolderText = 363;
+constexpr UINT kSystemReasonText = 367;
 constexpr UINT kLongPathText = 419;
 constexpr size_t kMaxViewerPath = 260;
 
@@ -478,13 +482,31 @@ IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password, bool prin
 {
     using namespace ZorDocLoadImpl;
     const std::u16string text = path ? path : u"";
+    // What stands in the way of reading the file is said with its reason:
+    // missing, a folder, or what the system answers (no right to read, a
+    // plain file where a folder belongs).
+    UINT refusal = 0;
+    int error = 0;
     struct stat st
     {};
-    if (text.empty() || stat(QelUtf16ToUtf8(text).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    const std::string narrow = QelUtf16ToUtf8(text);
+    if (text.empty() || stat(narrow.c_str(), &st) != 0) {
+        error = text.empty() ? ENOENT : errno;
+        refusal = error == ENOENT ? kMissingFileText : kSystemReasonText;
+    } else if (S_ISDIR(st.st_mode)) {
+        refusal = kFolderText;
+    } else if (const int fd = open(narrow.c_str(), O_RDONLY | O_CLOEXEC); fd < 0) {
+        error = errno;
+        refusal = kSystemReasonText;
+    } else {
+        close(fd);
+    }
+    if (refusal) {
         CQelStringW format;
-        format.LoadShortString(QelGetProgramInstance(), kMissingPathText);
+        format.LoadShortString(QelGetProgramInstance(), refusal);
         CQelStringW message;
-        (void)message.Format(format.GetString(), text.c_str());
+        const std::u16string reason = QelUtf8ToUtf16(std::strerror(error));
+        (void)message.Format(format.GetString(), text.c_str(), reason.c_str());
         RefuseWithMessage(message);
         return nullptr;
     }

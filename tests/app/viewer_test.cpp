@@ -461,8 +461,9 @@ TEST_F(Viewer, OpenErrorsSayWhyAndLeaveNothingBehind)
     } cases[] = {
         {text, "not a presentation"},
         {cut, "damaged"},
-        {folder, "cannot be found, or it is a folder"},
-        {folder + "/none.pptx", "cannot be found"},
+        {folder, "is a folder, not a presentation"},
+        {folder + "/none.pptx", "it does not exist"},
+        {folder + "/plain.pptx/inside.pptx", "Not a directory"},
         {longName, "path is too long"},
         {locked, "protected with a password"},
     };
@@ -472,11 +473,16 @@ TEST_F(Viewer, OpenErrorsSayWhyAndLeaveNothingBehind)
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find(c.reason), std::string::npos) << said;
     }
-    // A good one opens with a reference for the caller.
-    IZorDocument* document = OpenViewerDocument(W(kSamples + "/welcome.pptx").c_str(), u"");
-    ASSERT_NE(document, nullptr);
-    EXPECT_EQ(document->GetDocument()->GetSlideCount(), 6u);
-    document->Release();
+    // A good one opens with a reference for the caller, by what it holds
+    // whatever its name.
+    std::filesystem::copy_file(kSamples + "/welcome.pptx", folder + "/welcome.bin");
+    std::filesystem::copy_file(kSamples + "/welcome.pptx", folder + "/noext");
+    for (const std::string& path : {kSamples + "/welcome.pptx", folder + "/welcome.bin", folder + "/noext"}) {
+        IZorDocument* document = OpenViewerDocument(W(path).c_str(), u"");
+        ASSERT_NE(document, nullptr) << path;
+        EXPECT_EQ(document->GetDocument()->GetSlideCount(), 6u) << path;
+        document->Release();
+    }
 }
 
 TEST_F(Viewer, TemplatesNumberDocumentsAndWalkTheContainer)
@@ -683,11 +689,31 @@ TEST_F(Expansion, FoldersListsAndPatterns)
               (std::vector<std::u16string>{W(folder + "/decks/a.pptx"), W(folder + "/decks/b.PPSX")}));
     ASSERT_TRUE(shell.ExpandArgument(W(folder + "/decks/*.pptx")));
     EXPECT_EQ(shell.GetPaths().size(), 1u);
-    // A missing file: no message, an empty list.
-    ASSERT_TRUE(shell.ExpandArgument(W(folder + "/none.pptx")));
-    EXPECT_TRUE(shell.GetPaths().empty());
-    // A folder that is not there cannot be expanded.
-    EXPECT_FALSE(shell.ExpandArgument(W(folder + "/nowhere")));
+    // A pattern takes only the presentations it matches.
+    ASSERT_TRUE(shell.ExpandArgument(W(folder + "/decks/?.*")));
+    EXPECT_EQ(shell.GetPaths(),
+              (std::vector<std::u16string>{W(folder + "/decks/a.pptx"), W(folder + "/decks/b.PPSX")}));
+    // A name that is no pattern is taken as it stands, whatever its
+    // extension and whether it is there: the open road opens it by what it
+    // holds, or says why it cannot (missing, not a presentation). A folder
+    // with a dot in its name is a folder.
+    WriteText(folder + "/deck.bin", "x");
+    WriteText(folder + "/noext", "x");
+    std::filesystem::create_directories(folder + "/more.decks");
+    WriteText(folder + "/more.decks/e.pptx", "x");
+    const struct
+    {
+        const char* argument;
+        const char* path;
+    } named[] = {
+        {"/deck.bin", "/deck.bin"},         {"/noext", "/noext"},
+        {"/none.pptx", "/none.pptx"},       {"/nowhere", "/nowhere"},
+        {"/decks/c.thmx", "/decks/c.thmx"}, {"/more.decks", "/more.decks/e.pptx"},
+    };
+    for (const auto& c : named) {
+        ASSERT_TRUE(shell.ExpandArgument(W(folder + c.argument))) << c.argument;
+        EXPECT_EQ(shell.GetPaths(), std::vector<std::u16string>{W(folder + c.path)}) << c.argument;
+    }
 
     // UTF-16 lists with a byte-order mark: CR LF or LF, an empty line ends.
     const std::u16string wide = u"\uFEFFone.pptx\r\ntwo.pptx\n\nthree.pptx\n";
