@@ -108,6 +108,9 @@ void Tell(UINT textId, const WCHAR* path)
     CQelStringW text;
     (void)text.Format(format.GetString(), path ? path : u"");
     RuzuMessageBox(MB_ICONEXCLAMATION, text.GetString(), nullptr);
+    // Said once: the roads around this one say nothing more of the file.
+    if (IZorEngine* engine = GetZorEngine())
+        if (IZorGlobal* global = engine->GetGlobal()) global->SetErrorReported(1);
 }
 
 // The formats this road opens: presentations, templates, shows, themes and
@@ -141,6 +144,13 @@ UINT RefusalText(CZorFileSource& source)
     return kNotPresentationText;
 }
 
+bool ErrorReported()
+{
+    IZorEngine* engine = GetZorEngine();
+    IZorGlobal* global = engine ? engine->GetGlobal() : nullptr;
+    return global && global->IsErrorReported();
+}
+
 // Reads the file through the filter manager; a file it cannot take is
 // refused with the reason. The detection and the import read the one
 // opened file of the source.
@@ -149,20 +159,16 @@ int ImportThroughFilters(IZorMarker* marker, CZorFileSource& source, const WCHAR
     CZorFilterManager& filters = GetZorFilterManager();
     const WCHAR* path = source.GetPath();
     WCHAR format[32] = {};
+    // What the filters said themselves (an encryption they do not read, a
+    // wrong password, a cancelled one) is the one message.
     if (!filters.DetectFormatEx(source, format, 32) || !IsOpenableFormat(format)) {
-        Tell(RefusalText(source), path);
+        if (!ErrorReported()) Tell(RefusalText(source), path);
         return 0;
     }
     filters.SetDocumentPassword(password);
-    const int result = filters.ImportEx(marker, source, format, u"", 260);
-    return result;
-}
-
-bool ErrorReported()
-{
-    IZorEngine* engine = GetZorEngine();
-    IZorGlobal* global = engine ? engine->GetGlobal() : nullptr;
-    return global && global->IsErrorReported();
+    // A failed import is said by the filters (the filter manager names a
+    // file that could not be read).
+    return filters.ImportEx(marker, source, format, u"", 260);
 }
 
 // The program's own packages: probe, preparation and import read the one
@@ -271,6 +277,9 @@ IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password, bool 
     if (!path) return nullptr;
     // A crash while the file is read names it in the crash record.
     NoteCrashRecordDocument(path);
+    // Whether this file's refusal was said (by the filters or here).
+    if (IZorEngine* engine = GetZorEngine())
+        if (IZorGlobal* global = engine->GetGlobal()) global->SetErrorReported(0);
     CZorDocumentPtr document = CreateDocument();
     if (!document) return nullptr;
     TakeDocumentNumber();

@@ -136,12 +136,15 @@ SIZE CQelFrameCtrlItem::CalcSize()
     } else {
         m_size = SIZE{0, 0};
         // A button of a picture alone that has no picture shows its name:
-        // an empty face would be a gap with a tooltip.
+        // an empty face would be a gap with a tooltip. The image sets keep
+        // their empty cell first: a command without a picture of its own
+        // gets that one.
         QelStripImage picture;
         const int type = GetItemType();
         const bool named = m_ownerBar && m_ownerBar->GetBarKind() == QEL_BAR_TOOLBAR && !IsMenuStyle() &&
                            (type == 0 || type == QEL_ITEM_PLAIN || type == QEL_ITEM_LATCH_BUTTON) &&
-                           IsRuzuImage() && !IsRuzuText() && GetText() && *GetText() && !GetImage(0, picture);
+                           IsRuzuImage() && !IsRuzuText() && GetText() && *GetText() &&
+                           (!GetImage(0, picture) || picture.index <= 0);
         SetBit(kNameForPicture, named);
         const bool text = IsRuzuText() || named;
         if (text) MeasureItemText(GetText(), &m_size, horizontal, (m_state & kEmphasized) != 0);
