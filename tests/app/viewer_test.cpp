@@ -25,6 +25,7 @@
 #include "formats/marker/izorprintproperty.h"
 #include "foundation/params/qelparameterset.h"
 #include "frame/bars/toolbar.h"
+#include "frame/manager/framewindowlist.h"
 #include "frame/panes/status/zoompane.h"
 #include "ooxml/ooxmlpackage.h"
 #include "platform/base/convert.h"
@@ -36,6 +37,7 @@
 #include "print/printercache.h"
 #include "ruzu/frameruzumanager.h"
 #include "tests/support/fixturedecks.h"
+#include "tests/support/messageboxes.h"
 #include "tests/support/textpatterns.h"
 
 #include <filesystem>
@@ -263,6 +265,66 @@ TEST_F(Viewer, ListsSkipFilesThatCannotBeOpenedUnlessTheyPlayAutomatically)
     // A list of files that all fail opens nothing.
     WriteText(list, missing + "\n");
     EXPECT_EQ(shell.OpenPaths(W(list), 0), 0);
+}
+
+// What an argument names is opened by what it holds, and one that names
+// nothing says why: a missing file that it does not exist, a folder without
+// decks, a pattern that matches none.
+TEST_F(Viewer, ArgumentsOpenByWhatTheyHoldOrSayWhyNot)
+{
+    std::filesystem::copy_file(kSamples + "/welcome.pptx", folder + "/welcome.bin");
+    CZorViewerShellCommand shell;
+    ASSERT_EQ(shell.OpenPaths(W(folder + "/welcome.bin"), 0), 1);
+    ASSERT_NE(frame->GetShownDocument(), nullptr);
+    EXPECT_EQ(frame->GetShownDocument()->GetSlideCount(), 6u);
+    std::filesystem::create_directories(folder + "/empty");
+    const struct
+    {
+        std::string argument;
+        int autoPlay;
+        std::string said;
+    } cases[] = {
+        {folder + "/missing.pptx", 1,
+         "The file " + folder + "/missing.pptx cannot be opened: it does not exist."},
+        {folder + "/missing", 0, "The file " + folder + "/missing cannot be opened: it does not exist."},
+        {folder + "/empty", 0, "The folder " + folder + "/empty holds no presentation this program reads."},
+        {folder + "/empty/*.pptx", 1,
+         "No presentation this program reads matches " + folder + "/empty/*.pptx."},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(shell.OpenPaths(W(c.argument), c.autoPlay), 0) << c.argument;
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find(c.said), std::string::npos) << told;
+        EXPECT_EQ(QelTest::CountMessageBoxes(told), 1) << told;
+    }
+}
+
+// A frame that holds several decks shows any of them (the Window menu's
+// entries, the end of a show on another deck): that deck becomes the
+// frame's document, which its commands print and show.
+TEST_F(Viewer, TheFrameShowsAnyOfItsDecksAsItsDocument)
+{
+    CZorViewerShellCommand shell;
+    WriteText(folder + "/two.txt", kSamples + "/welcome.pptx\n" + kSamples + "/themes.pptx\n");
+    ASSERT_EQ(shell.OpenPaths(W(folder + "/two.txt"), 0), 1);
+    CZorDocument* second = frame->GetKeptDocument(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(frame->GetKeptDocument(2), nullptr);
+    ASSERT_TRUE(frame->ShowKeptDocument(second));
+    EXPECT_EQ(frame->GetShownDocument(), second);
+    EXPECT_EQ(frame->GetCurrentDocument()->GetDocument(), second);
+    EXPECT_EQ(frame->GetCurrentSlide(), 0);
+    // The Window menu lists each deck as the window is captioned showing it.
+    const std::vector<QelWindowListItem> listed = frame->GetViewerWindowList();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].caption, u"welcome.pptx - Pellimore Viewer");
+    EXPECT_EQ(listed[1].caption, u"themes.pptx - Pellimore Viewer");
+    // A deck the frame does not hold is not shown.
+    CZorDocumentPtr other = LoadDocumentForPreview(W(kSamples + "/text.pptx").c_str());
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(frame->ShowKeptDocument(other.get()));
+    EXPECT_EQ(frame->GetShownDocument(), second);
 }
 
 TEST_F(Viewer, TheOpenCommandOpensTheChosenFilesOnTheOpenRoad)
