@@ -1144,7 +1144,7 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
         if (m_toolbar) {
             CZorSlideRuzuToolbar& toolbar = m_toolbar->GetToolbar();
             const int index = int(wParam);
-            if (toolbar.IsInSight() && toolbar.IsButtonEnabled(index)) {
+            if (toolbar.IsButtonEnabled(index)) {
                 const RECT cell = toolbar.GetButtonRect(index);
                 m_toolbar->OnToolbarCommand(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2},
                                             toolbar.GetButtons()[size_t(index)].code);
