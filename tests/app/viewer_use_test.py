@@ -21,8 +21,8 @@
   "Current page" range prints the slide the window shows: the outline of
   slide 3 alone, then handouts of every slide.
 - A newsflash transition plays over several frames instead of cutting.
-- With the toolbox's "Slide Preview" pressed, a show started with F5 shows
-  the coming slide, a fifth of the page's size in a white frame, in the
+- With the toolbox's "Slide Preview" pressed (it shows checked), a show
+  started with F5 shows the coming slide, a fifth of the page's size in a white frame, in the
   page's lower-right corner.
 
 Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
@@ -447,9 +447,16 @@ def page_preview(args, tmp):
     a, b = spans[separators[1] - 1]
     drawn = [y for y in range(24 + 22, bars - 4)
              if any(sum(xd.pixel(shot, x, y)) < sum(xd.pixel(shot, b + 4, y)) - 90 for x in range(a, b))]
+    def button(shot):
+        return [bytes(shot[2][y][(a - 4) * 3:(b + 4) * 3]) for y in range(drawn[0] - 4, drawn[-1] + 5)]
+
+    off = button(shot)
     xd.xdotool(env, "mousemove", "--window", window, str((a + b) // 2), str((drawn[0] + drawn[-1]) // 2),
                "click", "1")
     xd.xdotool(env, "mousemove", "--window", window, "450", "400")
+    # Pressed, the button shows that the preview is on (checked), also with
+    # the pointer away from it.
+    xd.wait_until(window, env, lambda s: button(s) != off, "Slide Preview does not show that it is on")
     xd.focus(window, env)
     xd.press(window, "F5", env)
     show = sw.show_window(env)
