@@ -915,6 +915,7 @@ bool CZorViewerFrame::TakePageStep(UINT command)
 LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
 {
     const UINT command = LOWORD(wParam);
+    const HWND window = GetHwnd();
     const bool showRuns = m_ruzuHost && m_ruzuHost->GetActiveView();
     if (!showRuns && TakePageStep(command)) return 1;
     if (!showRuns && command >= kFirstPageItem && int(command - kFirstPageItem) < GetSlideCount()) {
@@ -952,7 +953,11 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
     IQelActionManager* manager = GetApp() ? GetApp()->GetActionManager() : nullptr;
     if (!manager) return 0;
     const QelCommandRecord record{command, m_template ? m_template->GetMarker() : nullptr};
-    return manager->ExecuteCommand(&record);
+    const LRESULT result = manager->ExecuteCommand(&record);
+    // What the command changed shows on the bars at once (Slide Preview's
+    // check); the frame may be gone when the command closed it.
+    if (IsWindow(window)) RefreshCommandUI();
+    return result;
 }
 
 int CZorViewerFrame::RunCustomShowItem(int index)
