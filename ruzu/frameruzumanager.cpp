@@ -196,6 +196,7 @@ void CZorFrameRuzuManager::EndRuzu(int)
 {
     m_ending = 1;
     if (IZorRuzuMarker* key = GetRuzuMarker()) {
+        if (m_frame) m_frame->OnRuzuEnding(key);
         m_container->RemoveViewsOfRuzu(key, nullptr);
         ReleaseRecordOf(key);
     }
@@ -220,6 +221,7 @@ void CZorFrameRuzuManager::OnViewClosing(Stsa::CZorRuzuRunRuzuView* view)
     if (m_ending || !view) return;
     IZorRuzuMarker* key = view->GetRuzuMarker();
     if (!key) return;
+    if (m_frame) m_frame->OnRuzuEnding(key);
     m_container->RemoveViewsOfRuzu(key, view);
     ReleaseRecordOf(key);
     if (m_frame) m_frame->OnRuzuEnded();

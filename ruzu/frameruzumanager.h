@@ -32,6 +32,9 @@ public:
     virtual IZorMarker* GetActiveMarker() = 0;
     // The monitor index the settings choose for shows.
     virtual int GetRuzuMonitorIndex() = 0;
+    // A show is ending: its views are still there, its navigator on the
+    // page the show ends on (the frame keeps where that is).
+    virtual void OnRuzuEnding(IZorRuzuMarker* marker) { (void)marker; }
     // A show ended: the frame takes the focus back and repaints.
     virtual void OnRuzuEnded() = 0;
     // Shows the show's popup menu of the kind (the frame's menus, over the

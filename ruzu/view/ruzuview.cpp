@@ -22,6 +22,7 @@
 #include "ruzu/view/ruzucommentsite.h"
 #include "ruzu/view/ruzukeytable.h"
 #include "ruzu/view/ruzutoolbar.h"
+#include "ruzu/view/ruzuviewaccessible.h"
 #include "ruzu/view/ruzuviewcontainer.h"
 #include "ruzu/view/ruzuviewsite.h"
 #include "ruzu/view/viewmedia.h"
@@ -206,6 +207,10 @@ bool CZorRuzuRunRuzuView::Create(const RECT& rect, const std::shared_ptr<CZorRuz
         m_comments = std::make_unique<CZorCommentManager>(m_commentSite.get());
     }
     if (!QelCreateWindow(create) || !m_window) return false;
+    // Screen readers reach the page and the toolbar.
+    m_pageAccessible = std::make_unique<CZorRuzuPageAccessible>(this);
+    m_toolbarAccessible = std::make_unique<CZorRuzuToolbarAccessible>(this);
+    (void)QelSetWindowAccessibleChildren(m_window, {m_pageAccessible.get(), m_toolbarAccessible.get()});
     if (m_marker) m_autoRunning = 1;
     (void)QelShowFullScreen(m_window, rect);
     return true;
@@ -1084,6 +1089,8 @@ void CZorRuzuRunRuzuView::OnClose(HWND window)
 
 void CZorRuzuRunRuzuView::OnDestroy()
 {
+    // The accessible objects leave the window's listing before they go.
+    if (m_window) (void)QelSetWindowAccessibleChildren(m_window, {});
     if (m_comments) m_comments->CloseBalloons();
     StopPage();
     if (m_container) m_container->ForgetView(this);
@@ -1130,6 +1137,19 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
         return 0;
     case WM_DESTROY:
         OnDestroy();
+        return 0;
+    case kRuzuAccessiblePressMessage:
+        // A screen reader pressed a toolbar button: as a press at the
+        // button's middle (the command may end the show and this view).
+        if (m_toolbar) {
+            CZorSlideRuzuToolbar& toolbar = m_toolbar->GetToolbar();
+            const int index = int(wParam);
+            if (toolbar.IsButtonEnabled(index)) {
+                const RECT cell = toolbar.GetButtonRect(index);
+                m_toolbar->OnToolbarCommand(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2},
+                                            toolbar.GetButtons()[size_t(index)].code);
+            }
+        }
         return 0;
     default:
         return 0;

@@ -26,6 +26,8 @@ namespace Stsa {
 
 class CZorRuzuMarker;
 class CZorRuzuPage;
+class CZorRuzuPageAccessible;
+class CZorRuzuToolbarAccessible;
 class CZorRuzuToolbarHost;
 class CZorRuzuViewCommentSite;
 class CZorRuzuViewContainer;
@@ -239,6 +241,10 @@ private:
     int m_backwardTransition = 0;
     CZorRuzuKeyEntry m_keys;
     std::unique_ptr<CZorRuzuToolbarHost> m_toolbar;
+    // What screen readers see under the window's drawing area: the page
+    // and the toolbar (listed while the window lives).
+    std::unique_ptr<CZorRuzuPageAccessible> m_pageAccessible;
+    std::unique_ptr<CZorRuzuToolbarAccessible> m_toolbarAccessible;
     // The slide comments: the site first, the manager made with it (and
     // gone before it).
     std::unique_ptr<CZorRuzuViewCommentSite> m_commentSite;

@@ -25,6 +25,7 @@
 #include "formats/marker/izorprintproperty.h"
 #include "foundation/params/qelparameterset.h"
 #include "frame/bars/toolbar.h"
+#include "frame/manager/framewindowlist.h"
 #include "frame/panes/status/zoompane.h"
 #include "ooxml/ooxmlpackage.h"
 #include "platform/base/convert.h"
@@ -36,6 +37,7 @@
 #include "print/printercache.h"
 #include "ruzu/frameruzumanager.h"
 #include "tests/support/fixturedecks.h"
+#include "tests/support/messageboxes.h"
 #include "tests/support/textpatterns.h"
 
 #include <filesystem>
@@ -265,6 +267,66 @@ TEST_F(Viewer, ListsSkipFilesThatCannotBeOpenedUnlessTheyPlayAutomatically)
     EXPECT_EQ(shell.OpenPaths(W(list), 0), 0);
 }
 
+// What an argument names is opened by what it holds, and one that names
+// nothing says why: a missing file that it does not exist, a folder without
+// decks, a pattern that matches none.
+TEST_F(Viewer, ArgumentsOpenByWhatTheyHoldOrSayWhyNot)
+{
+    std::filesystem::copy_file(kSamples + "/welcome.pptx", folder + "/welcome.bin");
+    CZorViewerShellCommand shell;
+    ASSERT_EQ(shell.OpenPaths(W(folder + "/welcome.bin"), 0), 1);
+    ASSERT_NE(frame->GetShownDocument(), nullptr);
+    EXPECT_EQ(frame->GetShownDocument()->GetSlideCount(), 6u);
+    std::filesystem::create_directories(folder + "/empty");
+    const struct
+    {
+        std::string argument;
+        int autoPlay;
+        std::string said;
+    } cases[] = {
+        {folder + "/missing.pptx", 1,
+         "The file " + folder + "/missing.pptx cannot be opened: it does not exist."},
+        {folder + "/missing", 0, "The file " + folder + "/missing cannot be opened: it does not exist."},
+        {folder + "/empty", 0, "The folder " + folder + "/empty holds no presentation this program reads."},
+        {folder + "/empty/*.pptx", 1,
+         "No presentation this program reads matches " + folder + "/empty/*.pptx."},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(shell.OpenPaths(W(c.argument), c.autoPlay), 0) << c.argument;
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find(c.said), std::string::npos) << told;
+        EXPECT_EQ(QelTest::CountMessageBoxes(told), 1) << told;
+    }
+}
+
+// A frame that holds several decks shows any of them (the Window menu's
+// entries, the end of a show on another deck): that deck becomes the
+// frame's document, which its commands print and show.
+TEST_F(Viewer, TheFrameShowsAnyOfItsDecksAsItsDocument)
+{
+    CZorViewerShellCommand shell;
+    WriteText(folder + "/two.txt", kSamples + "/welcome.pptx\n" + kSamples + "/themes.pptx\n");
+    ASSERT_EQ(shell.OpenPaths(W(folder + "/two.txt"), 0), 1);
+    CZorDocument* second = frame->GetKeptDocument(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(frame->GetKeptDocument(2), nullptr);
+    ASSERT_TRUE(frame->ShowKeptDocument(second));
+    EXPECT_EQ(frame->GetShownDocument(), second);
+    EXPECT_EQ(frame->GetCurrentDocument()->GetDocument(), second);
+    EXPECT_EQ(frame->GetCurrentSlide(), 0);
+    // The Window menu lists each deck as the window is captioned showing it.
+    const std::vector<QelWindowListItem> listed = frame->GetViewerWindowList();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].caption, u"welcome.pptx - Pellimore Viewer");
+    EXPECT_EQ(listed[1].caption, u"themes.pptx - Pellimore Viewer");
+    // A deck the frame does not hold is not shown.
+    CZorDocumentPtr other = LoadDocumentForPreview(W(kSamples + "/text.pptx").c_str());
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(frame->ShowKeptDocument(other.get()));
+    EXPECT_EQ(frame->GetShownDocument(), second);
+}
+
 TEST_F(Viewer, TheOpenCommandOpensTheChosenFilesOnTheOpenRoad)
 {
     // The menu's and the toolbar's "Open...": once the dialog has put the
@@ -461,8 +523,9 @@ TEST_F(Viewer, OpenErrorsSayWhyAndLeaveNothingBehind)
     } cases[] = {
         {text, "not a presentation"},
         {cut, "damaged"},
-        {folder, "cannot be found, or it is a folder"},
-        {folder + "/none.pptx", "cannot be found"},
+        {folder, "is a folder, not a presentation"},
+        {folder + "/none.pptx", "it does not exist"},
+        {folder + "/plain.pptx/inside.pptx", "Not a directory"},
         {longName, "path is too long"},
         {locked, "protected with a password"},
     };
@@ -472,11 +535,16 @@ TEST_F(Viewer, OpenErrorsSayWhyAndLeaveNothingBehind)
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find(c.reason), std::string::npos) << said;
     }
-    // A good one opens with a reference for the caller.
-    IZorDocument* document = OpenViewerDocument(W(kSamples + "/welcome.pptx").c_str(), u"");
-    ASSERT_NE(document, nullptr);
-    EXPECT_EQ(document->GetDocument()->GetSlideCount(), 6u);
-    document->Release();
+    // A good one opens with a reference for the caller, by what it holds
+    // whatever its name.
+    std::filesystem::copy_file(kSamples + "/welcome.pptx", folder + "/welcome.bin");
+    std::filesystem::copy_file(kSamples + "/welcome.pptx", folder + "/noext");
+    for (const std::string& path : {kSamples + "/welcome.pptx", folder + "/welcome.bin", folder + "/noext"}) {
+        IZorDocument* document = OpenViewerDocument(W(path).c_str(), u"");
+        ASSERT_NE(document, nullptr) << path;
+        EXPECT_EQ(document->GetDocument()->GetSlideCount(), 6u) << path;
+        document->Release();
+    }
 }
 
 TEST_F(Viewer, TemplatesNumberDocumentsAndWalkTheContainer)
@@ -683,11 +751,31 @@ TEST_F(Expansion, FoldersListsAndPatterns)
               (std::vector<std::u16string>{W(folder + "/decks/a.pptx"), W(folder + "/decks/b.PPSX")}));
     ASSERT_TRUE(shell.ExpandArgument(W(folder + "/decks/*.pptx")));
     EXPECT_EQ(shell.GetPaths().size(), 1u);
-    // A missing file: no message, an empty list.
-    ASSERT_TRUE(shell.ExpandArgument(W(folder + "/none.pptx")));
-    EXPECT_TRUE(shell.GetPaths().empty());
-    // A folder that is not there cannot be expanded.
-    EXPECT_FALSE(shell.ExpandArgument(W(folder + "/nowhere")));
+    // A pattern takes only the presentations it matches.
+    ASSERT_TRUE(shell.ExpandArgument(W(folder + "/decks/?.*")));
+    EXPECT_EQ(shell.GetPaths(),
+              (std::vector<std::u16string>{W(folder + "/decks/a.pptx"), W(folder + "/decks/b.PPSX")}));
+    // A name that is no pattern is taken as it stands, whatever its
+    // extension and whether it is there: the open road opens it by what it
+    // holds, or says why it cannot (missing, not a presentation). A folder
+    // with a dot in its name is a folder.
+    WriteText(folder + "/deck.bin", "x");
+    WriteText(folder + "/noext", "x");
+    std::filesystem::create_directories(folder + "/more.decks");
+    WriteText(folder + "/more.decks/e.pptx", "x");
+    const struct
+    {
+        const char* argument;
+        const char* path;
+    } named[] = {
+        {"/deck.bin", "/deck.bin"},         {"/noext", "/noext"},
+        {"/none.pptx", "/none.pptx"},       {"/nowhere", "/nowhere"},
+        {"/decks/c.thmx", "/decks/c.thmx"}, {"/more.decks", "/more.decks/e.pptx"},
+    };
+    for (const auto& c : named) {
+        ASSERT_TRUE(shell.ExpandArgument(W(folder + c.argument))) << c.argument;
+        EXPECT_EQ(shell.GetPaths(), std::vector<std::u16string>{W(folder + c.path)}) << c.argument;
+    }
 
     // UTF-16 lists with a byte-order mark: CR LF or LF, an empty line ends.
     const std::u16string wide = u"\uFEFFone.pptx\r\ntwo.pptx\n\nthree.pptx\n";

@@ -272,9 +272,14 @@ TEST(RuzuKeys, TypedSlideNumbers)
         {{'6', '0', '0', VK_RETURN}, 701, kRuzuActionGoToPage, 599},
         {{VK_RETURN}, 21, kRuzuActionNextStepPastTransition, -1},
         {{'0', VK_RETURN}, 21, kRuzuActionNextStepPastTransition, -1},
-        // The end page is never reached by number, nor anything past it.
-        {{'2', '1', VK_RETURN}, 21, 0, -1},
+        // The first and the last slide by their numbers (the count holds the
+        // end page, so the last slide's number is below it); the end page is
+        // never reached by number, nor anything past it.
+        {{'1', VK_RETURN}, 21, kRuzuActionGoToPage, 0},
         {{'2', '0', VK_RETURN}, 21, kRuzuActionGoToPage, 19},
+        {{'2', '1', VK_RETURN}, 21, 0, -1},
+        {{'6', VK_RETURN}, 7, kRuzuActionGoToPage, 5},
+        {{'7', VK_RETURN}, 7, 0, -1},
         // Another key forgets the digits.
         {{'5', 'X', VK_RETURN}, 21, kRuzuActionNextStepPastTransition, -1},
         {{'5', VK_ESCAPE}, 21, kRuzuActionEnd, -1},
