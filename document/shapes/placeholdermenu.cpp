@@ -2,6 +2,7 @@
 
 #include "document/model/strings.h"
 #include "foundation/file/filenames.h"
+#include "foundation/file/imagenames.h"
 #include "shape/core/units.h"
 #include "shape/form/shapeengine.h"
 #include "shape/style/renderconverters.h"
@@ -22,27 +23,25 @@ struct MenuItemSpec
     int32_t command;
     UINT textId;
     bool objectSize;
-    // The icon's name in the icon folder; "_h" (hot) and "_s" (pressed) name
-    // the other two.
-    const char16_t* icon;
+    PlaceholderButton icon;
 };
 
 // The commands are those of the frame's insert table, picture, clip art and
 // media commands.
 const MenuItemSpec kMenuItems[] = {
-    {8, 0, 0, 14008, true, u"Placeholder\\ph_ctrl_obj"},
-    {10, 1, 33152, 14010, false, u"Placeholder\\ph_tbl"},
-    {15, 1, 33237, 14009, false, u"Placeholder\\ph_pic"},
-    {11, 1, 33238, 14011, false, u"Placeholder\\ph_clipart"},
-    {13, 1, 33380, 14012, false, u"Placeholder\\ph_media"},
+    {8, 0, 0, 14008, true, PlaceholderButton::Control},
+    {10, 1, 33152, 14010, false, PlaceholderButton::Table},
+    {15, 1, 33237, 14009, false, PlaceholderButton::Picture},
+    {11, 1, 33238, 14011, false, PlaceholderButton::ClipArt},
+    {13, 1, 33380, 14012, false, PlaceholderButton::Media},
 };
 
-// The icon of the name with the suffix, from the localized icon folder; an
-// empty image when the file is missing.
-Qel::Memory::SharePtr<Render::Image> LoadMenuIcon(const char16_t* icon, const char16_t* suffix)
+// The button's icon in the state (0 normal, 1 hot, 2 pressed) from the
+// localized icon folder; an empty image when the file is missing.
+Qel::Memory::SharePtr<Render::Image> LoadMenuIcon(PlaceholderButton button, int state)
 {
     CQelStringW path;
-    GetLocalizedIconPath(CQelStringW(icon) + suffix + u".png", path);
+    GetLocalizedIconPath(GetPlaceholderButtonImageName(button, state), path);
     return Render::LoadImageFile(path);
 }
 
@@ -107,9 +106,9 @@ void CZorPlaceholderMenu::EnsureIcons() const
     const MenuItemSpec* spec = SpecOf(m_type);
     if (!spec) return;
     for (PlaceholderMenuItem& item : m_items) {
-        item.normalImage = LoadMenuIcon(spec->icon, u"");
-        item.hotImage = LoadMenuIcon(spec->icon, u"_h");
-        item.pressedImage = LoadMenuIcon(spec->icon, u"_s");
+        item.normalImage = LoadMenuIcon(spec->icon, 0);
+        item.hotImage = LoadMenuIcon(spec->icon, 1);
+        item.pressedImage = LoadMenuIcon(spec->icon, 2);
     }
 }
 
