@@ -570,6 +570,13 @@ BOOL QelPaintPixels(HDC dc, int x, int y, int width, int height, const DWORD* ar
     return TRUE;
 }
 
+BOOL QelSetProgramWindowIcons(const std::vector<std::string>& pngFiles)
+{
+    IQelUiToolkit* toolkit = QelUiToolkit();
+    if (!toolkit) return TRUE;
+    return toolkit->SetDefaultWindowIcons(pngFiles) ? TRUE : FALSE;
+}
+
 cairo_surface_t* QelPaintWindowTo(HWND window)
 {
     using namespace QelWindowLayer;

@@ -22,6 +22,8 @@
 - A double click on a slide's chart, and on its embedded object, opens them:
   with no chart module and no program for the object installed, each says
   so in a message box.
+- The main window carries the program's icon, at 16 and 32 pixels among
+  others, for its title bar and the task bar.
 
 Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
 xdotool or import is missing or the X server cannot start.
@@ -437,6 +439,11 @@ def objects_open(args, tmp):
     deck = os.path.abspath(os.path.join(args.samples, "fidelity.pptx"))
     viewer = start(args, tmp, [deck])
     window = xd.expect_window("^fidelity.pptx - ", args.env, viewer, "the viewer's window did not appear")
+    icons = subprocess.run(["xprop", "-id", window, "_NET_WM_ICON"], env=args.env, capture_output=True, text=True,
+                           timeout=30).stdout
+    for size in ("16 x 16", "32 x 32"):
+        if "Icon (%s)" % size not in icons:
+            xd.fail("the main window carries no %s icon of the program" % size)
     for _ in range(3):
         xd.press(window, "Next", args.env)
     # Slide 4: the green shape behind the chart shows through it.
