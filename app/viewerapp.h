@@ -78,6 +78,8 @@ public:
 
     // Non-zero when the message loop must run.
     int InitInstance();
+    // The program's icon for its windows, from the data folder.
+    static void SetProgramIcons();
     // Runs the message loop of the calling thread until the quit message and
     // answers its code.
     int Run();

@@ -16,6 +16,7 @@
 #include "frame/manager/sets/toolbarsets.h"
 #include "frame/toolbox/toolboxdata.h"
 #include "platform/base/log.h"
+#include "platform/ui/messageloop.h"
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
 

@@ -7,6 +7,7 @@
 #include "app/settings/global.h"
 #include "app/settings/registrypaths.h"
 #include "app/viewerapp.h"
+#include "app/window/slideobjects.h"
 #include "app/window/viewerbars.h"
 #include "app/window/viewermenus.h"
 #include "app/window/viewertoolbox.h"
@@ -858,6 +859,14 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         if (!onBar && message == WM_LBUTTONDOWN) m_statusBar->KillPaneFocus();
         m_statusBar->OnMouseMessage(msg);
         if (onBar) {
+            result = 0;
+            return TRUE;
+        }
+    }
+    if (message == WM_LBUTTONDBLCLK && m_shown && m_picture) {
+        // A double click on a chart or an embedded object of the slide opens it.
+        const POINT point{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))};
+        if (OpenSlideObjectAt(window, *m_shown, m_slide, GetSlideRect(), point)) {
             result = 0;
             return TRUE;
         }

@@ -178,6 +178,9 @@ public:
     virtual void FocusArea(QelWindowLayer::Window* w) = 0;
     virtual void SetDecorated(QelWindowLayer::Window* w, bool decorated) = 0;
     virtual void SetTitle(QelWindowLayer::Window* w) = 0;
+    // The icon every window of the program shows from now on (title bar,
+    // task bar), from pictures of several sizes; false when none can be read.
+    virtual bool SetDefaultWindowIcons(const std::vector<std::string>& pngFiles) = 0;
     virtual void Resize(QelWindowLayer::Window* w, int width, int height) = 0;
     virtual void QueueDraw(QelWindowLayer::Window* w, const RECT* rect) = 0;
     virtual void MakeSplash(QelWindowLayer::Window* w, int x, int y) = 0;

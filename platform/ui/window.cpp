@@ -199,10 +199,64 @@ public:
     }
 };
 
+// A window's device context outside its paint (GetDC): it draws into a
+// scratch picture of the client area's size, so what is drawn there is not
+// shown (a window shows what its WM_PAINT draws); it serves measuring and
+// finding the window the drawing is for (WindowFromDC).
+struct ScratchDc
+{
+    cairo_surface_t* image = nullptr;
+    cairo_t* cr = nullptr;
+};
+std::mutex g_scratchLock;
+std::map<HDC, ScratchDc> g_scratch;
+
+HDC GetWindowDc(HWND window)
+{
+    Window* w = Find(window);
+    if (!w || w->destroying) return nullptr;
+    ScratchDc scratch;
+    scratch.image =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(w->width, 1), std::max(w->height, 1));
+    scratch.cr = cairo_create(scratch.image);
+    HDC dc = cairo_status(scratch.cr) == CAIRO_STATUS_SUCCESS
+                 ? QelCreateDeviceContext(scratch.cr, w->width, w->height)
+                 : nullptr;
+    if (!dc) {
+        cairo_destroy(scratch.cr);
+        cairo_surface_destroy(scratch.image);
+        return nullptr;
+    }
+    QelSetDeviceContextWindow(dc, window);
+    std::lock_guard<std::mutex> lock(g_scratchLock);
+    g_scratch.emplace(dc, scratch);
+    return dc;
+}
+
+int ReleaseWindowDc(HWND, HDC dc)
+{
+    ScratchDc scratch;
+    {
+        std::lock_guard<std::mutex> lock(g_scratchLock);
+        const auto it = g_scratch.find(dc);
+        if (it == g_scratch.end()) return 0;
+        scratch = it->second;
+        g_scratch.erase(it);
+    }
+    QelDeleteDeviceContext(dc);
+    cairo_destroy(scratch.cr);
+    cairo_surface_destroy(scratch.image);
+    return 1;
+}
+
 System& TheSystem()
 {
     static System system;
     QelSetWindowSystem(&system);
+    [[maybe_unused]] static const bool dcProvider = [] {
+        QelSetWindowDCProvider(GetWindowDc, ReleaseWindowDc);
+        return true;
+    }();
     return system;
 }
 
@@ -479,6 +533,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
     if (!w || !paint || !w->paintCr) return nullptr;
     HDC dc = QelCreateDeviceContext(w->paintCr, w->width, w->height);
     if (!dc) return nullptr;
+    QelSetDeviceContextWindow(dc, window);
     (void)QelSetDeviceContextClipBox(dc, w->paintRect);
     (void)QelSetDeviceContextScale(dc, w->paintScale);
     paint->hdc = dc;
@@ -517,6 +572,13 @@ BOOL QelPaintPixels(HDC dc, int x, int y, int width, int height, const DWORD* ar
     cairo_restore(cr);
     cairo_surface_destroy(image);
     return TRUE;
+}
+
+BOOL QelSetProgramWindowIcons(const std::vector<std::string>& pngFiles)
+{
+    IQelUiToolkit* toolkit = QelUiToolkit();
+    if (!toolkit) return TRUE;
+    return toolkit->SetDefaultWindowIcons(pngFiles) ? TRUE : FALSE;
 }
 
 cairo_surface_t* QelPaintWindowTo(HWND window)

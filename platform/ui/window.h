@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 struct _cairo_surface; // cairo_surface_t
 
@@ -153,6 +154,11 @@ void QelFreeWindowPicture(_cairo_surface* picture);
 using QelFrameCallback = void (*)(void* context, long long frameTimeUs);
 UINT QelAddFrameCallback(HWND window, QelFrameCallback callback, void* context);
 void QelRemoveFrameCallback(UINT id);
+
+// The program's icon for every window it shows from now on, from PNG
+// pictures of several sizes (the desktop picks the size it shows). TRUE
+// without a display (nothing to show it on); FALSE when no picture can be read.
+[[nodiscard]] BOOL QelSetProgramWindowIcons(const std::vector<std::string>& pngFiles);
 
 // A process-wide message number for the name, the same for every caller
 // (0xC000 and up).

@@ -21,6 +21,7 @@
 #include "document/pages/slidelayout.h"
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
+#include "document/shapes/chart.h"
 #include "editing/marker.h"
 #include "formats/marker/izorprintproperty.h"
 #include "foundation/params/qelparameterset.h"
@@ -33,6 +34,7 @@
 #include "platform/ui/messageloop.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
+#include "platform/win/module.h"
 #include "platform/win/resource.h"
 #include "print/printercache.h"
 #include "ruzu/frameruzumanager.h"
@@ -141,6 +143,132 @@ TEST_F(Viewer, ShowsTheFirstSlideFittedAndStepsWithTheShowKeys)
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
         quit = quit || msg.message == WM_QUIT;
     EXPECT_TRUE(quit);
+}
+
+namespace {
+
+// A chart plug-in standing in for an installed chart module while a test
+// asks for one: it records the view it is given and the window it lives in.
+struct ChartModuleStandIn final : IQelChartPlugin, IQelChartPluginFactory
+{
+    void SetOwner(IQelPluginOwner*) override {}
+    HWND GetWindow() override { return window; }
+    int IsReady() override { return 1; }
+    void SetParentWindow(HWND w) override { parent = w; }
+    int Load(const std::vector<BYTE>&) override { return 1; }
+    int Save(std::vector<BYTE>&) override { return 1; }
+    void SetDefaultWindowProc() override {}
+    int Draw(const ChartDrawRequest&) override { return 0; }
+    void AfterCreate(int) override {}
+    int Command(int) override { return 0; }
+    int Query(int, int) override { return 0; }
+    CQelStringW QueryText(int, int) override { return {}; }
+    CQelStringW QueryShortText(int, int, int) override { return {}; }
+    void Configure(int, int, int, int) override {}
+    void SetColorMode(int) override {}
+    void SetZoom(float) override {}
+    void SetClip(const RECT&) override {}
+    void SetTransform(const float[3][3]) override {}
+    int Import(const std::vector<BYTE>&) override { return 0; }
+    void AfterAttach() override { ++attached; }
+    LRESULT OnWindowMessage(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+    IQelChartPlugin* Clone() override { return nullptr; }
+    void AttachWindow(HWND w) override { window = w; }
+    // One object for the test's one chart; none at other times.
+    IQelChartPlugin* CreatePlugin() override { return active && !made ? (made = true, this) : nullptr; }
+    void ReleasePlugin(IQelChartPlugin*) override { made = false; }
+
+    bool active = false, made = false;
+    HWND parent = nullptr, window = nullptr;
+    int attached = 0;
+};
+ChartModuleStandIn g_chartModule;
+
+IQelChartPluginFactory* ChartModuleProxy()
+{
+    return &g_chartModule;
+}
+
+} // namespace
+
+// Fidelity's fourth slide in the main window, and the client point of a
+// point of it in slide units (a slide of 12192000 x 6858000).
+class ViewerObjects : public Viewer
+{
+protected:
+    void SetUp() override
+    {
+        Viewer::SetUp();
+        HMODULE module = QelRegisterModule(u"QelChartPlugin.vplg");
+        QelRegisterModuleProc(module, kChartPluginProxyExport, reinterpret_cast<FARPROC>(&ChartModuleProxy));
+        g_chartModule = ChartModuleStandIn();
+    }
+    void TearDown() override
+    {
+        g_chartModule.active = false;
+        Viewer::TearDown();
+    }
+    void ShowObjects()
+    {
+        CZorViewerShellCommand shell;
+        ASSERT_EQ(shell.OpenPaths(W(kSamples + "/fidelity.pptx"), 0), 1);
+        ASSERT_TRUE(QelSetClientSize(frame->GetHwnd(), 1000, 640));
+        Press(VK_END);
+        ASSERT_EQ(frame->GetCurrentSlide(), 3);
+        ASSERT_TRUE(QelSnapshotWindow(frame->GetHwnd(), (folder + "/objects.png").c_str()));
+        slide = frame->GetSlideRect();
+        scale = double(slide.right - slide.left) / 12192000.0;
+    }
+    LPARAM At(double x, double y) const
+    {
+        return MAKELPARAM(WORD(slide.left + LONG(x * scale)), WORD(slide.top + LONG(y * scale)));
+    }
+
+    RECT slide{};
+    double scale = 0;
+};
+
+// A double click on the chart of the slide shown opens the chart's window of
+// its module over the chart in the main window.
+TEST_F(ViewerObjects, ADoubleClickOnTheChartOpensItsWindowOverIt)
+{
+    g_chartModule.active = true;
+    ShowObjects();
+    // The chart stands at (6705600, 1828800), 4572000 x 2743200.
+    SendMessageW(frame->GetHwnd(), WM_LBUTTONDBLCLK, 0, At(8991600, 3200400));
+    HWND chartWindow = FindWindowW(u"VcfiWndClass", nullptr);
+    ASSERT_NE(chartWindow, nullptr);
+    EXPECT_EQ(g_chartModule.window, chartWindow);
+    EXPECT_EQ(g_chartModule.parent, frame->GetHwnd());
+    EXPECT_EQ(g_chartModule.attached, 1);
+    EXPECT_TRUE(IsWindowVisible(chartWindow));
+    RECT view{}, placed{};
+    ASSERT_TRUE(QelGetWindowScreenRect(frame->GetHwnd(), &view));
+    ASSERT_TRUE(QelGetWindowScreenRect(chartWindow, &placed));
+    EXPECT_NEAR(double(placed.left - view.left), slide.left + 6705600 * scale, 1.0);
+    EXPECT_NEAR(double(placed.top - view.top), slide.top + 1828800 * scale, 1.0);
+    EXPECT_NEAR(double(placed.right - placed.left), 4572000 * scale, 1.0);
+    EXPECT_NEAR(double(placed.bottom - placed.top), 2743200 * scale, 1.0);
+    // A second double click shows the same window.
+    SendMessageW(frame->GetHwnd(), WM_LBUTTONDBLCLK, 0, At(8991600, 3200400));
+    EXPECT_EQ(g_chartModule.attached, 1);
+}
+
+// Without a chart module the double click on the chart says so, as the one
+// on the embedded object whose program is missing does.
+TEST_F(ViewerObjects, WithoutTheirProgramsTheObjectsSaySo)
+{
+    ShowObjects();
+    SendMessageW(frame->GetHwnd(), WM_LBUTTONDBLCLK, 0, At(8991600, 3200400));
+    EXPECT_EQ(FindWindowW(u"VcfiWndClass", nullptr), nullptr);
+    SendMessageW(frame->GetHwnd(), WM_LBUTTONDBLCLK, 0, At(2057400, 2971800));
+    bool chart = false, object = false;
+    for (const std::string& text : QelHeadlessMessageBoxTexts()) {
+        chart = chart || text.find("This chart cannot be edited") != std::string::npos;
+        object = object || text.find("This object cannot be opened") != std::string::npos;
+    }
+    EXPECT_TRUE(chart);
+    EXPECT_TRUE(object);
 }
 
 TEST_F(Viewer, StatusBarShowsTheSlideNumberAndZooms)

@@ -24,6 +24,11 @@
 - With the toolbox's "Slide Preview" pressed (it shows checked), a show
   started with F5 shows the coming slide, a fifth of the page's size in a white frame, in the
   page's lower-right corner.
+- A double click on a slide's chart, and on its embedded object, opens them:
+  with no chart module and no program for the object installed, each says
+  so in a message box.
+- The main window carries the program's icon, at 16 and 32 pixels among
+  others, for its title bar and the task bar.
 
 Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
 xdotool or import is missing or the X server cannot start.
@@ -478,6 +483,47 @@ def page_preview(args, tmp):
         xd.fail("with Slide Preview pressed the show showed no picture of the coming slide in its corner")
 
 
+def slide_point(shot, slide_w, slide_h, x, y):
+    """The window pixel of the slide point (x, y) in slide units, for a slide
+    of slide_w x slide_h units fitted and centred between the bars and the
+    status bar."""
+    width, height, _ = shot
+    bars = xd.top_bars_height(shot)
+    area = height - bars - vw.STATUS_BAR
+    scale = min(width / slide_w, area / slide_h)
+    left = (width - int(slide_w * scale)) // 2
+    top = bars + (area - int(slide_h * scale)) // 2
+    return left + int(x * scale), top + int(y * scale)
+
+
+def objects_open(args, tmp):
+    deck = os.path.abspath(os.path.join(args.samples, "fidelity.pptx"))
+    viewer = start(args, tmp, [deck])
+    window = xd.expect_window("^fidelity.pptx - ", args.env, viewer, "the viewer's window did not appear")
+    icons = subprocess.run(["xprop", "-id", window, "_NET_WM_ICON"], env=args.env, capture_output=True, text=True,
+                           timeout=30).stdout
+    for size in ("16 x 16", "32 x 32"):
+        if "Icon (%s)" % size not in icons:
+            xd.fail("the main window carries no %s icon of the program" % size)
+    for _ in range(3):
+        xd.press(window, "Next", args.env)
+    # Slide 4: the green shape behind the chart shows through it.
+    size = (12192000.0, 6858000.0)
+    xd.wait_until(window, args.env,
+                  lambda s: max(abs(a - b) for a, b in zip(
+                      xd.pixel(s, *slide_point(s, size[0], size[1], 7620000, 2743200)), (0x70, 0xAD, 0x47))) < 12,
+                  "the slide with the chart was not shown")
+    shot = xd.steady_shot(window, args.env)
+    for what, (x, y) in (("the chart", (8991600, 3200400)), ("the embedded object", (2057400, 2971800))):
+        px, py = slide_point(shot, size[0], size[1], x, y)
+        xd.xdotool(args.env, "mousemove", "--window", window, str(px), str(py), "click", "--repeat", "2",
+                   "--delay", "80", "1")
+        box = xd.expect_window("^Pellimore Viewer$", args.env, viewer,
+                               "a double click on %s opened nothing and said nothing" % what)
+        xd.answer(box, "Return", args.env, "the message of " + what)
+    xd.close_window(viewer, window, args.env, "closing the viewer after opening the slide's objects")
+
+
 def run(args, tmp):
     splash_status(args, tmp)
     opens_by_content(args, tmp)
@@ -487,6 +533,7 @@ def run(args, tmp):
     show_and_print(args, tmp)
     newsflash(args, tmp)
     page_preview(args, tmp)
+    objects_open(args, tmp)
     print("viewer use test passed")
     return 0
 

@@ -95,6 +95,7 @@ public:
     void FocusArea(Window* w) override;
     void SetDecorated(Window* w, bool decorated) override;
     void SetTitle(Window* w) override;
+    bool SetDefaultWindowIcons(const std::vector<std::string>& pngFiles) override;
     void Resize(Window* w, int width, int height) override;
     void QueueDraw(Window* w, const RECT* rect) override;
     void MakeSplash(Window* w, int x, int y) override;

@@ -491,6 +491,18 @@ void CQelGtkToolkit::SetTitle(Window* w)
     gtk_window_set_title(GTK_WINDOW(w->window), QelUtf16ToUtf8(w->title).c_str());
 }
 
+bool CQelGtkToolkit::SetDefaultWindowIcons(const std::vector<std::string>& pngFiles)
+{
+    GList* icons = nullptr;
+    for (const std::string& file : pngFiles)
+        if (GdkPixbuf* icon = gdk_pixbuf_new_from_file(file.c_str(), nullptr))
+            icons = g_list_append(icons, icon);
+    if (!icons) return false;
+    gtk_window_set_default_icon_list(icons);
+    g_list_free_full(icons, g_object_unref);
+    return true;
+}
+
 void CQelGtkToolkit::Resize(Window* w, int width, int height)
 {
     gtk_window_resize(GTK_WINDOW(w->window), width, height);
