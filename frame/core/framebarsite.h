@@ -255,6 +255,15 @@ public:
     }
     // Lays the bar's items out again (after entries were added).
     virtual void RecalcBarLayout() {}
+    // What the bar manager tells every shown bar: a broadcast code with its
+    // value (a setting or state of the frame changed), the frame's modal
+    // mode (1 while a modal operation runs), the new context of the
+    // frame's commands and the skin's value. A bar that keeps state for
+    // them takes them; the base keeps none.
+    virtual void OnBarBroadcast(int code, LPARAM value) { (void)code, (void)value; }
+    virtual void SetBarMode(int mode) { (void)mode; }
+    virtual void ApplyBarContext(void* context) { (void)context; }
+    virtual void ApplyBarSkin(int skin) { (void)skin; }
 
 protected:
     ~IQelFrameBar() = default;

@@ -134,6 +134,20 @@ public:
     }
     // Whether the content object lets the pop-up go (asked as it closes).
     virtual bool ReleaseContent() { return true; }
+    // What the frame's list of open pop-ups hands every open pop-up: a
+    // broadcast code with its value, and a settings value. The entries are
+    // laid out again for either; a content that keeps state for them
+    // takes them.
+    virtual void OnPopupBroadcast(int code, LPARAM value)
+    {
+        (void)code, (void)value;
+        RelayoutPopup();
+    }
+    virtual void ApplyPopupSettings(int value)
+    {
+        (void)value;
+        RelayoutPopup();
+    }
     // Draws the content object of a windowless content (after the children).
     virtual void DrawContentObject(CHDrawCtx& ctx) { (void)ctx; }
     int GetItemsPerRow() const;

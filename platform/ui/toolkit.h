@@ -179,6 +179,8 @@ public:
     virtual void SetDecorated(QelWindowLayer::Window* w, bool decorated) = 0;
     virtual void SetTitle(QelWindowLayer::Window* w) = 0;
     virtual void Resize(QelWindowLayer::Window* w, int width, int height) = 0;
+    // The smallest client size the user may give the window.
+    virtual void SetMinClientSize(QelWindowLayer::Window* w, int width, int height) = 0;
     virtual void QueueDraw(QelWindowLayer::Window* w, const RECT* rect) = 0;
     virtual void MakeSplash(QelWindowLayer::Window* w, int x, int y) = 0;
     virtual void Place(QelWindowLayer::Window* w, const RECT& rect) = 0;

@@ -169,7 +169,7 @@ public:
     LONG Style(HWND window) override
     {
         Window* w = Find(window);
-        return w ? LONG(w->style | (w->visible ? WS_VISIBLE : 0)) : 0;
+        return w ? LONG(w->style | (w->visible ? WS_VISIBLE : 0) | (w->disabled ? WS_DISABLED : 0)) : 0;
     }
     LONG ExStyle(HWND window) override
     {
@@ -180,7 +180,12 @@ public:
     {
         Window* w = Find(window);
         if (!w) return FALSE;
-        return w->window && QelUiWidgetToolkit()->EnableWindow(w, enable != FALSE) ? TRUE : FALSE;
+        const bool wasDisabled = w->disabled;
+        if (w->window) (void)QelUiWidgetToolkit()->EnableWindow(w, enable != FALSE);
+        w->disabled = enable == FALSE;
+        // The window hears of a change of its state, as it does elsewhere.
+        if (wasDisabled != w->disabled && !w->destroying) Deliver(w, WM_ENABLE, enable ? TRUE : FALSE, 0);
+        return wasDisabled ? TRUE : FALSE;
     }
     BOOL Update(HWND window) override
     {
@@ -260,6 +265,15 @@ HWND QelCreateWindow(const QelWindowCreate& create)
     if (Deliver(w, WM_CREATE, 0, 0) == LRESULT(-1)) {
         DestroyWindow(Handle(w));
         return nullptr;
+    }
+    // The smallest size the window may be dragged to.
+    if (Find(Handle(w)) && !w->menuPopup) {
+        MINMAXINFO limits{};
+        Deliver(w, WM_GETMINMAXINFO, 0, LPARAM(&limits));
+        w->minWidth = std::max(0, int(limits.ptMinTrackSize.x));
+        w->minHeight = std::max(0, int(limits.ptMinTrackSize.y));
+        if ((w->minWidth || w->minHeight) && w->window)
+            QelUiWidgetToolkit()->SetMinClientSize(w, w->minWidth, w->minHeight);
     }
     return Handle(w);
 }
@@ -360,6 +374,12 @@ BOOL QelSetWindowProc(HWND window, IQelWindowProc* proc)
     return TRUE;
 }
 
+BOOL IsWindowEnabled(HWND window)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    return w && !w->disabled ? TRUE : FALSE;
+}
+
 BOOL IsWindowVisible(HWND window)
 {
     QelWindowLayer::Window* w = QelWindowLayer::Find(window);
@@ -453,6 +473,9 @@ BOOL QelSetClientSize(HWND window, int width, int height)
         QelUiWidgetToolkit()->Resize(w, width, height);
         return TRUE;
     }
+    // As the window system does, the size stops at the window's minimum.
+    width = std::max(width, w->minWidth);
+    height = std::max(height, w->minHeight);
     if (w->width == width && w->height == height) return TRUE;
     w->width = width;
     w->height = height;

@@ -33,6 +33,15 @@ struct Window
     int height = 0;
     bool visible = false;
     bool destroying = false;
+    // EnableWindow(FALSE) took the window's input away.
+    bool disabled = false;
+    // The smallest client size the window asked for (WM_GETMINMAXINFO).
+    int minWidth = 0;
+    int minHeight = 0;
+    // Where the window system last placed the window (WM_MOVE).
+    bool moved = false;
+    int movedX = 0;
+    int movedY = 0;
     bool menuPopup = false;
     Window* toolOwner = nullptr;
     // The owner of a tool window, kept as a handle (the owner may go first).

@@ -206,9 +206,31 @@ void CQelFrameBarManager::XWorkspaceHostOwner::SetMenuBarButtons(const std::vect
     while (bar->GetItemCount() > 2)
         bar->RemoveItemAt(1);
     int index = 1;
-    for (const int id : commands)
-        if (bar->InsertItem(CreateFrameCtrlItemForCommand(id, 0), index)) ++index;
+    IQelCommandGroupSource* groups = m_owner->m_workspaceHost.GetGroupSource();
+    for (const int id : commands) {
+        std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(id, 0);
+        // A group's button shows the group's display value.
+        if (item && groups && id >= IQelCommandGroupSource::kFirstGroup && id <= IQelCommandGroupSource::kLastGroup)
+            if (IQelCtrlItemCommandUI* ui = item->GetCommandUI()) (void)ui->SetData(groups->GetDisplayValue(id));
+        if (bar->InsertItem(std::move(item), index)) ++index;
+    }
     bar->InvalidateSize();
+}
+
+void CQelFrameBarManager::XWorkspaceHostOwner::ResetCompanionWindow()
+{
+    CQelToolBar* bar = m_owner->m_bars.FindBar(CQelWorkspaceHost::kCompanionBarId);
+    if (!bar) return;
+    (void)bar->OnMouseLeave();
+    if (m_owner->m_mouseBar == bar) m_owner->SetMouseBar(nullptr);
+    if (m_owner->m_captureBar == bar) m_owner->m_captureBar = nullptr;
+}
+
+RECT CQelFrameBarManager::XWorkspaceHostOwner::ClientToScreenRect(const RECT& rect)
+{
+    RECT origin{};
+    if (!QelGetWindowScreenRect(m_owner->GetWindow(), &origin)) return rect;
+    return RECT{rect.left + origin.left, rect.top + origin.top, rect.right + origin.left, rect.bottom + origin.top};
 }
 
 void CQelFrameBarManager::XWorkspaceHostOwner::RefreshBar(int id)

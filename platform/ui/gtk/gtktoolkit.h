@@ -96,6 +96,7 @@ public:
     void SetDecorated(Window* w, bool decorated) override;
     void SetTitle(Window* w) override;
     void Resize(Window* w, int width, int height) override;
+    void SetMinClientSize(Window* w, int width, int height) override;
     void QueueDraw(Window* w, const RECT* rect) override;
     void MakeSplash(Window* w, int x, int y) override;
     void Place(Window* w, const RECT& rect) override;
