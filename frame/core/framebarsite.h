@@ -154,6 +154,9 @@ public:
     // The settings key (below HKEY_CURRENT_USER) of the current toolbar
     // set: the frame key and the set's name; empty when there is none.
     virtual std::u16string GetToolbarSetKey() { return {}; }
+    // The menu id a context menu's key stands for in the current toolbar
+    // set (the key itself when the set maps nothing).
+    virtual int MapMenuKey(int key) { return key; }
     // Drags the docked bar with the mouse (its gripper was pressed by
     // press): along its row, into another row or off into a floating window.
     // True when the drag ran.

@@ -268,7 +268,9 @@ BOOL CQelFrame::OnActivate(WPARAM wParam, LPARAM lParam)
         // The floating windows stay while the focus goes to one of the
         // frame's own windows.
         const HWND other = reinterpret_cast<HWND>(lParam);
-        const bool ownWindow = other && GetWindow(other, GW_OWNER) == m_hwnd;
+        // (the window system names a dialog standing on the frame by the
+        // frame's own handle).
+        const bool ownWindow = other && (other == m_hwnd || GetWindow(other, GW_OWNER) == m_hwnd);
         bars->RuzuFloatingBarFrames(code != WA_INACTIVE || ownWindow);
     }
     if (code != WA_INACTIVE) {
@@ -486,16 +488,44 @@ bool CQelFrame::OnMenuModeKey(int key)
 BOOL CQelFrame::PreTranslateFrameMessage(const MSG* msg)
 {
     if (!msg || (m_state & kModalLock) || !m_hwnd || msg->hwnd != m_hwnd) return FALSE;
+    // A modeless window of the application in front of the frame keeps its
+    // keys.
+    const bool modelessInFront =
+        (msg->message >= WM_KEYDOWN && msg->message <= WM_SYSKEYUP) && GetActiveModelessWindow() != nullptr;
     switch (msg->message) {
+    case WM_MOUSEWHEEL:
+        // The wheel over the menu bar or its companion toolbox turns them.
+        if (CQelFrameBarManager* bars = GetBarManager()) {
+            const POINT point{SHORT(LOWORD(DWORD(msg->lParam))), SHORT(HIWORD(DWORD(msg->lParam)))};
+            for (const auto& [id, kind] : {std::pair{CQelWorkspaceHost::kMenuBarId, CQelWorkspaceHost::kMenuBarKind},
+                                           std::pair{CQelWorkspaceHost::kCompanionBarId, 4}}) {
+                CQelToolBar* bar = bars->GetOrCreateBar(id);
+                if (bar && bar->GetBarKind() == kind && bar->IsDocked() && bar->HitTest(point) &&
+                    bar->OnMouseWheel(InitFrameMouseEvent(bars, m_hwnd, msg->message, msg->wParam, msg->lParam)))
+                    return TRUE;
+            }
+        }
+        return FALSE;
     case WM_KEYDOWN:
+        if (modelessInFront) return FALSE;
+        // A first press (not a repeat) takes the tooltip away.
+        if (!(msg->lParam & (LPARAM(1) << 30))) (void)QelSetWindowTooltip(m_hwnd, nullptr);
         if (m_state & kMenuMode) return OnMenuModeKey(int(msg->wParam)) ? TRUE : FALSE;
+        if (int(msg->wParam) == VK_ESCAPE) OnFrameStateChanged();
         if (GetKeyState(VK_MENU) < 0) m_altUsed = true;
+        // Ctrl+F1 shows or hides the menu bar's companion bars.
+        if (int(msg->wParam) == VK_F1 && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0)
+            if (CQelFrameBarManager* bars = GetBarManager()) {
+                bars->GetWorkspaceHost().ToggleCompanionBars(0);
+                return FALSE;
+            }
         // F10 alone reaches the menu bar as Alt does (Shift+F10 is the
         // context menu's key).
         if (int(msg->wParam) == VK_F10 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0)
             return ToggleMenuMode() ? TRUE : FALSE;
         return FALSE;
     case WM_SYSKEYDOWN:
+        if (modelessInFront) return FALSE;
         if (int(msg->wParam) != VK_MENU) {
             m_altUsed = true;
             // Alt with a letter or digit opens the menu-bar title it
@@ -520,6 +550,7 @@ BOOL CQelFrame::PreTranslateFrameMessage(const MSG* msg)
         }
         return FALSE;
     case WM_SYSKEYUP:
+        if (modelessInFront) return FALSE;
         if (m_state & kMenuCharSeen) {
             m_state &= ~kMenuCharSeen;
             return TRUE;

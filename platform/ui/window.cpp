@@ -159,7 +159,12 @@ public:
         }
         return nullptr;
     }
-    HWND Owner(HWND) override { return nullptr; }
+    HWND Owner(HWND window) override
+    {
+        // A tool window's owner, while it still exists.
+        Window* w = Find(window);
+        return w && w->toolOwnerHandle && Find(w->toolOwnerHandle) ? w->toolOwnerHandle : nullptr;
+    }
     HWND LastActivePopup(HWND) override { return nullptr; }
     std::u16string ClassName(HWND window) override
     {

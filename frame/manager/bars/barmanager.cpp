@@ -8,6 +8,8 @@
 #include "frame/menus/popupowner.h"
 #include "frame/menus/workspace.h"
 #include "frame/pickers/recentuselists.h"
+#include "frame/toolbox/slidingtoolbox.h"
+#include "frame/toolbox/toolbox.h"
 #include "platform/base/baselibrary.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/drawctx.h"
@@ -31,6 +33,8 @@ CQelFrameBarManager::CQelFrameBarManager(IQelBarManagerFrame* frame) : m_frame(f
 CQelFrameBarManager::~CQelFrameBarManager()
 {
     m_menuHost.reset();
+    m_toolboxHolder.reset();
+    m_paneFrames.clear();
     // The floating windows and the sites let go of the bars before the
     // registry deletes them.
     DestroyFloatingBarWindows();
@@ -453,6 +457,8 @@ bool CQelFrameBarManager::DestroyBar(int id)
 {
     if (!m_bars.FindBar(id)) return false;
     RuzuBar(id, false);
+    if (m_toolboxHolder && static_cast<CQelToolBar*>(m_toolboxHolder->GetToolbox()) == m_bars.FindBar(id))
+        m_toolboxHolder.reset();
     return m_bars.DeleteBar(id);
 }
 
@@ -463,6 +469,7 @@ void CQelFrameBarManager::DestroyAllBars()
     for (auto& [side, site] : m_sites)
         site->Reset();
     CancelTracking();
+    m_toolboxHolder.reset();
     m_bars.DeleteAllBars();
 }
 
@@ -520,11 +527,15 @@ bool CQelFrameBarManager::OpenEntryMenu(POINT screen, const std::vector<std::pai
     IQelPopupOwner* owner = GetPopupOwner();
     if (!owner || entries.empty()) return false;
     CQelMenu menu;
+    bool separator = false;
     for (const auto& [id, text] : entries) {
         if (id == 1) {
-            menu.AppendSeparator();
+            separator = true;
             continue;
         }
+        // A separator stands only between entries.
+        if (separator && menu.GetMenuItemCount() > 0) menu.AppendSeparator();
+        separator = false;
         bool checked = false;
         if (CQelToolBar* bar = m_bars.FindBar(id))
             checked = bar->IsDocked() || FindFloatingBarWnd(bar);

@@ -182,6 +182,7 @@ public:
     void SetToolbarSetTables(const QelToolbarSetRemap* remap, size_t remapCount,
                              const QelToolbarStyleEntry* styles, size_t styleCount);
     int MapCommandId(int id) const;
+    int MapMenuKey(int key) override { return MapCommandId(key); }
     int GetToolbarStyle();
     // The frame's own context menus, kept for the user to change and saved
     // under the frame's key; made on the first request.
@@ -266,8 +267,12 @@ public:
     CQelFloatingBarWnd* FindFloatingBarWnd(const CQelToolBar* bar) const;
     int GetFloatingBarCount() const { return int(m_floatingBars.size()); }
     CQelFloatingBarWnd* GetFloatingBarAt(int index) const;
-    // Shows or hides every floating window with the frame.
+    // With the frame's activation: hiding (once) takes away the floating
+    // bar windows but those of style 0x400 and the focus window, showing
+    // brings back those it took.
     void RuzuFloatingBarFrames(bool ruzu);
+    // Shows or hides every floating bar window with the frame window.
+    void ShowFloatingBarFrames(bool show);
     // Where a new floating window goes: below the frame's top-left corner,
     // under the floating windows that already stand there.
     POINT GetDefaultFloatPosition();
@@ -380,6 +385,9 @@ public:
     // kept under the frame's settings key).
     CQelRecentUseLists& GetRecentUseLists();
     bool HasMenuBar();
+    // The holder the toolbox bar stands in (made with the bar for the
+    // workspace's orientation); null without a toolbox bar.
+    CQelToolboxHolder* GetToolboxHolder() const { return m_toolboxHolder.get(); }
 
     // The task pane (a bar of kind QEL_BAR_TASKPANE) and the floating
     // windows of the pages torn off it. The pages come from the source the
@@ -549,6 +557,7 @@ private:
     int m_toolboxFlag = 0;
     int m_barsMode = 0;
     std::unique_ptr<CQelRecentUseLists> m_recentUse;
+    std::unique_ptr<CQelToolboxHolder> m_toolboxHolder;
 
     IQelBarManagerFrame* m_frame;
     Tracker m_tracker;

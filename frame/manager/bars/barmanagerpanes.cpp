@@ -6,6 +6,8 @@
 #include "frame/manager/bars/barmanager.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/panes/taskpane/slidingtabpanel.h"
+#include "frame/toolbox/toolbox.h"
+#include "frame/toolbox/toolboxdata.h"
 #include "platform/ui/window.h"
 
 #include <algorithm>
@@ -32,6 +34,9 @@ CQelTaskPaneToolBar* CQelFrameBarManager::FindTaskPaneBar() const
 void CQelFrameBarManager::AttachTaskPane(CQelToolBar* bar)
 {
     if (auto* pane = dynamic_cast<CQelTaskPaneToolBar*>(bar)) pane->SetPageHost(&m_paneHost);
+    // The toolbox stands in the holder of the workspace's orientation.
+    if (auto* toolbox = dynamic_cast<CQelToolBox*>(bar); toolbox && bar->GetBarId() == QEL_TOOLBOX_BAR_ID)
+        m_toolboxHolder = m_workspace.CreateToolboxHost(this, toolbox);
 }
 
 CQelFloatingPaneWnd* CQelFrameBarManager::GetFloatingPaneAt(int index) const

@@ -185,6 +185,13 @@ void CQelFrameBarManager::RuzuFloatingBarFrames(bool ruzu)
     }
 }
 
+void CQelFrameBarManager::ShowFloatingBarFrames(bool show)
+{
+    for (const auto& window : m_floatingBars)
+        if (window->GetWindow()) ShowWindow(window->GetWindow(), show ? SW_SHOW : SW_HIDE);
+    m_hiddenByActivation.clear();
+}
+
 void CQelFrameBarManager::KeepFloatingFramesActive(HWND except)
 {
     for (const auto& window : m_floatingBars)

@@ -207,7 +207,20 @@ gboolean OnDeactivated(gpointer data)
     Guarded("deactivate", [&] {
         Window* w = Find(handle);
         if (!w || w->destroying || Focus() == w) return;
-        Deliver(w, WM_ACTIVATE, WA_INACTIVE, LPARAM(Focus() ? Handle(Focus()) : nullptr));
+        HWND other = Focus() ? Handle(Focus()) : nullptr;
+        // A dialog of the toolkit's own that stands on this window (its
+        // transient parent) counts as the window's own: it is named by the
+        // window's handle.
+        if (!other && w->window) {
+            GList* toplevels = gtk_window_list_toplevels();
+            for (GList* item = toplevels; item; item = item->next) {
+                GtkWindow* top = GTK_WINDOW(item->data);
+                if (gtk_window_is_active(top) && gtk_window_get_transient_for(top) == GTK_WINDOW(w->window))
+                    other = handle;
+            }
+            g_list_free(toplevels);
+        }
+        Deliver(w, WM_ACTIVATE, WA_INACTIVE, LPARAM(other));
     });
     return G_SOURCE_REMOVE;
 }
