@@ -13,6 +13,9 @@
 #include "frame/menus/popuphost.h"
 #include "frame/menus/popupitem.h"
 #include "frame/menus/workspace.h"
+#include "frame/toolbox/slidingtoolbox.h"
+#include "frame/toolbox/toolbox.h"
+#include "frame/toolbox/toolboxdata.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
@@ -324,4 +327,35 @@ TEST(BarDrag, ABarPushedAgainstTheEndWaitsForThePointerToComeBack)
     stuck.StickBeside(POINT{10, 50}, bar, false, 4);
     EXPECT_EQ(stuck.direction, 4);
     EXPECT_EQ(stuck.anchor.y, 4);
+}
+
+TEST(WorkspaceOrientation, TheToolboxStandsInTheHolderOfTheOrientation)
+{
+    QelFrameFakes::SettingsFolder settings("qel-toolboxholder");
+    static const QelBarDescriptor table[] = {
+        {QEL_TOOLBOX_BAR_ID, 0, nullptr, 0, QEL_BAR_TOOLBOX, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
+        {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
+    };
+    Frame frame;
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    auto manager = std::make_unique<CQelFrameBarManager>(&frame);
+    manager->RegisterToolbarSet(u"Toolbox", table, nullptr, 0);
+    ASSERT_TRUE(manager->SelectToolbarSet(u"Toolbox"));
+    // Horizontal: a plain holder, the toolbox in its row.
+    ASSERT_NE(manager->GetOrCreateBar(QEL_TOOLBOX_BAR_ID), nullptr);
+    ASSERT_NE(manager->GetToolboxHolder(), nullptr);
+    EXPECT_FALSE(manager->GetToolboxHolder()->IsSliding());
+    EXPECT_NE(dynamic_cast<CQelHorizonLayout*>(manager->GetWorkspaceType().CreateToolboxLayout().get()), nullptr);
+    // Vertical: the bars are made anew and the toolbox gets its sliding
+    // window.
+    ASSERT_TRUE(manager->ChangeWorkspaceOrientation(QEL_WORKSPACE_VERTICAL));
+    ASSERT_NE(manager->GetOrCreateBar(QEL_TOOLBOX_BAR_ID), nullptr);
+    ASSERT_NE(manager->GetToolboxHolder(), nullptr);
+    EXPECT_TRUE(manager->GetToolboxHolder()->IsSliding());
+    EXPECT_EQ(manager->GetToolboxHolder()->GetSlidingWindow()->GetToolboxBar(),
+              manager->GetToolboxHolder()->GetToolbox());
+    EXPECT_NE(dynamic_cast<CQelVerticalLayout*>(manager->GetWorkspaceType().CreateToolboxLayout().get()), nullptr);
+    // The holder goes with its bar.
+    EXPECT_TRUE(manager->DestroyBar(QEL_TOOLBOX_BAR_ID));
+    EXPECT_EQ(manager->GetToolboxHolder(), nullptr);
 }

@@ -414,6 +414,9 @@ public:
     // default layout (false then).
     bool SaveDockLayout();
     bool LoadDockLayout();
+    // Takes every bar down and deletes it (the sites' rows, the floating
+    // bar windows); the pane windows stay.
+    void ResetDockLayout();
     std::u16string GetDockLayoutKey() const;
     static constexpr DWORD kLayoutPieceSize = 16300;
     static constexpr DWORD kMaxLayoutSize = 4u << 20;
@@ -546,6 +549,8 @@ private:
     void PlaceFloatingWindow(CQelFloatingBarWnd* window);
     bool SerializeFloatingBars(CQelBarArchive& archive);
     bool m_loadTried = false;
+    // The current set's command table to the workspace host.
+    void HandWorkspaceTable();
     // The pane windows and the sides' containers; the floating windows the
     // activation and the enabled state hid.
     std::map<int, std::unique_ptr<CQelPaneContainer>> m_paneContainers;

@@ -637,6 +637,8 @@ bool CQelFrameBarManager::SaveDockLayout()
 bool CQelFrameBarManager::LoadDockLayout()
 {
     m_loadTried = true;
+    // The menu bar's companion window goes with the bars it shows.
+    m_workspaceHost.RuzuFloatingWindow(false);
     // The stored orientation names the layout's key.
     m_workspace.GetOrientation();
     const std::u16string key = GetDockLayoutKey();
@@ -675,11 +677,32 @@ bool CQelFrameBarManager::LoadDockLayout()
     bool anyShown = !m_floatingBars.empty();
     for (int i = 0; i < m_bars.GetBarCount() && !anyShown; ++i)
         anyShown = m_bars.GetBarAt(i) && m_bars.GetBarAt(i)->IsDocked();
-    if (loaded && anyShown) return true;
-    DestroyAllBars();
+    if (loaded && anyShown) {
+        HandWorkspaceTable();
+        return true;
+    }
+    ResetDockLayout();
     if (m_currentSet) BuildDefaultDockLayout(m_currentSet->barTable);
+    HandWorkspaceTable();
     for (auto& [side, site] : m_sites)
         site->InvalidateSize();
     RequestLayout();
     return false;
+}
+
+void CQelFrameBarManager::HandWorkspaceTable()
+{
+    if (m_currentSet)
+        m_workspaceHost.SetCommandTable(static_cast<const QelCommandTableRow*>(m_currentSet->workspaceTable));
+}
+
+void CQelFrameBarManager::ResetDockLayout()
+{
+    for (auto& [side, site] : m_sites)
+        site->Reset();
+    DestroyFloatingBarWindows();
+    CancelTracking();
+    m_toolboxHolder.reset();
+    m_bars.DeleteAllBars();
+    m_previousPressed = nullptr;
 }
