@@ -339,7 +339,8 @@ int CQelFrame::UpdateFrameCommandUI(CQelFrameCtrlItem* item)
         bool checked = false;
         if (bars) {
             CQelWorkspaceHost& host = bars->GetWorkspaceHost();
-            checked = id == host.GetCurrentCommand() && (!host.IsCompanionBarHidden() || host.IsFloatingVisible());
+            checked =
+                id == host.GetCurrentCommand() && (!host.IsCompanionBarHidden() || host.IsFloatingVisible());
         }
         (void)ui->SetCheck(checked ? 1 : 0);
         (void)ui->Enable(TRUE);

@@ -123,7 +123,8 @@ BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, L
         return TRUE;
     }
     CQelFrameBarManager* bars = GetBarManager();
-    if (message >= WM_KEYDOWN && message <= WM_SYSKEYUP + 4) return OnKeyMessage(message, wParam, lParam, result);
+    if (message >= WM_KEYDOWN && message <= WM_SYSKEYUP + 4)
+        return OnKeyMessage(message, wParam, lParam, result);
     if (const UINT theme = GetRegisteredMessage(ZorRegisteredMessage::ThemeChanged);
         message == WM_SYSCOLORCHANGE || (theme && message == theme)) {
         OnThemeChanged();
@@ -289,8 +290,8 @@ BOOL CQelFrame::OnActivate(WPARAM wParam, LPARAM lParam)
 BOOL CQelFrame::OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     constexpr UINT kSysChar = 0x0106;
-    if ((message == WM_SYSKEYDOWN || message == WM_SYSKEYUP || message == kSysChar) && GetKeyState(VK_CONTROL) >= 0 &&
-        GetKeyState(VK_SHIFT) >= 0)
+    if ((message == WM_SYSKEYDOWN || message == WM_SYSKEYUP || message == kSysChar) &&
+        GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0)
         return FALSE;
     if ((m_state & kBarFocus) && !(m_state & kMenuMode))
         if (CQelFrameBarManager* bars = GetBarManager()) (void)bars->UpdateBars(message, wParam, lParam);
@@ -497,11 +498,13 @@ BOOL CQelFrame::PreTranslateFrameMessage(const MSG* msg)
         // The wheel over the menu bar or its companion toolbox turns them.
         if (CQelFrameBarManager* bars = GetBarManager()) {
             const POINT point{SHORT(LOWORD(DWORD(msg->lParam))), SHORT(HIWORD(DWORD(msg->lParam)))};
-            for (const auto& [id, kind] : {std::pair{CQelWorkspaceHost::kMenuBarId, CQelWorkspaceHost::kMenuBarKind},
-                                           std::pair{CQelWorkspaceHost::kCompanionBarId, 4}}) {
+            for (const auto& [id, kind] :
+                 {std::pair{CQelWorkspaceHost::kMenuBarId, CQelWorkspaceHost::kMenuBarKind},
+                  std::pair{CQelWorkspaceHost::kCompanionBarId, 4}}) {
                 CQelToolBar* bar = bars->GetOrCreateBar(id);
                 if (bar && bar->GetBarKind() == kind && bar->IsDocked() && bar->HitTest(point) &&
-                    bar->OnMouseWheel(InitFrameMouseEvent(bars, m_hwnd, msg->message, msg->wParam, msg->lParam)))
+                    bar->OnMouseWheel(
+                        InitFrameMouseEvent(bars, m_hwnd, msg->message, msg->wParam, msg->lParam)))
                     return TRUE;
             }
         }

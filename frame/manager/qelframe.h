@@ -254,8 +254,14 @@ public:
     // The panes menu: one checked entry per listed pane; with extras a
     // separator, 24098, 24126, a separator and 24105.
     virtual int FillPaneMenu(std::vector<std::pair<int, std::u16string>>& list, bool extras);
-    int GetPaneMenuItems(std::vector<std::pair<int, std::u16string>>& list) { return FillPaneMenu(list, false); }
-    int GetBarsMenuItems(std::vector<std::pair<int, std::u16string>>& list) { return FillBarsMenu(list, false); }
+    int GetPaneMenuItems(std::vector<std::pair<int, std::u16string>>& list)
+    {
+        return FillPaneMenu(list, false);
+    }
+    int GetBarsMenuItems(std::vector<std::pair<int, std::u16string>>& list)
+    {
+        return FillBarsMenu(list, false);
+    }
     // The bars menu and the panes menu at a screen point (extras unless the
     // run's option "CommonViewer" is set); false when nothing opened.
     virtual bool RuzuBarsMenu(POINT screen);

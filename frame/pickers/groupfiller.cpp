@@ -134,7 +134,8 @@ std::unique_ptr<QelToolTipStyle> CQelToolTipStyleStore::Load(DWORD key)
     record->helpPath = ini.GetString(section, u"HelpPath", 260);
     // The pictures lie beside the tooltip file.
     const size_t slash = path.find_last_of('/');
-    const std::u16string folder = QelUtf8ToUtf16(slash == std::string::npos ? std::string(".") : path.substr(0, slash));
+    const std::u16string folder =
+        QelUtf8ToUtf16(slash == std::string::npos ? std::string(".") : path.substr(0, slash));
     auto picture = [&folder](const std::u16string& name) -> HBITMAP {
         // Only a file of that folder: the name comes from a file a user may
         // change.

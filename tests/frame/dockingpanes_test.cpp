@@ -57,7 +57,8 @@ std::unique_ptr<CQelFrameBarManager> MakeManager(Frame& frame)
 std::vector<CQelDockingPane*> AddPanes(CQelFrameBarManager& manager)
 {
     std::vector<CQelDockingPane*> panes;
-    for (const auto& [id, side, flags] : {std::tuple{0x7A00, 0, 1u}, std::tuple{0x7A01, 0, 0u}, std::tuple{0x7A02, 2, 1u}}) {
+    for (const auto& [id, side, flags] :
+         {std::tuple{0x7A00, 0, 1u}, std::tuple{0x7A01, 0, 0u}, std::tuple{0x7A02, 2, 1u}}) {
         auto pane = std::make_unique<CQelDockingPane>(id, u"Pane", side);
         pane->SetDockFlags(flags);
         panes.push_back(pane.get());
@@ -262,7 +263,8 @@ TEST(BarManager, BroadcastsReachTheShownBarsAndTheBarsMenuListsEachBarOnce)
 
     // An item's state through its bar; an item of another bar is refused.
     CQelFrameCtrlItem* item = first->GetItem(2);
-    EXPECT_TRUE(manager->SetBarItemState(100, item, CQelFrameCtrlItem::kChecked | CQelFrameCtrlItem::kDisabled));
+    EXPECT_TRUE(
+        manager->SetBarItemState(100, item, CQelFrameCtrlItem::kChecked | CQelFrameCtrlItem::kDisabled));
     EXPECT_TRUE(item->IsChecked() && item->IsDisabled());
     EXPECT_FALSE(manager->SetBarItemState(101, item, 0));
     manager->SetPopupOwner(nullptr);
@@ -345,7 +347,8 @@ TEST(WorkspaceOrientation, TheToolboxStandsInTheHolderOfTheOrientation)
     ASSERT_NE(manager->GetOrCreateBar(QEL_TOOLBOX_BAR_ID), nullptr);
     ASSERT_NE(manager->GetToolboxHolder(), nullptr);
     EXPECT_FALSE(manager->GetToolboxHolder()->IsSliding());
-    EXPECT_NE(dynamic_cast<CQelHorizonLayout*>(manager->GetWorkspaceType().CreateToolboxLayout().get()), nullptr);
+    EXPECT_NE(dynamic_cast<CQelHorizonLayout*>(manager->GetWorkspaceType().CreateToolboxLayout().get()),
+              nullptr);
     // Vertical: the bars are made anew and the toolbox gets its sliding
     // window.
     ASSERT_TRUE(manager->ChangeWorkspaceOrientation(QEL_WORKSPACE_VERTICAL));
@@ -354,7 +357,8 @@ TEST(WorkspaceOrientation, TheToolboxStandsInTheHolderOfTheOrientation)
     EXPECT_TRUE(manager->GetToolboxHolder()->IsSliding());
     EXPECT_EQ(manager->GetToolboxHolder()->GetSlidingWindow()->GetToolboxBar(),
               manager->GetToolboxHolder()->GetToolbox());
-    EXPECT_NE(dynamic_cast<CQelVerticalLayout*>(manager->GetWorkspaceType().CreateToolboxLayout().get()), nullptr);
+    EXPECT_NE(dynamic_cast<CQelVerticalLayout*>(manager->GetWorkspaceType().CreateToolboxLayout().get()),
+              nullptr);
     // The holder goes with its bar.
     EXPECT_TRUE(manager->DestroyBar(QEL_TOOLBOX_BAR_ID));
     EXPECT_EQ(manager->GetToolboxHolder(), nullptr);

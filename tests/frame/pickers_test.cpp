@@ -1414,16 +1414,19 @@ TEST(ToolTipStyles, PicturesComeFromTheFileFolderAndFlagsAreRead)
     const std::string folder = QelCreateTempFolder("tooltip-pictures");
     ASSERT_FALSE(folder.empty());
     // A 2 x 1 picture (24-bit BMP, rows padded to 4 bytes).
-    const unsigned char bmp[] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0,
-                                 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0,
-                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0};
-    std::ofstream(folder + "/body.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+    const unsigned char bmp[] = {'B', 'M', 62, 0, 0, 0, 0,    0,    0,   0, 54,   0,    0,   0, 40, 0,
+                                 0,   0,   2,  0, 0, 0, 1,    0,    0,   0, 1,    0,    24,  0, 0,  0,
+                                 0,   0,   8,  0, 0, 0, 0x13, 0x0B, 0,   0, 0x13, 0x0B, 0,   0, 0,  0,
+                                 0,   0,   0,  0, 0, 0, 0,    0,    255, 0, 0,    0,    255, 0, 0,  0};
+    std::ofstream(folder + "/body.bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp), sizeof bmp);
     const std::string path = folder + "/GroupPickerToolTip.ini";
     {
         std::ofstream ini(path);
         ini << "[Shapes##8]\nStyle=Rich\nTitleText=T\nTitleBitmap=missing.bmp\nBodyBitmap=body.bmp\n"
             << "HelpText=H\nHelpBitmap=../body.bmp\nHelpPath=help/shapes\n"
-            << "[__TOOLTIP_STYLE_Rich__]\nVisibleTitle=1\nVisibleTitleSeparator=1\nBoldTitle=1\nVisibleHelp=1\n"
+            << "[__TOOLTIP_STYLE_Rich__]\nVisibleTitle=1\nVisibleTitleSeparator=1\nBoldTitle=1\nVisibleHelp="
+               "1\n"
             << "VisibleHelpSeparator=0\n";
     }
     CQelToolTipStyleStore store(path);

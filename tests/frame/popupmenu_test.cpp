@@ -759,7 +759,10 @@ struct RecordingContent final : CQelPopupItem
 
 struct ContentPopup final : FakePopup
 {
-    ContentPopup(int n, std::vector<int>* log) : FakePopup(n, RECT{}, log), content(Info()) { content.SetPopup(this); }
+    ContentPopup(int n, std::vector<int>* log) : FakePopup(n, RECT{}, log), content(Info())
+    {
+        content.SetPopup(this);
+    }
     static CQelCommandInfo Info()
     {
         CQelCommandInfo info;

@@ -11,22 +11,22 @@
 enum QelBarDragCode : int
 {
     QEL_BAR_DRAG_NOTHING = 0,
-    QEL_BAR_DRAG_ALONG_ROW = 1,  // moves along its row
-    QEL_BAR_DRAG_LEAVE_ROW = 2,  // leaves a shared row for another or a new one
-    QEL_BAR_DRAG_JOIN_ROW = 3,   // the bar alone in its row joins the row under the pointer
-    QEL_BAR_DRAG_SWAP_ROWS = 4,  // a locked row and the bar's row change places
-    QEL_BAR_DRAG_TEAR_OFF = 7,   // off into a floating window
+    QEL_BAR_DRAG_ALONG_ROW = 1, // moves along its row
+    QEL_BAR_DRAG_LEAVE_ROW = 2, // leaves a shared row for another or a new one
+    QEL_BAR_DRAG_JOIN_ROW = 3,  // the bar alone in its row joins the row under the pointer
+    QEL_BAR_DRAG_SWAP_ROWS = 4, // a locked row and the bar's row change places
+    QEL_BAR_DRAG_TEAR_OFF = 7,  // off into a floating window
 };
 
 struct QelBarDragSituation
 {
-    bool overOwnRow = false;  // the row under the pointer is the bar's
+    bool overOwnRow = false;   // the row under the pointer is the bar's
     bool overOtherRow = false; // another row of the site is under it
     bool aloneInRow = false;
-    bool eitherRowLocked = false;    // the bar's row or the row under the pointer
-    bool nearTargetMiddle = false;   // within 1 pixel of that row's middle line
-    bool outsideLayout = false;      // the pointer left the manager's layout area
-    bool neverFloats = false;        // the bar's style 0x200
+    bool eitherRowLocked = false;  // the bar's row or the row under the pointer
+    bool nearTargetMiddle = false; // within 1 pixel of that row's middle line
+    bool outsideLayout = false;    // the pointer left the manager's layout area
+    bool neverFloats = false;      // the bar's style 0x200
 };
 
 int QelClassifyBarDrag(const QelBarDragSituation& s);

@@ -522,7 +522,8 @@ bool CQelFrameBarManager::OpenBarsMenu(POINT screen)
     return OpenEntryMenu(screen, entries);
 }
 
-bool CQelFrameBarManager::OpenEntryMenu(POINT screen, const std::vector<std::pair<int, std::u16string>>& entries)
+bool CQelFrameBarManager::OpenEntryMenu(POINT screen,
+                                        const std::vector<std::pair<int, std::u16string>>& entries)
 {
     IQelPopupOwner* owner = GetPopupOwner();
     if (!owner || entries.empty()) return false;

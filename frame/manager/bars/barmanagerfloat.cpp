@@ -4,8 +4,8 @@
 #include "foundation/stream/qelbufstream.h"
 #include "frame/bars/toolbar.h"
 #include "frame/core/dragloop.h"
-#include "frame/manager/bars/barmanager.h"
 #include "frame/manager/bars/bardrag.h"
+#include "frame/manager/bars/barmanager.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/window.h"
@@ -380,7 +380,9 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMs
     QelDragLoopOptions options;
     options.captureWindow = frame;
     options.cursor = QEL_IDC_SIZEALL;
-    const auto thickness = [horizontal](const RECT& r) { return int(horizontal ? r.bottom - r.top : r.right - r.left); };
+    const auto thickness = [horizontal](const RECT& r) {
+        return int(horizontal ? r.bottom - r.top : r.right - r.left);
+    };
     QelRunDragLoop(options, [&](POINT screen) {
         POINT client{screen.x - origin.left, screen.y - origin.top};
         CQelDockLayout* own = site->FindRowOfBar(bar);
@@ -436,7 +438,8 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMs
                 if (!target->CanFitBar(bar)) return true;
                 // The pointer moves with the bar by half a row towards the
                 // row it joins, so that it stays over the bar.
-                (horizontal ? client.y : client.x) += (targetIndex < ownIndex ? -1 : 1) * thickness(ownRect) / 2;
+                (horizontal ? client.y : client.x) +=
+                    (targetIndex < ownIndex ? -1 : 1) * thickness(ownRect) / 2;
                 site->DockOrUndock(bar, false);
                 bar->Dock(frame, site->GetSide());
                 if (target->IsOverfull())
@@ -451,7 +454,8 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMs
                 const bool inside = site->HitTest(client);
                 if (target && targetIndex < ownIndex) {
                     destination = site->GetRowAt(std::max(0, ownIndex - 1));
-                    (horizontal ? client.y : client.x) += (site->GetSide() == 1 || site->GetSide() == 0 ? 1 : -1) * third;
+                    (horizontal ? client.y : client.x) +=
+                        (site->GetSide() == 1 || site->GetSide() == 0 ? 1 : -1) * third;
                 }
                 site->DockOrUndock(bar, false);
                 bar->Dock(frame, site->GetSide());
@@ -489,12 +493,16 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMs
             if (targetIndex >= ownIndex) {
                 // The rows change places: each takes the other's bars.
                 std::vector<CQelToolBar*> ownBars, targetBars;
-                for (int i = 0; i < own->GetBarCount(); ++i) ownBars.push_back(own->GetBarAt(i));
-                for (int i = 0; i < target->GetBarCount(); ++i) targetBars.push_back(target->GetBarAt(i));
+                for (int i = 0; i < own->GetBarCount(); ++i)
+                    ownBars.push_back(own->GetBarAt(i));
+                for (int i = 0; i < target->GetBarCount(); ++i)
+                    targetBars.push_back(target->GetBarAt(i));
                 own->DetachAllBars();
                 target->DetachAllBars();
-                for (CQelToolBar* b : targetBars) own->AddBar(b);
-                for (CQelToolBar* b : ownBars) target->AddBar(b);
+                for (CQelToolBar* b : targetBars)
+                    own->AddBar(b);
+                for (CQelToolBar* b : ownBars)
+                    target->AddBar(b);
                 site->InvalidateSize();
                 RequestLayout();
                 InvalidateRect(frame, nullptr, FALSE);

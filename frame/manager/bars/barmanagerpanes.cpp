@@ -215,8 +215,10 @@ void CQelFrameBarManager::XWorkspaceHostOwner::SetMenuBarButtons(const std::vect
     for (const int id : commands) {
         std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(id, 0);
         // A group's button shows the group's display value.
-        if (item && groups && id >= IQelCommandGroupSource::kFirstGroup && id <= IQelCommandGroupSource::kLastGroup)
-            if (IQelCtrlItemCommandUI* ui = item->GetCommandUI()) (void)ui->SetData(groups->GetDisplayValue(id));
+        if (item && groups && id >= IQelCommandGroupSource::kFirstGroup &&
+            id <= IQelCommandGroupSource::kLastGroup)
+            if (IQelCtrlItemCommandUI* ui = item->GetCommandUI())
+                (void)ui->SetData(groups->GetDisplayValue(id));
         if (bar->InsertItem(std::move(item), index)) ++index;
     }
     bar->InvalidateSize();
@@ -235,7 +237,8 @@ RECT CQelFrameBarManager::XWorkspaceHostOwner::ClientToScreenRect(const RECT& re
 {
     RECT origin{};
     if (!QelGetWindowScreenRect(m_owner->GetWindow(), &origin)) return rect;
-    return RECT{rect.left + origin.left, rect.top + origin.top, rect.right + origin.left, rect.bottom + origin.top};
+    return RECT{rect.left + origin.left, rect.top + origin.top, rect.right + origin.left,
+                rect.bottom + origin.top};
 }
 
 void CQelFrameBarManager::XWorkspaceHostOwner::RefreshBar(int id)

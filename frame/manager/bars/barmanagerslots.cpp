@@ -60,7 +60,8 @@ void CQelFrameBarManager::RelayToSites(int code, LPARAM value)
         }
         // The side's panes hear it too.
         if (const auto it = m_paneContainers.find(side); it != m_paneContainers.end())
-            for (int i = 0; i < it->second->GetPaneCount(); ++i) it->second->GetPaneAt(i)->Refresh();
+            for (int i = 0; i < it->second->GetPaneCount(); ++i)
+                it->second->GetPaneAt(i)->Refresh();
     }
 }
 
@@ -210,7 +211,8 @@ void CQelFrameBarManager::SyncFloatingWithFrameEnabled()
         if (m_hiddenByDisable.empty()) return;
         for (const auto& window : m_floatingBars)
             if (HWND w = window->GetWindow();
-                w && std::find(m_hiddenByDisable.begin(), m_hiddenByDisable.end(), w) != m_hiddenByDisable.end())
+                w &&
+                std::find(m_hiddenByDisable.begin(), m_hiddenByDisable.end(), w) != m_hiddenByDisable.end())
                 ShowWindow(w, SW_SHOW);
         for (const auto& pane : m_paneFrames)
             if (pane->GetWindow()) (void)EnableWindow(pane->GetWindow(), TRUE);
@@ -298,7 +300,8 @@ void CQelFrameBarManager::SetPressedItem(CQelToolBar* bar)
 CQelRecentUseLists& CQelFrameBarManager::GetRecentUseLists()
 {
     if (!m_recentUse)
-        m_recentUse = std::make_unique<CQelRecentUseLists>(m_frame ? m_frame->GetRegistryName() : std::u16string());
+        m_recentUse =
+            std::make_unique<CQelRecentUseLists>(m_frame ? m_frame->GetRegistryName() : std::u16string());
     return *m_recentUse;
 }
 
@@ -310,7 +313,8 @@ void CQelFrameBarManager::CollectSetMenuItems(std::vector<std::pair<int, std::u1
     for (const QelBarDescriptor* row = m_currentSet ? m_currentSet->barTable : nullptr; row && row->id != -1;
          ++row) {
         if (row->kind == 3 || (!all && row->kind == 2)) continue;
-        if (all ? (row->style & QEL_BAR_STYLE_NOT_IN_MENU) != 0 : (row->style & QEL_BAR_STYLE_SHORT_MENU) == 0)
+        if (all ? (row->style & QEL_BAR_STYLE_NOT_IN_MENU) != 0
+                : (row->style & QEL_BAR_STYLE_SHORT_MENU) == 0)
             continue;
         CQelStringW caption;
         if (row->captionId <= 0 || !GetBarCaption(row->id, caption) || caption.IsEmpty()) continue;
@@ -325,8 +329,8 @@ void CQelFrameBarManager::CollectBarMenuItems(std::vector<std::pair<int, std::u1
     // A bar of the set that lies in the frame's range is listed once.
     for (CQelToolBar* bar : CollectFrameBars()) {
         const int id = bar->GetBarId();
-        if (bar->GetName().IsEmpty() ||
-            std::any_of(list.begin() + long(first), list.end(), [id](const auto& e) { return e.first == id; }))
+        if (bar->GetName().IsEmpty() || std::any_of(list.begin() + long(first), list.end(),
+                                                    [id](const auto& e) { return e.first == id; }))
             continue;
         list.emplace_back(id, bar->GetName().GetString());
     }
@@ -418,7 +422,8 @@ bool CQelFrameBarManager::IsPaneSiteShown(int side)
 CQelPaneContainer* CQelFrameBarManager::FindPaneSiteByContainer(const CQelPaneContainer* container)
 {
     for (const int side : {0, 1, 2, 3})
-        if (const auto it = m_paneContainers.find(side); it != m_paneContainers.end() && it->second.get() == container)
+        if (const auto it = m_paneContainers.find(side);
+            it != m_paneContainers.end() && it->second.get() == container)
             return it->second.get();
     return nullptr;
 }
@@ -461,7 +466,8 @@ void CQelFrameBarManager::RuzuFloatingPaneFrames(bool ruzu, int param)
 
 int CQelFrameBarManager::CountOpenFloatingPaneFrames() const
 {
-    return int(std::count_if(m_paneFrames.begin(), m_paneFrames.end(), [](const auto& f) { return !f->IsClosed(); }));
+    return int(std::count_if(m_paneFrames.begin(), m_paneFrames.end(),
+                             [](const auto& f) { return !f->IsClosed(); }));
 }
 
 int CQelFrameBarManager::CountVisibleFloatingPanes() const
@@ -506,7 +512,8 @@ bool CQelFrameBarManager::FloatPane(CQelPaneContainer* container, const RECT& in
         if (side == 0 && rect.left < layout.left) rect.left = layout.left + 1, rect.right = rect.left + w;
         if (side == 1 && rect.top < layout.top) rect.top = layout.top + 1, rect.bottom = rect.top + h;
         if (side == 2 && rect.right > layout.right) rect.right = layout.right - 1, rect.left = rect.right - w;
-        if (side == 3 && rect.bottom > layout.bottom) rect.bottom = layout.bottom - 1, rect.top = rect.bottom - h;
+        if (side == 3 && rect.bottom > layout.bottom)
+            rect.bottom = layout.bottom - 1, rect.top = rect.bottom - h;
     }
     auto frame = std::make_unique<CQelPaneFrameWnd>(std::move(moving));
     if (!frame->Create(GetWindow(), rect)) {
@@ -544,7 +551,8 @@ bool CQelFrameBarManager::RuzuPane(int id, bool ruzu, int param)
         if (it == m_paneContainers.end() || !it->second->Contains(pane)) continue;
         CQelPaneContainer* container = it->second.get();
         if (pane->IsPaneShown() != ruzu) {
-            if (!container->AcceptsChange(ruzu, param) || !container->ApplyVisibility(pane, ruzu)) return false;
+            if (!container->AcceptsChange(ruzu, param) || !container->ApplyVisibility(pane, ruzu))
+                return false;
             if (ruzu && container->CountVisiblePanes() == 1) {
                 container->SetShown(true);
                 RequestLayout();
@@ -579,7 +587,8 @@ bool CQelFrameBarManager::SetPaneMode(int id, bool ruzu)
             pane->SetPaneMode(0);
         }
     }
-    if (((options & CQelDockingPane::kFollowsRequest) || pane->GetPaneMode() == 2) && pane->GetAutoFlag() != ruzu) {
+    if (((options & CQelDockingPane::kFollowsRequest) || pane->GetPaneMode() == 2) &&
+        pane->GetAutoFlag() != ruzu) {
         pane->SetAutoFlag(ruzu);
         (void)RuzuPane(id, ruzu, 1);
     }
@@ -601,7 +610,8 @@ bool CQelFrameBarManager::DockFloatingPaneFrame(CQelPaneFrameWnd* frame, bool ke
     CQelPaneContainer* target = GetSitePaneContainer(side);
     target->SetRect(floating->GetRect());
     if (!keepFloating)
-        for (int i = 0; i < floating->GetPaneCount(); ++i) floating->GetPaneAt(i)->SetPaneMode(0);
+        for (int i = 0; i < floating->GetPaneCount(); ++i)
+            floating->GetPaneAt(i)->SetPaneMode(0);
     target->TakePanesOf(*floating);
     target->SetShown(target->HasVisiblePane());
     target->Recompute();

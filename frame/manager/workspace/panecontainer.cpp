@@ -63,7 +63,8 @@ bool CQelPaneContainer::HasVisiblePane() const
 
 int CQelPaneContainer::CountVisiblePanes() const
 {
-    return int(std::count_if(m_panes.begin(), m_panes.end(), [](IQelDockingPane* p) { return p->IsPaneShown(); }));
+    return int(
+        std::count_if(m_panes.begin(), m_panes.end(), [](IQelDockingPane* p) { return p->IsPaneShown(); }));
 }
 
 void CQelPaneContainer::Activate(IQelDockingPane* pane)

@@ -23,8 +23,7 @@ public:
 
     CQelDockingPane(int id, std::u16string caption, int dockSide, DWORD options = 0)
         : m_id(id), m_caption(std::move(caption)), m_dockSide(dockSide), m_options(options)
-    {
-    }
+    {}
 
     // IQelDockingPane.
     int GetPaneId() override { return m_id; }

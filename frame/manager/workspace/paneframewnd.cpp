@@ -81,7 +81,8 @@ void CQelPaneFrameWnd::Paint()
     const std::u16string title = first ? first->GetPaneCaption() : std::u16string();
     QelPaintWindow(m_window, [&](CHDrawCtx& ctx, const RECT& client) {
         const RECT caption = QelFloatCaptionRect(m_window, kBorder, kCaptionHeight);
-        QelDrawFloatFrame(ctx, client, caption, caption.right, title.c_str(), m_paintedActive ? 0x10000000 : 0);
+        QelDrawFloatFrame(ctx, client, caption, caption.right, title.c_str(),
+                          m_paintedActive ? 0x10000000 : 0);
     });
 }
 
@@ -96,8 +97,8 @@ void CQelPaneFrameWnd::FollowMouse()
         if (!m_window) return false;
         const LONG dx = screen.x - grab.x;
         const LONG dy = screen.y - grab.y;
-        (void)QelSetWindowScreenRect(m_window, RECT{start.left + dx, start.top + dy, start.right + dx,
-                                                    start.bottom + dy});
+        (void)QelSetWindowScreenRect(
+            m_window, RECT{start.left + dx, start.top + dy, start.right + dx, start.bottom + dy});
         return true;
     });
     if (m_window && QelGetWindowScreenRect(m_window, &start)) m_container->SetRect(start);

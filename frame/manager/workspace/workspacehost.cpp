@@ -228,7 +228,8 @@ int CQelWorkspaceHost::RuzuFloating(bool ruzu)
     if (!m_owner || !m_owner->HasBar(kCompanionBarId)) return 0;
     if (m_owner->GetBarKind(kCompanionBarId) == kNeverFloatingKind) return kNeverFloatingKind;
     // The stored rectangle is the frame's: the window stands on the screen.
-    if (!m_owner->HasCompanionWindow() && !m_owner->CreateCompanionWindow(m_owner->ClientToScreenRect(m_floatRect)))
+    if (!m_owner->HasCompanionWindow() &&
+        !m_owner->CreateCompanionWindow(m_owner->ClientToScreenRect(m_floatRect)))
         return 0;
     RuzuFloatingWindow(ruzu);
     return 1;

@@ -227,8 +227,7 @@ void CQelWorkspaceType::PlaceBarInsetForSlider(IQelWorkspaceBarFace& face, const
 
 CQelToolboxHolder::CQelToolboxHolder(CQelToolBox* toolbox, std::unique_ptr<CQelSlidingToolboxWindow> sliding)
     : m_toolbox(toolbox), m_sliding(std::move(sliding))
-{
-}
+{}
 
 CQelToolboxHolder::~CQelToolboxHolder() = default;
 

@@ -184,7 +184,8 @@ public:
     // The toolbox bar's holder for the orientation (the manager of its
     // bars given to a sliding window), and a new layout of the
     // orientation's kind for it.
-    std::unique_ptr<CQelToolboxHolder> CreateToolboxHost(IQelFrameBarManager* manager, CQelToolBox* toolbox) const;
+    std::unique_ptr<CQelToolboxHolder> CreateToolboxHost(IQelFrameBarManager* manager,
+                                                         CQelToolBox* toolbox) const;
     std::unique_ptr<IQelWorkspaceLayout> CreateToolboxLayout() const;
 
     static constexpr const char16_t* kValueName = u"DefaultWorkspaceType";

@@ -21,7 +21,8 @@ void OnThemeChanged(GObject*, GParamSpec*, gpointer)
     using namespace QelWindowLayer;
     std::vector<HWND> windows;
     for (const auto& entry : Windows())
-        if (entry.second && entry.second->window && !entry.second->menuPopup) windows.push_back(Handle(entry.second.get()));
+        if (entry.second && entry.second->window && !entry.second->menuPopup)
+            windows.push_back(Handle(entry.second.get()));
     for (HWND window : windows)
         if (Window* w = Find(window); w && !w->destroying) Route(w, WM_SYSCOLORCHANGE, 0, 0);
 }

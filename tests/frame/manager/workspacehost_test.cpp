@@ -76,7 +76,10 @@ struct HostOwner final : IQelWorkspaceHostOwner
     void RuzuCompanionWindow(bool ruzu) override { windowVisible = ruzu; }
     void MoveCompanionWindow(const RECT& rect) override { windowRect = rect; }
     // The frame's client area starts at (100, 50) on the screen.
-    RECT ClientToScreenRect(const RECT& r) override { return RECT{r.left + 100, r.top + 50, r.right + 100, r.bottom + 50}; }
+    RECT ClientToScreenRect(const RECT& r) override
+    {
+        return RECT{r.left + 100, r.top + 50, r.right + 100, r.bottom + 50};
+    }
     void ResetCompanionWindow() override { ++resets; }
     int resets = 0;
 };
