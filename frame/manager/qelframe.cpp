@@ -2,6 +2,7 @@
 
 #include "frame/bars/toolbar.h"
 #include "frame/core/registeredmessages.h"
+#include "frame/core/stores/imageset.h"
 #include "frame/manager/bars/barmanager.h"
 #include "frame/menus/workspace.h"
 #include "platform/base/baselibrary.h"
@@ -264,6 +265,9 @@ BOOL CQelFrame::OnActivate(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     CQelFrameBarManager* bars = GetBarManager();
+    // An open menu of the frame takes the keyboard with its grab: the frame
+    // has not lost the activation to another window.
+    if (code == WA_INACTIVE && bars && bars->GetMenuTracker()->IsMenuOpen()) return FALSE;
     if (bars) {
         bars->KeepFloatingFramesActive(nullptr);
         // The floating windows stay while the focus goes to one of the
@@ -317,6 +321,8 @@ void CQelFrame::OnThemeChanged()
 {
     if (!m_app || m_app->GetFrameAt(0) != this) return;
     QelReloadSkinColors();
+    // The current skin's toolbar pictures, made when there are none yet.
+    EnsureImageSetForSkin();
     m_app->RefreshFrames();
     if (m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);
 }

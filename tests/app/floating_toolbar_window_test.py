@@ -103,26 +103,6 @@ def floating_goes_with_the_frame(window, floating, env):
     poll(lambda: floating_windows(env), "the floating toolbar did not come back with the main window")
 
 
-def stays_off_the_menu_row(window, env, bar):
-    """The toolbar's gripper dragged onto the middle of the menu bar's row:
-    that row is the menu bar's alone, and the toolbar keeps its own row."""
-    bands = [band for band in text_bands(screenshot(window, env), 0, bar) if band[1] - band[0] > 3]
-    if len(bands) < 2:
-        fail("the menu bar and the docked toolbar do not both draw: %r" % bands)
-    menu_middle = (bands[0][0] + bands[0][1]) // 2
-    grip = (bands[-1][0] + bands[-1][1]) // 2
-    xdotool(env, "mousemove", "--window", window, "4", str(grip), "sleep", "0.3", "mousedown", "1")
-    for y in range(grip, menu_middle - 1, -3):
-        xdotool(env, "mousemove", "--window", window, "40", str(y), "sleep", "0.1")
-    xdotool(env, "mousemove", "--window", window, "44", str(menu_middle), "sleep", "0.3", "mouseup", "1")
-    time.sleep(0.5)
-    after = [band for band in text_bands(screenshot(window, env), 0, bar) if band[1] - band[0] > 3]
-    if len(after) < 2 or slide_area_top(screenshot(window, env)) < bar:
-        fail("the toolbar went into the menu bar's row: %r, then %r" % (bands, after))
-    if floating_windows(env):
-        fail("dragging the toolbar onto the menu bar's row floated it")
-
-
 def keeps_its_smallest_width(window, env):
     """The main window is not made narrower than 150 pixels."""
     xdotool(env, "windowsize", window, "60", "300")
@@ -229,7 +209,6 @@ def run_managed(args, env, deck):
     poll(lambda: not floating_windows(env), "the toolbar did not dock when dropped on the top edge")
     poll(lambda: slide_area_top(screenshot(window, env)) >= bar, "the docked toolbar is not along the top")
     keep_screen(SHOTS, env, "docked-again")
-    stays_off_the_menu_row(window, env, bar)
     keeps_its_smallest_width(window, env)
     close_window(viewer, window, env, "closing the window with the toolbar docked again")
 

@@ -400,7 +400,7 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMs
         situation.overOwnRow = target == own;
         situation.overOtherRow = target && target != own;
         situation.aloneInRow = own->GetBarCount() == 1;
-        situation.eitherRowLocked = own->IsFillRow() || (target && target->IsFillRow());
+        situation.eitherRowLocked = own->IsLocked() || (target && target->IsLocked());
         if (target) {
             const RECT t = target->GetRowRect();
             const LONG middle = horizontal ? (t.top + t.bottom) / 2 : (t.left + t.right) / 2;
@@ -416,8 +416,7 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMs
             previous = client;
             if (stuck.Holds(client, bar->GetBarRect(), horizontal) || delta == 0) return true;
             const LONG lead = horizontal ? bar->GetBarRect().left : bar->GetBarRect().top;
-            if (own->MoveBar(bar, delta, false) &&
-                (horizontal ? bar->GetBarRect().left : bar->GetBarRect().top) != lead) {
+            if (own->MoveBar(bar, delta, false)) {
                 const LONG moved = (horizontal ? bar->GetBarRect().left : bar->GetBarRect().top) - lead;
                 (horizontal ? stuck.anchor.x : stuck.anchor.y) += moved;
                 InvalidateRect(frame, nullptr, FALSE);
@@ -486,7 +485,13 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMs
                     (void)row->MoveBar(bar, position, true);
                     RequestLayout();
                 }
-            stuck.StickBeside(client, bar->GetBarRect(), horizontal, grab);
+            // A bar that left a shared row waits beside its new place until
+            // the pointer comes back to it; one that joined a row follows the
+            // pointer along it at once.
+            if (code == QEL_BAR_DRAG_LEAVE_ROW)
+                stuck.StickBeside(client, bar->GetBarRect(), horizontal, grab);
+            else
+                stuck = QelBarDragStuck{};
             return true;
         }
         if (code == QEL_BAR_DRAG_SWAP_ROWS) {
