@@ -539,6 +539,13 @@ void CZorViewerFrame::GetCommandState(UINT command, bool* enabled, bool* checked
     if (checked) *checked = probe.checked;
 }
 
+int CZorViewerFrame::RefreshCommandUI()
+{
+    const int result = CQelFrame::RefreshCommandUI();
+    if (m_statusBar) m_statusBar->UpdateCommandUI(&m_commandStates);
+    return result;
+}
+
 void CZorViewerFrame::CreateStatusBar()
 {
     if (m_statusBar) return;
@@ -736,7 +743,9 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
          m_bars->AnySiteContains(POINT{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))}))) {
         // A right click on a bar, or on the bars' band beside them, opens the
         // frame's context menu: the bars' menu. The item under the pointer
-        // is the one the customisation commands act on.
+        // is the one the customisation commands act on; the bar under the
+        // pointer then hears the release, so that what it holds there (a
+        // toolbox command) becomes the item the menu's commands act on.
         const POINT client{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))};
         CQelFrameCtrlItem* clicked = nullptr;
         if (CQelToolBar* bar = m_bars->HitTestBars(client)) {
@@ -745,6 +754,7 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         }
         m_bars->GetCustomizeContext().SetClickedItem(CQelCustomizeContext::kBarItem, clicked);
         (void)RuzuContextMenuAt(client);
+        m_bars->OnBarMouseMessage(InitFrameMouseEvent(m_bars.get(), window, message, wParam, lParam));
         result = 0;
         return TRUE;
     }

@@ -4,7 +4,10 @@
 
 #include "foundation/stream/qelbufstream.h"
 #include "frame/controls/chevronitem.h"
+#include "frame/controls/comboitem.h"
+#include "frame/controls/combospinitem.h"
 #include "frame/controls/commandinfo.h"
+#include "frame/controls/hostedctrlitem.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popupitem.h"
 #include "frame/menus/popupowner.h"
@@ -1026,6 +1029,48 @@ bool CQelToolBar::ExecuteHotItem()
     msg.message = WM_LBUTTONUP;
     msg.hasPoint = false;
     return hot->Execute(msg);
+}
+
+// ---------------------------------------------------------------------------
+// The items' text controls
+
+CQelTextControl* CQelToolBar::GetEditControl()
+{
+    for (const auto& item : m_items)
+        if (auto* hosted = dynamic_cast<CQelHostedCtrlItem*>(item.get()))
+            if (hosted->TextControl().HasFocus()) return &hosted->TextControl();
+    return nullptr;
+}
+
+bool CQelToolBar::IsEditFocused()
+{
+    return GetEditControl() != nullptr;
+}
+
+void CQelToolBar::ReleaseFocus()
+{
+    if (CQelTextControl* control = GetEditControl()) control->KillFocus();
+}
+
+bool CQelToolBar::FocusCommandControl(int commandId, bool select)
+{
+    bool focused = false;
+    for (const auto& item : m_items) {
+        if (item->GetCommandId() != commandId) continue;
+        const int type = item->GetItemType();
+        void* face = nullptr;
+        CQelTextControl* control = nullptr;
+        if (type == QEL_ITEM_COMBO && item->QueryItem(QEL_ITEM_COMBO, &face) && face)
+            control = &static_cast<IQelComboItemFace*>(face)->GetCombo()->Control();
+        else if (type == QEL_ITEM_COMBOSPIN && item->QueryItem(QEL_ITEM_COMBOSPIN, &face) && face)
+            control = &static_cast<IQelComboSpinItemFace*>(face)->GetControl()->Control();
+        // A box behind the chevron or on a vertical bar is not on screen.
+        if (!control || !control->IsShown() || !control->IsEnabled()) continue;
+        control->SetFocus();
+        if (select) control->SelectAll();
+        focused = focused || control->HasFocus();
+    }
+    return focused;
 }
 
 // ---------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 class CQelFrameCtrlItem;
 class CQelFrameAccessible;
 class CHDrawCtx;
+class CQelTextControl;
 
 class CQelToolBar : public IQelFrameLayoutPart, public IQelFrameBar
 {
@@ -36,8 +37,12 @@ public:
     static constexpr DWORD kFillRow = 1u << 3;
     static constexpr DWORD kDocked = 1u << 4;
     static constexpr DWORD kSizeCached = 1u << 5;
+    // Bits the bar keeps, answers and saves for the bar manager.
+    static constexpr DWORD kManagerBit6 = 1u << 6;
+    static constexpr DWORD kManagerBit7 = 1u << 7;
     // Made of the entries torn off a drop-down.
     static constexpr DWORD kTornOff = 1u << 8;
+    static constexpr DWORD kManagerBit10 = 1u << 10;
 
     // Style bits of the bar descriptor the bar reads.
     static constexpr DWORD kStyleNoFrameClicks = 0x200;
@@ -123,7 +128,7 @@ public:
 
     // Sizes and layout.
     void SetSizeCached(bool cached) { SetFlag(kSizeCached, cached); }
-    SIZE GetBarSize();
+    virtual SIZE GetBarSize();
     virtual SIZE GetMinBarSize(bool withChevron);
     virtual SIZE GetFullBarSize();
     int GetThickness();
@@ -173,6 +178,18 @@ public:
     bool ModifyStyle(DWORD remove, DWORD add) override;
     bool IsTornOff() const { return (m_flags & kTornOff) != 0; }
     void SetTornOff(bool on) { SetFlag(kTornOff, on); }
+    // The state bits, value and point the bar keeps for the bar manager:
+    // the bits and the value are saved with the bar, the point is not.
+    bool GetManagerBit6() const { return (m_flags & kManagerBit6) != 0; }
+    void SetManagerBit6(bool on) { SetFlag(kManagerBit6, on); }
+    bool GetManagerBit7() const { return (m_flags & kManagerBit7) != 0; }
+    void SetManagerBit7(bool on) { SetFlag(kManagerBit7, on); }
+    bool GetManagerBit10() const { return (m_flags & kManagerBit10) != 0; }
+    void SetManagerBit10(bool on) { SetFlag(kManagerBit10, on); }
+    int GetSavedValue2() const { return m_savedValue2; }
+    void SetSavedValue2(int value) { m_savedValue2 = value; }
+    POINT GetSavedPoint() const { return m_savedPoint; }
+    void SetSavedPoint(POINT point) { m_savedPoint = point; }
     DWORD GetFlags() const { return m_flags; }
     bool CanClickFrameItems();
     // The value the bar descriptor gives the bar after creation.
@@ -195,7 +212,7 @@ public:
     bool OnCustomizeMouseButton(const CQelFrameItemMsg& msg);
     virtual bool OnMouseLeave();
     virtual bool OnMouseWheel(const CQelFrameItemMsg& msg);
-    bool OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual bool OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // The command-state pass: every visible item but separators is handed
     // to the visitor, which sets its enabled, checked and text states.
     virtual void UpdateCommandUI(IQelItemVisitor* target);
@@ -225,6 +242,18 @@ public:
     virtual void MoveKeyboardSelection(bool back);
     // Runs the hot item's command; true when it ran.
     bool ExecuteHotItem();
+
+    // The text controls of the bar's items (edit, combo and combo-spin
+    // boxes). The one that has the keyboard focus (null: none).
+    CQelTextControl* GetEditControl();
+    // Whether one of them has the focus.
+    virtual bool IsEditFocused();
+    // Takes the focus from it, back to the host window's area.
+    virtual void ReleaseFocus();
+    // Puts the keyboard focus into every combo or combo-spin box of the
+    // command on the bar (select: its whole text selected); whether one
+    // took it.
+    bool FocusCommandControl(int commandId, bool select);
     // Keyboard mode with the item as the hot one; false for an item that is
     // not shown on the bar or is disabled.
     bool FocusItem(CQelFrameCtrlItem* item) override;
@@ -274,6 +303,7 @@ protected:
     int m_optionWord = 0;
     int m_floatRows = 0;
     int m_savedValue2 = 2;
+    POINT m_savedPoint{};
     bool m_keyboardMode = false;
     QelDropPosition m_lastDrop;
 };

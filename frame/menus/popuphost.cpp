@@ -202,6 +202,16 @@ bool CQelPopupHost::OpenContextMenu(CQelPopupItem* item, POINT screen)
     return item->OpenAt(this, screen, false, m_frame);
 }
 
+void CQelPopupHost::PromptHotEntry()
+{
+    if (!m_site) return;
+    // The menu that holds the keyboard after the key (a submenu the key
+    // opened, or none when the key closed the menus).
+    CQelPopupItem* inner = GetInnermostMenu();
+    CQelFrameCtrlItem* hot = inner ? inner->GetHotChild() : nullptr;
+    m_site->SetPromptCommand(hot && hot->GetCommandId() > 0 ? UINT(hot->GetCommandId()) : 0u);
+}
+
 bool CQelPopupHost::PreTranslate(const MSG& msg)
 {
     if (!m_workspace.HasOpenWindows()) return false;
@@ -215,6 +225,7 @@ bool CQelPopupHost::PreTranslate(const MSG& msg)
                 return true;
             }
             inner->OnPopupKeyMessage(WM_KEYDOWN, msg.wParam, msg.lParam);
+            PromptHotEntry();
         }
         return true;
     case WM_KEYUP:

@@ -80,6 +80,9 @@ private:
     static void Reap(void* context, UINT_PTR id);
     // The last menu closed: the pointer grab goes back to whoever held it.
     void ReleaseMenuGrab();
+    // After a key in the menus: the frame shows the prompt of the entry
+    // the keyboard now rests on (none when the menus closed).
+    void PromptHotEntry();
 
     HWND m_frame;
     IQelFrameSite* m_site;

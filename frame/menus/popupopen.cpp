@@ -147,6 +147,17 @@ int CQelPopupItem::TrackPopup(IQelFrameBarManager* host, POINT screen, HWND pare
                     inner = dropped;
                 inner->OnPopupKeyMessage(WM_KEYDOWN, msg.wParam, msg.lParam);
             }
+            // The frame shows the prompt of the entry the keys rest on.
+            IQelFrameSite* site = host ? host->GetFrameSite() : nullptr;
+            if (site && m_popup) {
+                CQelPopupItem* inner = this;
+                while (CQelPopupItem* dropped = inner->FindDroppedChild())
+                    inner = dropped;
+                CQelFrameCtrlItem* hot = inner->GetHotChild();
+                site->SetPromptCommand(hot && hot->GetCommandId() > 0 ? UINT(hot->GetCommandId()) : 0u);
+            } else if (site) {
+                site->SetPromptCommand(0);
+            }
             continue;
         }
         TranslateMessage(&msg);

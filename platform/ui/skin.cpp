@@ -44,6 +44,24 @@ std::map<int, int>& Metrics()
         return true;
     }();
     (void)toolbox;
+    // The task pane: the title strip, the tab column of a sliding
+    // workspace and its tabs, the resize edge, the fold button and its
+    // hit strip, and what a vertical pane adds in a workspace of type 0.
+    static const bool taskPane = [] {
+        const std::pair<int, int> sizes[] = {{0x1000B, 20}, {0x10023, 24}, {0x10024, 90}, {0x10026, 5},
+                                             {0x10046, 10}, {0x10047, 28}, {0x10056, 8},  {0x10057, 34}};
+        for (const auto& [id, value] : sizes)
+            metrics.emplace(id, value);
+        return true;
+    }();
+    (void)taskPane;
+    return metrics;
+}
+// Metrics that differ by part (the workspace type of the task pane's
+// sizes): (id, part) -> value.
+std::map<std::pair<int, int>, int>& PartMetrics()
+{
+    static std::map<std::pair<int, int>, int> metrics = {{{0x10026, 1}, 10}};
     return metrics;
 }
 std::atomic<int> g_skinNumber{0};
@@ -60,7 +78,11 @@ int QelSkinMetric(int id)
 
 int QelSkinPartMetric(int id, int part)
 {
-    (void)part;
+    {
+        std::lock_guard<std::mutex> g(QelSkinImpl::g_lock);
+        const auto it = QelSkinImpl::PartMetrics().find({id, part});
+        if (it != QelSkinImpl::PartMetrics().end()) return it->second;
+    }
     return QelSkinMetric(id);
 }
 
@@ -123,6 +145,37 @@ BOOL QelDeleteBitmap(HBITMAP bitmap)
     if (!bitmap) return FALSE;
     g_object_unref(reinterpret_cast<GdkPixbuf*>(bitmap));
     return TRUE;
+}
+
+HBITMAP QelMakeInactiveBitmap(HBITMAP bitmap, COLORREF shade, COLORREF transparent)
+{
+    auto* source = reinterpret_cast<GdkPixbuf*>(bitmap);
+    if (!source) return nullptr;
+    const int channels = gdk_pixbuf_get_n_channels(source);
+    if (channels != 3 && channels != 4) return nullptr;
+    const int width = gdk_pixbuf_get_width(source);
+    const int height = gdk_pixbuf_get_height(source);
+    GdkPixbuf* grey = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
+    if (!grey) return nullptr;
+    const bool alpha = gdk_pixbuf_get_has_alpha(source) && channels == 4;
+    const guchar* in = gdk_pixbuf_read_pixels(source);
+    const int inStride = gdk_pixbuf_get_rowstride(source);
+    guchar* out = gdk_pixbuf_get_pixels(grey);
+    const int outStride = gdk_pixbuf_get_rowstride(grey);
+    const int shadeRGB[3] = {int(GetRValue(shade)), int(GetGValue(shade)), int(GetBValue(shade))};
+    for (int row = 0; row < height; ++row) {
+        const guchar* from = in + size_t(row) * size_t(inStride);
+        guchar* to = out + size_t(row) * size_t(outStride);
+        for (int col = 0; col < width; ++col, from += channels, to += 4) {
+            const int a = alpha ? from[3] : 255;
+            const bool clear = a == 0 || RGB(from[0], from[1], from[2]) == transparent;
+            const int brightness = (from[0] * 30 + from[1] * 59 + from[2] * 11) / 100;
+            for (int c = 0; c < 3; ++c)
+                to[c] = guchar(clear ? 0 : (brightness + shadeRGB[c]) / 2);
+            to[3] = guchar(clear ? 0 : a);
+        }
+    }
+    return reinterpret_cast<HBITMAP>(grey);
 }
 
 BOOL HAlphaBlend(HDC dc, int x, int y, int width, int height, HBITMAP bitmap, int sourceX, int sourceY,

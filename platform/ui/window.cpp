@@ -186,8 +186,8 @@ public:
         Window* w = Find(window);
         if (!w) return FALSE;
         const bool wasDisabled = w->disabled;
-        if (w->window) (void)QelUiWidgetToolkit()->EnableWindow(w, enable != FALSE);
         w->disabled = enable == FALSE;
+        if (w->window) (void)QelUiWidgetToolkit()->EnableWindow(w, enable != FALSE);
         // The window hears of a change of its state, as it does elsewhere.
         if (wasDisabled != w->disabled && !w->destroying) Deliver(w, WM_ENABLE, enable ? TRUE : FALSE, 0);
         return wasDisabled ? TRUE : FALSE;
@@ -257,6 +257,7 @@ HWND QelCreateWindow(const QelWindowCreate& create)
     w->title = create.title ? create.title : u"";
     w->style = create.style & ~WS_VISIBLE;
     w->menuPopup = create.menuPopup;
+    w->noActivate = create.noActivate;
     w->toolOwner = create.toolOwner ? Find(create.toolOwner) : nullptr;
     w->toolOwnerHandle = w->toolOwner ? create.toolOwner : nullptr;
     const int width = int(create.rect.right - create.rect.left);
@@ -653,9 +654,27 @@ BOOL QelIsDialogShown()
     return toolkit && toolkit->IsDialogShown() ? TRUE : FALSE;
 }
 
+BOOL QelIsWindowEnabled(HWND window)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    return w && !w->destroying && !w->disabled ? TRUE : FALSE;
+}
+
+BOOL QelBeginWindowResizeDrag(HWND window, int edge, POINT screen)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w || w->destroying || !w->window || edge < QEL_HTLEFT || edge > QEL_HTBOTTOMRIGHT) return FALSE;
+    return QelUiWidgetToolkit()->BeginResizeDrag(w, edge, int(screen.x), int(screen.y)) ? TRUE : FALSE;
+}
+
 void QelProcessPendingWindowEvents()
 {
     if (IQelUiToolkit* toolkit = QelUiToolkit()) toolkit->ProcessPendingEvents();
+}
+
+void QelProcessHungAppMessage()
+{
+    if (IQelUiToolkit* toolkit = QelUiToolkit()) toolkit->AnswerLivenessQuestions();
 }
 
 BOOL QelSetWindowScreenRect(HWND window, const RECT& rect)
@@ -861,9 +880,23 @@ BOOL QelSetWindowItemTooltip(HWND window, const WCHAR* text, const RECT* area)
 {
     QelWindowLayer::Window* w = QelWindowLayer::Find(window);
     if (!w) return FALSE;
-    if (!w->area) return TRUE;
     const std::string utf8 = text ? QelUtf16ToUtf8(text) : std::string();
+    if (!w->area) {
+        // Without a display the record keeps the tip, as the toolkit does.
+        w->tooltip = utf8;
+        w->tooltipArea = utf8.empty() || !area ? RECT{} : *area;
+        return TRUE;
+    }
     QelUiWidgetToolkit()->SetTooltip(w, utf8, utf8.empty() ? nullptr : area);
+    return TRUE;
+}
+
+BOOL QelGetWindowItemTooltip(HWND window, std::u16string* text, RECT* area)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w) return FALSE;
+    if (text) *text = QelUtf8ToUtf16(w->tooltip);
+    if (area) *area = w->tooltipArea;
     return TRUE;
 }
 

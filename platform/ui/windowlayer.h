@@ -32,9 +32,8 @@ struct Window
     int width = 0;
     int height = 0;
     bool visible = false;
-    bool destroying = false;
-    // EnableWindow(FALSE) took the window's input away.
     bool disabled = false;
+    bool destroying = false;
     // The smallest client size the window asked for (WM_GETMINMAXINFO).
     int minWidth = 0;
     int minHeight = 0;
@@ -43,6 +42,7 @@ struct Window
     int movedX = 0;
     int movedY = 0;
     bool menuPopup = false;
+    bool noActivate = false;
     Window* toolOwner = nullptr;
     // The owner of a tool window, kept as a handle (the owner may go first).
     HWND toolOwnerHandle = nullptr;

@@ -340,8 +340,13 @@ TEST(PopupKeyboard, ArrowsWrapAndSkipSeparators)
     for (const Step& s : steps) {
         frame.Key(s.key);
         EXPECT_EQ(HotId(*popup), s.hot) << s.key;
+        // The frame shows the prompt of the entry the keys rest on (none
+        // for the submenu's entry, which has no command).
+        ASSERT_FALSE(frame.site.prompts.empty());
+        EXPECT_EQ(frame.site.prompts.back(), UINT(s.hot > 0 ? s.hot : 0)) << s.key;
     }
     frame.Key(VK_ESCAPE);
+    EXPECT_EQ(frame.site.prompts.back(), 0u);
     EXPECT_FALSE(frame.host->IsMenuOpen());
     EXPECT_EQ(popup->GetPopup(), nullptr);
     EXPECT_FALSE(popup->IsDroppedDown());
@@ -411,6 +416,8 @@ TEST(PopupKeyboard, SubmenusOpenWithRightAndCloseWithLeft)
     ASSERT_NE(sub->GetPopup(), nullptr);
     EXPECT_EQ(frame.host->GetLevelCount(), 2);
     EXPECT_EQ(HotId(*sub), 0xDB11);
+    // The prompt is the submenu's entry that took the keyboard.
+    EXPECT_EQ(frame.site.prompts.back(), 0xDB11u);
     // The submenu lies right of its entry.
     RECT subRect{}, entryRect{}, mainRect{};
     EXPECT_TRUE(QelGetWindowScreenRect(sub->GetPopupWindow(), &subRect));

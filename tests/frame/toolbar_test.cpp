@@ -7,8 +7,11 @@
 #include "foundation/stream/qelbufstream.h"
 #include "frame/controls/chevronitem.h"
 #include "frame/controls/glyphitems.h"
+#include "frame/controls/hostedctrlitem.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "framefakes.h"
+#include "platform/ui/drawctx.h"
+#include "platform/ui/textcontrol.h"
 
 #include <gtest/gtest.h>
 
@@ -517,4 +520,66 @@ TEST(ToolBar, StoredItemTypeIsReadForUserCommandsInRange)
         EXPECT_TRUE(StreamReadInt32(v, in));
         EXPECT_EQ(in.GetPosition(), 4);
     }
+}
+
+// The bar's combo boxes take the keyboard focus by their command (only the
+// ones on screen and enabled), the bar answers which of its boxes has the
+// focus and gives it back; the bits and value it keeps for the bar manager
+// come back from the stored layout, the kept point does not.
+TEST(ToolBar, CommandBoxesTakeAndReleaseTheFocusAndKeptStateIsSaved)
+{
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    Host host;
+    CQelToolBar bar{QEL_BAR_TOOLBAR, 7, 0, u"Test", 1, &host.manager};
+    bar.SetHostWindow(host.window.hwnd);
+    bar.SetDocked(true);
+    const std::pair<int, int> items[] = {{24192, 0}, {0xDB20, 6}, {0xDB21, 31}, {0xDB20, 6}, {24193, 0}};
+    for (const auto& [id, type] : items)
+        bar.InsertItem(CreateFrameCtrlItemForCommand(id, type), -1);
+    bar.SetItemRect(RECT{0, 0, 900, 30});
+    CHDrawCtx ctx(nullptr);
+    bar.Draw(ctx);
+    auto control = [&](int index) -> CQelTextControl& {
+        return dynamic_cast<CQelHostedCtrlItem*>(bar.GetItem(index))->TextControl();
+    };
+    ASSERT_TRUE(control(1).IsShown());
+    EXPECT_FALSE(bar.IsEditFocused());
+    EXPECT_EQ(bar.GetEditControl(), nullptr);
+
+    // A disabled box of the command stays out; the other takes the focus
+    // with its text selected.
+    control(3).Enable(false);
+    control(1).SetText(u"Arial");
+    EXPECT_FALSE(bar.FocusCommandControl(0x7777, true));
+    EXPECT_TRUE(bar.FocusCommandControl(0xDB20, true));
+    EXPECT_TRUE(control(1).HasFocus());
+    EXPECT_FALSE(control(3).HasFocus());
+    int start = -1, end = -1;
+    control(1).GetSel(&start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 5);
+    EXPECT_TRUE(bar.IsEditFocused());
+    EXPECT_EQ(bar.GetEditControl(), &control(1));
+    bar.ReleaseFocus();
+    EXPECT_FALSE(control(1).HasFocus());
+    EXPECT_FALSE(bar.IsEditFocused());
+    // The combo-spin box of its command.
+    EXPECT_TRUE(bar.FocusCommandControl(0xDB21, false));
+    EXPECT_EQ(bar.GetEditControl(), &control(2));
+    bar.ReleaseFocus();
+
+    EXPECT_EQ(bar.GetSavedValue2(), 2);
+    bar.SetManagerBit6(true);
+    bar.SetManagerBit10(true);
+    bar.SetSavedValue2(5);
+    bar.SetSavedPoint(POINT{3, 4});
+    BarRecord record(bar);
+    Host other;
+    CQelToolBar loaded{QEL_BAR_TOOLBAR, 7, 0, u"Test", 1, &other.manager};
+    ASSERT_TRUE(record.LoadInto(loaded, 4096));
+    EXPECT_TRUE(loaded.GetManagerBit6());
+    EXPECT_FALSE(loaded.GetManagerBit7());
+    EXPECT_TRUE(loaded.GetManagerBit10());
+    EXPECT_EQ(loaded.GetSavedValue2(), 5);
+    EXPECT_EQ(loaded.GetSavedPoint().x, 0);
 }

@@ -5,6 +5,7 @@
 #include "barframefixtures.h"
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
+#include "frame/controls/hostedctrlitem.h"
 #include "frame/toolbox/commandpanel.h"
 #include "frame/toolbox/menutabbar.h"
 #include "frame/toolbox/slidingtoolbox.h"
@@ -14,6 +15,7 @@
 #include "platform/registry/registry.h"
 #include "platform/registry/registrytree.h"
 #include "platform/ui/skin.h"
+#include "platform/ui/textcontrol.h"
 #include "platform/win/message.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +275,63 @@ TEST(CommandPanel, GroupsStandSideBySideAndSeparatorsOpenGroups)
     const QelToolboxLevel empty = Level(0, nullptr, 0);
     CQelCommandPanel none(nullptr, nullptr, &empty);
     EXPECT_EQ(none.GetGroupCount(), 0);
+}
+
+// A right-button release that the element under the pointer does not take
+// makes its item the frame's right-clicked bar item; a release over no
+// element records nothing.
+TEST(CommandPanel, AnUntakenRightClickRecordsTheElementsItem)
+{
+    QelFrameFakes::Host host;
+    host.bar.host = host.window.hwnd;
+    const QelCtrlItemDesc desc{0x7400, 40, 0, 0, 0, 0, {}};
+    const QelPanelLayoutRecord rows[] = {
+        Group(QEL_PANEL_GROUP_LARGE, 0, 1, 1), {QEL_PANEL_FROM_DESC, 0, 0, 0, 0, &desc, 0}, Gap(20, 40)};
+    const QelToolboxLevel table = Level(0, rows, 3);
+    CQelCommandPanel panel(nullptr, &host.bar, &table);
+    panel.SetItemRect(RECT{0, 0, 300, 100});
+    CQelPanelElement* element = panel.GetGroup(0)->elements[0].get();
+    ASSERT_NE(element->GetItem(), nullptr);
+    const RECT r = element->GetRect();
+    CQelFrameItemMsg msg = host.Message(WM_RBUTTONUP, int(r.left) + 2, int(r.top) + 2);
+    EXPECT_FALSE(panel.OnMouseMessage(msg));
+    ASSERT_TRUE(host.manager.site.selected);
+    EXPECT_EQ(host.manager.site.selection.target, element->GetItem());
+    EXPECT_EQ(host.manager.site.selection.bar, &host.bar);
+    EXPECT_EQ(host.manager.site.selection.containerKind, 0);
+    // A release over the spacer, which has no item, and a release outside
+    // every element change nothing.
+    host.manager.site.selected = false;
+    const RECT gap = panel.GetGroup(0)->elements[1]->GetRect();
+    panel.OnMouseMessage(host.Message(WM_RBUTTONUP, int(gap.left) + 1, int(gap.top) + 1));
+    panel.OnMouseMessage(host.Message(WM_RBUTTONUP, 299, 99));
+    EXPECT_FALSE(host.manager.site.selected);
+    // Other messages record nothing either; the forwarded query reaches
+    // the elements, which answer nothing.
+    panel.OnMouseMessage(host.Message(WM_LBUTTONUP, int(r.left) + 2, int(r.top) + 2));
+    EXPECT_FALSE(host.manager.site.selected);
+    panel.ForwardToElements(1, 2);
+    EXPECT_EQ(element->QueryElement(1, 2), 0);
+}
+
+// The panel's boxes follow the panel into another window; its buttons
+// hold no control.
+TEST(CommandPanel, ItsBoxesControlsFloatOverTheWindowTheyAreAttachedTo)
+{
+    QelFrameFakes::Host host;
+    host.bar.host = host.window.hwnd;
+    QelFrameFakes::RecordingWindow other;
+    const QelCtrlItemDesc box{0x7401, 80, 0, 6, 0, 0, {}};
+    const QelCtrlItemDesc button{0x7400, 40, 0, 0, 0, 0, {}};
+    const QelPanelLayoutRecord rows[] = {Group(QEL_PANEL_GROUP_SMALL, 0, 2, 1),
+                                         {QEL_PANEL_FROM_DESC, 0, 0, 0, 0, &box, 0},
+                                         {QEL_PANEL_FROM_DESC, 0, 0, 0, 0, &button, 0}};
+    const QelToolboxLevel table = Level(0, rows, 3);
+    CQelCommandPanel panel(nullptr, &host.bar, &table);
+    auto* combo = dynamic_cast<CQelHostedCtrlItem*>(panel.GetGroup(0)->elements[0]->GetItem());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(panel.AttachControls(other.hwnd), 1);
+    EXPECT_EQ(combo->TextControl().GetHost(), other.hwnd);
 }
 
 TEST(CommandPanel, CaptionsLoseTheirMnemonicAndEllipsis)

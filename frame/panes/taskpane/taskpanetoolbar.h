@@ -12,8 +12,9 @@
 
 #include <memory>
 
-// What the docked task pane needs of the bar manager for its pages.
-class IQelTaskPanePageHost
+// What the docked task pane needs of the bar manager for its pages (and,
+// as the panels' site, for its tab panels).
+class IQelTaskPanePageHost : public IQelWorkspacePanelSite
 {
 public:
     virtual IQelWorkspacePage* FindTaskPage(int id) = 0;
@@ -25,14 +26,14 @@ protected:
     ~IQelTaskPanePageHost() = default;
 };
 
-class CQelTaskPaneToolBar final : public CQelToolBar, public IQelPaneStackHost
+class CQelTaskPaneToolBar : public CQelToolBar, public IQelPaneStackHost
 {
 public:
     CQelTaskPaneToolBar(int id, DWORD style, const WCHAR* name, int dockSide, IQelFrameBarManager* manager);
     ~CQelTaskPaneToolBar() override;
 
     CQelTaskPaneBar& GetTaskPane() { return *m_pane; }
-    void SetPageHost(IQelTaskPanePageHost* host) { m_pageHost = host; }
+    void SetPageHost(IQelTaskPanePageHost* host);
 
     // IQelFrameLayoutPart.
     void Draw(CHDrawCtx& ctx) override;
@@ -42,11 +43,25 @@ public:
     bool OnMouseMessage(const CQelFrameItemMsg& msg) override;
     bool HitTest(POINT point) override;
 
-    // CQelToolBar.
+    // CQelToolBar. The bar's size across its row is the task pane's
+    // extent; its full size is the task pane's own (the extent of the last
+    // resize once).
     int FillItems(const int* ids) override;
+    void RemoveAllItems() override;
+    SIZE GetBarSize() override;
     SIZE GetMinBarSize(bool withChevron) override;
     SIZE GetFullBarSize() override;
     bool Serialize(CQelBarArchive& archive) override;
+    // Kind 3: the dock-bar face.
+    bool QueryItem(int kind, void** out) override;
+    void SetDocked(bool docked) override;
+    bool OnMouseLeave() override;
+    bool OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The task pane has the keyboard while its stack is the manager's
+    // active object.
+    bool IsEditFocused() override;
+    void UpdateCommandUI(IQelItemVisitor* target) override { (void)target; }
+    static constexpr DWORD kAltExtentMode = 1u << 12;
 
     // IQelPaneStackHost.
     HWND GetStackWindow() override { return GetHostWindow(); }
@@ -61,9 +76,15 @@ public:
         return m_pageHost && m_pageHost->FloatTaskPage(from, page, screen, startMoving);
     }
 
-private:
+protected:
+    // A bar over a face of its own making (the sliding window's copy).
+    CQelTaskPaneToolBar(int id, DWORD style, const WCHAR* name, int dockSide, IQelFrameBarManager* manager,
+                        std::unique_ptr<CQelTaskPaneBar> pane);
+    // The task pane's accessible object.
+    std::unique_ptr<CQelFrameAccessible> CreateAccessible() override;
     void SyncPane();
 
+private:
     std::unique_ptr<CQelTaskPaneBar> m_pane;
     IQelTaskPanePageHost* m_pageHost = nullptr;
 };

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace QelWindowLayer {
 namespace {
@@ -404,6 +405,7 @@ void CQelGtkToolkit::MakeWidgets(Window* w)
         gtk_window_set_type_hint(GTK_WINDOW(w->window), GDK_WINDOW_TYPE_HINT_POPUP_MENU);
         gtk_window_set_accept_focus(GTK_WINDOW(w->window), FALSE);
     }
+    if (w->noActivate) gtk_window_set_accept_focus(GTK_WINDOW(w->window), FALSE);
     if (w->toolOwner && w->toolOwner->window) {
         GtkWindow* tool = GTK_WINDOW(w->window);
         gtk_window_set_type_hint(tool, GDK_WINDOW_TYPE_HINT_UTILITY);
@@ -442,6 +444,7 @@ void CQelGtkToolkit::MakeWidgets(Window* w)
     g_signal_connect(w->window, "focus-in-event", G_CALLBACK(OnFocus), w);
     g_signal_connect(w->window, "focus-out-event", G_CALLBACK(OnFocus), w);
     g_signal_connect(w->window, "configure-event", G_CALLBACK(OnConfigure), w);
+    QelAttachWindowGestures(w->area, Handle(w));
     gtk_widget_show(w->area);
 }
 
@@ -624,6 +627,22 @@ bool CQelGtkToolkit::IsDialogShown()
     return shown;
 }
 
+void CQelGtkToolkit::AnswerLivenessQuestions()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return;
+    // Reading the window system's events answers its pings on the way;
+    // the events read go back into the queue as they came.
+    std::vector<GdkEvent*> taken;
+    while (GdkEvent* event = gdk_display_get_event(display))
+        taken.push_back(event);
+    for (GdkEvent* event : taken) {
+        gdk_display_put_event(display, event);
+        gdk_event_free(event);
+    }
+    gdk_display_flush(display);
+}
+
 void CQelGtkToolkit::ProcessPendingEvents()
 {
     // Mapping and the first paint take a few passes; a busy context must
@@ -750,6 +769,25 @@ void CQelGtkToolkit::SetTooltip(Window* w, const std::string& text, const RECT* 
 void CQelGtkToolkit::SetMotionCompression(Window* w, bool compress)
 {
     if (GdkWindow* area = gtk_widget_get_window(w->area)) gdk_window_set_event_compression(area, compress);
+}
+
+bool CQelGtkToolkit::BeginResizeDrag(Window* w, int edge, int x, int y)
+{
+    static const GdkWindowEdge kEdges[] = {
+        GDK_WINDOW_EDGE_WEST,       GDK_WINDOW_EDGE_EAST,       GDK_WINDOW_EDGE_NORTH,
+        GDK_WINDOW_EDGE_NORTH_WEST, GDK_WINDOW_EDGE_NORTH_EAST, GDK_WINDOW_EDGE_SOUTH,
+        GDK_WINDOW_EDGE_SOUTH_WEST, GDK_WINDOW_EDGE_SOUTH_EAST,
+    };
+    if (edge < QEL_HTLEFT || edge > QEL_HTBOTTOMRIGHT || !gtk_widget_get_realized(w->window)) return false;
+    // The press that starts it is the event under way; without one (a call
+    // from a timer) the drag takes the current time.
+    const guint32 time = gtk_get_current_event_time();
+    gtk_window_begin_resize_drag(GTK_WINDOW(w->window), kEdges[edge - QEL_HTLEFT], 1, x, y,
+                                 time ? time : GDK_CURRENT_TIME);
+    // The window system takes the button's release: the button counts as
+    // up from here.
+    QelSetKeyState(VK_LBUTTON, false);
+    return true;
 }
 
 bool CQelGtkToolkit::SetShape(Window* w, cairo_surface_t* mask)

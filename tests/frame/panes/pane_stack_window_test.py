@@ -8,12 +8,13 @@ splitter between them moves it up, and the red pane ends where it was let
 go; a drag of the bar's resize edge to the left makes the task pane wider.
 Escape ends the program, which must end with status 0.
 
-Started again, the green page's tab dragged out of the pane floats that page
+Started again, the green page's tab clicked and dragged out of the pane floats that page
 in a window of its own ("Task Pane") that follows the pointer, and the task
 pane keeps only the red page. The floating window's caption dragged slowly
 back onto the lower half of the red pane puts the green page back into that
 pane (shown above the tab strip of both pages, and a click on the red page's
-tab shows the red page again) and the window goes.
+tab shows the red page again) and the window goes. Tabs are as wide as their
+texts want.
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
 Xvfb, xdotool or import is missing or the X server cannot start.
@@ -34,6 +35,8 @@ RED = (0xC0, 0x20, 0x20)
 # Where shots are written for a look, when the variable names a folder.
 SHOTS = os.environ.get("QEL_PANE_STACK_SHOTS")
 GREEN = (0x20, 0xA0, 0x20)
+# The height of a pane's tab strip.
+TAB_STRIP = 22
 
 
 def column(shot, x, colour):
@@ -94,12 +97,16 @@ def tear_off_and_dock_back(program, env):
     x = (red[0] + red[1]) // 2
     shot = screenshot(window, env)
     red_column = column(shot, x, RED)
-    # The tab strip follows the red content; the green page's tab is its
-    # right half.
-    tab = (red[0] + (red[1] - red[0]) * 3 // 4, red_column[1] + 11)
+    # The tab strip follows the red content; each tab is as wide as its
+    # text wants: the green page's tab is the second, from about 40 pixels
+    # in.
+    tab = (red[0] + 60, red_column[1] + 11)
     if floating_panes(env):
         fail("a floating pane window before any drag")
-    # Out of the pane to the left: the page floats and follows the pointer.
+    # A click makes the green page the active one; its tab dragged out of
+    # the pane to the left floats the page, which follows the pointer.
+    xdotool(env, "mousemove", "--window", window, str(tab[0]), str(tab[1]), "sleep", "0.3", "click", "1")
+    test_shot(window, env, lambda s: column(s, x, GREEN), "a click on the green page's tab does not show it")
     xdotool(env, "mousemove", "--window", window, str(tab[0]), str(tab[1]), "sleep", "0.3", "mousedown", "1")
     for step in range(1, 9):
         xdotool(env, "mousemove", "--window", window, str(tab[0] - (tab[0] - 200) * step // 8),
@@ -114,8 +121,8 @@ def tear_off_and_dock_back(program, env):
     xdotool(env, "mouseup", "1")
     test_shot(floating, env, lambda s: column(s, s[0] // 2, GREEN), "the floating window does not show the green page")
     keep_screen(SHOTS, env, "floating")
-    test_shot(window, env, lambda s: column(s, x, RED) and not column(s, x, GREEN) and
-               (column(s, x, RED)[1] > red_column[1] + 10), "the task pane still shows the green page's tab")
+    test_shot(window, env, lambda s: column(s, x, RED) and not column(s, x, GREEN),
+               "the task pane still shows the green page")
     # The caption dragged slowly onto the red pane's lower half: the green
     # page joins that pane and the window goes.
     xdotool(env, "mousemove", "--window", floating, "60", "10", "sleep", "0.3", "mousedown", "1")
@@ -141,7 +148,7 @@ def tear_off_and_dock_back(program, env):
     # a click on the red page's tab brings the red page back.
     test_shot(window, env, lambda s: column(s, x, GREEN) and abs(column(s, x, GREEN)[1] - red_column[1]) <= 2,
                "the green page did not come back into the pane beside the red one")
-    other = (red[0] + (red[1] - red[0]) // 4, tab[1])
+    other = (red[0] + 15, tab[1])
     xdotool(env, "mousemove", "--window", window, str(other[0]), str(other[1]), "sleep", "0.3", "click", "1")
     test_shot(window, env, lambda s: column(s, x, RED) and not column(s, x, GREEN),
                "a click on the red page's tab does not show it")
@@ -164,10 +171,10 @@ def run(program, env):
     red_column = column(screenshot(window, env), x, RED)
     if not red_column or red_column[1] > green[0]:
         fail("the red pane %r is not above the green one %r" % (red_column, green))
-    # The splitter lies right below the red pane (the green pane's title
-    # strip follows it): dragged up by 80 pixels.
-    splitter = red_column[1] + 2
-    if green[0] - red_column[1] > 40:
+    # The splitter lies right below the red pane's tab strip (the green
+    # pane's title strip follows it): dragged up by 80 pixels.
+    splitter = red_column[1] + TAB_STRIP + 2
+    if green[0] - red_column[1] > TAB_STRIP + 40:
         fail("no splitter between the panes: %r and %r" % (red_column, green))
     drag(env, window, (x, splitter), (x, splitter - 80))
     moved = test_shot(window, env, lambda s: (column(s, x, RED) or (0, 10 ** 6))[1] < red_column[1] - 40 and

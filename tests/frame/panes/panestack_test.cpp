@@ -204,7 +204,8 @@ TEST(PaneStack, SplittingAPaneAndRemovingEmptyPanes)
 TEST(TabPanel, TabsReorderAndTheActivationHistoryPicksTheReplacement)
 {
     // The pages first: the panel still reaches them when it goes.
-    Page a(1), b(2), c(3), d(4);
+    // Ids from 3 up: 0 to 2 stand for the dock states in the history.
+    Page a(11), b(12), c(13), d(14);
     Host host;
     CQelPaneStack stack(&host);
     CQelTabPanelBase panel(&stack);
@@ -220,22 +221,24 @@ TEST(TabPanel, TabsReorderAndTheActivationHistoryPicksTheReplacement)
     };
     // A tab dragged right or left takes the place it reaches.
     EXPECT_TRUE(panel.MovePage(&a, 2));
-    EXPECT_EQ(order(), (std::vector<int>{2, 3, 1, 4}));
+    EXPECT_EQ(order(), (std::vector<int>{12, 13, 11, 14}));
     EXPECT_TRUE(panel.MovePage(&d, 0));
-    EXPECT_EQ(order(), (std::vector<int>{4, 2, 3, 1}));
+    EXPECT_EQ(order(), (std::vector<int>{14, 12, 13, 11}));
     EXPECT_FALSE(panel.MovePage(&d, 0));
     EXPECT_FALSE(panel.MovePage(&d, 4));
     EXPECT_TRUE(panel.SwapPages(&d, &a));
-    EXPECT_EQ(order(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(order(), (std::vector<int>{11, 12, 13, 14}));
     // The tabs follow the order along the strip.
     panel.SetItemRect(RECT{0, 0, 400, 200});
     EXPECT_LT(panel.GetTabRect(0).left, panel.GetTabRect(1).left);
     EXPECT_EQ(panel.PageTabAt(POINT{panel.GetTabRect(2).left + 1, panel.GetTabRect(2).top + 1}), &c);
 
+    // The first tab layout made the first page then shown (b) active.
+    EXPECT_EQ(panel.GetActivePage(), &b);
     panel.ActivatePage(&b);
     panel.ActivatePage(&c);
     panel.ActivatePage(&b);
-    EXPECT_EQ(panel.GetHistory(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(panel.GetHistory(), (std::vector<int>{12, 13}));
     panel.RemovePage(&b, true);
     EXPECT_EQ(panel.GetActivePage(), &c);
     panel.SelectAdjacentPage(true);
@@ -408,12 +411,14 @@ TEST(TaskPaneBar, PlacesItselfOnItsSideAndResizesWithinTheLimits)
         int dragTo;
         int extent;
     };
-    // In a 1000 x 600 area, 260 pixels thick; the edge faces the area.
+    // In a 1000 x 600 area, as thick as the default extent; the edge faces
+    // the area.
+    const LONG e = CQelTaskPaneBar::kDefaultExtent;
     const Case cases[] = {
-        {0, {0, 0, 260, 600}, {255, 0, 260, 600}, 400, 400},
-        {2, {740, 0, 1000, 600}, {740, 0, 745, 600}, 500, 500},
-        {1, {0, 0, 1000, 260}, {0, 255, 1000, 260}, 5, CQelTaskPaneBar::kMinExtent},
-        {3, {0, 340, 1000, 600}, {0, 340, 1000, 345}, -5000, CQelTaskPaneBar::kMaxExtent},
+        {0, {0, 0, e, 600}, {e - 5, 0, e, 600}, 400, 400},
+        {2, {1000 - e, 0, 1000, 600}, {1000 - e, 0, 1005 - e, 600}, 500, 500},
+        {1, {0, 0, 1000, e}, {0, e - 5, 1000, e}, 5, CQelTaskPaneBar::kMinExtent},
+        {3, {0, 600 - e, 1000, 600}, {0, 600 - e, 1000, 605 - e}, -5000, CQelTaskPaneBar::kMaxExtent},
     };
     for (const Case& c : cases) {
         CQelTaskPaneBar bar(nullptr, &host, c.side);
@@ -437,12 +442,19 @@ TEST(TaskPaneBar, PlacesItselfOnItsSideAndResizesWithinTheLimits)
     EXPECT_EQ(bar.PlaceIn(RECT{0, 0, 300, 200}).left, 0);
 }
 
-TEST(TaskPaneBar, StoresItsSideExtentAndStack)
+TEST(TaskPaneBar, StoresItsExtentsDockStateAndStack)
 {
     Fixture f({400, 600});
     CQelTaskPaneBar bar(nullptr, &f.host, 0);
+    bar.SetItemRect(RECT{0, 0, 300, 500});
     bar.SetExtent(333);
     bar.GetStack().OpenFirstPane(f.pages[0].get(), true);
+    // A resize hands its extent to the frame once; the auto-hide extent is
+    // kept beside it.
+    bar.SetAltExtentMode(true);
+    bar.SetPaneExtent(280);
+    bar.SetAltExtentMode(false);
+    bar.SetDockState(CQelTaskPaneBar::kTabsOnly);
     CQelMemoryIO io(std::malloc(1), 0);
     std::vector<BYTE> record;
     {
@@ -462,22 +474,29 @@ TEST(TaskPaneBar, StoresItsSideExtentAndStack)
         archive.stream = &stream;
         return target.Serialize(archive);
     };
-    CQelTaskPaneBar loaded(nullptr, &f.host, 2);
+    CQelTaskPaneBar loaded(nullptr, &f.host, 0);
     ASSERT_TRUE(load(loaded, record));
-    EXPECT_EQ(loaded.GetDockSide(), 0);
     EXPECT_EQ(loaded.GetExtent(), 333);
+    EXPECT_EQ(loaded.GetDockState(), CQelTaskPaneBar::kTabsOnly);
+    EXPECT_EQ(loaded.GetAltExtent().cx, 280);
+    EXPECT_EQ(loaded.GetAltExtent().cy, 500);
+    EXPECT_EQ(loaded.GetPaneExtent().cx, 333);
     EXPECT_EQ(loaded.GetStack().GetPaneCount(), 1);
-    // A side outside the four and an extent beyond the limits.
+    // The extent handed once serves one measure, then the full size is
+    // the pane's own.
+    EXPECT_EQ(loaded.GetFullBarSize().cx, 333);
+    EXPECT_EQ(loaded.GetFullBarSize().cx, CQelTaskPaneBar::kFullSize + loaded.GetEdgeWidth());
+    // A dock state outside the three and an extent beyond the limits.
     std::vector<BYTE> bad = record;
-    bad[0] = 9;
-    CQelTaskPaneBar refused(nullptr, &f.host, 2);
+    bad[8] = 9;
+    CQelTaskPaneBar refused(nullptr, &f.host, 0);
     EXPECT_FALSE(load(refused, bad));
     bad = record;
-    bad[4] = 0xFF;
-    bad[5] = 0xFF;
-    bad[6] = 0xFF;
-    bad[7] = 0x7F;
-    CQelTaskPaneBar capped(nullptr, &f.host, 2);
+    bad[0] = 0xFF;
+    bad[1] = 0xFF;
+    bad[2] = 0xFF;
+    bad[3] = 0x7F;
+    CQelTaskPaneBar capped(nullptr, &f.host, 0);
     EXPECT_TRUE(load(capped, bad));
     EXPECT_EQ(capped.GetExtent(), CQelTaskPaneBar::kMaxExtent);
 }

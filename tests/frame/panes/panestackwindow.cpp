@@ -47,7 +47,9 @@ public:
     HWND GetStackWindow() override { return m_window; }
     std::unique_ptr<CQelTabPanelBase> CreatePane(CQelPaneStack* stack) override
     {
-        return std::make_unique<CQelTabPanelBase>(stack);
+        // The task pane's panes have their title strip; a floating
+        // window's have none.
+        return std::make_unique<CQelTabPanelBase>(stack, stack == &m_bar->GetStack() ? m_bar.get() : nullptr);
     }
     bool FloatPage(CQelPaneStack* from, IQelWorkspacePage* page, const RECT& screen,
                    bool startMoving) override
