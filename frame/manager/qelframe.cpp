@@ -7,6 +7,7 @@
 #include "frame/menus/workspace.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/recovery.h"
+#include "platform/ui/gesture.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/win/window.h"
@@ -104,10 +105,19 @@ void CQelFrame::OnFinalMessage(HWND window)
 
 BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
-    (void)window;
     result = 0;
     if (message == WM_CREATE) {
         result = OnCreate();
+        return TRUE;
+    }
+    // A touch pan or zoom becomes the wheel messages it stands for.
+    if (message == WM_DESTROY) GetGestureEngine().OnDestroy(window);
+    if (message == WM_GESTURENOTIFY && GetGestureEngine().OnGestureNotify(window, wParam, lParam)) {
+        result = 1;
+        return TRUE;
+    }
+    if (message == WM_GESTURE && GetGestureEngine().OnGesture(window, wParam, lParam)) {
+        result = 1;
         return TRUE;
     }
     if (message == WM_CLOSE) {

@@ -271,8 +271,13 @@ TEST_F(FrameWindow, KeysReachTheBarsOnlyWhileTheFrameHoldsTheirFocus)
     EXPECT_EQ(SendMessageW(window, WM_SYSKEYDOWN, 'F', 0), 0);
 }
 
-TEST_F(FrameWindow, MovingTheFrameTakesTheCompanionWindowAway)
+TEST_F(FrameWindow, MovingTheFrameTakesTheCompanionWindowAwayAndGesturesGoToTheEngine)
 {
+    // The frame takes pans and zooms (the gesture engine turns them into
+    // wheel messages); a gesture record that is none is not taken.
+    EXPECT_EQ(SendMessageW(frame->GetHwnd(), WM_GESTURENOTIFY, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(frame->GetHwnd(), WM_GESTURE, 0, 0), 0);
+
     CQelWorkspaceHost& host = frame->bars->GetWorkspaceHost();
     ASSERT_EQ(host.SetFloatingMode(1, true), 1);
     ASSERT_TRUE(host.IsFloatingVisible());

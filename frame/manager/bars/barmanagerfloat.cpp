@@ -364,25 +364,20 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMs
     bool tornOff = false;
     POINT caption{};
     QelBarDragStuck stuck;
-    stuck.anchor = previous;
     QelDragLoopOptions options;
     options.captureWindow = frame;
     options.cursor = QEL_IDC_SIZEALL;
-    const auto thickness = [horizontal](const RECT& r) {
-        return int(horizontal ? r.bottom - r.top : r.right - r.left);
-    };
     QelRunDragLoop(options, [&](POINT screen) {
         POINT client{screen.x - origin.left, screen.y - origin.top};
         CQelDockLayout* own = site->FindRowOfBar(bar);
         if (!own) return false;
         CQelDockLayout* target = nullptr;
+        for (int i = 0; i < site->GetRowCount(); ++i)
+            if (site->GetRowAt(i)->HitTest(client)) target = site->GetRowAt(i);
         int ownIndex = -1, targetIndex = -1;
         for (int i = 0; i < site->GetRowCount(); ++i) {
             if (site->GetRowAt(i) == own) ownIndex = i;
-            if (site->GetRowAt(i)->HitTest(client)) {
-                target = site->GetRowAt(i);
-                targetIndex = i;
-            }
+            if (site->GetRowAt(i) == target) targetIndex = i;
         }
         QelBarDragSituation situation;
         situation.overOwnRow = target == own;
@@ -397,92 +392,58 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMs
         situation.outsideLayout = !QelBarFloatImpl::Inside(m_layoutRect, client);
         situation.neverFloats = neverFloat;
         const int code = QelClassifyBarDrag(situation);
-        if (code == QEL_BAR_DRAG_NOTHING) return true;
         const int along = int(horizontal ? client.x : client.y);
         if (code == QEL_BAR_DRAG_ALONG_ROW) {
             const int delta = along - int(horizontal ? previous.x : previous.y);
-            previous = client;
-            if (stuck.Holds(client, bar->GetBarRect(), horizontal) || delta == 0) return true;
-            const LONG lead = horizontal ? bar->GetBarRect().left : bar->GetBarRect().top;
-            if (own->MoveBar(bar, delta, false)) {
-                const LONG moved = (horizontal ? bar->GetBarRect().left : bar->GetBarRect().top) - lead;
-                (horizontal ? stuck.anchor.x : stuck.anchor.y) += moved;
-                InvalidateRect(frame, nullptr, FALSE);
-                (void)UpdateWindow(frame);
-            } else {
-                // Pushed against something that does not give way: the bar
-                // waits until the pointer comes back.
-                stuck.StickHere(client);
+            if (stuck.Holds(client, bar->GetBarRect(), horizontal)) {
+                previous = client;
+                return true;
             }
-            return true;
-        }
-        previous = client;
-        if (code == QEL_BAR_DRAG_LEAVE_ROW || code == QEL_BAR_DRAG_JOIN_ROW) {
-            const RECT ownRect = own->GetRowRect();
-            const int third = thickness(ownRect) / 3;
-            const int position = std::max(0, along - grab);
-            if (code == QEL_BAR_DRAG_JOIN_ROW) {
-                if (!target->CanFitBar(bar)) return true;
-                // The pointer moves with the bar by half a row towards the
-                // row it joins, so that it stays over the bar.
-                (horizontal ? client.y : client.x) +=
-                    (targetIndex < ownIndex ? -1 : 1) * thickness(ownRect) / 2;
-                site->DockOrUndock(bar, false);
-                bar->Dock(frame, site->GetSide());
-                if (target->IsOverfull())
-                    if (CQelToolBar* last = target->TakeLastBar()) site->InsertRow(target, last, 0, 0);
-                bar->SetRowOffset(position);
-                target->AddBar(bar);
-            } else {
-                // Towards the edge of the site: the row next to the bar's;
-                // the pointer shifts by a third of the row so that it stays
-                // in the row it went to.
-                CQelDockLayout* destination = target;
-                const bool inside = site->HitTest(client);
-                if (target && targetIndex < ownIndex) {
-                    destination = site->GetRowAt(std::max(0, ownIndex - 1));
-                    (horizontal ? client.y : client.x) +=
-                        (site->GetSide() == 1 || site->GetSide() == 0 ? 1 : -1) * third;
-                }
-                site->DockOrUndock(bar, false);
-                bar->Dock(frame, site->GetSide());
-                // A row the bar left may no longer need its wrap; one that
-                // is too long for the site wraps its last bar.
-                if (own && site->FindRowOfBar(bar) == nullptr && own->GetBarCount() > 0 && own->IsOverfull())
-                    if (CQelToolBar* last = own->TakeLastBar()) site->InsertRow(own, last, 0, 0);
-                bar->SetRowOffset(position);
-                if (destination && inside && destination != own && destination->CanFitBar(bar)) {
-                    destination->AddBar(bar);
-                } else {
-                    // A row of its own, on the side of the site the pointer is.
-                    const RECT siteRect = site->GetItemRect();
-                    const bool innerSide = site->GetSide() == 1   ? client.y >= siteRect.bottom
-                                           : site->GetSide() == 3 ? client.y < siteRect.top
-                                           : site->GetSide() == 0 ? client.x >= siteRect.right
-                                                                  : client.x < siteRect.left;
-                    site->InsertRow(nullptr, bar, position, innerSide ? site->GetRowCount() : 0);
-                }
-            }
+            if (delta && own->MoveBar(bar, delta, false)) InvalidateRect(frame, nullptr, FALSE);
+        } else if (code == QEL_BAR_DRAG_JOIN_ROW) {
+            // Into the row under the pointer, at the pointer.
+            site->DockOrUndock(bar, false);
+            bar->Dock(frame, site->GetSide());
+            bar->SetRowOffset(std::max(0, along - grab));
+            target->AddBar(bar);
             site->InvalidateSize();
             RequestLayout();
-            InvalidateRect(frame, nullptr, FALSE);
-            (void)UpdateWindow(frame);
-            const RECT now = bar->GetBarRect();
-            if (!QelBarFloatImpl::Inside(now, client))
-                if (CQelDockLayout* row = site->FindRowOfBar(bar); row && !row->IsFillRow()) {
-                    (void)row->MoveBar(bar, position, true);
-                    RequestLayout();
-                }
-            // A bar that left a shared row waits beside its new place until
-            // the pointer comes back to it; one that joined a row follows the
-            // pointer along it at once.
-            if (code == QEL_BAR_DRAG_LEAVE_ROW)
-                stuck.StickBeside(client, bar->GetBarRect(), horizontal, grab);
-            else
-                stuck = QelBarDragStuck{};
-            return true;
-        }
-        if (code == QEL_BAR_DRAG_SWAP_ROWS) {
+            stuck = QelBarDragStuck{};
+        } else if (code == QEL_BAR_DRAG_LEAVE_ROW) {
+            // Out of a shared row: into the row next to it towards the edge
+            // (the pointer shifted by a third of the row so that it stays
+            // there), or a new row on the side of the site the pointer is.
+            const RECT ownRect = own->GetRowRect();
+            const int third =
+                int(horizontal ? ownRect.bottom - ownRect.top : ownRect.right - ownRect.left) / 3;
+            const int position = std::max(0, along - grab);
+            CQelDockLayout* destination = target;
+            const bool inside = site->HitTest(client);
+            if (target && targetIndex < ownIndex) {
+                destination = site->GetRowAt(std::max(0, ownIndex - 1));
+                (horizontal ? client.y : client.x) += (site->GetSide() <= 1 ? 1 : -1) * third;
+            }
+            site->DockOrUndock(bar, false);
+            bar->Dock(frame, site->GetSide());
+            bar->SetRowOffset(position);
+            if (destination && inside && destination != own) {
+                destination->AddBar(bar);
+            } else {
+                const RECT siteRect = site->GetItemRect();
+                const bool innerSide = site->GetSide() == 1   ? client.y >= siteRect.bottom
+                                       : site->GetSide() == 3 ? client.y < siteRect.top
+                                       : site->GetSide() == 0 ? client.x >= siteRect.right
+                                                              : client.x < siteRect.left;
+                site->InsertRow(nullptr, bar, position, innerSide ? site->GetRowCount() : 0);
+            }
+            // The row it left wraps its last bar when it is too long.
+            if (own->GetBarCount() > 1 && own->IsOverfull())
+                if (CQelToolBar* last = own->TakeLastBar()) site->InsertRow(own, last, 0, 0);
+            site->InvalidateSize();
+            RequestLayout();
+            // The bar waits beside its new place until the pointer comes back.
+            stuck.StickBeside(client, bar->GetBarRect(), horizontal, grab);
+        } else if (code == QEL_BAR_DRAG_SWAP_ROWS) {
             if (targetIndex >= ownIndex) {
                 // The rows change places: each takes the other's bars.
                 std::vector<CQelToolBar*> ownBars, targetBars;
@@ -499,16 +460,17 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMs
                 site->InvalidateSize();
                 RequestLayout();
                 InvalidateRect(frame, nullptr, FALSE);
-                (void)UpdateWindow(frame);
             }
-            return true;
+        } else if (code == QEL_BAR_DRAG_TEAR_OFF) {
+            // Off into a floating window that follows the pointer from here:
+            // its caption comes under the pointer at the grab offset.
+            caption = POINT{(horizontal ? grab : 10) + CQelFloatingBarWnd::kBorder,
+                            CQelFloatingBarWnd::kBorder + CQelFloatingBarWnd::kCaptionHeight / 2};
+            tornOff = FloatBar(bar, POINT{screen.x - caption.x, screen.y - caption.y}, false);
+            if (tornOff) return false;
         }
-        // Off into a floating window that follows the pointer from here:
-        // its caption comes under the pointer at the grab offset.
-        caption = POINT{(horizontal ? grab : 10) + CQelFloatingBarWnd::kBorder,
-                        CQelFloatingBarWnd::kBorder + CQelFloatingBarWnd::kCaptionHeight / 2};
-        tornOff = FloatBar(bar, POINT{screen.x - caption.x, screen.y - caption.y}, false);
-        return !tornOff;
+        previous = client;
+        return true;
     });
     if (tornOff) {
         // The floating window takes the pointer over once this loop's grab
