@@ -182,6 +182,8 @@ public:
     // task bar), from pictures of several sizes; false when none can be read.
     virtual bool SetDefaultWindowIcons(const std::vector<std::string>& pngFiles) = 0;
     virtual void Resize(QelWindowLayer::Window* w, int width, int height) = 0;
+    // The smallest client size the user may give the window.
+    virtual void SetMinClientSize(QelWindowLayer::Window* w, int width, int height) = 0;
     virtual void QueueDraw(QelWindowLayer::Window* w, const RECT* rect) = 0;
     virtual void MakeSplash(QelWindowLayer::Window* w, int x, int y) = 0;
     virtual void Place(QelWindowLayer::Window* w, const RECT& rect) = 0;

@@ -51,6 +51,7 @@ public:
 
 constexpr DWORD WS_THICKFRAME = 0x00040000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_DISABLED = 0x08000000;
 constexpr DWORD WS_CAPTION = 0x00C00000;
 constexpr DWORD WS_EX_WINDOWEDGE = 0x00000100;
 
@@ -96,6 +97,8 @@ BOOL DestroyWindow(HWND window);
 // Replaces the window's procedure (null: messages are dropped).
 BOOL QelSetWindowProc(HWND window, IQelWindowProc* proc);
 [[nodiscard]] BOOL IsWindowVisible(HWND window);
+// Whether the window takes input (EnableWindow); FALSE for no window.
+[[nodiscard]] BOOL IsWindowEnabled(HWND window);
 // SW_HIDE, SW_SHOW, SW_SHOWNORMAL, SW_RESTORE, SW_SHOWMAXIMIZED; whether the
 // window was visible before.
 BOOL ShowWindow(HWND window, int command);

@@ -34,6 +34,13 @@ struct Window
     bool visible = false;
     bool disabled = false;
     bool destroying = false;
+    // The smallest client size the window asked for (WM_GETMINMAXINFO).
+    int minWidth = 0;
+    int minHeight = 0;
+    // Where the window system last placed the window (WM_MOVE).
+    bool moved = false;
+    int movedX = 0;
+    int movedY = 0;
     bool menuPopup = false;
     bool noActivate = false;
     Window* toolOwner = nullptr;

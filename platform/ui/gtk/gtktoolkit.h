@@ -97,6 +97,7 @@ public:
     void SetTitle(Window* w) override;
     bool SetDefaultWindowIcons(const std::vector<std::string>& pngFiles) override;
     void Resize(Window* w, int width, int height) override;
+    void SetMinClientSize(Window* w, int width, int height) override;
     void QueueDraw(Window* w, const RECT* rect) override;
     void MakeSplash(Window* w, int x, int y) override;
     void Place(Window* w, const RECT& rect) override;
