@@ -197,8 +197,15 @@ bool RenderVectorOf(const ImageData& d, cairo_t* cr, double width, double height
 
 // SVG text with every colour its elements and style sheets set (fill,
 // stroke, stop, flood and lighting colours, the current colour) passed
-// through the map, in the encoding it came in; false when it is not XML.
+// through the map, in the encoding it came in; false when it is not XML or
+// its colours cannot all be rewritten in its text (the picture's pixels are
+// mapped then).
 bool RecolourSvg(const BYTE* data, size_t size, ARGB (*map)(ARGB), std::string& out);
+// SVG text with the references to the entities its document type declares
+// replaced by their text and the declarations left out, as an XML reader
+// reads it; false when it declares none, or declares what this does not
+// follow (parameter and external entities, attribute defaults).
+bool ResolveSvgEntities(const BYTE* data, size_t size, std::string& out);
 
 // Makes d hold the vector picture of pic (its type, size, origin and resolution).
 void AdoptVectorPicture(ImageData& d, const DecodedPicture& pic);

@@ -612,6 +612,74 @@ TEST(ImageCodecs, SvgDrawnWithAColourMapMapsEveryColourItNames)
     }
 }
 
+// Drawn in grey, an SVG picture is grey however its text writes its colours
+// (references, entities of its document type, hsl(), CSS escapes), when
+// its rewritten text must be escaped to read again, and when its colours
+// are no text at all (an attribute default, a picture inside): the pixels
+// are mapped then. Each picture draws in colour without the map.
+TEST(ImageCodecs, SvgDrawnInGreyIsGreyHoweverItsColoursAreWritten)
+{
+    // A red pixel as a PNG file.
+    const std::string redPng =
+        "data:image/png;base64,"
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC";
+    struct Case
+    {
+        const char* what;
+        std::string type; // the document type's internal subset
+        std::string body; // inside the svg element; the shape covers the picture
+        ARGB colour;      // drawn without the map
+    };
+    const std::string cover = "<rect width='10' height='10' ";
+    const Case cases[] = {
+        {"a character reference", "", cover + "fill='&#x72;ed'/>", 0xFFFF0000},
+        {"decimal references", "", cover + "fill='&#98;&#x6C;ue'/>", 0xFF0000FF},
+        {"an entity", "<!ENTITY c 'red'>", cover + "fill='&c;'/>", 0xFFFF0000},
+        {"an entity of entities", "<!ENTITY a '#0'><!ENTITY b '&a;f0'>", cover + "fill='&b;'/>", 0xFF00FF00},
+        {"an entity of markup", "<!ENTITY s \"<rect width='10' height='10' fill='red'/>\">", "&s;",
+         0xFFFF0000},
+        {"hsl()", "", cover + "fill='hsl(120, 100%, 25%)'/>", 0xFF008000},
+        {"hsla() in a style", "", cover + "style='fill: HSLA(240deg 100% 50% / 1)'/>", 0xFF0000FF},
+        {"an escape in a style", "", cover + "style='fill:\\72 ed'/>", 0xFFFF0000},
+        {"an escape in an attribute", "", cover + "fill='\\72 ed'/>", 0xFFFF0000},
+        {"an escaped property", "", cover + "style='f\\69ll:blue'/>", 0xFF0000FF},
+        {"an escape in a style sheet", "",
+         "<style>.k{fill:\\000072ed}</style><rect class='k' width='10' height='10'/>", 0xFFFF0000},
+        {"a double quote inside single quotes", "", cover + "fill='#ff0000' font-family='a \"b\" c'/>",
+         0xFFFF0000},
+        {"quotes in a style", "", cover + "style='font-family:\"A B\";fill:lime'/>", 0xFF00FF00},
+        {"an attribute default", "<!ATTLIST rect fill CDATA 'red'>", cover + "/>", 0xFFFF0000},
+        {"a picture inside", "", "<image width='10' height='10' href='" + redPng + "'/>", 0xFFFF0000},
+    };
+    const auto grey = [](ARGB c) -> ARGB {
+        const uint32_t y = (((c >> 16) & 0xFF) * 30 + ((c >> 8) & 0xFF) * 59 + (c & 0xFF) * 11 + 50) / 100;
+        return (c & 0xFF000000u) | y << 16 | y << 8 | y;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string svg =
+            "<?xml version='1.0'?><!DOCTYPE svg" + (c.type.empty() ? std::string() : " [" + c.type + "]") +
+            "><svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>" + c.body + "</svg>";
+        std::vector<BYTE> bytes(svg.begin(), svg.end());
+        Status s;
+        auto image = decode(bytes, &s);
+        ASSERT_EQ(s, Status::Ok);
+        std::unique_ptr<Image> mapped(image->Clone());
+        ASSERT_EQ(mapped->SetPlayColourMap(grey), Status::Ok);
+        for (const Image* drawn :
+             {static_cast<const Image*>(image.get()), static_cast<const Image*>(mapped.get())}) {
+            Bitmap target(10, 10);
+            std::unique_ptr<Graphics> g(Graphics::FromImage(&target));
+            ASSERT_EQ(g->DrawImage(drawn, RectF{0, 0, 10, 10}), Status::Ok);
+            g.reset();
+            const ARGB expected = drawn == image.get() ? c.colour : grey(c.colour);
+            for (const auto& [x, y] : {std::pair{5, 5}, std::pair{0, 0}, std::pair{9, 9}})
+                EXPECT_LE(GdiplusTest::ChannelDiff(pixel(target, x, y), expected), 2)
+                    << std::hex << pixel(target, x, y) << " for " << expected << " at " << x << "," << y;
+        }
+    }
+}
+
 TEST(Bitmap, LockBitsHandsOutStraightAlpha)
 {
     Bitmap b(3, 2);
