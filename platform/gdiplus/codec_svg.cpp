@@ -162,7 +162,9 @@ private:
         cairo_matrix_translate(&pm, -x1, -y1);
         cairo_pattern_set_matrix(pattern, &pm);
         cairo_pattern_set_filter(pattern, shrink < 1 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
-        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        // Not padded: cairo would write a padded copy of the pixels for a
+        // PDF every time they are painted. The raster covers the clip.
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_NONE);
         cairo_save(cr);
         cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
         cairo_clip(cr);

@@ -1105,6 +1105,40 @@ TEST(JpegPixelsOnDemand, APdfEmbedsTheFileWithoutDecodingIt)
     EXPECT_EQ(pixel(*image, 3, 4), libjpegPixels(bytes)[4 * 40 + 3]);
 }
 
+// An SVG picture whose colours its text cannot give (a picture inside it)
+// drawn in grey on a PDF page: its pixels at the page's fallback resolution,
+// in grey, one image however often it is drawn.
+TEST(PicturesOnPdfPages, AnSvgDrawnInGreyThroughItsPixelsIsOneGreyImage)
+{
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><image width='10' "
+        "height='10' href='data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1Pe"
+        "AAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC'/></svg>";
+    const std::vector<BYTE> bytes(svg.begin(), svg.end());
+    auto image = decode(bytes);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->SetPlayColourMap([](ARGB c) -> ARGB {
+        const uint32_t y = (((c >> 16) & 0xFF) * 30 + ((c >> 8) & 0xFF) * 59 + (c & 0xFF) * 11 + 50) / 100;
+        return (c & 0xFF000000u) | y << 16 | y << 8 | y;
+    }),
+              Status::Ok);
+    PdfPage page;
+    {
+        std::unique_ptr<Graphics> g(Graphics::FromCairo(page.cr));
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->DrawImage(image.get(), RectF{10, 10, 72, 72}), Status::Ok);
+        EXPECT_EQ(g->DrawImage(image.get(), RectF{10, 10, 72, 72}), Status::Ok);
+    }
+    page.Finish();
+    const std::string text(page.bytes.begin(), page.bytes.end());
+    const size_t first = text.find("/Subtype /Image");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(first, text.rfind("/Subtype /Image"));
+    // An inch at the fallback resolution of 300 dots, in grey.
+    EXPECT_NE(text.find("/Width 300", first), std::string::npos);
+    EXPECT_NE(text.find("/DeviceGray", first), std::string::npos);
+}
+
 // A PDF writes the pictures of one name once. A picture read from a file is
 // named by the file, and its recoloured copy by the picture and the colours'
 // matrix, without reading their pixels; only a picture made in code is named
