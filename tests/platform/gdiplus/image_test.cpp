@@ -4,6 +4,7 @@
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
 #include "platform/gdiplus/imageattributes.h"
+#include "platform/gdiplus/shrink.h"
 #include "platform/gdiplus/startup.h"
 #include "tests/platform/gdiplus/testsupport.h"
 
@@ -678,6 +679,107 @@ TEST(ImageCodecs, SvgDrawnInGreyIsGreyHoweverItsColoursAreWritten)
                     << std::hex << pixel(target, x, y) << " for " << expected << " at " << x << "," << y;
         }
     }
+}
+
+// A picture of more pixels than decode whole is decoded at the size it is
+// drawn at, never larger than its own (a side not drawn at yet holds the
+// preview's pixels): a PNG shrunk a band of rows at a time as it is read, a
+// BMP read whole and shrunk, each to the same pixels the box filter gives
+// the whole picture, with its size in inches kept. A JPEG file stays whole
+// (its pixels wait in the file), and so does a small picture.
+TEST(ImageCodecs, LargePicturesDecodeWithinTheSizeTheyAreDrawnAt)
+{
+    // 600 x 400 pixels of every colour, some of them partly transparent.
+    Bitmap source(600, 400);
+    BitmapData filled;
+    ASSERT_EQ(source.LockBits(nullptr, ImageLockModeWrite, PixelFormat32bppARGB, &filled), Status::Ok);
+    for (int y = 0; y < 400; ++y) {
+        auto* row =
+            reinterpret_cast<ARGB*>(static_cast<BYTE*>(filled.Scan0) + size_t(y) * size_t(filled.Stride));
+        for (int x = 0; x < 600; ++x)
+            row[x] = ARGB((x + y) % 7 == 0 ? 0x80 : 0xFF) << 24 | ARGB(x * 255 / 600) << 16 |
+                     ARGB(y * 255 / 400) << 8 | ARGB((x ^ y) & 0xFF);
+    }
+    ASSERT_EQ(source.UnlockBits(&filled), Status::Ok);
+    ASSERT_EQ(source.SetResolution(150, 150), Status::Ok);
+    std::vector<BYTE> png, bmp, jpeg;
+    const CLSID pngEncoder = encoder(u"image/png"), bmpEncoder = encoder(u"image/bmp"),
+                jpegEncoder = encoder(u"image/jpeg");
+    ASSERT_EQ(source.Save(png, &pngEncoder), Status::Ok);
+    ASSERT_EQ(source.Save(bmp, &bmpEncoder), Status::Ok);
+    ASSERT_EQ(source.Save(jpeg, &jpegEncoder), Status::Ok);
+    // Premultiplied words of a picture.
+    const auto words = [](Image& image) {
+        Bitmap& b = static_cast<Bitmap&>(image);
+        BitmapData data;
+        std::vector<uint32_t> out;
+        EXPECT_EQ(b.LockBits(nullptr, ImageLockModeRead, PixelFormat32bppPARGB, &data), Status::Ok);
+        for (UINT y = 0; y < data.Height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) +
+                                                                size_t(y) * size_t(data.Stride));
+            out.insert(out.end(), row, row + data.Width);
+        }
+        b.UnlockBits(&data);
+        return out;
+    };
+    const struct
+    {
+        const char* what;
+        const std::vector<BYTE>* file;
+        DecodeBounds bounds;
+        UINT width, height; // decoded
+    } cases[] = {
+        {"a PNG not drawn yet", &png, {0, 0, 10000, 0}, 122, 81},
+        {"a PNG not drawn yet, with a preview", &png, {0, 0, 10000, 2500}, 61, 40},
+        {"a PNG drawn", &png, {300, 50, 10000, 2500}, 300, 50},
+        {"a PNG drawn larger than it is", &png, {1000, 1000, 10000, 2500}, 600, 400},
+        {"a PNG drawn small, with room for it whole", &png, {10, 10, 240000, 2500}, 600, 400},
+        {"a PNG without bounds", &png, {10, 10, 0, 0}, 600, 400},
+        {"a BMP not drawn yet", &bmp, {0, 0, 10000, 0}, 122, 81},
+        {"a BMP drawn higher", &bmp, {0, 200, 10000, 0}, 122, 200},
+        {"a JPEG", &jpeg, {0, 0, 10000, 0}, 600, 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Status s;
+        std::unique_ptr<Image> image(Image::FromMemory(c.file->data(), c.file->size(), c.bounds, &s));
+        ASSERT_EQ(s, Status::Ok);
+        EXPECT_EQ(image->GetWidth(), c.width);
+        EXPECT_EQ(image->GetHeight(), c.height);
+        EXPECT_EQ(image->GetFileWidth(), 600u);
+        EXPECT_EQ(image->GetFileHeight(), 400u);
+        // Four inches by two and two thirds, however many pixels hold them.
+        EXPECT_NEAR(image->GetWidth() / image->GetHorizontalResolution(), 4.0, 1e-3);
+        EXPECT_NEAR(image->GetHeight() / image->GetVerticalResolution(), 400.0 / 150, 1e-3);
+        if (c.file == &jpeg) {
+            EXPECT_EQ(image->GetDecodedPixelCount(), 0u); // waiting in its file
+            continue;
+        }
+        EXPECT_EQ(image->GetDecodedPixelCount(), uint64_t(c.width) * c.height);
+        // The whole picture shrunk with the box filter gives the same pixels.
+        std::unique_ptr<Image> whole(decode(*c.file));
+        const std::vector<uint32_t> all = words(*whole), got = words(*image);
+        std::vector<uint32_t> expected(size_t(c.width) * c.height);
+        ASSERT_TRUE(ShrinkPixels(reinterpret_cast<const uint8_t*>(all.data()), 600, 400, 600 * 4,
+                                 reinterpret_cast<uint8_t*>(expected.data()), int(c.width), int(c.height),
+                                 int(c.width) * 4, ShrinkAxis{0, 600.0 / c.width, 0, 600},
+                                 ShrinkAxis{0, 400.0 / c.height, 0, 400}));
+        ASSERT_EQ(got.size(), expected.size());
+        int worst = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            worst = std::max(worst, GdiplusTest::ChannelDiff(got[i], expected[i]));
+        EXPECT_LE(worst, 1);
+    }
+
+    // A file that ends early keeps the rows it has; the rest is transparent.
+    const std::vector<BYTE> cut(png.begin(), png.begin() + std::ptrdiff_t(png.size() / 2));
+    Status s;
+    std::unique_ptr<Image> partial(
+        Image::FromMemory(cut.data(), cut.size(), DecodeBounds{0, 0, 10000, 0}, &s));
+    ASSERT_EQ(s, Status::Ok);
+    ASSERT_EQ(partial->GetHeight(), 81u);
+    EXPECT_GT(pixel(*partial, 60, 2) >> 24, 0xC0u);
+    EXPECT_EQ(pixel(*partial, 60, 78) >> 24, 0u);
 }
 
 TEST(Bitmap, LockBitsHandsOutStraightAlpha)
