@@ -17,6 +17,7 @@
 #include "print/printpagesetup.h"
 #include "print/render/printwhatrender.h"
 #include "shape/form/printedlayers.h"
+#include "shape/render/imagesource.h"
 
 #include <atomic>
 #include <cstring>
@@ -46,10 +47,14 @@ bool PrintOnePage(PrintJob& job, HDC dc, int page)
     if (StartPage(dc) < 0) return false;
     job.print->ResetDC(dc);
     const SIZE size{GetDeviceCaps(dc, PHYSICALWIDTH), GetDeviceCaps(dc, PHYSICALHEIGHT)};
+    const uint64_t drawing = Qel::Shape::Render::ImageSourceRegistry::UseStamp();
     job.print->PrintPage(dc, dc, page, &size, 1.0, 0);
     const bool shown = EndPage(dc) >= 0;
     // The page no longer refers to the layers it drew.
     Qel::Shape::PrintedLayers::EndPage();
+    // Decoded pictures this page did not draw go (the ones it drew stay
+    // for the next page: a layout's picture is on every page).
+    Qel::Shape::Render::ImageSourceRegistry::LetGoOfUnusedSince(drawing);
     // Nor to the slides it drew: those no later page needs may go.
     return job.print->PagePrinted(page) && shown;
 }
