@@ -953,6 +953,78 @@ TEST(AnimatedTextShow, APlaceholderShowingItsPromptHasNoAnimatedText)
     ASSERT_GT(text->GetString()->Length(), 1); // the prompt's characters
     EXPECT_FALSE(PrepareRuzuShapeText(*title, surface, list));
     EXPECT_EQ(list.Count(), before);
+    // The engine finds no text to animate there either.
+    EXPECT_EQ(title->HasText(), 0);
+}
+
+// The colour effects start from the text's own colour: its run's colour,
+// resolved on the page. A hue turn of the red letters makes them green; a
+// turn that started from 0 left them black.
+TEST(AnimatedTextShow, HueEffectsTurnTheTextFromItsOwnColour)
+{
+    constexpr int kHueTurn = 95;
+    SampleShow show(0.0f, [](AnimationTimeline& timeline) {
+        timeline.ClearGroups();
+        AnimationEvent* turn = timeline.AddGroup()->AddEvent(4, kHueTurn, 0, 500);
+        turn->startType = 0;
+        turn->property.effectClass = {1, 4};
+    });
+    ASSERT_TRUE(show.opened);
+    const auto* letters = static_cast<CZorRuzuShape*>(show.page->GetRuzuShapes()->FindShape(4, 0));
+    const auto* words = static_cast<CZorRuzuShape*>(show.page->GetRuzuShapes()->FindShape(3, 0));
+    ASSERT_TRUE(letters && words);
+    EXPECT_EQ(letters->GetTextStyleColor(), RGB(0xC0, 0, 0));
+    EXPECT_EQ(words->GetTextStyleColor(), RGB(0x1F, 0x4E, 0x79));
+    // The title takes its colour from the master's title style.
+    Qel::Shape::Color own;
+    const auto* title = static_cast<CZorRuzuShape*>(show.page->GetRuzuShapes()->FindShape(2, 0));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->GetTextColor(own));
+
+    show.Click();
+    show.Run(1000);
+    CZorTextAnimationContainer* text = show.Text(4);
+    ASSERT_TRUE(text && !text->paragraphs.empty() && !text->paragraphs[0]->words.empty());
+    const DWORD drawn = text->paragraphs[0]->words[0]->pieces[0]->colour;
+    const int red = int((drawn >> 16) & 0xFF), green = int((drawn >> 8) & 0xFF), blue = int(drawn & 0xFF);
+    EXPECT_GT(green, 0x80);
+    EXPECT_LT(red, 0x40);
+    EXPECT_LT(blue, 0x40);
+}
+
+// A font colour effect on a whole text shape without a fill of its own
+// recolours the shape's text: the frame shows the words green where they
+// were blue.
+TEST(AnimatedTextShow, AFontColourOnAWholeShapeWithoutFillRecoloursItsText)
+{
+    constexpr int kFontColour = 101;
+    SampleShow show(0.0f, [](AnimationTimeline& timeline) {
+        timeline.ClearGroups();
+        AnimationEvent* colour = timeline.AddGroup()->AddEvent(3, kFontColour, 0, 500);
+        colour->startType = 0;
+        colour->property.effectClass = {1, 4};
+        colour->property.color = {1, int(RGB(0, 0xC0, 0))};
+        // The shape and its text animate as one.
+        if (ShapeBuildEntry* entry = timeline.FindShapeEntry(3, 0)) entry->animBg = 1;
+    });
+    ASSERT_TRUE(show.opened);
+    const auto count = [&show](auto near) {
+        int n = 0;
+        Qel::Gdiplus::Bitmap* frame = show.buffers.GetFrameBitmap();
+        for (int y = 172; y < 288; ++y)
+            for (int x = 96; x < 864; ++x) {
+                ARGB c = 0;
+                frame->GetPixel(x, y, &c);
+                if (near(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF))) ++n;
+            }
+        return n;
+    };
+    const auto blue = [](int r, int g, int b) { return r < 0x40 && g > 0x30 && g < 0x70 && b > 0x60; };
+    const auto green = [](int r, int g, int b) { return r < 0x40 && g > 0xA0 && b < 0x40; };
+    show.Click();
+    show.Run(1000);
+    EXPECT_GT(count(green), 100);
+    EXPECT_EQ(count(blue), 0);
 }
 
 } // namespace RuzuAnimatedTextTest
