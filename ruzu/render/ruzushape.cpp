@@ -6,7 +6,6 @@
 #include "document/shapes/zorshape.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
-#include "ruzu/media/mediaplaymanager.h"
 #include "ruzu/render/ruzubitmap.h"
 #include "ruzu/render/ruzuhittest.h"
 #include "ruzu/render/ruzushapecontainer.h"
@@ -257,10 +256,8 @@ int CZorRuzuShape::HasActiveMedia() const
 {
     const HyperlinkInfo* link = m_form.Get() ? GetRuzuShapeHyperlink(*this) : nullptr;
     const IZorHyperlinkAction* action = link ? link->GetAction() : nullptr;
-    return action && action->GetKind() == kHyperlinkActionMedia && m_mediaEntry &&
-                   GetMediaPlayManager()->IsPlaying(m_mediaEntry)
-               ? 1
-               : 0;
+    // The entry may have finished since: moving its window then does nothing.
+    return action && action->GetKind() == kHyperlinkActionMedia && m_mediaEntry ? 1 : 0;
 }
 
 void CZorRuzuShape::SetContentsHidden(bool hidden)
