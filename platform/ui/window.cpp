@@ -728,6 +728,10 @@ namespace QelWindowCursors {
 // like the windows.
 QelNoDestructor<std::map<const Cursor*, std::unique_ptr<Cursor>>> g_cursors;
 std::map<QelWindowLayer::Window*, HCURSOR> g_windowCursors;
+// The pointer shape every window shows while the program is busy, and how
+// many asked for it.
+HCURSOR g_busyCursor = nullptr;
+int g_busyDepth = 0;
 
 } // namespace QelWindowCursors
 
@@ -794,9 +798,40 @@ BOOL QelSetWindowCursor(HWND window, HCURSOR cursor)
     const auto it = g_windowCursors.find(w);
     const bool same = it != g_windowCursors.end() && it->second == cursor;
     g_windowCursors[w] = cursor;
-    if (same) return TRUE;
+    // While the program is busy the busy shape stays; the window's own comes
+    // back when it ends.
+    if (same || g_busyDepth > 0) return TRUE;
     if (w->area) QelUiWidgetToolkit()->SetAreaCursor(w, cursor);
     return TRUE;
+}
+
+void QelBeginBusyCursor(HCURSOR cursor)
+{
+    using namespace QelWindowCursors;
+    ++g_busyDepth;
+    g_busyCursor = cursor;
+    for (const auto& [key, w] : QelWindowLayer::Windows())
+        if (w && w->area && !w->destroying) QelUiWidgetToolkit()->SetAreaCursor(w.get(), cursor);
+}
+
+void QelEndBusyCursor()
+{
+    using namespace QelWindowCursors;
+    if (g_busyDepth == 0 || --g_busyDepth > 0) return;
+    g_busyCursor = nullptr;
+    for (const auto& [key, w] : QelWindowLayer::Windows()) {
+        if (!w || !w->area || w->destroying) continue;
+        const auto own = g_windowCursors.find(w.get());
+        if (own != g_windowCursors.end())
+            QelUiWidgetToolkit()->SetAreaCursor(w.get(), own->second);
+        else
+            QelUiWidgetToolkit()->ResetAreaCursor(w.get());
+    }
+}
+
+HCURSOR QelGetBusyCursor()
+{
+    return QelWindowCursors::g_busyDepth > 0 ? QelWindowCursors::g_busyCursor : nullptr;
 }
 
 HCURSOR QelGetWindowCursor(HWND window)

@@ -237,6 +237,13 @@ BOOL QelDestroyCursor(HCURSOR cursor);
 BOOL QelSetWindowCursor(HWND window, HCURSOR cursor);
 // The shape last set for the window (null when none or hidden).
 HCURSOR QelGetWindowCursor(HWND window);
+// While the program is busy every window shows the busy shape, whatever
+// shape it sets meanwhile; each begin is ended once, and at the last end
+// the windows show their own shapes again.
+void QelBeginBusyCursor(HCURSOR cursor);
+void QelEndBusyCursor();
+// The busy shape shown now; null while the program is not busy.
+HCURSOR QelGetBusyCursor();
 // Where the pointer stands, in the window's client pixels; FALSE without a
 // display or a shown window.
 [[nodiscard]] BOOL QelGetCursorClientPos(HWND window, POINT* point);

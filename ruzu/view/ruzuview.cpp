@@ -217,6 +217,11 @@ void CZorRuzuRunRuzuView::Activate()
     if (m_window) SetFocus(m_window);
 }
 
+void CZorRuzuRunRuzuView::SetToolbarHideOnly()
+{
+    if (m_toolbar) m_toolbar->GetToolbar().SetHideOnly(1);
+}
+
 IZorRuzuMarker* CZorRuzuRunRuzuView::GetRuzuMarker()
 {
     return m_marker.get();

@@ -61,6 +61,8 @@ public:
     Qel::Shape::PointF GetPageOrigin() const;
     // Makes this view the container's active view and gives it the focus.
     void Activate();
+    // From now on the on-screen toolbar only ever hides.
+    void SetToolbarHideOnly();
 
     // Runs the show action through the site (a shape's trigger plays in
     // this view).
