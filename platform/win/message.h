@@ -41,6 +41,9 @@ constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;
+// A swipe of fingers over the window (touch screen or touchpad); wParam is
+// its kind (QelSwipeGestureKind).
+constexpr UINT WM_GESTURE = 0x0119;
 // Sent by a modal loop when it has nothing to do (never restarts idle work).
 constexpr UINT WM_SYSTIMER = 0x0118;
 constexpr UINT WM_MOUSEMOVE = 0x0200;

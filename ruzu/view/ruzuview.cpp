@@ -9,6 +9,7 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/firstpaint.h"
 #include "platform/base/log.h"
+#include "platform/ui/messageloop.h"
 #include "platform/ui/window.h"
 #include "platform/win/resource.h"
 #include "ruzu/animation/ruzutimeline.h"
@@ -89,6 +90,27 @@ POINT PointOf(LPARAM lParam)
 }
 
 } // namespace RuzuViewImpl
+
+RECT RuzuRectFromParameterSet(IQelParameterSet* set)
+{
+    if (!set) return RECT{};
+    const CQelParameterSet held(set);
+    return RECT{ParamGetInt(held, ZorRuzuNotifyKey::DirtyLeft), ParamGetInt(held, ZorRuzuNotifyKey::DirtyTop),
+                ParamGetInt(held, ZorRuzuNotifyKey::DirtyRight),
+                ParamGetInt(held, ZorRuzuNotifyKey::DirtyBottom)};
+}
+
+CQelParameterSet RuzuParameterSetFromRect(const RECT& rect)
+{
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(ZorRuzuNotifySetId::Rect));
+    if (!set) return set;
+    ParamSetInt(set, ZorRuzuNotifyKey::DirtyLeft, rect.left, PARAM_INT32);
+    ParamSetInt(set, ZorRuzuNotifyKey::DirtyTop, rect.top, PARAM_INT32);
+    ParamSetInt(set, ZorRuzuNotifyKey::DirtyRight, rect.right, PARAM_INT32);
+    ParamSetInt(set, ZorRuzuNotifyKey::DirtyBottom, rect.bottom, PARAM_INT32);
+    return set;
+}
 
 ZorRuzuAction RuzuMediaKeyAction(int virtualKey)
 {
@@ -274,21 +296,33 @@ void CZorRuzuRunRuzuView::Notify(int code, IQelParameterSet* set)
     case kRuzuNotifyShowPage:
         StopPage();
         RuzuCurrentPage();
+        // The mode starts afresh on the page (the spotlight's pictures of the
+        // old one go).
+        if (m_holder) m_holder->Reset();
         break;
     case kRuzuNotifyRepaint:
     case kRuzuNotifyInvalidate: {
-        const CQelParameterSet held(set);
-        const RECT dirty{ParamGetInt(held, ZorRuzuNotifyKey::DirtyLeft),
-                         ParamGetInt(held, ZorRuzuNotifyKey::DirtyTop),
-                         ParamGetInt(held, ZorRuzuNotifyKey::DirtyRight),
-                         ParamGetInt(held, ZorRuzuNotifyKey::DirtyBottom)};
-        RepaintPageRect(dirty, code == kRuzuNotifyRepaint);
+        RepaintPageRect(RuzuRectFromParameterSet(set), code == kRuzuNotifyRepaint);
+        if (code == kRuzuNotifyRepaint && m_holder) m_holder->Reset();
         break;
     }
     case kRuzuNotifyRefreshCursor:
-        // The new mode's pointer shows at once.
-        if (m_window && GetFocus() == m_window) ApplyEditorCursor();
+        // The mode looks at the pointer again where it stands: its pointer
+        // shows at once.
+        if (m_window && GetFocus() == m_window && m_buffers.GetPage()) {
+            ApplyEditorCursor();
+            POINT where{};
+            if (GetPointerClientPos(&where))
+                PostMessageW(m_window, WM_MOUSEMOVE, 0,
+                             MAKELPARAM(WORD(SHORT(where.x)), WORD(SHORT(where.y))));
+        }
         break;
+    case kRuzuNotifyStartAnimation: {
+        // A hyperlink's animation trigger: the shape's sequence plays here.
+        const CQelParameterSet held(set);
+        if (set) TriggerShape(int(ParamGetInt(held, ZorRuzuNotifyKey::TriggerShape)));
+        break;
+    }
     case kRuzuNotifyPause:
         m_autoPaused = 1;
         if (m_state == 3 && m_animations->GetStartAnimation()) m_animations->GetStartAnimation()->PauseAll();
@@ -506,6 +540,21 @@ void CZorRuzuRunRuzuView::OnAllGroupsDone()
 void CZorRuzuRunRuzuView::RedrawPageRect(const RECT& rect)
 {
     RepaintPageRect(rect, true);
+    // The show's other views draw what the engine left there too.
+    CQelParameterSet set = RuzuParameterSetFromRect(rect);
+    NotifyRuzuViews(kRuzuNotifyRepaint, set.Get(), false);
+}
+
+void CZorRuzuRunRuzuView::NotifyRuzuViews(int code, IQelParameterSet* set, bool includeSelf)
+{
+    if (!m_container || !m_marker) {
+        if (includeSelf) Notify(code, set);
+        return;
+    }
+    std::vector<IZorRuzuView*> views;
+    m_container->GetViewsOf(views, m_marker.get());
+    for (IZorRuzuView* view : views)
+        if (view && (includeSelf || view != this)) view->Notify(code, set);
 }
 
 void CZorRuzuRunRuzuView::RepaintPageRect(const RECT& rect, bool compose)
@@ -783,11 +832,7 @@ void CZorRuzuRunRuzuView::PreviousStep()
     StopPage();
     ShowRuzuPage(page, true);
     // The show's other views show the page again too.
-    if (!m_container || !m_marker) return;
-    std::vector<IZorRuzuView*> views;
-    m_container->GetViewsOf(views, m_marker.get());
-    for (IZorRuzuView* view : views)
-        if (view && view != this) view->Notify(kRuzuNotifyShowPage, nullptr);
+    NotifyRuzuViews(kRuzuNotifyShowPage, nullptr, false);
 }
 
 void CZorRuzuRunRuzuView::RequestNotification(int code)
@@ -1080,6 +1125,21 @@ void CZorRuzuRunRuzuView::OnWheel(HWND window, WPARAM wParam, LPARAM lParam)
     if (IsWindow(window)) ApplyEditorCursor();
 }
 
+LRESULT CZorRuzuRunRuzuView::OnGesture(HWND window, int kind)
+{
+    // A swipe to the right or downwards is a wheel turn up (back), to the
+    // left or upwards one down (on).
+    int delta = 0;
+    if (kind == 0 || kind == 3) delta = 120;
+    if (kind == 1 || kind == 2) delta = -120;
+    if (!delta) return 0;
+    if (m_marker && m_holder) {
+        m_holder->OnMouseWheel(nullptr, POINT{0, 0}, 0, delta);
+        if (IsWindow(window)) ApplyEditorCursor();
+    }
+    return 1;
+}
+
 void CZorRuzuRunRuzuView::OnClose(HWND window)
 {
     if (m_site) m_site->OnViewClosing(this);
@@ -1130,6 +1190,8 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
     case WM_MOUSEWHEEL:
         OnWheel(window, wParam, lParam);
         return 0;
+    case WM_GESTURE:
+        return OnGesture(window, int(wParam));
     case WM_CLOSE:
         OnClose(window);
         return 0;

@@ -448,6 +448,12 @@ TEST(RuzuView, ShowsItsPageFittedAndTurnsInputIntoShowActions)
     SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(site.actions, (std::vector<UINT>{35073, 34501, 34502, 34500}));
     EXPECT_EQ(site.pages, (std::vector<int>{1, -1, -1, -1}));
+    // Swipes turn the wheel: to the left and upwards on, to the right and
+    // downwards back; another kind is no swipe of the show's.
+    site.actions.clear();
+    for (int kind : {1, 2, 0, 3, 7})
+        EXPECT_EQ(SendMessageW(window, WM_GESTURE, WPARAM(kind), 0), kind == 7 ? 0 : 1);
+    EXPECT_EQ(site.actions, (std::vector<UINT>{34520, 34520, 34502, 34502}));
     // The browser-back and media keys: second pen, next and previous step,
     // black screen.
     site.actions.clear();
@@ -554,6 +560,27 @@ TEST(RuzuView, ClicksPlayGroupsStartTriggersAndEndTransitions)
     click(page.left + 150, page.top + 250);
     EXPECT_TRUE(engine.IsScheduled(triggered));
     EXPECT_TRUE(site.actions.empty());
+    // A hyperlink's animation trigger starts the sequence again.
+    engine.StopGroup(triggered);
+    EXPECT_FALSE(engine.IsScheduled(triggered));
+    CQelParameterSet trigger;
+    trigger.Attach(CreateParameterSet(ZorRuzuCommandSetId::Trigger));
+    ParamSetInt(trigger, ZorRuzuNotifyKey::TriggerShape, rect, PARAM_INT32);
+    view->Notify(kRuzuNotifyStartAnimation, trigger.Get());
+    EXPECT_TRUE(engine.IsScheduled(triggered));
+
+    // A second view of the show draws what the engine leaves on the first.
+    auto* second = Stsa::CZorRuzuRunRuzuView::Open(container, RECT{0, 0, 960, 720}, marker, &site, 0, 0);
+    ASSERT_NE(second, nullptr);
+    second->Notify(3, nullptr);
+    view->Notify(3, nullptr);
+    EXPECT_EQ(PixelAt(second->GetFrameBuffers().GetFrameBitmap(), 150, 250), kGreen);
+    marker->GetRuzuPage()->GetRuzuShapes()->FindShape(rect, 0)->SetVisible(0);
+    view->RedrawPageRect(RECT{0, 0, 960, 720});
+    EXPECT_NE(PixelAt(second->GetFrameBuffers().GetFrameBitmap(), 150, 250), kGreen);
+    SendMessageW(second->GetWindow(), WM_CLOSE, 0, 0);
+    view->Notify(3, nullptr);
+    engine.StopGroup(triggered);
     // Elsewhere it is the next step, which plays the click group.
     click(page.left + 800, page.top + 600);
     EXPECT_EQ(site.actions, std::vector<UINT>{34501});

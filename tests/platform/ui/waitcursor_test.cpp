@@ -1,6 +1,7 @@
 // The busy pointer: a wait cursor without delay shows at once over every
 // window, a window's own shape set meanwhile waits until the last wait
 // cursor goes, and one with a delay shows nothing before the delay passed.
+// And the swipes the window layer hands the windows.
 #include "platform/ui/ui.h"
 #include "platform/ui/waitcursor.h"
 #include "platform/ui/window.h"
@@ -52,6 +53,19 @@ TEST(WaitCursor, ShowsOverTheWindowsUntilTheLastGoes)
     EXPECT_EQ(QelGetWindowCursor(window), hand);
     DestroyWindow(window);
     QelUiSetHeadless(wasHeadless);
+}
+
+// What a swipe's velocity makes of it: its stronger axis and direction,
+// nothing when it is too slow.
+TEST(Swipe, KindsByTheStrongerAxis)
+{
+    struct Case
+    {
+        double x, y;
+        int kind;
+    } cases[] = {{900, 100, 0}, {-900, 300, 1}, {50, -700, 2}, {-100, 800, 3}, {100, -100, -1}, {0, 0, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(QelSwipeGestureKind(c.x, c.y), c.kind) << c.x << "," << c.y;
 }
 
 } // namespace WaitCursorTest
