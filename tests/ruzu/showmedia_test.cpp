@@ -54,6 +54,8 @@ public:
     bool IsPlayOnce() const override { return m_loop == 0; }
     int GetVolume(int*) override { return 0; }
     int SetVolume(int) override { return 0; }
+    int GetBalance(int*) override { return 0; }
+    int SetBalance(int) override { return 0; }
     void SetLoop(int loop) override { m_loop = loop; }
     void SetEventSink(IQelMediaEvent*) override {}
     void ClearEventSink() override {}
