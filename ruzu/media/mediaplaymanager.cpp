@@ -340,7 +340,11 @@ bool PlayShapeMedia(CZorRuzuShape& shape, int type, const CQelStringW& path, IZo
     if (kind == kZorMediaAudio) {
         entry = manager->PlayMedia(ZorPlayRequest{loop, loop ? 1 : 0, kind}, file);
     } else if (kind != 0) {
-        const RECT area = view.PageRectToWindowRect(shape.GetBounds());
+        // The movie plays in the frame of the shape's form (its shadow or
+        // glow left out).
+        RECT frame{};
+        if (!shape.GetWorldBounds(&frame)) frame = shape.GetBounds();
+        const RECT area = view.PageRectToWindowRect(frame);
         entry = manager->PlayMediaInWindow(ZorPlayRequest{loop, 0, kind}, file, view.GetMediaWindow(), area);
     }
     if (!entry) return false;
