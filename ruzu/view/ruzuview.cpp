@@ -518,9 +518,17 @@ void CZorRuzuRunRuzuView::ShowRuzuPage(CZorRuzuPage* page, bool restart)
 void CZorRuzuRunRuzuView::OnTransitionFinished()
 {
     if (m_stoppingPage) return;
+    // The mode's pointer comes back with the page.
+    ApplyEditorCursor();
     m_state = 1;
+    if (!m_marker || !m_marker->GetRuzuPage()) {
+        Execute(kRuzuActionEnd, nullptr);
+        return;
+    }
     if (m_window) InvalidateRect(m_window, nullptr, FALSE);
     StartPageAnimations();
+    // A toolbar that shows is drawn again over the new page.
+    if (m_toolbar && m_toolbar->GetToolbar().IsShown()) m_toolbar->GetToolbar().Ruzu(1);
 }
 
 void CZorRuzuRunRuzuView::StartPageAnimations()
@@ -1066,6 +1074,12 @@ void CZorRuzuRunRuzuView::OnKey(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT CZorRuzuRunRuzuView::OnLeftButtonDown(HWND window, LPARAM lParam)
 {
     const POINT point = RuzuViewImpl::PointOf(lParam);
+    // While a transition plays the pointer hides and the press is the
+    // transition's (its release ends it).
+    if (m_transitions->IsRendering()) {
+        SetEditorCursor(nullptr);
+        return 1;
+    }
     if (m_toolbar && m_toolbar->OnPress(point)) return 1;
     if (m_comments && m_comments->OnLButtonDown(point.x, point.y)) return 1;
     if (!m_marker || !m_holder) return 0;
@@ -1077,6 +1091,10 @@ LRESULT CZorRuzuRunRuzuView::OnLeftButtonDown(HWND window, LPARAM lParam)
 LRESULT CZorRuzuRunRuzuView::OnPointerMove(HWND window, LPARAM lParam)
 {
     const POINT point = RuzuViewImpl::PointOf(lParam);
+    if (m_transitions->IsRendering()) {
+        SetEditorCursor(nullptr);
+        return 1;
+    }
     if (m_toolbar && m_toolbar->OnMove(point)) return 1;
     if (m_comments && m_comments->OnMouseMove(point.x, point.y)) return 1;
     if (!m_marker || !m_holder) return 0;
@@ -1090,6 +1108,12 @@ LRESULT CZorRuzuRunRuzuView::OnLeftButtonUp(HWND window, LPARAM lParam)
     if (m_toolbar && m_toolbar->OnRelease()) return 0;
     if ((m_comments && m_comments->OnLButtonUp()) || m_ignoreNextRelease) {
         m_ignoreNextRelease = false;
+        return 1;
+    }
+    // A click during a transition ends it at once and reaches no mode.
+    if (m_transitions->IsRendering()) {
+        m_transitions->Stop();
+        if (IsWindow(window)) SetEditorCursor(RuzuArrowCursor());
         return 1;
     }
     if (!m_marker || !m_holder) return 0;

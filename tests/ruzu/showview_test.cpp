@@ -477,6 +477,15 @@ TEST(RuzuView, ShowsItsPageFittedAndTurnsInputIntoShowActions)
     EXPECT_FALSE(IsWindow(window));
     ASSERT_EQ(container.GetCount(), 1);
     EXPECT_EQ(container.GetAt(0), other);
+    // The walk by position: the one view, then no more.
+    int position = container.GetFirstPosition();
+    EXPECT_EQ(position, 1);
+    EXPECT_EQ(container.GetNext(position), other);
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(container.GetNext(position), nullptr);
+    position = 5;
+    EXPECT_EQ(container.GetNext(position), nullptr);
+    EXPECT_EQ(position, 0);
     // Closing the window tells the site and takes the view out.
     SendMessageW(other->GetWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(site.closing, 1);
@@ -596,6 +605,18 @@ TEST(RuzuView, ClicksPlayGroupsStartTriggersAndEndTransitions)
     view->Notify(9, nullptr);
     EXPECT_EQ(view->GetRuzuState(), 1);
     EXPECT_EQ(Stsa::QelGetExtRuzuLibrary()->IsExtTransitionRendering(), 0);
+    // A click during the fade ends it too: the press hides the pointer, the
+    // release ends the fade, and no mode takes them (no step is asked).
+    view->Notify(3, nullptr);
+    ASSERT_EQ(view->GetRuzuState(), 2);
+    site.actions.clear();
+    SendMessageW(view->GetWindow(), WM_LBUTTONDOWN, 0, MAKELPARAM(100, 100));
+    EXPECT_EQ(QelGetWindowCursor(view->GetWindow()), nullptr);
+    EXPECT_EQ(view->GetRuzuState(), 2);
+    SendMessageW(view->GetWindow(), WM_LBUTTONUP, 0, MAKELPARAM(100, 100));
+    EXPECT_EQ(view->GetRuzuState(), 1);
+    EXPECT_EQ(Stsa::QelGetExtRuzuLibrary()->IsExtTransitionRendering(), 0);
+    EXPECT_TRUE(site.actions.empty());
     container.RemoveViewsOfRuzu(marker.get(), nullptr);
 }
 
