@@ -15,6 +15,8 @@
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/ruzushape.h"
 #include "ruzu/render/ruzushapecontainer.h"
+#include "shape/form/group.h"
+#include "shape/style/transformation.h"
 #include "tests/document/documenttesthelpers.h"
 #include "tests/platform/media/testmedia.h"
 
@@ -256,11 +258,25 @@ TEST_F(ShowMedia, PageShapesPauseResumeAndStopTogetherAndShapesWithoutMediaAreLe
     DocTest::Deck deck;
     Qel::Memory::SharePtr<CZorSlidePage> slide = deck.NewSlide();
     int ids[3] = {};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 2; ++i) {
         Qel::Memory::SharePtr<Qel::Shape::Form> shape =
             DocTest::ZorRect({1, float(i) * 1000000.0f, 0, 900000, 900000}, DocTest::Solid(0x20, 0x40, 0x80));
         DocTest::Add(*slide, shape);
         ids[i] = int(shape->GetId());
+    }
+    // The third plays inside a group: the group's member is reached.
+    {
+        using namespace Qel::Shape;
+        auto group = Group::CreateGroup();
+        const OptRectF frame{1, 2000000.0f, 0, 900000, 900000};
+        group->GetRecord().transformation = Transformation(0, frame, 0);
+        group->GetRecord().childFrame = frame;
+        Qel::Memory::SharePtr<Form> member = DocTest::LibraryRect(frame, DocTest::Solid(0x20, 0x40, 0x80));
+        member->SetId(4700);
+        group->InsertChild(0, member);
+        auto groupForm = Qel::Memory::SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(group)));
+        DocTest::Add(*slide, groupForm);
+        ids[2] = 4700;
     }
     CZorRuzuPage page(slide, 9144000.0f, 6858000.0f);
     page.SetRuzuShapes(BuildRuzuShapeContainer(&page));
