@@ -119,12 +119,13 @@ class FakeView final : public IZorRuzuMediaView, public IZorRuzuPageMediaView
 {
 public:
     HWND GetMediaWindow() const override { return nullptr; }
-    RECT PageRectToWindowRect(const RECT& page) const override { return page; }
+    RECT PageRectToWindowRect(const RECT& page) const override { return asked = page; }
     CQelStringW GetRuzuDocumentPath() const override { return documentPath; }
     CZorRuzuPage* GetMediaPage() const override { return page; }
     CZorDocument* GetMediaDocument() const override { return nullptr; }
     CQelStringW documentPath;
     CZorRuzuPage* page = nullptr;
+    mutable RECT asked{};
 };
 
 class ShowMedia : public ::testing::Test
@@ -249,6 +250,27 @@ TEST_F(ShowMedia, ShapeMediumRestartsResumesAndIsFoundNextToTheDocument)
     EXPECT_FALSE(PlayShapeMedia(shape, 2, u"/elsewhere/none.avi", view, 0));
     EXPECT_EQ(nullptr, shape.GetMediaEntry());
     EXPECT_EQ(0, manager->GetEntryCount());
+}
+
+// A shape's movie plays in the frame of the shape's form, not in the
+// bounds its drawing takes (a glow or shadow around it).
+TEST_F(ShowMedia, AShapesMoviePlaysInTheFrameOfItsForm)
+{
+    const std::string movie = folder + "/frame.avi";
+    ASSERT_TRUE(QelTestMedia::WriteMovie(movie, 20));
+    const float inch = 914400.0f;
+    CZorRuzuShape shape(DocTest::LibraryRect({1, inch, inch, inch, inch}, DocTest::Solid(1, 2, 3)));
+    shape.SetStartBounds(RECT{80, 80, 210, 210});
+    RECT frame{};
+    ASSERT_TRUE(shape.GetWorldBounds(&frame));
+    EXPECT_EQ(frame.left, 96);
+    EXPECT_EQ(frame.bottom, 192);
+    PlayShapeMedia(shape, 1, Wide(movie), view, 0);
+    EXPECT_EQ(view.asked.left, frame.left);
+    EXPECT_EQ(view.asked.top, frame.top);
+    EXPECT_EQ(view.asked.right, frame.right);
+    EXPECT_EQ(view.asked.bottom, frame.bottom);
+    StopShapeMedia(shape, view);
 }
 
 TEST_F(ShowMedia, PageShapesPauseResumeAndStopTogetherAndShapesWithoutMediaAreLeftAlone)
