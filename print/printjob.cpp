@@ -10,6 +10,8 @@
 #include "platform/print/printdc.h"
 #include "platform/ui/progresspanel.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/waitcursor.h"
+#include "platform/ui/window.h"
 #include "platform/win/dc.h"
 #include "platform/win/resource.h"
 #include "platform/win/window.h"
@@ -46,6 +48,8 @@ bool PrintOnePage(PrintJob& job, HDC dc, int page)
     job.print->ResetDC(dc);
     if (StartPage(dc) < 0) return false;
     job.print->ResetDC(dc);
+    // A page that takes longer than a second shows the busy pointer.
+    const CQelWaitCursor wait(1000, QEL_IDC_WAIT);
     const SIZE size{GetDeviceCaps(dc, PHYSICALWIDTH), GetDeviceCaps(dc, PHYSICALHEIGHT)};
     const uint64_t drawing = Qel::Shape::Render::ImageSourceRegistry::UseStamp();
     job.print->PrintPage(dc, dc, page, &size, 1.0, 0);

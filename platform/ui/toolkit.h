@@ -122,8 +122,7 @@ public:
     virtual void AddRecentDocument(const std::u16string& path) = 0;
     virtual int ShowPrintSheetDialog(HWND owner, const std::u16string& pageTitle,
                                      const std::u16string (&colorNames)[3], QelPrintSheetFields& fields,
-                                     const QelPrintSheetStates& states,
-                                     const QelPrintSheetAccept& accept) = 0;
+                                     const QelPrintSheetHooks& hooks) = 0;
 
     // The desktop's clipboard behind the process's clipboard (one bridge for
     // the life of the process).

@@ -837,6 +837,10 @@ namespace QelWindowCursors {
 // like the windows.
 QelNoDestructor<std::map<const Cursor*, std::unique_ptr<Cursor>>> g_cursors;
 std::map<QelWindowLayer::Window*, HCURSOR> g_windowCursors;
+// The pointer shape every window shows while the program is busy, and how
+// many asked for it.
+HCURSOR g_busyCursor = nullptr;
+int g_busyDepth = 0;
 
 } // namespace QelWindowCursors
 
@@ -903,9 +907,50 @@ BOOL QelSetWindowCursor(HWND window, HCURSOR cursor)
     const auto it = g_windowCursors.find(w);
     const bool same = it != g_windowCursors.end() && it->second == cursor;
     g_windowCursors[w] = cursor;
-    if (same) return TRUE;
+    // While the program is busy the busy shape stays; the window's own comes
+    // back when it ends.
+    if (same || g_busyDepth > 0) return TRUE;
     if (w->area) QelUiWidgetToolkit()->SetAreaCursor(w, cursor);
     return TRUE;
+}
+
+int QelSwipeGestureKind(double velocityX, double velocityY)
+{
+    // Slower than this a finger is dragging, not swiping.
+    constexpr double kMinimumSpeed = 300.0;
+    const double ax = velocityX < 0 ? -velocityX : velocityX, ay = velocityY < 0 ? -velocityY : velocityY;
+    if (!(ax >= kMinimumSpeed || ay >= kMinimumSpeed)) return -1;
+    if (ax >= ay) return velocityX > 0 ? 0 : 1;
+    return velocityY < 0 ? 2 : 3;
+}
+
+void QelBeginBusyCursor(HCURSOR cursor)
+{
+    using namespace QelWindowCursors;
+    ++g_busyDepth;
+    g_busyCursor = cursor;
+    for (const auto& [key, w] : QelWindowLayer::Windows())
+        if (w && w->area && !w->destroying) QelUiWidgetToolkit()->SetAreaCursor(w.get(), cursor);
+}
+
+void QelEndBusyCursor()
+{
+    using namespace QelWindowCursors;
+    if (g_busyDepth == 0 || --g_busyDepth > 0) return;
+    g_busyCursor = nullptr;
+    for (const auto& [key, w] : QelWindowLayer::Windows()) {
+        if (!w || !w->area || w->destroying) continue;
+        const auto own = g_windowCursors.find(w.get());
+        if (own != g_windowCursors.end())
+            QelUiWidgetToolkit()->SetAreaCursor(w.get(), own->second);
+        else
+            QelUiWidgetToolkit()->ResetAreaCursor(w.get());
+    }
+}
+
+HCURSOR QelGetBusyCursor()
+{
+    return QelWindowCursors::g_busyDepth > 0 ? QelWindowCursors::g_busyCursor : nullptr;
 }
 
 HCURSOR QelGetWindowCursor(HWND window)

@@ -15,6 +15,7 @@
 struct _cairo;         // cairo_t
 struct _cairo_surface; // cairo_surface_t
 struct _GtkWidget;     // GtkWidget
+struct _GtkGesture;    // GtkGesture
 struct _GdkCursor;     // GdkCursor
 
 namespace QelWindowLayer {
@@ -56,6 +57,10 @@ struct Window
     // holds the controls that take typed text.
     _GtkWidget* overlay = nullptr;
     _GtkWidget* controlLayer = nullptr;
+    // The swipes of one finger on a touch screen and of three on a
+    // touchpad, which become WM_QEL_SWIPE.
+    _GtkGesture* touchSwipe = nullptr;
+    _GtkGesture* padSwipe = nullptr;
     // The tooltip over the client area and the client rectangle it belongs
     // to (empty: the whole area).
     std::string tooltip;

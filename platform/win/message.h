@@ -71,6 +71,10 @@ constexpr UINT WM_GESTURENOTIFY = 0x011A;
 // Alt with a character in a window that has no menu: the frame opens the
 // menu of that mnemonic.
 constexpr UINT WM_MENUCHAR = 0x0120;
+// The window layer's own message for a swipe of fingers over the window
+// (touch screen or touchpad); wParam is its kind (QelSwipeGestureKind). It is
+// not a WM_GESTURE: pans and zooms carry their record there.
+constexpr UINT WM_QEL_SWIPE = 0x011B;
 // Sent by a modal loop when it has nothing to do (never restarts idle work).
 constexpr UINT WM_SYSTIMER = 0x0118;
 constexpr UINT WM_MOUSEMOVE = 0x0200;

@@ -61,7 +61,7 @@ public:
     void AddRecentDocument(const std::u16string& path) override;
     int ShowPrintSheetDialog(HWND owner, const std::u16string& pageTitle,
                              const std::u16string (&colorNames)[3], QelPrintSheetFields& fields,
-                             const QelPrintSheetStates& states, const QelPrintSheetAccept& accept) override;
+                             const QelPrintSheetHooks& hooks) override;
     IQelSystemClipboard* DesktopClipboard() override;
     bool ReadThemeColors(QelThemeColors& colors) override;
     std::string GetUiFontName() override;

@@ -182,6 +182,17 @@ gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data)
     return TRUE;
 }
 
+// A finished swipe: its kind goes to the window as WM_QEL_SWIPE.
+void OnSwipe(GtkGestureSwipe*, gdouble velocityX, gdouble velocityY, gpointer data)
+{
+    auto* w = static_cast<Window*>(data);
+    Guarded("swipe", [&] {
+        if (!Find(Handle(w)) || w->destroying) return;
+        const int kind = QelSwipeGestureKind(velocityX, velocityY);
+        if (kind >= 0) Route(w, WM_QEL_SWIPE, WPARAM(kind), 0);
+    });
+}
+
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
 {
     auto* w = static_cast<Window*>(data);
@@ -438,6 +449,15 @@ void CQelGtkToolkit::MakeWidgets(Window* w)
     g_signal_connect(w->area, "leave-notify-event", G_CALLBACK(OnLeave), w);
     g_signal_connect(w->area, "grab-broken-event", G_CALLBACK(OnGrabBroken), w);
     g_signal_connect(w->area, "query-tooltip", G_CALLBACK(OnQueryTooltip), w);
+    // Swipes: one finger on a touch screen (a mouse drag is no swipe), three
+    // on a touchpad.
+    gtk_widget_add_events(w->area, GDK_TOUCH_MASK | GDK_TOUCHPAD_GESTURE_MASK);
+    w->touchSwipe = gtk_gesture_swipe_new(w->area);
+    gtk_gesture_single_set_touch_only(GTK_GESTURE_SINGLE(w->touchSwipe), TRUE);
+    g_signal_connect(w->touchSwipe, "swipe", G_CALLBACK(OnSwipe), w);
+    w->padSwipe =
+        GTK_GESTURE(g_object_new(GTK_TYPE_GESTURE_SWIPE, "widget", w->area, "n-points", 3, nullptr));
+    g_signal_connect(w->padSwipe, "swipe", G_CALLBACK(OnSwipe), w);
     g_signal_connect(w->window, "key-press-event", G_CALLBACK(OnKey), w);
     g_signal_connect(w->window, "key-release-event", G_CALLBACK(OnKey), w);
     g_signal_connect(w->window, "delete-event", G_CALLBACK(OnDelete), w);
@@ -450,6 +470,12 @@ void CQelGtkToolkit::MakeWidgets(Window* w)
 
 void CQelGtkToolkit::DropWidgets(Window* w)
 {
+    for (GtkGesture** swipe : {&w->touchSwipe, &w->padSwipe})
+        if (*swipe) {
+            g_signal_handlers_disconnect_by_data(*swipe, w);
+            g_object_unref(*swipe);
+            *swipe = nullptr;
+        }
     g_signal_handlers_disconnect_by_data(w->area, w);
     g_signal_handlers_disconnect_by_data(w->window, w);
     gtk_widget_destroy(w->window);
