@@ -692,4 +692,21 @@ TEST_F(MarkerTextCommandsTest, TheEditorsSmallActionsWorkOnTheEditedText)
     EXPECT_EQ(marker->HasTextSelection(), 1);
     EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), steps + 2);
     EXPECT_EQ(marker->QueryTextEditState(), 0);
+
+    // While an input method composes in the text, the state says so; the
+    // report ends the composition the editor shows.
+    struct Composing final : IZorTextEditorListener
+    {
+        bool IsCompositionActive(const CZorTextObject&) const override { return true; }
+    } composing;
+    editor.SetListener(&composing);
+    EXPECT_EQ(marker->QueryTextEditState(), 1);
+    editor.composition[0] = 3;
+    editor.composition[1] = 5;
+    editor.CaretHolder()->block = 1;
+    marker->ReportInputMethod();
+    EXPECT_EQ(editor.composition[0], 0);
+    EXPECT_EQ(editor.composition[1], 0);
+    EXPECT_EQ(editor.CaretHolder()->block, 0);
+    editor.SetListener(nullptr);
 }
