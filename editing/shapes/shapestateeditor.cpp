@@ -3,7 +3,6 @@
 #include "document/shapes/shapefactory.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
-#include "editing/textformatops.h"
 #include "editing/undo/formundoitem.h"
 #include "shape/editor/cropeditor.h"
 #include "shape/editor/presetshapeids.h"
@@ -210,12 +209,16 @@ int CZorShapeStateEditor::EnterEditPointsState()
 int CZorShapeStateEditor::LeaveEditPointsState()
 {
     if (GetState().state != kStateEditPoints) return 1;
-    // The point knobs' area goes with them.
-    ShapeEditArea area;
-    BeginShapeEdit(area, m_marker, 0);
+    // The point knobs' area is repainted without them.
+    Qel::Shape::OptRectF area;
+    m_marker->GetSelectionBounds(area);
     Qel::Shape::Editor::EditorHolder* holder = Holder();
     const int result = holder && holder->GetCurrent() && holder->RestorePrevious() ? 0 : 1;
-    EndShapeEdit(area);
+    Qel::Shape::OptRectF after;
+    m_marker->GetSelectionBounds(after);
+    Qel::Shape::OptRectF::Unite(area, after);
+    m_marker->SiteRefresh();
+    m_marker->UpdateEditingViews(&area);
     return result;
 }
 
