@@ -12,6 +12,7 @@
 #include "tests/shape/form/catalogtesthelpers.h"
 #include "tests/shape/form/formtesthelpers.h"
 #include "tests/shape/render/rendertesthelpers.h"
+#include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,16 @@ TEST_F(CropEditorTest, ACroppedPictureShowsItsWholeImageDimmedAndTheSelectionCov
     EXPECT_FALSE(dimming->Find(EffectType::Grayscale).IsEmpty());
     EXPECT_FALSE(dimming->Find(EffectType::AlphaModFix).IsEmpty());
     EXPECT_TRUE(crop.GetPreview().GetOutline());
+    // Drawn, the part cut off shows grey and faint.
+    ShapeTest::Canvas canvas(160, 160);
+    const_cast<Picture*>(crop.GetPreview().GetDimmedImage())->Draw(*canvas.surface, Qel::Type::Flag(0, 0));
+    const Qel::Gdiplus::ARGB cut = canvas.Pixel(110, 120);
+    const int alpha = int(cut >> 24), red = int((cut >> 16) & 0xFF), green = int((cut >> 8) & 0xFF),
+              blue = int(cut & 0xFF);
+    EXPECT_NEAR(alpha, 89, 15);
+    EXPECT_NEAR(red, green, 4);
+    EXPECT_NEAR(green, blue, 4);
+    EXPECT_LT(red, 0x66);
 
     // While cropping, the selection's area takes the whole image in.
     KnobViewContext context;
