@@ -586,7 +586,21 @@ void CXHTMLExport::WriteBrush(const CZorHtmlNode& fill, const Qel::Shape::Brush*
         const Qel::Shape::Render::ImageSourcePtr source =
             image ? image->GetImageSource() : Qel::Shape::Render::ImageSourcePtr();
         if (!source.Get()) return;
-        const std::string path = WritePictureFile(ExportPng(source->GetImage(source->GetSize())));
+        // The picture as the fill shows it: drawn with its effects
+        // (recolouring, brightness and contrast, transparency) at its own
+        // size.
+        Qel::Shape::Render::ImagePtr picture;
+        if (const Qel::Shape::Effects* effects = image->GetEffects()) {
+            const Qel::Shape::Render::ImageEffectList list = Qel::Shape::Render::BuildPictureRenderEffects(
+                effects, m_colors.get(), {}, Qel::Shape::kColorOutputAsIs);
+            if (!list.empty())
+                if (const Qel::Shape::Render::RenderDataPtr data =
+                        source->GetRenderData(list, source->GetSize());
+                    data.Get())
+                    picture = data->GetImage();
+        }
+        if (!picture.Get()) picture = source->GetImage(source->GetSize());
+        const std::string path = WritePictureFile(ExportPng(picture));
         (void)HtmlSetInt(fill, HtmlShadingKey::Kind, 2, PARAM_ULONG);
         (void)HtmlSetInt(fill, HtmlShadingKey::Opacity, 255, PARAM_ULONG);
         if (!path.empty()) (void)HtmlSetString(fill, HtmlShadingKey::Picture, QelUtf8ToUtf16(path));
