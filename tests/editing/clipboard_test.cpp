@@ -305,6 +305,9 @@ TEST_F(ClipboardTest, MastersLayoutsTablesAndInksRoundTripIntoAnotherDeck)
     ASSERT_EQ(target.presentation->GetMasters().GetCount(), 2u);
     EXPECT_EQ(target.presentation->GetMasters().GetAt(1)->GetName(), CQelStringW(u"Harbour"));
     EXPECT_EQ(target.presentation->GetMasters().GetAt(1)->GetLayouts().GetCount(), 1u);
+    // The pasted master is marked to be kept (saved with preserve="1").
+    EXPECT_EQ(target.presentation->GetMasters().GetAt(1)->preserve, 1);
+    EXPECT_EQ(source.presentation->GetMasters().GetAt(0)->preserve, 0);
 
     // A layout, after the layout selected in the target.
     source.Show(ZorViewMasterList, kZorPagesSlideMasters, 1);
