@@ -262,6 +262,25 @@ void ShapeDataFreezeFormatting(CZorBaseSlide& page, const Qel::Shape::Forms& for
             shape->ApplyThemeFormatting(theme.Get(), colorMap);
 }
 
+// The copies belong to the page they land on: their texts take the page's
+// kind and its master's faces, the texts of shapes that are no placeholders
+// take its text styles (placeholders take theirs from the placeholder
+// chain), and every text its line-breaking rules.
+void ShapeDataFitToPage(CZorBaseSlide& page, const Qel::Shape::Forms& forms)
+{
+    const GUID master = page.GetMasterId();
+    const int pageType = page.GetPageType();
+    const SharePtr<KinsokuHolder> kinsoku = page.GetKinsoku();
+    for (const Qel::Shape::Forms::FormPtr& form : forms) {
+        IZorShape* shape = form.Get() ? AsZorShape(form.Get()) : nullptr;
+        if (!shape) continue;
+        shape->SetTextStyleContext(master, pageType);
+        if (!AsPlaceholder(form.Get()))
+            AttachTextSite(*form, page.GetTextStyle(kTextStyleDefault), page.GetTextStyle(kTextStyleOther));
+        if (!kinsoku.IsEmpty()) shape->SetTextOwner(kinsoku);
+    }
+}
+
 } // namespace
 
 void CZorClipboardShapeData::RegisterShapePasteOptions(IZorMarker*, const SharePtr<Qel::Shape::Form>& first,
@@ -402,6 +421,7 @@ int CZorClipboardShapeData::Paste(IZorMarker* marker)
         CopyFlattenedText(content, pasted);
         ShapeDataFreezeFormatting(*content, pasted);
     }
+    ShapeDataFitToPage(*page, pasted);
     RelinkOleObjects(marker, pasted);
     const int themesDiffer = ShapeDataThemesDiffer(content->GetTheme().Get(), page->GetTheme().Get());
     if (placeholder) {
