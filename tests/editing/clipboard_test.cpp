@@ -561,8 +561,16 @@ TEST_F(ClipboardTest, TextGoesIntoTheSelectedShapeOrEveryCellOfARange)
     editor.inserted.clear();
     payload->pasteMode = PASTE_USE_DESTINATION;
     ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
-    for (uint32_t column = 0; column < 3; ++column)
+    for (uint32_t column = 0; column < 3; ++column) {
         EXPECT_EQ(TextOfContents(*cells->GetCell(0, column)), CQelStringW(u"Cells")) << column;
+        // The cell's text is the page's: its kind and its master's faces.
+        SharePtr<Qel::Shape::Contents> contents;
+        cells->GetCell(0, column)->GetContents(contents);
+        const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetKind(), kPageSlide);
+        EXPECT_TRUE(text->GetFontReference() == MasterFaceKey(deck.Slide(0)->GetMasterId())) << column;
+    }
     EXPECT_EQ(TextOfContents(*cells->GetCell(1, 0)), CQelStringW(u"(none)"));
     EXPECT_TRUE(editor.inserted.empty());
     EXPECT_EQ(static_cast<CZorClipboardTextData*>(payload.get())->OfferedOptions(), 0);
