@@ -323,7 +323,8 @@ bool CZorClipboardShapeData::CaptureTableCells(IZorMarker* marker)
 
 int CZorClipboardShapeData::PasteTableCells(IZorMarker* marker)
 {
-    Qel::Shape::Table::Table* target = ShapeDataSelectedCells(marker);
+    Qel::Shape::Form* targetForm = nullptr;
+    Qel::Shape::Table::Table* target = ShapeDataSelectedCells(marker, &targetForm);
     if (!target) return -1;
     const Qel::Shape::Table::CellSelection range = target->GetCellSelection();
     if (range.LastRow() >= target->GetRowCount() || range.LastColumn() >= target->GetColumnCount()) {
@@ -341,20 +342,11 @@ int CZorClipboardShapeData::PasteTableCells(IZorMarker* marker)
     BeginShapeEdit(edit, marker, 0);
     if (CZorUndoRecorder* recorder = marker->GetUndoRecorder()) recorder->RecordTable(267, 267);
     Qel::Shape::Table::PasteTableIntoRange(*source, *target, range);
-    // The pasted cells' texts take the styles of the target's page kind.
-    if (CZorBaseSlide* page = ShapeDataCurrentPage(marker)) {
-        const Qel::Shape::Table::CellSelection& pastedRange = target->GetCellSelection();
-        for (uint32_t row = pastedRange.FirstRow();
-             row <= pastedRange.LastRow() && row < target->GetRowCount(); ++row)
-            for (uint32_t column = pastedRange.FirstColumn();
-                 column <= pastedRange.LastColumn() && column < target->GetColumnCount(); ++column) {
-                Qel::Shape::Table::Cell* cell = target->GetCell(row, column).Get();
-                SharePtr<Qel::Shape::Contents> contents;
-                if (cell) cell->GetContents(contents);
-                if (auto* text = dynamic_cast<CZorTextObject*>(contents.Get()))
-                    text->SetKind(page->GetPageType());
-            }
-    }
+    // The pasted cells' texts are the target page's: its kind (the styles
+    // they draw with) and its master's faces.
+    if (CZorBaseSlide* page = ShapeDataCurrentPage(marker))
+        if (IZorShape* shape = targetForm ? AsZorShape(targetForm) : nullptr)
+            shape->SetTextStyleContext(page->GetMasterId(), page->GetPageType());
     RegisterPasteOptions(marker);
     EndShapeEdit(edit);
     marker->SetModified(1);

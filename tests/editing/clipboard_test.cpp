@@ -854,6 +854,15 @@ TEST_F(ClipboardTest, ARangeOfCellsIsCopiedAsATableAndPastedIntoTheSelectedCells
     EXPECT_EQ(TextOfContents(*into->GetCell(0, 1)), CQelStringW(u"B"));
     EXPECT_EQ(TextOfContents(*into->GetCell(1, 1)), CQelStringW(u"A"));
     EXPECT_EQ(TextOfContents(*into->GetCell(2, 2)), CQelStringW(u"(none)"));
+    // The pasted cells' texts are the target page's: its master's faces.
+    {
+        SharePtr<Qel::Shape::Contents> contents;
+        into->GetCell(0, 1)->GetContents(contents);
+        const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetKind(), kPageSlide);
+        EXPECT_TRUE(text->GetFontReference() == MasterFaceKey(target.Slide(0)->GetMasterId()));
+    }
     // One undo step gives the cells back as they were.
     CZorUndoManager& history = *target.marker->GetUndoManager();
     EXPECT_EQ(history.CountUndoGroups(), 1);
