@@ -367,8 +367,11 @@ bool CZorClipboardShapeData::CaptureShapes(IZorMarker* marker)
         if (copy)
             forms.Append(Qel::Shape::IdPolicy::Keep, Qel::Shape::Forms::FormPtr::Adopt(std::move(copy)));
     }
-    // The copies' objects belong to the payload's document from now on.
+    // The copies' objects belong to the payload's document from now on, and
+    // their texts take the content page's text styles.
     RelinkOleObjects(GetDocument(), forms);
+    content->AttachTextSites(content->GetTextStyle(kTextStyleDefault),
+                             content->GetTextStyle(kTextStyleOther));
     return forms.GetCount() > 0;
 }
 
