@@ -48,6 +48,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -648,9 +649,16 @@ void CXHTMLExport::WriteBrush(const CZorHtmlNode& fill, const Qel::Shape::Brush*
 std::string CXHTMLExport::WritePictureFile(const std::vector<unsigned char>& png)
 {
     if (m_folder.empty() || png.empty()) return {};
+    // The file is the export's own folder's "~X" name renamed to "cif" and
+    // the five-digit counter, with the extension png; the folder is private
+    // to this export, so the name is never one of the user's files.
     char name[32];
-    std::snprintf(name, sizeof name, "cif%.5d.png", m_pictureCounter++);
-    const std::string path = m_folder + "/" + name;
+    std::snprintf(name, sizeof name, "cif%.5d", m_pictureCounter++);
+    std::u16string wide = QelUtf8ToUtf16(m_folder + "/~X.tmp");
+    RenameFileKeepExtension(wide, QelUtf8ToUtf16(name));
+    wide = SetPngExtension(wide);
+    const std::string path = QelUtf16ToUtf8(wide);
+    if (path.size() >= PATH_MAX) return {};
     // A new file only: an existing name is never written through.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return {};
