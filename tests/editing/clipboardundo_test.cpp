@@ -14,6 +14,8 @@
 #include "editing/undo/undomanager.h"
 #include "formats/filter/nativeclipboard.h"
 #include "platform/base/convert.h"
+#include "platform/storage/storage.h"
+#include "platform/win/stream.h"
 #include "shape/form/contents.h"
 #include "shape/form/forms.h"
 #include "shape/form/shapeengine.h"
@@ -24,6 +26,7 @@
 #include "shape/style/theme.h"
 #include "tests/document/documenttesthelpers.h"
 #include "tests/editing/undodeckfixture.h"
+#include "tests/support/fixturedecks.h"
 #include "text/layout/viewmode.h"
 #include "text/model/textobject.h"
 
@@ -526,6 +529,56 @@ TEST_F(ClipboardUndoTest, PlaceholdersPastedIntoAFreeLayoutSlotKeepFrameTextAndK
         EXPECT_EQ(differing, 0u);
         ASSERT_EQ(history().Undo(marker.get(), 1), 1);
     }
+}
+
+TEST_F(ClipboardUndoTest, AClipboardPackageWhosePresentationCannotBeReadStillComesBackAndPastesNothing)
+{
+    // A copy of slides from another program whose package opens but whose
+    // presentation part is cut short: the package still gives a document,
+    // and its paste answers that nothing was pasted without touching the deck.
+    std::vector<OOXMLTest::Entry> entries = OOXMLTest::MinimalPresentation();
+    for (OOXMLTest::Entry& entry : entries)
+        if (entry.name == "ppt/presentation.xml") entry.data = entry.data.substr(0, entry.data.size() / 2);
+    const std::string zip = (folder / "cut.pptx").string();
+    ASSERT_TRUE(OOXMLTest::WriteZip(zip, entries));
+    const std::string package = OOXMLTest::ReadFile(zip);
+    ASSERT_FALSE(package.empty());
+    const std::u16string compound = QelUtf8ToUtf16((folder / "clipboard.bin").string());
+    {
+        constexpr DWORD kMode = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
+        IStorage* storage = nullptr;
+        ASSERT_EQ(StgCreateDocfile(compound.c_str(), kMode, 0, &storage), S_OK);
+        const BYTE kind[4] = {BYTE(kZorClipSlidePages), 0, 0, 0};
+        IStream* stream = nullptr;
+        ULONG done = 0;
+        ASSERT_EQ(storage->CreateStream(u"Target", kMode, 0, 0, &stream), S_OK);
+        EXPECT_EQ(stream->Write(kind, 4, &done), S_OK);
+        stream->Release();
+        ASSERT_EQ(storage->CreateStream(u"Package", kMode, 0, 0, &stream), S_OK);
+        EXPECT_EQ(stream->Write(package.data(), ULONG(package.size()), &done), S_OK);
+        stream->Release();
+        EXPECT_EQ(storage->Commit(0), S_OK);
+        storage->Release();
+    }
+    int kind = 0;
+    CZorDocumentPtr read = ZorReadNativeClipboard(compound.c_str(), kind);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(kind, kZorClipSlidePages);
+    ASSERT_NE(read->GetPresentation(), nullptr);
+    EXPECT_EQ(read->GetPresentation()->GetSlides().GetCount(), 0u);
+
+    Show(ZorViewSlideList, kZorPagesSlides, 0);
+    const auto original = Save();
+    const int steps = history().CountUndoGroups();
+    std::unique_ptr<CZorClipboardData> payload = CreateClipboardDataOfKind(kind);
+    ASSERT_NE(payload, nullptr);
+    payload->SetDocument(std::move(read));
+    EXPECT_EQ(payload->Paste(marker.get()), 0);
+    EXPECT_EQ(history().CountUndoGroups(), steps);
+    EXPECT_EQ(Differences(Save(), original), std::vector<std::string>());
+
+    // A package that does not open gives nothing.
+    EXPECT_EQ(ZorReadNativeClipboard(QelUtf8ToUtf16(zip).c_str(), kind), nullptr);
 }
 
 } // namespace
