@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class CZorChartWindowHost;
 class CZorClipboard;
 class CZorClipboardMarker;
 class CZorClipboardManager;
@@ -116,6 +117,9 @@ public:
 
     // The file formats' view.
     int IsActionPreviewRunning() override { return 0; }
+    // The paste options button lets go of the last paste (not while it is
+    // pasting again itself).
+    void DropSmartTag() override;
     // Only the confirmation step of the command's action; 1 when confirmed.
     int ConfirmCommand(int command, IZorMarker* marker, IQelParameterSet* set) override;
 
@@ -188,6 +192,8 @@ private:
     ZorAdminSettings m_adminSettings;
     std::unique_ptr<CZorDocTemplateList> m_templates;
     std::unique_ptr<CZorSmartTagManager> m_smartTag;
+    // The windows of charts edited in place, while the engines run.
+    std::unique_ptr<CZorChartWindowHost> m_chartWindows;
     std::unique_ptr<CZorClipboard> m_clipboard;
     std::unique_ptr<CZorClipboardMarker> m_clipboardMarker;
 };
