@@ -4,6 +4,7 @@
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
 #include "formats/html/export/htmlwriter.h"
+#include "formats/ooxml/base/convertfuncs.h"
 #include "formats/xhtml/vmlshapetypes.h"
 #include "formats/xhtml/xhtmlattributes.h"
 #include "platform/base/convert.h"
@@ -652,10 +653,10 @@ std::string CXHTMLExport::WritePictureFile(const std::vector<unsigned char>& png
     // The file is the export's own folder's "~X" name renamed to "cif" and
     // the five-digit counter, with the extension png; the folder is private
     // to this export, so the name is never one of the user's files.
-    char name[32];
-    std::snprintf(name, sizeof name, "cif%.5d", m_pictureCounter++);
+    WCHAR name[20];
+    if (FormatTo20(name, u"cif%.5d", m_pictureCounter++) < 0) return {};
     std::u16string wide = QelUtf8ToUtf16(m_folder + "/~X.tmp");
-    RenameFileKeepExtension(wide, QelUtf8ToUtf16(name));
+    RenameFileKeepExtension(wide, name);
     wide = SetPngExtension(wide);
     const std::string path = QelUtf16ToUtf8(wide);
     if (path.size() >= PATH_MAX) return {};
