@@ -343,7 +343,10 @@ int CZORD_Hyperlink_Export::WriteAttributes()
         setId(CQelStringW());
         break;
     case kHyperlinkActionRuzuJump:
+        // Jumps and custom shows name no part; the relationship id stays
+        // empty, as other programs write and read it.
         text.SetRuzuJump(static_cast<const CZorHyperlinkRuzuJumpAction&>(action).jumpType);
+        setId(CQelStringW());
         break;
     case kHyperlinkActionSlideJump: {
         const CZorSlidePage* slide = static_cast<const CZorHyperlinkSlideJumpAction&>(action).slide;
@@ -361,6 +364,7 @@ int CZORD_Hyperlink_Export::WriteAttributes()
     case kHyperlinkActionCustomRuzu: {
         const auto& show = static_cast<const CZorHyperlinkCustomRuzuAction&>(action);
         text.SetCustomRuzu(show.customRuzuId, true, show.returnFlag != 0);
+        setId(CQelStringW());
         break;
     }
     case kHyperlinkActionPresentation: {

@@ -358,17 +358,90 @@ void WithShapeDetails(std::vector<Entry>& deck)
             "name=\"Rectangle 1\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr bwMode=\"auto\">");
 }
 
+const std::string kPmlRoot =
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
+const std::string kP14 = "xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\"";
+const std::string kP15 = "xmlns:p15=\"http://schemas.microsoft.com/office/powerpoint/2012/main\"";
+
+// What the parts beside the pages carry from other programs: the show and
+// web settings' extensions, the views' extensions, comment authors with their
+// accounts and comments with their threading, document properties the model
+// holds no field for, and custom shows numbered as a file numbers them after
+// shows were deleted (one left without slides), named so by a link.
+void WithPresentationExtras(std::vector<Entry>& deck)
+{
+    const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    AddPart(
+        deck, "ppt/presProps.xml",
+        "application/vnd.openxmlformats-officedocument.presentationml.presProps+xml",
+        decl + "<p:presentationPr " + kPmlRoot +
+            "><p:htmlPubPr><p:sldAll/></p:htmlPubPr><p:webPr encoding=\"windows-1252\"/><p:showPr "
+            "showNarration=\"1\"><p:sldAll/><p:penClr><a:prstClr val=\"red\"/></p:penClr><p:extLst><p:ext "
+            "uri=\"{EC167BDD-8182-4AB7-AECC-EB403E3ABB37}\"><p14:laserClr " +
+            kP14 +
+            "><a:srgbClr val=\"FF0000\"/></p14:laserClr></p:ext></p:extLst></p:showPr><p:extLst><p:ext "
+            "uri=\"{E76CE94A-603C-4142-B9EB-6D1370010A27}\"><p14:discardImageEditData " +
+            kP14 +
+            " val=\"0\"/></p:ext><p:ext uri=\"{FD5EFAAD-0ECE-453E-9831-46B23BE46B34}\">"
+            "<p15:chartTrackingRefBased " +
+            kP15 + "/></p:ext></p:extLst></p:presentationPr>");
+    AddPart(
+        deck, "ppt/viewProps.xml",
+        "application/vnd.openxmlformats-officedocument.presentationml.viewProps+xml",
+        decl + "<p:viewPr " + kPmlRoot +
+            "><p:normalViewPr><p:restoredLeft sz=\"15620\"/><p:restoredTop sz=\"94660\"/><p:extLst><p:ext "
+            "uri=\"{N}\"><x:n xmlns:x=\"urn:example:view\"/></p:ext></p:extLst></p:normalViewPr>"
+            "<p:gridSpacing cx=\"76200\" cy=\"76200\"/><p:extLst><p:ext uri=\"{V}\"><x:v "
+            "xmlns:x=\"urn:example:view\"/></p:ext></p:extLst></p:viewPr>");
+    AddPart(
+        deck, "ppt/commentAuthors.xml",
+        "application/vnd.openxmlformats-officedocument.presentationml.commentAuthors+xml",
+        decl + "<p:cmAuthorLst " + kPmlRoot +
+            "><p:cmAuthor id=\"1\" name=\"Ann Example\" initials=\"AE\" lastIdx=\"1\" clrIdx=\"0\"><p:extLst>"
+            "<p:ext uri=\"{19B8F6BF-5375-455C-9EA6-DF929625EA0E}\"><p15:presenceInfo " +
+            kP15 +
+            " userId=\"Ann Example\" providerId=\"None\"/></p:ext></p:extLst></p:cmAuthor>"
+            "</p:cmAuthorLst>");
+    AddPart(deck, "ppt/comments/comment1.xml",
+            "application/vnd.openxmlformats-officedocument.presentationml.comments+xml",
+            decl + "<p:cmLst " + kPmlRoot +
+                "><p:cm authorId=\"1\" dt=\"2024-05-06T10:11:12.345\" idx=\"1\"><p:pos x=\"10\" "
+                "y=\"20\"/><p:text>"
+                "Look here</p:text><p:extLst><p:ext uri=\"{C676402C-5697-4E1C-873F-D02D1690AC5C}\">"
+                "<p15:threadingInfo " +
+                kP15 + " timeZoneBias=\"-120\"/></p:ext></p:extLst></p:cm></p:cmLst>");
+    Relate(deck, "ppt/_rels/presentation.xml.rels", "rId40", "presProps", "presProps.xml");
+    Relate(deck, "ppt/_rels/presentation.xml.rels", "rId41", "viewProps", "viewProps.xml");
+    Relate(deck, "ppt/_rels/presentation.xml.rels", "rId42", "commentAuthors", "commentAuthors.xml");
+    Relate(deck, "ppt/slides/_rels/slide1.xml.rels", "rId40", "comments", "../comments/comment1.xml");
+    Replace(
+        deck, "docProps/core.xml", "</cp:coreProperties>",
+        "<dc:language>en-GB</dc:language><cp:lastPrinted>2024-01-02T03:04:05Z</cp:lastPrinted>"
+        "<cp:version>2.1</cp:version><dc:identifier>urn:example:deck</dc:identifier></cp:coreProperties>");
+    Replace(
+        deck, "ppt/presentation.xml", "</p:presentation>",
+        "<p:custShowLst><p:custShow name=\"Tour\" id=\"5\"><p:sldLst><p:sld r:id=\"rId12\"/><p:sld "
+        "r:id=\"rId11\"/></p:sldLst></p:custShow><p:custShow name=\"Emptied\" id=\"2\"><p:sldLst/><p:extLst>"
+        "<p:ext uri=\"{S}\"><x:s xmlns:x=\"urn:example:show\"/></p:ext></p:extLst></p:custShow>"
+        "</p:custShowLst></p:presentation>");
+    Replace(deck, "ppt/slides/slide1.xml", "<a:t>Shape text",
+            "<a:t>Tour </a:t></a:r><a:r><a:rPr lang=\"en-US\"><a:hlinkClick r:id=\"\" "
+            "action=\"ppaction://customshow?id=5&amp;return=true\"/></a:rPr><a:t>Shape text");
+}
+
 TEST(SaveFidelity, EachKindOfKeptMarkupComesBackAsRead)
 {
     TempDir dir;
     const std::pair<const char*, void (*)(std::vector<Entry>&)> cases[] = {
         {"theme.pptx", &WithFullTheme},       {"pages.pptx", &WithPageExtras},
         {"package.pptx", &WithPackageExtras}, {"text.pptx", &WithPreciseText},
-        {"shapes.pptx", &WithShapeDetails},
+        {"shapes.pptx", &WithShapeDetails},   {"presentation.pptx", &WithPresentationExtras},
     };
     const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR");
     for (const auto& [name, make] : cases) {
-        std::vector<Entry> deck = OOXMLTest::MinimalPresentation(1, 1);
+        std::vector<Entry> deck = OOXMLTest::MinimalPresentation(2, 1);
         make(deck);
         const std::string file = dir.File(name);
         ASSERT_TRUE(OOXMLTest::WriteZip(file, deck)) << name;
