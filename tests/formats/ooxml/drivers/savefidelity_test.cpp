@@ -431,13 +431,33 @@ void WithPresentationExtras(std::vector<Entry>& deck)
             "action=\"ppaction://customshow?id=5&amp;return=true\"/></a:rPr><a:t>Shape text");
 }
 
+// Transitions newer programs write: a prism behind the markup-compatibility
+// stand-in this program reads (a fade), and a push with an extension list.
+void WithNewerTransitions(std::vector<Entry>& deck)
+{
+    Replace(deck, "ppt/slides/slide1.xml", "</p:clrMapOvr>",
+            "</p:clrMapOvr><mc:AlternateContent "
+            "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"><mc:Choice " +
+                kP14 +
+                " Requires=\"p14\"><p:transition spd=\"slow\" p14:dur=\"2000\" advTm=\"3000\"><p14:prism "
+                "isContent=\"1\"/></p:transition></mc:Choice><mc:Fallback><p:transition spd=\"slow\" "
+                "advTm=\"3000\"><p:fade/></p:transition></mc:Fallback></mc:AlternateContent>");
+    Replace(deck, "ppt/slides/slide2.xml", "</p:clrMapOvr>",
+            "</p:clrMapOvr><p:transition><p:push dir=\"u\"/><p:extLst><p:ext uri=\"{T}\"><x:t "
+            "xmlns:x=\"urn:example:transition\"/></p:ext></p:extLst></p:transition>");
+}
+
 TEST(SaveFidelity, EachKindOfKeptMarkupComesBackAsRead)
 {
     TempDir dir;
     const std::pair<const char*, void (*)(std::vector<Entry>&)> cases[] = {
-        {"theme.pptx", &WithFullTheme},       {"pages.pptx", &WithPageExtras},
-        {"package.pptx", &WithPackageExtras}, {"text.pptx", &WithPreciseText},
-        {"shapes.pptx", &WithShapeDetails},   {"presentation.pptx", &WithPresentationExtras},
+        {"theme.pptx", &WithFullTheme},
+        {"pages.pptx", &WithPageExtras},
+        {"package.pptx", &WithPackageExtras},
+        {"text.pptx", &WithPreciseText},
+        {"shapes.pptx", &WithShapeDetails},
+        {"presentation.pptx", &WithPresentationExtras},
+        {"transitions.pptx", &WithNewerTransitions},
     };
     const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR");
     for (const auto& [name, make] : cases) {
