@@ -114,6 +114,13 @@ void KeptElements::KeepChild(const OOXML::CSDObject* child)
     if (child && child->GetParent()) Keep(child->GetParent()->GetType(), child);
 }
 
+void KeptElements::KeepChildAlongside(const OOXML::CSDObject* child)
+{
+    if (!child || !child->GetParent()) return;
+    if (OOXML::CSDObjectPtr copy = child->Clone())
+        m_kept.push_back({child->GetParent()->GetType(), std::move(copy), true});
+}
+
 void KeptElements::KeepChildren(const OOXML::CSDObject* e, std::initializer_list<DWORD> kinds)
 {
     if (!e) return;
@@ -365,7 +372,8 @@ void KeptElements::WriteChildrenInto(OOXML::CSDObject* e,
     std::set<std::string> named;
     for (const Entry& entry : m_kept) {
         if (entry.parent != e->GetType() ||
-            written.count({entry.copy->GetType(), KeptAttributesOf(entry.copy.get())}) ||
+            (!entry.alongside &&
+             written.count({entry.copy->GetType(), KeptAttributesOf(entry.copy.get())})) ||
             (wanted && !wanted(entry.copy.get())))
             continue;
         entries.push_back(&entry);
@@ -431,7 +439,8 @@ KeptMarkupPtr KeptElements::Join(const KeptMarkupPtr& held, std::unique_ptr<Kept
     auto joined = std::make_unique<KeptElements>();
     for (const KeptElements* source : {old, extra}) {
         for (const Entry& entry : source->m_kept)
-            joined->Keep(entry.parent, entry.copy.get());
+            if (OOXML::CSDObjectPtr copy = entry.copy->Clone())
+                joined->m_kept.push_back({entry.parent, std::move(copy), entry.alongside});
         joined->m_defaults.insert(joined->m_defaults.end(), source->m_defaults.begin(),
                                   source->m_defaults.end());
         joined->m_angles.insert(joined->m_angles.end(), source->m_angles.begin(), source->m_angles.end());

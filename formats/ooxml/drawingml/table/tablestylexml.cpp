@@ -5,6 +5,7 @@
 #include "formats/ooxml/drawingml/shape/drawingfill.h"
 #include "formats/ooxml/drawingml/shape/drawingline.h"
 #include "formats/ooxml/drawingml/shape/drawingunits.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "formats/ooxml/drawingml/shape/themeloader.h"
 #include "ooxml/ooxmlids.h"
@@ -162,6 +163,10 @@ std::unique_ptr<TableCellStyle> ReadTableCellStyle(const CSDObject* e)
                 cell->SetBorder(b.key, std::move(pen));
         }
     }
+    // The cells' 3-D look goes out as it came.
+    auto kept = std::make_unique<KeptElements>();
+    kept->KeepChildren(e, {El::a_cell3D});
+    cell->kept = KeptElements::Share(std::move(kept), e->GetPart());
     return cell;
 }
 
@@ -268,6 +273,7 @@ bool WriteTableStylePart(const CellProperty& part, CSDObject* e, PictureExportCo
         if (CSDObject* element = borders->SetChild(b.element)) WriteThemeableLine(*border, element);
     }
     if (const BrushInfo* fill = cell->GetFill().Get()) WriteThemeableFill(*fill, cellElement, context);
+    WriteKeptElements(cell->kept, cellElement);
     return true;
 }
 
@@ -287,6 +293,10 @@ std::unique_ptr<TableStyle> ReadTableStyle(const CSDObject* element)
         if (const CSDObject* part = element->GetFirstChild(p.element))
             style->SetPart(p.code, ReadTableStylePart(part));
     }
+    // The style's extensions go out as they came.
+    auto kept = std::make_unique<KeptElements>();
+    kept->KeepChildren(element, {El::a_extLst});
+    style->kept = KeptElements::Share(std::move(kept), element->GetPart());
     return style;
 }
 
@@ -304,6 +314,7 @@ void WriteTableStyle(const TableStyle& style, CSDObject* element, PictureExportC
         if (!partElement) return;
         WriteTableStylePart(*part, partElement, context);
     }
+    WriteKeptElements(style.kept, element);
 }
 
 SharePtr<TableStyleList> ReadTableStyleList(const CSDObject* list)

@@ -447,6 +447,44 @@ void WithNewerTransitions(std::vector<Entry>& deck)
             "xmlns:x=\"urn:example:transition\"/></p:ext></p:extLst></p:transition>");
 }
 
+// Tables with what the model does not hold: a cell's 3-D look and the
+// extensions of cells and their properties, a cell beyond the grid, and a
+// table style of the document with a 3-D look of its cells and extensions.
+void WithTableExtras(std::vector<Entry>& deck)
+{
+    const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    const std::string ext =
+        "<a:extLst><a:ext uri=\"{E}\"><x:e xmlns:x=\"urn:example:table\"/></a:ext></a:extLst>";
+    const auto cell = [](const std::string& text, const std::string& properties,
+                         const std::string& after = "") {
+        return "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\" sz=\"1200\"/><a:t>" +
+               text + "</a:t></a:r></a:p></a:txBody><a:tcPr>" + properties + "</a:tcPr>" + after + "</a:tc>";
+    };
+    const std::string table =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"30\" name=\"Table 29\"/><p:cNvGraphicFramePr>"
+        "<a:graphicFrameLocks "
+        "noGrp=\"1\"/></p:cNvGraphicFramePr><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off "
+        "x=\"457200\" y=\"3657600\"/><a:ext cx=\"6096000\" cy=\"741680\"/></p:xfrm><a:graphic><a:graphicData "
+        "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr firstRow=\"1\" "
+        "bandRow=\"1\"><a:tableStyleId>{11111111-2222-3333-4444-555555555555}</a:tableStyleId></a:tblPr>"
+        "<a:tblGrid><a:gridCol w=\"3048000\"/><a:gridCol w=\"3048000\"/></a:tblGrid><a:tr h=\"370840\">" +
+        cell("A1", "<a:cell3D prstMaterial=\"metal\"><a:bevel w=\"50800\" h=\"50800\"/></a:cell3D>" + ext) +
+        cell("B1", "", ext) + cell("beyond", "") + "</a:tr><a:tr h=\"370840\">" + cell("A2", "") +
+        cell("B2", "") + "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    Replace(deck, "ppt/slides/slide1.xml", "</p:spTree>", table + "</p:spTree>");
+    AddPart(
+        deck, "ppt/tableStyles.xml",
+        "application/vnd.openxmlformats-officedocument.presentationml.tableStyles+xml",
+        decl +
+            "<a:tblStyleLst xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+            "def=\"{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}\"><a:tblStyle "
+            "styleId=\"{11111111-2222-3333-4444-555555555555}\" styleName=\"Custom\"><a:wholeTbl><a:tcStyle>"
+            "<a:tcBdr/><a:fill><a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill></a:fill><a:cell3D "
+            "prstMaterial=\"clear\"><a:bevel/></a:cell3D></a:tcStyle></a:wholeTbl>" +
+            ext + "</a:tblStyle></a:tblStyleLst>");
+    Relate(deck, "ppt/_rels/presentation.xml.rels", "rId43", "tableStyles", "tableStyles.xml");
+}
+
 TEST(SaveFidelity, EachKindOfKeptMarkupComesBackAsRead)
 {
     TempDir dir;
@@ -458,6 +496,7 @@ TEST(SaveFidelity, EachKindOfKeptMarkupComesBackAsRead)
         {"shapes.pptx", &WithShapeDetails},
         {"presentation.pptx", &WithPresentationExtras},
         {"transitions.pptx", &WithNewerTransitions},
+        {"tables.pptx", &WithTableExtras},
     };
     const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR");
     for (const auto& [name, make] : cases) {
