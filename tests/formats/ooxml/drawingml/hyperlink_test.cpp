@@ -326,7 +326,8 @@ TEST(Hyperlinks, LinksThatLeadNowhereDoNothingAndGoOutAsRead)
     EXPECT_EQ(link->GetUnresolvedAction(), nullptr);
     OOXML::CSDObject* written = slide2->AppendChild(Parse(El::a_hlinkClick, "<a:hlinkClick/>"));
     ExportHyperlink(*link, &writing, written);
-    EXPECT_FALSE(written->HasAttribute(At::r_id));
+    // A jump names no part: its relationship id is the empty one.
+    EXPECT_EQ(Attr(written, At::r_id), "");
     EXPECT_EQ(Attr(written, At::action).rfind("ppaction://hlinkshowjump?jump=", 0), 0u);
 }
 

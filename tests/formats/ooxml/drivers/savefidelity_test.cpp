@@ -369,7 +369,8 @@ const std::string kP15 = "xmlns:p15=\"http://schemas.microsoft.com/office/powerp
 // web settings' extensions, the views' extensions, comment authors with their
 // accounts and comments with their threading, document properties the model
 // holds no field for, and custom shows numbered as a file numbers them after
-// shows were deleted (one left without slides), named so by a link.
+// shows were deleted (one left without slides), named so by a link with an
+// extension.
 void WithPresentationExtras(std::vector<Entry>& deck)
 {
     const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
@@ -428,7 +429,8 @@ void WithPresentationExtras(std::vector<Entry>& deck)
         "</p:custShowLst></p:presentation>");
     Replace(deck, "ppt/slides/slide1.xml", "<a:t>Shape text",
             "<a:t>Tour </a:t></a:r><a:r><a:rPr lang=\"en-US\"><a:hlinkClick r:id=\"\" "
-            "action=\"ppaction://customshow?id=5&amp;return=true\"/></a:rPr><a:t>Shape text");
+            "action=\"ppaction://customshow?id=5&amp;return=true\"><a:extLst><a:ext uri=\"{H}\"><x:h "
+            "xmlns:x=\"urn:example:link\"/></a:ext></a:extLst></a:hlinkClick></a:rPr><a:t>Shape text");
 }
 
 // Transitions newer programs write: a prism behind the markup-compatibility
