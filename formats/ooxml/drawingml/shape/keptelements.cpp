@@ -19,6 +19,9 @@ namespace Qel::Shape::OOXml {
 
 namespace {
 
+// The parent kind of an element kept to go into any element.
+constexpr DWORD kAnyParent = 0;
+
 // The attributes that hold relationship ids.
 constexpr DWORD kKeptRelationshipAttributes[] = {
     OOXML::At::r_id, OOXML::At::r_embed, OOXML::At::r_link, OOXML::At::r_pict, OOXML::At::r_href,
@@ -112,6 +115,12 @@ void KeptElements::Keep(DWORD parent, const OOXML::CSDObject* child)
 void KeptElements::KeepChild(const OOXML::CSDObject* child)
 {
     if (child && child->GetParent()) Keep(child->GetParent()->GetType(), child);
+}
+
+void KeptElements::KeepElementAnywhere(const OOXML::CSDObject* element)
+{
+    if (!element) return;
+    if (OOXML::CSDObjectPtr copy = element->Clone()) m_kept.push_back({kAnyParent, std::move(copy), true});
 }
 
 void KeptElements::KeepChildAlongside(const OOXML::CSDObject* child)
@@ -371,7 +380,7 @@ void KeptElements::WriteChildrenInto(OOXML::CSDObject* e,
     std::vector<const Entry*> entries;
     std::set<std::string> named;
     for (const Entry& entry : m_kept) {
-        if (entry.parent != e->GetType() ||
+        if ((entry.parent != e->GetType() && entry.parent != kAnyParent) ||
             (!entry.alongside &&
              written.count({entry.copy->GetType(), KeptAttributesOf(entry.copy.get())})) ||
             (wanted && !wanted(entry.copy.get())))

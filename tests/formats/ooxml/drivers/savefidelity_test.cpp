@@ -487,6 +487,41 @@ void WithTableExtras(std::vector<Entry>& deck)
     Relate(deck, "ppt/_rels/presentation.xml.rels", "rId43", "tableStyles", "tableStyles.xml");
 }
 
+// Shape trees with what the model does not read: the tree's extensions, a
+// grouped shape's extensions, and content parts (ink of another program)
+// standing in the tree and in a group, with the parts they name.
+void WithTreeExtras(std::vector<Entry>& deck)
+{
+    const std::string ext =
+        "<p:extLst><p:ext uri=\"{E}\"><x:e xmlns:x=\"urn:example:tree\"/></p:ext></p:extLst>";
+    const std::string group =
+        "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"60\" name=\"Group 59\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+        "<p:grpSpPr><a:xfrm><a:off x=\"2000000\" y=\"2000000\"/><a:ext cx=\"1000000\" "
+        "cy=\"1000000\"/><a:chOff "
+        "x=\"2000000\" y=\"2000000\"/><a:chExt cx=\"1000000\" cy=\"1000000\"/></a:xfrm></p:grpSpPr><p:sp>"
+        "<p:nvSpPr><p:cNvPr id=\"61\" name=\"Grouped "
+        "60\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off "
+        "x=\"2000000\" y=\"2000000\"/><a:ext cx=\"500000\" cy=\"500000\"/></a:xfrm><a:prstGeom prst=\"rect\">"
+        "<a:avLst/></a:prstGeom></p:spPr>" +
+        ext + "</p:sp><p:contentPart r:id=\"rId51\"/></p:grpSp>";
+    const std::string ink =
+        "<p:contentPart xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\" "
+        "p14:bwMode=\"auto\" r:id=\"rId50\"><p14:nvContentPartPr><p14:cNvPr id=\"62\" name=\"Ink 61\"/>"
+        "<p14:cNvContentPartPr/><p14:nvPr/></p14:nvContentPartPr><p14:xfrm><a:off x=\"100000\" y=\"100000\"/>"
+        "<a:ext cx=\"500000\" cy=\"300000\"/></p14:xfrm></p:contentPart>";
+    Replace(deck, "ppt/slides/slide1.xml", "</p:spTree>", ink + group + ext + "</p:spTree>");
+    const std::string inkml = "<inkml:ink xmlns:inkml=\"http://www.w3.org/2003/InkML\"><inkml:trace>0 0, 10 "
+                              "10</inkml:trace></inkml:ink>";
+    AddPart(deck, "ppt/ink/ink1.xml", "application/inkml+xml", inkml);
+    AddPart(deck, "ppt/ink/ink2.xml", "application/inkml+xml", inkml);
+    for (const auto& [id, part] : {std::pair{"rId50", "ink1.xml"}, std::pair{"rId51", "ink2.xml"}})
+        Replace(
+            deck, "ppt/slides/_rels/slide1.xml.rels", "</Relationships>",
+            std::string("<Relationship Id=\"") + id +
+                "\" Type=\"http://schemas.microsoft.com/office/2011/relationships/ink\" Target=\"../ink/" +
+                part + "\"/></Relationships>");
+}
+
 TEST(SaveFidelity, EachKindOfKeptMarkupComesBackAsRead)
 {
     TempDir dir;
@@ -499,6 +534,7 @@ TEST(SaveFidelity, EachKindOfKeptMarkupComesBackAsRead)
         {"presentation.pptx", &WithPresentationExtras},
         {"transitions.pptx", &WithNewerTransitions},
         {"tables.pptx", &WithTableExtras},
+        {"trees.pptx", &WithTreeExtras},
     };
     const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR");
     for (const auto& [name, make] : cases) {
