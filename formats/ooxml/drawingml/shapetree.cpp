@@ -106,6 +106,8 @@ bool ReadSlideApplicationProps(const LoadContext& context, Form* form, CPartBase
     return true;
 }
 
+namespace {
+
 // A content part (the ink of another program, for one) this program does
 // not draw: a shape drawing nothing stands in its place, with the id and name
 // its non-visual properties give and the place its transform gives where it
@@ -147,8 +149,6 @@ SharePtr<Form> LoadContentPart(const OOXMLElement* element)
     standIn->SetKeptSource(std::make_shared<const KeptTreeElement>(element));
     return SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(standIn)));
 }
-
-namespace {
 
 // The presentation loader over a library loader: its form is wrapped and
 // reads the slide's non-visual properties.
