@@ -301,9 +301,15 @@ std::unique_ptr<HyperlinkInfo> ImportHyperlink(OOXMLElement* element, CPartBase*
     const int attributes = importer.ReadAttributes();
     const int children = importer.Import();
     if (!attributes || !children) importer.RaiseStatus(PartLoadPartFailed);
-    // The link's extensions go out as they came.
+    // The link's extensions go out as they came, and so does the empty
+    // relationship id a file gives a jump or a custom show (which name no
+    // part): a link that names none is written without one otherwise.
     auto kept = std::make_unique<Qel::Shape::OOXml::KeptElements>();
     kept->KeepChildren(element, {El::a_extLst});
+    if (const IZorHyperlinkAction* action = link.GetAction();
+        action &&
+        (action->GetKind() == kHyperlinkActionRuzuJump || action->GetKind() == kHyperlinkActionCustomRuzu))
+        kept->KeepDefaultAttributes(element, {At::r_id});
     link.kept = Qel::Shape::OOXml::KeptElements::Share(std::move(kept), element->GetPart());
     return link.Clone();
 }
@@ -349,10 +355,7 @@ int CZORD_Hyperlink_Export::WriteAttributes()
         setId(CQelStringW());
         break;
     case kHyperlinkActionRuzuJump:
-        // Jumps and custom shows name no part; the relationship id stays
-        // empty, as other programs write and read it.
         text.SetRuzuJump(static_cast<const CZorHyperlinkRuzuJumpAction&>(action).jumpType);
-        setId(CQelStringW());
         break;
     case kHyperlinkActionSlideJump: {
         const CZorSlidePage* slide = static_cast<const CZorHyperlinkSlideJumpAction&>(action).slide;
@@ -370,7 +373,6 @@ int CZORD_Hyperlink_Export::WriteAttributes()
     case kHyperlinkActionCustomRuzu: {
         const auto& show = static_cast<const CZorHyperlinkCustomRuzuAction&>(action);
         text.SetCustomRuzu(show.customRuzuId, true, show.returnFlag != 0);
-        setId(CQelStringW());
         break;
     }
     case kHyperlinkActionPresentation: {
