@@ -1008,6 +1008,14 @@ int CZorViewerFrame::RunCustomShowItem(int index)
     link.Attach(CreateParameterSet(ZorHyperlinkSetId::Link));
     custom.Attach(CreateParameterSet(ZorHyperlinkSetId::CustomRuzu));
     if (!command.Get() || !link.Get() || !custom.Get()) return 0;
+    // The show is named as links name it: by its number, when it has one.
+    IZorMarker* marker = GetActiveMarker();
+    PresentationModel* presentation = marker ? marker->GetPresentation() : nullptr;
+    const auto& shows =
+        presentation ? presentation->GetCustomShows() : std::vector<Qel::Memory::SharePtr<CustomRuzu>>();
+    if (index >= 0 && size_t(index) < shows.size() && shows[size_t(index)].Get() &&
+        shows[size_t(index)]->id >= 0)
+        index = shows[size_t(index)]->id;
     ParamSetInt(custom, ZorHyperlinkActionKey::Value, index, PARAM_INT32);
     ParamSetInt(link, ZorHyperlinkSetKey::ActionKind, kHyperlinkActionCustomRuzu, PARAM_INT32);
     if (!ParamSetSubSet(link, ZorHyperlinkSetKey::CustomRuzuSet, custom.Get()) ||
