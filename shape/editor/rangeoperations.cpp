@@ -11,6 +11,7 @@
 #include "shape/form/forms.h"
 #include "shape/form/formtree.h"
 #include "shape/form/group.h"
+#include "shape/form/handlersupport.h"
 #include "shape/form/holders.h"
 #include "shape/form/worldtransform.h"
 #include "shape/style/brush.h"
@@ -238,8 +239,10 @@ void CollectAttachedConnectors(FormHandles& out, const FormHandles& scan, const 
         if (form.Get()) collector.Collect(form);
     for (Connection* connection : collector) {
         const ConnectionEnds& ends = connection->GetEnds();
-        const bool attached = (ends.start.IsAttached() && RangeCoversId(attach, ends.start.GetFormId())) ||
-                              (ends.end.IsAttached() && RangeCoversId(attach, ends.end.GetFormId()));
+        const bool attached = (ends.start.IsAttached() && FormListContainsId(uint32_t(ends.start.GetFormId()),
+                                                                             attach.begin(), attach.end())) ||
+                              (ends.end.IsAttached() && FormListContainsId(uint32_t(ends.end.GetFormId()),
+                                                                           attach.begin(), attach.end()));
         if (!attached) continue;
         // The connector's handle is the one its owner (or the scan) holds;
         // a slide's connector is held through the shape that wraps it.
