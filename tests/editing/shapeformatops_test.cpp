@@ -908,6 +908,38 @@ TEST_F(ShapeFormatOpsTest, ThreeDEditsImportIntoTheSelectionAsOneStepEach)
     view.selection.Clear(true, false);
     EXPECT_EQ(handler().ResetScene3D(), 10);
 }
+
+TEST_F(ShapeFormatOpsTest, ACameraOfDefaultsTurnsTheSelectionBackAndAResetDropsAFlatScene)
+{
+    // A shape seen through a turned perspective camera.
+    auto turned = Qel::Shape::Scene3D::Create();
+    turned->SetCameraStyle(Qel::Shape::Render::CameraStyle(53));
+    turned->SetCameraFov(Qel::Util::Degree(45));
+    turned->SetCameraRotation(Qel::Util::Degree(10), Qel::Util::Degree(20), Qel::Util::Degree(30));
+    const auto turnedScene = Qel::Memory::UniquePtr<Qel::Shape::Scene3D>::Adopt(std::move(turned));
+    Qel::Shape::Shape* shape = Qel::Shape::ShapeHolder(&form(1)).Get();
+    ASSERT_NE(shape, nullptr);
+    auto camera = [&] {
+        Qel::Memory::UniquePtr<Qel::Shape::Scene3D> scene;
+        shape->GetEffectiveScene3D(scene, nullptr);
+        return scene.Get()
+                   ? std::pair<int, float>{int(scene->GetCameraStyle()), scene->GetCameraFov().Value()}
+                   : std::pair<int, float>{-1, -1};
+    };
+    shape->SetScene3D(turnedScene);
+    Select({1});
+
+    // The camera of a new scene, whose angles are defaults, is applied.
+    const auto plain = Qel::Memory::UniquePtr<Qel::Shape::Scene3D>::Adopt(Qel::Shape::Scene3D::Create());
+    ASSERT_EQ(handler().ApplyScene3D(&plain), 0);
+    EXPECT_EQ(camera(), (std::pair<int, float>{46, 0.0f}));
+
+    // Resetting a shape turned again, without 3-D shape properties, leaves
+    // it flat: the scene goes.
+    shape->SetScene3D(turnedScene);
+    ASSERT_EQ(handler().ResetScene3D(), 0);
+    EXPECT_EQ(camera(), (std::pair<int, float>{-1, -1.0f}));
+}
 // A chart plug-in that answers its texts.
 class TextPlugin final : public IQelChartPlugin
 {
