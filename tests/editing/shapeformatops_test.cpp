@@ -39,6 +39,7 @@
 #include "shape/form/form.h"
 #include "shape/form/formbag.h"
 #include "shape/form/forms.h"
+#include "shape/form/formtree.h"
 #include "shape/form/holders.h"
 #include "shape/form/picture.h"
 #include "shape/form/shape.h"
@@ -871,6 +872,37 @@ TEST_F(PictureFormatTest, AStyleGivesItsOutlineFrameAndEffectsAndRemovingTakesTh
     ASSERT_EQ(Run(ApplyPictureStyle, NewSet()), 0);
     EXPECT_EQ(UndoCodes().size(), 2u);
     EXPECT_EQ(Save(), styled);
+}
+
+TEST_F(PictureFormatTest, AStyleReachesPicturesInsideASelectedGroupAndUndoesThere)
+{
+    Select({1, pictureIndex});
+    ASSERT_EQ(marker->GroupSelection(), 0);
+    int groupIndex = -1;
+    for (int i = 0; i < forms().GetCount(); ++i)
+        if (Qel::Shape::GroupHolder(forms().GetAt(i).Get()).Get()) groupIndex = i;
+    ASSERT_GE(groupIndex, 0);
+    std::vector<Qel::Shape::Picture*> inside;
+    Qel::Shape::CollectPictures(inside, form(groupIndex));
+    ASSERT_EQ(inside.size(), 1u);
+    Qel::Shape::Picture* nested = inside.front();
+    Select({groupIndex});
+    view.properties = PropertyBag::CreateShared(false);
+    view.properties->SetValue<bool>(Qel::Shape::FormBagKey::ImageFill, true, 1);
+
+    Qel::Shape::Shape* oval = Qel::Shape::ShapeUIEngine::Instance()->GetPictureStyles().GetStyle(6);
+    ASSERT_NE(oval, nullptr);
+    const Parts before = Save();
+    CQelParameterSet set = NewSet();
+    ParamSetInt(set, 0x4004, 6, 4);
+    ASSERT_EQ(Run(ApplyPictureStyle, set), 0);
+    EXPECT_TRUE(nested->GetEffectiveGeometry() == oval->GetEffectiveGeometry());
+    EXPECT_EQ(nested->GetShapeProperties().line.Get(), oval->GetShapeProperties().line.Get());
+    ExpectExactUndoRedo(before, 1);
+
+    ASSERT_EQ(Run(RemovePictureStyle, NewSet()), 0);
+    EXPECT_EQ(nested->GetShapeProperties().line.Get(), nullptr);
+    EXPECT_EQ(nested->GetShapeProperties().effects.Get(), nullptr);
 }
 
 TEST_F(ShapeFormatOpsTest, ThreeDEditsImportIntoTheSelectionAsOneStepEach)
