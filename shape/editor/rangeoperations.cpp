@@ -64,13 +64,6 @@ bool RangeCovers(const FormHandles& range, const Form& form)
     return false;
 }
 
-bool RangeCoversId(const FormHandles& range, int32_t id)
-{
-    for (const SharePtr<Form>& member : range)
-        if (member.Get() && FormTreeContainsId(*member, uint32_t(id))) return true;
-    return false;
-}
-
 void RangeDetach(ConnectionEnd& end)
 {
     end.Set(0, -1, SharePtr<Form>());
@@ -500,7 +493,9 @@ SharePtr<FormResult> OffsetForms(const FormHandles& range, float dx, float dy, c
         // A connector moved without the forms it joins comes loose from them.
         if (Connection* connection = ConnectionHolder(form.Get()).Get()) {
             for (ConnectionEnd* end : {&connection->GetStart(), &connection->GetEnd()})
-                if (end->IsAttached() && !RangeCoversId(range, end->GetFormId())) RangeDetach(*end);
+                if (end->IsAttached() &&
+                    !FormListContainsId(uint32_t(end->GetFormId()), range.begin(), range.end()))
+                    RangeDetach(*end);
         }
     }
     RangeFitTopForm(range);
