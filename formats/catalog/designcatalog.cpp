@@ -2,6 +2,7 @@
 
 #include "formats/strings.h"
 #include "foundation/file/filenames.h"
+#include "foundation/file/imagenames.h"
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
 #include "platform/base/paths.h"
@@ -160,8 +161,5 @@ void DesignCatalogue::Build(const CQelStringW& categoryFilePath, const CQelStrin
     userCategory.list.Read(DesignCatalogueString(userFolder), true);
     extraCategory.name.LoadShortString(FormatsResourceModule(), 216);
     defaultDesign.name.LoadShortString(FormatsResourceModule(), 324);
-    const char16_t* picture = language.Compare(u"Kor") == 0   ? u"Common/none_design.jpg"
-                              : language.Compare(u"Jpn") == 0 ? u"Common/none_design_PM.jpg"
-                                                              : u"Common/none_design_enu.jpg";
-    GetLocalizedIconPath(CQelStringW(picture), defaultDesign.picture);
+    GetLocalizedIconPath(GetPaneImageName(PaneImage::NoneDesign, language), defaultDesign.picture);
 }

@@ -9,6 +9,7 @@
 #include "document/shapes/placeholder.h"
 #include "formats/marker/izorprintproperty.h"
 #include "foundation/file/filenames.h"
+#include "foundation/file/imagenames.h"
 #include "platform/win/dc.h"
 #include "platform/win/resource.h"
 #include "print/render/printwhathandout.h"
@@ -79,11 +80,7 @@ CZorPrintWhatOutlineRender::CZorPrintWhatOutlineRender(IZorPrintProperty* settin
     : CZorPrintWhatRender(settings), m_additions(GetDocument())
 {
     CQelStringW iconPath;
-    CQelStringW language;
-    GetLanguageSuffix(language);
-    GetLocalizedIconPath(CQelStringW(language.Compare(u"Jpn") == 0 ? u"Common/OutlineViewCurrent_PM.png"
-                                                                   : u"Common/OutlineViewCurrent.png"),
-                         iconPath);
+    GetLocalizedIconPath(GetOutlineViewCurrentImageName(), iconPath);
     m_icon = Qel::Shape::Render::LoadImageFile(iconPath);
     m_brush =
         std::make_unique<Qel::Shape::Render::SolidBrush>(Qel::Shape::Render::ResolvedColor::FromRgb(0, 0, 0));
