@@ -1,11 +1,15 @@
 #include "frame/toolbox/tabcontroller.h"
 
 #include "frame/controls/ctrlitem.h"
+#include "frame/panes/workspace/customizecontext.h"
+#include "frame/panes/workspace/workspacetree.h"
 #include "frame/toolbox/menutabbar.h"
 #include "frame/toolbox/slidingtoolbox.h"
 #include "frame/toolbox/toolbox.h"
 
-CQelTabController::CQelTabController(IQelFrameBarManager* manager) : m_manager(manager) {}
+CQelTabController::CQelTabController(IQelFrameBarManager* manager, CQelCustomizeContext* customize)
+    : m_manager(manager), m_customize(customize)
+{}
 
 CQelTabController::~CQelTabController()
 {
@@ -22,6 +26,29 @@ void CQelTabController::SetPageTable(const QelToolboxPageRecord* table)
             m_pageIds.push_back(page->pageId);
     m_pageIds.push_back(0);
     if (!FindPage(m_current)) m_current = m_pageIds.front() > 0 ? m_pageIds.front() : -1;
+}
+
+const QelToolboxPageRecord* CQelTabController::GetCurrentPageRecord()
+{
+    if (IsWorkspacePage(m_current)) return WorkspaceRecord(m_current);
+    return FindPage(m_current);
+}
+
+const QelToolboxPageRecord* CQelTabController::WorkspaceRecord(int pageId)
+{
+    CQelWorkspaceNode* workspace = m_customize ? FindWorkspaceById(m_customize->GetRoot(), pageId) : nullptr;
+    if (!workspace) return nullptr;
+    BuildWorkspacePageTable(*workspace);
+    // One section per page of the workspace: its number, then the two
+    // values of the page table; the sections have no levels of the table.
+    m_workspaceEntries.clear();
+    for (const QelWorkspacePageEntry& entry : workspace->pageTable) {
+        if (entry.pageNumber < 0) break;
+        m_workspaceEntries.push_back(QelToolboxEntry{entry.pageNumber, entry.one, 0, nullptr});
+    }
+    m_workspaceEntries.push_back(QelToolboxEntry{-1, 0, 0, nullptr});
+    m_workspaceRecord = QelToolboxPageRecord{pageId, workspace->workspaceValue, 0, m_workspaceEntries.data()};
+    return &m_workspaceRecord;
 }
 
 const QelToolboxPageRecord* CQelTabController::FindPage(int pageId) const
@@ -109,7 +136,9 @@ void CQelTabController::SwitchPage(int pageId)
     auto* toolbox = dynamic_cast<CQelToolBox*>(FindBar(QEL_TOOLBOX_BAR_ID));
     auto* tabs = dynamic_cast<CQelMenuTabBar*>(FindBar(QEL_MENU_TAB_BAR_ID));
     if (!toolbox || !tabs) return;
-    if (FindPage(pageId)) m_current = pageId;
+    if (FindPage(pageId) ||
+        (IsWorkspacePage(pageId) && m_customize && FindWorkspaceById(m_customize->GetRoot(), pageId)))
+        m_current = pageId;
     toolbox->FillSections(-1);
     toolbox->InvalidateSize();
     tabs->InvalidateSize();

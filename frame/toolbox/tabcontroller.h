@@ -17,7 +17,9 @@ class CQelSlidingToolboxWindow;
 class CQelTabController final : public IQelTabController
 {
 public:
-    explicit CQelTabController(IQelFrameBarManager* manager);
+    // The customisation context gives the user workspaces, whose pages
+    // are toolbox pages too (ids kQelWorkspaceIdBase + 1 and up).
+    explicit CQelTabController(IQelFrameBarManager* manager, CQelCustomizeContext* customize = nullptr);
     ~CQelTabController();
     CQelTabController(const CQelTabController&) = delete;
     CQelTabController& operator=(const CQelTabController&) = delete;
@@ -38,7 +40,15 @@ public:
     // IQelTabController.
     bool IsToolboxOutOfDock() override;
     int GetCurrentPage() override { return m_current; }
-    const QelToolboxPageRecord* GetCurrentPageRecord() override { return FindPage(m_current); }
+    // A built-in page's row, or a user workspace's header with its page
+    // table (rebuilt when the workspace changed).
+    const QelToolboxPageRecord* GetCurrentPageRecord() override;
+    CQelCustomizeContext* GetCustomizeContext() override { return m_customize; }
+    void SetCustomizeContext(CQelCustomizeContext* customize) { m_customize = customize; }
+    // The page ids of the user workspaces.
+    static constexpr int kFirstWorkspacePage = 23232;
+    static constexpr int kLastWorkspacePage = 23294;
+    static bool IsWorkspacePage(int id) { return id >= kFirstWorkspacePage && id <= kLastWorkspacePage; }
     void SwitchPage(int pageId) override;
     void GetTabGroups(int counts[3]) override;
     bool IsSlidingToolboxOpen() override;
@@ -51,7 +61,13 @@ private:
     CQelToolBar* FindBar(int id) const;
     void OpenSlidingToolbox();
 
+    // The record of a user workspace page.
+    const QelToolboxPageRecord* WorkspaceRecord(int pageId);
+
     IQelFrameBarManager* m_manager;
+    CQelCustomizeContext* m_customize;
+    QelToolboxPageRecord m_workspaceRecord{};
+    std::vector<QelToolboxEntry> m_workspaceEntries;
     const QelToolboxPageRecord* m_table = nullptr;
     std::vector<int> m_pageIds{0};
     int m_current = -1;

@@ -4,6 +4,8 @@
 
 #include "frame/controls/ctrlitem.h"
 #include "frame/core/framebarsite.h"
+#include "frame/panes/workspace/customizecontext.h"
+#include "frame/panes/workspace/workspacetree.h"
 #include "frame/toolbox/panelelement.h"
 #include "platform/base/tickcount.h"
 #include "platform/registry/registry.h"
@@ -51,6 +53,21 @@ bool ControlDown(const CQelFrameItemMsg& msg)
 bool ShiftDown(const CQelFrameItemMsg& msg)
 {
     return (LOWORD(DWORD(msg.wParam)) & 0x4) != 0 || GetKeyState(VK_SHIFT) < 0;
+}
+
+// The caption of page node i of the user workspace; null when the
+// workspace has fewer pages (or there is none).
+const std::u16string* WorkspacePageCaption(IQelTabController* tabs, int workspaceId, int index)
+{
+    CQelCustomizeContext* context = tabs ? tabs->GetCustomizeContext() : nullptr;
+    CQelWorkspaceNode* workspace = context ? FindWorkspaceById(context->GetRoot(), workspaceId) : nullptr;
+    if (!workspace) return nullptr;
+    int seen = 0;
+    for (const auto& child : workspace->children) {
+        if (child->GetType() != QEL_WSNODE_PAGE) continue;
+        if (seen++ == index) return &child->caption;
+    }
+    return nullptr;
 }
 
 } // namespace QelToolBoxImpl
@@ -224,6 +241,11 @@ int CQelToolBox::FillSections(int mode)
             const bool workspace = page->pageId >= QelToolBoxImpl::kFirstWorkspacePage &&
                                    page->pageId <= QelToolBoxImpl::kLastWorkspacePage;
             if (!workspace && entry.captionId != 0) section->SetCaption(QelLoadPanelString(entry.captionId));
+            // A user workspace's section is titled as its page.
+            if (workspace)
+                if (const std::u16string* caption =
+                        QelToolBoxImpl::WorkspacePageCaption(tabs, page->pageId, i))
+                    section->SetCaption(*caption);
             if (entry.id > 4096) section->SetCaptionCommand(entry.id);
             if (entry.levels)
                 for (int k = 0; k < entry.levelCount; ++k)

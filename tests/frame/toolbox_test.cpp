@@ -5,6 +5,8 @@
 #include "barframefixtures.h"
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
+#include "frame/panes/workspace/customizecontext.h"
+#include "frame/panes/workspace/workspacetree.h"
 #include "frame/toolbox/commandpanel.h"
 #include "frame/toolbox/menutabbar.h"
 #include "frame/toolbox/slidingtoolbox.h"
@@ -538,6 +540,35 @@ TEST(MenuTabBar, CurrentTabIsCheckedAndTheWheelSwitchesWithoutWrapping)
     EXPECT_EQ(f.manager.tabs.GetCurrentPage(), 23300);
     // Ctrl alone is not the tab bar's.
     EXPECT_FALSE(f.tabBar.OnMouseWheel(Wheel(-120, 5, 5, 0x8)));
+}
+
+// A user workspace is a toolbox page too: one section per page of the
+// workspace, titled as that page; a workspace the context does not hold is
+// no page.
+TEST(ToolBox, AUserWorkspacesSectionsAreTitledAsItsPages)
+{
+    TabsFixture f;
+    CQelCustomizeContext context;
+    f.manager.tabs.SetCustomizeContext(&context);
+    const int id = AddUserWorkspace(context.GetRoot(), u"Mine");
+    CQelWorkspaceNode* workspace = FindWorkspaceById(context.GetRoot(), id);
+    ASSERT_NE(workspace, nullptr);
+    AddWorkspacePage(*workspace, u"Slides");
+    AddWorkspacePage(*workspace, u"Show");
+    f.manager.tabs.SwitchPage(id);
+    EXPECT_EQ(f.manager.tabs.GetCurrentPage(), id);
+    ASSERT_EQ(f.toolbox.GetSectionCount(), 2);
+    EXPECT_EQ(f.toolbox.GetSection(0)->GetCaption(), u"Slides");
+    EXPECT_EQ(f.toolbox.GetSection(1)->GetCaption(), u"Show");
+    EXPECT_EQ(f.toolbox.GetSection(1)->GetSectionId(), 1 | (id << 16));
+    // A page added later comes in with the next fill.
+    AddWorkspacePage(*workspace, u"Extra");
+    f.toolbox.FillSections(-1);
+    ASSERT_EQ(f.toolbox.GetSectionCount(), 3);
+    EXPECT_EQ(f.toolbox.GetSection(2)->GetCaption(), u"Extra");
+    f.manager.tabs.SwitchPage(id + 1);
+    EXPECT_EQ(f.manager.tabs.GetCurrentPage(), id);
+    f.manager.tabs.SetCustomizeContext(nullptr);
 }
 
 TEST(MenuTabBar, ClickAndDoubleClickOnTheCurrentTabFoldTheToolbox)

@@ -415,7 +415,7 @@ private:
     const QelBuiltinToolbarSet* m_builtinRows = nullptr;
     size_t m_builtinCount = 0;
     QelThemeSetFilter m_themeListed;
-    CQelTabController m_tabs{this};
+    CQelTabController m_tabs{this, &m_customize};
     std::unique_ptr<CQelFrameCtrlItem> m_barsMenu;
     int m_barsMenuExtra = 0;
     std::u16string m_barsMenuExtraText;
