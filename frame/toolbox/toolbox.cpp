@@ -159,6 +159,7 @@ CQelToolBox::CQelToolBox(int barId, DWORD style, const WCHAR* name, int dockSide
 
 CQelToolBox::~CQelToolBox()
 {
+    CQelGestureEngine::Get().Unregister(this);
     m_scrollTimer.Stop();
     m_repeatTimer.Stop();
     m_hoverSection = nullptr;
@@ -296,6 +297,8 @@ int CQelToolBox::FindFittingLevel(int avail, int& spare)
 
 void CQelToolBox::SetItemRect(const RECT& rect)
 {
+    // Laid out in a window, the row pans under a finger there.
+    if (GetHostWindow()) CQelGestureEngine::Get().Register(this);
     UpdateMetrics();
     if (QelToolBoxImpl::SameRect(rect, GetBarRect()) && IsLayoutValid()) return;
     const int width = std::max<int>(0, int(rect.right - rect.left));
@@ -453,6 +456,26 @@ void CQelToolBox::ScrollTo(int target)
                             &CQelToolBox::OnTimer, this);
     else
         FinishScroll();
+}
+
+void CQelToolBox::UpdateGestureScrollInfo(ScrollInfo& info)
+{
+    info = ScrollInfo{};
+    if (!m_sections.empty())
+        info.total = int(m_sections.back()->GetItemRect().right - m_sections.front()->GetItemRect().left);
+    info.visible = int(GetClientRect().right - GetClientRect().left);
+    info.position = m_scrollOffset;
+    info.page = 1;
+}
+
+bool CQelToolBox::PanBy(int delta)
+{
+    if (delta == 0) return false;
+    if (HWND window = GetHostWindow()) QelSetWindowTooltip(window, nullptr);
+    m_frames.clear();
+    m_scrollTimer.Stop();
+    ApplyOffset(std::clamp(m_scrollOffset + delta, 0, std::max(0, LargestOffset())));
+    return true;
 }
 
 void CQelToolBox::ApplyOffset(int offset)

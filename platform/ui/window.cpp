@@ -4,6 +4,7 @@
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
 #include "platform/base/nodestructor.h"
+#include "platform/ui/gesture.h"
 #include "platform/ui/toolkit.h"
 #include "platform/ui/tooltip.h"
 #include "platform/ui/ui.h"
@@ -842,6 +843,20 @@ BOOL QelSetWindowItemTooltip(HWND window, const WCHAR* text, const RECT* area)
     }
     QelUiWidgetToolkit()->SetTooltip(w, utf8, utf8.empty() ? nullptr : area);
     return TRUE;
+}
+
+namespace QelGestures {
+IQelGestureHandler* g_handler = nullptr;
+}
+
+void QelSetGestureHandler(IQelGestureHandler* handler)
+{
+    QelGestures::g_handler = handler;
+}
+
+IQelGestureHandler* QelGetGestureHandler()
+{
+    return QelGestures::g_handler;
 }
 
 BOOL QelGetWindowItemTooltip(HWND window, std::u16string* text, RECT* area)

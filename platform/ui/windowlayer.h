@@ -47,6 +47,10 @@ struct Window
     // holds the controls that take typed text.
     _GtkWidget* overlay = nullptr;
     _GtkWidget* controlLayer = nullptr;
+    // The touch pan of the area (a GtkGesture) and where the pan started.
+    void* pan = nullptr;
+    double panX = 0;
+    double panY = 0;
     // The tooltip over the client area and the client rectangle it belongs
     // to (empty: the whole area).
     std::string tooltip;

@@ -23,6 +23,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skinmanager.h"
+#include "platform/ui/tooltip.h"
+#include "platform/win/resource.h"
 
 #include <gtest/gtest.h>
 
@@ -985,6 +987,49 @@ TEST(ImageTileGallery, LayoutButtonsAndScrolling)
     EXPECT_EQ(many.gallery.GetScrollOffset(), 52);
     many.gallery.OnMouseMessage(WM_LBUTTONUP, int(down.left) + 5, int(down.top) + 5);
     EXPECT_FALSE(many.gallery.IsRepeating());
+}
+
+// A finger pans the tiles up and down within their rows; the scroll
+// buttons show their tips while the pointer is over them.
+TEST(ImageTileGallery, AFingerPansTheTilesAndTheButtonsShowTheirTips)
+{
+    TileFixture f(12);
+    HWND window = f.host.GetControlHostWindow();
+    CQelGestureEngine& engine = CQelGestureEngine::Get();
+    const RECT area = f.gallery.GetTileArea();
+    const POINT start{area.left + 10, area.top + 10};
+    ASSERT_TRUE(engine.OnPanGesture(window, QEL_GESTURE_BEGIN, start));
+    EXPECT_EQ(engine.GetActiveItem(), &f.gallery);
+    EXPECT_TRUE(engine.GetScrollInfo().vertical);
+    EXPECT_EQ(engine.GetScrollInfo().total, 108);
+    EXPECT_EQ(engine.GetScrollInfo().page, 64);
+    // Up by 20: 20 rows of pixels on; the down button stays, up comes.
+    engine.OnPanGesture(window, 0, POINT{start.x, start.y - 20});
+    EXPECT_EQ(f.gallery.GetScrollOffset(), 20);
+    EXPECT_FALSE(f.gallery.GetButton(0).state & CQelImageTileGallery::kDisabled);
+    // Never beyond the last row (108 - 60) nor before the first.
+    engine.OnPanGesture(window, 0, POINT{start.x, start.y - 300});
+    EXPECT_EQ(f.gallery.GetScrollOffset(), 48);
+    EXPECT_TRUE(f.gallery.GetButton(1).state & CQelImageTileGallery::kDisabled);
+    engine.OnPanGesture(window, QEL_GESTURE_END, POINT{start.x, start.y + 400});
+    EXPECT_EQ(f.gallery.GetScrollOffset(), 0);
+    // Outside the tiles (on the buttons) no pan starts.
+    const RECT more = f.gallery.GetButton(2).rect;
+    EXPECT_FALSE(engine.OnPanGesture(window, QEL_GESTURE_BEGIN, POINT{more.left + 2, more.top + 2}));
+
+    const HMODULE strings = GetCommandInfoRegistry()->GetResourceModule();
+    QelRegisterStringResource(strings, 24130, u"Shows the next row\nDown");
+    QelRegisterStringResource(strings, 24131, u"Shows every entry\nMore");
+    const RECT down = f.gallery.GetButton(1).rect;
+    f.gallery.OnMouseMessage(WM_MOUSEMOVE, int(down.left) + 3, int(down.top) + 3);
+    std::u16string tip;
+    RECT at{};
+    ASSERT_TRUE(QelGetWindowItemTooltip(window, &tip, &at));
+    EXPECT_EQ(tip, u"Down");
+    EXPECT_EQ(at.top, down.top);
+    f.gallery.OnMouseMessage(WM_MOUSEMOVE, int(more.left) + 3, int(more.top) + 3);
+    ASSERT_TRUE(QelGetWindowItemTooltip(window, &tip, &at));
+    EXPECT_EQ(tip, u"More");
 }
 
 TEST(ImageTileGallery, WidthFittingAndSelectionScrollIntoView)

@@ -5,6 +5,7 @@
 #include "barframefixtures.h"
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
+#include "frame/controls/gestureengine.h"
 #include "frame/panes/workspace/customizecontext.h"
 #include "frame/panes/workspace/workspacetree.h"
 #include "frame/toolbox/commandpanel.h"
@@ -391,6 +392,41 @@ TEST(ToolBox, ArrowsScrollSectionByAndToTheEnds)
     f.Layout(700);
     EXPECT_EQ(f.toolbox.GetScrollOffset(), 0);
     EXPECT_FALSE(f.toolbox.GetRightArrow().visible);
+}
+
+// A finger dragged along the docked row pans it at once, never before its
+// start nor past its end; the row of a toolbox that is not docked stays.
+TEST(ToolBox, AFingerPansTheRowWithinItsRange)
+{
+    QelFrameFakes::RecordingWindow window;
+    ToolboxFixture f(4, 50, 150);
+    f.toolbox.SetHostWindow(window.hwnd);
+    f.Layout(120);
+    f.toolbox.ScrollForward(true);
+    f.toolbox.FinishScroll();
+    const int end = f.toolbox.GetScrollOffset();
+    f.toolbox.ScrollBackward(true);
+    f.toolbox.FinishScroll();
+    ASSERT_GT(end, 30);
+    CQelGestureEngine& engine = CQelGestureEngine::Get();
+    EXPECT_TRUE(engine.OnPanGesture(window.hwnd, QEL_GESTURE_BEGIN, POINT{60, 40}));
+    EXPECT_EQ(engine.GetActiveItem(), &f.toolbox);
+    EXPECT_FALSE(engine.GetScrollInfo().vertical);
+    EXPECT_EQ(engine.GetScrollInfo().visible,
+              int(f.toolbox.GetClientRect().right - f.toolbox.GetClientRect().left));
+    // Dragged 30 to the left: the row moves 30 on.
+    EXPECT_TRUE(engine.OnPanGesture(window.hwnd, 0, POINT{30, 40}));
+    EXPECT_EQ(f.toolbox.GetScrollOffset(), 30);
+    EXPECT_FALSE(f.toolbox.IsScrolling());
+    EXPECT_TRUE(engine.OnPanGesture(window.hwnd, 0, POINT{-500, 40}));
+    EXPECT_EQ(f.toolbox.GetScrollOffset(), end);
+    EXPECT_TRUE(engine.OnPanGesture(window.hwnd, QEL_GESTURE_END, POINT{900, 40}));
+    EXPECT_EQ(f.toolbox.GetScrollOffset(), 0);
+    EXPECT_EQ(engine.GetActiveItem(), nullptr);
+    // Nothing pans outside the row, nor a row that is not docked.
+    EXPECT_FALSE(engine.OnPanGesture(window.hwnd, QEL_GESTURE_BEGIN, POINT{60, 400}));
+    f.toolbox.SetDocked(false);
+    EXPECT_FALSE(engine.OnPanGesture(window.hwnd, QEL_GESTURE_BEGIN, POINT{60, 40}));
 }
 
 TEST(ToolBox, WheelScrollsTheRowAndNeverBeforeItsStart)

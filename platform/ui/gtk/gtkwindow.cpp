@@ -4,6 +4,7 @@
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
 #include "platform/ui/accessible.h"
+#include "platform/ui/gesture.h"
 #include "platform/ui/gtk/gtktoolkit.h"
 #include "platform/ui/windowlayer.h"
 #include "platform/win/window.h"
@@ -56,6 +57,37 @@ void OnSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data)
         w->height = allocation->height;
         Route(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(w->width), WORD(w->height)));
     });
+}
+
+// A touch pan over the area: its steps go to the program's gesture
+// handler with the point in the area's coordinates.
+void DeliverPan(Window* w, DWORD flags, double x, double y)
+{
+    Guarded("pan", [&] {
+        if (!Find(Handle(w)) || w->destroying) return;
+        if (IQelGestureHandler* handler = QelGetGestureHandler())
+            (void)handler->OnPanGesture(Handle(w), flags, POINT{LONG(x), LONG(y)});
+    });
+}
+
+void OnPanBegin(GtkGestureDrag*, double x, double y, gpointer data)
+{
+    auto* w = static_cast<Window*>(data);
+    w->panX = x;
+    w->panY = y;
+    DeliverPan(w, QEL_GESTURE_BEGIN, x, y);
+}
+
+void OnPanUpdate(GtkGestureDrag*, double dx, double dy, gpointer data)
+{
+    auto* w = static_cast<Window*>(data);
+    DeliverPan(w, 0, w->panX + dx, w->panY + dy);
+}
+
+void OnPanEnd(GtkGestureDrag*, double dx, double dy, gpointer data)
+{
+    auto* w = static_cast<Window*>(data);
+    DeliverPan(w, QEL_GESTURE_END, w->panX + dx, w->panY + dy);
 }
 
 gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data)
@@ -394,11 +426,25 @@ void CQelGtkToolkit::MakeWidgets(Window* w)
     g_signal_connect(w->window, "delete-event", G_CALLBACK(OnDelete), w);
     g_signal_connect(w->window, "focus-in-event", G_CALLBACK(OnFocus), w);
     g_signal_connect(w->window, "focus-out-event", G_CALLBACK(OnFocus), w);
+    // Touch panning (fingers and pens only: the mouse keeps its clicks and
+    // drags).
+    GtkGesture* pan = gtk_gesture_drag_new(w->area);
+    gtk_gesture_single_set_touch_only(GTK_GESTURE_SINGLE(pan), TRUE);
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(pan), GTK_PHASE_BUBBLE);
+    g_signal_connect(pan, "drag-begin", G_CALLBACK(OnPanBegin), w);
+    g_signal_connect(pan, "drag-update", G_CALLBACK(OnPanUpdate), w);
+    g_signal_connect(pan, "drag-end", G_CALLBACK(OnPanEnd), w);
+    w->pan = pan;
     gtk_widget_show(w->area);
 }
 
 void CQelGtkToolkit::DropWidgets(Window* w)
 {
+    if (w->pan) {
+        g_signal_handlers_disconnect_by_data(w->pan, w);
+        g_object_unref(w->pan);
+        w->pan = nullptr;
+    }
     g_signal_handlers_disconnect_by_data(w->area, w);
     g_signal_handlers_disconnect_by_data(w->window, w);
     gtk_widget_destroy(w->window);
