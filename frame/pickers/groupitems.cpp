@@ -380,7 +380,7 @@ CQelGroupPickItem::CQelGroupPickItem(const CQelCommandInfo& info, bool colorSets
 void CQelGroupPickItem::OnCreated()
 {
     m_engine.SetOwnerItem(this);
-    m_engine.SetOwnFace(&m_face);
+    m_engine.SetOwnFace(GetFace());
     CQelFrameMenuPickerItem::OnCreated();
     CQelEngineGroupCtrl& control = m_engine.GetControl();
     const QelCtrlItemDesc* desc = GetDesc();
@@ -414,7 +414,7 @@ void CQelGroupPickItem::OnCreated()
     if (!m_colorSets) {
         if (GetOwnerBar())
             if (IQelGroupPickerProvider* provider = QelFindGroupPickerProvider(this))
-                provider->Init(&m_face, &m_info);
+                provider->Init(GetFace(), &m_info);
         m_engine.SetRecentGroup((picker & (1u << 9)) != 0);
         control.SetToolTipContent(&filler.GetToolTipStore());
         control.SetVisibleItemString((picker & (1u << 4)) != 0);
@@ -500,10 +500,17 @@ int CQelGroupPickItem::InsertImageItem(int group, int index, const WCHAR* text, 
     return m_engine.InsertItem(group, index, item);
 }
 
-const WCHAR* CQelGroupPickItem::XFace::GetItemText(int group, int item)
+const WCHAR* CQelColorSetListPickItem::XColorSets::GetItemToolTipText(int group, int item, WCHAR* buffer,
+                                                                      int size)
 {
     const CGPItem* entry = E().GetItem(group, item);
-    return entry ? entry->text.c_str() : nullptr;
+    if (!entry) return nullptr;
+    if (buffer && size > 0) {
+        const size_t length = std::min(entry->tooltip.size(), size_t(size - 1));
+        std::copy_n(entry->tooltip.begin(), length, buffer);
+        buffer[length] = 0;
+    }
+    return entry->tooltip.c_str();
 }
 
 HRESULT CQelGroupPickItem::QueryFace(REFIID iid, void** out)
@@ -512,7 +519,7 @@ HRESULT CQelGroupPickItem::QueryFace(REFIID iid, void** out)
     *out = nullptr;
     const bool own = m_colorSets ? iid == IID_IQelColorSetListPickItem : iid == IID_IQelImageGroupPickItem;
     if (own || iid == IID_IQelGroupPickEngine || iid == IID_IQelGroupPickEngine2) {
-        *out = static_cast<IQelGroupPickItem*>(&m_face);
+        *out = GetFace();
         AddRef();
         return S_OK;
     }
@@ -526,8 +533,9 @@ HRESULT CQelGroupPickItem::QueryFace(REFIID iid, void** out)
 
 std::unique_ptr<CQelFrameCtrlItem> QelCreateGroupPickItem(const CQelCommandInfo& info)
 {
-    const bool colorSets = info.desc && LOWORD(info.desc->param[4]) == 1;
-    return std::make_unique<CQelGroupPickItem>(info, colorSets);
+    if (info.desc && LOWORD(info.desc->param[4]) == 1)
+        return std::make_unique<CQelColorSetListPickItem>(info);
+    return std::make_unique<CQelImageGroupPickItem>(info);
 }
 
 // ---------------------------------------------------------------------------
@@ -678,7 +686,7 @@ HRESULT CQelGalleryDropDownItem::QueryFace(REFIID iid, void** out)
     if (iid == IID_IQelGalleryDropDownItem || iid == IID_IQelGalleryDropDownItem2 ||
         iid == IID_IQelGroupPickEngine || iid == IID_IQelGroupPickEngine2 ||
         iid == IID_IQelImageGroupPickItem) {
-        *out = static_cast<IQelGroupPickItem*>(&m_face);
+        *out = GetFace();
         AddRef();
         return S_OK;
     }
@@ -855,6 +863,31 @@ int CQelGroupFaceForwarder::InsertImageItem(int group, int index, const WCHAR* t
 const WCHAR* CQelGroupFaceForwarder::GetItemText(int group, int item)
 {
     return ForwardTarget() ? ForwardTarget()->GetItemText(group, item) : nullptr;
+}
+
+IQelImageGroupPickItem* CQelGroupFaceForwarder::ImageTarget()
+{
+    return dynamic_cast<IQelImageGroupPickItem*>(ForwardTarget());
+}
+
+HRESULT CQelGroupFaceForwarder::SetItemText(int group, int item, const WCHAR* text)
+{
+    return ImageTarget() ? ImageTarget()->SetItemText(group, item, text) : E_FAIL;
+}
+
+int CQelGroupFaceForwarder::InsertImageList(int resourceId, int width, COLORREF mask, int group)
+{
+    return ImageTarget() ? ImageTarget()->InsertImageList(resourceId, width, mask, group) : -1;
+}
+
+int CQelGroupFaceForwarder::InsertImageList(std::shared_ptr<CQelImageList> list, int group)
+{
+    return ImageTarget() ? ImageTarget()->InsertImageList(std::move(list), group) : -1;
+}
+
+BOOL CQelGroupFaceForwarder::RuzuToolTip(HWND window, POINT point, int group, int item, const RECT& rect)
+{
+    return ImageTarget() ? ImageTarget()->RuzuToolTip(window, point, group, item, rect) : FALSE;
 }
 
 std::unique_ptr<CQelFrameCtrlItem> QelCreateGalleryDropDownItem(const CQelCommandInfo& info)

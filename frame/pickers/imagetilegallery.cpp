@@ -340,6 +340,10 @@ bool CQelImageTileGallery::OnMouseMessage(UINT message, int x, int y)
                 tile.state |= kHot;
                 if (m_picker && m_picker->GetStyleFlag())
                     Notify(GetRegisteredMessage(ZorRegisteredMessage::GroupFocusChange), ownId, where);
+                // The picker shows the entry's tooltip at the tile.
+                if (m_picker && m_host && m_host->ShowsToolTips())
+                    (void)static_cast<IQelImageGroupPickItem*>(m_picker)->RuzuToolTip(GetHostWindow(), point,
+                                                                                      group, index, r);
             }
             break;
         case WM_LBUTTONDOWN:

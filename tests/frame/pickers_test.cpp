@@ -5,6 +5,8 @@
 // without gallery), the recently used lists across a restart and the
 // gallery tooltip styles.
 #include "frame/controls/commandinfo.h"
+#include "frame/controls/gestureengine.h"
+#include "frame/controls/imagelist.h"
 #include "frame/core/registeredmessages.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popupowner.h"
@@ -791,6 +793,91 @@ TEST(GroupPickEngine, ViewStyleFromTheCommandsStyle)
     EXPECT_EQ(none.GetImageId(), 31152);
 }
 
+// A strip of two 8 x 8 images written to a file: red, then blue with a
+// magenta corner pixel.
+std::string WriteTwoImageStrip(const std::string& folder)
+{
+    CHImageSurface strip(16, 8);
+    strip.GetContext().FillRect(RECT{0, 0, 8, 8}, RGB(0xFF, 0, 0));
+    strip.GetContext().FillRect(RECT{8, 0, 16, 8}, RGB(0, 0, 0xFF));
+    strip.GetContext().FillRect(RECT{8, 0, 9, 1}, RGB(0xFF, 0, 0xFF));
+    const std::string path = folder + "/strip.png";
+    EXPECT_TRUE(strip.WritePng(path.c_str()));
+    return path;
+}
+
+// The two kinds of gallery answer their own interface: the image gallery
+// sets entries' texts, draws them from its image lists and shows an
+// entry's tooltip at a rectangle; the colour-set list keeps a tooltip text
+// per entry and the colour map it draws with.
+TEST(GroupPickItem, EachKindAnswersItsOwnTail)
+{
+    static const QelCtrlItemDesc table[] = {Desc(31170, 34, 0), Desc(31171, 34, 0, {0, 0, 0, 0, 1}),
+                                            Desc(0, 0, 0)};
+    GetCommandInfoRegistry()->AppendCtrlItemDescs(table);
+    std::unique_ptr<CQelFrameCtrlItem> images = CreateFrameCtrlItemForCommand(31170, 0);
+    std::unique_ptr<CQelFrameCtrlItem> sets = CreateFrameCtrlItemForCommand(31171, 0);
+    ASSERT_NE(dynamic_cast<CQelImageGroupPickItem*>(images.get()), nullptr);
+    ASSERT_NE(dynamic_cast<CQelColorSetListPickItem*>(sets.get()), nullptr);
+    auto* image = QelQueryItemFace<IQelImageGroupPickItem>(images.get(), IID_IQelImageGroupPickItem);
+    auto* colors = QelQueryItemFace<IQelColorSetListPickItem>(sets.get(), IID_IQelColorSetListPickItem);
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(colors, nullptr);
+    EXPECT_EQ(QelQueryItemFace<IQelImageGroupPickItem>(sets.get(), IID_IQelImageGroupPickItem), nullptr);
+
+    image->InsertGroup(-1, u"Shapes", 1);
+    for (int i = 0; i < 2; ++i) {
+        CGPItem entry;
+        entry.id = 600 + i;
+        image->InsertItem(0, -1, entry);
+    }
+    EXPECT_EQ(image->SetItemText(0, 1, u"Arrow"), S_OK);
+    EXPECT_EQ(std::u16string(image->GetItemText(0, 1)), u"Arrow");
+    EXPECT_NE(image->SetItemText(0, 5, u"None"), S_OK);
+    // The images of a registered bitmap resource, the magenta corner
+    // transparent.
+    const std::string folder = QelCreateTempFolder("imagelist");
+    const std::string path = WriteTwoImageStrip(folder);
+    QelRegisterBitmapResource(9901, std::u16string(path.begin(), path.end()));
+    EXPECT_EQ(image->InsertImageList(9902, 8, QEL_NO_MASK, -1), -1);
+    EXPECT_EQ(image->InsertImageList(9901, 8, RGB(0xFF, 0, 0xFF), -1), 0);
+    CQelGroupPickCtrl& control = dynamic_cast<CQelGroupPickItem*>(images.get())->GetEngine().GetControl();
+    ASSERT_NE(control.GetGroupImageList(0), nullptr);
+    EXPECT_EQ(control.GetGroupImageList(0)->GetCount(), 2);
+    CHImageSurface surface(20, 20);
+    surface.GetContext().FillRect(RECT{0, 0, 20, 20}, RGB(0xFF, 0xFF, 0xFF));
+    control.DirectDrawItem(surface.GetContext(), RECT{0, 0, 20, 20}, 0, 1, 0);
+    EXPECT_EQ(surface.GetPixel(10, 10) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_NE(surface.GetPixel(6, 6) & 0xFFFFFF, 0xFF00FFu);
+    QelUnregisterBitmapResource(9901);
+    std::filesystem::remove_all(folder);
+
+    RecordingWindow window;
+    EXPECT_TRUE(image->RuzuToolTip(window.hwnd, POINT{3, 3}, 0, 1, RECT{1, 2, 30, 40}));
+    std::u16string tip;
+    RECT at{};
+    ASSERT_TRUE(QelGetWindowItemTooltip(window.hwnd, &tip, &at));
+    EXPECT_EQ(tip, u"Arrow");
+    EXPECT_EQ(at.bottom, 40);
+    EXPECT_FALSE(image->RuzuToolTip(window.hwnd, POINT{3, 3}, 0, 0, RECT{1, 2, 30, 40}));
+
+    colors->InsertGroup(-1, u"Sets", 1);
+    CGPItem set;
+    set.id = 700;
+    set.text = u"Office";
+    colors->InsertItem(0, -1, set);
+    EXPECT_EQ(colors->SetItemToolTipText(0, 0, u"Office colours"), S_OK);
+    WCHAR buffer[7] = {};
+    EXPECT_EQ(std::u16string(colors->GetItemToolTipText(0, 0, buffer, 7)), u"Office colours");
+    EXPECT_EQ(std::u16string(buffer), u"Office");
+    EXPECT_EQ(colors->GetItemToolTipText(0, 3, buffer, 7), nullptr);
+    CQelGroupPickCtrl& list = dynamic_cast<CQelGroupPickItem*>(sets.get())->GetEngine().GetControl();
+    EXPECT_EQ(list.GetItemToolTip(0, 0), u"Office colours");
+    const COLORREF map[] = {RGB(1, 2, 3)};
+    EXPECT_EQ(colors->SetCurrentColorMap(map), S_OK);
+    EXPECT_EQ(list.GetCurrentColorMap(), map);
+}
+
 TEST(GroupPickItem, StyleZeroDefaults)
 {
     static const QelCtrlItemDesc table[] = {Desc(31160, 34, 0), Desc(0, 0, 0)};
@@ -1030,6 +1117,14 @@ TEST(ImageTileGallery, AFingerPansTheTilesAndTheButtonsShowTheirTips)
     f.gallery.OnMouseMessage(WM_MOUSEMOVE, int(more.left) + 3, int(more.top) + 3);
     ASSERT_TRUE(QelGetWindowItemTooltip(window, &tip, &at));
     EXPECT_EQ(tip, u"More");
+    // A tile's tooltip is its entry's, at the tile.
+    IQelGroupPickItem* facade = f.gallery.GetFacade();
+    ASSERT_EQ(static_cast<IQelImageGroupPickItem*>(facade)->SetItemText(0, 1, u"Second"), S_OK);
+    const RECT tile = f.gallery.GetTiles()[1].rect;
+    f.gallery.OnMouseMessage(WM_MOUSEMOVE, int(tile.left) + 4, int(tile.top) + 4);
+    ASSERT_TRUE(QelGetWindowItemTooltip(window, &tip, &at));
+    EXPECT_EQ(tip, u"Second");
+    EXPECT_EQ(at.left, tile.left);
 }
 
 TEST(ImageTileGallery, WidthFittingAndSelectionScrollIntoView)
