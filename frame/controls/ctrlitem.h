@@ -333,7 +333,8 @@ public:
     bool IsHorizontalLayout();
     // The descriptor copy (null when the command has none).
     const QelCtrlItemDesc* GetDesc() const { return m_info.desc; }
-    CQelUnsupportedImpl* GetUnsupportedPart() { return &m_unsupported; }
+    // The item's unsupported-state part (a kind may answer its own).
+    virtual CQelUnsupportedImpl* GetUnsupportedPart() { return &m_unsupported; }
     // The tooltip of the item at the message's point: shown on the host
     // window while the pointer is inside, hidden when it leaves.
     void ShowItemTooltip(const CQelFrameItemMsg& msg);
@@ -395,7 +396,7 @@ private:
     {
     public:
         using CQelTearOff::CQelTearOff;
-        CQelUnsupportedImpl* GetUnsupportedImpl() override { return &m_outer->m_unsupported; }
+        CQelUnsupportedImpl* GetUnsupportedImpl() override { return m_outer->GetUnsupportedPart(); }
     };
 
     XCommandUI m_commandUI{this};

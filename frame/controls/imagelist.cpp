@@ -92,3 +92,10 @@ bool CQelImageList::Draw(CHDrawCtx& ctx, int index, const RECT& rect, bool disab
     const QelStripImage image{m_bitmap, index, m_width, m_height};
     return ctx.DrawImage(image, RECT{left, top, left + w, top + h}, disabled) != FALSE;
 }
+
+bool CQelImageList::GetStripImage(int index, QelStripImage& image) const
+{
+    if (index < 0 || index >= m_count || !m_bitmap) return false;
+    image = QelStripImage{m_bitmap, index, m_width, m_height};
+    return true;
+}

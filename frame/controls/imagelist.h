@@ -11,6 +11,7 @@
 #include <string>
 
 class CHDrawCtx;
+struct QelStripImage;
 
 constexpr COLORREF QEL_NO_MASK = 0xFFFFFFFF;
 
@@ -34,6 +35,9 @@ public:
     // when the rectangle is); faded when disabled. False for an index
     // outside the list.
     bool Draw(CHDrawCtx& ctx, int index, const RECT& rect, bool disabled) const;
+    // The image as a cell of the strip (for the items' image drawing);
+    // false for an index outside the list.
+    bool GetStripImage(int index, QelStripImage& image) const;
 
 private:
     HBITMAP m_bitmap;

@@ -77,7 +77,7 @@ public:
     bool BuildFromMenu(const CQelMenu& menu);
     // Builds the children from menu menuId of the frame's resource module
     // (the submenu at subIndex); nothing for the ids 0 and -1.
-    void LoadMenuResource(int menuId, int textId, int subIndex);
+    virtual void LoadMenuResource(int menuId, int textId, int subIndex);
     void RemoveAll();
     int GetChildCount() const { return int(m_children.size()); }
     CQelFrameCtrlItem* GetChildAt(int index) const;

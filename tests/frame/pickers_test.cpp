@@ -83,6 +83,19 @@ const QelCtrlItemDesc* TestDescs()
     return table;
 }
 
+// A strip of two 8 x 8 images written to a file: red, then blue with a
+// magenta corner pixel.
+std::string WriteTwoImageStrip(const std::string& folder)
+{
+    CHImageSurface strip(16, 8);
+    strip.GetContext().FillRect(RECT{0, 0, 8, 8}, RGB(0xFF, 0, 0));
+    strip.GetContext().FillRect(RECT{8, 0, 16, 8}, RGB(0, 0, 0xFF));
+    strip.GetContext().FillRect(RECT{8, 0, 9, 1}, RGB(0xFF, 0, 0xFF));
+    const std::string path = folder + "/strip.png";
+    EXPECT_TRUE(strip.WritePng(path.c_str()));
+    return path;
+}
+
 class PickerEnvironment : public ::testing::Environment
 {
 public:
@@ -585,6 +598,68 @@ TEST(PickerDropDowns, ColourButtonCarriesItsPickerAndKeepsItsValues)
     EXPECT_EQ(CQelColorDropDownItem::SwatchRect(3, false).right, 0);
 }
 
+// The image button with style bit 0x1 shows the chosen image of its own
+// list on its face and answers it as its image; without the bit it has no
+// list. Its image face (kind 13) and the recent-code button's kept code
+// (kind 8) are written with a false answer; both image and colour buttons
+// keep their picker when their menu is loaded again.
+TEST(PickerDropDowns, ImageButtonShowsTheChosenImageOfItsList)
+{
+    const std::string folder = QelCreateTempFolder("imagebutton");
+    const std::string path = WriteTwoImageStrip(folder);
+    QelRegisterBitmapResource(9911, std::u16string(path.begin(), path.end()));
+    static const QelCtrlItemDesc table[] = {Desc(31180, 13, 0x1, {0, 0, 0, 0, 0, 9911, 8, 0, 0xFF00FF}),
+                                            Desc(-31180, 22, 0), Desc(31181, 9, 0),
+                                            Desc(-31181, 21, 0, {0, 0, 4, 20, 20, 4}), Desc(0, 0, 0)};
+    GetCommandInfoRegistry()->AppendCtrlItemDescs(table);
+    std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(31180, 0);
+    auto* button = dynamic_cast<CQelImageDropDownItem*>(item.get());
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->GetImageList(), nullptr);
+    EXPECT_EQ(button->GetImageList()->GetCount(), 2);
+    QelStripImage image;
+    EXPECT_FALSE(button->GetImage(0, image));
+    void* face = nullptr;
+    EXPECT_FALSE(button->QueryItem(13, &face));
+    ASSERT_NE(face, nullptr);
+    static_cast<IQelImageFace*>(face)->SetIndex(1);
+    EXPECT_EQ(button->GetIndex(), 1);
+    EXPECT_EQ(button->GetUnsupportedPart()->GetCheckState(), 1);
+    ASSERT_TRUE(button->GetImage(0, image));
+    EXPECT_EQ(image.index, 1);
+    EXPECT_EQ(image.width, 8);
+    // Drawn: the chosen (blue) image in the image rectangle.
+    button->SetItemRect(RECT{0, 0, 40, 24});
+    CHImageSurface surface(40, 24);
+    button->Draw(surface.GetContext());
+    RECT imageRect{};
+    ASSERT_TRUE(button->GetImageRect(&imageRect));
+    EXPECT_EQ(
+        surface.GetPixel((imageRect.left + imageRect.right) / 2, (imageRect.top + imageRect.bottom) / 2) &
+            0xFFFFFF,
+        0x0000FFu);
+    QelUnregisterBitmapResource(9911);
+    std::filesystem::remove_all(folder);
+
+    std::unique_ptr<CQelFrameCtrlItem> plain = CreateFrameCtrlItemForCommand(kImageCmd, 0);
+    auto* without = dynamic_cast<CQelImageDropDownItem*>(plain.get());
+    ASSERT_NE(without, nullptr);
+    EXPECT_EQ(without->GetImageList(), nullptr);
+    // A menu loaded again keeps the picker.
+    const int children = without->GetChildCount();
+    without->RemoveAll();
+    without->LoadMenuResource(0x7701, 0, 0);
+    EXPECT_EQ(without->GetChildCount(), children);
+
+    std::unique_ptr<CQelFrameCtrlItem> recent = CreateFrameCtrlItemForCommand(31181, 0);
+    auto* code = dynamic_cast<CQelRecentCodeDropDownItem*>(recent.get());
+    ASSERT_NE(code, nullptr);
+    code->SetMostRecent(u"A");
+    void* kept = nullptr;
+    EXPECT_FALSE(code->QueryItem(8, &kept));
+    EXPECT_EQ(std::u16string(static_cast<const WCHAR*>(kept)), u"A");
+}
+
 TEST(PickerDropDowns, TableDataAndOneContentForEveryOpening)
 {
     const QelCtrlItemDesc* desc = GetCommandInfoRegistry()->FindDesc(kTableCmd);
@@ -791,19 +866,6 @@ TEST(GroupPickEngine, ViewStyleFromTheCommandsStyle)
     EXPECT_TRUE(none.GetControl().GetVisibleTitle());
     EXPECT_TRUE(none.GetControl().GetExistFoldGroups());
     EXPECT_EQ(none.GetImageId(), 31152);
-}
-
-// A strip of two 8 x 8 images written to a file: red, then blue with a
-// magenta corner pixel.
-std::string WriteTwoImageStrip(const std::string& folder)
-{
-    CHImageSurface strip(16, 8);
-    strip.GetContext().FillRect(RECT{0, 0, 8, 8}, RGB(0xFF, 0, 0));
-    strip.GetContext().FillRect(RECT{8, 0, 16, 8}, RGB(0, 0, 0xFF));
-    strip.GetContext().FillRect(RECT{8, 0, 9, 1}, RGB(0xFF, 0, 0xFF));
-    const std::string path = folder + "/strip.png";
-    EXPECT_TRUE(strip.WritePng(path.c_str()));
-    return path;
 }
 
 // The two kinds of gallery answer their own interface: the image gallery
