@@ -6,6 +6,7 @@
 #include "frame/manager/bars/barmanager.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/panes/taskpane/slidingtabpanel.h"
+#include "platform/ui/messageloop.h"
 #include "platform/ui/window.h"
 
 #include <algorithm>
