@@ -487,6 +487,54 @@ TEST(TextItems, ComboImagesAndTheDropListNotice)
     std::filesystem::remove_all(folder);
 }
 
+// A combo-spin box's image list is also its entries' default image: an
+// owner-drawn entry given no image shows it; param[3] bit 7 asks for the
+// second look and bit 6 for the drop-list notices.
+TEST(TextItems, ComboSpinDefaultEntryImageAndStyle)
+{
+    const std::string folder = QelCreateTempFolder("spinimages");
+    CHImageSurface strip(32, 16);
+    const std::string path = folder + "/strip.png";
+    ASSERT_TRUE(strip.WritePng(path.c_str()));
+    QelRegisterBitmapResource(9931, std::u16string(path.begin(), path.end()));
+    struct Case
+    {
+        uint32_t param3;
+        int defaultShown; // what an entry given no image shows
+        int style;
+        bool notices;
+    };
+    const Case cases[] = {{0x20, 1, 1, false}, {0x0, -1, 1, false}, {0xE0 | 0x200, 1, 2, true}};
+    for (const Case& c : cases) {
+        Host host;
+        QelCtrlItemDesc desc{};
+        desc.id = 4310;
+        desc.cx = 80;
+        desc.type = 31;
+        desc.param[0] = 9931;
+        desc.param[1] = 0x10010002;
+        desc.param[2] = (1u << 16) | 16;
+        desc.param[3] = c.param3;
+        CQelCommandInfo info;
+        info.id = desc.id;
+        info.desc = &desc;
+        std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItem(info);
+        auto* spin = dynamic_cast<CQelComboSpinItem*>(item.get())->GetControl();
+        ASSERT_NE(spin->GetDefaultEntryImageList(), nullptr);
+        EXPECT_EQ(spin->GetDefaultEntryImage(), 1);
+        EXPECT_EQ(spin->Control().GetEditImage(), 1);
+        IQelFrameComboSpinCtrl* face = spin->GetSpinInterface();
+        EXPECT_EQ(face->InsertItem(-1, u"10", 0, -1), 0);
+        EXPECT_EQ(face->InsertItem(-1, u"12", 0, 0), 1);
+        EXPECT_EQ(spin->Control().GetEntryImage(0), c.defaultShown) << c.param3;
+        EXPECT_EQ(spin->Control().GetEntryImage(1), c.defaultShown < 0 ? -1 : 0);
+        EXPECT_EQ(spin->GetComboSpinStyle(), c.style);
+        EXPECT_EQ(spin->GetNotifyDropListFocusChange(), c.notices);
+    }
+    QelUnregisterBitmapResource(9931);
+    std::filesystem::remove_all(folder);
+}
+
 TEST(TextItems, ComboCommitRevertAndList)
 {
     Host host;
