@@ -46,14 +46,6 @@ Qel::Type::Flag WithWord0(const Qel::Type::Flag& options, uint32_t bits)
     return Qel::Type::Flag(options.Word(0) | bits, options.Word(1));
 }
 
-// A length in document units as pixels at the scale, rounded half away
-// from zero.
-LONG ScaledPixels(float length, float scale)
-{
-    const float resolution = Qel::Shape::ShapeEngine::Instance()->unitsPerInch;
-    return LONG(std::round(length * 96.0f / resolution * scale));
-}
-
 template <class Send>
 void ForEachView(IZorMarker& marker, Send send)
 {
@@ -92,9 +84,8 @@ SharePtr<Image> RenderCurrentPageThumbnail(IZorMarker& marker)
     page->EnsureLoaded();
     SizeF size;
     pages->GetPageSize(size);
-    const float scale = ThumbnailScale(*page);
-    const Qel::Shape::Render::SizeI pixels{ScaledPixels(size.width, scale), ScaledPixels(size.height, scale)};
-    return RenderPageToPixels(*page, pixels, size, WithWord0(ThumbnailOptions(*page), ColorModeBits(marker)));
+    return RenderSlideToImage(size, *page, ThumbnailScale(*page),
+                              WithWord0(ThumbnailOptions(*page), ColorModeBits(marker)));
 }
 
 void UpdateCurrentPageState(IZorMarker& marker, bool notify)

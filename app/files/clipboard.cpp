@@ -4,6 +4,7 @@
 #include "editing/clipboard/clipboarddata.h"
 #include "editing/clipboard/pagedata.h"
 #include "editing/clipboard/textdata.h"
+#include "editing/pageviews.h"
 #include "formats/filter/clipboardpackageitems.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/filter/xhtmlfilteritem.h"
@@ -12,7 +13,6 @@
 #include "foundation/ui/messagebox.h"
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
-#include "platform/gdiplus/image.h"
 #include "platform/ui/progresspanel.h"
 #include "platform/win/stream.h"
 #include "shape/form/contents.h"
@@ -345,22 +345,10 @@ int CZorClipboardDataSource::SetSource(IZorMarker* marker, CZorFilterManager* re
     return 1;
 }
 
-bool CZorClipboardDataSource::GetPicturePng(std::vector<BYTE>& out)
+Qel::Memory::SharePtr<Qel::Shape::Render::Image>
+CZorClipboardDataSource::RenderPicture(const Qel::Shape::Render::ResolvedColor* background)
 {
-    out.clear();
-    if (!m_data) return false;
-    const Qel::Memory::SharePtr<Qel::Shape::Render::Image> image = m_data->RenderPicture(nullptr);
-    if (!image.Get()) return false;
-    Qel::Shape::Render::Pixels pixels(image);
-    const UINT width = pixels.GetWidth(), height = pixels.GetHeight();
-    if (!width || !height) return false;
-    std::vector<DWORD> words(size_t(width) * height);
-    if (!pixels.ReadBits(words.data())) return false;
-    Qel::Gdiplus::Bitmap bitmap(INT(width), INT(height), INT(width * 4), Qel::Gdiplus::PixelFormat32bppARGB,
-                                reinterpret_cast<const BYTE*>(words.data()));
-    CLSID png;
-    if (!Qel::Gdiplus::FindEncoderByMimeType(u"image/png", &png)) return false;
-    return bitmap.Save(out, &png) == Qel::Gdiplus::Status::Ok && !out.empty();
+    return m_data ? m_data->RenderPicture(background) : Qel::Memory::SharePtr<Qel::Shape::Render::Image>();
 }
 
 bool CZorClipboardDataSource::GetPlainText(std::u16string& out)
@@ -449,8 +437,30 @@ int CZorClipboardDataSource::HasPlainContent() const
 
 // ---- CZorClipboard ----
 
+namespace {
+
+// The views of a marker after a paste of pages, through the editing layer's
+// page views.
+class CZorPasteViews final : public IZorPasteViews
+{
+public:
+    void RefreshSelectedPages(IZorMarker& marker) override { ::RefreshSelectedPages(marker); }
+    void UpdateCurrentPageState(IZorMarker& marker) override { ::UpdateCurrentPageState(marker, false); }
+    void UpdateAllViews(IZorMarker& marker, int code) override { ::UpdateAllViews(marker, code); }
+};
+
+CZorPasteViews g_pasteViews;
+
+} // namespace
+
+CZorClipboard::CZorClipboard()
+{
+    SetZorPasteViews(&g_pasteViews);
+}
+
 CZorClipboard::~CZorClipboard()
 {
+    if (GetZorPasteViews() == &g_pasteViews) SetZorPasteViews(nullptr);
     // Taking the content off the clipboard is best effort: another program
     // may hold it.
     if (m_source && OleIsCurrentClipboard(m_source.get()) == S_OK) (void)OleSetClipboard(nullptr);

@@ -103,7 +103,8 @@ public:
     const std::vector<UINT>& GetFormats() const { return m_formats; }
 
     // What the picture and text items render.
-    bool GetPicturePng(std::vector<BYTE>& out) override;
+    Qel::Memory::SharePtr<Qel::Shape::Render::Image>
+    RenderPicture(const Qel::Shape::Render::ResolvedColor* background) override;
     bool GetPlainText(std::u16string& out) override;
     bool GetPayload(CZorDocument*& document, int& kind) override;
     CZorBaseSlide* GetContentPage() override;
@@ -124,7 +125,9 @@ private:
 class CZorClipboard
 {
 public:
-    CZorClipboard() = default;
+    // While it lives, pastes of pages tell the marker's views
+    // (SetZorPasteViews).
+    CZorClipboard();
     ~CZorClipboard();
     CZorClipboard(const CZorClipboard&) = delete;
     CZorClipboard& operator=(const CZorClipboard&) = delete;

@@ -522,6 +522,13 @@ void CZorViewerFrame::GetCommandState(UINT command, bool* enabled, bool* checked
     if (checked) *checked = probe.checked;
 }
 
+int CZorViewerFrame::RefreshCommandUI()
+{
+    const int result = CQelFrame::RefreshCommandUI();
+    if (m_statusBar) m_statusBar->UpdateCommandUI(&m_commandStates);
+    return result;
+}
+
 void CZorViewerFrame::CreateStatusBar()
 {
     if (m_statusBar) return;
@@ -718,11 +725,14 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         (m_bars->HitTestBars(POINT{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))}) ||
          m_bars->AnySiteContains(POINT{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))}))) {
         // A right click on a bar, or on the bars' band beside them, opens the
-        // bars' menu.
+        // bars' menu; the bar under the pointer then hears the release, so
+        // that what it holds there (a toolbox command) becomes the item the
+        // menu's commands act on.
         RECT origin{};
         if (QelGetWindowScreenRect(window, &origin))
             m_bars->OpenBarsMenu(
                 POINT{origin.left + SHORT(LOWORD(DWORD(lParam))), origin.top + SHORT(HIWORD(DWORD(lParam)))});
+        m_bars->OnBarMouseMessage(InitFrameMouseEvent(m_bars.get(), window, message, wParam, lParam));
         result = 0;
         return TRUE;
     }

@@ -136,6 +136,8 @@ public:
     // The bar and dock manager: the toolbar docked at the top.
     CQelFrameBarManager* GetBarManager() override { return m_bars.get(); }
     IQelItemVisitor* GetCommandStateVisitor() override { return &m_commandStates; }
+    // The bars' command states, then the status bar's panes.
+    int RefreshCommandUI() override;
     void RuzuCommandPrompt(UINT command) override;
     // The tooltip settings live below the frame's key.
     std::u16string GetTooltipRegistryKey() override { return GetRegistryRoot(); }

@@ -34,8 +34,19 @@ CZorClipboardData::CZorClipboardData() : m_document(CreateDocument())
 namespace {
 
 IZorPasteOptions* g_zorPasteOptions = nullptr;
+IZorPasteViews* g_zorPasteViews = nullptr;
 
 } // namespace
+
+IZorPasteViews* GetZorPasteViews()
+{
+    return g_zorPasteViews;
+}
+
+void SetZorPasteViews(IZorPasteViews* views)
+{
+    g_zorPasteViews = views;
+}
 
 IZorPasteOptions* GetZorPasteOptions()
 {

@@ -89,6 +89,24 @@ protected:
 IZorPasteOptions* GetZorPasteOptions();
 void SetZorPasteOptions(IZorPasteOptions* options);
 
+// What a paste of pages tells the marker's views when it succeeded: the
+// pasted slides' thumbnails drawn anew, the current page's state (after a
+// master or layout paste), then an update code for every view. The program
+// installs it with SetZorPasteViews; without it pastes tell nobody.
+class IZorPasteViews
+{
+public:
+    virtual void RefreshSelectedPages(IZorMarker& marker) = 0;
+    virtual void UpdateCurrentPageState(IZorMarker& marker) = 0;
+    virtual void UpdateAllViews(IZorMarker& marker, int code) = 0;
+
+protected:
+    ~IZorPasteViews() = default;
+};
+
+IZorPasteViews* GetZorPasteViews();
+void SetZorPasteViews(IZorPasteViews* views);
+
 class DocTextBody;
 class IZorShape;
 

@@ -85,6 +85,20 @@ void PageDataRelinkMaster(CZorDocument* document, CZorSlideMaster& master)
         }
 }
 
+// A successful paste of slides: the pasted slides' thumbnails are drawn
+// anew; of masters or layouts: the current page's state. Then every view
+// of the marker is told.
+void PageDataTellViews(IZorMarker& marker, bool slides)
+{
+    IZorPasteViews* views = GetZorPasteViews();
+    if (!views) return;
+    if (slides)
+        views->RefreshSelectedPages(marker);
+    else
+        views->UpdateCurrentPageState(marker);
+    views->UpdateAllViews(marker, 0);
+}
+
 } // namespace
 
 void CopyNotesToSlide(PresentationModel& target, CZorSlidePage& slide, CZorNotesSlide* sourceNotes)
@@ -168,21 +182,27 @@ int CZorClipboardSlidePageData::Paste(IZorMarker* marker)
 {
     const CZorPasteUndoStep step(marker);
     if (!marker) return 0;
+    int pasted = 0;
     switch (PageDataViewKind(marker)) {
     case 1:
     case 2:
     case 7:
     case 9:
     case 10:
-        if (pasteMode == PASTE_KEEP_SOURCE) return PasteSlidesKeepingSource(marker);
-        if (pasteMode == PASTE_USE_DESTINATION) return PasteSlidesUsingDestination(marker);
-        return 0;
+        if (pasteMode == PASTE_KEEP_SOURCE)
+            pasted = PasteSlidesKeepingSource(marker);
+        else if (pasteMode == PASTE_USE_DESTINATION)
+            pasted = PasteSlidesUsingDestination(marker);
+        break;
     case 4:
     case 11:
-        return PasteMasters(marker);
+        pasted = PasteMasters(marker);
+        break;
     default:
-        return 0;
+        break;
     }
+    if (pasted) PageDataTellViews(*marker, true);
+    return pasted;
 }
 
 int CZorClipboardSlidePageData::PasteSlidesUsingDestination(IZorMarker* marker)
@@ -308,6 +328,7 @@ int CZorClipboardSlideMasterData::Paste(IZorMarker* marker)
     if (view != 4 && view != 11) return 0;
     const int result = PasteMasters(marker);
     RegisterPasteOptions(marker);
+    if (result) PageDataTellViews(*marker, false);
     return result;
 }
 
@@ -380,8 +401,11 @@ int CZorClipboardSlideLayoutData::Paste(IZorMarker* marker)
             }
         }
     }
+    // The target master's placeholders take the pasted layouts' changes.
+    if (master->GetPlaceholderSync()) UpdatePlaceholders(*master, 0x23);
     for (int i = 1; i <= total; ++i)
         pages.Select(anchor + i, i == 1 ? TRUE : FALSE);
     RegisterPasteOptions(marker);
+    PageDataTellViews(*marker, false);
     return 1;
 }

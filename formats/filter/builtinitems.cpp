@@ -14,9 +14,16 @@
 #include "platform/base/convert.h"
 #include "platform/base/nodestructor.h"
 #include "platform/base/tempfile.h"
+#include "platform/gdiplus/metafile.h"
+#include "platform/ui/systemclipboard.h"
 #include "platform/ui/ui.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/oleclipboard.h"
+#include "shape/core/imagefilekind.h"
+#include "shape/render/imagedib.h"
+#include "shape/render/rendercolor.h"
+#include "shape/render/renderimpl.h"
+#include "shape/render/surface.h"
 
 #include <cstdio>
 #include <cstring>
@@ -60,11 +67,6 @@ const BuiltInFilterRow kRows[kBuiltInFilterCount] = {
 
 IZorClipboardContent* g_clipboardContent = nullptr;
 
-bool SameName(const WCHAR* a, const char16_t* b)
-{
-    return a && std::u16string_view(a) == std::u16string_view(b);
-}
-
 // A block of global memory with the bytes in the medium.
 int HandOver(const void* bytes, size_t size, STGMEDIUM* medium)
 {
@@ -100,27 +102,6 @@ bool ReadClipboardFile(const WCHAR* path, std::vector<BYTE>& out)
     std::fclose(file);
     if (!read) out.clear();
     return read;
-}
-
-uint32_t LittleEndian32(const BYTE* bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
-uint16_t LittleEndian16(const BYTE* bytes)
-{
-    return uint16_t(bytes[0] | bytes[1] << 8);
-}
-
-void PutLittleEndian(std::vector<BYTE>& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(BYTE(value >> (8 * i)));
-}
-
-uint32_t PaletteColours(uint32_t bitCount)
-{
-    return bitCount == 1 ? 2 : bitCount == 4 ? 16 : bitCount == 8 ? 256 : 0;
 }
 
 // The picture's file name under which a picture item pastes.
@@ -196,33 +177,7 @@ CQelStringW ClipboardFileText(const std::vector<BYTE>& bytes, bool unicode)
 
 std::vector<BYTE> ZorDibToBitmapFile(const BYTE* dib, size_t size)
 {
-    std::vector<BYTE> file;
-    if (!dib || size < 12 || size > size_t(UINT32_MAX) - 14) return file;
-    const uint32_t headerSize = LittleEndian32(dib);
-    if (headerSize < 12 || headerSize > size) return file;
-    uint64_t table = 0;
-    if (headerSize == 12) {
-        table = 3ull * PaletteColours(LittleEndian16(dib + 10));
-    } else {
-        if (headerSize < 36) return file;
-        const uint32_t bitCount = LittleEndian16(dib + 14);
-        const uint32_t compression = LittleEndian32(dib + 16);
-        const uint32_t used = LittleEndian32(dib + 32) & 0xFFFF;
-        table = 4ull * (used ? used : PaletteColours(bitCount));
-        // A plain info header is followed by the three colour masks of
-        // bit-field pixels; later headers hold them inside.
-        if (headerSize == 40 && (compression == 3 || compression == 6)) table += compression == 3 ? 12 : 16;
-    }
-    const uint64_t bitsOffset = 14ull + headerSize + table;
-    if (bitsOffset > 14ull + size) return file;
-    file.reserve(14 + size);
-    file.push_back('B');
-    file.push_back('M');
-    PutLittleEndian(file, uint32_t(size + 14), 4);
-    PutLittleEndian(file, 0, 4);
-    PutLittleEndian(file, uint32_t(bitsOffset), 4);
-    file.insert(file.end(), dib, dib + size);
-    return file;
+    return QelDibToBmpFile(dib, size);
 }
 
 IZorClipboardPasteSite* GetZorClipboardPasteSite()
@@ -276,11 +231,84 @@ void SetZorClipboardContent(IZorClipboardContent* content)
 
 int CZorBuiltInFilterItem::CanRenderClipboard()
 {
-    return m_row == kFilterSlideNative || m_row == kFilterXHTML || SameName(info.name, u"PNG") ||
-                   SameName(info.name, u"UNICODETXT")
-               ? 1
-               : 0;
+    switch (m_row) {
+    case kFilterSlideNative:
+    case kFilterXHTML:
+    case kFilterDIB:
+    case kFilterPNG:
+    case kFilterGIF:
+    case kFilterJPEG:
+    case kFilterTIFF:
+    case kFilterUNICODE:
+        return 1;
+    default:
+        return 0;
+    }
 }
+
+namespace {
+
+// The image kind a picture item renders in; 0 for the DIB and for items
+// that render no picture.
+int RenderedImageKind(int row)
+{
+    switch (row) {
+    case kFilterPNG:
+        return Qel::Shape::kImagePng;
+    case kFilterGIF:
+        return Qel::Shape::kImageGif;
+    case kFilterJPEG:
+        return Qel::Shape::kImageJpeg;
+    case kFilterTIFF:
+        return Qel::Shape::kImageTiff;
+    default:
+        return 0;
+    }
+}
+
+// The content as a picture in the item's format. Formats without
+// transparency (DIB, GIF, JPEG) get the picture on opaque white; PNG and
+// TIFF keep what the content does not cover transparent.
+int RenderPictureToMedium(IZorClipboardContent& content, int row, STGMEDIUM* medium)
+{
+    const bool opaque = row == kFilterDIB || row == kFilterGIF || row == kFilterJPEG;
+    using Qel::Shape::Render::ResolvedColor;
+    const ResolvedColor background =
+        opaque ? ResolvedColor::FromRgb(255, 255, 255) : ResolvedColor::FromRgb(0, 0, 0, 0);
+    const Qel::Memory::SharePtr<Qel::Shape::Render::Image> picture = content.RenderPicture(&background);
+    if (!picture.Get() || !picture->GetImpl()) return 0;
+    if (row == kFilterDIB) {
+        HBITMAP bitmap = Qel::Shape::Render::ImageToDibSection(*picture);
+        if (!bitmap) return 0;
+        uint32_t length = 0;
+        HGLOBAL dib = Qel::Shape::Render::BitmapToPackedDib(bitmap, length, false);
+        DeleteObject(bitmap);
+        if (!dib) return 0;
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = dib;
+        medium->pUnkForRelease = nullptr;
+        return 1;
+    }
+    const Qel::Shape::StreamDataPtr encoded = picture->GetImpl()->SaveToStream(RenderedImageKind(row));
+    ULONG size = 0;
+    const BYTE* bytes = encoded.Get() ? encoded->GetBytes(&size) : nullptr;
+    if (!bytes || size == 0) return 0;
+    // One zero byte past the picture, as other programs' readers expect.
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, size + 1);
+    BYTE* target = block ? static_cast<BYTE*>(GlobalLock(block)) : nullptr;
+    if (!target) {
+        if (block) GlobalFree(block);
+        return 0;
+    }
+    std::memcpy(target, bytes, size);
+    GlobalUnlock(block);
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = block;
+    medium->pUnkForRelease = nullptr;
+    return 1;
+}
+
+} // namespace
 
 int CZorBuiltInFilterItem::RenderClipboard(STGMEDIUM* medium)
 {
@@ -308,11 +336,9 @@ int CZorBuiltInFilterItem::RenderClipboard(STGMEDIUM* medium)
         if (!exporter.ExportToString(html) || html.empty()) return 0;
         return HandOver(html.data(), html.size(), medium);
     }
-    if (SameName(info.name, u"PNG")) {
-        std::vector<BYTE> png;
-        return content->GetPicturePng(png) && !png.empty() ? HandOver(png.data(), png.size(), medium) : 0;
-    }
-    if (SameName(info.name, u"UNICODETXT")) {
+    if (m_row == kFilterDIB || RenderedImageKind(m_row) != 0)
+        return RenderPictureToMedium(*content, m_row, medium);
+    if (m_row == kFilterUNICODE) {
         std::u16string text;
         if (!content->GetPlainText(text)) return 0;
         return HandOver(text.c_str(), (text.size() + 1) * sizeof(char16_t), medium);

@@ -4,11 +4,17 @@
 #pragma once
 
 #include "document/pages/document.h"
+#include "foundation/memory/shareptr.h"
 #include "platform/base/wintypes.h"
 
 class CQelStringW;
 class CZorBaseSlide;
 class IZorMarker;
+
+namespace Qel::Shape::Render {
+class Image;
+struct ResolvedColor;
+} // namespace Qel::Shape::Render
 
 #include <string>
 #include <vector>
@@ -16,8 +22,11 @@ class IZorMarker;
 class IZorClipboardContent
 {
 public:
-    // The content as a PNG picture; false when it has none.
-    virtual bool GetPicturePng(std::vector<BYTE>& out) = 0;
+    // The content drawn as a picture on the background colour (null: none,
+    // what the content does not cover stays transparent); empty when it
+    // has no picture.
+    virtual Qel::Memory::SharePtr<Qel::Shape::Render::Image>
+    RenderPicture(const Qel::Shape::Render::ResolvedColor* background) = 0;
     // The content's characters, paragraphs separated by CR LF; false when
     // it has no text.
     virtual bool GetPlainText(std::u16string& out) = 0;

@@ -1,5 +1,6 @@
 #include "formats/filter/xhtmlfilteritem.h"
 
+#include "formats/filter/clipboardcontent.h"
 #include "formats/filter/msdofilter.h"
 #include "formats/html/html/cfhtml.h"
 #include "formats/html/html/htmlreader.h"
@@ -12,6 +13,8 @@
 #include "ooxml/filesource.h"
 #include "platform/base/convert.h"
 #include "platform/ui/progresspanel.h"
+#include "platform/win/clipboard.h"
+#include "platform/win/oleclipboard.h"
 #include "text/fonts/fontmanager.h"
 #include "text/model/textobject.h"
 
@@ -152,8 +155,13 @@ int CZorFilterItemXHTML::ImportEx(IZorMarker* marker, CZorFileSource& source, WC
 int CZorFilterItemXHTML::Paste(IZorMarker* marker, std::string document)
 {
     // HTML of other programs (a web page, say) goes to the HTML formatter:
-    // text boxes down the slide, tables and pictures.
-    if (m_source == -1) return PasteOwnedFormattedHtml(marker, std::move(document));
+    // text boxes down the slide, tables and pictures; while a text is
+    // edited, the clipboard's plain text goes in at the caret instead.
+    if (m_source == -1) {
+        IZorHtmlPlacementSite* placement = GetZorHtmlPlacementSite();
+        if (placement && placement->IsEditingText(marker)) return PasteClipboardText(marker);
+        return PasteOwnedFormattedHtml(marker, std::move(document));
+    }
     CXHTMLImport import(marker);
     // Office HTML the model cannot take (its namespaces only in part, say)
     // is still HTML: the formatter places it.
@@ -170,6 +178,23 @@ int CZorFilterItemXHTML::Paste(IZorMarker* marker, std::string document)
         return site->InsertText(marker, *text) ? 1 : 0;
     }
     return import.ImportIntoSlide();
+}
+
+int CZorFilterItemXHTML::PasteClipboardText(IZorMarker* marker)
+{
+    IZorClipboardPasteSite* site = GetZorClipboardPasteSite();
+    if (!site || !OpenClipboard(nullptr)) return 0;
+    std::u16string text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        const auto* units = static_cast<const char16_t*>(GlobalLock(data));
+        const size_t count = units ? GlobalSize(data) / sizeof(char16_t) : 0;
+        for (size_t i = 0; i < count && units[i]; ++i)
+            text += units[i];
+        if (units) GlobalUnlock(data);
+    }
+    CloseClipboard();
+    if (text.empty()) return 0;
+    return site->PastePlainText(marker, CQelStringW(text.c_str(), int(text.size()))) ? 1 : 0;
 }
 
 std::u16string TakeXhtmlPasteNotice()

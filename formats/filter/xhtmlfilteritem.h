@@ -3,7 +3,9 @@
 // clipboard. HTML written by the word processors, spreadsheets and
 // presentation programs the import knows (told by the namespace
 // declarations of its first tag) goes through the HTML document model into
-// shapes on the current slide, or into the edited text at the caret.
+// shapes on the current slide, or into the edited text at the caret; other
+// HTML goes through the HTML formatter into shapes, or, while a text is
+// edited, the clipboard's plain text goes in at the caret.
 #pragma once
 
 #include "formats/filter/builtinitems.h"
@@ -50,6 +52,9 @@ private:
     // Pastes the document (with its body) by the detected source; the
     // document is freed as soon as it has been read.
     int Paste(IZorMarker* marker, std::string document);
+    // The clipboard's plain text inserted at the caret of the edited text;
+    // 0 when the clipboard has none.
+    int PasteClipboardText(IZorMarker* marker);
 
     int m_source = -1;
 };

@@ -18,15 +18,19 @@
 #include "shape/render/adjust.h"
 #include "shape/render/guide.h"
 #include "shape/render/imagesource.h"
+#include "shape/render/pathmodel.h"
 #include "shape/render/shapegeometry.h"
 #include "shape/render/surface.h"
 #include "shape/style/brush.h"
+#include "shape/style/coloreffects.h"
+#include "shape/style/effectlist.h"
 #include "shape/style/gradientbrush.h"
 #include "shape/style/imagebrush.h"
 #include "shape/style/renderconverters.h"
 #include "shape/style/shapesurface.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/theme.h"
+#include "shape/table/style/appliedstylegrid.h"
 #include "shape/table/table.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/facenametable.h"
@@ -705,6 +709,99 @@ int CXHTMLExport::ExportLine(HtmlTreeNode* parent, Qel::Shape::Form* form,
     return 1;
 }
 
+int CXHTMLExport::ExportPolygon(HtmlTreeNode* parent, Qel::Shape::Form* form,
+                                const Qel::Shape::OptRectF* groupOrigin)
+{
+    Qel::Shape::Shape* shape = ExportShapeOf(form);
+    if (!shape) return 0;
+    // The path's points and what each is: a point a line or curve ends at,
+    // or a curve's control point.
+    constexpr BYTE kLinePoint = 0x02, kControlPoint = 0x04;
+    SharePtr<Qel::Shape::PathList> paths;
+    shape->GetGeometryPath(paths);
+    if (!paths.Get() || paths->GetCount() == 0) return 0;
+    const Qel::Shape::Transformation world = Qel::Shape::GetWorldTransform(*shape);
+    // The laid-out path is turned with the shape; the element is turned by
+    // its rotation, so the points are taken back to the unturned frame.
+    const double radians = -double(float(world.rotation)) * 3.14159265358979323846 / 180.0;
+    const double cosine = std::cos(radians), sine = std::sin(radians);
+    const double centreX = world.frame.x + world.frame.width / 2.0;
+    const double centreY = world.frame.y + world.frame.height / 2.0;
+    std::vector<std::pair<double, double>> points;
+    std::vector<BYTE> flags;
+    auto add = [&](const Qel::Shape::PointF& p, BYTE flag) {
+        const double dx = p.x - centreX, dy = p.y - centreY;
+        points.emplace_back(centreX + dx * cosine - dy * sine, centreY + dx * sine + dy * cosine);
+        flags.push_back(flag);
+    };
+    for (size_t i = 0; i < paths->GetCount(); ++i)
+        for (const Qel::Shape::PathCommandPtr& command : paths->GetAt(i).commands) {
+            if (!command.Get()) continue;
+            if (command->type == Qel::Shape::PathCommandType::CubicBezTo) {
+                add(command->p2.Evaluate(nullptr), kControlPoint);
+                add(command->p3.Evaluate(nullptr), kControlPoint);
+            }
+            if (command->type != Qel::Shape::PathCommandType::ArcTo)
+                add(command->EndPoint(nullptr), kLinePoint);
+        }
+    if (points.size() < 2) return 0;
+
+    HtmlTreeNode* element = ExportAppend(m_context, parent, kHtmlFreeform);
+    if (!element || !WritePosition(element, form, true, groupOrigin)) return 0;
+    const Qel::Shape::OptRectF frame = world.frame;
+    const VmlLineBounds bounds = DrawableBoundsToLineCoordinates(frame.x, frame.y, frame.width, frame.height);
+    const int32_t left = std::min(bounds.left, bounds.right), top = std::min(bounds.top, bounds.bottom);
+    // Line coordinates from the frame's corner, in whole points, written in
+    // hundredths.
+    auto hundredths = [](int32_t lineCoordinate) {
+        return int32_t(double(lineCoordinate) * 72.27 / 16384.0) * 100;
+    };
+    std::vector<int32_t> list;
+    for (const auto& [x, y] : points) {
+        list.push_back(hundredths(UnitsToLineCoordinate(x) - left));
+        list.push_back(hundredths(UnitsToLineCoordinate(y) - top));
+    }
+    std::vector<int32_t> kinds;
+    for (size_t i = 0; i < points.size();) {
+        if (i + 2 < points.size() && (flags[i + 1] & kControlPoint) && (flags[i + 2] & kControlPoint)) {
+            kinds.push_back(1);
+            i += 3;
+            continue;
+        }
+        if (i + 1 < points.size() && (flags[i] & kLinePoint) && (flags[i + 1] & kLinePoint))
+            kinds.push_back(0);
+        ++i;
+    }
+    (void)HtmlSetInt(element->value, HtmlFreeformKey::PointCount, LONG(points.size()), PARAM_ULONG);
+    WriteHtmlIntArray(element->value, HtmlFreeformKey::Points, list);
+    WriteHtmlIntArray(element->value, HtmlFreeformKey::SegmentKinds, kinds);
+    HtmlTreeNode* line = ExportAppend(m_context, element, kHtmlStroke);
+    if (!line) return 0;
+    UniquePtr<Qel::Shape::Pen> pen;
+    shape->GetEffectiveLine(pen, m_theme);
+    CXHTMLFilter_LineAttr(HtmlNodeHolder(line->value)).Write(pen.Get(), m_colors.get(), m_theme);
+    HtmlTreeNode* fill = ExportAppend(m_context, element, kHtmlShading);
+    if (!fill) return 0;
+    UniquePtr<Qel::Shape::Brush> brush;
+    shape->GetEffectiveFill(brush, m_theme);
+    WriteBrush(fill->value, brush.Get(), &frame);
+    return 1;
+}
+
+UniquePtr<Qel::Shape::Brush> CXHTMLExport::PictureFillOf(Qel::Shape::Form* form)
+{
+    // A picture keeps its image in a fill of its own; a shape filled with a
+    // picture in its effective fill.
+    Qel::Shape::Shape* shape = ExportShapeOf(form);
+    if (!shape) return {};
+    if (auto* picture = dynamic_cast<Qel::Shape::Picture*>(shape);
+        picture && picture->GetImageFill().fill.Get())
+        return picture->GetImageFill().fill;
+    UniquePtr<Qel::Shape::Brush> brush;
+    shape->GetEffectiveFill(brush, m_theme);
+    return brush;
+}
+
 int CXHTMLExport::ExportImage(HtmlTreeNode* parent, Qel::Shape::Form* form, bool plain,
                               const Qel::Shape::OptRectF* groupOrigin)
 {
@@ -715,9 +812,9 @@ int CXHTMLExport::ExportImage(HtmlTreeNode* parent, Qel::Shape::Form* form, bool
     // drawing of itself.
     Qel::Shape::Render::ImagePtr image;
     if (plain) {
-        Qel::Shape::Shape* shape = ExportShapeOf(form);
-        UniquePtr<Qel::Shape::Brush> brush;
-        if (shape) shape->GetEffectiveFill(brush, m_theme);
+        // The picture's own image, without its effects (they travel as
+        // items) and uncropped.
+        UniquePtr<Qel::Shape::Brush> brush = PictureFillOf(form);
         const auto* pictureFill = dynamic_cast<const Qel::Shape::ImageBrush*>(brush.Get());
         const Qel::Shape::Render::ImageSourcePtr source =
             pictureFill ? pictureFill->GetImageSource() : Qel::Shape::Render::ImageSourcePtr();
@@ -726,7 +823,30 @@ int CXHTMLExport::ExportImage(HtmlTreeNode* parent, Qel::Shape::Form* form, bool
     if (!image.Get()) image = ExportRenderForm(form, m_page);
     const std::string path = WritePictureFile(ExportPng(image));
     if (!path.empty()) (void)HtmlSetString(element->value, HtmlPictureKey::Path, QelUtf8ToUtf16(path));
-    return WritePosition(element, form, plain, groupOrigin) ? 1 : 0;
+    if (!WritePosition(element, form, plain, groupOrigin)) return 0;
+    if (plain) WritePictureEffects(element->value, form);
+    return 1;
+}
+
+void CXHTMLExport::WritePictureEffects(const CZorHtmlNode& element, Qel::Shape::Form* form)
+{
+    // The plain picture travels without its effects: its colour mode,
+    // brightness and contrast go with it as items.
+    UniquePtr<Qel::Shape::Brush> brush = PictureFillOf(form);
+    const auto* pictureFill = dynamic_cast<const Qel::Shape::ImageBrush*>(brush.Get());
+    const Qel::Shape::Effects* effects = pictureFill ? pictureFill->GetEffects() : nullptr;
+    if (!effects) return;
+    const int mode = effects->Find(Qel::Shape::EffectType::Grayscale).Get() ? 1
+                     : effects->Find(Qel::Shape::EffectType::BiLevel).Get() ? 2
+                                                                            : 0;
+    (void)HtmlSetInt(element, HtmlPictureKey::ColourMode, mode, PARAM_UINT8);
+    const SharePtr<Qel::Shape::Effect> found = effects->Find(Qel::Shape::EffectType::Luminance);
+    if (const auto* luminance = dynamic_cast<const Qel::Shape::Luminance*>(found.Get())) {
+        if (const LONG brightness = LONG(luminance->GetBrightness() * 100.0f))
+            (void)HtmlSetInt(element, HtmlPictureKey::Brightness, brightness, PARAM_INT8);
+        if (const LONG contrast = LONG(luminance->GetContrast() * 100.0f))
+            (void)HtmlSetInt(element, HtmlPictureKey::Contrast, contrast, PARAM_INT8);
+    }
 }
 
 int CXHTMLExport::ExportGroup(HtmlTreeNode* parent, Qel::Shape::Form* form,
@@ -765,6 +885,13 @@ int CXHTMLExport::ExportTable(HtmlTreeNode* parent, Qel::Shape::Form* form)
     (void)HtmlSetInt(node, HtmlTableKey::Columns, LONG(columns), PARAM_ULONG);
     (void)HtmlSetInt(node, HtmlTableKey::Width, ExportHundredths(width), PARAM_INT32);
     (void)HtmlSetInt(node, HtmlTableKey::Height, ExportHundredths(height), PARAM_INT32);
+    // Borders and fills as the cells show them: their own, else the table
+    // style's.
+    const SharePtr<Qel::Shape::Table::AppliedStyleGrid> applied = table->GetAppliedStyleGrid(m_theme);
+    const auto effective = [&](uint32_t r, uint32_t c) -> const Qel::Shape::Table::AppliedCellStyle* {
+        if (!applied.Get() || r >= applied->GetRowCount() || c >= applied->GetColumnCount()) return nullptr;
+        return &applied->At(r, c);
+    };
     LONG cells = 0;
     for (uint32_t r = 0; r < rows; ++r) {
         HtmlTreeNode* row = ExportAppend(m_context, element, kHtmlTableRow);
@@ -796,8 +923,10 @@ int CXHTMLExport::ExportTable(HtmlTreeNode* parent, Qel::Shape::Form* form)
                 {3, HtmlBorderKey::KindBottom, HtmlBorderKey::ColourBottom, HtmlBorderKey::WidthBottom},
                 {0, HtmlBorderKey::KindLeft, HtmlBorderKey::ColourLeft, HtmlBorderKey::WidthLeft},
                 {2, HtmlBorderKey::KindRight, HtmlBorderKey::ColourRight, HtmlBorderKey::WidthRight}};
+            const Qel::Shape::Table::AppliedCellStyle* look = effective(r, c);
             for (const auto& side : kSides) {
-                const UniquePtr<Qel::Shape::Pen> pen = cell->GetBorderPen(side.pen);
+                const UniquePtr<Qel::Shape::Pen> pen =
+                    look ? look->pens[size_t(side.pen)] : cell->GetBorderPen(side.pen);
                 const int dash = pen.Get() ? int(pen->GetDashStyle()) : 0;
                 static constexpr int kStyles[] = {1, 0, 3, 2, 0, 6, 4, 5};
                 (void)HtmlSetInt(border, side.style, dash >= 0 && dash < 8 ? kStyles[dash] : 0, PARAM_UINT16);
@@ -824,7 +953,7 @@ int CXHTMLExport::ExportTable(HtmlTreeNode* parent, Qel::Shape::Form* form)
             cellFrame.valid = 1;
             cellFrame.width = cellWidth;
             cellFrame.height = rowHeight;
-            WriteBrush(shading, cell->GetFill().Get(), &cellFrame);
+            WriteBrush(shading, look ? look->fill.Get() : cell->GetFill().Get(), &cellFrame);
             const int shadingNumber = m_context.InternEntry(HtmlTable::Shading, shading);
             if (shadingNumber != -1) (void)HtmlSetInt(item, HtmlCellKey::Shading, shadingNumber, PARAM_INT32);
         }
@@ -855,6 +984,8 @@ int CXHTMLExport::ExportForm(HtmlTreeNode* parent, Qel::Shape::Form* form,
             result = ExportShape(parent, form, kHtmlOval, 0, groupOrigin);
         else if (preset != 0)
             result = ExportShape(parent, form, kHtmlPresetShape, PresetToShapeType(preset), groupOrigin);
+        else
+            result = ExportPolygon(parent, form, groupOrigin);
         break;
     }
     case kShapeKindTextBox:

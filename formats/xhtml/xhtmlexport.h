@@ -11,6 +11,7 @@
 #pragma once
 
 #include "formats/html/htmlnode.h"
+#include "foundation/memory/uniqueptr.h"
 
 #include <cstdint>
 #include <memory>
@@ -77,8 +78,18 @@ private:
     int ExportShape(HtmlTreeNode* parent, Qel::Shape::Form* form, int elementId, int shapeType,
                     const Qel::Shape::OptRectF* groupOrigin);
     int ExportLine(HtmlTreeNode* parent, Qel::Shape::Form* form, const Qel::Shape::OptRectF* groupOrigin);
+    // A shape of its own geometry (no preset) as a freeform (669): its
+    // position, its path's points relative to its frame (hundredths of
+    // whole points) with their segment kinds, its line and fill.
+    int ExportPolygon(HtmlTreeNode* parent, Qel::Shape::Form* form, const Qel::Shape::OptRectF* groupOrigin);
     int ExportImage(HtmlTreeNode* parent, Qel::Shape::Form* form, bool plain,
                     const Qel::Shape::OptRectF* groupOrigin);
+    // A plain picture's colour mode (1 greyscale, 2 black and white),
+    // brightness and contrast (hundredths) on its element.
+    void WritePictureEffects(const CZorHtmlNode& element, Qel::Shape::Form* form);
+    // The fill a picture is drawn from (its own picture fill, or the
+    // effective fill of a shape filled with a picture).
+    Qel::Memory::UniquePtr<Qel::Shape::Brush> PictureFillOf(Qel::Shape::Form* form);
     int ExportGroup(HtmlTreeNode* parent, Qel::Shape::Form* form, const Qel::Shape::OptRectF* groupOrigin);
     int ExportTable(HtmlTreeNode* parent, Qel::Shape::Form* form);
     HtmlTreeNode* WritePosition(HtmlTreeNode* element, Qel::Shape::Form* form, bool world,

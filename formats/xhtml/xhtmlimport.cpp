@@ -747,22 +747,30 @@ bool CXHTMLImport::AppendTextBody(const CZorHtmlNode& body, CZorTextObject& text
 int CXHTMLImport::ImportIntoText(CZorTextObject& text, uint16_t& offset)
 {
     const CZorHtmlNode* root = m_context->Root();
-    const HtmlNodePosition body = root ? HtmlNav::FindChild(*root, kHtmlTextBody) : HtmlNodePosition{};
-    if (body.AtEnd()) return 0;
-    const CZorHtmlNode* first = FirstChildWithId(body.node->value, kHtmlParagraph);
-    if (first) WarnOfLongPaste(*first);
-    bool any = false;
-    for (HtmlNodePosition p{first ? first->place : nullptr}; !p.AtEnd() && QelLongWorkStep(0.8);
-         p = HtmlNav::NextSiblingWithId(p, kHtmlParagraph)) {
-        const CZorHtmlNode* paragraph = p.Value();
-        if (!paragraph) break;
-        if (any) {
-            if (offset == 0xFFFF || !CZorTextInsertChanger(CQelStringW(u"\n")).ApplyAtOffset(&text, offset))
-                break;
-            ++offset;
+    const HtmlNodePosition first = root ? HtmlNav::FindChild(*root, kHtmlTextBody) : HtmlNodePosition{};
+    if (first.AtEnd()) return 0;
+    if (const CZorHtmlNode* paragraph = FirstChildWithId(first.node->value, kHtmlParagraph))
+        WarnOfLongPaste(*paragraph);
+    // The first body and each body that follows it, one after the other:
+    // their paragraphs are separated by line breaks, the bodies are not.
+    for (HtmlNodePosition body = first; !body.AtEnd();
+         body = HtmlNav::NextSiblingWithId(body, kHtmlTextBody)) {
+        const CZorHtmlNode* start = body.Value() ? FirstChildWithId(*body.Value(), kHtmlParagraph) : nullptr;
+        bool any = false;
+        for (HtmlNodePosition p{start ? start->place : nullptr}; !p.AtEnd();
+             p = HtmlNav::NextSiblingWithId(p, kHtmlParagraph)) {
+            const CZorHtmlNode* paragraph = p.Value();
+            if (!paragraph || !QelLongWorkStep(0.8)) return 1;
+            if (any) {
+                if (offset == 0xFFFF ||
+                    !CZorTextInsertChanger(CQelStringW(u"\n")).ApplyAtOffset(&text, offset))
+                    return 1;
+                ++offset;
+            }
+            any = true;
+            // A paragraph that cannot be inserted ends the import.
+            if (!InsertRuns(*paragraph, text, offset)) return 1;
         }
-        any = true;
-        if (!InsertRuns(*paragraph, text, offset)) break;
     }
     return 1;
 }
@@ -1122,24 +1130,37 @@ SharePtr<Form> CXHTMLImport::BuildTable(const CZorHtmlNode& element)
                 m_context->FindEntry(HtmlTable::Border, HtmlGetInt(*cellNode, HtmlCellKey::Border, -1));
             const auto applyBorders = [&](Cell& target) {
                 if (!border) return;
+                // The four edges, then the diagonals the entry draws (both
+                // in the one diagonal look).
                 static constexpr struct
                 {
                     int pen;
                     HtmlBorderKey style, width, colour;
+                    HtmlBorderKey drawn; // a diagonal's switch; the edges' own style key
                 } kSides[] = {
-                    {1, HtmlBorderKey::KindTop, HtmlBorderKey::WidthTop, HtmlBorderKey::ColourTop},
-                    {0, HtmlBorderKey::KindLeft, HtmlBorderKey::WidthLeft, HtmlBorderKey::ColourLeft},
-                    {3, HtmlBorderKey::KindBottom, HtmlBorderKey::WidthBottom, HtmlBorderKey::ColourBottom},
-                    {2, HtmlBorderKey::KindRight, HtmlBorderKey::WidthRight, HtmlBorderKey::ColourRight}};
+                    {1, HtmlBorderKey::KindTop, HtmlBorderKey::WidthTop, HtmlBorderKey::ColourTop,
+                     HtmlBorderKey::KindTop},
+                    {0, HtmlBorderKey::KindLeft, HtmlBorderKey::WidthLeft, HtmlBorderKey::ColourLeft,
+                     HtmlBorderKey::KindLeft},
+                    {3, HtmlBorderKey::KindBottom, HtmlBorderKey::WidthBottom, HtmlBorderKey::ColourBottom,
+                     HtmlBorderKey::KindBottom},
+                    {2, HtmlBorderKey::KindRight, HtmlBorderKey::WidthRight, HtmlBorderKey::ColourRight,
+                     HtmlBorderKey::KindRight},
+                    {Qel::Shape::Table::kPenTlToBr, HtmlBorderKey::DiagonalKind, HtmlBorderKey::DiagonalWidth,
+                     HtmlBorderKey::DiagonalColour, HtmlBorderKey::DiagonalDown},
+                    {Qel::Shape::Table::kPenBlToTr, HtmlBorderKey::DiagonalKind, HtmlBorderKey::DiagonalWidth,
+                     HtmlBorderKey::DiagonalColour, HtmlBorderKey::DiagonalUp}};
                 static constexpr int kDash[] = {0, 0, 3, 2, 6, 7, 5, 2};
                 for (const auto& side : kSides) {
+                    const bool diagonal = side.pen >= Qel::Shape::Table::kPenTlToBr;
+                    if (diagonal && HtmlGetInt(*border, side.drawn, 0) == 0) continue;
                     UniquePtr<Qel::Shape::Pen> current = target.GetBorderPen(side.pen);
                     auto pen = current.Get() ? std::make_unique<Qel::Shape::Pen>(*current)
                                              : std::make_unique<Qel::Shape::Pen>();
                     const LONG style = HtmlGetInt(*border, side.style, 0);
                     if (style >= 1 && style <= 17)
                         pen->SetDashStyle(Qel::Shape::Render::DashStyle(style < 8 ? kDash[style] : 0));
-                    const LONG colour = HtmlGetInt(*border, side.colour, -1);
+                    const LONG colour = HtmlGetInt(*border, side.colour, diagonal ? 0 : -1);
                     pen->SetBrush(UniquePtr<Qel::Shape::Brush>::Adopt(
                         Qel::Shape::SolidBrush::Create(ColourOf(colour == -1 ? 0 : colour))));
                     if (const LONG width = HtmlGetInt(*border, side.width, 0); width > 0)

@@ -3,6 +3,7 @@
 #include "frame/core/registeredmessages.h"
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
+#include "platform/ui/gesture.h"
 #include "platform/ui/launcher.h"
 #include "platform/ui/ui.h"
 #include "platform/win/message.h"
@@ -14,6 +15,8 @@
 namespace QelDialogTemplatesImpl {
 
 constexpr UINT kVkTab = 0x09;
+constexpr UINT kVkF3 = 0x72;
+constexpr UINT kVkF4 = 0x73;
 
 QelHelpTopicHandler& HelpHandler()
 {
@@ -115,6 +118,19 @@ int TZorDialogEx::FindHelpId(int controlId) const
 
 bool TZorDialogEx::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
+    // A dialog has no window of the layer: the engine leaves its gestures
+    // to the dialog's own widgets.
+    if (message == WM_GESTURENOTIFY || message == WM_GESTURE) {
+        const bool handled = message == WM_GESTURENOTIFY
+                                 ? GetGestureEngine().OnGestureNotify(nullptr, wParam, lParam)
+                                 : GetGestureEngine().OnGesture(nullptr, wParam, lParam);
+        result = handled ? 1 : 0;
+        return handled;
+    }
+    if (message == WM_DESTROY) {
+        GetGestureEngine().OnDestroy(nullptr);
+        return false;
+    }
     if (message == WM_COMMAND && LOWORD(wParam) == kQelHelpButtonId && HIWORD(wParam) == 0) {
         OnHelpButton();
         result = 0;
@@ -127,6 +143,18 @@ bool TZorDialogEx::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lPar
         return handled;
     }
     return false;
+}
+
+bool TZorDialogEx::OnGestureMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    return ProcessWindowMessage(message, wParam, lParam, result);
+}
+
+void TZorDialogEx::OnDestroyWindow()
+{
+    LRESULT result = 0;
+    ProcessWindowMessage(WM_DESTROY, 0, 0, result);
 }
 
 void TZorDialogEx::OnCommand(int id, int code)
@@ -337,6 +365,12 @@ bool THDPropertySheet::SheetKey(UINT virtualKey, UINT modifiers)
         const int index = int(virtualKey - '1');
         if (index < count) SetActivePage(index);
         return true;
+    }
+    // F3 and F4 (without Alt, which makes Alt+F4) are the current page's.
+    if ((virtualKey == kVkF3 || virtualKey == kVkF4) && !(modifiers & QEL_KEY_ALT)) {
+        THDPropertyPage* page = GetActivePage();
+        LRESULT result = 0;
+        return page && page->ProcessWindowMessage(WM_KEYDOWN, WPARAM(virtualKey), 0, result);
     }
     return false;
 }

@@ -53,13 +53,17 @@ public:
     // The help id of a control, 0 when the map has none.
     int FindHelpId(int controlId) const;
 
-    // The window messages the template handles itself: the help button's
-    // click and the context-help request (lParam: the control id under the
-    // pointer). True when handled.
+    // The window messages the template handles itself: the touch gestures
+    // (handed to the gesture engine), the window going (the engine forgets
+    // its gestures; not handled), the help button's click and the
+    // context-help request (lParam: the control id under the pointer).
+    // True when handled.
     virtual bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 protected:
     void OnCommand(int id, int code) override;
+    bool OnGestureMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnDestroyWindow() override;
     virtual void OnHelpButton();
     // Shows the help of the control (through the help id map); true when
     // the control has a help id.
@@ -136,7 +140,8 @@ public:
     virtual bool SheetOK();
     virtual bool SheetCancel();
     // Sheet keys: Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+1 to Ctrl+9, Tab from the
-    // tab control into the page; true when taken.
+    // tab control into the page, and F3 and F4, which go on to the current
+    // page as WM_KEYDOWN; true when taken.
     bool SheetKey(UINT virtualKey, UINT modifiers);
 
 protected:

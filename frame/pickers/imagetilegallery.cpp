@@ -45,7 +45,7 @@ CQelImageTileGallery::CQelImageTileGallery(IQelTileGalleryHost* host) : m_host(h
 
 CQelImageTileGallery::~CQelImageTileGallery()
 {
-    CQelGestureEngine::Get().Unregister(this);
+    GetGestureEngine().UnregisterItem(this);
     m_timer.Stop();
     if (m_picker) (void)m_picker->SetDrawMode(1);
 }
@@ -106,7 +106,7 @@ int CQelImageTileGallery::FitWidth(int width)
 void CQelImageTileGallery::SetRect(const RECT& rect)
 {
     // Placed in a window, the tiles pan under a finger there.
-    if (GetHostWindow()) CQelGestureEngine::Get().Register(this);
+    if (GetHostWindow()) GetGestureEngine().RegisterItem(this);
     m_rect = rect;
     m_content = RECT{rect.left + kEdge, rect.top, rect.right - kEdge, rect.bottom};
     const SIZE tile = TileSize();

@@ -13,8 +13,8 @@
 // handlers treat it like the gallery drop-down.
 #pragma once
 
-#include "frame/controls/gestureengine.h"
 #include "frame/pickers/groupitems.h"
+#include "platform/ui/gesture.h"
 #include "platform/win/timer.h"
 
 #include <memory>

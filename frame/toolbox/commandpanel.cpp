@@ -1,16 +1,21 @@
 #include "frame/toolbox/commandpanel.h"
 
 #include "frame/controls/ctrlitem.h"
+#include "frame/controls/hostedctrlitem.h"
 #include "frame/core/framebarsite.h"
 #include "frame/toolbox/toolboxsection.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"
+#include "platform/ui/textcontrol.h"
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
 
 #include <algorithm>
 
 namespace QelCommandPanelImpl {
+
+// The item type of a combo box.
+constexpr int kComboItemType = 6;
 
 bool Inside(const RECT& r, POINT p)
 {
@@ -138,7 +143,18 @@ bool CQelCommandPanel::OnMouseMessage(const CQelFrameItemMsg& msg)
         m_hotElement = under;
     }
     if (!under) return false;
-    return under->OnMouseMessage(msg);
+    if (under->OnMouseMessage(msg)) return true;
+    if (msg.message == WM_RBUTTONUP) {
+        IQelFrameBarManager* manager = m_hostBar ? m_hostBar->GetBarManager() : nullptr;
+        IQelFrameSite* site = manager ? manager->GetFrameSite() : nullptr;
+        if (site && under->GetItem()) {
+            QelDropPosition clicked;
+            clicked.bar = m_hostBar;
+            clicked.target = under->GetItem();
+            site->SetCustomizeSelection(&clicked);
+        }
+    }
+    return false;
 }
 
 void CQelCommandPanel::ClearHot()
@@ -303,6 +319,31 @@ bool CQelCommandPanel::AreAllElementsReady()
             for (const auto& element : group->elements)
                 if (!element->IsReady()) return false;
     return true;
+}
+
+void CQelCommandPanel::ForwardToElements(int a, int b)
+{
+    for (const auto& group : m_groups)
+        for (const auto& element : group->elements)
+            element->QueryElement(a, b);
+}
+
+int CQelCommandPanel::AttachControls(HWND window)
+{
+    int moved = 0;
+    if (!window) return moved;
+    for (const auto& group : m_groups)
+        for (const auto& element : group->elements) {
+            const int kind = element->GetRecord().kind;
+            auto* hosted = dynamic_cast<CQelHostedCtrlItem*>(element->GetItem());
+            if (!hosted ||
+                (kind != QEL_PANEL_FROM_DESC && hosted->GetItemType() != QelCommandPanelImpl::kComboItemType))
+                continue;
+            // The item's commands keep going to the item itself.
+            hosted->TextControl().SetHost(window);
+            ++moved;
+        }
+    return moved;
 }
 
 void CQelCommandPanel::NotifyElements(void* source, int value)

@@ -41,6 +41,9 @@ public:
     const QelToolboxLevel* GetTable() const { return m_table; }
     void Draw(CHDrawCtx& ctx);
     // The element under the point gets the message; 0 (false) without one.
+    // A right-button release the element does not take makes the element's
+    // item the frame's right-clicked bar item (the command "add to the
+    // workspace" acts on it).
     bool OnMouseMessage(const CQelFrameItemMsg& msg);
     void ClearHot();
     // Lays the elements out in the rectangle.
@@ -52,6 +55,12 @@ public:
     int DistributeExtraWidth(int extra);
     bool AreAllElementsReady();
     void NotifyElements(void* source, int value);
+    // Passes the query to every element.
+    void ForwardToElements(int a, int b);
+    // The controls of the panel's boxes (its combo boxes and the items made
+    // from a descriptor that hold a control) float over the window from
+    // now on; the number of controls moved.
+    int AttachControls(HWND window);
     void VisitItems(int code, IQelItemVisitor* visitor);
     void CollectItems(int id, std::vector<CQelFrameCtrlItem*>& out);
     void ResetState(bool reset);

@@ -52,6 +52,13 @@ public:
     virtual void SetParentItem(CQelFrameCtrlItem* item);
     virtual void OnValueChanged(void* source, int value);
     virtual void ResetState(bool reset);
+    // A query the panel passes to every element (ForwardToElements); the
+    // elements answer 0.
+    virtual int QueryElement(int a, int b)
+    {
+        (void)a, (void)b;
+        return 0;
+    }
     // The wrapped item (null for elements without one).
     virtual CQelFrameCtrlItem* GetItem() { return nullptr; }
 

@@ -159,7 +159,7 @@ CQelToolBox::CQelToolBox(int barId, DWORD style, const WCHAR* name, int dockSide
 
 CQelToolBox::~CQelToolBox()
 {
-    CQelGestureEngine::Get().Unregister(this);
+    GetGestureEngine().UnregisterItem(this);
     m_scrollTimer.Stop();
     m_repeatTimer.Stop();
     m_hoverSection = nullptr;
@@ -298,7 +298,7 @@ int CQelToolBox::FindFittingLevel(int avail, int& spare)
 void CQelToolBox::SetItemRect(const RECT& rect)
 {
     // Laid out in a window, the row pans under a finger there.
-    if (GetHostWindow()) CQelGestureEngine::Get().Register(this);
+    if (GetHostWindow()) GetGestureEngine().RegisterItem(this);
     UpdateMetrics();
     if (QelToolBoxImpl::SameRect(rect, GetBarRect()) && IsLayoutValid()) return;
     const int width = std::max<int>(0, int(rect.right - rect.left));

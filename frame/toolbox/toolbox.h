@@ -11,8 +11,8 @@
 #pragma once
 
 #include "frame/bars/toolbar.h"
-#include "frame/controls/gestureengine.h"
 #include "frame/toolbox/toolboxsection.h"
+#include "platform/ui/gesture.h"
 #include "platform/win/timer.h"
 
 #include <map>

@@ -208,7 +208,12 @@ void CQelToolBoxSection::SetItemRect(const RECT& rect)
     else
         m_captionRect = RECT{rect.left, rect.top, rect.right - 3, rect.top + QelSkinMetric(0x1002F)};
     m_gripRect = RECT{rect.right - 3, rect.top, rect.right, rect.bottom};
-    if (m_panel) m_panel->SetItemRect(rect);
+    if (m_panel) {
+        // The panel's boxes float over the window the toolbox stands in now
+        // (the frame, or the sliding toolbox window).
+        m_panel->AttachControls(HostWindow());
+        m_panel->SetItemRect(rect);
+    }
 }
 
 void CQelToolBoxSection::Invalidate()
@@ -350,6 +355,11 @@ bool CQelToolBoxSection::OnMouseMessage(const CQelFrameItemMsg& msg)
         if (msg.message == WM_MOUSEMOVE && !(m_panel && m_panel->GetHotElement()))
             QelSetWindowTooltip(window, nullptr);
     return false;
+}
+
+void CQelToolBoxSection::ForwardToPanel(int a, int b)
+{
+    if (m_panel) m_panel->ForwardToElements(a, b);
 }
 
 void CQelToolBoxSection::OnMouseLeave()

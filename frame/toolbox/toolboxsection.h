@@ -70,6 +70,8 @@ public:
     int GetShownLevel() const;
     // The width of the level's panel (100 when no panel can be made).
     int GetLevelWidth(int v);
+    // Passes the query to the elements of the panel shown.
+    void ForwardToPanel(int a, int b);
     // How much of the spare width the section leaves to the next ones.
     int GetSectionExtraWidth(int spare);
     CQelCommandPanel* GetPanel() const { return m_panel.get(); }

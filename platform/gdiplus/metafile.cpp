@@ -770,6 +770,22 @@ LONG GetBitmapBits(HBITMAP handle, LONG size, void* bits)
     return LONG(n);
 }
 
+int GetObjectW(HBITMAP handle, int size, void* out)
+{
+    INT width = 0, height = 0;
+    if (!handleBytes(handle, HandleEntry::Bitmap, &width, &height)) return 0;
+    if (!out) return int(sizeof(BITMAP));
+    if (size < int(sizeof(BITMAP))) return 0;
+    BITMAP record{};
+    record.bmWidth = width;
+    record.bmHeight = height;
+    record.bmWidthBytes = width * 4;
+    record.bmPlanes = 1;
+    record.bmBitsPixel = 32;
+    std::memcpy(out, &record, sizeof record);
+    return int(sizeof(BITMAP));
+}
+
 BOOL DeleteObject(HBITMAP handle)
 {
     return removeHandle(handle, HandleEntry::Bitmap);

@@ -28,6 +28,21 @@ BOOL DeleteMetaFile(HMETAFILE handle);
 HBITMAP CreateBitmap(INT width, INT height, UINT planes, UINT bitsPerPixel, const void* bits);
 // Copies rows out as CreateBitmap takes them; the number of bytes copied.
 LONG GetBitmapBits(HBITMAP handle, LONG size, void* bits);
+// What a bitmap handle tells of itself: its size, row stride, planes and
+// bits per pixel (its bits stay behind the handle: bmBits is null).
+struct BITMAP
+{
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    void* bmBits;
+};
+// Fills the record of a bitmap; its size, or 0 for no bitmap or a record
+// too small. With no record, the size it needs.
+int GetObjectW(HBITMAP handle, int size, void* out);
 BOOL DeleteObject(HBITMAP handle);
 
 namespace Qel::Gdiplus {

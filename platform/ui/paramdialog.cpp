@@ -1,6 +1,7 @@
 #include "platform/ui/paramdialog.h"
 
 #include "platform/base/convert.h"
+#include "platform/ui/dialogtransparency.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/toolkit.h"
 #include "platform/ui/ui.h"
@@ -160,6 +161,11 @@ void CQelParamDialogEx::ShowWindow(bool show)
     if (!m_created) return;
     m_visible = show;
     if (m_view) QelUiWidgetToolkit()->ShowParamDialogView(*this, show);
+}
+
+double CQelParamDialogEx::GetWindowOpacity()
+{
+    return IsAutoTransparent() ? GetDialogDefaultTransparencyManager().GetWindowOpacity() : 1.0;
 }
 
 void CQelParamDialogEx::CenterWindowEx()

@@ -190,6 +190,11 @@ public:
     // A message box over the dialog (tests answer through the hook).
     int MessageBox(const std::u16string& text, const std::u16string& caption, UINT type);
 
+    // Whether the dialog takes the dialogs' default transparency
+    // (dialogtransparency.h); the opacity its window is shown with.
+    virtual bool IsAutoTransparent() { return true; }
+    double GetWindowOpacity();
+
 protected:
     virtual BOOL OnInitDialog() { return TRUE; }
     virtual void OnCommand(int id, int code)
@@ -215,6 +220,13 @@ protected:
     }
     // The window is going (once, before the widgets go).
     virtual void OnDestroyWindow() {}
+    // A touch gesture over the dialog (WM_GESTURENOTIFY, WM_GESTURE of
+    // gesture.h); true when the dialog took it (else its widgets do).
+    virtual bool OnGestureMessage(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        (void)message, (void)wParam, (void)lParam;
+        return false;
+    }
     // The user closed the window by its frame: Cancel.
     virtual void OnClose() { OnCancel(); }
 
@@ -239,6 +251,10 @@ public:
     const Control* FindControl(int id) const;
     void DrawItemFor(int id, CHDrawCtx& ctx, const RECT& rect) { OnDrawItem(id, ctx, rect); }
     void CloseFromWindow() { OnClose(); }
+    bool GestureFromWindow(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        return OnGestureMessage(message, wParam, lParam);
+    }
     bool KeyFromWindow(UINT virtualKey, UINT modifiers) { return UserKey(virtualKey, modifiers); }
     // True while the dialog itself changes a widget (its signals are then
     // not the user's).

@@ -156,6 +156,37 @@ BOOL QelDeleteBitmap(HBITMAP bitmap)
     return TRUE;
 }
 
+HBITMAP QelMakeInactiveBitmap(HBITMAP bitmap, COLORREF shade, COLORREF transparent)
+{
+    auto* source = reinterpret_cast<GdkPixbuf*>(bitmap);
+    if (!source) return nullptr;
+    const int channels = gdk_pixbuf_get_n_channels(source);
+    if (channels != 3 && channels != 4) return nullptr;
+    const int width = gdk_pixbuf_get_width(source);
+    const int height = gdk_pixbuf_get_height(source);
+    GdkPixbuf* grey = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
+    if (!grey) return nullptr;
+    const bool alpha = gdk_pixbuf_get_has_alpha(source) && channels == 4;
+    const guchar* in = gdk_pixbuf_read_pixels(source);
+    const int inStride = gdk_pixbuf_get_rowstride(source);
+    guchar* out = gdk_pixbuf_get_pixels(grey);
+    const int outStride = gdk_pixbuf_get_rowstride(grey);
+    const int shadeRGB[3] = {int(GetRValue(shade)), int(GetGValue(shade)), int(GetBValue(shade))};
+    for (int row = 0; row < height; ++row) {
+        const guchar* from = in + size_t(row) * size_t(inStride);
+        guchar* to = out + size_t(row) * size_t(outStride);
+        for (int col = 0; col < width; ++col, from += channels, to += 4) {
+            const int a = alpha ? from[3] : 255;
+            const bool clear = a == 0 || RGB(from[0], from[1], from[2]) == transparent;
+            const int brightness = (from[0] * 30 + from[1] * 59 + from[2] * 11) / 100;
+            for (int c = 0; c < 3; ++c)
+                to[c] = guchar(clear ? 0 : (brightness + shadeRGB[c]) / 2);
+            to[3] = guchar(clear ? 0 : a);
+        }
+    }
+    return reinterpret_cast<HBITMAP>(grey);
+}
+
 BOOL HAlphaBlend(HDC dc, int x, int y, int width, int height, HBITMAP bitmap, int sourceX, int sourceY,
                  int sourceWidth, int sourceHeight, BYTE alpha, BYTE, BYTE)
 {

@@ -36,6 +36,11 @@ HBITMAP HLoadBitmapFromFile(const WCHAR* path);
 // transparent; null for a null bitmap.
 HBITMAP QelBitmapWithColorKey(HBITMAP bitmap, COLORREF key);
 BOOL QelDeleteBitmap(HBITMAP bitmap);
+// The inactive look of a bitmap, a new bitmap (its owner frees it): every
+// pixel of the transparent colour, and every fully transparent one, becomes
+// transparent; the others take the grey between their brightness and the
+// shade colour. Null without a bitmap.
+HBITMAP QelMakeInactiveBitmap(HBITMAP bitmap, COLORREF shade, COLORREF transparent);
 // Draws the source rectangle of the bitmap into the destination rectangle of
 // the device context, scaled to it, blended by the bitmap's own alpha and
 // the constant alpha (255: as it is); the format byte is not read. FALSE

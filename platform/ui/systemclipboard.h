@@ -6,6 +6,8 @@
 // clipboard over, the program's content is let go.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,3 +18,11 @@ bool QelInstallDesktopClipboard();
 // The names under which a clipboard format is offered on the desktop; none
 // for a format that cannot travel as bytes.
 std::vector<std::string> QelDesktopClipboardTargets(unsigned format);
+
+// A packed DIB (the clipboard's bitmap format) as a BMP file: the 14-byte
+// file header, with the offset of the bits past the header, colour table
+// and masks, then the DIB. Empty for a DIB whose header does not fit its
+// size.
+std::vector<uint8_t> QelDibToBmpFile(const uint8_t* dib, size_t size);
+// The packed DIB inside a BMP file; empty when the bytes are not one.
+std::vector<uint8_t> QelBmpFileToDib(const uint8_t* file, size_t size);

@@ -186,6 +186,9 @@ public:
     // The area's origin on the screen; false when it has none yet.
     virtual bool GetAreaOrigin(QelWindowLayer::Window* w, int* x, int* y) = 0;
     virtual bool SetShape(QelWindowLayer::Window* w, _cairo_surface* mask) = 0;
+    // The window system's resize drag of the window by an edge (a hit code
+    // of window.h) from the screen point; false when it cannot start one.
+    virtual bool BeginResizeDrag(QelWindowLayer::Window* w, int edge, int x, int y) = 0;
     virtual void SetTooltip(QelWindowLayer::Window* w, const std::string& text, const RECT* area) = 0;
     virtual void SetMotionCompression(QelWindowLayer::Window* w, bool compress) = 0;
     // Display-wide: any window, with or without widgets.
@@ -193,6 +196,9 @@ public:
     virtual bool GetCursorScreenPos(POINT* point) = 0;
     virtual bool IsDialogShown() = 0;
     virtual void ProcessPendingEvents() = 0;
+    // Answers the window system's liveness questions only (window.h's
+    // QelProcessHungAppMessage).
+    virtual void AnswerLivenessQuestions() = 0;
     virtual UINT GetMenuShowDelay() = 0;
     // The keyboard's auto-repeat delay and interval in milliseconds; false
     // when the display gives none.

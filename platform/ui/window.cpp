@@ -4,7 +4,6 @@
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
 #include "platform/base/nodestructor.h"
-#include "platform/ui/gesture.h"
 #include "platform/ui/toolkit.h"
 #include "platform/ui/tooltip.h"
 #include "platform/ui/ui.h"
@@ -181,7 +180,10 @@ public:
     {
         Window* w = Find(window);
         if (!w) return FALSE;
-        return w->window && QelUiWidgetToolkit()->EnableWindow(w, enable != FALSE) ? TRUE : FALSE;
+        const bool wasDisabled = w->disabled;
+        w->disabled = enable == FALSE;
+        if (w->window) QelUiWidgetToolkit()->EnableWindow(w, enable != FALSE);
+        return wasDisabled ? TRUE : FALSE;
     }
     BOOL Update(HWND window) override
     {
@@ -248,6 +250,7 @@ HWND QelCreateWindow(const QelWindowCreate& create)
     w->title = create.title ? create.title : u"";
     w->style = create.style & ~WS_VISIBLE;
     w->menuPopup = create.menuPopup;
+    w->noActivate = create.noActivate;
     w->toolOwner = create.toolOwner ? Find(create.toolOwner) : nullptr;
     w->toolOwnerHandle = w->toolOwner ? create.toolOwner : nullptr;
     const int width = int(create.rect.right - create.rect.left);
@@ -626,9 +629,27 @@ BOOL QelIsDialogShown()
     return toolkit && toolkit->IsDialogShown() ? TRUE : FALSE;
 }
 
+BOOL QelIsWindowEnabled(HWND window)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    return w && !w->destroying && !w->disabled ? TRUE : FALSE;
+}
+
+BOOL QelBeginWindowResizeDrag(HWND window, int edge, POINT screen)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w || w->destroying || !w->window || edge < QEL_HTLEFT || edge > QEL_HTBOTTOMRIGHT) return FALSE;
+    return QelUiWidgetToolkit()->BeginResizeDrag(w, edge, int(screen.x), int(screen.y)) ? TRUE : FALSE;
+}
+
 void QelProcessPendingWindowEvents()
 {
     if (IQelUiToolkit* toolkit = QelUiToolkit()) toolkit->ProcessPendingEvents();
+}
+
+void QelProcessHungAppMessage()
+{
+    if (IQelUiToolkit* toolkit = QelUiToolkit()) toolkit->AnswerLivenessQuestions();
 }
 
 BOOL QelSetWindowScreenRect(HWND window, const RECT& rect)
@@ -843,20 +864,6 @@ BOOL QelSetWindowItemTooltip(HWND window, const WCHAR* text, const RECT* area)
     }
     QelUiWidgetToolkit()->SetTooltip(w, utf8, utf8.empty() ? nullptr : area);
     return TRUE;
-}
-
-namespace QelGestures {
-IQelGestureHandler* g_handler = nullptr;
-}
-
-void QelSetGestureHandler(IQelGestureHandler* handler)
-{
-    QelGestures::g_handler = handler;
-}
-
-IQelGestureHandler* QelGetGestureHandler()
-{
-    return QelGestures::g_handler;
 }
 
 BOOL QelGetWindowItemTooltip(HWND window, std::u16string* text, RECT* area)

@@ -75,6 +75,10 @@ struct QelWindowCreate
     // without the window system's frame that stays above its owner, is left
     // off the task bar and goes and comes with it.
     HWND toolOwner = nullptr;
+    // A press of the mouse on the window leaves the keyboard focus where it
+    // is (the window's WM_MOUSEACTIVATE answer MA_NOACTIVATE); the window
+    // takes the focus only when it is given to it.
+    bool noActivate = false;
 };
 
 // Creates a hidden top-level window and sends it WM_CREATE; a WM_CREATE
@@ -176,10 +180,33 @@ RECT QelMonitorAreaFromPoint(int x, int y);
 // Whether a dialog or message box of the program is on the screen (a
 // window that is none of this layer's own).
 [[nodiscard]] BOOL QelIsDialogShown();
+// Whether the window takes input (EnableWindow did not turn it off); FALSE
+// for no window.
+[[nodiscard]] BOOL QelIsWindowEnabled(HWND window);
+// The edges of a window a resize drag takes (the hit codes of the window's
+// border: left, right, top, top-left, top-right, bottom, bottom-left and
+// bottom-right).
+constexpr int QEL_HTLEFT = 10;
+constexpr int QEL_HTRIGHT = 11;
+constexpr int QEL_HTTOP = 12;
+constexpr int QEL_HTTOPLEFT = 13;
+constexpr int QEL_HTTOPRIGHT = 14;
+constexpr int QEL_HTBOTTOM = 15;
+constexpr int QEL_HTBOTTOMLEFT = 16;
+constexpr int QEL_HTBOTTOMRIGHT = 17;
+// Lets the window system size the window by the edge while the left button
+// pressed at the screen point is held (the window system's own resize
+// drag). FALSE for no window, an edge code out of range or no display.
+BOOL QelBeginWindowResizeDrag(HWND window, int edge, POINT screen);
 // Lets the window system show and paint what waits (a splash shown while no
 // message loop runs yet): the pending events of the main context, at most a
 // bounded number of them. Nothing without a display.
 void QelProcessPendingWindowEvents();
+// Lets the window system see the program alive during long work on the
+// interface thread: its questions whether the program still answers are
+// answered, and nothing else is handled (the waiting input stays queued, in
+// its order). Nothing without a display.
+void QelProcessHungAppMessage();
 
 // Where the window stands on the screen, and its size: the client area for
 // windows without frame. A window without a display keeps the rectangle.

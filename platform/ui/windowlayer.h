@@ -32,8 +32,10 @@ struct Window
     int width = 0;
     int height = 0;
     bool visible = false;
+    bool disabled = false;
     bool destroying = false;
     bool menuPopup = false;
+    bool noActivate = false;
     Window* toolOwner = nullptr;
     // The owner of a tool window, kept as a handle (the owner may go first).
     HWND toolOwnerHandle = nullptr;
@@ -47,10 +49,6 @@ struct Window
     // holds the controls that take typed text.
     _GtkWidget* overlay = nullptr;
     _GtkWidget* controlLayer = nullptr;
-    // The touch pan of the area (a GtkGesture) and where the pan started.
-    void* pan = nullptr;
-    double panX = 0;
-    double panY = 0;
     // The tooltip over the client area and the client rectangle it belongs
     // to (empty: the whole area).
     std::string tooltip;

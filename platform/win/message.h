@@ -29,6 +29,11 @@ constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
+// A press of the mouse over a window that is not active: the window answers
+// whether it becomes active (MA_ACTIVATE) or not (MA_NOACTIVATE).
+constexpr UINT WM_MOUSEACTIVATE = 0x0021;
+constexpr LRESULT MA_ACTIVATE = 1;
+constexpr LRESULT MA_NOACTIVATE = 3;
 constexpr UINT WM_CANCELMODE = 0x001F;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_GETMINMAXINFO = 0x0024;
@@ -39,8 +44,17 @@ constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
 constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_SYSKEYUP = 0x0105;
+// The character of a key pressed with Alt.
+constexpr UINT WM_SYSCHAR = 0x0106;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;
+// A touch gesture over a window (wParam: the gesture, lParam: its record,
+// platform/ui/gesture.h), and the question before one starts.
+constexpr UINT WM_GESTURE = 0x0119;
+constexpr UINT WM_GESTURENOTIFY = 0x011A;
+// Alt with a character in a window that has no menu: the frame opens the
+// menu of that mnemonic.
+constexpr UINT WM_MENUCHAR = 0x0120;
 // Sent by a modal loop when it has nothing to do (never restarts idle work).
 constexpr UINT WM_SYSTIMER = 0x0118;
 constexpr UINT WM_MOUSEMOVE = 0x0200;

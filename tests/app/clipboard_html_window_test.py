@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""The HTML clipboard between this program and others on the desktop: on a
+"""The clipboard between this program and others on the desktop: on a
 virtual X display, the program's clipboard test copies a slide's shapes and
 reads the "HTML Format" and text/html targets back with xclip, finding the
-shapes' text and their pictures' files; or (--test) another of its clipboard
-tests runs, such as pasting HTML that xclip offers.
+shapes' text and their pictures' files, and the picture targets (image/bmp,
+image/png, image/gif, image/jpeg, image/tiff); or (--test) another of its
+clipboard tests runs, such as pasting HTML that xclip offers.
 
 Skipped (status 77) when Xvfb or xclip is missing or the X server cannot
 start."""
@@ -19,9 +20,9 @@ import xdisplay as xd
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tests", required=True)
-    parser.add_argument("--test", default="ProgramClipboard.OtherProgramsReadCopiedShapesAsHtml",
+    parser.add_argument("--test", default="ProgramClipboard.OtherProgramsReadCopiedShapesAsHtmlAndPictures",
                         help="the program's clipboard test to run on the display")
-    parser.add_argument("--says", default="copied shapes read back as HTML Format and text/html")
+    parser.add_argument("--says", default="copied shapes read back as HTML Format, text/html and pictures")
     args = parser.parse_args()
     for tool in ("Xvfb", "xclip"):
         if not shutil.which(tool):

@@ -17,6 +17,7 @@
 #include "formats/html/html/cfhtml.h"
 #include "formats/xhtml/xhtmlexport.h"
 #include "platform/base/convert.h"
+#include "platform/gdiplus/image.h"
 #include "platform/ui/gtk/gtkui.h"
 #include "platform/ui/progresspanel.h"
 #include "platform/ui/systemclipboard.h"
@@ -187,9 +188,9 @@ TEST_F(ProgramClipboard, ASlideCopiedInOneDeckIsPastedIntoAnother)
 }
 
 // The copy offers what it can give and answers exactly for it: a slide as
-// a PNG picture and the program's clipboard package (no other picture
-// format without a renderer), after the program's own marker, which comes
-// first as a stream; a text selection as its characters.
+// a picture in each of the bitmap formats (DIB, TIFF, PNG, GIF, JPEG) and
+// the program's clipboard package, after the program's own marker, which
+// comes first as a stream; a text selection as its characters.
 TEST_F(ProgramClipboard, TheCopyOffersExactlyWhatItCanGive)
 {
     OpenDeck source(QEL_SAMPLES_DIR "/welcome.pptx");
@@ -212,7 +213,10 @@ TEST_F(ProgramClipboard, TheCopyOffersExactlyWhatItCanGive)
         {f.privateFormat, TYMED_HGLOBAL, DV_E_FORMATETC},
         {f.png, TYMED_HGLOBAL, S_OK},
         {f.png, TYMED_ISTORAGE, DV_E_FORMATETC},
-        {CF_DIB, TYMED_HGLOBAL, DV_E_FORMATETC},
+        {CF_DIB, TYMED_HGLOBAL, S_OK},
+        {CF_TIFF, TYMED_HGLOBAL, S_OK},
+        {f.gif, TYMED_HGLOBAL, S_OK},
+        {f.jfif, TYMED_HGLOBAL, S_OK},
         {f.nativeFormat, TYMED_ISTORAGE, DV_E_FORMATETC},
         {f.nativeFormat, TYMED_HGLOBAL, S_OK},
         {CF_UNICODETEXT, TYMED_HGLOBAL, DV_E_FORMATETC},
@@ -226,13 +230,35 @@ TEST_F(ProgramClipboard, TheCopyOffersExactlyWhatItCanGive)
         EXPECT_EQ(got == S_OK, c.answer == S_OK || c.format == f.privateFormat) << c.format;
         if (got == S_OK) ReleaseStgMedium(&medium);
     }
-    FORMATETC png = Wanted(f.png, TYMED_HGLOBAL);
+    // Each picture is a file of its format; the DIB a packed 24-bit DIB of
+    // the slide's picture (half the slide's size).
+    const struct
+    {
+        UINT format;
+        const char* start;
+        size_t length;
+    } pictures[] = {
+        {f.png, "\x89PNG\r\n\x1a\n", 8}, {f.gif, "GIF8", 4}, {f.jfif, "\xFF\xD8\xFF", 3}, {CF_TIFF, "II*", 3},
+        {CF_DIB, "\x28\0\0\0", 4},
+    };
     STGMEDIUM medium;
-    ASSERT_EQ(data->GetData(&png, &medium), S_OK);
-    ASSERT_EQ(medium.tymed, TYMED_HGLOBAL);
-    ASSERT_GT(GlobalSize(medium.hGlobal), 8u);
-    EXPECT_EQ(std::memcmp(GlobalLock(medium.hGlobal), "\x89PNG\r\n\x1a\n", 8), 0);
-    ReleaseStgMedium(&medium);
+    for (const auto& picture : pictures) {
+        FORMATETC wanted = Wanted(picture.format, TYMED_HGLOBAL);
+        ASSERT_EQ(data->GetData(&wanted, &medium), S_OK) << picture.format;
+        ASSERT_EQ(medium.tymed, TYMED_HGLOBAL);
+        ASSERT_GT(GlobalSize(medium.hGlobal), 40u);
+        const auto* bytes = static_cast<const BYTE*>(GlobalLock(medium.hGlobal));
+        EXPECT_EQ(std::memcmp(bytes, picture.start, picture.length), 0) << picture.format;
+        if (picture.format == CF_DIB) {
+            const auto word = [bytes](size_t at) { return uint32_t(bytes[at] | bytes[at + 1] << 8); };
+            EXPECT_EQ(word(14), 24u); // bits per pixel
+            const uint32_t width = word(4), height = word(8);
+            EXPECT_GT(width, 100u);
+            EXPECT_GT(height, 50u);
+            EXPECT_EQ(GlobalSize(medium.hGlobal), 40u + (width * 3 + 3) / 4 * 4 * height);
+        }
+        ReleaseStgMedium(&medium);
+    }
 
     IEnumFORMATETC* list = nullptr;
     EXPECT_EQ(data->EnumFormatEtc(DATADIR_SET, &list), E_NOTIMPL);
@@ -244,16 +270,18 @@ TEST_F(ProgramClipboard, TheCopyOffersExactlyWhatItCanGive)
     EXPECT_EQ(got[0].tymed, TYMED_ISTREAM);
     IEnumFORMATETC* clone = nullptr;
     ASSERT_EQ(list->Clone(&clone), S_OK);
-    EXPECT_EQ(list->Next(4, got, &fetched), S_FALSE);
-    ASSERT_EQ(fetched, 2u);
-    EXPECT_EQ(got[0].cfFormat, f.png);
-    EXPECT_EQ(got[0].tymed, TYMED_HGLOBAL | TYMED_FILE);
-    EXPECT_EQ(got[1].cfFormat, f.nativeFormat);
-    EXPECT_EQ(got[1].tymed, TYMED_HGLOBAL);
+    FORMATETC listed[8];
+    EXPECT_EQ(list->Next(8, listed, &fetched), S_FALSE);
+    ASSERT_EQ(fetched, 6u);
+    const UINT order[] = {CF_DIB, CF_TIFF, f.png, f.gif, f.jfif, f.nativeFormat};
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(listed[i].cfFormat, order[i]) << i;
+    EXPECT_EQ(listed[2].tymed, TYMED_HGLOBAL | TYMED_FILE);
+    EXPECT_EQ(listed[5].tymed, TYMED_HGLOBAL);
     ASSERT_EQ(clone->Next(1, got, &fetched), S_OK); // a clone starts again
     EXPECT_EQ(got[0].cfFormat, f.privateFormat);
     EXPECT_EQ(list->Reset(), S_OK);
-    EXPECT_EQ(list->Skip(3), S_OK);
+    EXPECT_EQ(list->Skip(7), S_OK);
     EXPECT_EQ(list->Skip(1), S_FALSE);
     clone->Release();
     list->Release();
@@ -627,6 +655,62 @@ TEST_F(ProgramClipboard, CopiedShapesGoOutAsHtmlWithPicturesThatLastAsLongAsTheC
     deck->Release();
 }
 
+// Copied shapes as pictures for other programs: where the shapes leave
+// the picture's corner uncovered, the formats without transparency (DIB,
+// GIF, JPEG) show white and PNG and TIFF stay transparent.
+TEST_F(ProgramClipboard, CopiedShapesArePicturesOnWhiteOrTransparent)
+{
+    IZorDocument* deck = OpenNativeDocument(QelUtf8ToUtf16(QEL_SAMPLES_DIR "/welcome.pptx").c_str(), u"");
+    ASSERT_NE(deck, nullptr);
+    EditingTest::EditingView site(ZorViewSlide);
+    {
+        EditingTest::MarkerPtr marker{CZorMarker::Create(deck->GetDocument())};
+        marker->SetSite(&site);
+        marker->SetCurrentPagesKind(kZorPagesSlides);
+        marker->GetPages(kZorPagesSlides)->Select(3, TRUE);
+        CZorSlidePage* slide = deck->GetDocument()->GetPresentation()->GetSlides().GetAt(3).Get();
+        slide->EnsureLoaded();
+        const Qel::Shape::Forms& forms = slide->GetContent().GetForms();
+        for (int i = 0; i < int(forms.GetCount()); ++i)
+            site.Select(forms.GetAt(i), i);
+        CZorClipboard* clipboard = engine->GetClipboard();
+        ASSERT_EQ(clipboard->Copy(marker.get(), engine->GetFilterManager()), 1);
+        IDataObject* data = nullptr;
+        ASSERT_EQ(OleGetClipboard(&data), S_OK);
+        const ZorClipboardFormats& f = GetZorClipboardFormats();
+        const struct
+        {
+            UINT format;
+            bool white;
+        } cases[] = {{CF_DIB, true}, {f.gif, true}, {f.jfif, true}, {f.png, false}, {CF_TIFF, false}};
+        for (const auto& c : cases) {
+            FORMATETC wanted = Wanted(c.format, TYMED_HGLOBAL);
+            STGMEDIUM medium;
+            ASSERT_EQ(data->GetData(&wanted, &medium), S_OK) << c.format;
+            const auto* bytes = static_cast<const BYTE*>(GlobalLock(medium.hGlobal));
+            const size_t size = GlobalSize(medium.hGlobal);
+            std::unique_ptr<Qel::Gdiplus::Image> picture(c.format == CF_DIB
+                                                             ? Qel::Gdiplus::Image::FromDib(bytes, size)
+                                                             : Qel::Gdiplus::Image::FromMemory(bytes, size));
+            ReleaseStgMedium(&medium);
+            auto* bitmap = dynamic_cast<Qel::Gdiplus::Bitmap*>(picture.get());
+            ASSERT_NE(bitmap, nullptr) << c.format;
+            Qel::Gdiplus::ARGB corner = 0;
+            ASSERT_EQ(bitmap->GetPixel(0, 0, &corner), Qel::Gdiplus::Status::Ok);
+            if (c.white) {
+                EXPECT_GE(corner >> 24, 0xF0u) << c.format;
+                EXPECT_GE(corner & 0xFF, 0xF0u) << c.format;
+                EXPECT_GE((corner >> 8) & 0xFF, 0xF0u) << c.format;
+            } else {
+                EXPECT_EQ(corner >> 24, 0u) << c.format;
+            }
+        }
+        data->Release();
+        clipboard->ReleaseData();
+    }
+    deck->Release();
+}
+
 // Paste code reads what the program copied through the clipboard marker:
 // the source deck (still valid once that deck is closed, while the copy is
 // held), the copied shapes with their texts, and values by key; nothing
@@ -732,7 +816,7 @@ std::string ReadDesktopTarget(const char* target)
 
 // With a display: other programs read the copied shapes as "HTML Format"
 // and as text/html, the shapes' text and their pictures' files in both.
-TEST_F(ProgramClipboard, OtherProgramsReadCopiedShapesAsHtml)
+TEST_F(ProgramClipboard, OtherProgramsReadCopiedShapesAsHtmlAndPictures)
 {
     gchar* xclip = g_find_program_in_path("xclip");
     g_free(xclip);
@@ -774,6 +858,21 @@ TEST_F(ProgramClipboard, OtherProgramsReadCopiedShapesAsHtml)
             const size_t url = text->rfind("file://", picture);
             ASSERT_NE(url, std::string::npos);
             EXPECT_TRUE(std::filesystem::is_regular_file(text->substr(url + 7, picture + 13 - url - 7)));
+        }
+        // And as a picture in each bitmap format, the DIB as a BMP file.
+        const struct
+        {
+            const char* target;
+            const char* start;
+        } pictures[] = {{"image/bmp", "BM"},
+                        {"image/png", "\x89PNG"},
+                        {"image/gif", "GIF8"},
+                        {"image/jpeg", "\xFF\xD8\xFF"},
+                        {"image/tiff", "II*"}};
+        for (const auto& picture : pictures) {
+            EXPECT_NE(targets.find(picture.target), std::string::npos) << targets;
+            const std::string bytes = ReadDesktopTarget(picture.target);
+            EXPECT_EQ(bytes.compare(0, std::strlen(picture.start), picture.start), 0) << picture.target;
         }
         clipboard->ReleaseData();
     }

@@ -13,8 +13,9 @@ opened again, another command dragged onto the toolbar, and the sheet
 cancelled with Escape: the toolbar has its buttons of before, also at the
 next start. The keyboard does what the drag does: Alt+C and Enter on a
 command put it on the toolbar chosen in the sheet's list of toolbars, and
-Cancel takes it off. Last, the other skin chosen on the skin page and taken with OK
-repaints the bars in its colours. Each run must end with status 0.
+Cancel takes it off. Then the other skin chosen on the skin page and taken with OK
+repaints the bars in its colours, and the skin page's Transparency button opens
+the dialogs' transparency over the sheet. Each run must end with status 0.
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
 Xvfb, xdotool or import is missing or the X server cannot start.
@@ -337,6 +338,27 @@ def run(args, tmp):
     poll(lambda: not sheets(env), "OK on the skin page did not close the sheet")
     poll(lambda: bar_face(window, env) != face, "the bars were not repainted in the other skin")
     keep_screen(SHOTS, env, "skin")
+
+    # The skin page's Transparency button opens the dialogs' transparency
+    # over the sheet; Escape closes it and leaves the sheet.
+    buttons = poll(lambda: toolbar_buttons(window, env), "no toolbar below the menu bar")
+    sheet = open_sheet(window, env, buttons, page="ctrl+2")
+    steady_shot(sheet, env, "the skin page kept changing")
+    xdotool(env, "mousemove", "--sync", "--window", sheet, "480", "70", "click", "1")
+    found = []
+    poll(lambda: found.extend(subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                              "^Dialog Transparency$"], env=env, capture_output=True,
+                                             text=True, timeout=30).stdout.split()) or found,
+         "the Transparency button opened no dialog")
+    keep_screen(SHOTS, env, "transparency")
+    press(found[0], "Escape", env)
+    poll(lambda: not subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Dialog Transparency$"],
+                                    env=env, capture_output=True, text=True, timeout=30).stdout.split(),
+         "Escape did not close the transparency dialog")
+    if not sheets(env):
+        fail("closing the transparency dialog closed the sheet")
+    press(sheet, "Escape", env)
+    poll(lambda: not sheets(env), "Escape did not close the sheet")
     close_window(viewer, window, env, "closing the window at the last start")
     print("customize window test passed")
     return 0

@@ -10,8 +10,10 @@ the zoom slider pop-up: dragging its thumb up scales the slide while the
 pop-up stays, Escape closes it, and its fit button fits the slide again and
 closes it. Held, the zoom-in button steps at the desktop's keyboard repeat:
 once when released before a repeat delay of 1000 ms, several times (but
-far from all the way in) in 0.7 s at 250/50 ms. The program must
-end with status 0.
+far from all the way in) in 0.7 s at 250/50 ms. Resting on the zoom-out,
+quick and zoom-in buttons shows each one's tooltip at it, and a drag of the
+size grip in the bar's corner sizes the window. The program must end with
+status 0.
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
 Xvfb, xdotool or import is missing or the X server cannot start.
@@ -23,8 +25,8 @@ import subprocess
 import sys
 import time
 
-from xdisplay import (WAIT, expect_window, fail, find_window, finish, geometry, is_shown, press, run_on_display,
-                      screenshot, shot_of, steady_shot, wait_until)
+from xdisplay import (WAIT, expect_window, fail, find_window, finish, geometry, hover, is_shown, press,
+                      run_on_display, screenshot, shot_of, steady_shot, wait_until, xdotool_out)
 
 STATUS_BAR = 24
 GRIP = 16
@@ -97,6 +99,21 @@ def thumb_centre(popup, env):
                 return x0 + 15, y0 + (ys[0] + ys[-1]) // 2, height
         time.sleep(0.3)
     fail("the zoom slider pop-up shows no thumb")
+
+
+def tooltip_at(env, known, x):
+    """A shown tooltip window (small, none of the known windows) centred
+    within 40 pixels of the screen column x, or None."""
+    for other in xdotool_out(env, "search", "--onlyvisible", "--name", ".").split():
+        if other in known:
+            continue
+        try:
+            tx, ty, tw, th = geometry(other, env)
+        except (KeyError, ValueError):
+            continue
+        if 0 < th < 80 and tw < 400 and abs(tx + tw // 2 - x) <= 40:
+            return other
+    return None
 
 
 def set_keyboard_repeat(env, delay, interval):
@@ -224,6 +241,31 @@ def run(args, tmp):
     steps = steps_held(250, 50, 0.7)
     if not 2 <= steps <= 14:
         fail("held for 0.7 s at a repeat of 250/50 ms the zoom button stepped %d times" % steps)
+
+    # The zoom pane's image buttons show their tooltips at each button.
+    wx, wy, _, _ = geometry(window, env)
+    known = {window}
+    for offset, name in ((ZOOM_PANE - 42, "zoom-out"), (16, "quick"), (ZOOM_PANE - 22, "zoom-in")):
+        x = pane + offset
+        hover(window, env, x, bar_middle, lambda: tooltip_at(env, known, wx + x),
+              "no tooltip appeared at the zoom pane's %s button" % name)
+
+    # A drag of the size grip in the corner sizes the window.
+    before = geometry(window, env)
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(width - 4), str(height - 4), "sleep", "0.3",
+                    "mousedown", "1", "sleep", "0.3", "mousemove_relative", "--", "30", "20", "sleep", "0.3",
+                    "mousemove_relative", "--", "30", "20", "sleep", "0.5", "mouseup", "1"],
+                   env=env, check=True, capture_output=True, timeout=60)
+
+    def grown():
+        _, _, w, h = geometry(window, env)
+        return w >= before[2] + 40 and h >= before[3] + 25
+
+    deadline = time.time() + WAIT
+    while not grown():
+        if time.time() > deadline:
+            fail("a drag of the size grip did not size the window: %r then %r" % (before, geometry(window, env)))
+        time.sleep(0.2)
 
     press(window, "minus", env)
     finish(viewer, "closing the window")

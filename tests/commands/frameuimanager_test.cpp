@@ -4,6 +4,7 @@
 #include "frame/controls/comboitem.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/menus/ctrlitemfactory.h"
+#include "platform/win/resource.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -233,6 +234,8 @@ TEST(FrameUIManager, PopupItemsSplitIntoSixWithSeparators)
 
 TEST(FrameUIManager, PopupMenuTakesTheTextOfItsKind)
 {
+    // The menus' texts come from the program's string table.
+    QelLoadProgramStringTable();
     FakeRoad road;
     CZorFrameUIManager manager(road);
     // A window without a place on the screen keeps the point as given.

@@ -684,6 +684,62 @@ TEST_F(ClipboardTest, PastesHandTheirDataToThePasteOptionsOfferingThemWhenThemes
     EXPECT_EQ(options.target, nullptr);
 }
 
+// The views a paste of pages tells: what was called, in order.
+class ClipPasteViews final : public IZorPasteViews
+{
+public:
+    ClipPasteViews() { SetZorPasteViews(this); }
+    ~ClipPasteViews() { SetZorPasteViews(nullptr); }
+    void RefreshSelectedPages(IZorMarker&) override { calls.push_back("selected"); }
+    void UpdateCurrentPageState(IZorMarker&) override { calls.push_back("current"); }
+    void UpdateAllViews(IZorMarker&, int code) override { calls.push_back("all " + std::to_string(code)); }
+    std::vector<std::string> calls;
+};
+
+TEST_F(ClipboardTest, PastesOfPagesTellTheViewsOnlyWhenTheySucceed)
+{
+    ClipPasteViews views;
+    ClipDeck source(1);
+    ClipDeck target(1);
+    using Calls = std::vector<std::string>;
+
+    // Slides: the pasted (selected) slides are drawn anew, then every view.
+    source.Show(ZorViewSlideList, kZorPagesSlides, 0);
+    std::unique_ptr<CZorClipboardData> slides = MakeClipboardData(source.marker.get());
+    ASSERT_NE(slides, nullptr);
+    target.Show(ZorViewSlideList, kZorPagesSlides, 0);
+    slides->pasteMode = PASTE_KEEP_SOURCE;
+    ASSERT_EQ(slides->Paste(target.marker.get()), 1);
+    EXPECT_EQ(views.calls, (Calls{"selected", "all 0"}));
+    // A paste mode the slides do not know pastes nothing and tells nobody.
+    views.calls.clear();
+    slides->pasteMode = 7;
+    EXPECT_EQ(slides->Paste(target.marker.get()), 0);
+    EXPECT_TRUE(views.calls.empty());
+
+    // Masters and layouts: the current page's state, then every view.
+    source.Show(ZorViewMasterList, kZorPagesSlideMasters, 0);
+    std::unique_ptr<CZorClipboardData> masters = MakeClipboardData(source.marker.get());
+    ASSERT_NE(masters, nullptr);
+    target.Show(ZorViewMasterList, kZorPagesSlideMasters, 0);
+    ASSERT_EQ(masters->Paste(target.marker.get()), 1);
+    EXPECT_EQ(views.calls, (Calls{"current", "all 0"}));
+    views.calls.clear();
+    source.Show(ZorViewMasterList, kZorPagesSlideMasters, 1);
+    std::unique_ptr<CZorClipboardData> layouts = MakeClipboardData(source.marker.get());
+    ASSERT_NE(layouts, nullptr);
+    ASSERT_EQ(layouts->GetKind(), kZorClipSlideLayouts);
+    target.Show(ZorViewMasterList, kZorPagesSlideMasters, 1);
+    ASSERT_EQ(layouts->Paste(target.marker.get()), 1);
+    EXPECT_EQ(views.calls, (Calls{"current", "all 0"}));
+    // Outside the master views neither pastes.
+    views.calls.clear();
+    target.Show(ZorViewSlide, kZorPagesSlides, 0);
+    EXPECT_EQ(masters->Paste(target.marker.get()), 0);
+    EXPECT_EQ(layouts->Paste(target.marker.get()), 0);
+    EXPECT_TRUE(views.calls.empty());
+}
+
 TEST_F(ClipboardTest, ARangeOfCellsIsCopiedAsATableAndPastedIntoTheSelectedCells)
 {
     using DocTest::kInch;

@@ -13,15 +13,20 @@
 #include "editing/shapes/shapehandler.h"
 #include "editing/undo/undomanager.h"
 #include "formats/filter/builtinitems.h"
+#include "formats/filter/xhtmlfilteritem.h"
 #include "foundation/property/propertybag.h"
 #include "foundation/string/qelstring.h"
 #include "ooxml/filesource.h"
+#include "platform/win/clipboard.h"
+#include "platform/win/oleclipboard.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
 #include "tests/editing/editingview.h"
+#include "tests/editing/textediting.h"
 #include "tests/formats/testengine.h"
 #include "text/model/textobject.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -76,8 +81,14 @@ public:
         return nullptr;
     }
     void TakeOrderChange(const Qel::Shape::Api::OrderResult&) override {}
-    IZorTextEditController* GetTextEditController() override { return &controller; }
+    IZorTextEditController* GetTextEditController() override
+    {
+        return editing ? static_cast<IZorTextEditController*>(&inPlace) : &controller;
+    }
     NotingController controller;
+    // While set, texts are edited in place.
+    bool editing = false;
+    EditingTest::InPlaceTextEditing inPlace;
 };
 
 std::vector<BYTE> FileBytes(const std::string& path)
@@ -323,6 +334,70 @@ TEST_F(ClipboardPaste, TextMakesACentredTextBoxPutIntoEditing)
     EXPECT_EQ(Paste(kFilterUNICODE, {0, 0, 'x', 0}), 1);
     EXPECT_EQ(Paste(kFilterTEXT, {}), 1);
     EXPECT_EQ(forms().GetCount(), count + 2);
+}
+
+// Another program's HTML (no office program's) while a text is edited: the
+// plain text the clipboard holds beside it goes in at the caret, the HTML
+// is not read; without plain text nothing is pasted.
+TEST_F(ClipboardPaste, GenericHtmlDuringATextEditInsertsTheClipboardsPlainText)
+{
+    ShowSlide(4);
+    const int count = forms().GetCount();
+    Form* shape = nullptr;
+    for (int i = 0; i < count && !shape; ++i)
+        if (auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(forms().GetAt(i).Get())) {
+            SharePtr<Qel::Shape::Contents> contents;
+            site->GetContents(contents);
+            if (dynamic_cast<CZorTextObject*>(contents.Get())) shape = forms().GetAt(i).Get();
+        }
+    ASSERT_NE(shape, nullptr);
+    for (int i = 0; i < count; ++i)
+        if (forms().GetAt(i).Get() == shape) view.Select(forms().GetAt(i), i);
+    view.editing = true;
+    ASSERT_EQ(view.inPlace.BeginEdit(dynamic_cast<Qel::Shape::ContentsSite*>(shape), 0), 1);
+    CZorTextObject* edited = view.inPlace.editor.GetTextObject();
+    ASSERT_NE(edited, nullptr);
+
+    auto offer = [](const std::u16string* text) {
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        ASSERT_TRUE(EmptyClipboard());
+        if (text) {
+            HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text->size() + 1) * sizeof(char16_t));
+            std::memcpy(GlobalLock(block), text->c_str(), (text->size() + 1) * sizeof(char16_t));
+            GlobalUnlock(block);
+            EXPECT_NE(SetClipboardData(CF_UNICODETEXT, block), nullptr);
+        }
+        ASSERT_TRUE(CloseClipboard());
+    };
+    auto pasteHtml = [&]() {
+        const std::filesystem::path path = folder / ("page" + std::to_string(++files) + ".html");
+        std::ofstream(path) << "<html><body><p>rich <b>words</b></p></body></html>";
+        CZorFilterItem* item = CreateXhtmlFilterItem();
+        item->Init();
+        const std::string name = path.string();
+        const std::u16string wide(name.begin(), name.end());
+        CZorFileSource source(wide.c_str());
+        WCHAR options[260] = u"clipboard:1";
+        return item->ImportEx(marker.get(), source, options, 260);
+    };
+    const std::u16string plain = u"plain words";
+    offer(&plain);
+    ASSERT_EQ(pasteHtml(), 1);
+    const std::u16string now(edited->GetPlainText().GetString());
+    EXPECT_NE(now.find(u"plain words"), std::u16string::npos) << std::string(now.begin(), now.end());
+    EXPECT_EQ(now.find(u"rich"), std::u16string::npos);
+    EXPECT_EQ(forms().GetCount(), count);
+
+    offer(nullptr);
+    EXPECT_EQ(pasteHtml(), 0);
+    EXPECT_EQ(std::u16string(edited->GetPlainText().GetString()), now);
+
+    // Without a text edit the HTML itself is placed, as a new text box.
+    view.inPlace.EndEdit(0, 0);
+    view.editing = false;
+    offer(&plain);
+    ASSERT_EQ(pasteHtml(), 1);
+    EXPECT_EQ(forms().GetCount(), count + 1);
 }
 
 } // namespace ClipboardPasteTest

@@ -414,6 +414,58 @@ TEST_F(HtmlPaste, ATableWithMergedCellsComesBackWithItsGridMergesFillsAndText)
     EXPECT_NEAR(frame.y + frame.height / 2, size.cy / 2.0f, kPoint);
 }
 
+// A word processor's table whose cells draw diagonals: each cell gets the
+// diagonal pens its border says, in their look; a cell without one keeps
+// none.
+TEST_F(HtmlPaste, TableCellDiagonalsBecomeTheCellsDiagonalPens)
+{
+    using namespace Qel::Shape::Table;
+    ASSERT_TRUE(Open("welcome.pptx"));
+    ShowSlide(0);
+    CZorSlidePage* target = Slide(0);
+    const size_t before = size_t(target->GetContent().GetForms().GetCount());
+    const std::filesystem::path path = folder / "diagonals.html";
+    std::ofstream(path) << "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+                           "xmlns:w=\"urn:schemas-microsoft-com:office:word\"><body><table><tr>"
+                           "<td style=\"mso-diagonal-down:2.0pt solid red\"><p>a</p></td>"
+                           "<td style=\"mso-diagonal-up:1.5pt dashed blue\"><p>b</p></td>"
+                           "<td><p>c</p></td></tr></table></body></html>";
+    const std::string name = path.string();
+    ASSERT_EQ(Paste(std::u16string(name.begin(), name.end())), 1);
+    Table* table = nullptr;
+    for (Form* form : Added(target, before))
+        if (TableFromForm(form)) table = TableFromForm(form);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetColumnCount(), 3u);
+    const struct
+    {
+        uint32_t column;
+        int pen;
+        float points; // 0: no pen
+        int dash;     // 0 solid, 5 long dash (CSS "dashed")
+        COLORREF colour;
+    } cases[] = {
+        {0, kPenTlToBr, 2.0f, 0, RGB(255, 0, 0)},
+        {0, kPenBlToTr, 0, 0, 0},
+        {1, kPenBlToTr, 1.5f, 5, RGB(0, 0, 255)},
+        {1, kPenTlToBr, 0, 0, 0},
+        {2, kPenTlToBr, 0, 0, 0},
+        {2, kPenBlToTr, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.column << " pen " << c.pen);
+        const Qel::Memory::UniquePtr<Qel::Shape::Pen> pen = table->GetCell(0, c.column)->GetBorderPen(c.pen);
+        if (c.points == 0) {
+            EXPECT_EQ(pen.Get(), nullptr);
+            continue;
+        }
+        ASSERT_NE(pen.Get(), nullptr);
+        EXPECT_NEAR(pen->GetWidth(), c.points * kPoint, 1.0f);
+        EXPECT_EQ(int(pen->GetDashStyle()), c.dash);
+        EXPECT_EQ(BrushColour(pen->GetBrush().Get(), target), long(c.colour));
+    }
+}
+
 // Groups of the model: two members make a group placed by its position
 // child, one member stays a shape of its own, and members that cannot be
 // built (lines without their line child) make nothing.

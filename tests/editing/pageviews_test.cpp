@@ -165,8 +165,16 @@ TEST_F(PageViewsTest, TheCurrentSlidesThumbnailIsRenderedAndRenewedAfterAnEdit)
     UpdateCurrentPageState(*marker, true);
     SharePtr<Qel::Shape::Render::Image> first = ThumbnailOf(*slides[1]);
     ASSERT_NE(first.Get(), nullptr);
-    EXPECT_EQ(first->GetImpl()->GetWidth(), 240u); // 960 x 720 pixels at 0.25
-    EXPECT_EQ(first->GetImpl()->GetHeight(), 180u);
+    // 960 x 720 pixels at 0.25, plus the pixel of the far edges: the size
+    // every page picture of that scale has.
+    EXPECT_EQ(first->GetImpl()->GetWidth(), 241u);
+    EXPECT_EQ(first->GetImpl()->GetHeight(), 181u);
+    Qel::Shape::SizeF size;
+    GetCurrentDocPages(*marker)->GetPageSize(size);
+    const SlidePicture same = RenderSlideToImage(size, *slides[1], 0.25f, {});
+    ASSERT_NE(same.Get(), nullptr);
+    EXPECT_EQ(same->GetImpl()->GetWidth(), first->GetImpl()->GetWidth());
+    EXPECT_EQ(same->GetImpl()->GetHeight(), first->GetImpl()->GetHeight());
     EXPECT_EQ(Pixel(first, 120, 90), 0xFFFFFFu);
     EXPECT_EQ(ViewOfKind(2).indexes, std::vector<int32_t>{1});
     EXPECT_EQ(ViewOfKind(10).indexes, std::vector<int32_t>{1});
@@ -196,7 +204,7 @@ TEST_F(PageViewsTest, TheCurrentSlidesThumbnailIsRenderedAndRenewedAfterAnEdit)
     GetCurrentDocPages(*marker)->SetSingleSelection(1);
     SharePtr<Qel::Shape::Render::Image> small = RenderCurrentPageThumbnail(*marker);
     ASSERT_NE(small.Get(), nullptr);
-    EXPECT_EQ(small->GetImpl()->GetWidth(), 192u);
+    EXPECT_EQ(small->GetImpl()->GetWidth(), 193u); // 960 pixels at 0.2, plus one
 
     // Notes pages get no thumbnail and the store stays as it was.
     marker->SetCurrentPagesKind(kZorPagesNotesSlides);

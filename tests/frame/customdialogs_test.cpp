@@ -23,6 +23,8 @@
 #include "frame/menus/popupitem.h"
 #include "framefakes.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/dialogtransparency.h"
+#include "platform/ui/gesture.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
@@ -257,6 +259,82 @@ TEST(DialogTemplates, SheetSwitchesPagesByKeysAndAsksThePageItLeaves)
     EXPECT_EQ(sheet.GetPage(1), &pages[2]);
     EXPECT_EQ(sheet.GetTabCount(30), 2);
     EXPECT_EQ(sheet.GetPageIndex(&pages[0]), -1);
+}
+
+// F3 and F4 go on to the current page as WM_KEYDOWN; Alt+F4 is no page's.
+TEST(DialogTemplates, FunctionKeysThreeAndFourGoToTheCurrentPage)
+{
+    Answers answers;
+    struct KeyPage final : THDPropertyPage
+    {
+        KeyPage() : THDPropertyPage(&kPage) {}
+        std::vector<WPARAM> keys;
+        bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override
+        {
+            if (message == WM_KEYDOWN) {
+                keys.push_back(wParam);
+                return true;
+            }
+            return THDPropertyPage::ProcessWindowMessage(message, wParam, lParam, result);
+        }
+    };
+    Sheet sheet;
+    KeyPage first, second;
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    ASSERT_TRUE(sheet.Create(nullptr));
+    EXPECT_TRUE(sheet.UserKey(0x72, 0));
+    ASSERT_EQ(sheet.SetActivePage(1), 1);
+    EXPECT_TRUE(sheet.UserKey(0x73, QEL_KEY_SHIFT));
+    EXPECT_FALSE(sheet.SheetKey(0x73, QEL_KEY_ALT));
+    EXPECT_FALSE(sheet.SheetKey(0x74, 0)); // F5 is the framework's
+    EXPECT_EQ(first.keys, std::vector<WPARAM>{0x72});
+    EXPECT_EQ(second.keys, std::vector<WPARAM>{0x73});
+    // A touch gesture over the sheet is left to its own widgets.
+    EXPECT_FALSE(sheet.GestureFromWindow(WM_GESTURE, QEL_GID_PAN, 0));
+}
+
+// The dialogs' transparency: its own dialog, kept in the settings, and the
+// opacity the dialogs that take it are shown with.
+TEST(DialogTemplates, DialogTransparencyIsChosenInItsDialogAndKept)
+{
+    Settings settings;
+    Answers answers;
+    CQelDialogTransparencyManager manager;
+    EXPECT_FALSE(manager.IsEnabled());
+    EXPECT_DOUBLE_EQ(manager.GetWindowOpacity(), 1.0);
+    // The user turns it on at 60 percent.
+    answers.run = [](CQelParamDialogEx& dialog) {
+        dialog.UserClick(1001);
+        dialog.UserSelectRow(1002, dialog.FindRowData(1002, 60));
+        dialog.UserClick(1);
+        return 1;
+    };
+    ASSERT_TRUE(manager.RunSettingsDialog(nullptr));
+    EXPECT_TRUE(manager.IsEnabled());
+    EXPECT_DOUBLE_EQ(manager.GetWindowOpacity(), 0.6);
+    CQelDialogTransparencyManager loaded;
+    loaded.Load();
+    EXPECT_TRUE(loaded.IsEnabled());
+    EXPECT_EQ(loaded.GetOpacity(), 60);
+    // Cancelled: nothing changes; out-of-range values are held in range.
+    answers.run = [](CQelParamDialogEx& dialog) {
+        dialog.UserClick(1001);
+        return 2;
+    };
+    EXPECT_FALSE(manager.RunSettingsDialog(nullptr));
+    EXPECT_TRUE(manager.IsEnabled());
+    manager.SetOpacity(5);
+    EXPECT_EQ(manager.GetOpacity(), CQelDialogTransparencyManager::kLeastOpacity);
+    manager.SetOpacity(400);
+    EXPECT_EQ(manager.GetOpacity(), 100);
+    // A dialog that does not take the default stays opaque.
+    struct Opaque final : CQelParamDialogEx
+    {
+        Opaque() : CQelParamDialogEx(&kPage) {}
+        bool IsAutoTransparent() override { return false; }
+    } opaque;
+    EXPECT_DOUBLE_EQ(opaque.GetWindowOpacity(), 1.0);
 }
 
 TEST(DialogTemplates, OkNeedsEveryMadePageAndHelpKeepsTheDialogOpen)
@@ -714,6 +792,27 @@ TEST(CustomizeSheet, SkinPageChangesTheSkinOnlyOnOkOrApply)
     EXPECT_EQ(QelGetCurrentSkinNumber(), QEL_SKIN_DEFAULT);
     // Leaving the skin page keeps Cancel and Apply.
     EXPECT_TRUE(sheet.IsItemVisible(2));
+}
+
+// The skin page offers the dialogs' transparency, in a dialog of its own.
+TEST(CustomizeSheet, SkinPageOpensTheDialogTransparency)
+{
+    Settings settings;
+    Answers answers;
+    Frame frame;
+    CQelCustomizeSheet sheet;
+    ASSERT_TRUE(sheet.RuzuSheet(&frame));
+    ASSERT_EQ(sheet.SetActivePage(1), 1);
+    CQelSkinPage* page = sheet.GetSkinPage();
+    ASSERT_TRUE(page->IsItemVisible(kQelSkinTransparencyButton));
+    std::u16string opened;
+    answers.run = [&](CQelParamDialogEx& dialog) {
+        opened = dialog.GetWindowText();
+        return 2;
+    };
+    page->UserClick(kQelSkinTransparencyButton);
+    EXPECT_EQ(opened, u"Dialog Transparency");
+    sheet.SheetCancel();
 }
 
 TEST(CustomizeSheet, ThemePageFindsTheThemeSetOfTheCurrentChoices)

@@ -230,6 +230,174 @@ TEST(DockSite, StacksRowsFromItsEdgeAndDropsEmptyRows)
     EXPECT_EQ(top.GetRowCount(), 0);
 }
 
+// Which half of a site (across its edge) a point is on, for each side: the
+// half toward the client area is "after".
+TEST(DockSite, TellsWhichSideOfItsMiddleAPointIsOn)
+{
+    SiteOwner owner;
+    struct Case
+    {
+        int side;
+        int inward; // the point's distance from the middle toward the client area
+        bool answer;
+        bool after;
+    };
+    const Case cases[] = {
+        {1, 3, true, true},   {1, -3, true, false}, {1, 0, false, false}, {3, 3, true, true},
+        {3, -3, true, false}, {0, 3, true, true},   {0, -3, true, false}, {2, 3, true, true},
+        {2, -3, true, false}, {2, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << c.side << ", " << c.inward << " inward");
+        CQelDockSite site(&owner, c.side);
+        auto bar = MakeBar(1, 2);
+        site.AddBarToRow(bar.get(), -1);
+        site.SetItemRect(RECT{0, 0, 600, 400});
+        // One row along the edge of a 600 x 400 area.
+        const RECT r = site.GetOccupiedRect();
+        POINT point{300, 200};
+        switch (c.side) {
+        case 0:
+            point.x = r.left + (r.right - r.left) / 2 + c.inward;
+            break;
+        case 1:
+            point.y = r.top + (r.bottom - r.top) / 2 + c.inward;
+            break;
+        case 2:
+            point.x = r.left + (r.right - r.left) / 2 - c.inward;
+            break;
+        default:
+            point.y = r.top + (r.bottom - r.top) / 2 - c.inward;
+            break;
+        }
+        bool after = !c.after;
+        EXPECT_EQ(site.IsBeyondMiddle(point, after), c.answer);
+        EXPECT_EQ(after, c.answer ? c.after : !c.after); // left alone on the middle
+    }
+    // An empty site has no thickness: every point is on the edge's side.
+    CQelDockSite empty(&owner, 1);
+    empty.SetItemRect(RECT{0, 0, 600, 400});
+    bool after = true;
+    EXPECT_TRUE(empty.IsBeyondMiddle(POINT{50, 30}, after));
+    EXPECT_FALSE(after);
+}
+
+// A bar dropped on a site gets a row of its own: after the innermost row
+// when the pointer is beyond the middle, else in front of every row (which
+// a bar with a later row key may not take); the pointer follows the bar.
+TEST(DockSite, ADroppedBarGetsARowOfItsOwnBySideOfTheMiddle)
+{
+    SiteOwner owner;
+    CQelDockSite top(&owner, 1);
+    auto first = MakeBar(1, 2);
+    first->SetRowKey(5);
+    top.AddBarToRow(first.get(), -1);
+    top.SetItemRect(RECT{0, 0, 600, 400});
+    const int thickness = int(first->GetThickness());
+    const RECT occupied = top.GetOccupiedRect();
+    ASSERT_EQ(occupied.bottom, thickness);
+
+    // Beyond the middle: after the row; the pointer moves down by half a
+    // bar's thickness; the offset is kept, less half the gripper.
+    auto inner = MakeBar(2, 2);
+    POINT moved{};
+    const POINT below{100, thickness - 1};
+    ASSERT_TRUE(top.DropBarAtPoint(inner.get(), 200, below, &moved));
+    ASSERT_EQ(top.GetRowCount(), 2);
+    EXPECT_EQ(top.FindRowOfBar(inner.get()), top.GetRowAt(1));
+    EXPECT_EQ(moved.y, below.y + QelSkinMetric(0x10009) / 2);
+    EXPECT_EQ(inner->GetRowOffset(), 200 - int(inner->GetGripperItem()->CalcSize().cx / 2));
+    EXPECT_EQ(inner->GetDockSide(), 1);
+
+    // On the edge's side: in front, for a bar whose key does not come after
+    // the first row's; a later key is refused.
+    top.SetItemRect(RECT{0, 0, 600, 400});
+    auto early = MakeBar(3, 2);
+    early->SetRowKey(5);
+    ASSERT_TRUE(top.DropBarAtPoint(early.get(), 0, POINT{100, 1}, &moved));
+    EXPECT_EQ(top.FindRowOfBar(early.get()), top.GetRowAt(0));
+    EXPECT_EQ(moved.y, 1); // no move on the top site
+    auto late = MakeBar(4, 2);
+    late->SetRowKey(6);
+    top.SetItemRect(RECT{0, 0, 600, 400});
+    EXPECT_FALSE(top.DropBarAtPoint(late.get(), 0, POINT{100, 1}, &moved));
+    EXPECT_EQ(top.GetRowCount(), 3);
+    EXPECT_FALSE(top.DropBarAtPoint(nullptr, 0, POINT{100, 1}, &moved));
+
+    // A bottom site: beyond the middle (upward) the new row goes in front.
+    CQelDockSite bottom(&owner, 3);
+    auto low = MakeBar(5, 2);
+    bottom.AddBarToRow(low.get(), -1);
+    bottom.SetItemRect(RECT{0, 0, 600, 400});
+    auto up = MakeBar(6, 2);
+    up->SetRowKey(low->GetRowKey());
+    ASSERT_TRUE(bottom.DropBarAtPoint(up.get(), 0, POINT{100, 400 - thickness + 1}, &moved));
+    EXPECT_EQ(bottom.FindRowOfBar(up.get()), bottom.GetRowAt(0));
+    EXPECT_EQ(moved.y, 400 - thickness + 1 - int(up->GetFullBarSize().cy / 2));
+    top.Reset();
+    bottom.Reset();
+}
+
+// Rows and bars are found by a screen point; two rows change places; the
+// task pane is found among the bars; what the site hears goes to the rows.
+TEST(DockSite, FindsRowsAndBarsByScreenPointAndSwapsRows)
+{
+    QelFrameFakes::RecordingWindow window;
+    struct WindowOwner : SiteOwner
+    {
+        HWND window = nullptr;
+        HWND GetFrameWindow() override { return window; }
+    } owner;
+    owner.window = window.hwnd;
+    RECT origin{};
+    ASSERT_TRUE(QelGetWindowScreenRect(window.hwnd, &origin));
+    CQelDockSite top(&owner, 1);
+    auto a = MakeBar(1, 2);
+    auto b = MakeBar(2, 2);
+    top.AddBarToRow(a.get(), -1);
+    top.AddBarToRow(b.get(), -1);
+    top.SetItemRect(RECT{0, 0, 600, 400});
+    const RECT second = b->GetBarRect();
+    const POINT screen{origin.left + second.left + 2, origin.top + second.top + 2};
+    EXPECT_EQ(top.RowFromScreenPoint(screen), top.GetRowAt(1));
+    EXPECT_EQ(top.GetRowAt(1)->BarFromScreenPoint(screen), b.get());
+    EXPECT_EQ(top.GetRowAt(0)->BarFromScreenPoint(screen), nullptr);
+
+    CQelDockLayout* rowA = top.GetRowAt(0);
+    CQelDockLayout* rowB = top.GetRowAt(1);
+    EXPECT_TRUE(top.SwapRows(rowA, rowB));
+    EXPECT_EQ(top.GetRowAt(0), rowB);
+    EXPECT_EQ(b->GetBarRect().top, 0); // laid out again at once
+    CQelDockLayout foreign(&top, 0);
+    EXPECT_FALSE(top.SwapRows(rowA, &foreign));
+
+    // A row that takes a bar makes it the bar's place again.
+    a->SetSavedValue2(0);
+    CQelDockLayout extra(&top, 0);
+    extra.AddBar(a.get());
+    EXPECT_EQ(a->GetSavedValue2(), CQelDockLayout::kSavedValueInRow);
+    extra.RemoveBar(a.get());
+
+    EXPECT_EQ(top.FindTaskPaneBar(), nullptr);
+    auto pane = std::make_unique<CQelToolBar>(QEL_BAR_TASKPANE, 9, 0, u"", 1, nullptr);
+    top.AddBarToRow(pane.get(), 0);
+    EXPECT_EQ(top.FindTaskPaneBar(), pane.get());
+
+    // The site hands the release of the keyboard to every row's bars.
+    struct FocusBar final : CQelToolBar
+    {
+        int releases = 0;
+        FocusBar() : CQelToolBar(QEL_BAR_TOOLBAR, 10, 0, u"", 1, nullptr) {}
+        void ReleaseFocus() override { ++releases; }
+    } inFirstRow, inNewRow;
+    top.AddBarToRow(&inFirstRow, 0);
+    top.AddBarToRow(&inNewRow, -1);
+    top.ReleaseFocus();
+    EXPECT_EQ(inFirstRow.releases, 1);
+    EXPECT_EQ(inNewRow.releases, 1);
+    top.Reset();
+}
+
 TEST(BarManager, LaysOutSitesAroundTheViewAndBuildsTheDefaultLayout)
 {
     ManagerFrame frame;

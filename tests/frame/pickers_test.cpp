@@ -5,7 +5,6 @@
 // without gallery), the recently used lists across a restart and the
 // gallery tooltip styles.
 #include "frame/controls/commandinfo.h"
-#include "frame/controls/gestureengine.h"
 #include "frame/controls/imagelist.h"
 #include "frame/core/registeredmessages.h"
 #include "frame/menus/ctrlitemfactory.h"
@@ -24,6 +23,7 @@
 #include "platform/ui/accessible.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/gesture.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/tooltip.h"
 #include "platform/win/resource.h"
@@ -1144,27 +1144,41 @@ TEST(ImageTileGallery, AFingerPansTheTilesAndTheButtonsShowTheirTips)
 {
     TileFixture f(12);
     HWND window = f.host.GetControlHostWindow();
-    CQelGestureEngine& engine = CQelGestureEngine::Get();
+    CQelGestureEngine& engine = GetGestureEngine();
     const RECT area = f.gallery.GetTileArea();
     const POINT start{area.left + 10, area.top + 10};
-    ASSERT_TRUE(engine.OnPanGesture(window, QEL_GESTURE_BEGIN, start));
+    auto pan = [&](DWORD flags, POINT at) {
+        QelGestureInfo info;
+        info.id = QEL_GID_PAN;
+        info.flags = flags;
+        info.location = at;
+        info.offset = POINT{at.x - start.x, at.y - start.y};
+        return QelDeliverGesture(window, info);
+    };
+    ASSERT_EQ(pan(QEL_GF_BEGIN, start), 1);
     EXPECT_EQ(engine.GetActiveItem(), &f.gallery);
     EXPECT_TRUE(engine.GetScrollInfo().vertical);
     EXPECT_EQ(engine.GetScrollInfo().total, 108);
     EXPECT_EQ(engine.GetScrollInfo().page, 64);
     // Up by 20: 20 rows of pixels on; the down button stays, up comes.
-    engine.OnPanGesture(window, 0, POINT{start.x, start.y - 20});
+    pan(0, POINT{start.x, start.y - 20});
     EXPECT_EQ(f.gallery.GetScrollOffset(), 20);
     EXPECT_FALSE(f.gallery.GetButton(0).state & CQelImageTileGallery::kDisabled);
     // Never beyond the last row (108 - 60) nor before the first.
-    engine.OnPanGesture(window, 0, POINT{start.x, start.y - 300});
+    pan(0, POINT{start.x, start.y - 300});
     EXPECT_EQ(f.gallery.GetScrollOffset(), 48);
     EXPECT_TRUE(f.gallery.GetButton(1).state & CQelImageTileGallery::kDisabled);
-    engine.OnPanGesture(window, QEL_GESTURE_END, POINT{start.x, start.y + 400});
+    pan(QEL_GF_END, POINT{start.x, start.y + 400});
     EXPECT_EQ(f.gallery.GetScrollOffset(), 0);
     // Outside the tiles (on the buttons) no pan starts.
     const RECT more = f.gallery.GetButton(2).rect;
-    EXPECT_FALSE(engine.OnPanGesture(window, QEL_GESTURE_BEGIN, POINT{more.left + 2, more.top + 2}));
+    EXPECT_FALSE(engine.OfferToItems(window, [&] {
+        QelGestureInfo info;
+        info.id = QEL_GID_PAN;
+        info.flags = QEL_GF_BEGIN;
+        info.location = POINT{more.left + 2, more.top + 2};
+        return info;
+    }()));
 
     const HMODULE strings = GetCommandInfoRegistry()->GetResourceModule();
     QelRegisterStringResource(strings, 24130, u"Shows the next row\nDown");

@@ -603,3 +603,253 @@ TEST(StatusButtonPane, AShiftSetWithoutItsOwnRecordsPostsNothing)
     bar.SetPanes(alone, int(std::size(alone)));
     EXPECT_EQ(static_cast<CQelStatusButtonPane*>(bar.FindPane(8)->Control())->GetButtonCount(), 0u);
 }
+
+namespace StatusBarTest {
+
+// Bitmaps from a file of the test's own: id N is an N x 16 picture whose
+// pixels are red, with a column of the transparent light grey at its left.
+struct ImageOwner : ButtonOwner
+{
+    std::vector<std::pair<IQelItemVisitor*, IUnknown*>> updates;
+    HBITMAP LoadPaneBitmap(int bitmapId) override
+    {
+        if (bitmapId <= 0) return nullptr;
+        const std::string path = folder + "/image" + std::to_string(bitmapId) + ".png";
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmapId, 16);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 192 / 255.0, 192 / 255.0, 192 / 255.0);
+        cairo_rectangle(cr, 0, 0, 1, 16);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_write_to_png(surface, path.c_str());
+        cairo_surface_destroy(surface);
+        std::u16string wide(path.begin(), path.end());
+        return HLoadBitmapFromFile(wide.c_str());
+    }
+    int UpdatePaneUI(IQelItemVisitor* updater, IUnknown* pane) override
+    {
+        updates.push_back({updater, pane});
+        return 0;
+    }
+};
+
+} // namespace StatusBarTest
+
+// A text pane's record names its tooltip and image; the image shows only
+// once the frame turns it on, grey while the pane is disabled, and an
+// automatic width counts it.
+TEST(StatusTextPane, ImagesShowWhenTurnedOnGreyWhenDisabledAndWidenTheirPane)
+{
+    using namespace StatusBarTest;
+    Settings settings;
+    ImageOwner owner;
+    CQelStatusBar bar(&owner);
+    const StatusImageRecords records = {{31, 0x10014}};
+    StatusPaneInfo text{40, 0, 50, 0, PANE_AUTOSIZE, 0, 1, 1, &records};
+    const StatusPaneInfo panes[] = {Marker(1), text, Pane(41, 60, 1)};
+    bar.SetPanes(panes, int(std::size(panes)));
+    bar.SetItemRect(RECT{0, 0, 600, 300});
+    auto* pane = static_cast<CQelStatusTextPane*>(bar.FindPane(40)->Control());
+    EXPECT_EQ(bar.GetPaneImage(40), 0x10014);
+    EXPECT_EQ(bar.IsPaneRuzuImage(40), 0);
+    EXPECT_EQ(pane->GetDrawnImage(), nullptr);
+    bar.SetPaneText(40, u"Ready");
+    const int textWidth = bar.FindPane(40)->Info().width;
+    // Turned on: the 20-pixel image (low 16 bits of the id) widens it.
+    bar.SetPaneRuzuImage(40, true);
+    EXPECT_EQ(bar.IsPaneRuzuImage(40), 1);
+    ASSERT_NE(pane->GetDrawnImage(), nullptr);
+    EXPECT_EQ(bar.FindPane(40)->Info().width, textWidth + 20);
+    // Disabled: a grey copy whose light grey column is transparent.
+    bar.SetPaneEnabled(40, false);
+    HBITMAP grey = pane->GetDrawnImage();
+    ASSERT_NE(grey, nullptr);
+    CHImageSurface surface(30, 16, 1);
+    CHDrawCtx& ctx = surface.GetContext();
+    ctx.DrawImage(QelStripImage{grey, 0, 20, 16}, RECT{0, 0, 20, 16}, false);
+    const DWORD clear = surface.GetPixel(0, 8), body = surface.GetPixel(10, 8);
+    EXPECT_EQ(clear >> 24, 0u);
+    EXPECT_EQ(body >> 24, 0xFFu);
+    EXPECT_NE(body & 0xFFFFFF, 0xFF0000u) << std::hex << body; // no longer the red
+    // A new image replaces both; the same id changes nothing.
+    bar.SetPaneImage(40, 8);
+    EXPECT_EQ(bar.GetPaneImage(40), 8);
+    EXPECT_NE(pane->GetDrawnImage(), grey);
+    EXPECT_EQ(bar.FindPane(40)->Info().width, textWidth + 8);
+    EXPECT_FALSE(pane->SetImage(8));
+    // A fixed-width pane and an unknown id keep what they have.
+    bar.SetPaneImage(41, 12);
+    bar.SetPaneRuzuImage(41, true);
+    EXPECT_EQ(bar.FindPane(41)->Info().width, 60);
+    bar.SetPaneImage(99, 12);
+    EXPECT_EQ(bar.GetPaneImage(99), 0);
+    EXPECT_EQ(bar.IsPaneRuzuImage(99), 0);
+    // The same text with another detail text only changes the detail.
+    EXPECT_FALSE(pane->SetText(u"Ready", u"All done"));
+    EXPECT_EQ(std::u16string(bar.GetPaneDetailText(40)), u"All done");
+    EXPECT_EQ(std::u16string(pane->GetToolTip()), u"tip 31");
+}
+
+// A click on a text pane sends the pane's command with the pane id and 0;
+// the frame's command-state pass hands every pane with an id its face, and
+// a button group each of its buttons too.
+TEST(StatusTextPane, ClicksSendThePaneCommandAndTheCommandPassReachesEveryFace)
+{
+    using namespace StatusBarTest;
+    Settings settings;
+    ImageOwner owner;
+    CQelStatusBar bar(&owner);
+    const StatusButtonRecords buttons = {{11, 0, 16}, {12, 0, 16}};
+    const StatusPaneInfo panes[] = {Marker(1),
+                                    Pane(40, 80, 1),
+                                    Pane(9, 0, 0, PANE_FILL),
+                                    Marker(2),
+                                    StatusPaneInfo{300, 0, 0, 0, PANE_BUTTONGROUP, 0, 1, 1, &buttons},
+                                    Pane(301, 100, 1, PANE_ZOOM)};
+    bar.SetPanes(panes, int(std::size(panes)));
+    bar.SetItemRect(RECT{0, 0, 700, 300});
+    const RECT at = bar.FindPane(40)->GetItemRect();
+    owner.window.messages.clear();
+    for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP})
+        bar.OnMouseMessage(Mouse(message, at));
+    std::vector<std::pair<WPARAM, LPARAM>> sent;
+    for (const auto& m : owner.window.messages)
+        if (m.message == GetStatusPaneCommandMessage()) sent.push_back({m.wParam, m.lParam});
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], std::make_pair(WPARAM(40), LPARAM(0)));
+
+    struct Updater : IQelItemVisitor
+    {
+        void VisitItem(int, CQelFrameCtrlItem*) override {}
+    } visitor;
+    IQelItemVisitor* updater = &visitor;
+    bar.UpdateCommandUI(updater);
+    // The text pane, the message pane, the group and its two buttons, the
+    // zoom pane (markers have no id).
+    ASSERT_EQ(owner.updates.size(), 6u);
+    for (const auto& update : owner.updates)
+        EXPECT_EQ(update.first, updater);
+    void* face = nullptr;
+    ASSERT_EQ(owner.updates[0].second->QueryInterface(IID_IQelStatusTextPaneUI, &face), S_OK);
+    auto* textUI = static_cast<IQelStatusTextPaneUI*>(face);
+    EXPECT_EQ(textUI->GetImageId(), 40);
+    EXPECT_EQ(textUI->SetText(u"Slide 2", u"of 6"), S_FALSE); // a fixed width changes nothing
+    EXPECT_EQ(std::u16string(bar.GetPaneText(40)), u"Slide 2");
+    EXPECT_EQ(textUI->SetEnabled(FALSE), S_OK);
+    EXPECT_FALSE(bar.IsPaneEnabled(40));
+    EXPECT_EQ(textUI->SetData(7), S_OK);
+    EXPECT_EQ(textUI->GetData(), 7);
+    // Every face answers the plain pane face and the command-UI face, whose
+    // IsEnabled answers 0 whatever the pane's state.
+    for (const IID& iid : {IID_IQelStatusPaneUI, IID_IQelCtrlItemCommandUI, IID_IQelCtrlItemCommandUI2}) {
+        ASSERT_EQ(owner.updates[0].second->QueryInterface(iid, &face), S_OK);
+        EXPECT_FALSE(static_cast<IQelCtrlItemCommandUI*>(face)->IsEnabled());
+    }
+    ASSERT_EQ(owner.updates[2].second->QueryInterface(IID_IQelStatusButtonPaneUI, &face), S_OK);
+    EXPECT_EQ(static_cast<IQelStatusButtonPaneUI*>(face)->SetButtonCheck(1, 1), S_OK);
+    EXPECT_EQ(bar.IsPaneButtonChecked(300, 1), 1);
+    // A button's face keeps a data word and answers nothing else.
+    ASSERT_EQ(owner.updates[3].second->QueryInterface(IID_IQelCtrlItemCommandUI, &face), S_OK);
+    EXPECT_NE(owner.updates[3].second->QueryInterface(IID_IQelStatusPaneUI, &face), S_OK);
+    ASSERT_EQ(owner.updates[5].second->QueryInterface(IID_IQelStatusZoomPaneUI, &face), S_OK);
+    EXPECT_EQ(static_cast<IQelStatusZoomPaneUI*>(face)->SetZoom(QEL_ZOOM_MODE_PERCENT, 150), S_OK);
+    EXPECT_EQ(bar.GetPaneZoom(301), 150);
+    EXPECT_NE(owner.updates[5].second->QueryInterface(IID_IQelStatusTextPaneUI, &face), S_OK);
+}
+
+// The zoom pane's three image buttons show their tooltips while the pointer
+// is over them.
+TEST(ZoomPane, ImageButtonsShowTheirTooltips)
+{
+    using namespace StatusBarTest;
+    Settings settings;
+    ButtonOwner owner;
+    CQelStatusBar bar(&owner);
+    const StatusPaneInfo panes[] = {Marker(2), Pane(300, 100, 1, PANE_ZOOM)};
+    bar.SetPanes(panes, int(std::size(panes)));
+    bar.SetItemRect(RECT{0, 0, 500, 100});
+    auto* zoom = static_cast<CQelStatusZoomPane*>(bar.FindPane(300)->Control());
+    const std::pair<RECT, const char16_t*> cases[] = {
+        {zoom->GetZoomOutRect(), u"tip 20544"},
+        {zoom->GetQuickRect(), u"tip 20546"},
+        {zoom->GetZoomInRect(), u"tip 20545"},
+        {zoom->GetEditRect(), u""},
+    };
+    for (const auto& [rect, tip] : cases) {
+        bar.OnMouseMessage(Mouse(WM_MOUSEMOVE, rect));
+        EXPECT_EQ(zoom->GetShownToolTip(), tip);
+    }
+    bar.OnMouseMessage(Mouse(WM_MOUSEMOVE, zoom->GetZoomInRect()));
+    bar.OnMouseMessage(Mouse(WM_MOUSELEAVE, zoom->GetZoomInRect()));
+    EXPECT_EQ(zoom->GetShownToolTip(), u"");
+}
+
+// While the frame takes no input (a modal dialog over it) the bar stands
+// still, and the time it stood does not count as the operation's.
+TEST(StatusBar, ProgressStandsStillWhileTheFrameIsDisabled)
+{
+    using namespace StatusBarTest;
+    Settings settings;
+    struct PausingOwner : Owner
+    {
+        bool disabled = false;
+        bool IsFrameDisabled() override { return disabled; }
+    };
+    auto run = [](bool pauseMidway) {
+        PausingOwner owner;
+        CQelStatusBar bar(&owner);
+        bar.SetItemRect(RECT{0, 0, 600, 100});
+        bar.SetProgress(0, 100, nullptr);
+        bar.SetProgress(10, 100, nullptr);
+        int64_t now = 1000000;
+        for (int i = 0; i < 20; ++i)
+            bar.ProgressTick(now += 51);
+        const int before = bar.GetProgressPos();
+        if (pauseMidway) {
+            owner.disabled = true;
+            for (int i = 0; i < 400; ++i)
+                bar.ProgressTick(now += 51);
+            EXPECT_EQ(bar.GetProgressPos(), before);
+            owner.disabled = false;
+        }
+        for (int i = 0; i < 20; ++i)
+            bar.ProgressTick(now += 51);
+        const int after = bar.GetProgressPos();
+        bar.SetProgress(100, 100, nullptr);
+        return std::make_pair(before, after);
+    };
+    const auto plain = run(false);
+    const auto paused = run(true);
+    EXPECT_GE(plain.second, plain.first);
+    // The 20 seconds paused leave the bar where the same run without them
+    // takes it.
+    EXPECT_NEAR(paused.second, plain.second, 2);
+    // Without the owner's answer: the frame window disabled counts too.
+    Owner owner;
+    EXPECT_FALSE(owner.IsFrameDisabled());
+    EnableWindow(owner.window.hwnd, FALSE);
+    EXPECT_TRUE(owner.IsFrameDisabled());
+    EnableWindow(owner.window.hwnd, TRUE);
+}
+
+// A press on the size grip is the frame's resize from its corner (the
+// window system's drag; none runs without a display) and is taken; with the
+// frame maximised it is not.
+TEST(StatusBar, APressOnTheGripSizesTheFrame)
+{
+    using namespace StatusBarTest;
+    Settings settings;
+    Owner owner;
+    CQelStatusBar bar(&owner);
+    bar.SetItemRect(RECT{0, 0, 400, 100});
+    const RECT grip = bar.GetGripRect();
+    EXPECT_TRUE(bar.OnMouseMessage(Mouse(WM_LBUTTONDOWN, grip)));
+    EXPECT_EQ(QelGetWindowCursor(owner.window.hwnd), QelStandardCursor(QEL_IDC_SIZENWSE));
+    owner.maximized = true;
+    bar.InvalidateSize();
+    QelSetWindowCursor(owner.window.hwnd, QelStandardCursor(QEL_IDC_ARROW));
+    bar.OnMouseMessage(Mouse(WM_LBUTTONDOWN, grip));
+    EXPECT_EQ(QelGetWindowCursor(owner.window.hwnd), QelStandardCursor(QEL_IDC_ARROW));
+}

@@ -5,7 +5,7 @@
 #include "barframefixtures.h"
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
-#include "frame/controls/gestureengine.h"
+#include "frame/controls/hostedctrlitem.h"
 #include "frame/panes/workspace/customizecontext.h"
 #include "frame/panes/workspace/workspacetree.h"
 #include "frame/toolbox/commandpanel.h"
@@ -16,7 +16,9 @@
 #include "framefakes.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registrytree.h"
+#include "platform/ui/gesture.h"
 #include "platform/ui/skin.h"
+#include "platform/ui/textcontrol.h"
 #include "platform/win/message.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +280,63 @@ TEST(CommandPanel, GroupsStandSideBySideAndSeparatorsOpenGroups)
     EXPECT_EQ(none.GetGroupCount(), 0);
 }
 
+// A right-button release that the element under the pointer does not take
+// makes its item the frame's right-clicked bar item; a release over no
+// element records nothing.
+TEST(CommandPanel, AnUntakenRightClickRecordsTheElementsItem)
+{
+    QelFrameFakes::Host host;
+    host.bar.host = host.window.hwnd;
+    const QelCtrlItemDesc desc{0x7400, 40, 0, 0, 0, 0, {}};
+    const QelPanelLayoutRecord rows[] = {
+        Group(QEL_PANEL_GROUP_LARGE, 0, 1, 1), {QEL_PANEL_FROM_DESC, 0, 0, 0, 0, &desc, 0}, Gap(20, 40)};
+    const QelToolboxLevel table = Level(0, rows, 3);
+    CQelCommandPanel panel(nullptr, &host.bar, &table);
+    panel.SetItemRect(RECT{0, 0, 300, 100});
+    CQelPanelElement* element = panel.GetGroup(0)->elements[0].get();
+    ASSERT_NE(element->GetItem(), nullptr);
+    const RECT r = element->GetRect();
+    CQelFrameItemMsg msg = host.Message(WM_RBUTTONUP, int(r.left) + 2, int(r.top) + 2);
+    EXPECT_FALSE(panel.OnMouseMessage(msg));
+    ASSERT_TRUE(host.manager.site.selected);
+    EXPECT_EQ(host.manager.site.selection.target, element->GetItem());
+    EXPECT_EQ(host.manager.site.selection.bar, &host.bar);
+    EXPECT_EQ(host.manager.site.selection.containerKind, 0);
+    // A release over the spacer, which has no item, and a release outside
+    // every element change nothing.
+    host.manager.site.selected = false;
+    const RECT gap = panel.GetGroup(0)->elements[1]->GetRect();
+    panel.OnMouseMessage(host.Message(WM_RBUTTONUP, int(gap.left) + 1, int(gap.top) + 1));
+    panel.OnMouseMessage(host.Message(WM_RBUTTONUP, 299, 99));
+    EXPECT_FALSE(host.manager.site.selected);
+    // Other messages record nothing either; the forwarded query reaches
+    // the elements, which answer nothing.
+    panel.OnMouseMessage(host.Message(WM_LBUTTONUP, int(r.left) + 2, int(r.top) + 2));
+    EXPECT_FALSE(host.manager.site.selected);
+    panel.ForwardToElements(1, 2);
+    EXPECT_EQ(element->QueryElement(1, 2), 0);
+}
+
+// The panel's boxes follow the panel into another window; its buttons
+// hold no control.
+TEST(CommandPanel, ItsBoxesControlsFloatOverTheWindowTheyAreAttachedTo)
+{
+    QelFrameFakes::Host host;
+    host.bar.host = host.window.hwnd;
+    QelFrameFakes::RecordingWindow other;
+    const QelCtrlItemDesc box{0x7401, 80, 0, 6, 0, 0, {}};
+    const QelCtrlItemDesc button{0x7400, 40, 0, 0, 0, 0, {}};
+    const QelPanelLayoutRecord rows[] = {Group(QEL_PANEL_GROUP_SMALL, 0, 2, 1),
+                                         {QEL_PANEL_FROM_DESC, 0, 0, 0, 0, &box, 0},
+                                         {QEL_PANEL_FROM_DESC, 0, 0, 0, 0, &button, 0}};
+    const QelToolboxLevel table = Level(0, rows, 3);
+    CQelCommandPanel panel(nullptr, &host.bar, &table);
+    auto* combo = dynamic_cast<CQelHostedCtrlItem*>(panel.GetGroup(0)->elements[0]->GetItem());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(panel.AttachControls(other.hwnd), 1);
+    EXPECT_EQ(combo->TextControl().GetHost(), other.hwnd);
+}
+
 TEST(CommandPanel, CaptionsLoseTheirMnemonicAndEllipsis)
 {
     const std::pair<std::u16string, std::u16string> cases[] = {{u"Open(&O)", u"Open"},
@@ -394,8 +453,20 @@ TEST(ToolBox, ArrowsScrollSectionByAndToTheEnds)
     EXPECT_FALSE(f.toolbox.GetRightArrow().visible);
 }
 
+// A pan step over the window: the finger at `at`, `from` where it began.
+LRESULT Pan(HWND window, DWORD flags, POINT from, POINT at)
+{
+    QelGestureInfo info;
+    info.id = QEL_GID_PAN;
+    info.flags = flags;
+    info.location = at;
+    info.offset = POINT{at.x - from.x, at.y - from.y};
+    return QelDeliverGesture(window, info);
+}
+
 // A finger dragged along the docked row pans it at once, never before its
-// start nor past its end; the row of a toolbox that is not docked stays.
+// start nor past its end, and the window hears nothing of that pan; the
+// row of a toolbox that is not docked stays (the window hears the pan).
 TEST(ToolBox, AFingerPansTheRowWithinItsRange)
 {
     QelFrameFakes::RecordingWindow window;
@@ -408,25 +479,35 @@ TEST(ToolBox, AFingerPansTheRowWithinItsRange)
     f.toolbox.ScrollBackward(true);
     f.toolbox.FinishScroll();
     ASSERT_GT(end, 30);
-    CQelGestureEngine& engine = CQelGestureEngine::Get();
-    EXPECT_TRUE(engine.OnPanGesture(window.hwnd, QEL_GESTURE_BEGIN, POINT{60, 40}));
+    CQelGestureEngine& engine = GetGestureEngine();
+    const POINT start{60, 40};
+    EXPECT_EQ(Pan(window.hwnd, QEL_GF_BEGIN, start, start), 1);
     EXPECT_EQ(engine.GetActiveItem(), &f.toolbox);
     EXPECT_FALSE(engine.GetScrollInfo().vertical);
     EXPECT_EQ(engine.GetScrollInfo().visible,
               int(f.toolbox.GetClientRect().right - f.toolbox.GetClientRect().left));
     // Dragged 30 to the left: the row moves 30 on.
-    EXPECT_TRUE(engine.OnPanGesture(window.hwnd, 0, POINT{30, 40}));
+    Pan(window.hwnd, 0, start, POINT{30, 40});
     EXPECT_EQ(f.toolbox.GetScrollOffset(), 30);
     EXPECT_FALSE(f.toolbox.IsScrolling());
-    EXPECT_TRUE(engine.OnPanGesture(window.hwnd, 0, POINT{-500, 40}));
+    Pan(window.hwnd, 0, start, POINT{-500, 40});
     EXPECT_EQ(f.toolbox.GetScrollOffset(), end);
-    EXPECT_TRUE(engine.OnPanGesture(window.hwnd, QEL_GESTURE_END, POINT{900, 40}));
+    Pan(window.hwnd, QEL_GF_END, start, POINT{900, 40});
     EXPECT_EQ(f.toolbox.GetScrollOffset(), 0);
     EXPECT_EQ(engine.GetActiveItem(), nullptr);
-    // Nothing pans outside the row, nor a row that is not docked.
-    EXPECT_FALSE(engine.OnPanGesture(window.hwnd, QEL_GESTURE_BEGIN, POINT{60, 400}));
+    for (const auto& m : window.messages)
+        EXPECT_NE(m.message, UINT(WM_GESTURE));
+    // Outside the row, or with the toolbox not docked, the window hears it.
+    Pan(window.hwnd, QEL_GF_BEGIN, POINT{60, 400}, POINT{60, 400});
+    EXPECT_EQ(engine.GetActiveItem(), nullptr);
     f.toolbox.SetDocked(false);
-    EXPECT_FALSE(engine.OnPanGesture(window.hwnd, QEL_GESTURE_BEGIN, POINT{60, 40}));
+    window.messages.clear();
+    Pan(window.hwnd, QEL_GF_BEGIN, start, start);
+    EXPECT_EQ(engine.GetActiveItem(), nullptr);
+    bool heard = false;
+    for (const auto& m : window.messages)
+        heard = heard || m.message == UINT(WM_GESTURE);
+    EXPECT_TRUE(heard);
 }
 
 TEST(ToolBox, WheelScrollsTheRowAndNeverBeforeItsStart)

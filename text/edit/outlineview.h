@@ -11,6 +11,10 @@
 class CZorTextObject;
 class IZorTextPainter;
 
+namespace Qel::Gdiplus {
+class Image;
+}
+
 // The scroll information handed to the scroll bar (as the dialog framework
 // takes it: size 28, a mask of 1 range, 2 page, 4 position, 8 disable an
 // unneeded bar).
@@ -91,6 +95,33 @@ public:
     }
     // Sends a message to the outline editor's parent window.
     virtual void NotifyParent(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+
+    // What the drawing of an entry shows in the margin. The kind of a body's
+    // entry: 0 a slide's title, 2 its centred title, -1 a slide without a
+    // title; any other kind is a text of the slide's body, drawn without a
+    // header.
+    virtual int EntryKind(int body)
+    {
+        (void)body;
+        return 1;
+    }
+    // The index of the slide a body belongs to; 0xFFFF when there is none.
+    virtual WORD EntrySlide(int body)
+    {
+        (void)body;
+        return 0xFFFF;
+    }
+    // The symbol drawn beside a slide's title (selected: some paragraph of
+    // the entry is in the text selection); null draws no header. The list
+    // keeps the picture.
+    virtual Qel::Gdiplus::Image* SlideSymbol(WORD slide, bool selected)
+    {
+        (void)slide;
+        (void)selected;
+        return nullptr;
+    }
+    // The number the first slide is shown with.
+    virtual int NumberingBase() { return 1; }
 };
 
 // Body 0 of the source becomes the outline body (its characters, paragraphs

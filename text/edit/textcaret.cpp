@@ -5,6 +5,7 @@
 #include "text/edit/editgeometry.h"
 #include "text/edit/texteditor.h"
 #include "text/edit/textfind.h"
+#include "text/fonts/facechoice.h"
 #include "text/fonts/oldhangul.h"
 #include "text/model/texteffective.h"
 #include "text/model/textobject.h"
@@ -498,6 +499,17 @@ bool CZorTextCaret::Measure(IZorTextPainter& painter)
 
     float ox = 0, oy = 0;
     if (!text->IsOutlineText()) ScaledTextOrigin(*text, true, ox, oy);
+    if (text->IsOutlineText()) {
+        // Outline text stands at the outline's horizontal zoom, right of the
+        // entries' indentation, without a text origin.
+        const LONG percent = attribute.zoomX;
+        const LONG bottom = MulPercent(LONG(to), percent);
+        x = (block && beforeParagraph) ? 0 : MulPercent(LONG(along), percent) + outlineIndent;
+        y = LONG(float(bottom) - lineHeight + 0.5f);
+        height = WORD(lineHeight + 0.5f);
+        width = WORD(block ? MulPercent(LONG(blockLength), percent) : 0);
+        return true;
+    }
     if (IsVertical()) {
         // A bar across the column, as wide as the font's line height.
         const float cross = (from + to) / 2 + lineHeight / 2;
@@ -591,5 +603,6 @@ int CZorTextEditor::ShowCaret(bool show)
     const POINT origin = IsOutline() ? POINT{-scrollOffset.x, -scrollOffset.y} : POINT{0, 0};
     const LONG extent = m_caret->IsVertical() ? client.bottom - client.top : client.right - client.left;
     if (m_caret->text != m_text) m_caret->text = m_text;
+    m_caret->outlineIndent = IsOutline() ? outlineIndent : 0;
     return m_caret->Draw(show, *painter, m_window->CaretSurface(), origin, extent);
 }

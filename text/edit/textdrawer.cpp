@@ -1,10 +1,12 @@
 #include "text/edit/textdrawer.h"
 
 #include "platform/gdiplus/brush.h"
+#include "platform/gdiplus/image.h"
 #include "shape/core/colormap.h"
 #include "shape/style/brush.h"
 #include "shape/style/color.h"
 #include "shape/style/pen.h"
+#include "text/edit/outlineview.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/oldhangul.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -206,8 +209,20 @@ struct Pass
         ensuredLevel = level;
     }
 
+    // Outline text: drawn at the draw attribute's horizontal zoom; other
+    // text at 100.
+    int Zoom() const
+    {
+        return ctx.text && ctx.text->IsOutlineText() && ctx.attribute ? int(ctx.attribute->zoomX) : 100;
+    }
+    float Zoomed(float v) const { return v * float(Zoom()) / 100.0f; }
+    // Where the line being drawn starts in the text's own pixels (before
+    // zoom, without the text origin).
+    float lineTextX = 0, lineTextY = 0;
+
     void DrawBodies();
     void DrawBody(int index);
+    void DrawOutlineEntryHeader(int index, float offset);
     void DrawParagraphLines(int index, CZorTextParagraph& paragraph, CZorTextParagraphSite& site, int level,
                             WORD counter, float offset);
     void DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagraphSite& site, int level,
@@ -227,12 +242,12 @@ struct Pass
                    bool placeholder, const CZorTextFont& runFont, const CZorTextBrush& runBrush,
                    bool singleColour);
     void InvertSelection(const CZorTextParagraph& paragraph, const CZorTextParagraphSite& site,
-                         const CZorTextParagraphLine& line, float originX, float originY);
+                         const CZorTextParagraphLine& line);
     // The position across the line where the line's cell starts (horizontal:
     // its top) and its far edge.
     float LinePosition(const CZorTextParagraphLine& line, float originX, float originY) const
     {
-        return ctx.vertical ? originX + line.top : originY + line.top;
+        return (ctx.vertical ? originX : originY) + Zoomed(line.top);
     }
 };
 
@@ -242,6 +257,7 @@ struct Pass
 
 void TextDrawContext::Reset()
 {
+    view = nullptr;
     working = CQelStringW();
     text = nullptr;
     attribute = nullptr;
@@ -333,10 +349,12 @@ bool LineSelectionExtent(TextPosition lineStart, TextPosition lineEnd, const CZo
 
 void DrawTextObject(CZorTextObject& text, CZorTextDrawer& holder, IZorTextPainter& painter,
                     const CZorTextSelection* selection, const TextDrawColours& colours, int colourMode,
-                    DWORD displayFlags, const POINT* deviceOffset, const TextSingleColour& single)
+                    DWORD displayFlags, const POINT* deviceOffset, const TextSingleColour& single,
+                    IZorOutlineEntryList* view)
 {
     TextDrawContext& ctx = holder.context;
     ctx.Reset();
+    ctx.view = text.IsOutlineText() ? view : nullptr;
     ctx.deviceOffset = deviceOffset;
     ctx.text = &text;
     // Theme face references resolve through the text's master, as in layout.
@@ -375,10 +393,16 @@ void DrawTextObject(CZorTextObject& text, CZorTextDrawer& holder, IZorTextPainte
 void Pass::DrawBodies()
 {
     CZorTextObject& text = *ctx.text;
-    const POINT origin = TextOrigin(text);
-    ctx.originX = float(origin.x);
-    ctx.originY = float(origin.y);
-    ScaledTextOrigin(text, true, ctx.originZoomX, ctx.originZoomY);
+    const bool outline = text.IsOutlineText();
+    if (outline) {
+        // The entries stand right of the view's column of slide numbers.
+        ctx.outlineIndent = ctx.view ? int(ctx.view->MeasureEntryIndent(text, painter)) : 0;
+    } else {
+        const POINT origin = TextOrigin(text);
+        ctx.originX = float(origin.x);
+        ctx.originY = float(origin.y);
+        ScaledTextOrigin(text, true, ctx.originZoomX, ctx.originZoomY);
+    }
     for (int i = 0; i < text.GetDocumentCount(); ++i) {
         CZorTextDocumentSite* site = text.GetDocumentSite(i);
         CZorTextDocument* document = text.GetDocument(i);
@@ -388,6 +412,7 @@ void Pass::DrawBodies()
         RECT extent;
         site->GetExtentRect(extent);
         StartWorking(*string);
+        if (outline) extent.left = 0;
         const RECT body = {extent.left + LONG(ctx.originX), extent.top + LONG(ctx.originY),
                            extent.right + LONG(ctx.originX), extent.bottom + LONG(ctx.originY)};
         if (IsAreaVisible(body, holder, painter)) DrawBody(i);
@@ -457,6 +482,8 @@ void Pass::DrawBody(int index)
     site.GetExtentRect(extent);
     const float offset = ctx.vertical ? 0.0f : float(extent.top);
     ensuredLevel = -1;
+    const bool outline = text.IsOutlineText();
+    if (outline) DrawOutlineEntryHeader(index, offset);
     for (int p = 0; p < document.ParagraphCount(); ++p) {
         CZorTextParagraph& paragraph = *document.ParagraphAt(p);
         CZorTextParagraphSite* paraSite = site.ParagraphSiteAt(p);
@@ -479,17 +506,73 @@ void Pass::DrawBody(int index)
             for (int l = 0; l < paraSite->LineCount(); ++l) {
                 // Lines stand in the box after its space before (horizontal)
                 // or after (vertical, stacked from the right).
-                const float originX =
-                    ctx.originX + (ctx.vertical ? paraSite->box.left + float(paraSite->spaceAfter) : 0.0f);
-                const float originY =
-                    ctx.originY +
-                    (ctx.vertical ? 0.0f : paraSite->box.top + float(paraSite->spaceBefore) + offset);
+                lineTextX = ctx.vertical ? paraSite->box.left + float(paraSite->spaceAfter) : 0.0f;
+                lineTextY = ctx.vertical ? 0.0f : paraSite->box.top + float(paraSite->spaceBefore) + offset;
+                float originX = ctx.outlineIndent + ctx.originX + lineTextX;
+                float originY = ctx.originY + lineTextY;
+                if (outline) {
+                    // Outline entries are zoomed about the text's corner.
+                    const LONG dx = ctx.deviceOffset ? ctx.deviceOffset->x : 0;
+                    const LONG dy = ctx.deviceOffset ? ctx.deviceOffset->y : 0;
+                    originX = float(ctx.outlineIndent) + ctx.originX + float(dx) +
+                              lineTextX * float(ctx.attribute->zoomX) / 100.0f;
+                    originY = ctx.originY + float(dy) + lineTextY * float(ctx.attribute->zoomY) / 100.0f;
+                }
                 DrawLine(l, paragraph, *paraSite, level, counter, originX, originY, singleHere);
             }
         }
         ctx.numbering.After(data, level, paragraph.GetLength() > 0);
         painter.EndParagraph(paragraph.GetLength() > 0 ? 1 : 0);
     }
+}
+
+void Pass::DrawOutlineEntryHeader(int index, float offset)
+{
+    IZorOutlineEntryList* view = ctx.view;
+    if (!view || !ctx.attribute) return;
+    const int kind = view->EntryKind(index);
+    if (kind != 0 && kind != 2 && kind != -1) return;
+    // A slide's title: its runs are bold, and its number and symbol stand
+    // in the margin.
+    ctx.title = 1;
+    const WORD slide = view->EntrySlide(index);
+    if (slide == 0xFFFF) return;
+    bool selected = false;
+    TextRange range;
+    if (selection && selection->Get(ZorSelectionKind::Text, range))
+        selected = range.start.body <= index && index <= range.end.body;
+    Qel::Gdiplus::Image* symbol = view->SlideSymbol(slide, selected);
+    if (!symbol) return;
+    const CZorTextDrawAttribute& attribute = *ctx.attribute;
+    const int zoom = int(attribute.zoomX);
+    const LONG dx = ctx.deviceOffset ? ctx.deviceOffset->x : 0;
+    const LONG dy = ctx.deviceOffset ? ctx.deviceOffset->y : 0;
+    painter.SetZoom(100);
+    painter.SetOriginF(float(ctx.outlineIndent), 0);
+    painter.SetZoom(zoom);
+    SetFont(attribute.titleFont);
+    DWORD numberArgb = 0xFF000000;
+    if (const Color* colour = attribute.GetNumberColor()) numberArgb = Argb(*colour);
+    painter.SetBrush(std::make_unique<Qel::Gdiplus::SolidBrush>(numberArgb).release());
+    const LONG width = LONG(symbol->GetWidth()), height = LONG(symbol->GetHeight());
+    const LONG top = LONG(offset) + 1;
+    const RECT box{dx, top + dy, width + dx, top + height + dy};
+    painter.DrawImage(&symbol, &box, ctx.outputMode != Qel::Shape::kColorOutputAsIs ? 1 : 0);
+    // The slide's number at the left of the margin, centred on the symbol.
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", view->NumberingBase() + int(slide));
+    std::u16string number;
+    for (const char* c = digits; *c; ++c)
+        number += char16_t(*c);
+    const CQelStringW text(number.c_str(), int(number.size()));
+    painter.SetZoom(100);
+    painter.SetOriginF(0, 0);
+    SetFont(attribute.numberFont);
+    float size[2] = {0, 0};
+    painter.MeasureString(text, size);
+    const float centre = float(height / 2 + top) * float(zoom) / 100.0f;
+    painter.SetBrush(std::make_unique<Qel::Gdiplus::SolidBrush>(numberArgb).release());
+    painter.DrawString(1 + dx, Trunc(centre - size[1] / 2.0f) + dy, text);
 }
 
 void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagraphSite& site, int level,
@@ -504,13 +587,16 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
     holder.underlineContinuation = kNoContinuation;
 
     if (ctx.textOn && length > 0 && first < end) {
-        const float position = LinePosition(line, originX, originY);
+        // The line's area in the text's pixels, which the visibility test
+        // zooms and places.
+        const float textX = ctx.originX + lineTextX, textY = ctx.originY + lineTextY;
+        const float position = (ctx.vertical ? textX : textY) + line.top;
         RECT area;
         if (ctx.vertical)
-            area = {Trunc(position - line.height + 1), Trunc(originY + site.box.top), Trunc(position),
-                    Trunc(originY + site.box.bottom)};
+            area = {Trunc(position - line.height + 1), Trunc(textY + site.box.top), Trunc(position),
+                    Trunc(textY + site.box.bottom)};
         else
-            area = {Trunc(originX + site.box.left), Trunc(position), Trunc(originX + site.box.right + 3),
+            area = {Trunc(textX + site.box.left), Trunc(position), Trunc(textX + site.box.right + 3),
                     Trunc(position + line.height)};
         if (IsAreaVisible(area, holder, painter)) {
             FaceNameTable* table = painter.GetFaceNameTable();
@@ -595,7 +681,7 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
         }
     }
 
-    if (ctx.selectionOn && selection) InvertSelection(paragraph, site, line, originX, originY);
+    if (ctx.selectionOn && selection) InvertSelection(paragraph, site, line);
 
     if (ctx.textOn && ctx.caretParagraph && length == 0 && ctx.caret.body == ctx.target.index &&
         ctx.caret.offset == start && paragraph.GetResolvedData().HasBullet()) {
@@ -610,7 +696,7 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
 }
 
 void Pass::InvertSelection(const CZorTextParagraph& paragraph, const CZorTextParagraphSite& site,
-                           const CZorTextParagraphLine& line, float originX, float originY)
+                           const CZorTextParagraphLine& line)
 {
     const WORD body = WORD(ctx.target.index);
     const int start = int(paragraph.GetStart());
@@ -623,19 +709,16 @@ void Pass::InvertSelection(const CZorTextParagraph& paragraph, const CZorTextPar
     if (!LineSelectionExtent(from, to, *selection, empty, site, start, ctx.vertical != 0, emptyFrom, emptyTo,
                              a, b))
         return;
-    const float position = LinePosition(line, originX, originY);
+    // The covered span in the text's pixels from its origin, zoomed, then
+    // placed at the text's zoomed origin right of the outline indentation.
+    const float position = (ctx.vertical ? lineTextX : lineTextY) + line.top;
     RECT rect;
     if (ctx.vertical)
         rect = {Trunc(position - line.height + 1), Trunc(a), Trunc(position), Trunc(b)};
     else
-        rect = {Trunc(a), Trunc(position - ctx.originY), Trunc(b),
-                Trunc(position - ctx.originY + line.height)};
-    if (ctx.vertical) {
-        rect.left -= LONG(ctx.originX);
-        rect.right -= LONG(ctx.originX);
-    }
+        rect = {Trunc(a), Trunc(position), Trunc(b), Trunc(position + line.height)};
     rect = ZoomRect(rect, *ctx.attribute);
-    const LONG dx = LONG(ctx.originZoomX) + (ctx.deviceOffset ? ctx.deviceOffset->x : 0);
+    const LONG dx = ctx.outlineIndent + LONG(ctx.originZoomX) + (ctx.deviceOffset ? ctx.deviceOffset->x : 0);
     const LONG dy = LONG(ctx.originZoomY) + (ctx.deviceOffset ? ctx.deviceOffset->y : 0);
     rect = {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
     if (rect.right <= rect.left || rect.bottom <= rect.top) return;
@@ -688,7 +771,7 @@ void Pass::DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& si
         CZorTextFormater::ApplyDrawAttributeFont(*overridden, ctx.attribute);
     }
     const CZorTextFont& font = overridden ? *overridden : runFont;
-    const int zoom = 100;
+    const int zoom = Zoom();
     painter.SetZoom(100);
     auto setRunFont = [&] {
         if (overridden)
@@ -703,9 +786,11 @@ void Pass::DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& si
     float ascent = 0, descent = 0, height = 0;
     if (ctx.vertical && !ctx.stacked) painter.GetFontMetrics(firstCode, &ascent, &descent, &height);
 
-    const float position = LinePosition(line, originX, originY);
-    float baseline = ctx.vertical ? position - 0.5f * line.height + float(LONG(ascent) / 2)
-                                  : position + 0.85f * line.height;
+    // Across the line: where it starts, and the baseline in the line's own
+    // pixels (before zoom).
+    const float cross = ctx.vertical ? originX : originY;
+    float baseline = ctx.vertical ? line.top - 0.5f * line.height + float(LONG(ascent) / 2)
+                                  : line.top + 0.85f * line.height;
     if (font.GetInt(ZorFontKey::Superscript) > 0 || font.GetInt(ZorFontKey::Subscript) > 0) {
         CZorTextFont plain(font);
         plain.Remove(ZorFontKey::Superscript);
@@ -722,14 +807,14 @@ void Pass::DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& si
 
     painter.SetZoom(zoom);
     const float along = ctx.vertical ? originY : originX;
+    const float baselineAt = cross + Zoomed(baseline);
     int count = last - first + 1;
     std::vector<TextPointF>& positions = runPositions;
     positions.resize(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k) {
         const CZorTextCharBox& box = site.CharBoxAt(first + k);
-        const float at = (along + box.left + box.alignmentOffset) * float(zoom) / 100.0f;
-        positions[size_t(k)] = ctx.vertical ? TextPointF{baseline * float(zoom) / 100.0f, at}
-                                            : TextPointF{at, baseline * float(zoom) / 100.0f};
+        const float at = along + Zoomed(box.left + box.alignmentOffset);
+        positions[size_t(k)] = ctx.vertical ? TextPointF{baselineAt, at} : TextPointF{at, baselineAt};
     }
     if (ctx.working[start + last] == ZorLineBreak) --count;
     const TextFillRect box{originX + site.box.left, originY + site.box.top, originX + site.box.right,
@@ -745,17 +830,19 @@ void Pass::DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& si
         holder.underlineContinuation = kNoContinuation;
         return;
     }
+    // The lines are given in device pixels, zoomed here.
     painter.SetOriginF(0, 0);
     std::unique_ptr<Qel::Gdiplus::Brush> device =
         singleColour ? std::make_unique<Qel::Gdiplus::SolidBrush>(single.argb) : DeviceBrush(brush, box);
     if (!device) return;
     const int thickness = TextLineThickness(line.height, zoom);
+    painter.SetZoom(100);
     const CZorTextCharBox& a = site.CharBoxAt(first);
     const CZorTextCharBox& b = site.CharBoxAt(last);
     const LONG from = holder.underlineContinuation != kNoContinuation
                           ? holder.underlineContinuation
-                          : Trunc(along + a.left + a.alignmentOffset);
-    const LONG to = Trunc(along + b.right + b.alignmentOffset);
+                          : Trunc(along + Zoomed(a.left + a.alignmentOffset));
+    const LONG to = Trunc(along + Zoomed(b.right + b.alignmentOffset));
     holder.underlineContinuation = to;
     auto draw = [&](LONG across, bool strikeLine) {
         POINT p = ctx.vertical ? POINT{across, from} : POINT{from, across};
@@ -765,13 +852,15 @@ void Pass::DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& si
         else
             painter.DrawUnderline(&p, &q, device.get(), thickness);
     };
-    if (underline) draw(ctx.vertical ? Trunc(position + 0.5f) : Trunc(position + 0.95f * line.height), false);
+    const float top = line.top;
+    if (underline) draw(Trunc(cross + Zoomed(ctx.vertical ? top + 0.5f : top + 0.95f * line.height)), false);
     if (strike) {
-        const float shift = baseline - (ctx.vertical ? position - 0.5f * line.height : 0.0f);
-        draw(ctx.vertical ? Trunc(position - 0.5f * line.height - shift + 0.5f)
-                          : Trunc(position + 0.6f * line.height),
+        const float shift = baseline - (ctx.vertical ? top - 0.5f * line.height : 0.0f);
+        draw(Trunc(cross +
+                   Zoomed(ctx.vertical ? top - 0.5f * line.height - shift + 0.5f : top + 0.6f * line.height)),
              true);
     }
+    painter.SetZoom(zoom);
 }
 
 void Pass::DrawCapitals(const CZorTextFont& font, const CZorTextBrush& brush, int start, int count,
@@ -924,7 +1013,7 @@ int Pass::DrawBullet(const CZorTextParagraph& paragraph, const CZorTextParagraph
     auto flag = [&](DWORD key) {
         return record.Get() && record->HasItem(key) ? ParamGetInt(record, key) : -1;
     };
-    const int zoom = 100;
+    const int zoom = Zoom();
 
     CZorTextBrush brush = runBrush;
     if (!placeholder && !singleColour && flag(ZorBulletKey::ColourFollowsText) == 0 &&
@@ -940,24 +1029,28 @@ int Pass::DrawBullet(const CZorTextParagraph& paragraph, const CZorTextParagraph
                                             kind == ZorBulletPicture || kind == ZorBulletCharacter);
     SetFont(font);
 
-    const float position = LinePosition(line, originX, originY);
     const std::vector<float>& offsets = site.bulletBoundaries;
     if (offsets.empty()) return kind;
     const float along = ctx.vertical ? originY : originX;
+    const float cross = ctx.vertical ? originX : originY;
     if (kind == ZorBulletPicture) {
-        const LONG size = site.bulletHeight;
+        // The box in device pixels, zoomed here.
+        const LONG size = LONG(Zoomed(float(site.bulletHeight)));
+        const float position = cross + Zoomed(line.top);
+        const LONG start = Trunc(along + Zoomed(offsets.front()));
         RECT box;
         if (ctx.vertical) {
-            const LONG left = Trunc(position - line.height + (line.height - float(size)) / 2.0f);
-            box = {left, Trunc(along + offsets.front()), left + size, Trunc(along + offsets.front()) + size};
+            const float height = Zoomed(line.height);
+            const LONG left = Trunc(position - height + (height - float(size)) / 2.0f);
+            box = {left, start, left + size, start + size};
         } else {
-            const LONG bottom = Trunc(position + line.ascent);
-            box = {Trunc(along + offsets.front()), bottom - size, Trunc(along + offsets.front()) + size,
-                   bottom};
+            const LONG bottom = Trunc(position + Zoomed(line.ascent));
+            box = {start, bottom - size, start + size, bottom};
         }
-        painter.SetZoom(zoom);
+        painter.SetZoom(100);
         painter.SetOriginF(0, 0);
         painter.DrawPicture(data.Bullet(), &box, ctx.outputMode != Qel::Shape::kColorOutputAsIs ? 1 : 0);
+        painter.SetZoom(zoom);
         return kind;
     }
     const WCHAR character = WCHAR(data.GetBulletCode());
@@ -969,13 +1062,13 @@ int Pass::DrawBullet(const CZorTextParagraph& paragraph, const CZorTextParagraph
     // letters stand centred in their line.
     float ascent = 0, descent = 0, height = 0;
     if (ctx.vertical && !ctx.stacked) painter.GetFontMetrics(text[0], &ascent, &descent, &height);
-    const float baseline = ctx.vertical ? position - 0.5f * line.height + float(LONG(ascent) / 2)
-                                        : position + 0.85f * line.height;
+    const float baseline =
+        cross + Zoomed(ctx.vertical ? line.top - 0.5f * line.height + float(LONG(ascent) / 2)
+                                    : line.top + 0.85f * line.height);
     std::vector<TextPointF> positions(static_cast<size_t>(text.GetLength()));
     for (int i = 0; i < text.GetLength(); ++i) {
-        const float at = (along + offsets[std::min(size_t(i), offsets.size() - 1)]) * float(zoom) / 100.0f;
-        positions[size_t(i)] = ctx.vertical ? TextPointF{baseline * float(zoom) / 100.0f, at}
-                                            : TextPointF{at, baseline * float(zoom) / 100.0f};
+        const float at = along + Zoomed(offsets[std::min(size_t(i), offsets.size() - 1)]);
+        positions[size_t(i)] = ctx.vertical ? TextPointF{baseline, at} : TextPointF{at, baseline};
     }
     painter.SetZoom(zoom);
     const TextFillRect box{originX + site.box.left, originY + site.box.top, originX + site.box.right,

@@ -26,6 +26,7 @@ class CZorTextParagraph;
 class CZorTextParagraphLine;
 class CZorTextParagraphSite;
 class CZorTextRangeDatas;
+class IZorOutlineEntryList;
 class IZorTextPainter;
 
 namespace Qel::Shape {
@@ -53,6 +54,9 @@ struct TextSingleColour
 // The state of one drawing pass.
 struct TextDrawContext
 {
+    // The view that shows an outline text (its entries' indentation and
+    // headers); null for other texts.
+    IZorOutlineEntryList* view = nullptr;
     TextPosition caret;
     int caretParagraph = 0; // draw the placeholder bullet of the caret's empty paragraph
     int selectionOn = 1;
@@ -128,10 +132,13 @@ void ReleaseTextDrawer();
 // Draws the laid-out text with the painter: display flags 0x40 and 0x80 ask
 // for the grey and black-and-white renditions; the selection (or null) is
 // inverted. The painter's state (bounds, rotations, transparency) is the
-// caller's.
+// caller's. An outline text is drawn for its view: its entries stand right
+// of the view's indentation at the draw attribute's zoom, each slide's title
+// bold after its number and symbol.
 void DrawTextObject(CZorTextObject& text, CZorTextDrawer& holder, IZorTextPainter& painter,
                     const CZorTextSelection* selection, const TextDrawColours& colours, int colourMode,
-                    DWORD displayFlags, const POINT* deviceOffset, const TextSingleColour& single);
+                    DWORD displayFlags, const POINT* deviceOffset, const TextSingleColour& single,
+                    IZorOutlineEntryList* view = nullptr);
 
 // Whether the rectangle (text pixels) meets the painter's bounds once zoomed
 // and placed; always when the painter has no bounds or turns the text.

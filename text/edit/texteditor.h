@@ -23,6 +23,10 @@ class CZorTextRangeDatas;
 class IZorOutlineEntry;
 struct _cairo;
 
+namespace Qel::Shape {
+class Forms;
+}
+
 // A place in a text: the body (0 for ordinary text, one per outline entry)
 // and the character offset in it, paragraph marks counted. Ordered by body,
 // then offset.
@@ -147,8 +151,10 @@ public:
     int wordDeletion = 0;
     int block = 0;
     LONG compositionRight = 0, compositionBottom = 0;
-    // The hosting view's zoom factor (1.0 at 100 %).
+    // The hosting view's zoom factor (1.0 at 100 %) and, on outline text,
+    // the indentation of its entries (pixels).
     float zoom = 1.0f;
+    LONG outlineIndent = 0;
 };
 
 // A format or selection change the editor reports: the host's contents
@@ -174,6 +180,10 @@ public:
     // The number of outline levels in use and the ruler value of the caret
     // paragraph.
     virtual void OnRulerChange(int, float) {}
+    // The forms of the page the text is on: when the text's host is fitted
+    // to the text, the connectors among them attached to the host follow
+    // it. Null when the host's page is not known.
+    virtual const Qel::Shape::Forms* GetPageForms() { return nullptr; }
 };
 
 // The editor's window, implemented by the frame: its client area, its

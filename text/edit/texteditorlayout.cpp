@@ -4,6 +4,7 @@
 #include "text/edit/editgeometry.h"
 #include "text/edit/texteditor.h"
 #include "text/layout/textformater.h"
+#include "text/model/textgeometry.h"
 #include "text/model/textobject.h"
 #include "text/model/textservices.h"
 #include "text/paint/textpainter.h"
@@ -183,7 +184,11 @@ void CZorTextEditor::Relayout(int a, int b, int c, int fit)
     painter.reset();
     if (mayFit && fitHost && m_text->GetHost()) {
         RECT rect = m_text->GetDrawAttribute()->pixelFrame;
-        if (m_text->FitHostToText(rect)) hostResized = 1;
+        if (m_text->FitHostToText(rect)) {
+            // The group above the host and the connectors on it follow.
+            AfterHostFit(*m_text, m_listener ? m_listener->GetPageForms() : nullptr);
+            hostResized = 1;
+        }
     }
     hostBoundsAfter = HostBounds(*m_text, mayFit && fitHost);
 }
@@ -309,6 +314,16 @@ int CZorTextEditor::CompareExtent(const RECT& oldSize)
         Redraw(1);
         return -1;
     }
+    // A table cell's text: unless the layout asked for the cell to be
+    // resized, the cell keeps its size and only its area is repainted.
+    if (!IsOutline() && m_text->GetHost()) {
+        CZorTextDrawAttribute& attribute = *m_text->GetDrawAttribute();
+        if (m_text->IsInTableCell() && !attribute.refit) {
+            Redraw(1);
+            return 2;
+        }
+        attribute.refit = 0;
+    }
     Redraw(1);
     return 1;
 }
@@ -349,6 +364,7 @@ bool CZorTextEditor::InvalidateEditedLines(const RECT& oldExtent, const TextRang
         InvalidateAll();
         return true;
     }
+    if (result == 2 && m_window) m_window->Invalidate(ClientRect());
     // A text that grew or shrank inside an unchanged frame moves everything
     // behind the edit.
     if (oldExtent.right > oldExtent.left || oldExtent.bottom > oldExtent.top) {

@@ -1,6 +1,8 @@
 #include "text/layout/textformater.h"
 
 #include "platform/base/jamo.h"
+#include "shape/core/emu.h"
+#include "shape/table/table.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/oldhangul.h"
@@ -564,11 +566,66 @@ int CZorTextFormater::FitFrameToText(int fit)
     return 0;
 }
 
-int CZorTextFormater::FitTableCellToText(RECT&)
+int CZorTextFormater::FitTableCellToText(RECT& rect)
 {
-    // Table cells do not host text in this build (no table shape): a cell
-    // never needs resizing.
-    return 0;
+    if (!m_text || !m_attribute || !m_document || !m_site) return 0;
+    RECT extent;
+    m_site->GetExtentRect(extent);
+    if (extent.right <= extent.left || extent.bottom <= extent.top) return 0;
+    const Qel::Shape::Table::Cell* cell = m_text->GetCellHost();
+    if (!m_text->GetEditing() || !cell || m_document->IsVertical()) return 0;
+    // Frame, text and cell heights, and the text's height before this
+    // layout (pixels).
+    const LONG f = rect.bottom - rect.top;
+    const LONG t = extent.bottom - extent.top;
+    constexpr float kPixelsPerUnit = 96.0f / Qel::Shape::kEmuPerInchF;
+    const float row = cell->GetFrameHeight() * kPixelsPerUnit;
+    const LONG v = LONG(row - float(LONG(cell->margins[1] * kPixelsPerUnit)) -
+                        float(LONG(cell->margins[3] * kPixelsPerUnit)) + 0.5f);
+    const LONG q = m_extentBefore.bottom - m_extentBefore.top;
+    const bool shrinks = t < q && q == v;
+    bool resize = false;
+    RECT s = rect;
+    switch (m_document->GetAnchor()) {
+    case ZorAnchorMiddle:
+        if (t >= f && v < t) {
+            s.bottom = s.top + t;
+            resize = true;
+        } else if (t <= f && shrinks) {
+            s.bottom = s.top + t;
+            resize = true;
+        } else {
+            s.top = s.top + LONG(float(f) * 0.5f) - LONG(float(t) * 0.5f);
+            s.bottom = s.top + t;
+        }
+        break;
+    case ZorAnchorBottom:
+        if (t >= f && v >= t && f < t) {
+            s.top = s.bottom - t;
+        } else if (t < f || v >= t) {
+            if (shrinks) {
+                resize = true;
+                s.bottom = s.top + t;
+            } else {
+                s.top = s.bottom - t;
+            }
+        } else {
+            resize = true;
+            s.bottom = s.top + t;
+        }
+        break;
+    default:
+        if ((t >= f && v < t) || (!(t >= f && f < t) && shrinks)) resize = true;
+        s.bottom = s.top + t;
+        break;
+    }
+    if (!SameRect(s, rect)) {
+        rect = s;
+        m_attribute->layoutRect = s;
+    }
+    if (!resize) return 0;
+    m_attribute->refit = 1;
+    return 1;
 }
 
 void CZorTextFormater::ComputeAnchorOffsets(CZorTextObject* text, CZorTextDocument* document,

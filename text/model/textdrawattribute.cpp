@@ -95,8 +95,8 @@ CZorTextDrawAttribute::CZorTextDrawAttribute(const CZorTextDrawAttribute& other)
       zoomX(other.zoomX), zoomY(other.zoomY), reserved(other.reserved), overrideFont(other.overrideFont),
       forcedBrush(other.forcedBrush), useOverrideFont(other.useOverrideFont), offsetX(other.offsetX),
       offsetY(other.offsetY), frameOffsetX(other.frameOffsetX), frameOffsetY(other.frameOffsetY),
-      levelTable(other.levelTable), refit(other.refit), m_color(CloneColor(other.m_color)),
-      m_forcedColor(CloneColor(other.m_forcedColor))
+      levelTable(other.levelTable), refit(other.refit), titleFont(other.titleFont),
+      m_color(CloneColor(other.m_color)), m_forcedColor(CloneColor(other.m_forcedColor))
 {}
 
 CZorTextDrawAttribute& CZorTextDrawAttribute::operator=(const CZorTextDrawAttribute& other)
@@ -132,6 +132,16 @@ void CZorTextDrawAttribute::SetColor(std::unique_ptr<Qel::Shape::Color> color)
 const Qel::Shape::Color* CZorTextDrawAttribute::GetColor() const
 {
     return m_color.get();
+}
+
+void CZorTextDrawAttribute::SetNumberColor(std::unique_ptr<Qel::Shape::Color> color)
+{
+    m_numberColor = std::move(color);
+}
+
+const Qel::Shape::Color* CZorTextDrawAttribute::GetNumberColor() const
+{
+    return m_numberColor.get();
 }
 
 void CZorTextDrawAttribute::SetForcedColor(std::unique_ptr<Qel::Shape::Color> color)

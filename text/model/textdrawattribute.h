@@ -2,7 +2,8 @@
 // host shows it: the text frame in document units and in 96-dpi pixels, the
 // rectangle the laid-out text occupies, the zoom of the current drawing, the
 // anchor offsets of the text block, an override font and a forced text
-// colour for special hosts.
+// colour for special hosts, and the fonts and colour an outline view draws
+// its entry headers in.
 #pragma once
 
 #include "text/fonts/textfont.h"
@@ -46,6 +47,10 @@ public:
     // With the forced-brush flag, the brush becomes a solid text brush of the
     // forced colour; out receives the resulting brush.
     void GetForcedBrush(CZorTextBrush& out, const CZorTextBrush& brush) const;
+    // The colour of the slide numbers in an outline's margin (ownership
+    // passes); a copy of the attribute has none.
+    void SetNumberColor(std::unique_ptr<Qel::Shape::Color> color);
+    const Qel::Shape::Color* GetNumberColor() const;
 
     RECT pixelFrame{};
     RECT layoutRect{};
@@ -59,7 +64,13 @@ public:
     float offsetX = 0, offsetY = 0;           // relative to the layout rectangle or frame
     float frameOffsetX = 0, frameOffsetY = 0; // relative to the pixel frame
     TextLevelTable levelTable;
+    // Set by the layout when a table cell's text, edited in place, needs the
+    // cell resized; the editor reads and clears it.
     LONG refit = 0;
+    // Outline text: the font of entry titles, and the font of the slide
+    // numbers in the margin (a copy of the attribute has a default one).
+    CZorTextFont titleFont;
+    CZorTextFont numberFont;
 
     // Keys 0x7000 pixel frame, 0x7001 layout rectangle, 0x7002 the frame in
     // units as integer edges; each a nested set (class 0x3002) of four
@@ -70,6 +81,7 @@ public:
 private:
     std::unique_ptr<Qel::Shape::Color> m_color;
     std::unique_ptr<Qel::Shape::Color> m_forcedColor;
+    std::unique_ptr<Qel::Shape::Color> m_numberColor;
 };
 
 // Document units and 96-dpi pixels, truncated toward zero.

@@ -1,7 +1,12 @@
 #include "text/model/textgeometry.h"
 
+#include "shape/editor/rangeoperations.h"
+#include "shape/form/connectorrouter.h"
 #include "shape/form/form.h"
+#include "shape/form/forms.h"
+#include "shape/form/formtree.h"
 #include "shape/form/worldtransform.h"
+#include "shape/table/table.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
 #include "text/model/texthyperlink.h"
@@ -142,6 +147,8 @@ const CZorTextHyperLink* HyperlinkAtPoint(CZorTextObject& text, const PointF& po
 
 Qel::Shape::Form* GetHostShape(const CZorTextObject& text)
 {
+    // A cell's text is hosted by the table the cell belongs to.
+    if (const Qel::Shape::Table::Cell* cell = text.GetCellHost()) return cell->GetTable();
     return dynamic_cast<Qel::Shape::Form*>(text.GetHost());
 }
 
@@ -157,15 +164,43 @@ int HostFollowsText(CZorTextObject* text)
     return follows ? 1 : 0;
 }
 
-void AfterHostFit(CZorTextObject& text)
+namespace {
+
+// The handle by which a tree of the list holds the form; empty when none.
+Qel::Memory::SharePtr<Qel::Shape::Form> HandleInTree(const Qel::Memory::SharePtr<Qel::Shape::Form>& form,
+                                                     const Qel::Shape::Form& wanted)
+{
+    if (!form.Get()) return {};
+    if (form.Get() == &wanted) return form;
+    for (int i = 0; i < form->GetChildCount(); ++i) {
+        Qel::Memory::SharePtr<Qel::Shape::Form> child;
+        form->GetChild(child, i);
+        if (Qel::Memory::SharePtr<Qel::Shape::Form> found = HandleInTree(child, wanted); found.Get())
+            return found;
+    }
+    return {};
+}
+
+} // namespace
+
+void AfterHostFit(CZorTextObject& text, const Qel::Shape::Forms* forms)
 {
     if (!HostFollowsText(&text)) return;
     Qel::Shape::Form* shape = GetHostShape(text);
     if (!shape) return;
-    Qel::Shape::Form* root = shape;
-    while (root->GetOwner())
-        root = root->GetOwner();
-    if (root != shape) Qel::Shape::FitGroupToChildren(*root);
+    Qel::Shape::Form& root = Qel::Shape::FindRootForm(*shape);
+    if (&root != shape) Qel::Shape::FitGroupToChildren(root);
+    if (text.IsInTableCell() || !forms) return;
+    // The connectors of the page that end on the resized shape follow it,
+    // each keeping the sites it is attached to.
+    Qel::Memory::SharePtr<Qel::Shape::Form> host;
+    for (const Qel::Shape::Forms::FormPtr& form : *forms)
+        if (!host.Get()) host = HandleInTree(form, *shape);
+    if (!host.Get()) return;
+    const Qel::Shape::FormHandles scan(forms->begin(), forms->end());
+    Qel::Shape::FormHandles connectors;
+    Qel::Shape::Api::CollectAttachedConnectors(connectors, scan, Qel::Shape::FormHandles{host});
+    Qel::Shape::UpdateConnectorsInRange(false, connectors.begin(), connectors.end());
 }
 
 int RemapFaceIndexes(Qel::Shape::Contents* contents, const FaceTableKey& oldKey, const FaceTableKey& newKey)

@@ -22,6 +22,7 @@ namespace Qel::Shape {
 class Contents;
 class ContentsSite;
 class Form;
+class Forms;
 } // namespace Qel::Shape
 
 // An area made of rectangles, each possibly turned about a point (pixels).
@@ -46,14 +47,17 @@ TextRegion HyperlinkRegion(int paragraphIndex, const CZorTextDocumentSite& site,
 const CZorTextHyperLink* HyperlinkAtPoint(CZorTextObject& text, const Qel::Shape::PointF& point,
                                           float rotation);
 
-// The host as a shape form; null without a host.
+// The host as a shape form (a cell's table for a cell's text); null without
+// a host.
 Qel::Shape::Form* GetHostShape(const CZorTextObject& text);
 // 1 when the host follows the text's size (a table cell, autofit "shape
 // fits text", or no word wrap).
 int HostFollowsText(CZorTextObject* text);
 // After the host was fitted to its text: the host's top-most group is
-// refitted to its children.
-void AfterHostFit(CZorTextObject& text);
+// refitted to its children, and the connectors among the forms (the page's)
+// that are attached to the host are routed again on their sites. Nothing
+// when the host does not follow its text.
+void AfterHostFit(CZorTextObject& text, const Qel::Shape::Forms* forms);
 // Moves every face-set index of the text (bullet faces and run fonts) from
 // one master key's face sets to another's.
 int RemapFaceIndexes(Qel::Shape::Contents* contents, const FaceTableKey& oldKey, const FaceTableKey& newKey);

@@ -95,6 +95,7 @@ public:
     HWND GetFrameWindow() override { return GetWindow(); }
     RECT GetSiteRect(int side) override;
     void SetMouseBar(CQelToolBar* bar) override;
+    RECT GetOwnerRect() override { return m_layoutRect; }
 
     // Layout: the sites around the rectangle, the status bar at its bottom.
     void RecalcLayout(const RECT& rect);
@@ -387,7 +388,7 @@ private:
     void DestroyFloatingBarWindows();
     // The site whose drop area holds the screen point; null when none.
     CQelDockSite* FindDockSiteAt(POINT screen);
-    bool DockBarAt(CQelToolBar* bar, CQelDockSite* site, POINT client);
+    bool DockBarAt(CQelToolBar* bar, CQelDockSite* site, int offset);
     // Moves the window so that it covers no other floating window and
     // stands on a monitor.
     void PlaceFloatingWindow(CQelFloatingBarWnd* window);

@@ -298,20 +298,9 @@ CQelDockSite* CQelFrameBarManager::FindDockSiteAt(POINT screen)
     return nullptr;
 }
 
-bool CQelFrameBarManager::DockBarAt(CQelToolBar* bar, CQelDockSite* site, POINT client)
+bool CQelFrameBarManager::DockBarAt(CQelToolBar* bar, CQelDockSite* site, int offset)
 {
-    if (!bar || !site) return false;
-    bar->Dock(GetWindow(), site->GetSide());
-    const int along =
-        int(site->IsHorizontal() ? client.x - site->GetItemRect().left : client.y - site->GetItemRect().top);
-    bar->SetRowOffset(std::max(0, along));
-    CQelDockLayout* target = nullptr;
-    for (int i = 0; i < site->GetRowCount(); ++i)
-        if (site->GetRowAt(i)->HitTest(client)) target = site->GetRowAt(i);
-    if (target)
-        target->AddBar(bar);
-    else
-        site->AddBarToRow(bar, -1);
+    if (!bar || !site || !site->DropBarAt(bar, offset)) return false;
     site->InvalidateSize();
     RequestLayout();
     return true;
@@ -321,11 +310,10 @@ bool CQelFrameBarManager::XFloatingHost::DropFloatingBar(CQelFloatingBarWnd* win
 {
     CQelDockSite* site = m_owner->FindDockSiteAt(screen);
     CQelToolBar* bar = window ? window->GetBar() : nullptr;
-    RECT frame{};
-    if (!site || !bar || !QelGetWindowScreenRect(m_owner->GetWindow(), &frame)) return false;
     RECT rect{};
-    if (QelGetWindowScreenRect(window->GetWindow(), &rect)) bar->SetFloatRect(rect);
-    return m_owner->DockBarAt(bar, site, POINT{screen.x - frame.left, screen.y - frame.top});
+    if (!site || !bar || !QelGetWindowScreenRect(window->GetWindow(), &rect)) return false;
+    bar->SetFloatRect(rect);
+    return m_owner->DockBarAt(bar, site, site->DropOffsetFor(screen, rect));
 }
 
 bool CQelFrameBarManager::XFloatingHost::IsOverDockSite(POINT screen)
@@ -462,7 +450,7 @@ bool CQelFrameBarManager::SerializeFloatingBars(CQelBarArchive& archive)
             if (!StreamWriteInt32(stream, bar->GetBarId())) return false;
             for (const LONG v : placement)
                 if (!StreamWriteInt32(stream, v)) return false;
-            if (!StreamWriteInt32(stream, 0)) return false;
+            if (!StreamWriteInt32(stream, CQelFloatingBarWnd::GetStoredFlagWord(bar))) return false;
         }
         return true;
     }
@@ -486,7 +474,7 @@ bool CQelFrameBarManager::SerializeFloatingBars(CQelBarArchive& archive)
         // floats twice makes the record a damaged one.
         if (!bar || bar->IsDocked() || FindFloatingBarWnd(bar)) return false;
         bar->SetFloatRect(r);
-        if (placement[2] == SW_HIDE) continue;
+        if (placement[2] == SW_HIDE || !CQelFloatingBarWnd::KeepsStoredWindow(bar, flag)) continue;
         CQelFloatingBarWnd* window = CreateFloatingWindow(bar, POINT{r.left, r.top}, true);
         if (!window) return false;
         PlaceFloatingWindow(window);

@@ -705,6 +705,7 @@ void CQelCustomizeSheet::CloseSheet(int result)
 
 void CQelCustomizeSheet::OnDestroyWindow()
 {
+    THDPropertySheet::OnDestroyWindow();
     if (m_themePage) m_themePage->DestroyWindow();
     if (m_toolbarPage) m_toolbarPage->DestroyWindow();
     if (m_skinPage) m_skinPage->DestroyWindow();

@@ -5,6 +5,7 @@
 #include "frame/manager/customize/customizesheet.h"
 #include "frame/manager/sets/themesets.h"
 #include "frame/manager/sets/toolbarsets.h"
+#include "platform/ui/dialogtransparency.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
@@ -36,7 +37,7 @@ const QelDlgItem kSkinItems[] = {
     {22109, QelDlgCtl::Static, u"S&kin:", 8, 12, 60, 20, 0},
     {kQelSkinCombo, QelDlgCtl::Combo, nullptr, 70, 6, 230, 30, 0},
     {kQelSkinSettingsButton, QelDlgCtl::Button, u"Skin &Settings...", 308, 6, 96, 30, QEL_DLG_HIDDEN},
-    {kQelSkinTransparencyButton, QelDlgCtl::Button, u"&Transparency...", 408, 6, 100, 30, QEL_DLG_HIDDEN},
+    {kQelSkinTransparencyButton, QelDlgCtl::Button, u"&Transparency...", 408, 6, 100, 30, 0},
     {kQelSkinPreview, QelDlgCtl::Preview, nullptr, 8, 46, 500, 270, 0},
 };
 const QelDlgTemplate kSkinTemplate = {kQelSkinPageTemplate, u"Skin", 516, 330, kSkinItems,
@@ -384,6 +385,12 @@ void CQelSkinPage::OnCommand(int id, int code)
     if (id == kQelSkinCombo && code == QEL_CBN_SELCHANGE) {
         if (const QelDlgRow* row = GetRow(kQelSkinCombo, GetCurSel(kQelSkinCombo)))
             SetPreviewSkin(int(row->data));
+        return;
+    }
+    if (id == kQelSkinTransparencyButton && code == QEL_BN_CLICKED) {
+        // The dialogs' transparency, in its own dialog over the sheet.
+        GetDialogDefaultTransparencyManager().RunSettingsDialog(m_frame ? m_frame->GetFrameWindow()
+                                                                        : nullptr);
         return;
     }
     THDPropertyPage::OnCommand(id, code);

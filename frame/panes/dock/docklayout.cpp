@@ -23,6 +23,42 @@ CQelToolBar* CQelDockLayout::GetBarAt(int index) const
     return (index >= 0 && index < GetBarCount()) ? m_bars[size_t(index)] : nullptr;
 }
 
+CQelToolBar* CQelDockLayout::BarFromScreenPoint(POINT screen)
+{
+    RECT origin{};
+    HWND window = m_site ? m_site->GetWindow() : nullptr;
+    if (!window || !QelGetWindowScreenRect(window, &origin)) return nullptr;
+    const POINT client{screen.x - origin.left, screen.y - origin.top};
+    for (CQelToolBar* bar : m_bars)
+        if (bar->HitTest(client)) return bar;
+    return nullptr;
+}
+
+CQelToolBar* CQelDockLayout::FindTaskPaneBar() const
+{
+    for (CQelToolBar* bar : m_bars)
+        if (bar->GetBarKind() == QEL_BAR_TASKPANE) return bar;
+    return nullptr;
+}
+
+void CQelDockLayout::ReleaseFocus()
+{
+    for (CQelToolBar* bar : m_bars)
+        bar->ReleaseFocus();
+}
+
+void CQelDockLayout::UpdateMetrics(int)
+{
+    for (CQelToolBar* bar : m_bars)
+        bar->UpdateMetrics();
+}
+
+void CQelDockLayout::OnValueChanged(void* source, int value)
+{
+    for (CQelToolBar* bar : m_bars)
+        bar->NotifyItems(source, value);
+}
+
 int CQelDockLayout::IndexOfBar(CQelToolBar* bar) const
 {
     const auto at = std::find(m_bars.begin(), m_bars.end(), bar);
@@ -34,6 +70,8 @@ int CQelDockLayout::AddBar(CQelToolBar* bar)
     if (!bar) return GetBarCount();
     if (m_site) bar->SetDockSide(m_site->GetSide());
     bar->SetDocked(true);
+    // The bar's place is a row again (not a floating window).
+    bar->SetSavedValue2(kSavedValueInRow);
     m_bars.push_back(bar);
     if (m_rowKey == 1023) m_rowKey = bar->GetRowKey();
     return GetBarCount();
@@ -62,6 +100,9 @@ bool CQelDockLayout::DetachBar(CQelToolBar* bar)
     bar->SetDocked(false);
     if (m_site) m_site->RecordNeighbourRows(bar);
     RecordNeighbours(bar);
+    // The task pane keeps its place in the row while it is away.
+    void* dockBar = nullptr;
+    if (bar->QueryItem(kQueryDockBar, &dockBar) && dockBar) return true;
     RemoveBar(bar);
     if (!m_bars.empty()) InvalidateSize();
     return true;
@@ -104,6 +145,7 @@ bool CQelDockLayout::InsertBarByNeighbour(CQelToolBar* bar)
         if (m_site) bar->SetDockSide(m_site->GetSide());
         m_bars.insert(m_bars.begin() + long(at), bar);
         bar->SetDocked(true);
+        bar->SetSavedValue2(kSavedValueInRow);
         if (at > 0) {
             CQelToolBar* prev = m_bars[at - 1];
             RECT p = prev->GetBarRect();

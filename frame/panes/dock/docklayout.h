@@ -18,6 +18,13 @@ class CQelDockSite;
 class CQelDockLayout : public IQelFrameLayoutPart
 {
 public:
+    // The bar query whose answer is the dock-bar face of the task pane (a
+    // bar that answers it stays in its row when it leaves it).
+    static constexpr int kQueryDockBar = 3;
+    // The second saved value of a bar a row holds (the bar's default): its
+    // place is a row, not a floating window.
+    static constexpr int kSavedValueInRow = 2;
+
     CQelDockLayout(CQelDockSite* site, int dropOffset);
     ~CQelDockLayout() override;
     CQelDockLayout(const CQelDockLayout&) = delete;
@@ -40,6 +47,18 @@ public:
     bool RemoveBar(CQelToolBar* bar);
     int GetBarCount() const { return int(m_bars.size()); }
     CQelToolBar* GetBarAt(int index) const;
+    // The first bar at the screen point (null: none).
+    CQelToolBar* BarFromScreenPoint(POINT screen);
+    // The first bar of the task pane's kind (null: none).
+    CQelToolBar* FindTaskPaneBar() const;
+    // What the site hands every row: the bars re-read their metrics, and
+    // their items hear of a changed value; a row takes no notification of
+    // its own.
+    void Notify(int value) { (void)value; }
+    // Every bar gives up the keyboard focus its boxes hold.
+    void ReleaseFocus();
+    void UpdateMetrics(int value);
+    void OnValueChanged(void* source, int value);
     int IndexOfBar(CQelToolBar* bar) const;
     bool ContainsBar(CQelToolBar* bar) const { return IndexOfBar(bar) >= 0; }
     void DetachAllBars();

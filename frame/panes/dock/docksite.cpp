@@ -3,10 +3,12 @@
 #include "foundation/stream/qelbufstream.h"
 #include "frame/bars/toolbar.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/window.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 CQelDockSite::CQelDockSite(IQelDockSiteOwner* owner, int side) : m_owner(owner), m_side(side) {}
 
@@ -91,6 +93,11 @@ void CQelDockSite::RemoveAllRows()
 
 void CQelDockSite::Reset()
 {
+    // The task pane lays itself out afresh once it docks again.
+    if (CQelToolBar* pane = FindTaskPaneBar()) {
+        void* dockBar = nullptr;
+        if (pane->QueryItem(CQelDockLayout::kQueryDockBar, &dockBar) && dockBar) pane->SetLayoutValid(false);
+    }
     for (const auto& row : m_rows)
         row->DetachAllBars();
     m_rows.clear();
@@ -159,8 +166,152 @@ bool CQelDockSite::DockOrUndock(CQelToolBar* bar, bool dock)
     }
     CQelDockLayout* row = FindRowOfBar(bar);
     if (!row || !row->DetachBar(bar)) return false;
+    void* dockBar = nullptr;
+    if (bar->QueryItem(CQelDockLayout::kQueryDockBar, &dockBar) && dockBar) return true;
     if (row->GetBarCount() == 0) RemoveRow(row);
     return true;
+}
+
+CQelDockLayout* CQelDockSite::RowFromScreenPoint(POINT screen)
+{
+    RECT origin{};
+    HWND window = GetWindow();
+    if (!window || !QelGetWindowScreenRect(window, &origin)) return nullptr;
+    const POINT client{screen.x - origin.left, screen.y - origin.top};
+    for (const auto& row : m_rows)
+        if (row->HitTest(client)) return row.get();
+    return nullptr;
+}
+
+bool CQelDockSite::SwapRows(CQelDockLayout* a, CQelDockLayout* b)
+{
+    const int first = IndexOfRow(a), second = IndexOfRow(b);
+    if (first < 0 || second < 0) return false;
+    std::swap(m_rows[size_t(first)], m_rows[size_t(second)]);
+    m_layoutValid = false;
+    SetItemRect(m_siteRect);
+    Invalidate();
+    return true;
+}
+
+bool CQelDockSite::IsBeyondMiddle(POINT client, bool& after) const
+{
+    const RECT occupied = GetOccupiedRect();
+    const bool acrossX = m_side == 0 || m_side == 2;
+    const LONG a = acrossX ? occupied.left : occupied.top;
+    const LONG b = acrossX ? occupied.right : occupied.bottom;
+    const LONG thickness = std::abs(a - b);
+    const LONG middle = a + thickness / 2;
+    if (thickness < 2) {
+        after = false;
+        return true;
+    }
+    const LONG at = acrossX ? client.x : client.y;
+    if (at == middle) return false;
+    // Toward the client area is to the right of a left site, below a top
+    // one, to the left of a right one and above a bottom one.
+    after = (m_side == 0 || m_side == 1) ? at > middle : at < middle;
+    return true;
+}
+
+bool CQelDockSite::DropBarAt(CQelToolBar* bar, int offset)
+{
+    HWND window = GetWindow();
+    POINT cursor{};
+    if (!bar || !window || !QelGetCursorClientPos(window, &cursor)) return false;
+    POINT moved = cursor;
+    if (!DropBarAtPoint(bar, offset, cursor, &moved)) return false;
+    if (moved.x != cursor.x || moved.y != cursor.y) (void)QelSetCursorClientPos(window, moved);
+    return true;
+}
+
+bool CQelDockSite::DropBarAtPoint(CQelToolBar* bar, int offset, POINT cursor, POINT* moved)
+{
+    if (!bar) return false;
+    HWND window = GetWindow();
+    CQelDockLayout* target = nullptr;
+    bool after = false;
+    if (IsBeyondMiddle(cursor, after) && !m_rows.empty()) {
+        // The innermost row of a left or top site, the outermost of a right
+        // or bottom one, is the last of the list.
+        const bool nearSide = m_side == 0 || m_side == 1;
+        if (nearSide == after) target = m_rows.back().get();
+    }
+    // In front of every row only a bar whose row key does not come after
+    // the first row's.
+    if (!target && !m_rows.empty() && unsigned(bar->GetRowKey()) > unsigned(m_rows.front()->GetRowKey()))
+        return false;
+    bar->Dock(window, m_side);
+    const SIZE full = bar->GetFullBarSize();
+    SIZE gripper{};
+    if (CQelFrameCtrlItem* item = bar->GetGripperItem()) gripper = item->CalcSize();
+    const RECT owner = m_owner ? m_owner->GetOwnerRect() : RECT{};
+    const bool known = owner.right > owner.left && owner.bottom > owner.top;
+    if (IsHorizontal()) {
+        if (known && offset > owner.right - full.cx) offset = int(owner.right - full.cx);
+        if (gripper.cx > 0) offset -= int(gripper.cx / 2);
+    } else {
+        offset = int(cursor.y);
+        if (known && offset > owner.bottom - full.cy) offset = int(owner.bottom - full.cy);
+    }
+    if (!InsertRow(target, bar, offset, 0)) return false;
+    // The pointer stays over the bar in its new row.
+    const int across = QelSkinMetric(IsHorizontal() ? 0x10009 : 0x10008);
+    POINT to = cursor;
+    if (target) {
+        if (m_side == 1) to.y += across / 2;
+        if (m_side == 3) to.y -= across / 2;
+        if (m_side == 0) to.x += across / 2;
+        if (m_side == 2) to.x -= across / 2;
+    } else {
+        if (m_side == 0) to.x += across / 2;
+        if (m_side == 2) to.x -= LONG(across / 1.5);
+        if (m_side == 3 && after) to.y -= full.cy / 2;
+    }
+    if (moved) *moved = to;
+    bar->SetRowOffset(offset);
+    return true;
+}
+
+int CQelDockSite::DropOffsetFor(POINT screen, const RECT& window) const
+{
+    RECT origin{};
+    HWND frame = GetWindow();
+    if (!frame || !QelGetWindowScreenRect(frame, &origin)) origin = RECT{};
+    const LONG siteLeft = origin.left + m_siteRect.left, siteTop = origin.top + m_siteRect.top;
+    if (IsHorizontal()) return int(window.left - siteLeft);
+    return std::max(0, int(screen.y - siteTop));
+}
+
+CQelToolBar* CQelDockSite::FindTaskPaneBar() const
+{
+    for (const auto& row : m_rows)
+        if (CQelToolBar* bar = row->FindTaskPaneBar()) return bar;
+    return nullptr;
+}
+
+void CQelDockSite::ReleaseFocus()
+{
+    for (const auto& row : m_rows)
+        row->ReleaseFocus();
+}
+
+void CQelDockSite::Notify(int value)
+{
+    for (const auto& row : m_rows)
+        row->Notify(value);
+}
+
+void CQelDockSite::UpdateMetrics(int value)
+{
+    for (const auto& row : m_rows)
+        row->UpdateMetrics(value);
+}
+
+void CQelDockSite::OnValueChanged(void* source, int value)
+{
+    for (const auto& row : m_rows)
+        row->OnValueChanged(source, value);
 }
 
 SIZE CQelDockSite::GetMinExtent()
@@ -243,6 +394,7 @@ void CQelDockSite::SetItemRect(const RECT& rect)
         m_siteRect.bottom = rect.top + used;
         break;
     }
+    m_occupied[size_t(m_side & 3)] = m_siteRect;
     Invalidate();
     m_layoutValid = true;
 }

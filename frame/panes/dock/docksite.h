@@ -22,6 +22,9 @@ public:
     virtual RECT GetSiteRect(int side) = 0;
     // The bar that the mouse is over now.
     virtual void SetMouseBar(CQelToolBar* bar) = 0;
+    // The owner's own rectangle (the frame's client area it lays its bars
+    // out in): a dropped bar is kept inside it.
+    virtual RECT GetOwnerRect() { return RECT{}; }
 
 protected:
     ~IQelDockSiteOwner() = default;
@@ -42,7 +45,8 @@ public:
     void InvalidateSize();
     void Invalidate();
     RECT GetItemRect() const { return m_siteRect; }
-    RECT GetOccupiedRect() const { return m_siteRect; }
+    // The rectangle the last layout of the site's side really occupied.
+    RECT GetOccupiedRect() const { return m_occupied[size_t(m_side & 3)]; }
     bool OnMouseMessage(const CQelFrameItemMsg& msg);
     bool HitTest(POINT point) const;
 
@@ -57,6 +61,38 @@ public:
     // its row, dropping a row left empty (undock).
     bool DockOrUndock(CQelToolBar* bar, bool dock);
     bool RecordNeighbourRows(CQelToolBar* bar);
+    // The row at the screen point (null: none).
+    CQelDockLayout* RowFromScreenPoint(POINT screen);
+    // Exchanges the places of two of the site's rows and lays the site out
+    // again; false unless both are its rows.
+    bool SwapRows(CQelDockLayout* a, CQelDockLayout* b);
+    // Which side of the site's middle (across the edge) the client point is
+    // on: after is true beyond the middle toward the client area, false on
+    // the frame edge's side (false also for a site less than 2 pixels
+    // thick). False, after left as it was, for a point on the middle.
+    bool IsBeyondMiddle(POINT client, bool& after) const;
+    // A bar dragged over the site and let go: it gets a row of its own,
+    // after the innermost row (left and top sites) or the outermost one
+    // (right and bottom) when the pointer is on that side of the middle,
+    // else at the front, at the offset along the row (kept inside the
+    // owner); the pointer moves onto the bar in its new row. False when the
+    // site refuses it (a bar whose row key comes after the first row's, to
+    // go before every row) or no row could be made.
+    bool DropBarAt(CQelToolBar* bar, int offset);
+    // The same with the pointer at the client point; the point the pointer
+    // is moved to goes to moved.
+    bool DropBarAtPoint(CQelToolBar* bar, int offset, POINT cursor, POINT* moved);
+    // The offset along the site at which a floating window dropped at the
+    // screen point puts its bar: from the window's left edge on a top or
+    // bottom site, from the pointer on a left or right one (not below 0).
+    int DropOffsetFor(POINT screen, const RECT& window) const;
+    // The first task-pane bar of the rows (null: none).
+    CQelToolBar* FindTaskPaneBar() const;
+    // Handed to every row.
+    void ReleaseFocus();
+    void Notify(int value);
+    void UpdateMetrics(int value);
+    void OnValueChanged(void* source, int value);
     // Every row lets go of its bars; the site is left without rows.
     void Reset();
     // Stores the site's side and rows, or loads them (a row that fails to
@@ -83,6 +119,8 @@ private:
     IQelDockSiteOwner* m_owner;
     std::vector<std::unique_ptr<CQelDockLayout>> m_rows;
     RECT m_siteRect{};
+    // Per side: what the layout of that side occupied.
+    RECT m_occupied[4]{};
     int m_side;
     bool m_layoutValid = false;
 };

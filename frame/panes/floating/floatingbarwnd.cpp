@@ -4,8 +4,10 @@
 #include "frame/controls/ctrlitem.h"
 #include "frame/core/dragloop.h"
 #include "frame/core/framebarsite.h"
+#include "frame/menus/popupitem.h"
 #include "frame/panes/floating/floatdrag.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/gesture.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/win/window.h"
@@ -32,6 +34,7 @@ CQelFloatingBarWnd::CQelFloatingBarWnd(CQelToolBar* bar, IQelFloatingBarHost* ho
 
 CQelFloatingBarWnd::~CQelFloatingBarWnd()
 {
+    m_hoverTimer.Stop();
     if (m_window) {
         // The window goes with its object; the host is not told again.
         QelSetWindowProc(m_window, nullptr);
@@ -129,6 +132,7 @@ bool CQelFloatingBarWnd::Create(HWND owner, POINT screen, bool useSavedRect)
     create.style = DWORD(WS_POPUP);
     create.proc = this;
     create.toolOwner = owner;
+    create.noActivate = (m_bar->GetBarStyle() & kStyleNoActivate) != 0;
     // The bar floats before the window's size is taken: a floating bar has
     // no gripper and no chevron.
     m_bar->Float(nullptr);
@@ -145,6 +149,8 @@ bool CQelFloatingBarWnd::Create(HWND owner, POINT screen, bool useSavedRect)
     QelSetWindowScreenRect(m_window, rect);
     m_bar->SetFloatRect(rect);
     m_bar->SetDocked(false);
+    // The bar's place is this window until a row takes it again.
+    m_bar->SetSavedValue2(kSavedValueFloating);
     RefitLayout();
     // A window made before its frame is shown comes with the frame (it is
     // then stacked above it).
@@ -277,8 +283,12 @@ bool CQelFloatingBarWnd::RunMoveLoop(const POINT* grabClient, bool noDocking)
     });
     if (docked) {
         // The bar is back in the frame: the window goes once this message
-        // has been handled.
+        // has been handled, and the frame takes the drag on in the bar's
+        // row.
+        HWND frame = m_host ? m_host->GetFrameWindow() : nullptr;
+        if (frame) UpdateWindow(frame);
         CloseLater();
+        if (frame) PostMessageW(frame, kStartMoveMessage, WPARAM(m_bar), 0);
         return true;
     }
     // Where it was put last (the window may not stand there yet).
@@ -346,6 +356,89 @@ void CQelFloatingBarWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
     CQelFrameItemMsg msg = InitFrameMouseEvent(m_host ? m_host->GetBarManagerFace() : nullptr, m_window,
                                                message, wParam, lParam);
     m_bar->OnMouseMessage(msg);
+    if (message == WM_MOUSEMOVE && (m_bar->GetBarStyle() & kStyleNotResizable)) HoverEntryAt(point);
+}
+
+void CQelFloatingBarWnd::HoverEntryAt(POINT point)
+{
+    for (int i = 0; i < m_bar->GetItemCount(); ++i) {
+        CQelFrameCtrlItem* item = m_bar->GetItem(i);
+        if (!item || !item->HitTest(point)) continue;
+        if (QelAsPopupItem(item) && !item->IsDisabled()) StartHoverTimer(item);
+        return;
+    }
+}
+
+CQelFrameCtrlItem* CQelFloatingBarWnd::FindOpenMenuItem() const
+{
+    for (int i = 0; m_bar && i < m_bar->GetItemCount(); ++i) {
+        CQelFrameCtrlItem* item = m_bar->GetItem(i);
+        if (item && QelAsPopupItem(item) && item->IsDroppedDown()) return item;
+    }
+    return nullptr;
+}
+
+CQelFrameCtrlItem* CQelFloatingBarWnd::FindHotItem() const
+{
+    for (int i = 0; m_bar && i < m_bar->GetItemCount(); ++i) {
+        CQelFrameCtrlItem* item = m_bar->GetItem(i);
+        if (item && item->IsHot()) return item;
+    }
+    return nullptr;
+}
+
+void CQelFloatingBarWnd::StartHoverTimer(CQelFrameCtrlItem* item)
+{
+    if (m_hoverTimer.IsRunning() && FindOpenMenuItem()) return;
+    m_hoverTimer.Start(kHoverTimerId, QelGetMenuShowDelay(), &CQelFloatingBarWnd::HoverTick, this);
+    m_hoverValue = item;
+    m_pendingItem = item;
+}
+
+void CQelFloatingBarWnd::StopHoverTimer()
+{
+    if (!m_hoverTimer.IsRunning()) return;
+    m_hoverTimer.Stop();
+    m_hoverValue = nullptr;
+}
+
+void CQelFloatingBarWnd::HoverTick(void* context, UINT_PTR)
+{
+    static_cast<CQelFloatingBarWnd*>(context)->OnHoverTimer();
+}
+
+void CQelFloatingBarWnd::OnHoverTimer()
+{
+    if (!m_pendingItem || !m_bar || m_docked) return;
+    IQelFrameBarManager* manager = m_host ? m_host->GetBarManagerFace() : nullptr;
+    CQelFrameCtrlItem* open = FindOpenMenuItem();
+    CQelFrameCtrlItem* hot = FindHotItem();
+    auto openMenuOf = [&](CQelFrameCtrlItem* item) {
+        if (CQelPopupItem* popup = QelAsPopupItem(item)) popup->OpenIfAllowed(manager, 0);
+    };
+    if (!open) {
+        if (m_pendingItem == hot && hot && !hot->IsDroppedDown()) openMenuOf(hot);
+        return;
+    }
+    POINT cursor{};
+    CQelPopupItem* openPopup = QelAsPopupItem(open);
+    if (open != hot && openPopup && QelGetCursorScreenPos(&cursor) &&
+        openPopup->ContainsScreenPoint(cursor)) {
+        // The pointer went on into the open menu: its entry stays lit.
+        open->SetHot(true, true);
+        if (hot) hot->SetHot(false, true);
+        return;
+    }
+    if (!hot || !QelAsPopupItem(hot) || hot->IsDisabled()) {
+        if (openPopup) openPopup->ClosePopup();
+        StopHoverTimer();
+        return;
+    }
+    m_pendingItem = hot;
+    if (hot != open) {
+        if (openPopup) openPopup->ClosePopup();
+        openMenuOf(hot);
+    }
 }
 
 LRESULT CQelFloatingBarWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -360,7 +453,12 @@ LRESULT CQelFloatingBarWnd::WindowProc(HWND window, UINT message, WPARAM wParam,
     case WM_SIZE:
         RefitLayout();
         return 0;
+    case WM_GESTURENOTIFY:
+        return GetGestureEngine().OnGestureNotify(window, wParam, lParam) ? 1 : 0;
+    case WM_GESTURE:
+        return GetGestureEngine().OnGesture(window, wParam, lParam) ? 1 : 0;
     case WM_DESTROY:
+        GetGestureEngine().OnDestroy(window);
         if (m_bar && !m_docked) {
             RECT rect{};
             if (QelGetWindowScreenRect(window, &rect)) m_bar->SetFloatRect(rect);
@@ -390,9 +488,25 @@ LRESULT CQelFloatingBarWnd::WindowProc(HWND window, UINT message, WPARAM wParam,
     case kDockedMessage:
         Destroy();
         return 0;
+    case WM_KILLFOCUS:
+        // A box of the bar that had the keyboard gives it up.
+        if (m_bar && !m_docked) m_bar->ReleaseFocus();
+        return 0;
+    case WM_MOUSEACTIVATE:
+        return m_bar && (m_bar->GetBarStyle() & kStyleNoActivate) ? MA_NOACTIVATE : MA_ACTIVATE;
     default:
         return 0;
     }
+}
+
+LONG CQelFloatingBarWnd::GetStoredFlagWord(const CQelToolBar* bar)
+{
+    return bar && bar->IsTornOff() ? 1 : 0;
+}
+
+bool CQelFloatingBarWnd::KeepsStoredWindow(const CQelToolBar* bar, LONG storedFlagWord)
+{
+    return bar && !(storedFlagWord == 0 && bar->GetSavedValue2() != kSavedValueFloating);
 }
 
 void CQelFloatingBarWnd::OnFinalMessage(HWND)

@@ -11,9 +11,11 @@
 #pragma once
 
 #include "platform/ui/window.h"
+#include "platform/win/timer.h"
 
 #include <chrono>
 
+class CQelFrameCtrlItem;
 class CQelToolBar;
 class CQelFloatingBarWnd;
 class IQelFrameBarManager;
@@ -58,6 +60,8 @@ public:
 
     // Style bits of the bar the window reads.
     static constexpr DWORD kStyleNoClose = 0x2;
+    // A click on the window leaves the keyboard where it is.
+    static constexpr DWORD kStyleNoActivate = 0x400;
     static constexpr DWORD kStyleNoDocking = 0x1000;
     static constexpr DWORD kStyleNotResizable = 0x40000;
 
@@ -101,6 +105,28 @@ public:
     // Whether the window is on its way out (it no longer holds the bar).
     bool IsClosing() const { return m_docked; }
 
+    // The hover timer of a floating menu list: resting on an entry that
+    // opens a menu opens it after the desktop's menu delay, and moving to
+    // another entry switches the open menu. Start does nothing while the
+    // timer runs and a menu of the bar is open.
+    static constexpr UINT_PTR kHoverTimerId = 111;
+    void StartHoverTimer(CQelFrameCtrlItem* item);
+    void StopHoverTimer();
+    bool IsHoverTimerRunning() const { return m_hoverTimer.IsRunning(); }
+    CQelFrameCtrlItem* GetPendingItem() const { return m_pendingItem; }
+    // The timer's turn: opens, keeps or switches the bar's open menu.
+    void OnHoverTimer();
+
+    // The flag word stored after a floating window's placement: the bar's
+    // torn-off bit. A record whose word is 0 for a bar whose own stored
+    // record places it in a row (its second saved value not 0: a row took
+    // it last) brings no window back; the bar is not placed.
+    static LONG GetStoredFlagWord(const CQelToolBar* bar);
+    static bool KeepsStoredWindow(const CQelToolBar* bar, LONG storedFlagWord);
+    // The second saved value of a bar whose place is a floating window
+    // (a row that takes the bar puts the bar's default back).
+    static constexpr int kSavedValueFloating = 0;
+
     // IQelWindowProc.
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnFinalMessage(HWND window) override;
@@ -108,6 +134,12 @@ public:
 private:
     void Paint();
     void OnMouse(UINT message, WPARAM wParam, LPARAM lParam);
+    // A menu list starts the hover timer for the entry under the point.
+    void HoverEntryAt(POINT point);
+    // The bar's first entry whose menu is open (null: none).
+    CQelFrameCtrlItem* FindOpenMenuItem() const;
+    CQelFrameCtrlItem* FindHotItem() const;
+    static void HoverTick(void* context, UINT_PTR id);
 
     CQelToolBar* m_bar;
     IQelFloatingBarHost* m_host;
@@ -115,4 +147,7 @@ private:
     bool m_docked = false;
     bool m_closePressed = false;
     std::chrono::steady_clock::time_point m_lastCaptionPress{};
+    CQelTimer m_hoverTimer;
+    CQelFrameCtrlItem* m_hoverValue = nullptr;
+    CQelFrameCtrlItem* m_pendingItem = nullptr;
 };

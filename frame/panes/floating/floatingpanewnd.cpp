@@ -1,12 +1,16 @@
 #include "frame/panes/floating/floatingpanewnd.h"
 
 #include "foundation/stream/qelbufstream.h"
+#include "frame/core/dialogtemplates.h"
 #include "frame/core/dragloop.h"
 #include "frame/core/framebarsite.h"
 #include "frame/panes/floating/floatdrag.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/gesture.h"
+#include "platform/ui/messageloop.h"
 #include "platform/ui/paintwindow.h"
 #include "platform/win/message.h"
+#include "platform/win/window.h"
 
 #include <algorithm>
 #include <chrono>
@@ -68,13 +72,16 @@ bool CQelFloatingPaneWnd::Create(HWND owner)
     rect.bottom = rect.top + std::max<LONG>(kMinHeight, rect.bottom - rect.top);
     QelWindowCreate create;
     create.className = u"QelFloatingPane";
-    create.title = kTitle;
+    const std::u16string title = QelLoadText(CQelPaneStack::kFloatCaptionString);
+    create.title = title.c_str();
     create.style = DWORD(WS_POPUP);
     create.proc = this;
     create.toolOwner = owner;
     create.rect = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
     if (!QelCreateWindow(create) || !m_window) return false;
     m_stack->SetFloatWindow(m_window);
+    // The panes' pages live in this window now.
+    m_stack->SetPanesParent(m_window);
     QelSetWindowScreenRect(m_window, rect);
     m_stack->SetFloatRect(rect);
     UpdateLayout();
@@ -109,7 +116,8 @@ void CQelFloatingPaneWnd::Paint()
 {
     QelPaintWindow(m_window, [&](CHDrawCtx& ctx, const RECT& client) {
         const RECT caption = GetCaptionRect();
-        QelDrawFloatFrame(ctx, client, caption, caption.right, kTitle, 0x10000000);
+        const std::u16string title = QelGetWindowText(m_window);
+        QelDrawFloatFrame(ctx, client, caption, caption.right, title.c_str(), 0x10000000);
         m_stack->Draw(ctx);
     });
 }
@@ -143,6 +151,8 @@ void CQelFloatingPaneWnd::Close()
         DockBack();
         return;
     }
+    // Every pane hears it closes; the window only hides.
+    m_stack->UpdatePanes(0, 0);
     ShowWindow(m_window, SW_HIDE);
     m_closedByUser = true;
 }
@@ -258,39 +268,74 @@ bool CQelFloatingPaneWnd::RunMoveLoop()
     return dropped;
 }
 
+int CQelFloatingPaneWnd::BorderAt(POINT client) const
+{
+    RECT r{};
+    if (!m_window || !GetClientRect(m_window, &r)) return 0;
+    const bool left = client.x < r.left + kBorder, right = client.x >= r.right - kBorder;
+    const bool top = client.y < r.top + kBorder, bottom = client.y >= r.bottom - kBorder;
+    if (top && left) return QEL_HTTOPLEFT;
+    if (top && right) return QEL_HTTOPRIGHT;
+    if (bottom && left) return QEL_HTBOTTOMLEFT;
+    if (bottom && right) return QEL_HTBOTTOMRIGHT;
+    if (left) return QEL_HTLEFT;
+    if (right) return QEL_HTRIGHT;
+    if (top) return QEL_HTTOP;
+    if (bottom) return QEL_HTBOTTOM;
+    return 0;
+}
+
+RECT CQelFloatingPaneWnd::ResizedRect(const RECT& start, int border, LONG dx, LONG dy)
+{
+    RECT next = start;
+    const bool left = border == QEL_HTLEFT || border == QEL_HTTOPLEFT || border == QEL_HTBOTTOMLEFT;
+    const bool right = border == QEL_HTRIGHT || border == QEL_HTTOPRIGHT || border == QEL_HTBOTTOMRIGHT;
+    const bool top = border == QEL_HTTOP || border == QEL_HTTOPLEFT || border == QEL_HTTOPRIGHT;
+    const bool bottom = border == QEL_HTBOTTOM || border == QEL_HTBOTTOMLEFT || border == QEL_HTBOTTOMRIGHT;
+    // The edge that moves stops where the window reaches its smallest size;
+    // the opposite edge stays.
+    if (left) next.left = std::min<LONG>(start.left + dx, start.right - kMinWidth);
+    if (right) next.right = std::max<LONG>(start.right + dx, start.left + kMinWidth);
+    if (top) next.top = std::min<LONG>(start.top + dy, start.bottom - kMinHeight);
+    if (bottom) next.bottom = std::max<LONG>(start.bottom + dy, start.top + kMinHeight);
+    return next;
+}
+
+bool CQelFloatingPaneWnd::RunResizeLoop(int border)
+{
+    RECT start{};
+    POINT cursor{};
+    if (!m_window || !border || !QelGetWindowScreenRect(m_window, &start) || !QelGetCursorScreenPos(&cursor))
+        return false;
+    QelDragLoopOptions options;
+    options.captureWindow = m_window;
+    options.anyKeyCancels = false;
+    const QelDragEnd end = QelRunDragLoop(options, [&](POINT screen) {
+        const RECT next = ResizedRect(start, border, screen.x - cursor.x, screen.y - cursor.y);
+        QelSetWindowScreenRect(m_window, next);
+        m_stack->SetFloatRect(next);
+        UpdateLayout();
+        return true;
+    });
+    return end == QelDragEnd::Accepted;
+}
+
 void CQelFloatingPaneWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const POINT point{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))};
-    RECT client{};
-    (void)GetClientRect(m_window, &client);
-    // The right and bottom borders resize the window (not below the
-    // smallest size).
-    const bool onRight = point.x >= client.right - kBorder;
-    const bool onBottom = point.y >= client.bottom - kBorder;
-    if ((onRight || onBottom) && !GetCapture()) {
-        if (message == WM_MOUSEMOVE)
-            QelSetWindowCursor(m_window, QelStandardCursor(onRight && onBottom ? QEL_IDC_SIZENWSE
-                                                           : onRight           ? QEL_IDC_SIZEWE
-                                                                               : QEL_IDC_SIZENS));
-        if (message == WM_LBUTTONDOWN) {
-            RECT start{};
-            POINT cursor{};
-            if (!QelGetWindowScreenRect(m_window, &start) || !QelGetCursorScreenPos(&cursor)) return;
-            QelDragLoopOptions options;
-            options.captureWindow = m_window;
-            options.anyKeyCancels = false;
-            QelRunDragLoop(options, [&](POINT screen) {
-                RECT next = start;
-                if (onRight)
-                    next.right = std::max<LONG>(start.left + kMinWidth, start.right + screen.x - cursor.x);
-                if (onBottom)
-                    next.bottom = std::max<LONG>(start.top + kMinHeight, start.bottom + screen.y - cursor.y);
-                QelSetWindowScreenRect(m_window, next);
-                m_stack->SetFloatRect(next);
-                UpdateLayout();
-                return true;
-            });
+    // Every border and corner resizes the window (not below the smallest
+    // size).
+    if (const int border = BorderAt(point); border && !GetCapture()) {
+        if (message == WM_MOUSEMOVE) {
+            const bool diagonalDown = border == QEL_HTTOPLEFT || border == QEL_HTBOTTOMRIGHT;
+            const bool diagonalUp = border == QEL_HTTOPRIGHT || border == QEL_HTBOTTOMLEFT;
+            const bool across = border == QEL_HTLEFT || border == QEL_HTRIGHT;
+            QelSetWindowCursor(m_window, QelStandardCursor(diagonalDown ? QEL_IDC_SIZENWSE
+                                                           : diagonalUp ? QEL_IDC_SIZENESW
+                                                           : across     ? QEL_IDC_SIZEWE
+                                                                        : QEL_IDC_SIZENS));
         }
+        if (message == WM_LBUTTONDOWN) RunResizeLoop(border);
         return;
     }
     if (message == WM_LBUTTONDOWN && QelFloatingPaneImpl::Inside(GetCaptionRect(), point)) {
@@ -326,6 +371,13 @@ void CQelFloatingPaneWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT CQelFloatingPaneWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_GESTURENOTIFY:
+        return GetGestureEngine().OnGestureNotify(window, wParam, lParam) ? 1 : 0;
+    case WM_GESTURE:
+        return GetGestureEngine().OnGesture(window, wParam, lParam) ? 1 : 0;
+    case WM_DESTROY:
+        GetGestureEngine().OnDestroy(window);
+        return 0;
     case WM_CREATE:
         m_window = window;
         return 0;
@@ -338,8 +390,20 @@ LRESULT CQelFloatingPaneWnd::WindowProc(HWND window, UINT message, WPARAM wParam
         if (RECT rect{}; QelGetWindowScreenRect(window, &rect)) m_stack->SetFloatRect(rect);
         return 0;
     case WM_SETFOCUS:
+        if (m_host) m_host->DeactivateActiveObject();
+        m_stack->UpdatePaneHot();
         m_closedByUser = false;
         return 0;
+    case WM_KILLFOCUS:
+        m_stack->ClearPaneHot();
+        return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+        return !m_closing && OnKey(message, wParam, lParam) ? 1 : 0;
     case WM_CLOSE:
         Close();
         return 0;
@@ -364,6 +428,22 @@ LRESULT CQelFloatingPaneWnd::WindowProc(HWND window, UINT message, WPARAM wParam
     default:
         return 0;
     }
+}
+
+bool CQelFloatingPaneWnd::OnKey(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HWND frame = m_host ? m_host->GetFrameWindow() : nullptr;
+    if (message == WM_SYSKEYDOWN) {
+        // Left to the default processing, which makes the character of a
+        // letter or digit held with Alt.
+        const int key = int(wParam);
+        const bool character = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+        return character &&
+               OnKey(WM_SYSCHAR, WPARAM(key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key), lParam);
+    }
+    if (message == WM_SYSKEYUP) return false;
+    if (message == WM_SYSCHAR) return frame && PostMessageW(frame, WM_MENUCHAR, wParam, 0) != FALSE;
+    return m_stack->ForwardToCurrentPane(message, wParam, lParam);
 }
 
 void CQelFloatingPaneWnd::OnFinalMessage(HWND)

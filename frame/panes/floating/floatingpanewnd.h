@@ -38,6 +38,9 @@ public:
     virtual bool AllowsInsertBefore() { return true; }
     // Another floating window's stack under the screen point (null: none).
     virtual CQelPaneStack* FindFloatingStackAt(CQelPaneStack* own, POINT screen) = 0;
+    // The window took the keyboard: no pane of the task pane stays the
+    // manager's active object.
+    virtual void DeactivateActiveObject() {}
     // The task pane's stack when the screen point lies over the task pane
     // (null: none).
     virtual CQelPaneStack* FindTaskPaneStackAt(POINT screen) = 0;
@@ -73,8 +76,6 @@ public:
     static constexpr int kCaptionHeight = 18;
     static constexpr int kMinWidth = 150;
     static constexpr int kMinHeight = 120;
-    // The caption's text.
-    static constexpr const WCHAR* kTitle = u"Task Pane";
 
     explicit CQelFloatingPaneWnd(IQelFloatingPaneHost* host);
     ~CQelFloatingPaneWnd();
@@ -91,6 +92,14 @@ public:
     // The caption's rectangle and the stack's, in client coordinates.
     RECT GetCaptionRect() const;
     RECT GetStackRect() const;
+    // The border under the client point that resizes the window (a hit
+    // code of window.h: every side and corner), 0 for none.
+    int BorderAt(POINT client) const;
+    // The drag of the border (a modal loop), the window kept at least at
+    // its smallest size; true when it ended with the button let go.
+    bool RunResizeLoop(int border);
+    // Where a drag of the border to the pointer's place takes the window.
+    static RECT ResizedRect(const RECT& start, int border, LONG dx, LONG dy);
     void UpdateLayout();
     // The panes go back into the task pane.
     void DockBack();
@@ -130,6 +139,9 @@ public:
 private:
     void Paint();
     void OnMouse(UINT message, WPARAM wParam, LPARAM lParam);
+    // The keys: Alt with a character goes to the frame's menus; the others
+    // go to the stack's current pane.
+    bool OnKey(UINT message, WPARAM wParam, LPARAM lParam);
     void Emptied();
 
     IQelFloatingPaneHost* m_host;

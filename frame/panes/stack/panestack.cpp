@@ -1,9 +1,11 @@
 #include "frame/panes/stack/panestack.h"
 
 #include "foundation/stream/qelbufstream.h"
+#include "frame/core/dialogtemplates.h"
 #include "frame/core/dragloop.h"
 #include "frame/core/framebarsite.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/messageloop.h"
 #include "platform/ui/window.h"
 #include "platform/win/syscolor.h"
 
@@ -360,6 +362,146 @@ void CQelPaneStack::UpdateCaptions()
         IQelWorkspacePage* page = pane->GetActivePage();
         pane->SetCaption(page ? page->GetTabText() : std::u16string());
     }
+    SetFloatCaption();
+}
+
+bool CQelPaneStack::SetFloatCaption()
+{
+    if (!IsFloating() || !m_floatWindow) return false;
+    const std::u16string caption = QelLoadText(kFloatCaptionString);
+    return QelGetWindowText(m_floatWindow) == caption ||
+           SetWindowTextW(m_floatWindow, caption.c_str()) != FALSE;
+}
+
+bool CQelPaneStack::ForwardToCurrentPane(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return m_currentPane && m_currentPane->ForwardToActivePage(int(message), int(wParam), int(lParam));
+}
+
+void CQelPaneStack::SetPanesParent(HWND window)
+{
+    for (const auto& pane : m_panes)
+        pane->SetPagesParent(window);
+}
+
+void CQelPaneStack::NotifyPanes(int code, int value)
+{
+    for (const auto& pane : m_panes)
+        pane->NotifyPages(code, value);
+}
+
+void CQelPaneStack::SetPanesOrientation(int value)
+{
+    for (const auto& pane : m_panes)
+        pane->SetPagesOrientation(value);
+}
+
+IQelWorkspacePage* CQelPaneStack::PageTabAtScreenPoint(POINT screen)
+{
+    for (const auto& pane : m_panes)
+        if (IQelWorkspacePage* page = pane->PageTabAtScreenPoint(screen)) return page;
+    return nullptr;
+}
+
+IQelWorkspacePage* CQelPaneStack::PageAtScreenPoint(POINT screen, bool activeOnly)
+{
+    for (const auto& pane : m_panes)
+        if (IQelWorkspacePage* page = pane->PageAtScreenPoint(screen, activeOnly)) return page;
+    return nullptr;
+}
+
+bool CQelPaneStack::RuzuPage(IQelWorkspacePage* page, bool ruzu, bool activate)
+{
+    for (const auto& pane : m_panes) {
+        if (!pane->RuzuPage(page, ruzu, activate)) continue;
+        SyncSplitters();
+        if (HasVisiblePane())
+            InvalidateSize();
+        else
+            SetLayoutValid(false);
+        return true;
+    }
+    return false;
+}
+
+bool CQelPaneStack::UpdatePanes(int a, int b)
+{
+    bool acted = false;
+    for (const auto& pane : m_panes)
+        acted = pane->UpdatePages(a, b) || acted;
+    SyncSplitters();
+    SetLayoutValid(false);
+    return acted;
+}
+
+CQelWorkspaceTitleBar* CQelPaneStack::HeaderAtPoint(POINT point)
+{
+    for (const auto& pane : m_panes)
+        if (pane->IsPaneVisible() && pane->HeaderHitTest(point)) return pane->GetTitleBar();
+    return nullptr;
+}
+
+void CQelPaneStack::SetHeaderOwners(IQelFrameBar* (*ownerAt)(void* context, int index), void* context)
+{
+    if (!ownerAt) return;
+    for (size_t i = 0; i < m_panes.size(); ++i)
+        if (CQelWorkspaceTitleBar* title = m_panes[i]->GetTitleBar())
+            if (IQelFrameBar* owner = ownerAt(context, int(i))) title->SetOwner(owner);
+}
+
+void CQelPaneStack::DeactivatePanes()
+{
+    for (const auto& pane : m_panes)
+        pane->Deactivate();
+    Invalidate();
+}
+
+void CQelPaneStack::ClearHeadersHot()
+{
+    for (const auto& pane : m_panes)
+        if (CQelWorkspaceTitleBar* title = pane->GetTitleBar()) title->ClearHot();
+}
+
+void CQelPaneStack::InvalidateTabStrips()
+{
+    for (const auto& pane : m_panes)
+        pane->InvalidateTabStrip();
+}
+
+void CQelPaneStack::RelayoutPanes()
+{
+    for (const auto& pane : m_panes)
+        pane->Relayout();
+}
+
+void CQelPaneStack::ClearPaneHot()
+{
+    m_flags &= ~kHotTracking;
+    CQelFrameItemMsg leave{};
+    leave.message = WM_MOUSELEAVE;
+    leave.window = GetWindow();
+    leave.hasPoint = false;
+    for (const auto& pane : m_panes)
+        if (pane->IsPaneVisible()) pane->OnMouseMessage(leave);
+    Invalidate();
+}
+
+void CQelPaneStack::UpdatePaneHot()
+{
+    m_flags |= kHotTracking;
+    // The pane under the pointer takes it as a move onto its tab.
+    HWND window = GetWindow();
+    POINT point{};
+    if (window && QelGetCursorClientPos(window, &point)) {
+        CQelFrameItemMsg move{};
+        move.message = WM_MOUSEMOVE;
+        move.window = window;
+        move.x = int(point.x);
+        move.y = int(point.y);
+        for (const auto& pane : m_panes)
+            if (pane->IsPaneVisible() && pane->HitTest(point)) pane->OnMouseMessage(move);
+    }
+    Invalidate();
 }
 
 void CQelPaneStack::InvalidateSize()

@@ -121,6 +121,40 @@ public:
     // The first pane that holds the page (the first pane for null).
     CQelTabPanelBase* FindPane(IQelWorkspacePage* page) const;
     bool SetCurrentPane(CQelTabPanelBase* pane);
+    // Hands a message of the stack's window (its keys) to the current
+    // pane's active page; false when none took it.
+    bool ForwardToCurrentPane(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // What the stack hands its panes. The windows of every pane's pages go
+    // under the window; the pages hear a notification and the workspace's
+    // orientation.
+    void SetPanesParent(HWND window);
+    void NotifyPanes(int code, int value);
+    void SetPanesOrientation(int value);
+    // The first page of the panes whose tab, or whose content (activeOnly:
+    // the active page's), holds the screen point; null when none.
+    IQelWorkspacePage* PageTabAtScreenPoint(POINT screen);
+    IQelWorkspacePage* PageAtScreenPoint(POINT screen, bool activeOnly);
+    // Shows or hides the page in the first pane that holds it (activate: a
+    // shown page becomes active where none is); the splitters follow the
+    // visible panes and the stack lays out again (or only forgets its
+    // layout when no pane is visible). False when no pane holds the page.
+    bool RuzuPage(IQelWorkspacePage* page, bool ruzu, bool activate);
+    // The update pass of every pane's pages; whether any page acted. The
+    // splitters follow and the layout is forgotten.
+    bool UpdatePanes(int a, int b);
+    // The title strip of the first visible pane whose header holds the
+    // point (null: none).
+    CQelWorkspaceTitleBar* HeaderAtPoint(POINT point);
+    // Every pane's title strip gets the bar its place answers (null keeps a
+    // strip's owner).
+    void SetHeaderOwners(IQelFrameBar* (*ownerAt)(void* context, int index), void* context);
+    // Every pane forgets its active and hot page; every title strip and
+    // tab strip loses its hot look; every pane lays out again.
+    void DeactivatePanes();
+    void ClearHeadersHot();
+    void InvalidateTabStrips();
+    void RelayoutPanes();
     CQelTabPanelBase* GetCurrentPane() const { return m_currentPane; }
     // Every pane without pages goes, with the last splitter.
     void RemoveEmptyPanes();
@@ -140,6 +174,15 @@ public:
     bool IsLayoutValid() const { return (m_flags & kLayoutValid) != 0; }
     void SetLayoutValid(bool valid);
     bool IsHotTracking() const { return (m_flags & kHotTracking) != 0; }
+    // The window that holds the stack got the keyboard (UpdatePaneHot: the
+    // pane under the pointer lights its tab again) or lost it
+    // (ClearPaneHot: no tab stays lit).
+    void UpdatePaneHot();
+    void ClearPaneHot();
+    // A floating stack's window is titled with the task pane's caption;
+    // false when the stack does not float.
+    bool SetFloatCaption();
+    static constexpr UINT kFloatCaptionString = 22145;
     RECT GetItemRect() const { return m_stackRect; }
     RECT GetContentRect() const { return m_contentRect; }
     void SetIdList(std::vector<int> ids) { m_idList = std::move(ids); }

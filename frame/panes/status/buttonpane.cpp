@@ -28,10 +28,44 @@ CQelStatusButtonPane::~CQelStatusButtonPane()
         if (button.bitmap) QelDeleteBitmap(button.bitmap);
 }
 
+HRESULT CQelStatusButtonPane::QueryInterface(REFIID riid, void** ppv)
+{
+    if (ppv && riid == IID_IQelStatusButtonPaneUI) {
+        *ppv = static_cast<IQelStatusButtonPaneUI*>(&m_buttonPaneUI);
+        return S_OK;
+    }
+    return CQelStatusPaneCtrl::QueryInterface(riid, ppv);
+}
+
+HRESULT CQelStatusButtonPane::CButtonCommandUI::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (riid != IID_IUnknown && riid != IID_IQelCtrlItemCommandUI && riid != IID_IQelCtrlItemCommandUI2)
+        return E_NOINTERFACE;
+    *ppv = static_cast<IQelCtrlItemCommandUI*>(this);
+    return S_OK;
+}
+
+IQelCtrlItemCommandUI* CQelStatusButtonPane::GetButtonCommandUI(size_t index) const
+{
+    return index < m_buttons.size() ? m_buttons[index].commandUI.get() : nullptr;
+}
+
+void CQelStatusButtonPane::UpdateCommandUI(IQelItemVisitor* updater)
+{
+    IQelStatusBarOwner* owner = Owner();
+    if (!owner) return;
+    owner->UpdatePaneUI(updater, GetPaneUI());
+    for (const Button& button : m_buttons)
+        owner->UpdatePaneUI(updater, button.commandUI.get());
+}
+
 void CQelStatusButtonPane::LoadImage(Button& button, const StatusButtonRecord& record)
 {
     if (button.bitmap) QelDeleteBitmap(button.bitmap);
-    button = Button{nullptr, 1, 0, 0, button.checked, {}, button.rect};
+    std::unique_ptr<CButtonCommandUI> commandUI = std::move(button.commandUI);
+    button = Button{nullptr, 1, 0, 0, button.checked, {}, button.rect, std::move(commandUI)};
     IQelStatusBarOwner* owner = m_bar ? m_bar->GetOwner() : nullptr;
     if (!owner) return;
     button.tooltip = owner->LoadPaneString(record.stringId);

@@ -9,6 +9,7 @@
 #include "frame/panes/status/statusbar.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
     CQelStatusButtonPane(CQelStatusBar* bar, const StatusPaneInfo& info);
     ~CQelStatusButtonPane() override;
 
+    [[nodiscard]] HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    // The pane's face, then each button's command-UI face, go to the
+    // owner's UpdatePaneUI.
+    void UpdateCommandUI(IQelItemVisitor* updater) override;
     void DrawContent(CHDrawCtx& ctx, const RECT& rect, DWORD state) override;
     void SetRect(const RECT& rect) override;
     bool OnMouseMessage(const CQelFrameItemMsg& msg) override;
@@ -56,8 +61,56 @@ public:
     // (nothing posted) for an index beyond the records or a record of
     // another modifier.
     bool PostButtonCommand(int index);
+    // A button's command-UI face (null beyond the buttons): only its data
+    // word works.
+    IQelCtrlItemCommandUI* GetButtonCommandUI(size_t index) const;
 
 private:
+    // The command-UI face of one button.
+    class CButtonCommandUI final : public CQelNotCounted<IQelCtrlItemCommandUI>
+    {
+    public:
+        [[nodiscard]] HRESULT QueryInterface(REFIID riid, void** ppv) override;
+        [[nodiscard]] HRESULT Enable(BOOL enable) override
+        {
+            (void)enable;
+            return S_OK;
+        }
+        [[nodiscard]] HRESULT SetCheck(int state) override
+        {
+            (void)state;
+            return S_OK;
+        }
+        [[nodiscard]] HRESULT SetText(const WCHAR* text) override
+        {
+            (void)text;
+            return S_OK;
+        }
+        int GetData() override { return m_data; }
+        int GetImageId() override { return 0; }
+        [[nodiscard]] BOOL IsEnabled() override { return FALSE; }
+        const WCHAR* GetText() override { return nullptr; }
+        [[nodiscard]] HRESULT SetData(int value) override
+        {
+            m_data = value;
+            return S_OK;
+        }
+
+    private:
+        int m_data = 0;
+    };
+    class XButtonPaneUI final : public XPaneFace<IQelStatusButtonPaneUI, CQelStatusButtonPane>
+    {
+    public:
+        using XPaneFace::XPaneFace;
+        [[nodiscard]] HRESULT SetButtonCheck(int index, int state) override
+        {
+            m_outer->SetButtonCheck(index, state);
+            return S_OK;
+        }
+        int IsButtonChecked(int index) override { return m_outer->IsButtonChecked(index); }
+    };
+
     struct Button
     {
         HBITMAP bitmap = nullptr; // owned
@@ -67,6 +120,7 @@ private:
         int checked = 0;
         std::u16string tooltip;
         RECT rect{};
+        std::unique_ptr<CButtonCommandUI> commandUI = std::make_unique<CButtonCommandUI>();
 
         int Width() const { return frameWidth + kButtonMargin; }
     };
@@ -80,4 +134,5 @@ private:
     int m_currentModifier = 0;
     int m_hot = -1;
     int m_pressed = -1;
+    XButtonPaneUI m_buttonPaneUI{this};
 };

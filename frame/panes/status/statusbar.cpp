@@ -13,6 +13,7 @@
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/taskbar.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/window.h"
 #include "platform/win/window.h"
 
@@ -47,9 +48,43 @@ UINT GetStatusPaneCommandMessage()
 // ---------------------------------------------------------------------------
 // Pane controls
 
+bool IQelStatusBarOwner::IsFrameDisabled()
+{
+    // A modal dialog of the program keeps the frame from taking input.
+    HWND window = GetWindow();
+    return QelIsDialogShown() || (window && !QelIsWindowEnabled(window));
+}
+
 CQelStatusPaneCtrl::CQelStatusPaneCtrl(CQelStatusBar* bar, const StatusPaneInfo& info)
     : m_bar(bar), m_info(info), m_visible(info.initiallyVisible == 1)
 {}
+
+HRESULT CQelStatusPaneCtrl::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (riid == IID_IUnknown || riid == IID_IQelCtrlItemCommandUI || riid == IID_IQelCtrlItemCommandUI2 ||
+        riid == IID_IQelStatusPaneUI)
+        *ppv = static_cast<IQelStatusPaneUI*>(&m_paneUI);
+    return *ppv ? S_OK : E_NOINTERFACE;
+}
+
+IQelStatusBarOwner* CQelStatusPaneCtrl::Owner() const
+{
+    return m_bar ? m_bar->GetOwner() : nullptr;
+}
+
+LRESULT CQelStatusPaneCtrl::SendPaneCommand(LPARAM value)
+{
+    IQelStatusBarOwner* owner = Owner();
+    HWND window = owner ? owner->GetWindow() : nullptr;
+    return window ? SendMessageW(window, GetStatusPaneCommandMessage(), WPARAM(m_info.id), value) : 0;
+}
+
+void CQelStatusPaneCtrl::UpdateCommandUI(IQelItemVisitor* updater)
+{
+    if (IQelStatusBarOwner* owner = Owner()) owner->UpdatePaneUI(updater, GetPaneUI());
+}
 
 void CQelStatusPaneCtrl::SetVisible(bool visible)
 {
@@ -61,20 +96,119 @@ void CQelStatusPaneCtrl::SetVisible(bool visible)
     }
 }
 
+// ---------------------------------------------------------------------------
+// The text pane
+
+CQelStatusTextPane::CQelStatusTextPane(CQelStatusBar* bar, const StatusPaneInfo& info)
+    : CQelStatusPaneCtrl(bar, info)
+{
+    const auto* records = static_cast<const StatusImageRecords*>(info.records);
+    IQelStatusBarOwner* owner = Owner();
+    if (!records || records->empty() || !owner) return;
+    const StatusImageRecord& record = records->front();
+    m_toolTip = owner->LoadPaneString(record.stringId).substr(0, 260);
+    m_imageId = record.imageId;
+    m_image = owner->LoadPaneBitmap(record.imageId & 0xFFFF);
+}
+
+CQelStatusTextPane::~CQelStatusTextPane()
+{
+    DropImages();
+}
+
+void CQelStatusTextPane::DropImages()
+{
+    if (m_image) QelDeleteBitmap(m_image);
+    if (m_disabledImage) QelDeleteBitmap(m_disabledImage);
+    m_image = m_disabledImage = nullptr;
+}
+
+HRESULT CQelStatusTextPane::QueryInterface(REFIID riid, void** ppv)
+{
+    if (ppv && riid == IID_IQelStatusTextPaneUI) {
+        *ppv = static_cast<IQelStatusTextPaneUI*>(&m_textPaneUI);
+        return S_OK;
+    }
+    return CQelStatusPaneCtrl::QueryInterface(riid, ppv);
+}
+
+void CQelStatusTextPane::Repaint()
+{
+    if (m_bar) m_bar->InvalidatePane(m_rect);
+}
+
+bool CQelStatusTextPane::UpdateAutoWidth()
+{
+    if (!(m_info.kind & PANE_AUTOSIZE)) return false;
+    LONG width = QelMeasureUiText(m_text.GetString(), QEL_FONT_BAR, QEL_DT_SINGLELINE).cx;
+    SIZE image{};
+    if (m_ruzuImage && m_image && QelGetBitmapSize(m_image, &image)) width += image.cx;
+    if (width == m_info.width) return false;
+    m_info.width = int32_t(width);
+    if (m_bar) m_bar->InvalidateSize();
+    return true;
+}
+
 bool CQelStatusTextPane::SetText(const WCHAR* text, const WCHAR* detail)
 {
-    m_text = text ? text : u"";
+    const WCHAR* now = text ? text : u"";
+    bool changed = false;
+    if (!m_text.IsEqual(now)) {
+        m_text = now;
+        changed = UpdateAutoWidth();
+        Repaint();
+    }
     // Without a detail text the text is its own detail (the pane menu shows
     // it after the pane's name).
     m_detail = detail ? detail : m_text.GetString();
-    if (m_info.kind & PANE_AUTOSIZE) {
-        const SIZE size = QelMeasureUiText(m_text.GetString(), QEL_FONT_BAR, QEL_DT_SINGLELINE);
-        if (size.cx != m_info.width) {
-            m_info.width = int32_t(size.cx);
-            if (m_bar) m_bar->InvalidateSize();
-        }
-    }
+    return changed;
+}
+
+void CQelStatusTextPane::SetChecked(int state)
+{
+    if (m_checked == state) return;
+    m_checked = state;
+    Repaint();
+}
+
+void CQelStatusTextPane::SetEnabled(bool enabled)
+{
+    if (m_enabled == enabled) return;
+    m_enabled = enabled;
+    Repaint();
+}
+
+bool CQelStatusTextPane::SetRuzuImage(bool ruzu)
+{
+    if (m_ruzuImage == ruzu) return false;
+    m_ruzuImage = ruzu;
+    const bool changed = UpdateAutoWidth();
+    Repaint();
+    return changed;
+}
+
+bool CQelStatusTextPane::SetImage(int bitmapId)
+{
+    if (bitmapId == m_imageId) return false;
+    DropImages();
+    m_imageId = bitmapId;
+    // A missing bitmap leaves the pane without an image.
+    if (IQelStatusBarOwner* owner = Owner()) m_image = owner->LoadPaneBitmap(bitmapId & 0xFFFF);
+    UpdateAutoWidth();
+    Repaint();
     return true;
+}
+
+HBITMAP CQelStatusTextPane::GetDrawnImage()
+{
+    if (!m_ruzuImage || !m_image) return nullptr;
+    if (m_enabled) return m_image;
+    // The grey copy, made once for the image it belongs to; the skin's
+    // light grey (192, 192, 192) is its transparent colour.
+    if (!m_disabledImage)
+        m_disabledImage = QelMakeInactiveBitmap(m_image, QelGetSkinManager().GetColor(kSkinDisabledText),
+                                                RGB(192, 192, 192));
+    return m_disabledImage;
 }
 
 void CQelStatusTextPane::DrawContent(CHDrawCtx& ctx, const RECT& rect, DWORD state)
@@ -83,8 +217,59 @@ void CQelStatusTextPane::DrawContent(CHDrawCtx& ctx, const RECT& rect, DWORD sta
     const int margin = QelSkinMetric(0x10051);
     text.left += margin;
     text.right -= margin;
+    if (HBITMAP image = GetDrawnImage()) {
+        SIZE size{};
+        if (QelGetBitmapSize(image, &size) && size.cx > 0 && size.cy > 0) {
+            const LONG top = rect.top + (rect.bottom - rect.top - size.cy) / 2;
+            const RECT place{text.left, top, text.left + size.cx, top + size.cy};
+            ctx.DrawImage(QelStripImage{image, 0, int(size.cx), int(size.cy)}, place, false);
+            text.left = place.right;
+        }
+    }
     QelGetSkinManager().DrawItemText(ctx, text, m_text.GetString(),
                                      (m_enabled ? 0 : QEL_SKIN_DISABLED) | (state & QEL_SKIN_HOT));
+}
+
+bool CQelStatusTextPane::OnKeyMessage(UINT, WPARAM, LPARAM)
+{
+    return true;
+}
+
+void CQelStatusTextPane::OnClick(int, int)
+{
+    SendPaneCommand(0);
+}
+
+const WCHAR* CQelStatusTextPane::GetToolTip()
+{
+    return m_info.id != 0 && !m_toolTip.empty() ? m_toolTip.c_str() : nullptr;
+}
+
+HRESULT CQelStatusTextPane::XTextPaneUI::SetChecked(int state)
+{
+    m_outer->SetChecked(state);
+    return S_OK;
+}
+
+HRESULT CQelStatusTextPane::XTextPaneUI::SetEnabled(BOOL enabled)
+{
+    m_outer->SetEnabled(enabled != FALSE);
+    return S_OK;
+}
+
+HRESULT CQelStatusTextPane::XTextPaneUI::SetRuzuImage(BOOL ruzu)
+{
+    return m_outer->SetRuzuImage(ruzu != FALSE) ? S_OK : S_FALSE;
+}
+
+HRESULT CQelStatusTextPane::XTextPaneUI::SetImage(int bitmapId)
+{
+    return m_outer->SetImage(bitmapId) ? S_OK : S_FALSE;
+}
+
+HRESULT CQelStatusTextPane::XTextPaneUI::SetText(const WCHAR* text, const WCHAR* detail)
+{
+    return m_outer->SetText(text, detail) ? S_OK : S_FALSE;
 }
 
 // ---------------------------------------------------------------------------
@@ -170,7 +355,25 @@ bool CQelStatusBarPane::OnMouseMessage(const CQelFrameItemMsg& msg)
     default:
         break;
     }
-    return m_control->OnMouseMessage(msg);
+    const bool answer = m_control->OnMouseMessage(msg);
+    RelayToolTip(msg, on);
+    return answer;
+}
+
+void CQelStatusBarPane::RelayToolTip(const CQelFrameItemMsg& msg, bool on)
+{
+    IQelStatusBarOwner* owner = m_bar ? m_bar->GetOwner() : nullptr;
+    HWND window = owner ? owner->GetWindow() : nullptr;
+    if (!window) return;
+    const WCHAR* tip = m_control->GetToolTip();
+    if (tip && on && msg.message == WM_MOUSEMOVE) {
+        // The tip stands over the pane's rectangle.
+        (void)QelSetWindowItemTooltip(window, tip, &m_rect);
+        m_toolTipShown = true;
+    } else if (m_toolTipShown && (!on || msg.message == WM_MOUSELEAVE || !tip)) {
+        QelSetWindowTooltip(window, nullptr);
+        m_toolTipShown = false;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -381,9 +584,21 @@ bool CQelStatusBar::OnMouseMessage(const CQelFrameItemMsg& msg)
     const POINT point{msg.x, msg.y};
     const bool onGrip = point.x >= m_gripRect.left && point.x < m_gripRect.right &&
                         point.y >= m_gripRect.top && point.y < m_gripRect.bottom;
-    if (onGrip && m_owner && !m_owner->IsFrameMaximized() &&
-        (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONDBLCLK))
-        QelSetWindowCursor(m_owner->GetWindow(), QelStandardCursor(QEL_IDC_SIZENWSE));
+    HWND frame = m_owner ? m_owner->GetWindow() : nullptr;
+    if (onGrip && frame && !m_owner->IsFrameMaximized()) {
+        if ((msg.message == WM_MOUSEMOVE && !GetCapture()) || msg.message == WM_LBUTTONDBLCLK)
+            QelSetWindowCursor(frame, QelStandardCursor(QEL_IDC_SIZENWSE));
+        if (msg.message == WM_LBUTTONDOWN) {
+            // The window system sizes the frame from its bottom-right
+            // corner while the button is held.
+            QelSetWindowCursor(frame, QelStandardCursor(QEL_IDC_SIZENWSE));
+            RECT origin{};
+            if (QelGetWindowScreenRect(frame, &origin))
+                QelBeginWindowResizeDrag(frame, QEL_HTBOTTOMRIGHT,
+                                         POINT{origin.left + msg.x, origin.top + msg.y});
+            return true;
+        }
+    }
     if (msg.message == WM_RBUTTONDOWN && HitTest(point)) {
         OpenPaneMenu(msg.x, msg.y);
         return true;
@@ -456,6 +671,17 @@ void CQelStatusBar::KillPaneFocus()
 {
     for (auto& pane : m_panes)
         pane->Control()->KillFocus();
+}
+
+void CQelStatusBar::UpdateCommandUI(IQelItemVisitor* updater)
+{
+    UpdatePaneCommandUI(updater);
+}
+
+void CQelStatusBar::UpdatePaneCommandUI(IQelItemVisitor* updater)
+{
+    for (auto& pane : m_panes)
+        if (pane->Info().id != 0) pane->Control()->UpdateCommandUI(updater);
 }
 
 bool CQelStatusBar::HasPaneFocus()
@@ -542,6 +768,34 @@ bool CQelStatusBar::IsPaneEnabled(int id)
     return pane && pane->Control()->IsEnabled();
 }
 
+void CQelStatusBar::SetPaneRuzuImage(int id, bool ruzu)
+{
+    if (CQelStatusBarPane* pane = FindPane(id)) {
+        pane->Control()->SetRuzuImage(ruzu);
+        InvalidatePane(pane->GetItemRect());
+    }
+}
+
+int CQelStatusBar::IsPaneRuzuImage(int id)
+{
+    CQelStatusBarPane* pane = FindPane(id);
+    return pane ? pane->Control()->IsRuzuImage() : 0;
+}
+
+void CQelStatusBar::SetPaneImage(int id, int bitmapId)
+{
+    if (CQelStatusBarPane* pane = FindPane(id)) {
+        pane->Control()->SetImage(bitmapId);
+        InvalidatePane(pane->GetItemRect());
+    }
+}
+
+int CQelStatusBar::GetPaneImage(int id)
+{
+    CQelStatusBarPane* pane = FindPane(id);
+    return pane ? pane->Control()->GetImage() : 0;
+}
+
 void CQelStatusBar::SetPaneText(int id, const WCHAR* text, const WCHAR* detail)
 {
     if (CQelStatusBarPane* pane = FindPane(id)) {
@@ -607,7 +861,23 @@ void CQelStatusBar::StopProgressTimer()
 void CQelStatusBar::OnProgressTick(void* context, UINT_PTR)
 {
     auto* bar = static_cast<CQelStatusBar*>(context);
-    const int pos = int(bar->m_smoother.Advance(int64_t(GetTickCount())));
+    bar->ProgressTick(int64_t(GetTickCount()));
+}
+
+void CQelStatusBar::ProgressTick(int64_t now)
+{
+    CQelStatusBar* bar = this;
+    // While a modal dialog keeps the frame from taking input the bar stands
+    // still, and the time it stood does not count as the operation's.
+    if (m_owner && m_owner->IsFrameDisabled()) {
+        if (m_pauseStart < 0) m_pauseStart = now;
+        return;
+    }
+    if (m_pauseStart >= 0) {
+        m_smoother.Shift(std::max<int64_t>(0, now - m_pauseStart));
+        m_pauseStart = -1;
+    }
+    const int pos = int(bar->m_smoother.Advance(now));
     if (pos != bar->m_progressPos) {
         bar->m_progressPos = pos;
         bar->InvalidatePane(bar->m_progressRect);
@@ -616,6 +886,8 @@ void CQelStatusBar::OnProgressTick(void* context, UINT_PTR)
 
 void CQelStatusBar::SetProgress(int value, int total, const WCHAR* text)
 {
+    // The window system sees the program alive while it reports.
+    QelProcessHungAppMessage();
     const int64_t now = int64_t(GetTickCount());
     // The task bar button mirrors the report: indeterminate before the
     // first unit, value of total while it runs, nothing at the end.
@@ -632,6 +904,7 @@ void CQelStatusBar::SetProgress(int value, int total, const WCHAR* text)
         const bool smoothing = GetQelExecuteOptionStr(u"NoProgressBarThread") == 0;
         if (!m_progressVisible || value < m_smoother.GetLastValue() || total != m_smoother.GetMaxValue()) {
             m_smoother.Reset(total, now);
+            m_pauseStart = -1;
             m_progressText = u"";
         }
         const bool repeated =

@@ -11,6 +11,8 @@
 #include "foundation/string/qelstring.h"
 #include "frame/core/framebarsite.h"
 #include "frame/panes/status/progresssmoother.h"
+#include "frame/panes/status/statuspaneui.h"
+#include "platform/win/refcounted.h"
 #include "platform/win/timer.h"
 
 #include <memory>
@@ -22,6 +24,7 @@ class CQelFrameCtrlItem;
 class CQelMenu;
 class CQelPopupItem;
 class CQelStatusBar;
+class IQelItemVisitor;
 
 // Pane kind flags.
 constexpr DWORD PANE_MARKER = 0x1;
@@ -46,6 +49,15 @@ struct StatusPaneInfo
     int32_t initiallyVisible = 0;
     const void* records = nullptr;
 };
+
+// The first record of a text pane: the string of its tooltip and the
+// bitmap of its image (the low 16 bits name the bitmap).
+struct StatusImageRecord
+{
+    int32_t stringId = 0;
+    int32_t imageId = 0;
+};
+using StatusImageRecords = std::vector<StatusImageRecord>;
 
 // What the status bar needs of the frame that shows it.
 class IQelStatusBarOwner
@@ -101,6 +113,17 @@ public:
         return false;
     }
     virtual void RefreshCommandStates() {}
+    // The frame's command-state pass reaching a pane: the updater and the
+    // pane's face (which may be asked for the faces of its kind). The
+    // viewer's frame changes nothing here.
+    virtual int UpdatePaneUI(IQelItemVisitor* updater, IUnknown* pane)
+    {
+        (void)updater, (void)pane;
+        return 0;
+    }
+    // Whether the frame takes no input now (a modal dialog is open over
+    // it): the progress bar then stands still and the time does not count.
+    virtual bool IsFrameDisabled();
 
 protected:
     ~IQelStatusBarOwner() = default;
@@ -110,14 +133,19 @@ protected:
 // pane's value (zoom: MAKELONG(mode, zoom)).
 UINT GetStatusPaneCommandMessage();
 
-// The base of the pane controls: the content of one pane.
-class CQelStatusPaneCtrl
+// The base of the pane controls: the content of one pane. A control is
+// owned by its pane; its faces (statuspaneui.h) count no references.
+class CQelStatusPaneCtrl : public CQelNotCounted<QelNoInterface>
 {
 public:
     CQelStatusPaneCtrl(CQelStatusBar* bar, const StatusPaneInfo& info);
     virtual ~CQelStatusPaneCtrl() = default;
     CQelStatusPaneCtrl(const CQelStatusPaneCtrl&) = delete;
     CQelStatusPaneCtrl& operator=(const CQelStatusPaneCtrl&) = delete;
+
+    // The faces: IID_IUnknown, the command-UI face under both ids and
+    // IQelStatusPaneUI, and the face of the pane's kind.
+    [[nodiscard]] virtual HRESULT QueryInterface(REFIID riid, void** ppv);
 
     virtual void DrawContent(CHDrawCtx& ctx, const RECT& rect, DWORD state) = 0;
     virtual void SetRect(const RECT& rect) { m_rect = rect; }
@@ -134,12 +162,36 @@ public:
     virtual void KillFocus() {}
     virtual void OnClick(int x, int y) { (void)x, (void)y; }
     virtual bool HasFocus() { return false; }
+    virtual void OnNotify(int value) { (void)value; }
+    // The text the pane shows as its tooltip over its rectangle (null:
+    // none; the button and zoom panes show the tooltips of their buttons
+    // themselves).
+    virtual const WCHAR* GetToolTip() { return nullptr; }
+    // The frame's command-state pass: the pane hands its face to the
+    // owner's UpdatePaneUI.
+    virtual void UpdateCommandUI(IQelItemVisitor* updater);
     virtual void SetVisible(bool visible);
     virtual bool IsVisible() { return m_visible; }
     virtual void SetChecked(int state) { (void)state; }
     virtual int GetChecked() { return 0; }
     virtual void SetEnabled(bool enabled) { (void)enabled; }
     virtual bool IsEnabled() { return false; }
+    // Whether the image is drawn, and the image by its bitmap id (text
+    // panes); true when the pane's width changed (SetRuzuImage) or the image
+    // changed (SetImage).
+    virtual bool SetRuzuImage(bool ruzu)
+    {
+        (void)ruzu;
+        return false;
+    }
+    virtual int IsRuzuImage() { return 0; }
+    virtual bool SetImage(int bitmapId)
+    {
+        (void)bitmapId;
+        return false;
+    }
+    virtual int GetImage() { return 0; }
+    // True when the pane's width changed.
     virtual bool SetText(const WCHAR* text, const WCHAR* detail)
     {
         (void)text, (void)detail;
@@ -161,33 +213,130 @@ public:
     StatusPaneInfo& GetInfo() { return m_info; }
     const RECT& GetRect() const { return m_rect; }
     CQelStatusBar* GetBar() const { return m_bar; }
+    IQelStatusPaneUI* GetPaneUI() { return &m_paneUI; }
+    int GetData() const { return m_data; }
 
 protected:
+    // Sends "HCWN_STATUS_PANE_COMMAND" with the pane id and the value to
+    // the frame window; the frame's answer (0 without a frame).
+    LRESULT SendPaneCommand(LPARAM value);
+    IQelStatusBarOwner* Owner() const;
+
+    // The pane face's operations, shared by the faces of the kinds.
+    template <class Face, class Outer>
+    class XPaneFace : public CQelTearOff<Face, Outer>
+    {
+    public:
+        using CQelTearOff<Face, Outer>::CQelTearOff;
+        using Face::SetText;
+        [[nodiscard]] HRESULT Enable(BOOL enable) override
+        {
+            (void)enable;
+            return S_OK;
+        }
+        [[nodiscard]] HRESULT SetCheck(int state) override
+        {
+            (void)state;
+            return S_OK;
+        }
+        [[nodiscard]] HRESULT SetText(const WCHAR* text) override
+        {
+            this->m_outer->SetText(text, nullptr);
+            return S_OK;
+        }
+        int GetData() override { return this->m_outer->m_data; }
+        int GetImageId() override { return this->m_outer->m_info.id; }
+        [[nodiscard]] BOOL IsEnabled() override { return FALSE; }
+        const WCHAR* GetText() override { return this->m_outer->GetText(); }
+        [[nodiscard]] HRESULT SetData(int value) override
+        {
+            this->m_outer->m_data = value;
+            return S_OK;
+        }
+        [[nodiscard]] HRESULT SetVisible(BOOL visible) override
+        {
+            this->m_outer->SetVisible(visible != FALSE);
+            return S_OK;
+        }
+        [[nodiscard]] BOOL IsVisible() override { return this->m_outer->IsVisible() ? TRUE : FALSE; }
+    };
+
     CQelStatusBar* m_bar;
     StatusPaneInfo m_info;
     RECT m_rect{};
+    int m_data = 0;
     bool m_visible;
+
+private:
+    XPaneFace<IQelStatusPaneUI, CQelStatusPaneCtrl> m_paneUI{this};
 };
 
-// A text pane: its text, left-aligned, cut with an ellipsis.
+// A text pane: an optional image (drawn once SetRuzuImage turns it on; a
+// grey copy while the pane is disabled) and its text, left-aligned and cut
+// with an ellipsis. A click sends the pane's command; its record's string
+// is its tooltip.
 class CQelStatusTextPane : public CQelStatusPaneCtrl
 {
 public:
-    using CQelStatusPaneCtrl::CQelStatusPaneCtrl;
+    CQelStatusTextPane(CQelStatusBar* bar, const StatusPaneInfo& info);
+    ~CQelStatusTextPane() override;
+
+    [[nodiscard]] HRESULT QueryInterface(REFIID riid, void** ppv) override;
     void DrawContent(CHDrawCtx& ctx, const RECT& rect, DWORD state) override;
-    void SetChecked(int state) override { m_checked = state; }
+    bool OnKeyMessage(UINT message, WPARAM key, LPARAM flags) override;
+    void OnClick(int x, int y) override;
+    const WCHAR* GetToolTip() override;
+    void SetChecked(int state) override;
     int GetChecked() override { return m_checked; }
-    void SetEnabled(bool enabled) override { m_enabled = enabled; }
+    void SetEnabled(bool enabled) override;
     bool IsEnabled() override { return m_enabled; }
+    bool SetRuzuImage(bool ruzu) override;
+    int IsRuzuImage() override { return m_ruzuImage ? 1 : 0; }
+    bool SetImage(int bitmapId) override;
+    int GetImage() override { return m_imageId; }
     bool SetText(const WCHAR* text, const WCHAR* detail) override;
     const WCHAR* GetText() override { return m_text.GetString(); }
     const WCHAR* GetDetailText() override { return m_detail.GetString(); }
 
+    // The image drawn now (null: none): the image, its grey copy while the
+    // pane is disabled, nothing before SetRuzuImage.
+    HBITMAP GetDrawnImage();
+    IQelStatusTextPaneUI* GetTextPaneUI() { return &m_textPaneUI; }
+
 private:
+    // A pane with PANE_AUTOSIZE takes the width of its text and shown
+    // image; true when the width changed (the bar lays out again).
+    bool UpdateAutoWidth();
+    void Repaint();
+    void DropImages();
+
+    class XTextPaneUI final : public XPaneFace<IQelStatusTextPaneUI, CQelStatusTextPane>
+    {
+    public:
+        using XPaneFace::SetText;
+        using XPaneFace::XPaneFace;
+        [[nodiscard]] BOOL IsEnabled() override { return m_outer->m_enabled ? TRUE : FALSE; }
+        [[nodiscard]] HRESULT SetChecked(int state) override;
+        int GetChecked() override { return m_outer->m_checked; }
+        [[nodiscard]] HRESULT SetEnabled(BOOL enabled) override;
+        [[nodiscard]] HRESULT SetRuzuImage(BOOL ruzu) override;
+        BOOL IsRuzuImage() override { return m_outer->m_ruzuImage ? TRUE : FALSE; }
+        [[nodiscard]] HRESULT SetImage(int bitmapId) override;
+        int GetImage() override { return m_outer->m_imageId; }
+        [[nodiscard]] HRESULT SetText(const WCHAR* text, const WCHAR* detail) override;
+        const WCHAR* GetDetailText() override { return m_outer->GetDetailText(); }
+    };
+
     CQelStringW m_text;
     CQelStringW m_detail;
+    std::u16string m_toolTip;
+    HBITMAP m_image = nullptr;         // owned
+    HBITMAP m_disabledImage = nullptr; // owned, made on first need
+    int m_imageId = 0;
     int m_checked = 0;
     bool m_enabled = true;
+    bool m_ruzuImage = false;
+    XTextPaneUI m_textPaneUI{this};
 };
 
 // One pane of the bar: its record, control, state and place.
@@ -214,11 +363,15 @@ public:
     void SetLaidOut(bool laidOut) { m_laidOut = laidOut; }
 
 private:
+    // The control's tooltip follows the pointer over the pane.
+    void RelayToolTip(const CQelFrameItemMsg& msg, bool on);
+
     CQelStatusBar* m_bar;
     std::unique_ptr<CQelStatusPaneCtrl> m_control;
     DWORD m_state = 0;
     RECT m_rect{};
     bool m_laidOut = false;
+    bool m_toolTipShown = false;
 };
 
 class CQelStatusBar
@@ -251,6 +404,10 @@ public:
     bool OnKeyMessage(UINT message, WPARAM key, LPARAM flags);
     void KillPaneFocus();
     bool HasPaneFocus();
+    // The frame's command-state pass: every pane with an id hands the
+    // updater and its face to the owner's UpdatePaneUI.
+    void UpdateCommandUI(IQelItemVisitor* updater);
+    void UpdatePaneCommandUI(IQelItemVisitor* updater);
     // Writes (true) or reads (false) the stored visibility.
     void SaveState(bool save);
 
@@ -276,6 +433,10 @@ public:
     int GetPaneChecked(int id);
     void SetPaneEnabled(int id, bool enabled);
     bool IsPaneEnabled(int id);
+    void SetPaneRuzuImage(int id, bool ruzu);
+    int IsPaneRuzuImage(int id);
+    void SetPaneImage(int id, int bitmapId);
+    int GetPaneImage(int id);
     void SetPaneText(int id, const WCHAR* text, const WCHAR* detail = nullptr);
     void SetMessageText(const WCHAR* text);
     const WCHAR* GetPaneText(int id);
@@ -293,6 +454,8 @@ public:
     int GetProgressPos() const { return m_progressPos; }
     RECT GetProgressRect() const { return m_progressRect; }
     const WCHAR* GetProgressText() const { return m_progressText.GetString(); }
+    // One tick of the smoothing timer at the time (milliseconds).
+    void ProgressTick(int64_t now);
 
     IQelStatusBarOwner* GetOwner() const { return m_owner; }
     size_t GetPaneCount() const { return m_panes.size(); }
@@ -327,5 +490,7 @@ private:
     CQelTimer m_progressTimer;
     bool m_progressVisible = false;
     int m_progressPos = 0;
+    // When the frame was found disabled (-1: it is not).
+    int64_t m_pauseStart = -1;
     CQelStringW m_progressText;
 };

@@ -3,6 +3,7 @@
 #include "frame/controls/ctrlitem.h"
 #include "frame/panes/status/statusbaraccessible.h"
 #include "platform/ui/skinmanager.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
@@ -47,6 +48,11 @@ CQelStatusZoomPane::CQelStatusZoomPane(CQelStatusBar* bar, const StatusPaneInfo&
     : CQelStatusPaneCtrl(bar, info)
 {
     m_info.width += kExtraWidth;
+    if (IQelStatusBarOwner* owner = Owner()) {
+        const int strings[] = {kZoomOutTipString, kQuickTipString, kZoomInTipString};
+        for (size_t i = 0; i < std::size(strings); ++i)
+            m_toolTips[i] = owner->LoadPaneString(strings[i]).substr(0, 260);
+    }
     // The slider pop-up, made hidden once for the pane's life.
     auto popup = std::make_unique<CQelZoomSliderWnd>(this, bar ? bar->GetOwner() : nullptr);
     if (popup->Create()) m_popup = std::move(popup);
@@ -57,6 +63,32 @@ CQelStatusZoomPane::~CQelStatusZoomPane()
 {
     m_repeat.Stop();
     m_popup.reset();
+}
+
+HRESULT CQelStatusZoomPane::QueryInterface(REFIID riid, void** ppv)
+{
+    if (ppv && riid == IID_IQelStatusZoomPaneUI) {
+        *ppv = static_cast<IQelStatusZoomPaneUI*>(&m_zoomPaneUI);
+        return S_OK;
+    }
+    return CQelStatusPaneCtrl::QueryInterface(riid, ppv);
+}
+
+void CQelStatusZoomPane::ShowToolTip(int part)
+{
+    using namespace QelZoomPaneImpl;
+    IQelStatusBarOwner* owner = Owner();
+    HWND window = owner ? owner->GetWindow() : nullptr;
+    const std::u16string* tip = part == kPartOut     ? &m_toolTips[0]
+                                : part == kPartQuick ? &m_toolTips[1]
+                                : part == kPartIn    ? &m_toolTips[2]
+                                                     : nullptr;
+    const std::u16string shown = tip ? *tip : std::u16string();
+    if (shown == m_shownTip) return;
+    m_shownTip = shown;
+    if (!window) return;
+    const RECT area = part == kPartOut ? m_zoomOut : part == kPartQuick ? m_quick : m_zoomIn;
+    (void)QelSetWindowItemTooltip(window, shown.empty() ? nullptr : shown.c_str(), &area);
 }
 
 CQelZoomPaneAccessible* CQelStatusZoomPane::GetAccessible()
@@ -302,6 +334,7 @@ bool CQelStatusZoomPane::OnMouseMessage(const CQelFrameItemMsg& msg)
             m_hotPart = hot;
             if (m_bar) m_bar->InvalidatePane(m_rect);
         }
+        ShowToolTip(hot);
         return false;
     }
     if (msg.message == WM_LBUTTONUP) {

@@ -32,9 +32,15 @@ public:
     // The width the buttons add to the record's width.
     static constexpr int kExtraWidth = 3 * 20 + 27;
 
+    // The tooltips of the zoom-out, quick and zoom-in buttons.
+    static constexpr int kZoomOutTipString = 20544;
+    static constexpr int kZoomInTipString = 20545;
+    static constexpr int kQuickTipString = 20546;
+
     CQelStatusZoomPane(CQelStatusBar* bar, const StatusPaneInfo& info);
     ~CQelStatusZoomPane() override;
 
+    [[nodiscard]] HRESULT QueryInterface(REFIID riid, void** ppv) override;
     void DrawContent(CHDrawCtx& ctx, const RECT& rect, DWORD state) override;
     void SetRect(const RECT& rect) override;
     bool OnMouseMessage(const CQelFrameItemMsg& msg) override;
@@ -78,8 +84,26 @@ public:
     RECT GetDropRect() const { return m_drop; }
     // The pane's accessible object (made on first use).
     CQelZoomPaneAccessible* GetAccessible();
+    // The tooltip of the button under the pointer (empty: none).
+    const std::u16string& GetShownToolTip() const { return m_shownTip; }
 
 private:
+    class XZoomPaneUI final : public XPaneFace<IQelStatusZoomPaneUI, CQelStatusZoomPane>
+    {
+    public:
+        using XPaneFace::XPaneFace;
+        [[nodiscard]] HRESULT SetZoom(int mode, int zoom) override
+        {
+            m_outer->SetZoom(mode, zoom);
+            return S_OK;
+        }
+        int GetZoomMode() override { return m_outer->GetZoomMode(); }
+        int GetZoom() override { return m_outer->GetZoom(); }
+    };
+    // Shows the tooltip of the part (the three image buttons have one) at
+    // the part, or hides the pane's tooltip.
+    void ShowToolTip(int part);
+
     void ShowZoom();
     void StartRepeat(int direction);
     void StopRepeat();
@@ -104,4 +128,8 @@ private:
     int m_repeatDirection = 0;
     bool m_repeatStarted = false;
     UINT m_repeatInterval = 0;
+    // The buttons' tooltips: zoom out, quick, zoom in.
+    std::u16string m_toolTips[3];
+    std::u16string m_shownTip;
+    XZoomPaneUI m_zoomPaneUI{this};
 };

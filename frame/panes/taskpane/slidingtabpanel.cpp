@@ -462,6 +462,7 @@ LRESULT CQelSlidingWorkspaceWindow::WindowProc(HWND window, UINT message, WPARAM
     case WM_SETFOCUS:
         return 0;
     case WM_KILLFOCUS:
+        if (CQelPaneStack* stack = GetStack()) stack->ClearPaneHot();
         return 0;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:

@@ -111,6 +111,8 @@ CQelWorkspaceNode& CQelCustomizeContext::GetRoot()
 
 void CQelCustomizeContext::SetClickedItem(int kind, CQelFrameCtrlItem* item)
 {
+    // An entry of this context's own menu is never the item it acts on.
+    if (item && m_menu && item->GetParentItem() == m_menu.get()) return;
     m_clickedKind = item ? kind : 0;
     m_clickedCommand = item ? item->GetCommandId() : 0;
     const WCHAR* text = item ? item->GetText() : nullptr;

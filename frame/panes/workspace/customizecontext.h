@@ -36,7 +36,8 @@ public:
 
     CQelWorkspaceNode& GetRoot();
     // The item the user right-clicked: its command and text are kept (the
-    // item itself may go with its bar). A null item forgets the last one.
+    // item itself may go with its bar). A null item forgets the last one;
+    // an entry of the context's own menu changes nothing.
     void SetClickedItem(int kind, CQelFrameCtrlItem* item);
     int GetClickedKind() const { return m_clickedKind; }
     int GetClickedCommand() const { return m_clickedCommand; }

@@ -2,12 +2,44 @@
 
 #include "foundation/stream/qelbufstream.h"
 #include "foundation/string/qelstring.h"
+#include "frame/core/dialogtemplates.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popupitem.h"
 
 #include <algorithm>
 
 CQelWorkspaceNode::CQelWorkspaceNode(int type) : m_type(type) {}
+
+void CQelWorkspaceNode::ConfigureControl(CQelFrameCtrlItem* control)
+{
+    if (!control) return;
+    switch (m_type) {
+    case QEL_WSNODE_COMMAND:
+    case QEL_WSNODE_COMMAND2: {
+        const WCHAR* now = control->GetText();
+        if (!now || !*now) {
+            const std::u16string text = GetWorkspaceItemText(*this, {});
+            control->SetText(text.c_str());
+        }
+        m_control = control;
+        break;
+    }
+    case QEL_WSNODE_SUBMENU:
+        control->SetText(caption.c_str());
+        if (CQelPopupItem* popup = QelAsPopupItem(control))
+            BuildWorkspaceControls(*popup, *this, QelLoadText(kQelWorkspaceMoreString));
+        m_control = control;
+        break;
+    case QEL_WSNODE_MORE: {
+        const std::u16string more = QelLoadText(kQelWorkspaceMoreString);
+        control->SetText(more.c_str());
+        m_control = control;
+        break;
+    }
+    default:
+        break;
+    }
+}
 
 int CQelWorkspaceNode::AppendChild(std::unique_ptr<CQelWorkspaceNode> node)
 {
@@ -92,6 +124,11 @@ CQelWorkspaceNode* FindWorkspaceById(CQelWorkspaceNode& root, int id)
     for (auto& child : root.children)
         if (child->GetType() == QEL_WSNODE_WORKSPACE && child->value == id) return child.get();
     return nullptr;
+}
+
+CQelWorkspaceNode* GetWorkspaceAt(CQelWorkspaceNode& root, int index)
+{
+    return index >= 0 && size_t(index) < root.children.size() ? root.children[size_t(index)].get() : nullptr;
 }
 
 int AddWorkspacePage(CQelWorkspaceNode& workspace, const std::u16string& caption)
@@ -239,9 +276,19 @@ int BuildWorkspacePageTable(CQelWorkspaceNode& workspace)
             page->layout.clear();
             page->changed = false;
             for (const auto& group : page->children) {
-                page->layout.push_back(group->record);
-                for (const auto& item : group->children)
-                    page->layout.push_back(item->record);
+                QelWorkspaceLayoutRow row;
+                static_cast<QelWorkspaceLayoutRecord&>(row) = group->record;
+                page->layout.push_back(row);
+                for (const auto& item : group->children) {
+                    // An item's row points at its descriptor and its node.
+                    QelWorkspaceLayoutRow itemRow;
+                    static_cast<QelWorkspaceLayoutRecord&>(itemRow) = item->record;
+                    if (item->IsItem()) {
+                        itemRow.desc = &item->desc;
+                        itemRow.item = item.get();
+                    }
+                    page->layout.push_back(itemRow);
+                }
             }
         }
         workspace.pageTable.insert(workspace.pageTable.begin() + pages,

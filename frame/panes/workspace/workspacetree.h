@@ -14,6 +14,7 @@
 #include <vector>
 
 class CQelBufStream;
+class CQelFrameCtrlItem;
 class CQelPopupItem;
 
 enum QelWorkspaceNodeType : int
@@ -54,6 +55,27 @@ struct QelWorkspaceLayoutRecord
 };
 static_assert(sizeof(QelWorkspaceLayoutRecord) == 28);
 
+// What the workspace asks of an item node once it has made the item's
+// control: the node gives the control its text (a sub-menu also its
+// entries) and remembers it.
+class IQelWorkspaceItemConfig
+{
+public:
+    virtual void ConfigureControl(CQelFrameCtrlItem* control) = 0;
+
+protected:
+    ~IQelWorkspaceItemConfig() = default;
+};
+
+// A row of a page's flat layout list as the running program reads it: the
+// stored record and, for an item, the two references the stored record's
+// last fields stand for (the item's descriptor and its node's face).
+struct QelWorkspaceLayoutRow : QelWorkspaceLayoutRecord
+{
+    const QelCtrlItemDesc* desc = nullptr;
+    IQelWorkspaceItemConfig* item = nullptr;
+};
+
 // A row of a workspace's page table; the table ends with a row whose page
 // number is -1.
 struct QelWorkspacePageEntry
@@ -61,13 +83,26 @@ struct QelWorkspacePageEntry
     int32_t pageNumber = -1;
     int32_t one = 0;
     int32_t zero = 0;
-    const std::vector<QelWorkspaceLayoutRecord>* layout = nullptr;
+    const std::vector<QelWorkspaceLayoutRow>* layout = nullptr;
 };
 
-class CQelWorkspaceNode
+// The string of the "more" item.
+constexpr UINT kQelWorkspaceMoreString = 24228;
+
+class CQelWorkspaceNode final : public IQelWorkspaceItemConfig
 {
 public:
     explicit CQelWorkspaceNode(int type);
+
+    // An item node's part once the workspace made its control: a command
+    // item sets its text on a control that has none and remembers the
+    // control; a sub-menu item gives the control its caption and builds its
+    // children under it; the "more" item sets its string. Other nodes
+    // change nothing.
+    void ConfigureControl(CQelFrameCtrlItem* control) override;
+    // The control made for the node (null: none yet). It is the
+    // workspace's: valid while the workspace keeps its controls.
+    CQelFrameCtrlItem* GetControl() const { return m_control; }
 
     int GetType() const { return m_type; }
     bool IsItem() const { return m_type >= QEL_WSNODE_COMMAND && m_type <= QEL_WSNODE_MORE; }
@@ -84,7 +119,7 @@ public:
     // Page: its number, the second value, and its flat layout list.
     int32_t pageNumber = 0;
     int32_t pageValue = 0;
-    std::vector<QelWorkspaceLayoutRecord> layout;
+    std::vector<QelWorkspaceLayoutRow> layout;
     // Group and items: the layout record; items: their descriptor.
     QelWorkspaceLayoutRecord record;
     QelCtrlItemDesc desc{};
@@ -98,6 +133,7 @@ public:
 
 private:
     int m_type;
+    CQelFrameCtrlItem* m_control = nullptr;
 };
 
 // A node of the type; a type outside the known ones makes a plain node.
@@ -112,6 +148,8 @@ int AddUserWorkspace(CQelWorkspaceNode& root, const std::u16string& caption);
 // The id of the first user workspace; -1 when there is none.
 int FindUserWorkspaceId(const CQelWorkspaceNode& root);
 CQelWorkspaceNode* FindWorkspaceById(CQelWorkspaceNode& root, int id);
+// The root's child at the index (null beyond the children).
+CQelWorkspaceNode* GetWorkspaceAt(CQelWorkspaceNode& root, int index);
 int AddWorkspacePage(CQelWorkspaceNode& workspace, const std::u16string& caption);
 int AddWorkspaceGroup(CQelWorkspaceNode& page);
 // The command items of every group of every page of the workspace.

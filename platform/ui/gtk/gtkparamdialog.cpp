@@ -394,6 +394,12 @@ void CQelGtkToolkit::MakeParamDialogView(CQelParamDialogEx& d)
                        TRUE, TRUE, 0);
     g_signal_connect(d.m_view->window, "delete-event", G_CALLBACK(View::OnDelete), d.m_view.get());
     g_signal_connect(d.m_view->window, "key-press-event", G_CALLBACK(View::OnKey), d.m_view.get());
+    QelAttachGestures(
+        d.m_view->window,
+        [](void* dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+            return static_cast<CQelParamDialogEx*>(dialog)->GestureFromWindow(message, wParam, lParam);
+        },
+        &d);
     for (const Control& c : d.m_controls)
         d.m_view->Make(c);
     d.m_view->LinkMnemonics(d.m_controls);
@@ -469,6 +475,8 @@ void CQelGtkToolkit::ShowParamDialogView(CQelParamDialogEx& d, bool show)
 {
     GtkWidget* w = d.m_view->window ? d.m_view->window : d.m_view->fixed;
     if (show && d.m_view->window) {
+        // See-through as the dialogs' transparency setting asks.
+        gtk_widget_set_opacity(w, d.GetWindowOpacity());
         gtk_widget_show(w);
         gtk_window_present(GTK_WINDOW(w));
     } else {

@@ -51,6 +51,12 @@ void RenderTarget(GtkClipboard*, GtkSelectionData* selection, guint info, gpoint
             const std::string utf8 = QelUtf16ToUtf8(text);
             gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
                                    reinterpret_cast<const guchar*>(utf8.data()), gint(utf8.size()));
+        } else if (wanted.cfFormat == CF_DIB) {
+            // Other programs read bitmaps as BMP files.
+            const std::vector<uint8_t> file = QelDibToBmpFile(bytes, size);
+            if (!file.empty())
+                gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8, file.data(),
+                                       gint(file.size()));
         } else if (IsTarget(selection, "text/html")) {
             // Browsers and editors take the plain document under this name.
             const size_t start =
@@ -150,8 +156,13 @@ public:
             if (!data) continue;
             const gint length = gtk_selection_data_get_length(data);
             const guchar* bytes = gtk_selection_data_get_data(data);
-            const bool got = length >= 0 && (bytes || length == 0);
+            bool got = length >= 0 && (bytes || length == 0);
             if (got && length > 0) out.assign(bytes, bytes + length);
+            // A BMP file offered for the clipboard's bitmap: its DIB.
+            if (got && format == CF_DIB) {
+                out = QelBmpFileToDib(out.data(), out.size());
+                got = !out.empty();
+            }
             gtk_selection_data_free(data);
             if (got) return true;
         }

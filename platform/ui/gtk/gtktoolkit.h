@@ -102,12 +102,14 @@ public:
     void SetScreenRect(Window* w, int width, int height) override;
     bool GetAreaOrigin(Window* w, int* x, int* y) override;
     bool SetShape(Window* w, cairo_surface_t* mask) override;
+    bool BeginResizeDrag(Window* w, int edge, int x, int y) override;
     void SetTooltip(Window* w, const std::string& text, const RECT* area) override;
     void SetMotionCompression(Window* w, bool compress) override;
     bool GetMonitorAreaFromPoint(int x, int y, RECT* area) override;
     bool GetCursorScreenPos(POINT* point) override;
     bool IsDialogShown() override;
     void ProcessPendingEvents() override;
+    void AnswerLivenessQuestions() override;
     UINT GetMenuShowDelay() override;
     bool GetKeyboardRepeat(UINT* delay, UINT* interval) override;
     bool IsFocusInProgram() override;
@@ -129,6 +131,12 @@ GtkWindow* QelDialogParent(HWND owner);
 // system keeps it above that window, also above a full-screen show) and
 // centred on it. QelPresentDialog shows it in front with the keyboard.
 void QelAttachDialog(GtkWidget* dialog, HWND owner);
+// The touch gestures over a widget (gesture.h): those of a window's area go
+// to the window as its messages, the others to the receiver.
+void QelAttachWindowGestures(GtkWidget* area, HWND window);
+void QelAttachGestures(GtkWidget* widget,
+                       bool (*deliver)(void* context, UINT message, WPARAM wParam, LPARAM lParam),
+                       void* context);
 void QelPresentDialog(GtkWidget* dialog);
 
 // The virtual-key code of a GDK key value (0 for keys without one).

@@ -4,7 +4,6 @@
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
 #include "platform/ui/accessible.h"
-#include "platform/ui/gesture.h"
 #include "platform/ui/gtk/gtktoolkit.h"
 #include "platform/ui/windowlayer.h"
 #include "platform/win/window.h"
@@ -15,6 +14,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace QelWindowLayer {
 namespace {
@@ -57,37 +57,6 @@ void OnSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data)
         w->height = allocation->height;
         Route(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(w->width), WORD(w->height)));
     });
-}
-
-// A touch pan over the area: its steps go to the program's gesture
-// handler with the point in the area's coordinates.
-void DeliverPan(Window* w, DWORD flags, double x, double y)
-{
-    Guarded("pan", [&] {
-        if (!Find(Handle(w)) || w->destroying) return;
-        if (IQelGestureHandler* handler = QelGetGestureHandler())
-            (void)handler->OnPanGesture(Handle(w), flags, POINT{LONG(x), LONG(y)});
-    });
-}
-
-void OnPanBegin(GtkGestureDrag*, double x, double y, gpointer data)
-{
-    auto* w = static_cast<Window*>(data);
-    w->panX = x;
-    w->panY = y;
-    DeliverPan(w, QEL_GESTURE_BEGIN, x, y);
-}
-
-void OnPanUpdate(GtkGestureDrag*, double dx, double dy, gpointer data)
-{
-    auto* w = static_cast<Window*>(data);
-    DeliverPan(w, 0, w->panX + dx, w->panY + dy);
-}
-
-void OnPanEnd(GtkGestureDrag*, double dx, double dy, gpointer data)
-{
-    auto* w = static_cast<Window*>(data);
-    DeliverPan(w, QEL_GESTURE_END, w->panX + dx, w->panY + dy);
 }
 
 gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data)
@@ -389,6 +358,7 @@ void CQelGtkToolkit::MakeWidgets(Window* w)
         gtk_window_set_type_hint(GTK_WINDOW(w->window), GDK_WINDOW_TYPE_HINT_POPUP_MENU);
         gtk_window_set_accept_focus(GTK_WINDOW(w->window), FALSE);
     }
+    if (w->noActivate) gtk_window_set_accept_focus(GTK_WINDOW(w->window), FALSE);
     if (w->toolOwner && w->toolOwner->window) {
         GtkWindow* tool = GTK_WINDOW(w->window);
         gtk_window_set_type_hint(tool, GDK_WINDOW_TYPE_HINT_UTILITY);
@@ -426,25 +396,12 @@ void CQelGtkToolkit::MakeWidgets(Window* w)
     g_signal_connect(w->window, "delete-event", G_CALLBACK(OnDelete), w);
     g_signal_connect(w->window, "focus-in-event", G_CALLBACK(OnFocus), w);
     g_signal_connect(w->window, "focus-out-event", G_CALLBACK(OnFocus), w);
-    // Touch panning (fingers and pens only: the mouse keeps its clicks and
-    // drags).
-    GtkGesture* pan = gtk_gesture_drag_new(w->area);
-    gtk_gesture_single_set_touch_only(GTK_GESTURE_SINGLE(pan), TRUE);
-    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(pan), GTK_PHASE_BUBBLE);
-    g_signal_connect(pan, "drag-begin", G_CALLBACK(OnPanBegin), w);
-    g_signal_connect(pan, "drag-update", G_CALLBACK(OnPanUpdate), w);
-    g_signal_connect(pan, "drag-end", G_CALLBACK(OnPanEnd), w);
-    w->pan = pan;
+    QelAttachWindowGestures(w->area, Handle(w));
     gtk_widget_show(w->area);
 }
 
 void CQelGtkToolkit::DropWidgets(Window* w)
 {
-    if (w->pan) {
-        g_signal_handlers_disconnect_by_data(w->pan, w);
-        g_object_unref(w->pan);
-        w->pan = nullptr;
-    }
     g_signal_handlers_disconnect_by_data(w->area, w);
     g_signal_handlers_disconnect_by_data(w->window, w);
     gtk_widget_destroy(w->window);
@@ -617,6 +574,22 @@ bool CQelGtkToolkit::IsDialogShown()
     return shown;
 }
 
+void CQelGtkToolkit::AnswerLivenessQuestions()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return;
+    // Reading the window system's events answers its pings on the way;
+    // the events read go back into the queue as they came.
+    std::vector<GdkEvent*> taken;
+    while (GdkEvent* event = gdk_display_get_event(display))
+        taken.push_back(event);
+    for (GdkEvent* event : taken) {
+        gdk_display_put_event(display, event);
+        gdk_event_free(event);
+    }
+    gdk_display_flush(display);
+}
+
 void CQelGtkToolkit::ProcessPendingEvents()
 {
     // Mapping and the first paint take a few passes; a busy context must
@@ -743,6 +716,25 @@ void CQelGtkToolkit::SetTooltip(Window* w, const std::string& text, const RECT* 
 void CQelGtkToolkit::SetMotionCompression(Window* w, bool compress)
 {
     if (GdkWindow* area = gtk_widget_get_window(w->area)) gdk_window_set_event_compression(area, compress);
+}
+
+bool CQelGtkToolkit::BeginResizeDrag(Window* w, int edge, int x, int y)
+{
+    static const GdkWindowEdge kEdges[] = {
+        GDK_WINDOW_EDGE_WEST,       GDK_WINDOW_EDGE_EAST,       GDK_WINDOW_EDGE_NORTH,
+        GDK_WINDOW_EDGE_NORTH_WEST, GDK_WINDOW_EDGE_NORTH_EAST, GDK_WINDOW_EDGE_SOUTH,
+        GDK_WINDOW_EDGE_SOUTH_WEST, GDK_WINDOW_EDGE_SOUTH_EAST,
+    };
+    if (edge < QEL_HTLEFT || edge > QEL_HTBOTTOMRIGHT || !gtk_widget_get_realized(w->window)) return false;
+    // The press that starts it is the event under way; without one (a call
+    // from a timer) the drag takes the current time.
+    const guint32 time = gtk_get_current_event_time();
+    gtk_window_begin_resize_drag(GTK_WINDOW(w->window), kEdges[edge - QEL_HTLEFT], 1, x, y,
+                                 time ? time : GDK_CURRENT_TIME);
+    // The window system takes the button's release: the button counts as
+    // up from here.
+    QelSetKeyState(VK_LBUTTON, false);
+    return true;
 }
 
 bool CQelGtkToolkit::SetShape(Window* w, cairo_surface_t* mask)

@@ -1,14 +1,27 @@
 #include "formats/xhtml/xhtmlexport.h"
 
 #include "document/pages/slidepage.h"
+#include "document/shapes/shapefactory.h"
+#include "document/shapes/zorshape.h"
 #include "formats/filter/clipboardcontent.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/html/html/cfhtml.h"
 #include "platform/base/convert.h"
 #include "platform/win/oleclipboard.h"
+#include "shape/form/forms.h"
+#include "shape/form/picture.h"
+#include "shape/form/shape.h"
+#include "shape/render/pathmodel.h"
+#include "shape/render/shapegeometry.h"
+#include "shape/style/coloreffects.h"
+#include "shape/style/effectlist.h"
 #include "shape/style/gradientbrush.h"
 #include "shape/style/gradientstops.h"
+#include "shape/style/imagebrush.h"
+#include "shape/style/pen.h"
 #include "shape/style/solidbrush.h"
+#include "shape/table/style/tablestyle.h"
+#include "shape/table/table.h"
 #include "tests/formats/ooxml/timing/timingdeck.h"
 #include "tests/formats/testengine.h"
 #include "tests/support/fixturedecks.h"
@@ -98,6 +111,68 @@ TEST_F(XhtmlExport, ATableTravelsAsAnHtmlTableWithItsText)
     EXPECT_NE(html.find("border-collapse:collapse;"), std::string::npos);
 }
 
+// A table formatted by its table style travels with the look the style
+// gives its cells: the style's fill and borders, not default lines.
+TEST_F(XhtmlExport, TablesTravelWithTheLookTheirStyleGivesThem)
+{
+    using namespace Qel::Shape;
+    using namespace Qel::Shape::Table;
+    using Qel::Memory::UniquePtr;
+    CZorSlidePage* page = document->GetSlideAt(4).Get();
+    page->EnsureLoaded();
+    Qel::Shape::Table::Table* table = nullptr;
+    for (int i = 0; i < int(page->GetContent().GetForms().GetCount()) && !table; ++i)
+        table = TableFromForm(page->GetContent().GetForms().GetAt(i).Get());
+    ASSERT_NE(table, nullptr);
+    // The cells lose their own look; a style of green cells with 3-point
+    // blue edges takes its place.
+    for (uint32_t r = 0; r < table->GetRowCount(); ++r)
+        for (uint32_t c = 0; c < table->GetColumnCount(); ++c) {
+            const CellPtr cell = table->GetCell(r, c);
+            cell->SetFill({});
+            for (int pen = 0; pen < kCellPenCount; ++pen)
+                cell->SetBorderPen(pen, {});
+        }
+    auto cellStyle = std::make_unique<TableCellStyle>();
+    cellStyle->SetFill(
+        BrushInfo::CreateValue(UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(0, 200, 0)))));
+    for (const LONG key :
+         {kBorderLeft, kBorderTop, kBorderRight, kBorderBottom, kBorderInsideH, kBorderInsideV})
+        cellStyle->SetBorder(
+            key, PenInfo::CreateValue(UniquePtr<Pen>::Adopt(Pen::Create(
+                     Color::FromRgb(0, 0, 255), 3 * 12700.0f, Render::CompoundSingle, Render::DashSolid,
+                     Render::CapFlat, Render::JoinMiter, Render::ArrowNone, Render::ArrowSizeMediumMedium,
+                     Render::ArrowNone, Render::ArrowSizeMediumMedium, Render::PenAlignCenter))));
+    std::unique_ptr<TableStyle> style = TableStyle::Create(CQelStringW(u"Export test"));
+    style->SetPart(kPartWholeTbl,
+                   CellPropertyPtr::Adopt(std::make_unique<CellProperty>(std::move(cellStyle), nullptr)));
+    table->GetStyleSettings().SetOwnStyle(std::move(style));
+    table->ResetAppliedStyleGrid();
+
+    CXHTMLExport exporter(page, kSlideShapes, "");
+    ASSERT_EQ(exporter.BuildExportDocument(), 1);
+    HtmlContext& context = exporter.Context();
+    int cells = 0;
+    for (HtmlNodePosition at = context.Tree().Begin(); !at.AtEnd(); at = at.Next()) {
+        const CZorHtmlNode& node = at.node->value;
+        if (node.elementId != kHtmlTableCell) continue;
+        ++cells;
+        const CZorHtmlNode* border =
+            context.FindEntry(HtmlTable::Border, HtmlGetInt(node, HtmlCellKey::Border, -1));
+        ASSERT_NE(border, nullptr);
+        for (const HtmlBorderKey width : {HtmlBorderKey::WidthTop, HtmlBorderKey::WidthLeft,
+                                          HtmlBorderKey::WidthBottom, HtmlBorderKey::WidthRight})
+            EXPECT_EQ(HtmlGetInt(*border, width, 0), 300);
+        EXPECT_EQ(HtmlGetInt(*border, HtmlBorderKey::ColourTop, -1), 0xFF0000);
+        const CZorHtmlNode* shading =
+            context.FindEntry(HtmlTable::Shading, HtmlGetInt(node, HtmlCellKey::Shading, -1));
+        ASSERT_NE(shading, nullptr);
+        EXPECT_EQ(HtmlGetInt(*shading, HtmlShadingKey::Kind, -1), 1);
+        EXPECT_EQ(HtmlGetInt(*shading, HtmlShadingKey::Background, -1), 0x00C800);
+    }
+    EXPECT_EQ(cells, int(table->GetRowCount() * table->GetColumnCount()));
+}
+
 TEST_F(XhtmlExport, ShapesTravelAsVmlWithTheirText)
 {
     TempDir folder;
@@ -129,10 +204,11 @@ TEST_F(XhtmlExport, PicturesAreNewFilesInTheExportsFolder)
         EXPECT_NE(html.find("<v:imagedata src=\"file://" + path + "\""), std::string::npos) << html;
         EXPECT_NE(html.find("<img width="), std::string::npos);
     }
-    // The stretched picture travels as its own picture (the sample's is 389
-    // by 293 pixels), the cropped one as a drawing of its shape: the shape's
-    // size at 96 dpi with a pixel to spare on every side.
-    EXPECT_EQ(PngSize(folder.File("cif00001.png")), (std::pair<uint32_t, uint32_t>{389, 293}));
+    // The stretched picture travels as its own picture (the sample's is 64
+    // by 48 pixels, stretched by its frame), the cropped one as a drawing of
+    // its shape: the shape's size at 96 dpi with a pixel to spare on every
+    // side.
+    EXPECT_EQ(PngSize(folder.File("cif00001.png")), (std::pair<uint32_t, uint32_t>{64, 48}));
     const auto [width, height] = PngSize(folder.File("cif00002.png"));
     EXPECT_NE(html.find(std::to_string((width - 2) * 3 / 4) + "pt\" height=\"" +
                         std::to_string((height - 2) * 3 / 4)),
@@ -152,13 +228,71 @@ TEST_F(XhtmlExport, PicturesAreNewFilesInTheExportsFolder)
     EXPECT_EQ(none.PictureCount(), 0);
 }
 
+// A plain picture travels as its own picture without its effects: its
+// greyscale, brightness and contrast go with it, read back as VML image
+// settings; a black-and-white picture says so.
+TEST_F(XhtmlExport, PicturesCarryTheirColourModeBrightnessAndContrast)
+{
+    using Qel::Memory::SharePtr;
+    using Qel::Memory::UniquePtr;
+    using Qel::Shape::Brush;
+    using Qel::Shape::ImageBrush;
+    using Qel::Shape::Shape;
+    using ShapeEffect = Qel::Shape::Effect;
+    CZorSlidePage* page = document->GetSlideAt(3).Get();
+    page->EnsureLoaded();
+    // The stretched (plain) picture is the slide's first picture.
+    Shape* picture = nullptr;
+    for (int i = 0; i < int(page->GetContent().GetForms().GetCount()) && !picture; ++i)
+        if (ClassifyShape(page->GetContent().GetForms().GetAt(i).Get()) == kShapeKindPicture)
+            picture = AsLibraryShape(page->GetContent().GetForms().GetAt(i).Get());
+    ASSERT_NE(picture, nullptr);
+    auto* pictureForm = dynamic_cast<Qel::Shape::Picture*>(picture);
+    ASSERT_NE(pictureForm, nullptr);
+    const auto effected = [&](std::initializer_list<SharePtr<ShapeEffect>> list) {
+        const auto* image = dynamic_cast<const ImageBrush*>(pictureForm->GetImageFill().fill.Get());
+        ASSERT_NE(image, nullptr);
+        std::unique_ptr<Brush> copy = image->Clone();
+        std::unique_ptr<Qel::Shape::Effects> effects = Qel::Shape::Effects::Create();
+        for (const auto& effect : list)
+            effects->Set(effect);
+        static_cast<ImageBrush&>(*copy).SetEffects(std::move(effects));
+        pictureForm->GetImageFill().fill = UniquePtr<Brush>::Adopt(std::move(copy));
+    };
+    effected({SharePtr<ShapeEffect>::Adopt(Qel::Shape::Grayscale::Create()),
+              SharePtr<ShapeEffect>::Adopt(Qel::Shape::Luminance::Create(0.2f, -0.3f))});
+    TempDir folder;
+    const std::string html = Export(3, folder.Path());
+    const size_t data = html.find("<v:imagedata src=\"file://" + folder.File("cif00001.png") + "\"");
+    ASSERT_NE(data, std::string::npos) << html;
+    const std::string element = html.substr(data, html.find('>', data) - data);
+    EXPECT_NE(element.find("grayscale=\"t\""), std::string::npos) << element;
+    EXPECT_NE(element.find("blacklevel=\"0.20\""), std::string::npos) << element;
+    EXPECT_NE(element.find("gain=\"0.70\""), std::string::npos) << element;
+    // Still its own picture, in its own colours.
+    EXPECT_EQ(PngSize(folder.File("cif00001.png")), (std::pair<uint32_t, uint32_t>{64, 48}));
+
+    effected({SharePtr<ShapeEffect>::Adopt(std::make_unique<Qel::Shape::BiLevel>(0.5f))});
+    TempDir other;
+    const std::string bilevel = Export(3, other.Path());
+    const size_t at = bilevel.find("<v:imagedata src=\"file://" + other.File("cif00001.png") + "\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string second = bilevel.substr(at, bilevel.find('>', at) - at);
+    EXPECT_NE(second.find("bilevel=\"t\""), std::string::npos) << second;
+    EXPECT_EQ(second.find("blacklevel"), std::string::npos) << second;
+}
+
 // The copy as the clipboard's content sees it: a page and the folders the
 // renderings leave with it.
 class PageContent final : public IZorClipboardContent
 {
 public:
     PageContent(CZorDocument* document, CZorBaseSlide* page) : m_document(document), m_page(page) {}
-    bool GetPicturePng(std::vector<BYTE>&) override { return false; }
+    Qel::Memory::SharePtr<Qel::Shape::Render::Image>
+    RenderPicture(const Qel::Shape::Render::ResolvedColor*) override
+    {
+        return {};
+    }
     bool GetPlainText(std::u16string&) override { return false; }
     bool GetPayload(CZorDocument*& document, int& kind) override
     {
@@ -215,6 +349,48 @@ TEST_F(XhtmlExport, TheHtmlFilterRendersTheCopyWithAFolderOfItsOwnPerRendering)
 
 // Fills as the fill child carries them: colours with their opacity,
 // gradients as a picture of themselves, patterns not at all.
+// A shape of its own geometry travels as a VML shape with its path: the
+// points from the frame's corner in whole points (hundredths), a curve as a
+// curve, rather than as a picture of itself.
+TEST_F(XhtmlExport, ShapesOfTheirOwnGeometryTravelAsTheirPath)
+{
+    using namespace Qel::Shape;
+    constexpr float kPoint = 12700.0f;
+    CZorSlidePage* page = document->GetSlideAt(0).Get();
+    page->EnsureLoaded();
+    page->GetContent().GetForms().Clear();
+    // 10.5 points right of the frame's edge, then down 36 points by a curve
+    // and back.
+    auto path = std::make_unique<PathCommandList>();
+    path->width = 21 * kPoint;
+    path->height = 36 * kPoint;
+    path->MoveTo(GuidePoint::FromDocumentUnitsXY(0, 0));
+    path->LineTo(GuidePoint::FromDocumentUnitsXY(10.5f * kPoint, 0));
+    path->CubicBezTo(GuidePoint::FromDocumentUnitsXY(21 * kPoint, 12 * kPoint),
+                     GuidePoint::FromDocumentUnitsXY(21 * kPoint, 24 * kPoint),
+                     GuidePoint::FromDocumentUnitsXY(0, 36 * kPoint));
+    path->LineTo(GuidePoint::FromDocumentUnitsXY(0, 0));
+    ShapeGeometry geometry(PathList::CreateWith(PathCommandListPtr::Adopt(std::move(path))));
+    geometry.presetType = 0;
+    std::unique_ptr<Shape> own =
+        Shape::CreateInFrame(OptRectF{1, 72 * kPoint, 72 * kPoint, 21 * kPoint, 36 * kPoint}, 0);
+    own->SetGeometry(geometry);
+    page->GetContent().GetForms().Append(
+        IdPolicy::AssignTree, Forms::FormPtr::Adopt(NewZorShape(SharePtr<Form>::Adopt(std::move(own)))));
+
+    TempDir folder;
+    int pictures = 0;
+    const std::string html = Export(0, folder.Path(), &pictures);
+    EXPECT_EQ(pictures, 0) << html;
+    const size_t at = html.find("path=\"m");
+    ASSERT_NE(at, std::string::npos) << html;
+    const std::string value = html.substr(at + 6, html.find('"', at + 6) - at - 6);
+    EXPECT_EQ(value.compare(0, 10, "m0,0l1000,"), 0) << value;
+    EXPECT_EQ(std::count(value.begin(), value.end(), 'c'), 1) << value;
+    EXPECT_EQ(value.substr(value.size() - 5), "l0,0e") << value;
+    EXPECT_NE(html.find("coordsize=\"2100,3600\""), std::string::npos) << html;
+}
+
 TEST_F(XhtmlExport, FillsAsColoursAndPictures)
 {
     using namespace Qel::Shape;

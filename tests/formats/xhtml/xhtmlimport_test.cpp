@@ -239,6 +239,27 @@ TEST(XhtmlImport, TextImportAlignsOnlyWhatItInserted)
     EXPECT_EQ(document->ParagraphAt(2)->GetParaData().GetAlignment(), ZorAlignCentre);
 }
 
+// A model of several bodies: each body's paragraphs go in with line breaks
+// between them, and the next body's follow the last of them directly.
+TEST(XhtmlImport, TextImportTakesEveryBodyInTurn)
+{
+    CentredModel model({u"One", u"Two"});
+    HtmlTreeNode* root = model.context.Tree().Begin().node;
+    ASSERT_NE(root, nullptr);
+    HtmlTreeNode* second = model.Append(root, kHtmlTextBody);
+    model.Append(model.Append(second, kHtmlParagraph), kHtmlRun)->value.text = u"Three";
+    // Something other than a body between them does not end the walk.
+    model.Append(root, kHtmlParaFormat);
+    HtmlTreeNode* third = model.Append(root, kHtmlTextBody);
+    model.Append(model.Append(third, kHtmlParagraph), kHtmlRun)->value.text = u"Four";
+    std::unique_ptr<CZorTextObject> text = NewText(u"");
+    uint16_t offset = 0;
+    CXHTMLImport import(nullptr, model.context);
+    ASSERT_EQ(import.ImportIntoText(*text, offset), 1);
+    EXPECT_EQ(std::u16string(text->GetPlainText().GetString()).substr(0, 16), u"One\nTwoThreeFour");
+    EXPECT_EQ(offset, 16);
+}
+
 // The 16-bit insert position never wraps round to the text's start: a run
 // that would pass the limit is refused and the position stays.
 TEST(XhtmlImport, TextImportStopsAtTheSixteenBitLimit)

@@ -127,6 +127,9 @@ TEST(CustomizeContext, CustomizationMenuIsOnePerWindowAndClosesWhenTheFocusLeave
     ASSERT_EQ(menu->GetChildCount(), 1);
     EXPECT_EQ(menu->GetChildAt(0)->GetCommandId(), kQelCustomizeSheetCommand);
     EXPECT_TRUE(menu->GetChildAt(0)->IsMenuMode());
+    // A right click on the menu's own entry keeps the item it acts on.
+    context.SetClickedItem(CQelCustomizeContext::kPopupItem, menu->GetChildAt(0));
+    EXPECT_EQ(context.GetClickedCommand(), 0x7300);
     EXPECT_EQ(context.GetContextMenuWindow(), frame.window);
     EXPECT_TRUE(context.IsMenuTimerRunning());
     RECT placed{};

@@ -14,6 +14,7 @@
 #include "platform/ui/messageloop.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
+#include "platform/win/window.h"
 
 #include <gtest/gtest.h>
 
@@ -523,4 +524,107 @@ TEST(DockLayoutStore, TooManyFloatingPanesMakeADamagedRecord)
     EXPECT_EQ(f.manager->GetFloatingPaneCount(), 0);
     ASSERT_NE(f.manager->FindTaskPaneBar(), nullptr);
     EXPECT_TRUE(f.manager->FindTaskPaneBar()->IsDocked());
+}
+
+namespace {
+
+struct MenuListHost final : IQelFloatingBarHost
+{
+    QelFrameFakes::Manager manager;
+    HWND GetFrameWindow() override { return nullptr; }
+    IQelFrameBarManager* GetBarManagerFace() override { return &manager; }
+    bool DropFloatingBar(CQelFloatingBarWnd*, POINT) override { return false; }
+    bool IsOverDockSite(POINT) override { return false; }
+    void DockBarBack(CQelFloatingBarWnd*) override {}
+    void OnFloatingBarClosed(CQelFloatingBarWnd*) override {}
+    void OnFloatingWindowDestroyed(CQelFloatingBarWnd*) override {}
+};
+
+} // namespace
+
+// A floating menu list (style 0x40000) starts its hover timer over an entry
+// that opens a menu, not over a plain one; a bar of style 0x400 takes no
+// activation from a click.
+TEST(FloatingBar, AMenuListHoversOverItsMenusAndANoActivateBarStaysInactive)
+{
+    QelUiSetHeadless(true);
+    for (const DWORD style : {CQelFloatingBarWnd::kStyleNotResizable | CQelFloatingBarWnd::kStyleNoActivate,
+                              DWORD(CQelFloatingBarWnd::kStyleNotResizable)}) {
+        MenuListHost host;
+        CQelToolBar bar(QEL_BAR_TOOLBAR, 7, style, u"List", 1, &host.manager);
+        bar.InsertItem(CreateFrameCtrlItemForCommand(24192, QEL_ITEM_GRIPPER), -1);
+        bar.InsertItem(MakeWideItem(0x7300), -1);
+        bar.InsertItem(CreateFrameCtrlItemForCommand(0x7301, QEL_ITEM_POPUP), -1);
+        bar.InsertItem(CreateFrameCtrlItemForCommand(24193, QEL_ITEM_CHEVRON), -1);
+        CQelFloatingBarWnd window(&bar, &host);
+        ASSERT_TRUE(window.Create(nullptr, POINT{10, 10}, false));
+        const LRESULT activation = SendMessageW(window.GetWindow(), WM_MOUSEACTIVATE, 0, 0);
+        EXPECT_EQ(activation, (style & CQelFloatingBarWnd::kStyleNoActivate) ? MA_NOACTIVATE : MA_ACTIVATE);
+        auto moveOver = [&](CQelFrameCtrlItem* item) {
+            const RECT r = item->GetItemRect();
+            SendMessageW(window.GetWindow(), WM_MOUSEMOVE, 0,
+                         MAKELPARAM(WORD((r.left + r.right) / 2), WORD((r.top + r.bottom) / 2)));
+        };
+        moveOver(bar.GetItem(1));
+        EXPECT_FALSE(window.IsHoverTimerRunning());
+        moveOver(bar.GetItem(2));
+        EXPECT_TRUE(window.IsHoverTimerRunning());
+        EXPECT_EQ(window.GetPendingItem(), bar.GetItem(2));
+        // The timer's turn over the entry it waits for, with no menu open to
+        // switch from, leaves the bar as it is when the item is not hot.
+        bar.GetItem(2)->SetHot(false, false);
+        window.OnHoverTimer();
+        EXPECT_FALSE(bar.GetItem(2)->IsDroppedDown());
+        window.StopHoverTimer();
+        EXPECT_FALSE(window.IsHoverTimerRunning());
+        window.Destroy();
+    }
+}
+
+namespace {
+
+struct FocusBar final : CQelToolBar
+{
+    int releases = 0;
+    FocusBar(IQelFrameBarManager* manager) : CQelToolBar(QEL_BAR_TOOLBAR, 8, 0, u"Focus", 1, manager) {}
+    void ReleaseFocus() override { ++releases; }
+};
+
+} // namespace
+
+// A floating window's bar gives up the keyboard when the window loses it;
+// while it floats its place is the window, and the stored floating record
+// of a bar whose place is a row brings no window back (a torn-off bar's
+// always does).
+TEST(FloatingBar, ReleasesTheKeyboardAndKeepsItsStoredPlaceByItsFlagWord)
+{
+    QelUiSetHeadless(true);
+    MenuListHost host;
+    FocusBar bar(&host.manager);
+    bar.InsertItem(CreateFrameCtrlItemForCommand(24192, QEL_ITEM_GRIPPER), -1);
+    bar.InsertItem(MakeWideItem(0x7300), -1);
+    bar.InsertItem(CreateFrameCtrlItemForCommand(24193, QEL_ITEM_CHEVRON), -1);
+    EXPECT_EQ(bar.GetSavedValue2(), 2);
+    CQelFloatingBarWnd window(&bar, &host);
+    ASSERT_TRUE(window.Create(nullptr, POINT{10, 10}, false));
+    EXPECT_EQ(bar.GetSavedValue2(), CQelFloatingBarWnd::kSavedValueFloating);
+    SendMessageW(window.GetWindow(), WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(bar.releases, 1);
+    window.Destroy();
+
+    struct Case
+    {
+        bool tornOff;
+        int savedValue2;
+        bool keeps;
+    };
+    const Case cases[] = {{false, 0, true}, {false, 2, false}, {true, 2, true}, {true, 0, true}};
+    for (const Case& c : cases) {
+        bar.SetTornOff(c.tornOff);
+        bar.SetSavedValue2(c.savedValue2);
+        const LONG word = CQelFloatingBarWnd::GetStoredFlagWord(&bar);
+        EXPECT_EQ(word, c.tornOff ? 1 : 0);
+        EXPECT_EQ(CQelFloatingBarWnd::KeepsStoredWindow(&bar, word), c.keeps) << c.tornOff << c.savedValue2;
+    }
+    EXPECT_FALSE(CQelFloatingBarWnd::KeepsStoredWindow(nullptr, 1));
 }

@@ -1,13 +1,16 @@
 // Pages torn off a pane stack, panes moved between stacks, and the floating
 // pane window that holds torn-off pages (without a display).
 #include "../barrecord.h"
+#include "../framefakes.h"
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
+#include "frame/core/dialogtemplates.h"
 #include "frame/core/framebarsite.h"
 #include "frame/panes/floating/floatingpanewnd.h"
 #include "frame/panes/stack/panestack.h"
 #include "frame/panes/taskpane/slidingtabpanel.h"
 #include "frame/panes/taskpane/taskpanebar.h"
+#include "platform/ui/gesture.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/ui.h"
@@ -32,12 +35,19 @@ struct SheetPage final : IQelWorkspacePage
     int id;
     bool visible = true;
     CQelPaneStack* host = nullptr;
+    std::vector<std::pair<UINT, WPARAM>> keys;
     explicit SheetPage(int pageId) : id(pageId) {}
     int GetPageId() override { return id; }
     std::u16string GetTabText() override { return u"Page"; }
     bool IsPageVisible() override { return visible; }
     void DrawContent(CHDrawCtx&, const RECT&) override {}
     void AttachToHost(CQelPaneStack* stack) override { host = stack; }
+    void RuzuPage(bool ruzu, bool) override { visible = ruzu; }
+    bool ForwardToPage(int message, int wParam, int) override
+    {
+        keys.emplace_back(UINT(message), WPARAM(wParam));
+        return true;
+    }
 };
 
 struct StackHost final : IQelPaneStackHost
@@ -231,7 +241,10 @@ struct PaneHost final : IQelFloatingPaneHost
     }
     std::vector<CQelFloatingPaneWnd*> gone;
     int changes = 0;
-    HWND GetFrameWindow() override { return nullptr; }
+    HWND frame = nullptr;
+    int deactivations = 0;
+    HWND GetFrameWindow() override { return frame; }
+    void DeactivateActiveObject() override { ++deactivations; }
     std::unique_ptr<CQelTabPanelBase> CreatePane(CQelPaneStack* stack) override
     {
         return std::make_unique<CQelTabPanelBase>(stack);
@@ -320,6 +333,101 @@ TEST(FloatingPaneWindow, ClosingHidesItUnlessTheWorkspaceKeepsEveryPageDocked)
     f.Pump();
     EXPECT_EQ(f.window->GetWindow(), nullptr);
     EXPECT_EQ(f.host.gone, std::vector<CQelFloatingPaneWnd*>{f.window.get()});
+}
+
+// Every border and corner resizes the window, which never gets smaller
+// than its least size; the caption carries the task pane's name.
+TEST(FloatingPaneWindow, EveryBorderAndCornerResizesIt)
+{
+    FloatingFixture f;
+    f.window->GetStack().SetFloatRect(RECT{40, 50, 340, 350});
+    ASSERT_TRUE(f.window->Create(nullptr));
+    EXPECT_EQ(QelGetWindowText(f.window->GetWindow()), QelDialogText(CQelPaneStack::kFloatCaptionString));
+    EXPECT_FALSE(QelDialogText(CQelPaneStack::kFloatCaptionString).empty());
+    const int b = CQelFloatingPaneWnd::kBorder;
+    const std::pair<POINT, int> borders[] = {
+        {{0, 0}, QEL_HTTOPLEFT},
+        {{299, 0}, QEL_HTTOPRIGHT},
+        {{0, 299}, QEL_HTBOTTOMLEFT},
+        {{299, 299}, QEL_HTBOTTOMRIGHT},
+        {{1, 150}, QEL_HTLEFT},
+        {{300 - b, 150}, QEL_HTRIGHT},
+        {{150, b - 1}, QEL_HTTOP},
+        {{150, 300 - b}, QEL_HTBOTTOM},
+        {{150, 150}, 0},
+        {{b, 150}, 0},
+    };
+    for (const auto& [point, border] : borders)
+        EXPECT_EQ(f.window->BorderAt(point), border) << point.x << "," << point.y;
+
+    // Dragging a border moves that edge only; the opposite one stays where
+    // the least size stops it.
+    const RECT start{100, 100, 400, 400};
+    struct Case
+    {
+        int border;
+        LONG dx, dy;
+        RECT expect;
+    };
+    const int w = CQelFloatingPaneWnd::kMinWidth, h = CQelFloatingPaneWnd::kMinHeight;
+    const Case cases[] = {
+        {QEL_HTLEFT, -20, 5, {80, 100, 400, 400}},
+        {QEL_HTTOP, 3, 30, {100, 130, 400, 400}},
+        {QEL_HTTOPLEFT, 500, 500, {400 - w, 400 - h, 400, 400}},
+        {QEL_HTBOTTOMRIGHT, -500, 10, {100, 100, 100 + w, 410}},
+        {QEL_HTTOPRIGHT, 7, -7, {100, 93, 407, 400}},
+        {QEL_HTBOTTOMLEFT, -4, 4, {96, 100, 400, 404}},
+    };
+    for (const Case& c : cases) {
+        const RECT r = CQelFloatingPaneWnd::ResizedRect(start, c.border, c.dx, c.dy);
+        EXPECT_TRUE(r.left == c.expect.left && r.top == c.expect.top && r.right == c.expect.right &&
+                    r.bottom == c.expect.bottom)
+            << c.border << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+}
+
+// The window's keys go to the page of its current pane, Alt with a letter
+// to the frame's menus; taking the keyboard lights the stack's tabs again
+// and ends the active object of the task pane, losing it unlights them.
+TEST(FloatingPaneWindow, KeysGoToTheCurrentPageAndAltKeysToTheFramesMenus)
+{
+    FloatingFixture f;
+    QelFrameFakes::RecordingWindow frame;
+    f.host.frame = frame.hwnd;
+    ASSERT_TRUE(f.window->Create(nullptr));
+    HWND window = f.window->GetWindow();
+    CQelPaneStack& stack = f.window->GetStack();
+    ASSERT_TRUE(stack.SetCurrentPane(stack.GetPaneAt(0)));
+    EXPECT_EQ(SendMessageW(window, WM_KEYDOWN, WPARAM(VK_DOWN), 0), 1);
+    SendMessageW(window, WM_KEYUP, WPARAM(VK_DOWN), 0);
+    EXPECT_EQ(f.pages[2]->keys, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, WPARAM(VK_DOWN)},
+                                                                      {WM_KEYUP, WPARAM(VK_DOWN)}}));
+    SendMessageW(window, WM_SYSKEYDOWN, WPARAM('F'), 0);
+    SendMessageW(window, WM_SYSKEYDOWN, WPARAM(VK_F10), 0);
+    f.Pump();
+    std::vector<WPARAM> menuChars;
+    for (const auto& m : frame.messages)
+        if (m.message == WM_MENUCHAR) menuChars.push_back(m.wParam);
+    EXPECT_EQ(menuChars, std::vector<WPARAM>{WPARAM('f')});
+    EXPECT_EQ(f.pages[2]->keys.size(), 2u); // Alt keys are not the page's
+
+    SendMessageW(window, WM_KILLFOCUS, 0, 0);
+    EXPECT_FALSE(stack.IsHotTracking());
+    SendMessageW(window, WM_SETFOCUS, 0, 0);
+    EXPECT_TRUE(stack.IsHotTracking());
+    EXPECT_EQ(f.host.deactivations, 1);
+    // Its gestures go to the gesture engine, which forgets them with the
+    // window.
+    QelGestureInfo pan;
+    pan.id = QEL_GID_PAN;
+    pan.flags = QEL_GF_BEGIN;
+    EXPECT_EQ(QelDeliverGesture(window, pan), 1);
+    EXPECT_TRUE(GetGestureEngine().IsTracking(window));
+    SendMessageW(window, WM_DESTROY, 0, 0);
+    EXPECT_FALSE(GetGestureEngine().IsTracking(window));
+    // Without a current pane no page hears the keys.
+    CQelPaneStack empty(&f.taskHost);
+    EXPECT_FALSE(empty.ForwardToCurrentPane(WM_KEYDOWN, WPARAM(VK_DOWN), 0));
 }
 
 TEST(FloatingPaneWindow, StoredPlacementRoundTripsAndADamagedOneIsRefused)
@@ -630,4 +738,34 @@ TEST(SlidingTabPanel, TogglingAutoHideOpensOrClosesTheSlidingWindow)
     f.Move(f.TabCentre(1), WM_LBUTTONDOWN);
     EXPECT_EQ(f.panel->GetActivePage(), &f.second);
     EXPECT_EQ(f.panel->GetSlidingWindow(), nullptr);
+}
+
+// What the stack hands its panes reaches every pane (or the first that
+// takes it), and the layout follows the panes that show.
+TEST(PaneStack, HandsItsPanesWhatTheStackHears)
+{
+    std::map<int, std::unique_ptr<SheetPage>> pages;
+    StackHost host;
+    CQelPaneStack stack(&host);
+    Fill(stack, pages, {{1, 2}, {3}});
+    stack.SetItemRect(RECT{0, 0, 200, 400});
+    ASSERT_EQ(stack.CountVisiblePanes(), 2);
+    // Hiding the only page of the second pane leaves one visible pane and
+    // no splitter.
+    EXPECT_TRUE(stack.RuzuPage(pages[3].get(), false, false));
+    EXPECT_EQ(stack.CountVisiblePanes(), 1);
+    EXPECT_EQ(stack.GetSplitterCount(), 0);
+    EXPECT_TRUE(stack.IsLayoutValid());
+    SheetPage stranger(9);
+    EXPECT_FALSE(stack.RuzuPage(&stranger, true, true));
+    EXPECT_TRUE(stack.RuzuPage(pages[3].get(), true, false));
+    EXPECT_EQ(stack.GetSplitterCount(), 1);
+    EXPECT_FALSE(stack.UpdatePanes(0, 0)); // the pages did nothing
+    EXPECT_FALSE(stack.IsLayoutValid());
+    // The header under a point is the first visible pane's there.
+    stack.SetItemRect(RECT{0, 0, 200, 400});
+    EXPECT_EQ(stack.HeaderAtPoint(POINT{500, 500}), nullptr);
+    stack.ClearHeadersHot();
+    stack.DeactivatePanes();
+    EXPECT_EQ(stack.GetPaneAt(0)->GetActivePage(), nullptr);
 }

@@ -3,6 +3,7 @@
 // cleaning of command texts.
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
+#include "frame/core/dialogtemplates.h"
 #include "frame/menus/popupitem.h"
 #include "frame/panes/workspace/workspacetree.h"
 
@@ -286,4 +287,63 @@ TEST(WorkspaceTree, GroupsBuildTheirControlsAndTheWorkspacesAreListed)
     EXPECT_EQ(nested->GetChildAt(0)->GetCommandId(), 0x7301);
     EXPECT_EQ(std::u16string(nested->GetChildAt(0)->GetText()), u"Print");
     EXPECT_EQ(std::u16string(parent.GetChildAt(2)->GetText()), u"More Commands");
+}
+
+// Each item node gives the control the workspace made for it its text and
+// remembers it (a sub-menu also its entries, the "more" item its string);
+// the page table's rows point at the items' descriptors and nodes, and the
+// root's workspaces are found by position.
+TEST(WorkspaceTree, ItemNodesConfigureTheirControlsAndTheRowsPointAtThem)
+{
+    auto root = CreateWorkspaceNode(QEL_WSNODE_PLAIN);
+    ASSERT_EQ(workspacetree_test::AddCommand(*root, 0x7300, u"Save (&S)..."), QelAddToWorkspaceResult::Added);
+    EXPECT_EQ(GetWorkspaceAt(*root, 0), root->children[0].get());
+    EXPECT_EQ(GetWorkspaceAt(*root, 1), nullptr);
+    EXPECT_EQ(GetWorkspaceAt(*root, -1), nullptr);
+    CQelWorkspaceNode& workspace = *GetWorkspaceAt(*root, 0);
+    CQelWorkspaceNode& group = *workspace.children[0]->children[0];
+    CQelWorkspaceNode& item = *group.children[0];
+    ASSERT_EQ(BuildWorkspacePageTable(workspace), 2);
+    const auto& rows = *workspace.pageTable[0].layout;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].item, nullptr); // the group's row
+    EXPECT_EQ(rows[1].desc, &item.desc);
+    EXPECT_EQ(rows[1].item, static_cast<IQelWorkspaceItemConfig*>(&item));
+
+    // A control without text takes the item's; one with a text keeps it.
+    QelCtrlItemDesc desc{};
+    desc.id = 0x7300;
+    desc.type = 1;
+    CQelDetachedCommandInfo bare(desc);
+    bare.info.id = 0x7300;
+    bare.info.name = u"";
+    CQelFrameCtrlItem blank(bare.info);
+    rows[1].item->ConfigureControl(&blank);
+    EXPECT_EQ(std::u16string(blank.GetText()), u"Save ");
+    EXPECT_EQ(item.GetControl(), &blank);
+    CQelFrameCtrlItem named(bare.info);
+    named.SetText(u"Keep");
+    item.ConfigureControl(&named);
+    EXPECT_EQ(std::u16string(named.GetText()), u"Keep");
+
+    // A sub-menu: its caption and its entries under the control.
+    auto submenu = CreateWorkspaceNode(QEL_WSNODE_SUBMENU);
+    submenu->caption = u"More tools";
+    submenu->AppendChild(CreateWorkspaceCommandItem(0x7301, nullptr, u"Print"));
+    QelCtrlItemDesc popupDesc{};
+    popupDesc.type = 7;
+    const CQelDetachedCommandInfo popupInfo(popupDesc);
+    CQelPopupItem popup(popupInfo.info);
+    submenu->ConfigureControl(&popup);
+    EXPECT_EQ(std::u16string(popup.GetText()), u"More tools");
+    ASSERT_EQ(popup.GetChildCount(), 1);
+    EXPECT_EQ(std::u16string(popup.GetChildAt(0)->GetText()), u"Print");
+    // The "more" item: its string. A group configures nothing.
+    auto more = CreateWorkspaceNode(QEL_WSNODE_MORE);
+    CQelFrameCtrlItem moreControl(bare.info);
+    more->ConfigureControl(&moreControl);
+    EXPECT_EQ(std::u16string(moreControl.GetText()), QelLoadText(kQelWorkspaceMoreString));
+    EXPECT_FALSE(QelLoadText(kQelWorkspaceMoreString).empty());
+    group.ConfigureControl(&moreControl);
+    EXPECT_EQ(group.GetControl(), nullptr);
 }

@@ -28,8 +28,33 @@ TEST(SystemClipboard, FormatsTravelUnderTheirDesktopNames)
     // HTML goes out under its own name and as the plain document.
     EXPECT_EQ(QelDesktopClipboardTargets(RegisterClipboardFormatW(u"HTML Format")),
               (std::vector<std::string>{"HTML Format", "text/html"}));
-    EXPECT_TRUE(QelDesktopClipboardTargets(CF_DIB).empty());
+    // Bitmaps travel as BMP files.
+    EXPECT_EQ(QelDesktopClipboardTargets(CF_DIB), (std::vector<std::string>{"image/bmp"}));
     EXPECT_TRUE(QelDesktopClipboardTargets(0xBFFF).empty());
+}
+
+// A packed DIB becomes a BMP file with the offset of its bits past the
+// header and colour table (a 256-colour table here), and back; damaged
+// headers give nothing.
+TEST(SystemClipboard, DibsAndBmpFilesConvert)
+{
+    std::vector<uint8_t> dib(40 + 1024 + 4, 0);
+    dib[0] = 40;
+    dib[4] = 1; // 1 x 1
+    dib[8] = 1;
+    dib[12] = 1;
+    dib[14] = 8; // bits per pixel
+    const std::vector<uint8_t> file = QelDibToBmpFile(dib.data(), dib.size());
+    ASSERT_EQ(file.size(), 14 + dib.size());
+    EXPECT_EQ(file[0], 'B');
+    EXPECT_EQ(file[1], 'M');
+    EXPECT_EQ(file[10] | file[11] << 8, 14 + 40 + 1024);
+    EXPECT_EQ(QelBmpFileToDib(file.data(), file.size()), dib);
+    dib[0] = 200; // a header larger than the DIB
+    EXPECT_TRUE(QelDibToBmpFile(dib.data(), dib.size()).empty());
+    const uint8_t notBmp[30] = {'P', 'K'};
+    EXPECT_TRUE(QelBmpFileToDib(notBmp, sizeof notBmp).empty());
+    EXPECT_TRUE(QelBmpFileToDib(file.data(), 20).empty());
 }
 
 // With a display: what the program puts on the clipboard is rendered for a
@@ -88,6 +113,28 @@ TEST(SystemClipboard, AnotherOwnersContentIsRead)
     ASSERT_NE(picture, nullptr);
     ASSERT_GT(GlobalSize(picture), 8u);
     EXPECT_EQ(std::memcmp(GlobalLock(picture), "\x89PNG\r\n\x1a\n", 8), 0);
+    ASSERT_TRUE(CloseClipboard());
+
+    // A BMP file offered as image/bmp is read as the clipboard's bitmap (its
+    // DIB, without the file header).
+    static const uint8_t kBmp[] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0,    0,    0,    40,
+                                   0,   0,   0,  1, 0, 0, 0, 1, 0, 0, 0,  1,    0,    24,   0,
+                                   0,   0,   0,  0, 4, 0, 0, 0, 0, 0, 0,  0,    0,    0,    0,
+                                   0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0x11, 0x22, 0x33, 0};
+    GtkTargetEntry bmpTarget = {const_cast<gchar*>("image/bmp"), 0, 0};
+    gtk_clipboard_set_with_data(
+        desktop, &bmpTarget, 1,
+        [](GtkClipboard*, GtkSelectionData* selection, guint, gpointer) {
+            gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8, kBmp,
+                                   gint(sizeof kBmp));
+        },
+        nullptr, nullptr);
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE dib = GetClipboardData(CF_DIB);
+    ASSERT_NE(dib, nullptr);
+    ASSERT_EQ(GlobalSize(dib), sizeof kBmp - 14);
+    EXPECT_EQ(std::memcmp(GlobalLock(dib), kBmp + 14, sizeof kBmp - 14), 0);
     ASSERT_TRUE(CloseClipboard());
 
     // Another program's clipboard drawing package, under its own name.

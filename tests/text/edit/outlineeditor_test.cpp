@@ -2,10 +2,16 @@
 // step with their slide texts, and paragraph levels changed across entries
 // (a level-0 paragraph promoted out of its entry starts an entry of its own).
 #include "text/edit/outlineview.h"
+#include "text/edit/textdrawer.h"
 #include "text/edit/texteditcommands.h"
 #include "text/edit/texteditor.h"
 #include "text/edit/textformatcommands.h"
 
+#include "platform/gdiplus/brush.h"
+#include "platform/gdiplus/image.h"
+#include "shape/form/formsloader.h"
+#include "shape/form/shapeengine.h"
+#include "shape/style/theme.h"
 #include "tests/text/layout/layoutfixture.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +147,16 @@ struct OeView final : IZorOutlineEntryList
         messages.emplace_back(message, wParam);
     }
     LONG MeasureEntryIndent(const CZorTextObject&, IZorTextPainter&) override { return indent; }
+    // Even bodies are titles (the first of each slide's two), two bodies a
+    // slide, and a symbol of 16 by 12 pixels.
+    int EntryKind(int body) override { return body % 2 == 0 ? 0 : 1; }
+    WORD EntrySlide(int body) override { return WORD(body / 2); }
+    Qel::Gdiplus::Image* SlideSymbol(WORD slide, bool selected) override
+    {
+        symbolsAsked.emplace_back(slide, selected);
+        return &symbol;
+    }
+    int NumberingBase() override { return base; }
 
     CZorTextObject& outline;
     FakeHost host;
@@ -148,6 +164,9 @@ struct OeView final : IZorOutlineEntryList
     std::vector<bool> titles;
     int current = 0;
     LONG indent = 0;
+    int base = 1;
+    Qel::Gdiplus::Bitmap symbol{16, 12};
+    std::vector<std::pair<WORD, bool>> symbolsAsked;
     int begun = 0, ended = 0;
     std::vector<int> refreshed, removed, touched;
     std::vector<std::pair<UINT, WPARAM>> messages;
@@ -327,6 +346,186 @@ TEST(OutlineEditor, StaleEntriesAreRebuiltFromTheirSlides)
     o.editor.SetCaretPosition(TextPosition(0, 4), o.editor.CaretHolder(), true);
     ASSERT_EQ(InsertTextAtCaret(o.editor, u"s"), 1);
     EXPECT_EQ(OeShow(*o.text, 0), u"Plans");
+}
+
+} // namespace
+
+namespace {
+
+// A painter that records the runs, pictures and strings it draws, with the
+// origin and zoom it was given.
+struct OeDrawing final : FixedMetricsPainter
+{
+    struct Run
+    {
+        std::u16string text;
+        float x, y;
+        bool bold;
+    };
+    struct Picture
+    {
+        RECT rect;
+        float originX;
+        int zoom;
+    };
+    struct String
+    {
+        std::u16string text;
+        int x, y;
+    };
+    std::unique_ptr<Qel::Gdiplus::Brush> brush;
+    float origin[2] = {0, 0};
+    int zoom = 100;
+    std::vector<Run> runs;
+    std::vector<Picture> pictures;
+    std::vector<String> strings;
+    std::vector<RECT> inverted;
+
+    void SetBrush(Qel::Gdiplus::Brush* b) override { brush.reset(b); }
+    void SetOriginF(float x, float y) override
+    {
+        origin[0] = x;
+        origin[1] = y;
+    }
+    void SetZoom(int percent) override { zoom = percent; }
+    int GetZoom() override { return zoom; }
+    void DrawRun(const CQelStringW& run, int start, int count, const TextPointF* positions) override
+    {
+        runs.push_back({std::u16string(run.GetString() + start, size_t(count)), positions[0].x + origin[0],
+                        positions[0].y + origin[1], font.GetInt(ZorFontKey::Bold) > 0});
+    }
+    int DrawImage(Qel::Gdiplus::Image* const*, const RECT* rect, int) override
+    {
+        pictures.push_back({*rect, origin[0], zoom});
+        return 0;
+    }
+    int DrawString(int x, int y, const CQelStringW& text) override
+    {
+        strings.push_back({std::u16string(text.GetString(), size_t(text.GetLength())), x, y});
+        return 1;
+    }
+    int InvertRectangle(const RECT* rect) override
+    {
+        inverted.push_back(*rect);
+        return 0;
+    }
+};
+
+struct OeShapeEngine
+{
+    OeShapeEngine()
+    {
+        Qel::Shape::ShapeEngine::Instance()->Initialize(Qel::Memory::SharePtr<Qel::Shape::FormsLoader>(),
+                                                        914400.0f, CQelStringW(), nullptr);
+    }
+    ~OeShapeEngine() { Qel::Shape::ShapeEngine::Instance()->Uninitialize(); }
+};
+
+// Where the layout put a character of a body's first paragraph (before the
+// drawing's indentation and zoom).
+float OeLaidOutX(const CZorTextObject& text, int body, int index)
+{
+    const CZorTextCharBox& box = text.GetDocumentSite(body)->ParagraphSiteAt(0)->CharBoxAt(index);
+    return box.left + box.alignmentOffset;
+}
+
+// The outline laid out and drawn for its view at the zoom.
+void OeDraw(OeOutline& o, OeDrawing& drawing, int zoom, const CZorTextSelection* selection = nullptr)
+{
+    o.text->GetDrawAttribute()->zoomX = zoom;
+    o.text->GetDrawAttribute()->zoomY = zoom;
+    FixedMetricsPainter layout;
+    CZorTextFormater::Instance()->Format(o.text.get(), &layout, 0, 1, 0);
+    const Qel::Memory::SharePtr<Qel::Shape::Theme> theme = Qel::Shape::GetDefaultTheme();
+    TextDrawColours colours;
+    colours.theme = theme.Get();
+    DrawTextObject(*o.text, *CZorTextDrawer::Instance(), drawing, selection, colours, 0, 0, nullptr,
+                   TextSingleColour(), &o.view);
+}
+
+TEST(OutlineDrawing, EntriesStandRightOfTheirNumbersAndSymbolsTitlesBold)
+{
+    const auto locale = UsEnglish();
+    OeShapeEngine engine;
+    OeOutline o;
+    o.view.indent = 30;
+    o.text->GetDrawAttribute()->numberFont = RunFont(12);
+    OeDrawing drawing;
+    OeDraw(o, drawing, 100);
+    ASSERT_FALSE(drawing.runs.empty());
+    // Every entry right of the indentation; only the titles bold.
+    std::vector<std::u16string> bold, plain;
+    for (const OeDrawing::Run& run : drawing.runs) {
+        EXPECT_GE(run.x, 30.0f) << std::string(run.text.begin(), run.text.end());
+        (run.bold ? bold : plain).push_back(run.text);
+    }
+    EXPECT_EQ(bold, (std::vector<std::u16string>{u"Plan", u"Build"}));
+    EXPECT_EQ(drawing.runs.front().x, 30.0f + OeLaidOutX(*o.text, 0, 0));
+    // Each title has its slide's symbol at the indentation and its number
+    // at the left of the margin.
+    ASSERT_EQ(drawing.pictures.size(), 2u);
+    EXPECT_EQ(drawing.pictures[0].originX, 30.0f);
+    EXPECT_EQ(drawing.pictures[0].rect.left, 0);
+    EXPECT_EQ(drawing.pictures[0].rect.right, 16);
+    EXPECT_EQ(drawing.pictures[0].rect.bottom - drawing.pictures[0].rect.top, 12);
+    EXPECT_GT(drawing.pictures[1].rect.top, drawing.pictures[0].rect.top);
+    ASSERT_EQ(drawing.strings.size(), 2u);
+    EXPECT_EQ(drawing.strings[0].text, u"1");
+    EXPECT_EQ(drawing.strings[1].text, u"2");
+    EXPECT_EQ(drawing.strings[0].x, 1);
+    // The number is centred on the symbol (its 20-pixel line in the
+    // number font of 12 points).
+    const int middle = (drawing.pictures[0].rect.top + drawing.pictures[0].rect.bottom) / 2;
+    EXPECT_NEAR(drawing.strings[0].y + 10, middle, 1);
+    EXPECT_EQ(o.view.symbolsAsked, (std::vector<std::pair<WORD, bool>>{{0, false}, {1, false}}));
+
+    // Numbered from the view's base; a slide with its title selected asks
+    // for the selected symbol.
+    o.view.base = 5;
+    o.view.symbolsAsked.clear();
+    OeDrawing again;
+    CZorTextSelection selection;
+    selection.SetStart(ZorSelectionKind::Text, TextPosition(2, 0));
+    selection.SetEnd(ZorSelectionKind::Text, TextPosition(2, 3));
+    OeDraw(o, again, 100, &selection);
+    ASSERT_EQ(again.strings.size(), 2u);
+    EXPECT_EQ(again.strings[1].text, u"6");
+    EXPECT_EQ(o.view.symbolsAsked, (std::vector<std::pair<WORD, bool>>{{0, false}, {1, true}}));
+    // The selection is inverted right of the indentation.
+    ASSERT_EQ(again.inverted.size(), 1u);
+    EXPECT_EQ(again.inverted[0].left, 30 + LONG(OeLaidOutX(*o.text, 2, 0)));
+    EXPECT_EQ(again.inverted[0].right, 30 + LONG(OeLaidOutX(*o.text, 2, 0)) + 3 * 8);
+}
+
+TEST(OutlineDrawing, TheOutlineZoomScalesEntriesAndTheirCaretButNotTheIndentation)
+{
+    const auto locale = UsEnglish();
+    OeShapeEngine engine;
+    OeOutline o;
+    o.view.indent = 30;
+    OeDrawing normal, doubled;
+    OeDraw(o, normal, 100);
+    OeDraw(o, doubled, 200);
+    ASSERT_EQ(normal.runs.size(), doubled.runs.size());
+    for (size_t i = 0; i < normal.runs.size(); ++i) {
+        EXPECT_FLOAT_EQ(doubled.runs[i].x - 30, 2 * (normal.runs[i].x - 30)) << i;
+        EXPECT_NEAR(doubled.runs[i].y, 2 * normal.runs[i].y, 1) << i;
+    }
+    // The symbol at the zoom, the number at 100.
+    ASSERT_EQ(doubled.pictures.size(), 2u);
+    EXPECT_EQ(doubled.pictures[0].zoom, 200);
+
+    // The caret: right of the indentation, two letters of 8 pixels at 200 %;
+    // a click there finds the same place again.
+    o.editor.outlineIndent = 30;
+    o.editor.SetCaretPosition(TextPosition(0, 2), o.editor.CaretHolder(), true);
+    o.editor.CaretHolder()->Invalidate();
+    o.editor.ShowCaret(true);
+    const LONG caretX = 30 + 2 * LONG(OeLaidOutX(*o.text, 0, 2));
+    EXPECT_EQ(o.editor.CaretHolder()->x, caretX);
+    o.editor.SetCaretPosition(TextPosition(0, 0), o.editor.CaretHolder(), true);
+    o.editor.CaretFromPoint(POINT{caretX + 1, o.editor.CaretHolder()->y + 2});
+    EXPECT_EQ(o.editor.CaretHolder()->position, TextPosition(0, 2));
 }
 
 } // namespace
