@@ -427,9 +427,9 @@ bool CQelSlidingWorkspaceWindow::OnKey(UINT message, WPARAM wParam, LPARAM lPara
         return false;
     }
     CQelPaneStack* stack = GetStack();
-    CQelTabPanelBase* pane = stack ? stack->GetCurrentPane() : nullptr;
-    if (!pane && stack) pane = stack->NextVisiblePane(nullptr);
-    if (pane) pane->ForwardToActivePage(int(message), int(wParam), int(lParam));
+    if (!stack) return true;
+    if (!stack->GetCurrentPane()) stack->SetCurrentPane(stack->NextVisiblePane(nullptr));
+    stack->ForwardToCurrentPane(message, wParam, lParam);
     return true;
 }
 
