@@ -391,7 +391,11 @@ void CQelTextControl::GtkPushList()
             this, nullptr);
         m_imageRenderer = renderer;
     }
-    if (m_kind == QelTextControlKind::Combo && m_textWidget) {
+    if (m_kind == QelTextControlKind::Combo && m_textWidget &&
+        (m_imageStrip || gtk_entry_get_icon_storage_type(GTK_ENTRY(m_textWidget), GTK_ENTRY_ICON_PRIMARY) !=
+                             GTK_IMAGE_EMPTY)) {
+        // (An entry given an icon, even none, keeps its icon's place: only
+        // a box with images touches it.)
         GdkPixbuf* edit = QelTextControlImageCell(m_imageStrip, m_imageWidth, m_editImage);
         gtk_entry_set_icon_from_pixbuf(GTK_ENTRY(m_textWidget), GTK_ENTRY_ICON_PRIMARY, edit);
         if (edit) g_object_unref(edit);
