@@ -1,5 +1,6 @@
 #include "app/engine.h"
 
+#include "app/chartwindowhost.h"
 #include "app/files/clipboard.h"
 #include "app/files/docload.h"
 #include "app/files/doctemplate.h"
@@ -124,6 +125,9 @@ int CZorEngine::LoadDefaultResources(float unitsPerInch, HINSTANCE)
     CZorTextFormater::Instance()->SetContentsFactory(factory.get());
     Qel::Shape::ShapeEngine::Instance()->contentsFactory =
         Qel::Memory::SharePtr<Qel::Shape::ContentsFactory>::Adopt(std::move(factory));
+    // Charts edited in place open their windows over the view.
+    m_chartWindows = std::make_unique<CZorChartWindowHost>();
+    SetChartWindowHost(m_chartWindows.get());
     m_defaultResourcesLoaded = 1;
     return started;
 }
@@ -131,6 +135,8 @@ int CZorEngine::LoadDefaultResources(float unitsPerInch, HINSTANCE)
 void CZorEngine::ReleaseDefaultResources()
 {
     if (!m_defaultResourcesLoaded) return;
+    SetChartWindowHost(nullptr);
+    m_chartWindows.reset();
     SetThemeNameTranslator(nullptr);
     CZorTextFormater::Instance()->SetContentsFactory(nullptr);
     Qel::Shape::ShapeEngine::Instance()->contentsFactory = {};

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class CZorChartWindowHost;
 class CZorClipboard;
 class CZorClipboardMarker;
 class CZorClipboardManager;
@@ -188,6 +189,8 @@ private:
     ZorAdminSettings m_adminSettings;
     std::unique_ptr<CZorDocTemplateList> m_templates;
     std::unique_ptr<CZorSmartTagManager> m_smartTag;
+    // The windows of charts edited in place, while the engines run.
+    std::unique_ptr<CZorChartWindowHost> m_chartWindows;
     std::unique_ptr<CZorClipboard> m_clipboard;
     std::unique_ptr<CZorClipboardMarker> m_clipboardMarker;
 };

@@ -25,6 +25,7 @@
 #include "platform/gdiplus/startup.h"
 #include "platform/ui/gtk/gtkui.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/window.h"
 #include "platform/win/moduledef.h"
 #include "platform/win/resource.h"
 
@@ -135,6 +136,19 @@ CQelFrameWindowList* CZorBaseApp::GetFrameWindowList()
             m_windowList->Add(dynamic_cast<CQelFrame*>(frame));
     }
     return m_windowList.get();
+}
+
+void CZorBaseApp::RefreshFrames()
+{
+    for (IQelBaseAppFrame* frame : m_frames) {
+        auto* base = dynamic_cast<CQelFrame*>(frame);
+        if (!base || !base->GetHwnd()) continue;
+        if (CQelFrameBarManager* bars = base->GetBarManager()) {
+            bars->ApplySkin();
+            bars->RequestLayout();
+        }
+        base->UpdateFrameWindows();
+    }
 }
 
 int CZorBaseApp::AddFrame(IQelBaseAppFrame* frame)
@@ -260,6 +274,16 @@ int CZorViewerApp::Main(int argc, const char* const* argv)
     return ExitInstance();
 }
 
+void CZorViewerApp::SetProgramIcons()
+{
+    std::vector<std::string> files;
+    for (int size : {16, 32, 48, 64, 128})
+        files.push_back(QelUtf16ToUtf8(QelPathToAbsolute(u"${SharedData}/ProgramIcon/pellimore-viewer-" +
+                                                         QelUtf8ToUtf16(std::to_string(size)) + u".png")));
+    if (!QelSetProgramWindowIcons(files))
+        QelLogWarning("the program's icon cannot be read: windows show none");
+}
+
 int CZorViewerApp::InitInstance()
 {
     DWORD ms = 0, ls = 0;
@@ -289,6 +313,8 @@ int CZorViewerApp::InitInstance()
     EnsureImageSetForSkin();
     // The item descriptors of the frame's commands, before any bar is built.
     GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    // Every window of the program shows the program's icon.
+    SetProgramIcons();
     // The splash stands while the rest of start-up runs, and goes when it
     // ends, however it ends.
     RuzuSplash(m_splash);

@@ -44,6 +44,8 @@ public:
     // Made on the first request; frames enter it when added and leave it
     // when removed, and move to its front when activated.
     CQelFrameWindowList* GetFrameWindowList() override;
+    // Every frame lays its bars out and paints again (a new skin).
+    void RefreshFrames() override;
 
     void SetOwner(CZorViewerApp* app) { m_owner = app; }
     void SetActionManager(IQelActionManager* manager) { m_actionManager = manager; }
@@ -78,6 +80,8 @@ public:
 
     // Non-zero when the message loop must run.
     int InitInstance();
+    // The program's icon for its windows, from the data folder.
+    static void SetProgramIcons();
     // Runs the message loop of the calling thread until the quit message and
     // answers its code.
     int Run();

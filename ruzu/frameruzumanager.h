@@ -20,6 +20,7 @@ struct IQelActionManager;
 struct IUnknown;
 
 namespace Stsa {
+class CZorRuzuMarker;
 class CZorRuzuViewContainer;
 class CZorRuzuRunRuzuView;
 } // namespace Stsa
@@ -32,6 +33,9 @@ public:
     virtual IZorMarker* GetActiveMarker() = 0;
     // The monitor index the settings choose for shows.
     virtual int GetRuzuMonitorIndex() = 0;
+    // A show is ending: its views are still there, its navigator on the
+    // page the show ends on (the frame keeps where that is).
+    virtual void OnRuzuEnding(IZorRuzuMarker* marker) { (void)marker; }
     // A show ended: the frame takes the focus back and repaints.
     virtual void OnRuzuEnded() = 0;
     // Shows the show's popup menu of the kind (the frame's menus, over the
@@ -45,6 +49,10 @@ public:
 protected:
     ~IZorRuzuHostFrame() = default;
 };
+
+// When the document's show settings hold a pen colour, pens 0 and 1 take
+// it (its alpha included).
+void ApplyDocumentPenColor(CZorDocument* document);
 
 // The rectangle of the monitor at the index (the first monitor when the
 // index is past the last one); false when no monitor can be read.
@@ -63,6 +71,10 @@ public:
     IZorRuzuView* GetActiveView() override;
     IZorRuzuViewContainer* GetViewContainer() override;
     COLORREF GetPenColor(int penIndex, BYTE* alpha) override;
+    // A show of the frame's own document (wait cursor while it starts): its
+    // toolbar hide-only, its arrow starting with the pointer hidden, nothing
+    // kept alive for it. 1 when the show runs.
+    int RunRuzu() override;
     // Keeps the documents (a reference each) and starts one show over all
     // of them; 1 when the show runs. Whoever asks shows the first in the
     // frame (the presenter is back on it when the show ends): the host
@@ -104,6 +116,9 @@ private:
         IZorRuzuMarker* key = nullptr;
         std::vector<QelRefHolder<CZorDocument>> keep;
     };
+    // The run settings and tool settings from the global settings, and the
+    // pens' colour from the document's show settings.
+    void PrepareRuzu(Stsa::CZorRuzuMarker& marker, CZorDocument* penSource);
     void KeepDocuments(const std::vector<CZorDocument*>& documents);
     void ReleaseDocuments();
     void ReleaseRecordOf(IZorRuzuMarker* key);

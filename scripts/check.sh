@@ -31,6 +31,8 @@ python=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) || python=p
 "$python" scripts/make-picture-styles.py --check
 "$python" scripts/make-gallery-sounds.py --check
 "$python" scripts/make-paste-option-pictures.py --check
+"$python" scripts/make-placeholder-icons.py --check
+"$python" scripts/make-program-icon.py --check
 "$python" scripts/make-pointer-pictures.py --check
 
 # No new raw owning new, delete this, hand-written AddRef or broad catch of

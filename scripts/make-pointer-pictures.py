@@ -4,7 +4,8 @@ pictures of the "RuzuImageCursor" commands, which the show turns into
 pointers at its zoom. Each picture is an 8-bit RGBA PNG whose hot spot (the
 point that clicks) is where the command's table puts it:
 
-  finger.png   40 x 52   (20, 10)  a hand pointing up, the fingertip
+  finger.png   40 x 52   (20, 10)  a hand pointing up and to the left, the
+                                   fingertip
   bulb.PNG    248 x 248  (124, 124) a lit bulb in a wide glow, its centre
   arrow.png    48 x 48   (4, 4)    a large arrow, its tip
   circle.png  106 x 106  (53, 53)  a red ring, its centre
@@ -34,15 +35,18 @@ YELLOW = (1.0, 0.85, 0.10, 1.0)
 
 
 def finger():
-    """A hand pointing up: the index finger from the fingertip at (20, 10)
-    down to a fist, drawn as an outline around the skin."""
+    """A hand pointing up and to the left: the index finger from the
+    fingertip at (20, 10) down to the fist at the lower right, the thumb
+    standing out to the left below it, drawn as an outline around the skin;
+    the curled fingers' folds show on the fist."""
     def hand(grow):
-        tip = rounded(15.5 - grow, 8.0 - grow, 24.5 + grow, 34.0, 4.5 + grow)
-        fist = rounded(8.0 - grow, 24.0 - grow, 34.0 + grow, 46.0 + grow, 7.0 + grow)
-        thumb = rounded(4.0 - grow, 27.0 - grow, 14.0 + grow, 38.0 + grow, 5.0 + grow)
-        return tip | fist | thumb
-    knuckles = line(25.0, 30.0, 25.0, 44.0, 1.0) | line(30.0, 30.0, 30.0, 44.0, 1.0)
-    return 40, 52, [(hand(1.6), OUTLINE), (hand(0.0), SKIN), (knuckles, (0.55, 0.40, 0.30, 1.0))]
+        index = line(21.3, 13.6, 26.5, 28.0, 7.6 + 2 * grow)
+        fist = line(27.0, 31.5, 29.0, 39.0, 16.0 + 2 * grow)
+        thumb = line(22.0, 38.0, 14.0, 28.5, 6.8 + 2 * grow)
+        return index | fist | thumb
+    folds = line(31.0, 28.0, 36.0, 30.0, 1.0) | line(32.0, 33.0, 37.0, 35.0, 1.0) \
+        | line(31.5, 38.0, 36.0, 40.0, 1.0) | line(19.0, 36.5, 23.5, 35.5, 1.0)
+    return 40, 52, [(hand(1.6), OUTLINE), (hand(0.0), SKIN), (folds, (0.55, 0.40, 0.30, 1.0))]
 
 
 def bulb():

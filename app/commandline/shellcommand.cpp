@@ -38,7 +38,9 @@ namespace ZorShellCommandImpl {
 
 constexpr UINT kExpandFailedText = 4004;
 constexpr UINT kPictureBaseNameText = 223;
-constexpr UINT kNothingFoundText = 360;
+constexpr UINT kEmptyFolderText = 364;
+constexpr UINT kNoMatchText = 365;
+constexpr UINT kEmptyListText = 366;
 constexpr size_t kMaxLine = 259;
 
 std::string Narrow(const std::u16string& text)
@@ -82,6 +84,19 @@ bool IsFolder(const std::string& path)
     struct stat st
     {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsPlainFile(const std::string& path)
+{
+    struct stat st
+    {};
+    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// Whether the name holds a pattern's characters ("*", "?" or "[").
+bool IsPattern(const std::u16string& path)
+{
+    return path.find_first_of(u"*?[") != std::u16string::npos;
 }
 
 // The full form of a local path; other addresses stay as they are.
@@ -161,9 +176,21 @@ bool CZorViewerShellCommand::ExpandArgument(const std::u16string& path)
 
 bool CZorViewerShellCommand::ExpandPath(const std::u16string& path)
 {
+    using namespace ZorShellCommandImpl;
     const std::u16string ext = LowerPathExtension(std::u16string_view(path));
-    if (ext.empty()) return ExpandFolder(path);
+    const std::string narrow = Narrow(path);
+    // A folder gives the presentations in it, whatever its name.
+    if (IsFolder(narrow)) return ExpandFolder(path);
     if (ext == u"txt") return ReadListFile(path);
+    // A file named as it stands is opened by what it holds, whatever its
+    // extension (the open road tells a presentation from anything else);
+    // so is a name without a pattern's characters, which the open road
+    // names as missing when it is not there. Only a pattern is matched,
+    // and only the presentations it matches are taken.
+    if (!IsPattern(path) || IsPlainFile(narrow)) {
+        m_paths.push_back(path);
+        return true;
+    }
     AddMatchingFiles(path);
     return true;
 }
@@ -264,12 +291,17 @@ int CZorViewerShellCommand::OpenPaths(const std::u16string& path, int autoPlay)
 {
     using namespace ZorShellCommandImpl;
     if (path.empty() || !ExpandArgument(path)) return 0;
-    // An argument that names no presentation (a missing file, a pattern
-    // that matches none) is named in a message: nothing is opened silently.
+    // An argument that names no presentation (a folder without one, a
+    // pattern that matches none, an empty list) is named in a message:
+    // nothing is opened silently.
     if (m_paths.empty()) {
+        const std::u16string full = FullPath(path);
+        const std::u16string ext = LowerPathExtension(std::u16string_view(full));
         CQelStringW format, text;
-        format.LoadShortString(QelGetProgramInstance(), kNothingFoundText);
-        (void)text.Format(format.GetString(), FullPath(path).c_str());
+        format.LoadShortString(QelGetProgramInstance(), IsFolder(Narrow(full)) ? kEmptyFolderText
+                                                        : ext == u"txt"        ? kEmptyListText
+                                                                               : kNoMatchText);
+        (void)text.Format(format.GetString(), full.c_str());
         QelMessageBox(nullptr, text.GetString(), nullptr, MB_OK | MB_ICONERROR);
         return 0;
     }
@@ -374,6 +406,13 @@ std::string PrintInputProblem(const std::u16string& path)
     return {};
 }
 
+// Why a folder that cannot be looked at stands in the way: missing, or the
+// system's reason (a plain file on the way to it, no right to look).
+std::string MissingFolderReason(const std::string& folder, int error)
+{
+    return error == ENOENT ? "there is no folder " + folder : folder + ": " + std::strerror(error);
+}
+
 // Why the PDF file of "/pdf" cannot be written, or empty when it can be
 // tried: the file is written beside its name and renamed over it, so its
 // folder must exist and take new files.
@@ -388,10 +427,18 @@ std::string PdfOutputProblem(const std::u16string& output)
     const std::string folder = slash == std::string::npos ? std::string(".")
                                : slash == 0               ? std::string("/")
                                                           : full.substr(0, slash);
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return "the PDF file " + full + " cannot be written: there is no folder " + folder;
-    if (access(folder.c_str(), W_OK | X_OK) != 0)
-        return "the PDF file " + full + " cannot be written: " + std::strerror(errno);
+    if (stat(folder.c_str(), &st) != 0)
+        return "the PDF file " + full + " cannot be written: " + MissingFolderReason(folder, errno);
+    if (!S_ISDIR(st.st_mode))
+        return "the PDF file " + full + " cannot be written: " + folder + " is not a folder";
+    // A file made and removed at once beside the target: the system's own
+    // answer (a read-only or full file system, a folder that takes no new
+    // files, as /proc), which the rights alone do not give.
+    std::string probe = folder + (folder == "/" ? "" : "/") + ".pdf-probe-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) return "the PDF file " + full + " cannot be written: " + std::strerror(errno);
+    close(fd);
+    unlink(probe.c_str());
     return {};
 }
 
@@ -431,8 +478,10 @@ std::string PictureFolderProblem(const std::string& folder)
     const std::string parent = slash == std::string::npos ? std::string(".")
                                : slash == 0               ? std::string("/")
                                                           : folder.substr(0, slash);
-    if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return "the folder " + folder + " cannot be made: there is no folder " + parent;
+    if (stat(parent.c_str(), &st) != 0)
+        return "the folder " + folder + " cannot be made: " + MissingFolderReason(parent, errno);
+    if (!S_ISDIR(st.st_mode))
+        return "the folder " + folder + " cannot be made: " + parent + " is not a folder";
     if (mkdir(folder.c_str(), 0777) != 0)
         return "the folder " + folder + " cannot be made: " + std::strerror(errno);
     return {};

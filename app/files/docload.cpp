@@ -32,6 +32,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -106,6 +108,9 @@ void Tell(UINT textId, const WCHAR* path)
     CQelStringW text;
     (void)text.Format(format.GetString(), path ? path : u"");
     RuzuMessageBox(MB_ICONEXCLAMATION, text.GetString(), nullptr);
+    // Said once: the roads around this one say nothing more of the file.
+    if (IZorEngine* engine = GetZorEngine())
+        if (IZorGlobal* global = engine->GetGlobal()) global->SetErrorReported(1);
 }
 
 // The formats this road opens: presentations, templates, shows, themes and
@@ -139,6 +144,13 @@ UINT RefusalText(CZorFileSource& source)
     return kNotPresentationText;
 }
 
+bool ErrorReported()
+{
+    IZorEngine* engine = GetZorEngine();
+    IZorGlobal* global = engine ? engine->GetGlobal() : nullptr;
+    return global && global->IsErrorReported();
+}
+
 // Reads the file through the filter manager; a file it cannot take is
 // refused with the reason. The detection and the import read the one
 // opened file of the source.
@@ -147,20 +159,16 @@ int ImportThroughFilters(IZorMarker* marker, CZorFileSource& source, const WCHAR
     CZorFilterManager& filters = GetZorFilterManager();
     const WCHAR* path = source.GetPath();
     WCHAR format[32] = {};
+    // What the filters said themselves (an encryption they do not read, a
+    // wrong password, a cancelled one) is the one message.
     if (!filters.DetectFormatEx(source, format, 32) || !IsOpenableFormat(format)) {
-        Tell(RefusalText(source), path);
+        if (!ErrorReported()) Tell(RefusalText(source), path);
         return 0;
     }
     filters.SetDocumentPassword(password);
-    const int result = filters.ImportEx(marker, source, format, u"", 260);
-    return result;
-}
-
-bool ErrorReported()
-{
-    IZorEngine* engine = GetZorEngine();
-    IZorGlobal* global = engine ? engine->GetGlobal() : nullptr;
-    return global && global->IsErrorReported();
+    // A failed import is said by the filters (the filter manager names a
+    // file that could not be read).
+    return filters.ImportEx(marker, source, format, u"", 260);
 }
 
 // The program's own packages: probe, preparation and import read the one
@@ -269,6 +277,9 @@ IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password, bool 
     if (!path) return nullptr;
     // A crash while the file is read names it in the crash record.
     NoteCrashRecordDocument(path);
+    // Whether this file's refusal was said (by the filters or here).
+    if (IZorEngine* engine = GetZorEngine())
+        if (IZorGlobal* global = engine->GetGlobal()) global->SetErrorReported(0);
     CZorDocumentPtr document = CreateDocument();
     if (!document) return nullptr;
     TakeDocumentNumber();
@@ -447,7 +458,9 @@ int DocumentKindOfPath(const WCHAR* path)
 
 namespace ZorDocLoadImpl {
 
-constexpr UINT kMissingPathText = 360;
+constexpr UINT kMissingFileText = 361;
+constexpr UINT kFolderText = 363;
+constexpr UINT kSystemReasonText = 367;
 constexpr UINT kLongPathText = 419;
 constexpr size_t kMaxViewerPath = 260;
 
@@ -478,13 +491,31 @@ IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password, bool prin
 {
     using namespace ZorDocLoadImpl;
     const std::u16string text = path ? path : u"";
+    // What stands in the way of reading the file is said with its reason:
+    // missing, a folder, or what the system answers (no right to read, a
+    // plain file where a folder belongs).
+    UINT refusal = 0;
+    int error = 0;
     struct stat st
     {};
-    if (text.empty() || stat(QelUtf16ToUtf8(text).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    const std::string narrow = QelUtf16ToUtf8(text);
+    if (text.empty() || stat(narrow.c_str(), &st) != 0) {
+        error = text.empty() ? ENOENT : errno;
+        refusal = error == ENOENT ? kMissingFileText : kSystemReasonText;
+    } else if (S_ISDIR(st.st_mode)) {
+        refusal = kFolderText;
+    } else if (const int fd = open(narrow.c_str(), O_RDONLY | O_CLOEXEC); fd < 0) {
+        error = errno;
+        refusal = kSystemReasonText;
+    } else {
+        close(fd);
+    }
+    if (refusal) {
         CQelStringW format;
-        format.LoadShortString(QelGetProgramInstance(), kMissingPathText);
+        format.LoadShortString(QelGetProgramInstance(), refusal);
         CQelStringW message;
-        (void)message.Format(format.GetString(), text.c_str());
+        const std::u16string reason = QelUtf8ToUtf16(std::strerror(error));
+        (void)message.Format(format.GetString(), text.c_str(), reason.c_str());
         RefuseWithMessage(message);
         return nullptr;
     }

@@ -9,12 +9,14 @@
 #include "commands/viewerhost.h"
 #include "frame/bars/toolbar.h"
 #include "frame/controls/commandinfo.h"
+#include "frame/core/dialogtemplates.h"
 #include "frame/manager/addins/addindialogs.h"
 #include "frame/manager/customize/windowslistdlg.h"
 #include "frame/manager/framewindowlist.h"
 #include "frame/manager/sets/toolbarsets.h"
 #include "frame/toolbox/toolboxdata.h"
 #include "platform/base/log.h"
+#include "platform/ui/messageloop.h"
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
 
@@ -192,7 +194,11 @@ void CZorViewerFrame::RuzuCustomizeSheet()
 {
     if (!m_bars || !GetHwnd()) return;
     if (!m_customizeSheet) m_customizeSheet = std::make_unique<CQelCustomizeSheet>();
-    m_customizeSheet->RuzuSheet(&m_customizeFrame);
+    if (!m_customizeSheet->RuzuSheet(&m_customizeFrame)) return;
+    // The sheet's Help opens the help page of its pages' topic; where none
+    // is installed the sheet offers no Help button.
+    const CQelToolbarPage* page = m_customizeSheet->GetToolbarPage();
+    m_customizeSheet->ShowItem(kQelHelpButtonId, page && QelHasHelpTopic(page->GetHelpTopicPath()));
 }
 
 CQelBarCustomizeSite& CZorViewerFrame::CustomizeSite()

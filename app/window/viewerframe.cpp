@@ -7,6 +7,7 @@
 #include "app/settings/global.h"
 #include "app/settings/registrypaths.h"
 #include "app/viewerapp.h"
+#include "app/window/slideobjects.h"
 #include "app/window/viewerbars.h"
 #include "app/window/viewermenus.h"
 #include "app/window/viewertoolbox.h"
@@ -267,9 +268,14 @@ void CZorViewerFrame::CreateBars()
     // The toolbar unless the user's default set is the toolbox's.
     const std::u16string set = m_bars->GetDefaultToolbarSet();
     m_bars->SelectToolbarSet(set == kViewerToolboxSetName ? kViewerToolboxSetName : kViewerToolbarSetName);
-    // The workspace's stored orientation (read only: a start writes no
-    // settings, so a damaged settings file stays as it is).
-    static_cast<void>(m_bars->GetWorkspaceOrientation());
+    // The workspace's stored orientation is applied again and written back
+    // (a damaged settings file stays as it is: then it is only applied).
+    if (QelRegistryGetFileState(HKEY_CURRENT_USER) == QelSettingsFileState::Good) {
+        if (!m_bars->SetWorkspaceOrientation(m_bars->GetWorkspaceOrientation()))
+            QelLogWarning("the workspace orientation was not stored");
+    } else {
+        static_cast<void>(m_bars->GetWorkspaceOrientation());
+    }
     // The arrangement the user left (docked or floating bars); the set's
     // own layout when none was stored or it cannot be read.
     m_bars->LoadDockLayout();
@@ -330,16 +336,49 @@ int CZorViewerFrame::XBarFrame::LayoutStatusBar(const RECT& rect)
     return CQelStatusBar::GetBarHeight();
 }
 
+bool CZorViewerFrame::XBarFrame::IsActiveFrame()
+{
+    IQelBaseApp* app = m_owner->GetApp();
+    return !app || app->GetActiveFrame() == m_owner;
+}
+
+bool CZorViewerFrame::XBarFrame::UpdateStatusBar(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CQelStatusBar* bar = m_owner->GetStatusBar();
+    return bar && bar->HasPaneFocus() && bar->OnKeyMessage(message, wParam, lParam);
+}
+
 void CZorViewerFrame::XBarFrame::RequestFrameLayout()
 {
     m_owner->RecalcFrameLayout();
     if (HWND window = m_owner->GetHwnd()) InvalidateRect(window, nullptr, FALSE);
 }
 
+bool CZorViewerFrame::RunDeckListCommand(int id)
+{
+    // The Window menu's entries of the decks this window holds show that
+    // deck (not while a show runs); other entries bring their window forward.
+    if (id < kFirstWindowListCommand || id >= kFirstWindowListCommand + kWindowListCommandCount) return false;
+    const size_t decks = m_ruzuHost ? m_ruzuHost->GetDocuments().size() : 0;
+    const int index = id - kFirstWindowListCommand;
+    if (decks < 2 || size_t(index) >= decks) return false;
+    if (!m_ruzuHost->GetActiveView()) ShowKeptDocument(GetKeptDocument(index));
+    return true;
+}
+
 void CZorViewerFrame::XCommandStates::VisitItem(int, CQelFrameCtrlItem* item)
 {
     IQelCtrlItemCommandUI* ui = item ? item->GetCommandUI() : nullptr;
     if (!ui) return;
+    // The Window menu's decks: the one on screen checked.
+    const int id = item->GetCommandId();
+    const size_t decks = m_owner->m_ruzuHost ? m_owner->m_ruzuHost->GetDocuments().size() : 0;
+    if (decks > 1 && id >= kFirstWindowListCommand && id < kFirstWindowListCommand + int(decks)) {
+        (void)ui->SetCheck(m_owner->GetKeptDocument(id - kFirstWindowListCommand) == m_owner->m_shown ? 1
+                                                                                                      : 0);
+        (void)ui->Enable(m_owner->m_ruzuHost->GetActiveView() ? FALSE : TRUE);
+        return;
+    }
     // The bars' entries, the window list and the customise command.
     if (m_owner->UpdateFrameCommandUI(item)) return;
     const int command = item->GetCommandId();
@@ -371,6 +410,14 @@ void CZorViewerFrame::XCommandStates::VisitItem(int, CQelFrameCtrlItem* item)
     case kRuzuActionEnd: // closing the window, which the frame does while it shows a document
         enable = shown && !showRuns;
         break;
+    case kCmdPagePreviewViewStateViewer: {
+        // "Slide Preview" is checked while the show pictures the coming
+        // slide, as the command's own state says.
+        bool checked = false;
+        m_owner->GetCommandState(UINT(command), &enable, &checked);
+        (void)ui->SetCheck(checked ? 1 : 0);
+        break;
+    }
     default:
         break;
     }
@@ -381,6 +428,7 @@ void CZorViewerFrame::RuzuCommandPrompt(UINT command)
 {
     if (command == m_prompt || !m_statusBar) return;
     m_prompt = command;
+    m_zoomRefused = false;
     CQelStringW resource;
     if (command) resource.LoadString(QelGetProgramInstance(), command);
     const std::u16string prompt = QelCommandPromptFromResource(resource.GetString());
@@ -579,9 +627,18 @@ void CZorViewerFrame::OnZoomRefused(int minZoom, int maxZoom)
     if (!m_statusBar) return;
     CQelStringW text;
     (void)text.Format(u"Type a zoom from %d%% to %d%%.", minZoom, maxZoom);
-    // The message stays until the pointer points at another command.
+    // The message stays until the pointer points at another command or a
+    // zoom is taken.
     m_prompt = 0;
+    m_zoomRefused = true;
     m_statusBar->SetPaneText(kStatusMessagePane, text.GetString());
+}
+
+void CZorViewerFrame::ClearRefusedZoomMessage()
+{
+    if (!m_zoomRefused || !m_statusBar) return;
+    m_zoomRefused = false;
+    if (m_prompt == 0) m_statusBar->SetPaneText(kStatusMessagePane, u"");
 }
 
 void CZorViewerFrame::UpdateStatusPanes()
@@ -659,13 +716,50 @@ int CZorViewerFrame::GetRuzuMonitorIndex()
     return global ? global->GetRuzuMonitorIndex() : 0;
 }
 
+void CZorViewerFrame::OnRuzuEnding(IZorRuzuMarker* marker)
+{
+    m_endedDocument = nullptr;
+    m_endedSlide = -1;
+    if (!marker || !m_ruzuHost) return;
+    const std::vector<CZorDocument*>& documents = m_ruzuHost->GetDocuments();
+    if (documents.empty()) return;
+    IZorRuzuPage* page = marker->GetCurrentPage();
+    const CZorSlidePage* slide = page ? page->GetSlide() : nullptr;
+    if (!slide) {
+        // The end page closes the show's last deck (a show of several decks
+        // plays them as one run): the window shows that deck's last slide.
+        const int index = marker->GetCurrentDocumentIndex();
+        CZorDocument* last =
+            index > 0 && size_t(index) < documents.size() ? documents[size_t(index)] : documents.back();
+        m_endedDocument = last;
+        m_endedSlide = int(last->GetSlideCount()) - 1;
+        return;
+    }
+    // The deck that holds the slide on screen.
+    for (CZorDocument* document : documents)
+        for (UINT s = 0; s < document->GetSlideCount(); ++s)
+            if (document->GetSlideAt(s).Get() == slide) {
+                m_endedDocument = document;
+                m_endedSlide = int(s);
+                return;
+            }
+}
+
 void CZorViewerFrame::OnRuzuEnded()
 {
     // The show's menus go with it.
     if (m_popupHost) m_popupHost->CloseChain();
-    // The window shows the slide the show ended on: the show moved the
-    // document's current slide along.
-    if (IZorDocPages* slides = ShownSlides()) {
+    // The window shows the deck and the slide the show ended on (a show of
+    // several decks may end on any of them).
+    CZorDocument* ended = m_endedDocument;
+    const int endedSlide = m_endedSlide;
+    m_endedDocument = nullptr;
+    m_endedSlide = -1;
+    if (ended && ended != m_shown) ShowKeptDocument(ended);
+    if (ended == m_shown && endedSlide >= 0) {
+        GoToSlide(endedSlide);
+    } else if (IZorDocPages* slides = ShownSlides()) {
+        // Otherwise the show moved the document's current slide along.
         const int current = slides->GetCurrentIndex();
         if (current >= 0) GoToSlide(current);
     }
@@ -697,7 +791,7 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         if (!QelGetKeySetStore().Save()) QelLogWarning("the hotkey sets were not saved");
     }
     // The floating bars come and go with the window.
-    if (message == WM_SHOWWINDOW && m_bars) m_bars->RuzuFloatingBarFrames(wParam != 0);
+    if (message == WM_SHOWWINDOW && m_bars) m_bars->ShowFloatingBarFrames(wParam != 0);
     if (message == FrameCloseMessage()) {
         result = CloseFrame();
         return TRUE;
@@ -711,9 +805,12 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         return TRUE;
     }
     if (message == GetStatusPaneCommandMessage()) {
-        // The zoom pane: the fitting mode or a percentage.
-        if (int(wParam) == kStatusZoomPane)
+        // The zoom pane: the fitting mode or a percentage. A zoom taken ends
+        // the message of one refused before.
+        if (int(wParam) == kStatusZoomPane) {
             SetZoom(LOWORD(DWORD(lParam)) == QEL_ZOOM_MODE_FIT ? 0 : int(HIWORD(DWORD(lParam))));
+            ClearRefusedZoomMessage();
+        }
         result = 1;
         return TRUE;
     }
@@ -725,15 +822,24 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         (m_bars->HitTestBars(POINT{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))}) ||
          m_bars->AnySiteContains(POINT{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))}))) {
         // A right click on a bar, or on the bars' band beside them, opens the
-        // bars' menu; the bar under the pointer then hears the release, so
-        // that what it holds there (a toolbox command) becomes the item the
-        // menu's commands act on.
-        RECT origin{};
-        if (QelGetWindowScreenRect(window, &origin))
-            m_bars->OpenBarsMenu(
-                POINT{origin.left + SHORT(LOWORD(DWORD(lParam))), origin.top + SHORT(HIWORD(DWORD(lParam)))});
+        // frame's context menu: the bars' menu. The item under the pointer
+        // is the one the customisation commands act on; the bar under the
+        // pointer then hears the release, so that what it holds there (a
+        // toolbox command) becomes the item the menu's commands act on.
+        const POINT client{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))};
+        CQelFrameCtrlItem* clicked = nullptr;
+        if (CQelToolBar* bar = m_bars->HitTestBars(client)) {
+            clicked = bar->ItemFromPoint(client);
+            if (clicked == bar->GetGripperItem()) clicked = nullptr;
+        }
+        m_bars->GetCustomizeContext().SetClickedItem(CQelCustomizeContext::kBarItem, clicked);
+        (void)RuzuContextMenuAt(client);
         m_bars->OnBarMouseMessage(InitFrameMouseEvent(m_bars.get(), window, message, wParam, lParam));
         result = 0;
+        return TRUE;
+    }
+    if (message == WM_COMMAND && RunDeckListCommand(int(LOWORD(wParam)))) {
+        result = 1;
         return TRUE;
     }
     if (message == WM_COMMAND && m_bars && CQelFrame::IsBarRangeCommand(LOWORD(wParam)) &&
@@ -747,7 +853,7 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         // The docked bars first: a message over a bar (or one a bar holds
         // since its press) is theirs.
         const CQelFrameItemMsg msg = InitFrameMouseEvent(m_bars.get(), window, message, wParam, lParam);
-        if (m_bars->OnBarMouseMessage(msg) && message != WM_MOUSELEAVE) {
+        if (RouteMouseToBars(window, message, wParam, lParam) && message != WM_MOUSELEAVE) {
             if (m_statusBar && message == WM_MOUSEMOVE) m_statusBar->OnMouseMessage(msg);
             result = 0;
             return TRUE;
@@ -775,6 +881,14 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         if (!onBar && message == WM_LBUTTONDOWN) m_statusBar->KillPaneFocus();
         m_statusBar->OnMouseMessage(msg);
         if (onBar) {
+            result = 0;
+            return TRUE;
+        }
+    }
+    if (message == WM_LBUTTONDBLCLK && m_shown && m_picture) {
+        // A double click on a chart or an embedded object of the slide opens it.
+        const POINT point{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))};
+        if (OpenSlideObjectAt(window, *m_shown, m_slide, GetSlideRect(), point)) {
             result = 0;
             return TRUE;
         }
@@ -842,6 +956,7 @@ bool CZorViewerFrame::TakePageStep(UINT command)
 LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
 {
     const UINT command = LOWORD(wParam);
+    const HWND window = GetHwnd();
     const bool showRuns = m_ruzuHost && m_ruzuHost->GetActiveView();
     if (!showRuns && TakePageStep(command)) return 1;
     if (!showRuns && command >= kFirstPageItem && int(command - kFirstPageItem) < GetSlideCount()) {
@@ -863,7 +978,7 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
         // The frame shows the first kept document: the presenter is back on
         // it when the show ends.
         const std::vector<CZorDocument*>& kept = m_ruzuHost->GetDocuments();
-        if (!kept.empty() && !m_ruzuHost->GetActiveRunView()) ShowDocument(kept.front());
+        if (!kept.empty() && !m_ruzuHost->GetActiveRunView()) ShowKeptDocument(kept.front());
         return m_ruzuHost->RunKeptShows();
     }
     if (showRuns && command >= kFirstCustomShowItem && command <= kLastCustomShowItem)
@@ -879,7 +994,11 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
     IQelActionManager* manager = GetApp() ? GetApp()->GetActionManager() : nullptr;
     if (!manager) return 0;
     const QelCommandRecord record{command, m_template ? m_template->GetMarker() : nullptr};
-    return manager->ExecuteCommand(&record);
+    const LRESULT result = manager->ExecuteCommand(&record);
+    // What the command changed shows on the bars at once (Slide Preview's
+    // check); the frame may be gone when the command closed it.
+    if (IsWindow(window)) RefreshCommandUI();
+    return result;
 }
 
 int CZorViewerFrame::RunCustomShowItem(int index)
@@ -928,9 +1047,16 @@ BOOL CZorViewerFrame::PreTranslateMessage(MSG* msg)
     if (m_accelerators && msg->hwnd == GetHwnd() &&
         QelTranslateAcceleratorEx(GetHwnd(), m_accelerators, msg, nullptr))
         return TRUE;
-    // F5 in the frame starts the show of its documents.
+    // F5 in the frame starts the show of its documents; Ctrl+O opens
+    // File > Open.
     if (!show && msg->hwnd == GetHwnd() && msg->message == WM_KEYDOWN && msg->wParam == WPARAM(VK_F5)) {
         PostMessageW(GetHwnd(), WM_COMMAND, MAKEWPARAM(WORD(kCmdRunShowsViewer), 0), 0);
+        return TRUE;
+    }
+    if (!show && msg->hwnd == GetHwnd() && msg->message == WM_KEYDOWN && msg->wParam == WPARAM('O') &&
+        (GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_SHIFT) & 0x8000) &&
+        !(GetKeyState(VK_MENU) & 0x8000)) {
+        PostMessageW(GetHwnd(), WM_COMMAND, MAKEWPARAM(WORD(kCmdOpenDocumentViewer), 0), 0);
         return TRUE;
     }
     return FALSE;
@@ -1000,6 +1126,34 @@ void CZorViewerFrame::ShowDocument(CZorDocument* document)
     }
 }
 
+bool CZorViewerFrame::ShowKeptDocument(CZorDocument* document)
+{
+    if (!document || !m_ruzuHost) return false;
+    const std::vector<CZorDocument*>& kept = m_ruzuHost->GetDocuments();
+    if (std::find(kept.begin(), kept.end(), document) == kept.end()) return false;
+    if (document == m_shown) return true;
+    // The frame's commands (print, the show's start) act on the deck on
+    // screen.
+    if (m_template && m_template->GetDocument() != static_cast<IZorDocument*>(nullptr) &&
+        m_template->GetDocument()->GetDocument() != document) {
+        IZorDocument* face = nullptr;
+        if (SUCCEEDED(document->QueryInterface(IID_IZorDocument, reinterpret_cast<void**>(&face))) && face) {
+            m_template->SetDocument(face);
+            face->Release();
+        }
+    }
+    ShowDocument(document);
+    UpdateWindowListMenu();
+    return true;
+}
+
+CZorDocument* CZorViewerFrame::GetKeptDocument(int index) const
+{
+    if (!m_ruzuHost || index < 0) return nullptr;
+    const std::vector<CZorDocument*>& kept = m_ruzuHost->GetDocuments();
+    return size_t(index) < kept.size() ? kept[size_t(index)] : nullptr;
+}
+
 int CZorViewerFrame::GetSlideCount() const
 {
     return m_shown ? int(m_shown->GetSlideCount()) : 0;
@@ -1057,16 +1211,41 @@ IZorDocPages* CZorViewerFrame::ShownSlides()
     return marker->GetPages(1);
 }
 
+std::u16string CZorViewerFrame::CaptionOf(const CZorDocument* document) const
+{
+    CZorEngine* engine = GetEngine();
+    std::u16string title = engine ? engine->GetApplicationTitle() : u"Pellimore Viewer";
+    if (document && !document->GetName().IsEmpty())
+        title = std::u16string(document->GetName().GetString()) + u" - " + title;
+    return title;
+}
+
 void CZorViewerFrame::UpdateCaption()
 {
     HWND window = GetHwnd();
     if (!window) return;
-    CZorEngine* engine = GetEngine();
-    std::u16string title = engine ? engine->GetApplicationTitle() : u"Pellimore Viewer";
-    if (m_shown && !m_shown->GetName().IsEmpty())
-        title = std::u16string(m_shown->GetName().GetString()) + u" - " + title;
-    (void)SetWindowTextW(window, title.c_str());
+    (void)SetWindowTextW(window, CaptionOf(m_shown).c_str());
     UpdateWindowListMenu();
+}
+
+std::vector<QelWindowListItem> CZorViewerFrame::GetViewerWindowList()
+{
+    std::vector<QelWindowListItem> items = GetWindowListItems();
+    const size_t decks = m_ruzuHost ? m_ruzuHost->GetDocuments().size() : 0;
+    if (decks < 2 || items.empty()) return items;
+    // The decks this window holds stand in its place, each as the window
+    // is captioned while it shows it; the program's other windows follow.
+    std::vector<QelWindowListItem> listed;
+    for (size_t i = 0; i < decks; ++i) {
+        QelWindowListItem item;
+        item.window = GetHwnd();
+        item.caption = CaptionOf(m_ruzuHost->GetDocuments()[i]);
+        listed.push_back(std::move(item));
+    }
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].window != GetHwnd()) listed.push_back(items[i]);
+    if (listed.size() > size_t(kWindowListCommandCount)) listed.resize(size_t(kWindowListCommandCount));
+    return listed;
 }
 
 void CZorViewerFrame::DropPicture()
@@ -1105,6 +1284,15 @@ bool CZorViewerFrame::ScrollMessage(HWND window, UINT message, WPARAM wParam, LP
 {
     const int x = SHORT(LOWORD(DWORD(lParam))), y = SHORT(HIWORD(DWORD(lParam)));
     bool changed = false, taken = false;
+    if (message == WM_MOUSEWHEEL && (LOWORD(DWORD(wParam)) & kWheelControlKey) && m_shown) {
+        // Ctrl and the wheel zoom the slide by the zoom pane's steps: up
+        // in, down out.
+        const int direction = SHORT(HIWORD(DWORD(wParam))) > 0 ? 1 : 0;
+        const int from = m_zoom > 0 ? m_zoom : m_shownZoom;
+        SetZoom(CQelStatusZoomPane::StepZoom(from, direction, GetZoomStep(direction), GetMinZoom(),
+                                             GetMaxZoom()));
+        return true;
+    }
     if (message == WM_MOUSEWHEEL) {
         changed = m_scroller.OnWheel(SHORT(HIWORD(DWORD(wParam))), (GetKeyState(VK_SHIFT) & 0x8000) != 0);
         taken = changed;

@@ -105,6 +105,13 @@ public:
     // the index of the slide on screen.
     void ShowDocument(CZorDocument* document);
     CZorDocument* GetShownDocument() const { return m_shown; }
+    // Shows one of the documents the show host keeps, which becomes the
+    // frame's document too (the one its commands print and show first);
+    // false when the host does not keep it.
+    bool ShowKeptDocument(CZorDocument* document);
+    // The kept document at the index of the Window menu's list (the
+    // documents the window holds, in the order they were opened), or null.
+    CZorDocument* GetKeptDocument(int index) const;
     int GetCurrentSlide() const { return m_slide; }
     int GetSlideCount() const;
     // Whether Print and Show Presentations can run: a deck without slides
@@ -119,6 +126,13 @@ public:
     RECT GetSlideRect() const;
     // The caption: the document's file name and the program's title.
     void UpdateCaption();
+    std::u16string CaptionOf(const CZorDocument* document) const;
+    // What the Window menu lists: the program's windows, where this one
+    // holds several decks one entry per deck in its place (in the order they
+    // were opened).
+    std::vector<QelWindowListItem> GetViewerWindowList();
+    // Runs a Window menu entry of one of those decks; false for another id.
+    bool RunDeckListCommand(int id);
 
     static constexpr COLORREF kBackground = 0x00404040;
 
@@ -159,6 +173,7 @@ public:
     // IZorRuzuHostFrame.
     IZorMarker* GetActiveMarker() override;
     int GetRuzuMonitorIndex() override;
+    void OnRuzuEnding(IZorRuzuMarker* marker) override;
     void OnRuzuEnded() override;
     // The show's popup menu of the kind (BuildRuzuPopupMenu) through the
     // frame's menus; its entries run the show's commands.
@@ -213,6 +228,8 @@ private:
     void LoadSlide(int index);
     void CreateStatusBar();
     void UpdateStatusPanes();
+    // A zoom taken from the zoom pane clears the message of a refused one.
+    void ClearRefusedZoomMessage();
     void DropPicture();
     void RenderPicture(int width, int height);
     void ReleaseShown();
@@ -241,6 +258,12 @@ private:
         bool RuzuCustomizeMenu(POINT client) override;
         bool DragMenuEntry(CQelFrameCtrlItem* menu, CQelFrameCtrlItem* entry) override;
         bool OpenEntryCommandMenu(CQelFrameCtrlItem* entry, HWND window, POINT screen) override;
+        bool IsFrameModal() override { return m_owner->IsModal(); }
+        bool IsActiveFrame() override;
+        bool RuzuContextMenuAt(POINT client) override { return m_owner->RuzuContextMenuAt(client) != 0; }
+        void OnFrameStateChanged() override { m_owner->OnFrameStateChanged(); }
+        bool UpdateStatusBar(UINT message, WPARAM wParam, LPARAM lParam) override;
+        void ReattachPanes() override { m_owner->ReattachPanes(); }
 
     private:
         CZorViewerFrame* m_owner;
@@ -322,6 +345,10 @@ private:
 
     CZorDocument* m_shown = nullptr; // one reference
     int m_slide = 0;
+    // Where the show that is ending stands: its document (one the host
+    // keeps) and the slide of that document, -1 for none.
+    CZorDocument* m_endedDocument = nullptr;
+    int m_endedSlide = -1;
     bool m_slideListWaits = false;
     unsigned m_slideListIdle = 0; // the idle source that makes it
     // The picture of the slide on screen (a reference of its own), and the
@@ -360,6 +387,10 @@ private:
     CQelViewScroller m_scroller;
     int m_zoom = 0;
     int m_shownZoom = 100;
+    // The status bar's message pane says why a typed zoom was refused.
+    bool m_zoomRefused = false;
+    // The key flag of a wheel turn with Ctrl held.
+    static constexpr WORD kWheelControlKey = 0x8;
     // The customisation sheet while it exists, and the store of toolbar
     // sets it offers (both go before the bars).
     std::unique_ptr<CQelToolbarSetStore> m_toolbarSets;

@@ -28,13 +28,13 @@ const QelMenuRow kSlideContextMenu[] = {
     {kMenuRowItem, int(kCmdRunShowsViewer), u"&Show Presentations\tF5", 0},
     {kMenuRowItem, int(kCmdPrintViewer), u"P&rint...\tAlt+P", 0},
     {kMenuRowSeparator, 0, nullptr, 0},
-    {kMenuRowItem, int(kCmdOpenDocumentViewer), u"&Open...", 0},
+    {kMenuRowItem, int(kCmdOpenDocumentViewer), u"&Open...\tCtrl+O", 0},
 };
 
 // The menu bar: what the window can do, grouped as desktop viewers do.
 const QelMenuRow kMainMenu[] = {
     {kMenuRowPopup, -1, u"&File", 0},
-    {kMenuRowItem, int(kCmdOpenDocumentViewer), u"&Open...", 0},
+    {kMenuRowItem, int(kCmdOpenDocumentViewer), u"&Open...\tCtrl+O", 0},
     {kMenuRowItem, int(kCmdPrintViewer), u"&Print...\tAlt+P", 0},
     {kMenuRowSeparator, 0, nullptr, 0},
     {kMenuRowItem, int(kRuzuActionEnd), u"&Close\t-", 0},
@@ -57,6 +57,8 @@ const QelMenuRow kMainMenu[] = {
     {kMenuRowEnd, 0, nullptr, 0},
     {kMenuRowPopup, -1, u"&Help", 0},
     {kMenuRowItem, int(kRuzuActionHelp), u"Slide Show &Keys...\tF1", 0},
+    {kMenuRowSeparator, 0, nullptr, 0},
+    {kMenuRowItem, int(kCmdHomepageViewer), u"&Home Page", 0},
     {kMenuRowEnd, 0, nullptr, 0},
 };
 
@@ -233,7 +235,7 @@ std::vector<CQelPopupItem*> GetViewerMenuTitles(CQelFrameBarManager* bars)
 bool RebuildWindowListMenu(CQelPopupItem& menu, CZorViewerFrame& frame)
 {
     CQelMenu entries;
-    const std::vector<QelWindowListItem> items = frame.GetWindowListItems();
+    const std::vector<QelWindowListItem> items = frame.GetViewerWindowList();
     for (size_t i = 0; i < items.size(); ++i) {
         const std::string number = std::to_string(i + 1);
         entries.AppendItem(CQelFrame::kFirstWindowListCommand + int(i),

@@ -135,9 +135,9 @@ void DrawFormsClipped(Surface& surface, const Qel::Type::Flag& options, const Qe
         if (form.Get()) DrawFormClipped(surface, options, *form.Get());
 }
 
-void DrawRectOutline(Surface& surface, const OptRectF& rect, float width)
+void DrawRectOutline(Surface& surface, const OptRectF& rect, Render::PenImplBase* pen)
 {
-    if (!surface.GetImpl()) return;
+    if (!surface.GetImpl() || !pen || !rect.valid) return;
     const SizeF scale = surface.GetScale();
     const PointF offset = surface.GetOffset();
     const OptRect device = UnitsToDeviceRectXY(rect, offset, PointF{scale.width, scale.height});
@@ -145,13 +145,36 @@ void DrawRectOutline(Surface& surface, const OptRectF& rect, float width)
     surface.SetScale(1.0f, 1.0f);
     surface.SetOffset(0.0f, 0.0f);
     surface.GetImpl()->SetAntialias(false);
+    // The outline runs through the centres of its edge pixels, so that each
+    // edge is one pixel wide and the right and bottom ones stay inside.
+    const OptRectF inner{1, float(device.x) + 0.5f, float(device.y) + 0.5f, float(device.width - 1),
+                         float(device.height - 1)};
+    surface.GetImpl()->DrawRect(inner, pen);
+}
+
+void DrawRectOutline(Surface& surface, const OptRectF& rect, float width)
+{
     std::unique_ptr<Render::PenImplBase> pen =
         Render::CreateSolidPen(Render::ResolvedColor::FromRgb(0, 0, 0), Render::LineParameters(width));
-    // The outline's right and bottom edges stay inside the picture.
-    OptRect inner = device;
-    inner.width -= 1;
-    inner.height -= 1;
-    if (pen) surface.GetImpl()->DrawRect(inner, pen.get());
+    DrawRectOutline(surface, rect, pen.get());
+}
+
+void DrawLineSegment(Surface& surface, const PointF& first, const PointF& second, Render::PenImplBase* pen)
+{
+    if (!surface.GetImpl() || !pen) return;
+    const SizeF scale = surface.GetScale();
+    const PointF offset = surface.GetOffset();
+    const PointF zoom{scale.width, scale.height};
+    const Point from = UnitsToDevicePointXY(first, zoom, offset);
+    const Point to = UnitsToDevicePointXY(second, zoom, offset);
+    std::unique_ptr<Render::SurfaceRestorerImplBase> restore = surface.SaveState();
+    surface.SetScale(1.0f, 1.0f);
+    surface.SetOffset(0.0f, 0.0f);
+    surface.GetImpl()->SetAntialias(false);
+    // Through the pixel centres: a one-pixel pen covers one row or column.
+    std::unique_ptr<Render::PathImplBase> path = Render::CreateLinePath(
+        PointF{float(from.x) + 0.5f, float(from.y) + 0.5f}, PointF{float(to.x) + 0.5f, float(to.y) + 0.5f});
+    if (path) surface.GetImpl()->DrawPath(path.get(), pen);
 }
 
 namespace {

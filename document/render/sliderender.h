@@ -19,8 +19,10 @@ class Form;
 class Surface;
 class Theme;
 struct OptRectF;
+struct PointF;
 namespace Render {
 class Image;
+class PenImplBase;
 struct SizeI;
 } // namespace Render
 } // namespace Qel::Shape
@@ -92,9 +94,16 @@ void DrawFormsClipped(Qel::Shape::Surface& surface, const Qel::Type::Flag& optio
                       const Qel::Shape::Forms& forms);
 // The same for one form.
 void DrawFormClipped(Qel::Shape::Surface& surface, const Qel::Type::Flag& options, Qel::Shape::Form& form);
-// The rectangle outline and a line segment in device units with the pen
-// colour and width given in pixels (antialiasing off).
+// The rectangle outline and a line segment in device units (antialiasing
+// off): the surface's transform maps the rectangle or the two points, which
+// are then drawn with the pen at scale 1 with no offset; the transform is
+// restored afterwards. The width form draws with a solid black pen of that
+// width in pixels.
+void DrawRectOutline(Qel::Shape::Surface& surface, const Qel::Shape::OptRectF& rect,
+                     Qel::Shape::Render::PenImplBase* pen);
 void DrawRectOutline(Qel::Shape::Surface& surface, const Qel::Shape::OptRectF& rect, float width);
+void DrawLineSegment(Qel::Shape::Surface& surface, const Qel::Shape::PointF& first,
+                     const Qel::Shape::PointF& second, Qel::Shape::Render::PenImplBase* pen);
 
 // Empties the thumbnail of the page and of every page that depends on it.
 void RefreshPage(CZorBaseSlide& page);

@@ -1,5 +1,6 @@
 #include "document/shapes/chart.h"
 
+#include "document/shapes/charteditor.h"
 #include "document/shapes/oleobject.h"
 #include "foundation/property/propertybag.h"
 #include "platform/base/paths.h"
@@ -422,6 +423,11 @@ void CZorChart::RuzuWindowAt(int x, int y, int width, int height)
     r.plugin->AttachWindow(r.window);
     r.plugin->AfterAttach();
     g_windowHost->MoveWindow(r.window, x, y, width, height, true);
+}
+
+std::unique_ptr<CZorChartEditor> CZorChart::CreateEditor(int value)
+{
+    return std::make_unique<CZorChartEditor>(*this, value);
 }
 
 LRESULT CZorChart::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, bool& handled)

@@ -22,6 +22,7 @@
 #include <vector>
 
 class CZorChart;
+class CZorChartEditor;
 
 namespace Qel::Shape {
 class Picture;
@@ -283,6 +284,9 @@ public:
     // taken (else default processing follows).
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
     void SetParentWindow(HWND window) { m_record->parentWindow = window; }
+    // The editor the editing layer gets for the chart; the value is kept for
+    // the caller.
+    [[nodiscard]] std::unique_ptr<CZorChartEditor> CreateEditor(int value);
 
 private:
     void DrawWithoutPlugin(Qel::Shape::Surface& surface, const Qel::Type::Flag& flags);

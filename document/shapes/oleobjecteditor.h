@@ -40,6 +40,8 @@ public:
     bool OnLButtonUp() { return false; }
     bool OnRButtonDown(Qel::Shape::Render::Surface&, Qel::Shape::PointF) { return false; }
     bool OnRButtonUp() { return false; }
+    // A right double click is not taken.
+    bool OnRButtonDblClk() { return false; }
     bool OnKeyDown(int) { return false; }
     bool OnKeyUp() { return false; }
     bool DrawFeedback(Qel::Shape::Render::Surface&, uint32_t) { return false; }

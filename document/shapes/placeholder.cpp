@@ -912,6 +912,42 @@ void GivePlaceholderCopyRectangle(FormShapeProperties& properties)
     properties.geometry = geometry;
 }
 
+// The shape takes the look it has through the placeholder's render
+// reference (fill, line, effects, 3-D values, style and geometry) as its own
+// values, and loses the reference. The shape may be the placeholder's own.
+void TakeEffectiveLook(Shape& source, Shape& shape)
+{
+    ShapeRecord& record = shape.GetRecord();
+    FormShapeProperties& own = record.shapeProperties;
+    const UniquePtr<Style> style = source.GetEffectiveStyle();
+    if (RenderRef* look = source.GetRecord().renderSource) {
+        UniquePtr<Brush> fill;
+        look->GetFill(fill, own.fill, style);
+        UniquePtr<Pen> line;
+        look->GetLine(line, own.line, style);
+        UniquePtr<Effects> effects;
+        look->GetEffects(effects, own.effects, style);
+        UniquePtr<Scene3D> scene;
+        look->GetScene3D(scene, own.scene3D, style);
+        UniquePtr<Sp3D> shape3D;
+        look->GetSp3D(shape3D, own.sp3D, style);
+        ShapeGeometry geometry = source.GetEffectiveGeometry();
+        own.fill = fill;
+        own.line = line;
+        own.effects = effects;
+        own.scene3D = scene;
+        own.sp3D = shape3D;
+        own.geometry = geometry;
+    }
+    record.style = style;
+    // A placeholder without an outline anywhere in its chain lays its text
+    // out in its whole frame; a plain shape only does so with a geometry, so
+    // the shape becomes the rectangle the placeholder drew as (saved as such,
+    // so that a reopened file keeps its text area).
+    if (!own.geometry.pathList.Get()) GivePlaceholderCopyRectangle(own);
+    record.renderSource = nullptr;
+}
+
 } // namespace
 
 std::unique_ptr<CZorShape> PlaceholderToForm(CZorPlaceholder& placeholder)
@@ -919,41 +955,33 @@ std::unique_ptr<CZorShape> PlaceholderToForm(CZorPlaceholder& placeholder)
     Form* form = placeholder.GetLibraryForm();
     if (!form) return nullptr;
     std::unique_ptr<Form> copy = form->Clone();
+    // The copy of a slide image shows no slide picture: the picture belongs
+    // to the page that holds the placeholder.
+    if (auto* image = dynamic_cast<CZorSlideImage*>(copy.get())) image->SetSlideImage({});
     Shape* source = AsLibraryShape(form);
     Shape* shape = copy ? AsLibraryShape(copy.get()) : nullptr;
     if (source && shape) {
-        ShapeRecord& record = shape->GetRecord();
-        FormShapeProperties& own = record.shapeProperties;
-        const UniquePtr<Style> style = source->GetEffectiveStyle();
-        if (RenderRef* look = source->GetRecord().renderSource) {
-            UniquePtr<Brush> fill;
-            look->GetFill(fill, own.fill, style);
-            UniquePtr<Pen> line;
-            look->GetLine(line, own.line, style);
-            UniquePtr<Effects> effects;
-            look->GetEffects(effects, own.effects, style);
-            UniquePtr<Scene3D> scene;
-            look->GetScene3D(scene, own.scene3D, style);
-            UniquePtr<Sp3D> shape3D;
-            look->GetSp3D(shape3D, own.sp3D, style);
-            own.fill = fill;
-            own.line = line;
-            own.effects = effects;
-            own.scene3D = scene;
-            own.sp3D = shape3D;
-            own.geometry = source->GetEffectiveGeometry();
-        }
-        record.style = style;
+        TakeEffectiveLook(*source, *shape);
         const Transformation placement = placeholder.GetTransform();
-        own.transformation = Transformation(0, placement.frame, placement.rotation);
-        // A placeholder without an outline anywhere in its chain lays its
-        // text out in its whole frame; a plain shape only does so with a
-        // geometry, so the copy becomes the rectangle the placeholder drew
-        // as (saved as such, so that a reopened copy keeps its text area).
-        if (!own.geometry.pathList.Get()) GivePlaceholderCopyRectangle(own);
-        record.transformationSource = nullptr;
-        record.renderSource = nullptr;
-        record.contents = SharePtr<Contents>();
+        shape->GetShapeProperties().transformation = Transformation(0, placement.frame, placement.rotation);
+        shape->GetRecord().transformationSource = nullptr;
+        shape->GetRecord().contents = SharePtr<Contents>();
+        shape->Changed(0, true);
     }
     return NewZorShape(SharePtr<Form>::Adopt(std::move(copy)));
+}
+
+void CZorPlaceholder::BakeInheritedLook()
+{
+    // The placement first: setting it tells the page, and drops only the
+    // own text formatting.
+    const Transformation placement = GetTransform();
+    SetTransform(Transformation(0, placement.frame, placement.rotation));
+    // Only a library shape answers through the references (see
+    // AttachReferences).
+    Shape* shape = AsLibraryShape(GetLibraryForm());
+    if (!shape) return;
+    shape->SetTransformationSource(nullptr);
+    TakeEffectiveLook(*shape, *shape);
+    shape->Changed(0, true);
 }

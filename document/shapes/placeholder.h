@@ -198,6 +198,11 @@ public:
     // shape's (nothing unless both wrap library shapes); what neither sets is
     // still inherited through this placeholder's own references.
     void TakeLookFrom(CZorPlaceholder& other);
+    // Keeps the look the placeholder has now whatever its parent becomes:
+    // its placement (through SetTransform, so the page is told), and for a
+    // library shape its fill, line, effects, 3-D values, style and geometry,
+    // become its own, and it inherits nothing more through its references.
+    void BakeInheritedLook();
 
     // Drawable
     Qel::Shape::BlackWhiteMode GetBlackWhiteMode(int context) const override;
@@ -327,7 +332,7 @@ NewPlaceholder(const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
 // A new ordinary slide shape that looks as the placeholder does: a copy of
 // its form carrying the placement, geometry, style, fill, line, effects and
 // 3-D values it inherits, with no link to any placeholder (a slide image
-// keeps its picture). The hosted text is not copied.
+// shows no slide picture). The hosted text is not copied.
 [[nodiscard]] std::unique_ptr<CZorShape> PlaceholderToForm(CZorPlaceholder& placeholder);
 // A new placeholder of the record of an existing one.
 [[nodiscard]] std::unique_ptr<CZorPlaceholder> NewPlaceholderFromRecord(const CZorPlaceholder& placeholder);

@@ -1,8 +1,11 @@
 #include "document/shapes/placeholdermenu.h"
 
 #include "document/model/strings.h"
+#include "foundation/file/filenames.h"
+#include "foundation/file/imagenames.h"
 #include "shape/core/units.h"
 #include "shape/form/shapeengine.h"
+#include "shape/style/renderconverters.h"
 #include "shape/style/shapesurface.h"
 #include "shape/style/transformation.h"
 
@@ -20,14 +23,27 @@ struct MenuItemSpec
     int32_t command;
     UINT textId;
     bool objectSize;
+    PlaceholderButton icon;
 };
 
 // The commands are those of the frame's insert table, picture, clip art and
 // media commands.
 const MenuItemSpec kMenuItems[] = {
-    {8, 0, 0, 14008, true},       {10, 1, 33152, 14010, false}, {15, 1, 33237, 14009, false},
-    {11, 1, 33238, 14011, false}, {13, 1, 33380, 14012, false},
+    {8, 0, 0, 14008, true, PlaceholderButton::Control},
+    {10, 1, 33152, 14010, false, PlaceholderButton::Table},
+    {15, 1, 33237, 14009, false, PlaceholderButton::Picture},
+    {11, 1, 33238, 14011, false, PlaceholderButton::ClipArt},
+    {13, 1, 33380, 14012, false, PlaceholderButton::Media},
 };
+
+// The button's icon in the state (0 normal, 1 hot, 2 pressed) from the
+// localized icon folder; an empty image when the file is missing.
+Qel::Memory::SharePtr<Render::Image> LoadMenuIcon(PlaceholderButton button, int state)
+{
+    CQelStringW path;
+    GetLocalizedIconPath(GetPlaceholderButtonImageName(button, state), path);
+    return Render::LoadImageFile(path);
+}
 
 const MenuItemSpec* SpecOf(int32_t type)
 {
@@ -77,13 +93,29 @@ void CZorPlaceholderMenu::BuildItems(const PointF& centre)
     const float height = spec->objectSize ? m_objectHeight : m_singleHeight;
     item.rect = OptRectF::FromCenter(width, height, centre);
     item.text.LoadString(DocumentResourceModule(), spec->textId);
-    // The icons are program pictures; without them the item draws nothing.
     m_items.push_back(item);
+    m_iconsLoaded = false;
+}
+
+void CZorPlaceholderMenu::EnsureIcons() const
+{
+    // The pictures are read when the menu is first measured or drawn, not
+    // for every placeholder a file holds; without them an item draws nothing.
+    if (m_iconsLoaded) return;
+    m_iconsLoaded = true;
+    const MenuItemSpec* spec = SpecOf(m_type);
+    if (!spec) return;
+    for (PlaceholderMenuItem& item : m_items) {
+        item.normalImage = LoadMenuIcon(spec->icon, 0);
+        item.hotImage = LoadMenuIcon(spec->icon, 1);
+        item.pressedImage = LoadMenuIcon(spec->icon, 2);
+    }
 }
 
 const PlaceholderMenuItem& CZorPlaceholderMenu::GetItem(int index) const
 {
     if (index < 0 || index >= GetItemCount()) throw std::out_of_range("GetAt");
+    EnsureIcons();
     return m_items[index];
 }
 
@@ -121,6 +153,7 @@ CQelStringW CZorPlaceholderMenu::GetItemText(int index) const
 void CZorPlaceholderMenu::Draw(Surface& surface, bool pressed)
 {
     if (m_items.empty() || !surface.GetImpl()) return;
+    EnsureIcons();
     const float zoom = surface.GetZoom();
     const PointF offset = surface.GetOffset();
     const float factor = (!pressed && zoom < 0.5f) ? 2.0f * zoom : 1.0f;

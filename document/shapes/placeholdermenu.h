@@ -61,8 +61,12 @@ public:
 
 private:
     void BuildItems(const Qel::Shape::PointF& centre);
+    // The items' icons, read on first use.
+    void EnsureIcons() const;
 
-    std::vector<PlaceholderMenuItem> m_items;
+    // Mutable: the icons are read when first asked for.
+    mutable std::vector<PlaceholderMenuItem> m_items;
+    mutable bool m_iconsLoaded = false;
     int32_t m_visible = 1;
     int32_t m_type;
     int32_t m_hotItem = -1;

@@ -13,6 +13,7 @@
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/comment.h"
+#include "document/shapes/placeholder.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/undo/backgroundundoitems.h"
@@ -118,7 +119,14 @@ int CZorPresentationActor::InsertLayout(const SharePtr<CZorSlideLayout>& layout,
     if (!presentation || !layout.Get() || !master || index < 0) return 0;
     // The layout's placeholders follow the new master's; the master places
     // and renumbers the layout (a layout of another master is refused).
-    if (layout->GetMaster() != master) CZorSlideLayout::SetMaster(*layout, master);
+    if (layout->GetMaster() != master) {
+        // A placeholder the new master has no counterpart for keeps the look
+        // it inherits now rather than losing it with its parent.
+        for (CZorPlaceholder* placeholder : layout->OwnPlaceholders())
+            if (placeholder->GetParentPlaceholder() && !master->FindPlaceholder(*placeholder))
+                placeholder->BakeInheritedLook();
+        CZorSlideLayout::SetMaster(*layout, master);
+    }
     const bool listed = SharePtrListOps::IndexOf(master->GetLayouts(), layout.Get()) >= 0;
     if (CZorUndoRecorder* recorder = Recorder(); recorder && !listed)
         recorder->RecordInsertSlideLayout(

@@ -65,11 +65,28 @@ int Refuse(UINT textId)
     return 0;
 }
 
-// An encrypted theme or OpenDocument file cannot be opened: the user is told
-// once and the detection stops.
-int RefuseEncrypted()
+// A refusal that names the file; the filter manager then shows no second
+// message.
+int RefuseNamed(UINT textId, const WCHAR* path)
 {
-    Refuse(280);
+    CQelStringW format;
+    format.LoadShortString(FormatsResourceModule(), textId);
+    CQelStringW text;
+    (void)text.Format(format.GetString(), path ? path : u"");
+    RuzuMessageBox(MB_ICONEXCLAMATION, text.GetString(), nullptr);
+    if (IZorEngine* engine = GetZorEngine())
+        if (IZorGlobal* global = engine->GetGlobal()) global->SetErrorReported(1);
+    return 0;
+}
+
+// The message of a file that is no presentation this program reads.
+constexpr UINT kNotPresentationText = 421;
+
+// An encrypted theme or OpenDocument file cannot be opened: the user is told
+// once, with the file's name, and the detection stops.
+int RefuseEncrypted(const WCHAR* path)
+{
+    RefuseNamed(280, path);
     QelSetError(ERROR_ACCESS_DENIED);
     return 0;
 }
@@ -77,14 +94,7 @@ int RefuseEncrypted()
 // A file written over between its detection and its import.
 int RefuseChanged(const WCHAR* path)
 {
-    CQelStringW format;
-    format.LoadShortString(FormatsResourceModule(), 425);
-    CQelStringW text;
-    (void)text.Format(format.GetString(), path ? path : u"");
-    RuzuMessageBox(MB_ICONEXCLAMATION, text.GetString(), nullptr);
-    if (IZorEngine* engine = GetZorEngine())
-        if (IZorGlobal* global = engine->GetGlobal()) global->SetErrorReported(1);
-    return 0;
+    return RefuseNamed(425, path);
 }
 
 // OpenDocument presentations need the office suite's converter.
@@ -108,7 +118,7 @@ int CZorFilterItemPackage::Detect(CZorFileSource& source)
     if (row == kFilterZTHEME || row == kFilterTHMX || row == kFilterODP) {
         sd::CSDInfo local;
         if (!GetSDDocInfo(source, &local) || local.docType != ProbeTypeOf(row)) return 0;
-        return local.encrypted ? RefuseEncrypted() : 1;
+        return local.encrypted ? RefuseEncrypted(path) : 1;
     }
     if (!GetSDDocInfo(source, &m_docInfo) || m_docInfo.docType != ProbeTypeOf(row)) return 0;
     return CheckEncryptedPackage(source) ? 1 : 0;
@@ -130,7 +140,19 @@ int CZorFilterItemPackage::PrepareImport(IZorMarker* marker, CZorFileSource& sou
     if (!GetSDDocInfo(source, &m_docInfo)) return 0;
     SetWorkingPath(CQelStringW(path));
     if (!m_docInfo.encrypted) return 1;
-    return DecryptPackage(path, marker, password) ? 1 : 0;
+    if (!DecryptPackage(path, marker, password)) return 0;
+    // What the password opened may be no presentation at all (a
+    // word-processor file with a password): refused as what it is. A
+    // damaged package is left to the import, which says so.
+    sd::CSDInfo decrypted;
+    QelSetError(0);
+    const bool probed = GetSDDocInfo(GetWorkingPath().GetString(), &decrypted) != FALSE;
+    const bool presentation = decrypted.docType == sd::SD_DOCTYPE_PRESENTATION ||
+                              decrypted.docType == sd::SD_DOCTYPE_TEMPLATE ||
+                              decrypted.docType == sd::SD_DOCTYPE_SHOW;
+    if ((probed && !presentation) || (!probed && QelGetError() != sd::kSDDamagedPackage))
+        return RefuseNamed(kNotPresentationText, path);
+    return 1;
 }
 
 int CZorFilterItemPackage::ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR*, int)

@@ -1181,6 +1181,10 @@ void CQelToolBar::UpdateCommandUI(IQelItemVisitor* target)
         CQelFrameCtrlItem* item = m_items[size_t(i)].get();
         if (item->GetItemType() != QelToolBarImpl::kTypeSeparator) item->VisitItems(0, target);
     }
+    // And the items the bar draws beside its list (the caption group's
+    // menus show their entries' states as the menu bar's do).
+    for (int i = 0; i < GetExtraItemCount(); ++i)
+        if (CQelFrameCtrlItem* extra = GetExtraItem(i)) extra->VisitItems(0, target);
 }
 
 int CQelToolBar::FindMnemonic(WCHAR ch, int& inOutIndex)

@@ -119,6 +119,15 @@ public:
     virtual void CollectItems(int commandId, std::vector<CQelFrameCtrlItem*>& out) const;
     // The first visible item (the chevron excluded) under the point.
     CQelFrameCtrlItem* ItemFromPoint(POINT point);
+    // Items a bar kind draws beside its own list (the menu tab bar's pager
+    // and caption group button): none here. Screen readers find them after
+    // the bar's items.
+    virtual int GetExtraItemCount() const { return 0; }
+    virtual CQelFrameCtrlItem* GetExtraItem(int index) const
+    {
+        (void)index;
+        return nullptr;
+    }
     // The visible item at the position counted from the first visible one.
     CQelFrameCtrlItem* GetVisibleItem(int index);
     CQelFrameCtrlItem* GetHotItem();

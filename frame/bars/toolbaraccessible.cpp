@@ -6,7 +6,7 @@
 
 int CQelToolBarAccessible::GetChildCount()
 {
-    return m_bar->GetItemCount();
+    return m_bar->GetItemCount() + m_bar->GetExtraItemCount();
 }
 
 HRESULT CQelToolBarAccessible::GetChildAccessible(int child, CQelFrameAccessible** out)
@@ -14,7 +14,9 @@ HRESULT CQelToolBarAccessible::GetChildAccessible(int child, CQelFrameAccessible
     if (!out) return E_POINTER;
     *out = nullptr;
     if (child < 1 || child > GetChildCount()) return S_FALSE;
-    *out = QelGetItemAccessible(m_bar->GetItem(child - 1));
+    const int items = m_bar->GetItemCount();
+    *out = QelGetItemAccessible(child <= items ? m_bar->GetItem(child - 1)
+                                               : m_bar->GetExtraItem(child - 1 - items));
     return *out ? S_OK : S_FALSE;
 }
 
@@ -53,6 +55,9 @@ HRESULT CQelToolBarAccessible::HitTest(POINT screen, CQelFrameAccessible** objec
     *child = 0;
     POINT client{};
     if (!QelAccScreenToClient(GetHostWindow(), screen, &client)) return S_FALSE;
-    *object = QelGetItemAccessible(m_bar->ItemFromPoint(client));
+    CQelFrameCtrlItem* item = m_bar->ItemFromPoint(client);
+    for (int i = 0; !item && i < m_bar->GetExtraItemCount(); ++i)
+        if (CQelFrameCtrlItem* extra = m_bar->GetExtraItem(i); extra && extra->HitTest(client)) item = extra;
+    *object = QelGetItemAccessible(item);
     return *object ? S_OK : S_FALSE;
 }

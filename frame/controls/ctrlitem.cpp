@@ -328,10 +328,13 @@ int CQelFrameCtrlItem::GetNestingDepth()
 HWND CQelFrameCtrlItem::GetOwnerWindow()
 {
     if (m_parentItem) {
-        if (m_parentItem->GetItemType() == QEL_ITEM_POPUP) {
-            IQelFrameItemContainer* container = m_parentItem->GetWindowItem();
+        IQelFrameItemContainer* container = m_parentItem->GetWindowItem();
+        if (m_parentItem->GetItemType() == QEL_ITEM_POPUP)
             return container ? container->GetPopupWindow() : nullptr;
-        }
+        // An entry of another kind's open menu (a caption group's, a
+        // drop-down's) lies in that menu's window too: its submenu opens
+        // beside it there.
+        if (HWND popup = container ? container->GetPopupWindow() : nullptr) return popup;
         IQelFrameBar* bar = m_parentItem->GetOwnerBar();
         return bar ? bar->GetHostWindow() : nullptr;
     }

@@ -196,6 +196,9 @@ public:
     static constexpr DWORD kRuzuImage = 1u << 0;
     static constexpr DWORD kRuzuText = 1u << 1;
     static constexpr DWORD kSizeValid = 1u << 2;
+    // A button that shows only its picture but has none in the image set
+    // shows its name in its place (set when its size is worked out).
+    static constexpr DWORD kNameForPicture = 1u << 3;
     static constexpr DWORD kHot = 1u << 4;
     static constexpr DWORD kDisabled = 1u << 5;
     static constexpr DWORD kChecked = 1u << 6;

@@ -81,17 +81,19 @@ RECT CQelFrameCtrlItem::GetItemPadding()
     RECT padding{};
     const QelCtrlItemDesc* desc = m_info.desc;
     if (desc && (desc->cx > 0 || desc->cy > 0)) return padding;
-    if (IsRuzuText() || !IsRuzuImage()) {
+    const bool named = (m_state & kNameForPicture) != 0;
+    const bool image = IsRuzuImage() && !named;
+    if (IsRuzuText() || !image) {
         const bool kind2or5 = QelCtrlItemDrawImpl::IsKind2Or5(m_ownerBar);
         if (IsHorizontalLayout()) {
             const int d = kind2or5 ? Metric(0x10030) : (Metric(0x10008) - Metric(0x10006)) / 2;
-            if (!IsRuzuImage()) padding.left += d;
+            if (!image) padding.left += d;
             padding.right += d;
         } else {
             int d = (Metric(0x10008) - Metric(0x10007)) / 2;
             if (m_ownerBar && m_ownerBar->GetBarKind() == QEL_BAR_MENUBAR)
                 d += (Metric(0x10008) - Metric(0x10007)) / 4;
-            if (!IsRuzuImage()) padding.top += d;
+            if (!image) padding.top += d;
             padding.bottom += d;
         }
     }
@@ -133,8 +135,20 @@ SIZE CQelFrameCtrlItem::CalcSize()
             m_size = SIZE{GetImageCellHeight(this), a};
     } else {
         m_size = SIZE{0, 0};
-        if (IsRuzuText()) MeasureItemText(GetText(), &m_size, horizontal, (m_state & kEmphasized) != 0);
-        if (IsRuzuImage() || !IsRuzuText()) {
+        // A button of a picture alone that has no picture shows its name:
+        // an empty face would be a gap with a tooltip. The image sets keep
+        // their empty cell first: a command without a picture of its own
+        // gets that one.
+        QelStripImage picture;
+        const int type = GetItemType();
+        const bool named = m_ownerBar && m_ownerBar->GetBarKind() == QEL_BAR_TOOLBAR && !IsMenuStyle() &&
+                           (type == 0 || type == QEL_ITEM_PLAIN || type == QEL_ITEM_LATCH_BUTTON) &&
+                           IsRuzuImage() && !IsRuzuText() && GetText() && *GetText() &&
+                           (!GetImage(0, picture) || picture.index <= 0);
+        SetBit(kNameForPicture, named);
+        const bool text = IsRuzuText() || named;
+        if (text) MeasureItemText(GetText(), &m_size, horizontal, (m_state & kEmphasized) != 0);
+        if ((IsRuzuImage() && !named) || !text) {
             if (horizontal)
                 m_size.cx += GetImageCellWidth(this);
             else
@@ -272,7 +286,8 @@ void CQelFrameCtrlItem::Draw(CHDrawCtx& ctx)
     }
     const bool menuStyle = IsMenuStyle();
     const bool horizontal = IsHorizontalLayout();
-    const bool withImage = (!menuStyle && IsRuzuImage()) || (menuStyle && IsRuzuMenuImage());
+    const bool named = !menuStyle && (m_state & kNameForPicture) != 0;
+    const bool withImage = (!menuStyle && IsRuzuImage() && !named) || (menuStyle && IsRuzuMenuImage());
     int imageExtent = 0;
     if (withImage) {
         QelStripImage image;
@@ -304,7 +319,7 @@ void CQelFrameCtrlItem::Draw(CHDrawCtx& ctx)
         skin.DrawButton(ctx, m_itemRect, state, nullptr, 0, nullptr);
         m_imageRect = RECT{};
     }
-    if (!IsRuzuText() && !menuStyle) return;
+    if (!IsRuzuText() && !menuStyle && !named) return;
     int offset = 0;
     if (menuStyle) {
         offset = Metric(0x10006) + Metric(0x1001E);

@@ -33,20 +33,36 @@ void QelSetHelpTopicHandler(QelHelpTopicHandler handler)
     HelpHandler() = std::move(handler);
 }
 
+namespace QelDialogTemplatesImpl {
+
+// The installed page of a help topic, or empty: the help pages are files
+// below the data folder's "help"; the topic is a path relative to it and
+// must not climb out of it.
+std::string HelpTopicFile(const std::u16string& topic)
+{
+    const std::string relative = QelUtf16ToUtf8(topic);
+    if (relative.empty() || relative.find("..") != std::string::npos) return {};
+    const std::string path = QelProgramDataFolder() + "/help" + (relative[0] == '/' ? "" : "/") + relative;
+    struct stat info
+    {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? path : std::string();
+}
+
+} // namespace QelDialogTemplatesImpl
+
+bool QelHasHelpTopic(const std::u16string& topic)
+{
+    return HelpHandler() || !HelpTopicFile(topic).empty();
+}
+
 void QelShowHelpTopic(const std::u16string& topic)
 {
     if (HelpHandler()) {
         HelpHandler()(topic);
         return;
     }
-    // The help pages are files below the data folder's "help"; the topic is
-    // a path relative to it and must not climb out of it.
-    const std::string relative = QelUtf16ToUtf8(topic);
-    const bool safe = !relative.empty() && relative.find("..") == std::string::npos;
-    const std::string path = QelProgramDataFolder() + "/help" + (relative[0] == '/' ? "" : "/") + relative;
-    struct stat info
-    {};
-    if (safe && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    const std::string path = HelpTopicFile(topic);
+    if (!path.empty()) {
         const std::u16string file = QelUtf8ToUtf16(path);
         const int opened = QelOpenLinkTarget(nullptr, QelLinkKind::File, file.c_str(), nullptr, nullptr);
         if (opened > 32 || opened == QEL_LINK_DECLINED) return;

@@ -27,6 +27,9 @@ struct QelHelpIdPair
 using QelHelpTopicHandler = std::function<void(const std::u16string& topic)>;
 void QelSetHelpTopicHandler(QelHelpTopicHandler handler);
 void QelShowHelpTopic(const std::u16string& topic);
+// Whether a help topic can be shown: a handler is set, or the topic's page
+// is installed below the data folder's "help".
+bool QelHasHelpTopic(const std::u16string& topic);
 
 // The text of a string id from the module's string table: the block
 // id / 16 + 1 holds 16 counted entries. The text's length; 0 (and the text

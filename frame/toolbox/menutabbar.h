@@ -48,6 +48,8 @@ public:
     int GetClickState() const { return m_clickState; }
     int GetTrailingCount() const { return int(m_trailing.size()); }
     CQelFrameCtrlItem* GetTrailingItem(int index) const;
+    int GetExtraItemCount() const override { return GetTrailingCount(); }
+    CQelFrameCtrlItem* GetExtraItem(int index) const override { return GetTrailingItem(index); }
     // The pager glyph's rectangle; empty without one.
     RECT GetPagerRect() const;
     bool OnMouseLeave() override;

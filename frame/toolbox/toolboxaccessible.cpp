@@ -206,6 +206,27 @@ HRESULT CQelToolBoxBarAccessible::GetChildRole(int child, int* role)
     return E_FAIL;
 }
 
+HRESULT CQelToolBoxBarAccessible::GetChildState(int child, DWORD* state)
+{
+    if (!state) return E_POINTER;
+    *state = 0;
+    const Child kind = ChildAt(child);
+    if (kind != Child::LeftButton && kind != Child::RightButton) return S_OK;
+    const QelScrollArrow& arrow = kind == Child::LeftButton ? m_bar->GetLeftArrow() : m_bar->GetRightArrow();
+    const RECT& place = arrow.rect;
+    RECT client{};
+    HWND window = GetHostWindow();
+    const bool placed = place.right > place.left && place.bottom > place.top;
+    const bool inside = !window || !GetClientRect(window, &client) ||
+                        (place.left < client.right && place.right > client.left &&
+                         place.top < client.bottom && place.bottom > client.top);
+    if (!arrow.visible || !placed)
+        *state |= QEL_STATE_INVISIBLE | QEL_STATE_OFFSCREEN;
+    else if (!inside)
+        *state |= QEL_STATE_OFFSCREEN;
+    return S_OK;
+}
+
 HWND CQelToolBoxBarAccessible::GetHostWindow()
 {
     return m_bar->GetHostWindow();
@@ -376,7 +397,9 @@ HRESULT CQelToolBoxSectionAccessible::GetChildRole(int child, int* role)
 {
     switch (ChildAt(child)) {
     case Child::Caption:
-        return ToolBoxRole(role, QEL_ROLE_MENUITEM);
+        // The section's name is a label: it runs nothing, and a screen
+        // reader that heard a menu item would look for a menu.
+        return ToolBoxRole(role, QEL_ROLE_STATICTEXT);
     case Child::Grip:
         return ToolBoxRole(role, QEL_ROLE_GRIP);
     case Child::Items:

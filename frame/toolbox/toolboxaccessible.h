@@ -39,6 +39,9 @@ public:
     [[nodiscard]] HRESULT GetChildName(int child, CQelStringW* name) override;
     [[nodiscard]] HRESULT GetRole(int* role) override;
     [[nodiscard]] HRESULT GetChildRole(int child, int* role) override;
+    // A scroll button is shown only while the sections scroll, and in
+    // sight only where it lies inside the window.
+    [[nodiscard]] HRESULT GetChildState(int child, DWORD* state) override;
     // The bar's place; the scroll buttons' places and the set's.
     [[nodiscard]] HRESULT GetLocation(RECT* screen) override;
     [[nodiscard]] HRESULT GetChildLocation(int child, RECT* screen) override;

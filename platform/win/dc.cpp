@@ -33,6 +33,9 @@ struct HDC__
     std::vector<SavedState> saved;
     // Device pixels per logical pixel of the target.
     int scale = 1;
+    // The window whose client area the device context draws (null for
+    // pictures, printers and PDF files).
+    HWND window = nullptr;
 };
 
 namespace {
@@ -128,6 +131,17 @@ int QelGetDeviceContextScale(HDC dc)
 {
     HDC__* d = live(dc);
     return d ? d->scale : 1;
+}
+
+void QelSetDeviceContextWindow(HDC dc, HWND window)
+{
+    if (HDC__* d = live(dc)) d->window = window;
+}
+
+HWND WindowFromDC(HDC dc)
+{
+    HDC__* d = live(dc);
+    return d ? d->window : nullptr;
 }
 
 void* QelGetDeviceContextData(HDC dc)

@@ -51,6 +51,12 @@ _cairo* QelGetDeviceContextCairo(HDC dc);
 // answers 1 for an unknown handle.
 [[nodiscard]] BOOL QelSetDeviceContextScale(HDC dc, int scale);
 int QelGetDeviceContextScale(HDC dc);
+// The window whose client area the device context draws: a window's paint
+// and its GetDC record it, and a device context handed out over another
+// one's drawing takes it over. WindowFromDC answers null for other device
+// contexts and unknown handles; setting it on an unknown handle does nothing.
+void QelSetDeviceContextWindow(HDC dc, HWND window);
+HWND WindowFromDC(HDC dc);
 
 // State that a layer keeps with a device context (the GDI layer's selected
 // objects and modes): freed with the device context, or when replaced.

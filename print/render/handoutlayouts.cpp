@@ -1,8 +1,10 @@
 #include "print/render/handoutlayouts.h"
 
 #include "document/pages/document.h"
+#include "document/render/sliderender.h"
 #include "formats/marker/izorprintproperty.h"
 #include "shape/core/units.h"
+#include "shape/render/renderbrush.h"
 #include "shape/render/renderimpl.h"
 #include "shape/render/surface.h"
 #include "shape/style/shapesurface.h"
@@ -428,32 +430,22 @@ void DrawRuledLines(const OptRectF& area, Qel::Shape::Surface& surface, const Op
     const double count = std::floor(double(area.height) / spacing + 1e-4);
     if (!(count >= 1.0)) return;
 
-    // Lines and the rectangle they leave free, in device pixels.
-    const SizeF scale = surface.GetScale();
-    const Qel::Shape::PointF offset = surface.GetOffset();
-    const Qel::Shape::PointF zoom{scale.width, scale.height};
-    const OptRect cut =
-        exclusion.valid ? Qel::Shape::UnitsToDeviceRectXY(exclusion, offset, zoom) : OptRect{};
-
-    std::unique_ptr<Qel::Shape::Render::SurfaceRestorerImplBase> restore = surface.SaveState();
-    surface.SetScale(1.0f, 1.0f);
-    surface.SetOffset(0.0f, 0.0f);
-    Qel::Shape::Render::SurfaceImplBase* impl = surface.GetImpl();
-    impl->SetAntialias(false);
-    const Qel::Shape::Render::SolidBrush black(Qel::Shape::Render::ResolvedColor::FromRgb(0, 0, 0));
-    if (!black.GetImpl()) return;
-    auto fill = [&](LONG left, LONG right, LONG y) {
-        if (right > left) impl->FillRect(OptRect{1, left, y, right - left, 1}, black.GetImpl());
+    // Each line is stroked as one-pixel segments in device pixels, around
+    // the rectangle it leaves free (the slide beside it).
+    std::unique_ptr<Qel::Shape::Render::PenImplBase> pen = Qel::Shape::Render::CreateSolidPen(
+        Qel::Shape::Render::ResolvedColor::FromRgb(0, 0, 0), Qel::Shape::Render::LineParameters(1.0f));
+    if (!pen) return;
+    auto segment = [&](float left, float right, float y) {
+        if (right > left) DrawLineSegment(surface, {left, y}, {right, y}, pen.get());
     };
+    const float right = area.x + area.width;
     for (int k = 1; k <= int(count); ++k) {
-        const OptRectF line{1, area.x, float(area.y + double(k) * spacing), area.width, 0.0f};
-        const OptRect device = Qel::Shape::UnitsToDeviceRectXY(line, offset, zoom);
-        const LONG left = device.x, right = device.x + device.width, y = device.y;
-        if (cut.valid && y >= cut.y && y < cut.y + cut.height) {
-            fill(left, std::min(right, cut.x), y);
-            fill(std::max(left, cut.x + cut.width), right, y);
+        const float y = float(area.y + double(k) * spacing);
+        if (exclusion.valid && y >= exclusion.y && y < exclusion.y + exclusion.height) {
+            segment(area.x, std::min(right, exclusion.x), y);
+            segment(std::max(area.x, exclusion.x + exclusion.width), right, y);
         } else {
-            fill(left, right, y);
+            segment(area.x, right, y);
         }
     }
 }

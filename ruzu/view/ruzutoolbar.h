@@ -110,6 +110,15 @@ public:
     int GetButtonCount() override { return int(m_buttons.size()); }
 
     const std::vector<Button>& GetButtons() const { return m_buttons; }
+    // A button's cell (client pixels), and whether it can run now.
+    RECT GetButtonRect(int index) const { return CellOf(index); }
+    bool IsButtonEnabled(int index) const
+    {
+        return index >= 0 && index < int(m_buttons.size()) && IsEnabled(m_buttons[size_t(index)]);
+    }
+    // Whether the strip is shown with its pictures (it draws and takes
+    // presses only then).
+    bool IsInSight() const { return IsActive(); }
     int GetHotButton() const { return m_hot; }
     POINT GetLastPoint() const { return m_lastPoint; }
 

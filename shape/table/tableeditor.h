@@ -35,6 +35,7 @@ public:
     bool OnLButtonDown(Render::Surface& surface, PointF point);
     bool OnLButtonUp();
     bool OnLButtonDblClk() { return false; }
+    bool OnRButtonDblClk() { return OnLButtonDblClk(); }
     bool OnRButtonDown(Render::Surface& surface, PointF point) { return OnLButtonDown(surface, point); }
     bool OnRButtonUp()
     {

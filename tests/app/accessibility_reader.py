@@ -141,10 +141,77 @@ def report():
     return 1
 
 
+def read_show(app, args):
+    """The show's window: its page, a presentation document named as the
+    window's status bar names the slide, lists the slide's texts in reading
+    order (the title first); its toolbar lists its buttons, each named, and
+    the Next button's action shows the next slide."""
+    page = wait_for(lambda: find(app, lambda n: n.role() == "document presentation" and
+                                 n.label() == "Slide 1 of %d" % args.slides and len(n.children()) >= 2),
+                    args.wait, "the show exposes no page named \"Slide 1 of %d\" with its texts" % args.slides)
+    if page is None:
+        return report()
+    texts = [(c.label(), c.role()) for c in page.children()]
+    check(texts[:2] == [("Welcome to Pellimore Viewer", "label"), ("A sample presentation", "label")],
+          "the show's first page reads %r" % texts)
+    area = page.parent()
+    toolbar = next((c for c in area.children() if c.role() == "tool bar"), None) if area else None
+    if not check(toolbar is not None and toolbar.label() == "Slide Show Toolbar",
+                 "no show toolbar beside the page: %r" % ([(c.label(), c.role()) for c in area.children()]
+                                                          if area else None)):
+        return report()
+    buttons = [(c.label(), c.role()) for c in toolbar.children()]
+    check(all(name for name, role in buttons if role == "push button") and
+          ("Previous", "push button") in buttons and ("Next", "push button") in buttons,
+          "the show toolbar's buttons are %r" % buttons)
+    following = next(c for c in toolbar.children() if c.label() == "Next")
+    check(following.action_name() == "Press" and following.do_action(), "the Next button's action was refused")
+    wait_for(lambda: page.label() == "Slide 2 of %d" % args.slides and page.children()[0].label() == "What it shows",
+             args.wait, "the page is %r after the Next button's action" % page.label())
+    if FAILURES:
+        return report()
+    print("the show's accessible tree holds")
+    return 0
+
+
+def read_toolbox(app, args):
+    """The toolbox's set: the tab bar holds the caption group button; the
+    scroll buttons of a toolbox whose sections fit are neither visible nor
+    showing; a section's name is a label, not a menu item."""
+    tabs = wait_for(lambda: find(app, lambda n: n.role() == "tool bar" and n.label() == "Menu Tabs"), args.wait,
+                    "no tab bar")
+    if tabs is None:
+        return report()
+    names = [(c.label(), c.role()) for c in tabs.children()]
+    group = next((c for c in tabs.children() if c.label() == "Menu"), None)
+    if check(group is not None and group.role() == "push button" and group.extents()[2] > 0,
+             "the tab bar lists no caption group button: %r" % names):
+        check(tabs.at(*centre(group)) == group, "the tab bar's hit at the caption group button is not it")
+    box = wait_for(lambda: find(app, lambda n: any(c.label() == "Scroll Right" for c in n.children())), args.wait,
+                   "no toolbox with its scroll buttons")
+    if box is None:
+        return report()
+    for child in box.children():
+        if child.label() in ("Scroll Left", "Scroll Right"):
+            states = child.states()
+            check(VISIBLE not in states and SHOWING not in states,
+                  "%r of a toolbox whose sections fit is visible or showing" % child.label())
+    section = find(box, lambda n: n.role() == "panel" and n.label() == "Presentation")
+    if check(section is not None, "no Presentation section in the toolbox"):
+        roles = [(c.label(), c.role()) for c in section.children()]
+        check(("Presentation", "label") in roles and all(role != "menu item" for _, role in roles),
+              "the Presentation section's parts are %r" % roles)
+    if FAILURES:
+        return report()
+    print("the toolbox's accessible tree holds")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wait", type=float, default=300)
     parser.add_argument("--slides", type=int, required=True)
+    parser.add_argument("--part", choices=("window", "show", "toolbox"), default="window")
     args = parser.parse_args()
 
     bus = accessibility_bus()
@@ -153,6 +220,10 @@ def main():
                    args.wait, "the viewer did not appear on the accessibility bus")
     if app is None:
         return report()
+    if args.part == "show":
+        return read_show(app, args)
+    if args.part == "toolbox":
+        return read_toolbox(app, args)
     # The drawing area lists the frame's object and the slide.
     area = wait_for(lambda: find(app, lambda n: n.role() == "drawing area" and len(n.children()) == 2),
                     args.wait, "no drawing area with two children")

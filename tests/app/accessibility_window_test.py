@@ -3,8 +3,12 @@
 runs on a virtual X display with a session bus of its own, the desktop's
 accessibility bus is started on demand, and accessibility_reader.py reads
 the tree there (the window's drawing area, the frame, its bars and status
-bar, the slide, places, hits, a key binding and a button's action). The
-program must then end with status 0.
+bar, the slide, places, hits, a key binding and a button's action), then the
+show's window (its page with the slide's texts in reading order, its toolbar
+with named buttons whose action works), then, in the toolbox's set, the tab
+bar's caption group button, the toolbox's scroll buttons (hidden while the
+sections fit) and its sections' names (labels). The program must end with
+status 0 each time.
 
 Skipped (status 77) when Xvfb, xdotool or import is missing or the X server
 cannot start, or when there is no session bus program (dbus-daemon), no
@@ -16,6 +20,7 @@ import shutil
 import subprocess
 import sys
 
+from toolbox_window_test import write_settings
 from xdisplay import SKIP, WAIT, expect_window, fail, finish, press, run_on_display, wait_popups
 
 SLIDES = 6  # the slides of samples/welcome.pptx
@@ -78,21 +83,40 @@ def run(args, tmp):
         deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
         viewer = subprocess.Popen([args.viewer, deck], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         window = expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
-        try:
-            read = subprocess.run([python, os.path.join(HERE, "accessibility_reader.py"), "--wait", str(WAIT),
-                                   "--slides", str(SLIDES)], env=env, capture_output=True, text=True,
-                                  timeout=WAIT * 3)
-        except subprocess.TimeoutExpired:
-            viewer.kill()
-            fail("reading the accessible tree did not end")
-        if read.returncode != 0:
-            viewer.kill()
-            fail("the accessible tree:\n" + read.stdout + read.stderr[-4000:])
+
+        def read(part, env=env):
+            try:
+                done = subprocess.run([python, os.path.join(HERE, "accessibility_reader.py"), "--wait", str(WAIT),
+                                       "--slides", str(SLIDES), "--part", part], env=env, capture_output=True,
+                                      text=True, timeout=WAIT * 3)
+            except subprocess.TimeoutExpired:
+                viewer.kill()
+                fail("reading the accessible tree (%s) did not end" % part)
+            if done.returncode != 0:
+                viewer.kill()
+                fail("the accessible tree (%s):\n" % part + done.stdout + done.stderr[-4000:])
+
+        read("window")
         # The reader leaves the File menu open.
         press(window, "Escape", env)
         wait_popups(env, 0, "Escape in the File menu")
+        # The show: its page and its toolbar.
+        press(window, "F5", env)
+        show = expect_window("^Slide Show$", env, viewer, "F5 showed no show")
+        read("show")
+        press(show, "Escape", env)
         press(window, "minus", env)
         finish(viewer, "closing the window")
+
+        # The toolbox's set, in a window wide enough for its sections.
+        toolbox_env = dict(env, XDG_CONFIG_HOME=os.path.join(tmp, "config-toolbox"))
+        write_settings(toolbox_env["XDG_CONFIG_HOME"])
+        viewer = subprocess.Popen([args.viewer, deck], env=toolbox_env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE)
+        window = expect_window("^welcome.pptx - ", toolbox_env, viewer, "the toolbox's window did not appear")
+        read("toolbox", toolbox_env)
+        press(window, "minus", toolbox_env)
+        finish(viewer, "closing the toolbox's window")
     finally:
         bus.terminate()
         try:

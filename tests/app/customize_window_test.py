@@ -13,7 +13,8 @@ opened again, another command dragged onto the toolbar, and the sheet
 cancelled with Escape: the toolbar has its buttons of before, also at the
 next start. The keyboard does what the drag does: Alt+C and Enter on a
 command put it on the toolbar chosen in the sheet's list of toolbars, and
-Cancel takes it off. Then the other skin chosen on the skin page and taken with OK
+Cancel takes it off; a command without a picture (End Show) shows its name
+there. Last, the other skin chosen on the skin page and taken with OK
 repaints the bars in its colours, and the skin page's Transparency button opens
 the dialogs' transparency over the sheet. Each run must end with status 0.
 
@@ -235,6 +236,22 @@ def run(args, tmp):
     poll(lambda: not sheets(env), "Escape did not close the sheet")
     poll(lambda: (lambda b: b if b and len(b[1]) == before + 1 else None)(toolbar_buttons(window, env)),
          "the cancelled sheet left the button put there with Enter")
+    # A command without a picture of its own (the list's last, End Show)
+    # shows its name on the toolbar: a button as wide as a word, where an
+    # empty face would be a gap.
+    sheet = open_sheet(window, env, buttons)
+    press(sheet, "alt+c", env)
+    press(sheet, "End", env)
+    press(sheet, "Return", env)
+    named = poll(lambda: (lambda b: b if b and len(b[1]) == before + 2 else None)(toolbar_buttons(window, env)),
+                 "End Show put no visible button on the toolbar")
+    if named[1][-1][1] - named[1][-1][0] < 40:
+        fail("End Show on the toolbar is %d pixels wide, no name" % (named[1][-1][1] - named[1][-1][0]))
+    keep_screen(SHOTS, env, "named")
+    press(sheet, "Escape", env)
+    poll(lambda: not sheets(env), "Escape did not close the sheet")
+    poll(lambda: (lambda b: b if b and len(b[1]) == before + 1 else None)(toolbar_buttons(window, env)),
+         "the cancelled sheet left End Show on the toolbar")
 
     # A click inside the sheet (on its labels box), then the sheet closed:
     # the focus coming back to the window leaves the next right click's bars

@@ -166,4 +166,39 @@ TEST_F(DocLoad, FilesThatCannotBeReadAreRefusedWithTheirReason)
     EXPECT_NE(messages.find("not a presentation"), std::string::npos) << messages;
 }
 
+// Encrypted files the road cannot read: one message each, naming the file
+// and the reason (an encryption it does not read; a package that, once
+// decrypted, holds no presentation; a password it cannot ask for).
+TEST_F(DocLoad, AnEncryptedFileItCannotReadIsNamedOnceWithTheReason)
+{
+    const std::string odd = folder + "/odd.pptx";
+    ASSERT_TRUE(WriteCompoundFile(
+        odd, {{"EncryptionInfo", std::string(8, '\0')}, {"EncryptedPackage", std::string(16, '\0')}}));
+    const std::string plainLetter = folder + "/plain-letter.docx", letter = folder + "/letter.docx";
+    ASSERT_TRUE(OOXMLTest::WriteZip(
+        plainLetter,
+        PresentationOfKind(
+            "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml")));
+    ASSERT_EQ(
+        EncryptPackageFile(QelUtf8ToUtf16(letter).c_str(), u"secret", QelUtf8ToUtf16(plainLetter).c_str()),
+        kCodecOk);
+    const struct
+    {
+        std::string path;
+        const char16_t* password;
+        const char* reason;
+    } cases[] = {
+        {odd, u"", "encryption"},
+        {letter, u"secret", "not a presentation"},
+        {letter, u"", "cannot be asked for without a display"},
+    };
+    for (const auto& c : cases) {
+        std::string messages;
+        EXPECT_EQ(Open(c.path, &messages, c.password), nullptr) << c.path;
+        EXPECT_EQ(MessageBoxes(messages), 1) << c.path << ": " << messages;
+        EXPECT_NE(messages.find(c.path), std::string::npos) << messages;
+        EXPECT_NE(messages.find(c.reason), std::string::npos) << messages;
+    }
+}
+
 } // namespace DocLoadTest

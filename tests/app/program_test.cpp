@@ -710,6 +710,13 @@ TEST_F(ProgramRequests, APrintThatCannotBeDoneSaysWhy)
              "/missing"},
         {{"/pdf", welcome, emptyFolder},
          "the PDF file " + emptyFolder + " cannot be written: it is a folder"},
+        // A plain file where the folder belongs, and a folder that takes no
+        // new files (the system's own reason follows).
+        {{"/pdf", welcome, text + "/out.pdf"},
+         "the PDF file " + text + "/out.pdf cannot be written: " + text + " is not a folder"},
+        {{"/images", welcome, text + "/deck.png"},
+         "the folder " + text + "/deck cannot be made: " + text + " is not a folder"},
+        {{"/pdf", welcome, "/proc/out.pdf"}, "the PDF file /proc/out.pdf cannot be written: "},
     };
     for (const Case& c : cases) {
         const auto failed = RunInProcess(c.arguments);

@@ -15,6 +15,7 @@ band at its left. The Help page's "Home Page" hands the program's web address
 to the desktop's handler of web addresses (a stand-in handler of the test's
 own, which writes down what it was given). The caption group button at the
 tab bar's right end opens the menu of what the toolbox lacks: "Go to Slide"
+opens beside its entry, level with it, the slide on screen ticked, and
 shows another slide, and Close ends the program, which must end with
 status 0. A second start brings the same toolbox back from what the program
 stored at exit: the first page filled and the caption group button there.
@@ -27,10 +28,12 @@ import subprocess
 import sys
 import time
 
+import xdisplay
 from xdisplay import (WAIT, expect_window, fail, finish, pixel, poll, press, run_on_display, screenshot,
                       slide_area_top, status_number, steady_shot, wait_popups, wait_until, xdotool)
 
 BACKGROUND = (0x40, 0x40, 0x40)
+SLIDES = 6  # the slides of samples/welcome.pptx
 FRAME_KEY = "Software\\Brimvale\\PellimoreViewer\\8.0\\PellimoreViewerFrame"
 # Where a shot is written for a look, when the variable names a folder.
 SHOTS = os.environ.get("QEL_TOOLBOX_SHOTS")
@@ -300,7 +303,24 @@ def run(args, tmp):
     keep("root", env, "caption-menu")
     press(window, "Down", env)
     press(window, "Right", env)
-    wait_popups(env, 2, "Right on \"Go to Slide\"")
+    submenu = [w for w in wait_popups(env, 2, "Right on \"Go to Slide\"") if w != menu][0]
+    # The submenu opens beside its entry (the menu's first), its top level
+    # with the entry's, and ticks the slide on screen (the first): its first
+    # row has a mark in the left margin, the rows below have none.
+    mx, my, mw, _ = xdisplay.geometry(menu, env)
+    sx, sy, sw, _ = xdisplay.geometry(submenu, env)
+    if not (abs(sx - (mx + mw)) <= 8 or abs(sx + sw - mx) <= 8) or not my - 2 <= sy <= my + 12:
+        fail("\"Go to Slide\" opened at %d,%d (%d wide) beside the menu at %d,%d (%d wide)"
+             % (sx, sy, sw, mx, my, mw))
+    listed = steady_shot(submenu, env, "the slide list kept changing")
+    keep(submenu, env, "caption-slides")
+    entry = (listed[1] - 6) // SLIDES
+
+    def marked(row):
+        return sum(1 for y in range(3 + row * entry + 3, 3 + (row + 1) * entry - 3) for x in range(4, 24)
+                   if sum(pixel(listed, x, y)) < 300)
+    if marked(0) < 6 or marked(1) > 0 or marked(2) > 0:
+        fail("the slide list does not tick the slide on screen alone: marks %r" % [marked(r) for r in range(3)])
     press(window, "Home", env)
     press(window, "Down", env)
     press(window, "Down", env)

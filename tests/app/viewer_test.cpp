@@ -21,10 +21,12 @@
 #include "document/pages/slidelayout.h"
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
+#include "document/shapes/chart.h"
 #include "editing/marker.h"
 #include "formats/marker/izorprintproperty.h"
 #include "foundation/params/qelparameterset.h"
 #include "frame/bars/toolbar.h"
+#include "frame/manager/framewindowlist.h"
 #include "frame/panes/status/zoompane.h"
 #include "ooxml/ooxmlpackage.h"
 #include "platform/base/convert.h"
@@ -32,10 +34,12 @@
 #include "platform/ui/messageloop.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
+#include "platform/win/module.h"
 #include "platform/win/resource.h"
 #include "print/printercache.h"
 #include "ruzu/frameruzumanager.h"
 #include "tests/support/fixturedecks.h"
+#include "tests/support/messageboxes.h"
 #include "tests/support/textpatterns.h"
 
 #include <filesystem>
@@ -139,6 +143,132 @@ TEST_F(Viewer, ShowsTheFirstSlideFittedAndStepsWithTheShowKeys)
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
         quit = quit || msg.message == WM_QUIT;
     EXPECT_TRUE(quit);
+}
+
+namespace {
+
+// A chart plug-in standing in for an installed chart module while a test
+// asks for one: it records the view it is given and the window it lives in.
+struct ChartModuleStandIn final : IQelChartPlugin, IQelChartPluginFactory
+{
+    void SetOwner(IQelPluginOwner*) override {}
+    HWND GetWindow() override { return window; }
+    int IsReady() override { return 1; }
+    void SetParentWindow(HWND w) override { parent = w; }
+    int Load(const std::vector<BYTE>&) override { return 1; }
+    int Save(std::vector<BYTE>&) override { return 1; }
+    void SetDefaultWindowProc() override {}
+    int Draw(const ChartDrawRequest&) override { return 0; }
+    void AfterCreate(int) override {}
+    int Command(int) override { return 0; }
+    int Query(int, int) override { return 0; }
+    CQelStringW QueryText(int, int) override { return {}; }
+    CQelStringW QueryShortText(int, int, int) override { return {}; }
+    void Configure(int, int, int, int) override {}
+    void SetColorMode(int) override {}
+    void SetZoom(float) override {}
+    void SetClip(const RECT&) override {}
+    void SetTransform(const float[3][3]) override {}
+    int Import(const std::vector<BYTE>&) override { return 0; }
+    void AfterAttach() override { ++attached; }
+    LRESULT OnWindowMessage(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+    IQelChartPlugin* Clone() override { return nullptr; }
+    void AttachWindow(HWND w) override { window = w; }
+    // One object for the test's one chart; none at other times.
+    IQelChartPlugin* CreatePlugin() override { return active && !made ? (made = true, this) : nullptr; }
+    void ReleasePlugin(IQelChartPlugin*) override { made = false; }
+
+    bool active = false, made = false;
+    HWND parent = nullptr, window = nullptr;
+    int attached = 0;
+};
+ChartModuleStandIn g_chartModule;
+
+IQelChartPluginFactory* ChartModuleProxy()
+{
+    return &g_chartModule;
+}
+
+} // namespace
+
+// Fidelity's fourth slide in the main window, and the client point of a
+// point of it in slide units (a slide of 12192000 x 6858000).
+class ViewerObjects : public Viewer
+{
+protected:
+    void SetUp() override
+    {
+        Viewer::SetUp();
+        HMODULE module = QelRegisterModule(u"QelChartPlugin.vplg");
+        QelRegisterModuleProc(module, kChartPluginProxyExport, reinterpret_cast<FARPROC>(&ChartModuleProxy));
+        g_chartModule = ChartModuleStandIn();
+    }
+    void TearDown() override
+    {
+        g_chartModule.active = false;
+        Viewer::TearDown();
+    }
+    void ShowObjects()
+    {
+        CZorViewerShellCommand shell;
+        ASSERT_EQ(shell.OpenPaths(W(kSamples + "/fidelity.pptx"), 0), 1);
+        ASSERT_TRUE(QelSetClientSize(frame->GetHwnd(), 1000, 640));
+        Press(VK_END);
+        ASSERT_EQ(frame->GetCurrentSlide(), 3);
+        ASSERT_TRUE(QelSnapshotWindow(frame->GetHwnd(), (folder + "/objects.png").c_str()));
+        slide = frame->GetSlideRect();
+        scale = double(slide.right - slide.left) / 12192000.0;
+    }
+    LPARAM At(double x, double y) const
+    {
+        return MAKELPARAM(WORD(slide.left + LONG(x * scale)), WORD(slide.top + LONG(y * scale)));
+    }
+
+    RECT slide{};
+    double scale = 0;
+};
+
+// A double click on the chart of the slide shown opens the chart's window of
+// its module over the chart in the main window.
+TEST_F(ViewerObjects, ADoubleClickOnTheChartOpensItsWindowOverIt)
+{
+    g_chartModule.active = true;
+    ShowObjects();
+    // The chart stands at (6705600, 1828800), 4572000 x 2743200.
+    SendMessageW(frame->GetHwnd(), WM_LBUTTONDBLCLK, 0, At(8991600, 3200400));
+    HWND chartWindow = FindWindowW(u"VcfiWndClass", nullptr);
+    ASSERT_NE(chartWindow, nullptr);
+    EXPECT_EQ(g_chartModule.window, chartWindow);
+    EXPECT_EQ(g_chartModule.parent, frame->GetHwnd());
+    EXPECT_EQ(g_chartModule.attached, 1);
+    EXPECT_TRUE(IsWindowVisible(chartWindow));
+    RECT view{}, placed{};
+    ASSERT_TRUE(QelGetWindowScreenRect(frame->GetHwnd(), &view));
+    ASSERT_TRUE(QelGetWindowScreenRect(chartWindow, &placed));
+    EXPECT_NEAR(double(placed.left - view.left), slide.left + 6705600 * scale, 1.0);
+    EXPECT_NEAR(double(placed.top - view.top), slide.top + 1828800 * scale, 1.0);
+    EXPECT_NEAR(double(placed.right - placed.left), 4572000 * scale, 1.0);
+    EXPECT_NEAR(double(placed.bottom - placed.top), 2743200 * scale, 1.0);
+    // A second double click shows the same window.
+    SendMessageW(frame->GetHwnd(), WM_LBUTTONDBLCLK, 0, At(8991600, 3200400));
+    EXPECT_EQ(g_chartModule.attached, 1);
+}
+
+// Without a chart module the double click on the chart says so, as the one
+// on the embedded object whose program is missing does.
+TEST_F(ViewerObjects, WithoutTheirProgramsTheObjectsSaySo)
+{
+    ShowObjects();
+    SendMessageW(frame->GetHwnd(), WM_LBUTTONDBLCLK, 0, At(8991600, 3200400));
+    EXPECT_EQ(FindWindowW(u"VcfiWndClass", nullptr), nullptr);
+    SendMessageW(frame->GetHwnd(), WM_LBUTTONDBLCLK, 0, At(2057400, 2971800));
+    bool chart = false, object = false;
+    for (const std::string& text : QelHeadlessMessageBoxTexts()) {
+        chart = chart || text.find("This chart cannot be edited") != std::string::npos;
+        object = object || text.find("This object cannot be opened") != std::string::npos;
+    }
+    EXPECT_TRUE(chart);
+    EXPECT_TRUE(object);
 }
 
 TEST_F(Viewer, StatusBarShowsTheSlideNumberAndZooms)
@@ -263,6 +393,66 @@ TEST_F(Viewer, ListsSkipFilesThatCannotBeOpenedUnlessTheyPlayAutomatically)
     // A list of files that all fail opens nothing.
     WriteText(list, missing + "\n");
     EXPECT_EQ(shell.OpenPaths(W(list), 0), 0);
+}
+
+// What an argument names is opened by what it holds, and one that names
+// nothing says why: a missing file that it does not exist, a folder without
+// decks, a pattern that matches none.
+TEST_F(Viewer, ArgumentsOpenByWhatTheyHoldOrSayWhyNot)
+{
+    std::filesystem::copy_file(kSamples + "/welcome.pptx", folder + "/welcome.bin");
+    CZorViewerShellCommand shell;
+    ASSERT_EQ(shell.OpenPaths(W(folder + "/welcome.bin"), 0), 1);
+    ASSERT_NE(frame->GetShownDocument(), nullptr);
+    EXPECT_EQ(frame->GetShownDocument()->GetSlideCount(), 6u);
+    std::filesystem::create_directories(folder + "/empty");
+    const struct
+    {
+        std::string argument;
+        int autoPlay;
+        std::string said;
+    } cases[] = {
+        {folder + "/missing.pptx", 1,
+         "The file " + folder + "/missing.pptx cannot be opened: it does not exist."},
+        {folder + "/missing", 0, "The file " + folder + "/missing cannot be opened: it does not exist."},
+        {folder + "/empty", 0, "The folder " + folder + "/empty holds no presentation this program reads."},
+        {folder + "/empty/*.pptx", 1,
+         "No presentation this program reads matches " + folder + "/empty/*.pptx."},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(shell.OpenPaths(W(c.argument), c.autoPlay), 0) << c.argument;
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find(c.said), std::string::npos) << told;
+        EXPECT_EQ(QelTest::CountMessageBoxes(told), 1) << told;
+    }
+}
+
+// A frame that holds several decks shows any of them (the Window menu's
+// entries, the end of a show on another deck): that deck becomes the
+// frame's document, which its commands print and show.
+TEST_F(Viewer, TheFrameShowsAnyOfItsDecksAsItsDocument)
+{
+    CZorViewerShellCommand shell;
+    WriteText(folder + "/two.txt", kSamples + "/welcome.pptx\n" + kSamples + "/themes.pptx\n");
+    ASSERT_EQ(shell.OpenPaths(W(folder + "/two.txt"), 0), 1);
+    CZorDocument* second = frame->GetKeptDocument(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(frame->GetKeptDocument(2), nullptr);
+    ASSERT_TRUE(frame->ShowKeptDocument(second));
+    EXPECT_EQ(frame->GetShownDocument(), second);
+    EXPECT_EQ(frame->GetCurrentDocument()->GetDocument(), second);
+    EXPECT_EQ(frame->GetCurrentSlide(), 0);
+    // The Window menu lists each deck as the window is captioned showing it.
+    const std::vector<QelWindowListItem> listed = frame->GetViewerWindowList();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].caption, u"welcome.pptx - Pellimore Viewer");
+    EXPECT_EQ(listed[1].caption, u"themes.pptx - Pellimore Viewer");
+    // A deck the frame does not hold is not shown.
+    CZorDocumentPtr other = LoadDocumentForPreview(W(kSamples + "/text.pptx").c_str());
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(frame->ShowKeptDocument(other.get()));
+    EXPECT_EQ(frame->GetShownDocument(), second);
 }
 
 TEST_F(Viewer, TheOpenCommandOpensTheChosenFilesOnTheOpenRoad)
@@ -461,8 +651,9 @@ TEST_F(Viewer, OpenErrorsSayWhyAndLeaveNothingBehind)
     } cases[] = {
         {text, "not a presentation"},
         {cut, "damaged"},
-        {folder, "cannot be found, or it is a folder"},
-        {folder + "/none.pptx", "cannot be found"},
+        {folder, "is a folder, not a presentation"},
+        {folder + "/none.pptx", "it does not exist"},
+        {folder + "/plain.pptx/inside.pptx", "Not a directory"},
         {longName, "path is too long"},
         {locked, "protected with a password"},
     };
@@ -472,11 +663,16 @@ TEST_F(Viewer, OpenErrorsSayWhyAndLeaveNothingBehind)
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find(c.reason), std::string::npos) << said;
     }
-    // A good one opens with a reference for the caller.
-    IZorDocument* document = OpenViewerDocument(W(kSamples + "/welcome.pptx").c_str(), u"");
-    ASSERT_NE(document, nullptr);
-    EXPECT_EQ(document->GetDocument()->GetSlideCount(), 6u);
-    document->Release();
+    // A good one opens with a reference for the caller, by what it holds
+    // whatever its name.
+    std::filesystem::copy_file(kSamples + "/welcome.pptx", folder + "/welcome.bin");
+    std::filesystem::copy_file(kSamples + "/welcome.pptx", folder + "/noext");
+    for (const std::string& path : {kSamples + "/welcome.pptx", folder + "/welcome.bin", folder + "/noext"}) {
+        IZorDocument* document = OpenViewerDocument(W(path).c_str(), u"");
+        ASSERT_NE(document, nullptr) << path;
+        EXPECT_EQ(document->GetDocument()->GetSlideCount(), 6u) << path;
+        document->Release();
+    }
 }
 
 TEST_F(Viewer, TemplatesNumberDocumentsAndWalkTheContainer)
@@ -683,11 +879,31 @@ TEST_F(Expansion, FoldersListsAndPatterns)
               (std::vector<std::u16string>{W(folder + "/decks/a.pptx"), W(folder + "/decks/b.PPSX")}));
     ASSERT_TRUE(shell.ExpandArgument(W(folder + "/decks/*.pptx")));
     EXPECT_EQ(shell.GetPaths().size(), 1u);
-    // A missing file: no message, an empty list.
-    ASSERT_TRUE(shell.ExpandArgument(W(folder + "/none.pptx")));
-    EXPECT_TRUE(shell.GetPaths().empty());
-    // A folder that is not there cannot be expanded.
-    EXPECT_FALSE(shell.ExpandArgument(W(folder + "/nowhere")));
+    // A pattern takes only the presentations it matches.
+    ASSERT_TRUE(shell.ExpandArgument(W(folder + "/decks/?.*")));
+    EXPECT_EQ(shell.GetPaths(),
+              (std::vector<std::u16string>{W(folder + "/decks/a.pptx"), W(folder + "/decks/b.PPSX")}));
+    // A name that is no pattern is taken as it stands, whatever its
+    // extension and whether it is there: the open road opens it by what it
+    // holds, or says why it cannot (missing, not a presentation). A folder
+    // with a dot in its name is a folder.
+    WriteText(folder + "/deck.bin", "x");
+    WriteText(folder + "/noext", "x");
+    std::filesystem::create_directories(folder + "/more.decks");
+    WriteText(folder + "/more.decks/e.pptx", "x");
+    const struct
+    {
+        const char* argument;
+        const char* path;
+    } named[] = {
+        {"/deck.bin", "/deck.bin"},         {"/noext", "/noext"},
+        {"/none.pptx", "/none.pptx"},       {"/nowhere", "/nowhere"},
+        {"/decks/c.thmx", "/decks/c.thmx"}, {"/more.decks", "/more.decks/e.pptx"},
+    };
+    for (const auto& c : named) {
+        ASSERT_TRUE(shell.ExpandArgument(W(folder + c.argument))) << c.argument;
+        EXPECT_EQ(shell.GetPaths(), std::vector<std::u16string>{W(folder + c.path)}) << c.argument;
+    }
 
     // UTF-16 lists with a byte-order mark: CR LF or LF, an empty line ends.
     const std::u16string wide = u"\uFEFFone.pptx\r\ntwo.pptx\n\nthree.pptx\n";

@@ -3,6 +3,11 @@
 
 - A file named on the command line that does not exist is named in a message
   box: then the open dialog follows; with /l the program ends with status 1.
+- A deck named without a presentation extension (welcome.bin) opens in the
+  window by what it holds.
+- A show of a folder of three decks ended with Escape on the third deck's
+  second slide leaves the window on that deck and slide; the Window menu's
+  first entry shows the first deck.
 - The start-up picture says in its status band what start-up is doing (the
   engine and its actions starting) while the program starts.
 - A deck whose first slide cannot be read shows its message over a screen
@@ -16,15 +21,21 @@
   "Current page" range prints the slide the window shows: the outline of
   slide 3 alone, then handouts of every slide.
 - A newsflash transition plays over several frames instead of cutting.
-- With the toolbox's "Slide Preview" pressed, a show started with F5 shows
-  the coming slide, a fifth of the page's size in a white frame, in the
+- With the toolbox's "Slide Preview" pressed (it shows checked), a show
+  started with F5 shows the coming slide, a fifth of the page's size in a white frame, in the
   page's lower-right corner.
+- A double click on a slide's chart, and on its embedded object, opens them:
+  with no chart module and no program for the object installed, each says
+  so in a message box.
+- The main window carries the program's icon, at 16 and 32 pixels among
+  others, for its title bar and the task bar.
 
 Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
 xdotool or import is missing or the X server cannot start.
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -78,6 +89,54 @@ def missing_file(args, tmp):
     box = xd.expect_window("^Pellimore Viewer$", args.env, viewer, "/l: no message for the missing file")
     xd.answer(box, "Return", args.env, "/l: the message of the missing file")
     ended_with(viewer, 1, "/l with a missing file")
+
+
+def opens_by_content(args, tmp):
+    """A deck named without a presentation extension opens in the window,
+    as /pdf prints it: by what the file holds."""
+    deck = os.path.join(tmp, "welcome.bin")
+    shutil.copyfile(os.path.join(args.samples, "welcome.pptx"), deck)
+    viewer = start(args, tmp, [deck])
+    window = xd.expect_window("^welcome.bin - ", args.env, viewer, "the deck named welcome.bin did not open")
+    args.deck = deck
+    vw.wait_for_slide(args, tmp, window, 1, "the first slide of welcome.bin")
+    xd.close_window(viewer, window, args.env, "closing welcome.bin")
+
+
+def folder_show(args, tmp):
+    """A show of a folder of decks ended on the third deck's second slide
+    leaves the window on that deck and slide; the Window menu lists each
+    deck and shows the one chosen."""
+    folder = os.path.join(tmp, "decks")
+    os.makedirs(folder)
+    for name, source in (("a.pptx", "themes.pptx"), ("b.pptx", "welcome.pptx"), ("c.pptx", "themes.pptx")):
+        shutil.copyfile(os.path.join(args.samples, source), os.path.join(folder, name))
+    viewer = start(args, tmp, [folder])
+    window = xd.expect_window("^a.pptx - ", args.env, viewer, "the folder's first deck was not shown")
+    xd.press(window, "F5", args.env)
+    show = sw.show_window(args.env)
+    # End and the next step walk the decks: a's last slide, b's first and
+    # last, c's first and second.
+    for key, deck, slide in (("End", "a.pptx", 4), ("Next", "b.pptx", 1), ("End", "b.pptx", 6),
+                             ("Next", "c.pptx", 1), ("Next", "c.pptx", 2)):
+        xd.press(show, key, args.env)
+        args.deck = os.path.join(folder, deck)
+        # The pictures of each deck in a folder of their own.
+        pictures = os.path.join(tmp, "show-" + deck)
+        os.makedirs(pictures, exist_ok=True)
+        sw.wait_for_show_slide(args, pictures, show, slide, "%s in the show of the folder" % key)
+    xd.press(show, "Escape", args.env)
+    sw.wait_gone(show, args.env, "Escape")
+    window = xd.expect_window("^c.pptx - ", args.env, viewer, "after the show the window does not show c.pptx")
+    vw.wait_for_slide(args, tmp, window, 2, "after the show ended on c.pptx's second slide")
+    # The Window menu: its first entry shows the first deck again.
+    xd.press(window, "alt+w", args.env)
+    xd.wait_popups(args.env, 1, "Alt+W")
+    xd.press(window, "1", args.env)
+    window = xd.expect_window("^a.pptx - ", args.env, viewer, "the Window menu's first entry did not show a.pptx")
+    args.deck = os.path.join(folder, "a.pptx")
+    vw.wait_for_slide(args, tmp, window, 1, "a.pptx from the Window menu")
+    xd.close_window(viewer, window, args.env, "closing the folder's decks")
 
 
 def splash_shown(env, splash):
@@ -393,9 +452,16 @@ def page_preview(args, tmp):
     a, b = spans[separators[1] - 1]
     drawn = [y for y in range(24 + 22, bars - 4)
              if any(sum(xd.pixel(shot, x, y)) < sum(xd.pixel(shot, b + 4, y)) - 90 for x in range(a, b))]
+    def button(shot):
+        return [bytes(shot[2][y][(a - 4) * 3:(b + 4) * 3]) for y in range(drawn[0] - 4, drawn[-1] + 5)]
+
+    off = button(shot)
     xd.xdotool(env, "mousemove", "--window", window, str((a + b) // 2), str((drawn[0] + drawn[-1]) // 2),
                "click", "1")
     xd.xdotool(env, "mousemove", "--window", window, "450", "400")
+    # Pressed, the button shows that the preview is on (checked), also with
+    # the pointer away from it.
+    xd.wait_until(window, env, lambda s: button(s) != off, "Slide Preview does not show that it is on")
     xd.focus(window, env)
     xd.press(window, "F5", env)
     show = sw.show_window(env)
@@ -417,13 +483,57 @@ def page_preview(args, tmp):
         xd.fail("with Slide Preview pressed the show showed no picture of the coming slide in its corner")
 
 
+def slide_point(shot, slide_w, slide_h, x, y):
+    """The window pixel of the slide point (x, y) in slide units, for a slide
+    of slide_w x slide_h units fitted and centred between the bars and the
+    status bar."""
+    width, height, _ = shot
+    bars = xd.top_bars_height(shot)
+    area = height - bars - vw.STATUS_BAR
+    scale = min(width / slide_w, area / slide_h)
+    left = (width - int(slide_w * scale)) // 2
+    top = bars + (area - int(slide_h * scale)) // 2
+    return left + int(x * scale), top + int(y * scale)
+
+
+def objects_open(args, tmp):
+    deck = os.path.abspath(os.path.join(args.samples, "fidelity.pptx"))
+    viewer = start(args, tmp, [deck])
+    window = xd.expect_window("^fidelity.pptx - ", args.env, viewer, "the viewer's window did not appear")
+    icons = subprocess.run(["xprop", "-id", window, "_NET_WM_ICON"], env=args.env, capture_output=True, text=True,
+                           timeout=30).stdout
+    for size in ("16 x 16", "32 x 32"):
+        if "Icon (%s)" % size not in icons:
+            xd.fail("the main window carries no %s icon of the program" % size)
+    for _ in range(3):
+        xd.press(window, "Next", args.env)
+    # Slide 4: the green shape behind the chart shows through it.
+    size = (12192000.0, 6858000.0)
+    xd.wait_until(window, args.env,
+                  lambda s: max(abs(a - b) for a, b in zip(
+                      xd.pixel(s, *slide_point(s, size[0], size[1], 7620000, 2743200)), (0x70, 0xAD, 0x47))) < 12,
+                  "the slide with the chart was not shown")
+    shot = xd.steady_shot(window, args.env)
+    for what, (x, y) in (("the chart", (8991600, 3200400)), ("the embedded object", (2057400, 2971800))):
+        px, py = slide_point(shot, size[0], size[1], x, y)
+        xd.xdotool(args.env, "mousemove", "--window", window, str(px), str(py), "click", "--repeat", "2",
+                   "--delay", "80", "1")
+        box = xd.expect_window("^Pellimore Viewer$", args.env, viewer,
+                               "a double click on %s opened nothing and said nothing" % what)
+        xd.answer(box, "Return", args.env, "the message of " + what)
+    xd.close_window(viewer, window, args.env, "closing the viewer after opening the slide's objects")
+
+
 def run(args, tmp):
     splash_status(args, tmp)
+    opens_by_content(args, tmp)
+    folder_show(args, tmp)
     missing_file(args, tmp)
     message_at_start(args, tmp)
     show_and_print(args, tmp)
     newsflash(args, tmp)
     page_preview(args, tmp)
+    objects_open(args, tmp)
     print("viewer use test passed")
     return 0
 

@@ -77,7 +77,9 @@ std::map<UINT, std::set<std::u16string>> KeysOfCommands()
     std::map<UINT, std::set<std::u16string>> keys;
     for (const QEL_ACCEL* a = GetRuzuAcceleratorTable(); a->key || a->command; ++a)
         keys[WindowCommand(a->command)].insert(KeyName(a->key));
+    // The keys the frame takes itself.
     keys[kCmdRunShowsViewer].insert(u"F5");
+    keys[kCmdOpenDocumentViewer].insert(u"Ctrl+O");
     keys[kRuzuActionPopupMenu].insert(u"Menu");
     return keys;
 }

@@ -11,7 +11,8 @@ with the 48-slide sample deck.
 - The status bar's prompt of the button under the pointer goes when the
   pointer leaves the window.
 - A zoom out of range typed into the zoom box is refused with a message in
-  the status bar.
+  the status bar, which goes once a zoom in range is taken.
+- Ctrl with the wheel zooms the slide; Ctrl+O opens File > Open.
 
 The program must end with status 0. Every wait polls with a time limit. The
 test is skipped (status 77) only when Xvfb, xdotool or import is missing or
@@ -153,6 +154,26 @@ def run(args, tmp):
     xd.press(window, "Return", env)
     xd.poll(lambda: (lambda s: s and not is_blank(message_pane(s)))(xd.screenshot(window, env)),
             "a zoom of 5 % was refused without a word")
+    # A zoom in range is taken, and the word goes with it.
+    box = zoom_box(xd.steady_shot(window, env))
+    xd.xdotool(env, "mousemove", "--window", window, str(width - 155), str(height - STATUS_BAR // 2), "sleep", "0.3",
+               "click", "1")
+    xd.wait_until(window, env, lambda s: zoom_box(s) != box, "a second click into the zoom box did not select it")
+    for key in ("1", "5", "0", "Return"):
+        xd.press(window, key, env)
+    xd.poll(lambda: (lambda s: s and is_blank(message_pane(s)))(xd.screenshot(window, env)),
+            "the refused zoom's word stayed after a zoom of 150 % was taken")
+
+    # Ctrl and the wheel over the slide zoom it: the zoom box changes.
+    box = zoom_box(xd.steady_shot(window, env))
+    xd.xdotool(env, "mousemove", "--window", window, str(width // 2), str(height // 2), "keydown", "ctrl",
+               "click", "5", "keyup", "ctrl")
+    xd.wait_until(window, env, lambda s: zoom_box(s) != box, "Ctrl and the wheel did not zoom the slide")
+
+    # Ctrl+O opens File > Open; Escape leaves it.
+    xd.press(window, "ctrl+o", env)
+    dialog = xd.expect_window("^Open$", env, viewer, "Ctrl+O showed no open dialog")
+    xd.answer(dialog, "Escape", env, "the open dialog of Ctrl+O")
 
     xd.press(window, "minus", env)
     xd.finish(viewer, "closing the window")

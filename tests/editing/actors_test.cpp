@@ -122,6 +122,38 @@ TEST_F(ActorsTest, PresentationActorWithoutPresentationAnswersEmptyAndRemovesNot
     EXPECT_TRUE(deckActor->RemoveMaster(stranger).IsEmpty());
 }
 
+TEST_F(ActorsTest, ALayoutMovedToAnotherMasterKeepsTheLookOfPlaceholdersTheNewMasterLacks)
+{
+    using namespace DocTest;
+    FakeTextServices text;
+    ActorsTestDeck deck({u"One", u"Two"}, 0);
+    CZorSlideMaster* first = deck.presentation->GetMasters().GetAt(0).Get();
+    CZorSlideMaster* second = deck.presentation->GetMasters().GetAt(1).Get();
+    const Qel::Shape::OptRectF dateFrame{1, kInch, 6 * kInch, 2 * kInch, kInch / 2};
+    const Qel::Shape::OptRectF titleFrame{1, kInch, kInch, 6 * kInch, kInch};
+    const Qel::Shape::OptRectF otherTitle{1, 2 * kInch, kInch / 2, 5 * kInch, kInch};
+    Add(*first, Placeholder(kPhDate, 0, &dateFrame, Solid(0, 120, 0)));
+    Add(*first, Placeholder(kPhTitle, 0, &titleFrame));
+    Add(*second, Placeholder(kPhTitle, 0, &otherTitle));
+    auto layout = SharePtr<CZorSlideLayout>::Adopt(std::make_unique<CZorSlideLayout>(first));
+    CZorPlaceholder* date = Add(*layout, Placeholder(kPhDate, 1));
+    CZorPlaceholder* title = Add(*layout, Placeholder(kPhTitle, 2));
+    ASSERT_EQ(date->GetTransform().frame, dateFrame);
+
+    ASSERT_EQ(deck.marker->GetPresentationActor()->InsertLayout(layout, 0, second), 1);
+    EXPECT_EQ(layout->GetMaster(), second);
+    // The second master has no date: the date keeps its place and fill as
+    // its own; the title follows the title of its new master.
+    EXPECT_EQ(date->GetParentPlaceholder(), nullptr);
+    EXPECT_EQ(date->GetTransform().frame, dateFrame);
+    UniquePtr<Qel::Shape::Brush> fill;
+    LibraryShapeOf(date)->GetEffectiveFill(fill, second->GetTheme().Get());
+    ASSERT_NE(fill.Get(), nullptr);
+    EXPECT_TRUE(fill->Equals(*Solid(0, 120, 0)));
+    EXPECT_NE(title->GetParentPlaceholder(), nullptr);
+    EXPECT_EQ(title->GetTransform().frame, otherTitle);
+}
+
 TEST_F(ActorsTest, InsertedSlidesAreNumberedFromTheFirstNumberAndBringTheirCommentAuthorsOnce)
 {
     ActorsTestDeck deck({u"One"}, 2);

@@ -576,8 +576,16 @@ TEST(FrameAccessible, ToolboxBarListsItsSectionsBetweenTheScrollButtons)
     AtkObject* caption = Child(object, 0);
     AtkObject* items = Child(object, 1);
     AtkObject* grip = Child(object, 2);
-    EXPECT_EQ(atk_object_get_role(caption), ATK_ROLE_MENU_ITEM);
+    // The caption is a label: it runs nothing.
+    EXPECT_EQ(atk_object_get_role(caption), ATK_ROLE_LABEL);
     EXPECT_EQ(atk_object_get_role(items), ATK_ROLE_TOOL_BAR);
+    // The sections fit: neither scroll button is visible or showing.
+    for (int child : {0, 2}) {
+        AtkStateSet* states = atk_object_ref_state_set(Child(root, child));
+        EXPECT_FALSE(atk_state_set_contains_state(states, ATK_STATE_VISIBLE)) << child;
+        EXPECT_FALSE(atk_state_set_contains_state(states, ATK_STATE_SHOWING)) << child;
+        g_object_unref(states);
+    }
     EXPECT_EQ(atk_object_get_role(grip), ATK_ROLE_SEPARATOR);
     ASSERT_EQ(atk_object_get_n_accessible_children(items), 1);
     CQelFrameCtrlItem* button = section->GetPanel()->GetGroup(0)->elements[0]->GetItem();

@@ -362,6 +362,19 @@ TEST(DialogTemplates, OkNeedsEveryMadePageAndHelpKeepsTheDialogOpen)
     QelSetHelpTopicHandler(nullptr);
 }
 
+// A help topic can be shown only where a page of it is installed (the
+// program ships none) or a handler takes topics; a dialog offers its Help
+// button by that.
+TEST(DialogTemplates, AHelpTopicIsThereOnlyWhereItCanBeShown)
+{
+    EXPECT_FALSE(QelHasHelpTopic(u"/View/toolbar/user_setting(toolbar).htm"));
+    EXPECT_FALSE(QelHasHelpTopic(u"/../strings.txt"));
+    EXPECT_FALSE(QelHasHelpTopic(u""));
+    QelSetHelpTopicHandler([](const std::u16string&) {});
+    EXPECT_TRUE(QelHasHelpTopic(u"/View/toolbar/user_setting(toolbar).htm"));
+    QelSetHelpTopicHandler(nullptr);
+}
+
 TEST(DialogTemplates, StringsAreReadFromTheirBlock)
 {
     HMODULE module = reinterpret_cast<HMODULE>(uintptr_t(0x5100));

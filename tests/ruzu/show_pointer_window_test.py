@@ -112,16 +112,17 @@ def run(args, tmp):
     sw.pointer_to(show, *centre(5), env, click=True)
     sw.wait_for_button(args, show, first, sw.EXPANDED - 1, False, "a click on the toolbar's expand button")
 
-    # The circle and the cross share a size and a hot spot: on a busy machine
-    # the first image read after a click can still be the previous button's,
-    # so an image already seen is read again until the new one shows.
     seen = {}
     for index, name, w, h, hx, hy in PICTURES:
         want = (int(w * zoom), int(h * zoom), round_half_away(hx * zoom), round_half_away(hy * zoom))
+        # Two pictures of one size (the circle and the cross): the pointer
+        # counts as changed once it is not the one before, which the X server
+        # may still show just after the click.
         image = pointer_after_click(args, show, centre(index), rest,
                                     lambda i: all(abs(a - b) <= 1 for a, b in zip(i[:4], want)) and
                                     i[4] not in seen.values(),
-                                    "the %s button (wanted %dx%d at %d,%d)" % ((name,) + want))
+                                    "the %s button (wanted %dx%d at %d,%d, unlike the pointers before)"
+                                    % ((name,) + want))
         iw, ih, ix, iy, pixels = image
         if sum(1 for p in pixels if p >> 24 >= 0x80) < iw * ih // 40:
             xd.fail("the %s button's pointer draws next to nothing" % name)

@@ -7,8 +7,9 @@ cell merged across both columns) whose lower right cell holds a run that
 links to slide 3 as authoring tools write it: a slide jump through the
 slide's relationship to the other slide's part. In the show the pointer over
 the link's letters is the hand (the X server's pointer image there differs
-from the one over the slide elsewhere and is the one over a text box's link);
-a click on it shows slide 3, and back on slide 1 the link's letters are in
+from the one over the slide elsewhere and is the one over a text box's link),
+resting there shows the link's tooltip in a window of its own; a click on it
+shows slide 3, and back on slide 1 the link's letters are in
 the theme's followed-link colour. The merged top cell holds a link to a web
 address (no program on the display opens it): a click on it leaves the slide
 on screen, and its letters take the followed-link colour at once, while the
@@ -26,13 +27,15 @@ import zipfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import show_menu_test as sm  # noqa: E402
+import show_pointer_window_test as sp  # noqa: E402
 import show_window_test as sw  # noqa: E402
 import xdisplay as xd  # noqa: E402
 
 SHOTS = os.environ.get("QEL_SHOW_TABLE_LINK_SHOTS")
 LINK_ID = "rIdCellLink"
 LINK_RUN = ('<a:r><a:rPr lang="en-US" sz="4000" b="1"><a:hlinkClick r:id="%s" '
-            'action="ppaction://hlinksldjump"/></a:rPr><a:t>WWWWWWWWWW</a:t></a:r>' % LINK_ID)
+            'action="ppaction://hlinksldjump" tooltip="To the third slide"/></a:rPr><a:t>WWWWWWWWWW</a:t></a:r>'
+            % LINK_ID)
 LINK_REL = ('<Relationship Id="%s" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
             'relationships/slide" Target="slide3.xml"/>' % LINK_ID)
 WEB_ID = "rIdCellWeb"
@@ -147,6 +150,12 @@ def run(args, tmp):
     # Hand over the cell's link, polled: the pointer may settle late.
     xd.poll(lambda: pointer_at(show, *link, env) == over_box_link,
             "the pointer over the table cell's link is not the hand of a text box's link")
+    # Resting there shows the link's tooltip, a window of its own.
+    tip = xd.hover(show, env, link[0], link[1], lambda: sp.tooltip_window(env, show),
+                   "resting on the table cell's link shows no tooltip")
+    if SHOTS:
+        xd.keep_screen(SHOTS, env, "table-link-tooltip")
+    del tip
     if SHOTS:
         xd.keep_screen(SHOTS, env, "table-link")
 

@@ -12,6 +12,7 @@
 #include "foundation/ui/messagebox.h"
 #include "ooxml/filesource.h"
 #include "platform/base/convert.h"
+#include "platform/base/error.h"
 #include "platform/base/paths.h"
 #include "platform/base/tempfile.h"
 #include "platform/crypto/crypto.h"
@@ -117,10 +118,15 @@ bool CZorFilterItemOOXMLBase::CheckEncryptedPackage(CZorFileSource& source)
     else
         probed = m_lockedCopyPath;
     if (ProbeEncryptedPackage(probed.GetString()) == kProbeNeedsPassword) return true;
-    CQelStringW text;
-    text.LoadShortString(FormatsResourceModule(), 280);
+    // The message names the file: it may be one of several being opened.
+    CQelStringW format, text;
+    format.LoadShortString(FormatsResourceModule(), 280);
+    (void)text.Format(format.GetString(), source.GetPath() ? source.GetPath() : u"");
     RuzuMessageBox(MB_OK | MB_ICONEXCLAMATION, text.GetString(), nullptr);
     SetErrorReported();
+    // The detection stops here: no other filter tries the file (and says
+    // the same again).
+    QelSetError(ERROR_ACCESS_DENIED);
     return false;
 }
 

@@ -647,7 +647,12 @@ bool SurfaceImpl::IsValid() const
 
 HDC SurfaceImpl::GetDC()
 {
-    return m_graphics ? m_graphics->GetHDC() : nullptr;
+    if (!m_graphics) return nullptr;
+    HDC dc = m_graphics->GetHDC();
+    // The device context handed out draws for the same window as the
+    // surface (WindowFromDC finds the view a drawing is for).
+    if (HWND window = m_window ? m_window : WindowFromDC(m_dc)) QelSetDeviceContextWindow(dc, window);
+    return dc;
 }
 
 void SurfaceImpl::ReleaseDC(HDC dc)

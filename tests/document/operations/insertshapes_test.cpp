@@ -1,6 +1,7 @@
 #include "document/operations/insertshapes.h"
 #include "document/pages/notesmaster.h"
 #include "document/pages/notesslide.h"
+#include "document/shapes/slideimage.h"
 #include "shape/style/theme.h"
 #include "tests/document/documenttesthelpers.h"
 
@@ -215,4 +216,32 @@ TEST(InsertShapes, OrdinaryShapesAreCopiedAndUnknownPagesTakeNoPlaceholders)
     CreateInsertShapesSlidePage(&unknown, 1)->InsertShapes(onUnknown, source);
     EXPECT_EQ(onUnknown.GetCount(), 1);
     EXPECT_EQ(CreateInsertShapes(0, &unknown, 1), nullptr);
+}
+
+TEST(InsertShapes, ASlideImageArrivesAsAShapeWithoutTheSlidePicture)
+{
+    FakeTextServices text;
+    Pages pages;
+    CZorPlaceholder* placed = FindPlaceholderOfType(*pages.slide->GetNotesSlide(), kPhSlideImage);
+    ASSERT_NE(placed, nullptr);
+    auto* image = dynamic_cast<CZorSlideImage*>(placed->GetLibraryForm());
+    ASSERT_NE(image, nullptr);
+    // The placeholder's own shape shows its slide, drawn for the notes page.
+    image->SetSlideImage(pages.slide->GetNotesSlide()->RenderSlideImage(kInch, kInch, 0));
+    ASSERT_NE(image->GetSlideImage().Get(), nullptr);
+
+    Forms source;
+    for (const Forms::FormPtr& form : pages.slide->GetNotesSlide()->GetContent().GetForms())
+        if (form.Get() == placed) source.Append(Qel::Shape::IdPolicy::Keep, form);
+    ASSERT_EQ(source.GetCount(), 1);
+    Forms out(true);
+    CreateInsertShapes(kPageNotesSlide, pages.slide2->GetNotesSlide(), 0)->InsertShapes(out, source);
+    ASSERT_EQ(out.GetCount(), 1);
+    ASSERT_EQ(AsPlaceholder(out.GetAt(0).Get()), nullptr);
+    IZorShape* shape = AsZorShape(out.GetAt(0).Get());
+    ASSERT_NE(shape, nullptr);
+    auto* copy = dynamic_cast<CZorSlideImage*>(shape->GetForm().Get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetSlideImage().Get(), nullptr);
+    EXPECT_NE(image->GetSlideImage().Get(), nullptr);
 }

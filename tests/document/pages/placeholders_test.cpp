@@ -128,6 +128,45 @@ TEST(Placeholders, SlidePlaceholderInheritsPlacementAndLook)
     EXPECT_EQ(content->GetTransform().frame.x, moved.x);
 }
 
+TEST(Placeholders, BakingKeepsTheLookInheritedNowWhateverTheParentDoesLater)
+{
+    Deck deck;
+    FakeTextServices text;
+    const Qel::Shape::Theme* theme = deck.master->GetTheme().Get();
+    CZorPlaceholder* masterBody = Add(*deck.master, Placeholder(kPhBody, 0, &kBodyFrame, Solid(0, 0, 200)));
+    CZorPlaceholder* layoutBody = Add(*deck.layout, Placeholder(kPhBody, 1));
+    SharePtr<CZorSlidePage> slide = deck.AddSlide();
+    CZorPlaceholder* slideBody = Add(*slide, Placeholder(kPhBody, 1));
+    ASSERT_EQ(layoutBody->GetParentPlaceholder(), masterBody);
+    ASSERT_EQ(LibraryShapeOf(layoutBody)->GetShapeProperties().fill.Get(), nullptr);
+
+    layoutBody->BakeInheritedLook();
+    Qel::Shape::Shape* baked = LibraryShapeOf(layoutBody);
+    EXPECT_EQ(baked->GetRecord().renderSource, nullptr);
+    EXPECT_EQ(baked->GetRecord().transformationSource, nullptr);
+    ASSERT_NE(baked->GetShapeProperties().fill.Get(), nullptr);
+    EXPECT_TRUE(baked->GetShapeProperties().fill->Equals(*Solid(0, 0, 200)));
+    EXPECT_EQ(baked->GetShapeProperties().transformation.frame, kBodyFrame);
+    EXPECT_EQ(baked->GetShapeProperties().transformation.flags, 0);
+    EXPECT_NE(baked->GetShapeProperties().geometry.pathList.Get(), nullptr);
+
+    // The master changes: the baked layout placeholder keeps its look, and
+    // the slide's still inherits it from there.
+    OptRectF moved = kBodyFrame;
+    moved.x += kInch;
+    masterBody->SetTransform(Qel::Shape::Transformation(0, moved, Qel::Util::Degree(0.0f)));
+    LibraryShapeOf(masterBody)->SetFill(Solid(200, 0, 0));
+    EXPECT_EQ(layoutBody->GetTransform().frame, kBodyFrame);
+    UniquePtr<Qel::Shape::Brush> fill;
+    baked->GetEffectiveFill(fill, theme);
+    ASSERT_NE(fill.Get(), nullptr);
+    EXPECT_TRUE(fill->Equals(*Solid(0, 0, 200)));
+    EXPECT_EQ(slideBody->GetTransform().frame, kBodyFrame);
+    LibraryShapeOf(slideBody)->GetEffectiveFill(fill, theme);
+    ASSERT_NE(fill.Get(), nullptr);
+    EXPECT_TRUE(fill->Equals(*Solid(0, 0, 200)));
+}
+
 TEST(Placeholders, ChangesTravelDownUnlessThePageIsPending)
 {
     Deck deck;

@@ -1,5 +1,9 @@
 #include "document/shapes/chart.h"
+#include "document/shapes/charteditor.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/window.h"
 #include "platform/win/module.h"
+#include "shape/editor/editorengine.h"
 #include "shape/form/picture.h"
 #include "shape/render/imagesource.h"
 #include "shape/style/imagebrush.h"
@@ -42,7 +46,7 @@ public:
     void SetOwner(IQelPluginOwner* o) override { owner = o; }
     HWND GetWindow() override { return window; }
     int IsReady() override { return g_world.ready ? 1 : 0; }
-    void SetParentWindow(HWND) override {}
+    void SetParentWindow(HWND w) override { parent = w; }
     int Load(const std::vector<BYTE>& storage) override { return storage.empty() ? 1 : 0; }
     int Save(std::vector<BYTE>& storage) override
     {
@@ -79,6 +83,7 @@ public:
 
     IQelPluginOwner* owner = nullptr;
     HWND window = nullptr;
+    HWND parent = nullptr;
     CQelStringW shortText;
 };
 
@@ -273,4 +278,109 @@ TEST_F(ChartTest, LocksTextsAndWindowMessages)
     EXPECT_EQ(g_world.messages, 2);
     chart.WindowProc(0x0200, 0, 0, handled);
     EXPECT_FALSE(handled);
+}
+
+namespace {
+
+// Records what the chart asks of the windows it opens.
+class RecordingWindowHost final : public IChartWindowHost
+{
+public:
+    HWND CreateChartWindow(HWND parentWindow, CZorChart*) override
+    {
+        parent = parentWindow;
+        ++created;
+        return reinterpret_cast<HWND>(&made);
+    }
+    void MoveWindow(HWND, int x, int y, int width, int height, bool) override
+    {
+        placed = RECT{x, y, x + width, y + height};
+    }
+    void ShowWindow(HWND) override { ++shown; }
+    bool IsWindow(HWND window) override { return window == reinterpret_cast<HWND>(&made); }
+    bool IsWindowVisible(HWND window) override { return IsWindow(window); }
+    void DestroyWindow(HWND) override { ++destroyed; }
+    LRESULT SendMessage(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+
+    int made = 0;
+    HWND parent = nullptr;
+    RECT placed{};
+    int created = 0, shown = 0, destroyed = 0;
+};
+
+class NoMessages final : public IQelWindowProc
+{
+public:
+    LRESULT WindowProc(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+};
+
+} // namespace
+
+// A double click inside the chart opens its window over the chart's device
+// rectangle in the view whose device context the surface draws; outside it
+// nothing happens, and without a plug-in the user is told.
+TEST_F(ChartTest, TheEditorOpensTheChartWindowOverTheChartInTheView)
+{
+    QelUiSetHeadless(true);
+    Qel::Shape::EditorEngine& engine = *Qel::Shape::EditorEngine::Instance();
+    const bool started = !engine.IsInitialized();
+    if (started) engine.Initialize();
+    NoMessages proc;
+    QelWindowCreate create;
+    create.rect = RECT{0, 0, 640, 480};
+    create.proc = &proc;
+    HWND view = QelCreateWindow(create);
+    ASSERT_NE(view, nullptr);
+    RecordingWindowHost host;
+    SetChartWindowHost(&host);
+    {
+        CZorChart chart;
+        ChartPlace(chart); // 1 inch in, 4 x 2 inches
+        std::unique_ptr<CZorChartEditor> editor = chart.CreateEditor(5);
+        EXPECT_EQ(&editor->GetGraphic(), &chart);
+        EXPECT_EQ(editor->GetValue(), 5);
+        EXPECT_EQ(editor->GetCursor().Get(), engine.GetCursor(6).Get());
+        // The view shows the slide at half size, 10 pixels in.
+        Render::Surface surface(view);
+        surface.SetScale(0.5f, 0.5f);
+        surface.SetOffset(20.0f, 20.0f);
+
+        EXPECT_TRUE(editor->OnLButtonDblClk(surface, PointF{kChartInch / 2, kChartInch / 2}));
+        EXPECT_EQ(host.created, 0);
+        EXPECT_TRUE(editor->OnLButtonDblClk(surface, PointF{2 * kChartInch, 2 * kChartInch}));
+        ASSERT_EQ(host.created, 1);
+        EXPECT_EQ(host.parent, view);
+        EXPECT_EQ(static_cast<FakePlugin*>(chart.GetPlugin())->parent, view);
+        EXPECT_EQ(chart.GetRecord().parentWindow, view);
+        EXPECT_EQ(static_cast<FakePlugin*>(chart.GetPlugin())->window, chart.GetWindow());
+        // (96 + 20) x 0.5 from the left, 4 inches of 96 pixels at half size.
+        EXPECT_EQ(host.placed.left, 58);
+        EXPECT_EQ(host.placed.top, 58);
+        EXPECT_EQ(host.placed.right, 58 + 192);
+        EXPECT_EQ(host.placed.bottom, 58 + 96);
+        // Again: the same window moves and shows.
+        EXPECT_TRUE(editor->OnLButtonDblClk(surface, PointF{2 * kChartInch, 2 * kChartInch}));
+        EXPECT_EQ(host.created, 1);
+        EXPECT_EQ(host.shown, 1);
+        // While the window shows the chart, the slide leaves it out.
+        ChartDrawToImage(chart, 0.5f);
+        EXPECT_EQ(g_world.draws, 0);
+    }
+    EXPECT_EQ(host.destroyed, 1);
+
+    g_world.available = false;
+    {
+        CZorChart chart;
+        ChartPlace(chart);
+        Render::Surface surface(view);
+        EXPECT_TRUE(chart.CreateEditor(0)->OnLButtonDblClk(surface, PointF{2 * kChartInch, 2 * kChartInch}));
+        EXPECT_EQ(host.created, 1);
+        bool told = false;
+        for (const std::string& text : QelHeadlessMessageBoxTexts())
+            told = told || text.find("chart") != std::string::npos;
+        EXPECT_TRUE(told);
+    }
+    SetChartWindowHost(nullptr);
+    DestroyWindow(view);
+    if (started) engine.Terminate();
 }

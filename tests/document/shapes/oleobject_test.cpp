@@ -271,6 +271,7 @@ TEST_F(OleObjectTest, TheObjectEditorOnlyActivatesTheObject)
     EXPECT_EQ(editor->GetCursor().Get(), engine.GetCursor(6).Get());
     EXPECT_FALSE(editor->OnLButtonDblClk()); // no object server: it says so
     EXPECT_FALSE(editor->OnLButtonUp());
+    EXPECT_FALSE(editor->OnRButtonDblClk());
     EXPECT_FALSE(editor->OnKeyDown(13));
     EXPECT_FALSE(editor->IsTracking());
     EXPECT_FALSE(editor->IsTextHit());

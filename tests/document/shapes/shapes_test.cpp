@@ -339,6 +339,20 @@ TEST(SlideShapes, ContentMenu)
         EXPECT_EQ(menu.IsItemEnabled(0), c.enabled);
         EXPECT_FALSE(menu.GetItemText(0).IsEmpty());
         EXPECT_EQ(Qel::Shape::OptRectF::Center(menu.GetItem(0).rect), (Qel::Shape::PointF{2 * kInch, kInch}));
+        // Its three icons come from the program's icon folder: the object
+        // placeholder shows the four kinds together.
+        const PlaceholderMenuItem& item = menu.GetItem(0);
+        for (const Qel::Shape::Render::Image* icon :
+             {item.normalImage.Get(), item.hotImage.Get(), item.pressedImage.Get()}) {
+            ASSERT_TRUE(icon && icon->GetImpl()) << c.type;
+            EXPECT_EQ(icon->GetImpl()->GetWidth(), c.type == kPhObject ? 96u : 40u) << c.type;
+        }
+        // Drawn at full size, centred on the item (the object icon's table
+        // stands in its upper left quarter).
+        ShapeTest::Canvas canvas(4 * 96, 2 * 96);
+        menu.Draw(*canvas.surface, false);
+        EXPECT_EQ(canvas.Pixel(c.type == kPhObject ? 170 : 192, c.type == kPhObject ? 76 : 96) >> 24, 0xFFu)
+            << c.type;
     }
 
     // A placeholder on a layout lays its menu out on its own frame when its
