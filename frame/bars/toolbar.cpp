@@ -209,6 +209,16 @@ bool CQelToolBar::MoveItemTo(CQelFrameCtrlItem* item, CQelToolBar* target, int i
     return true;
 }
 
+bool CQelToolBar::MoveItemToContainer(CQelFrameCtrlItem* item, IQelFrameItemContainer* container, int index)
+{
+    const int from = IndexOf(item);
+    if (!container || from < 0) return false;
+    ForgetItem(item);
+    std::unique_ptr<CQelFrameCtrlItem> owned = std::move(m_items[size_t(from)]);
+    m_items.erase(m_items.begin() + from);
+    return container->InsertChildItem(std::move(owned), index);
+}
+
 bool CQelToolBar::IsSeparatorBefore(int index) const
 {
     return index > 0 && index < GetItemCount() &&
@@ -1478,7 +1488,13 @@ bool CQelToolBar::Serialize(CQelBarArchive& archive)
     if (!archive.stream) return false;
     CQelBufStream& stream = *archive.stream;
     if (archive.storing) {
-        const bool hasName = !m_name.IsEmpty();
+        // A bar whose id has a built-in name is stored without it (and
+        // gets the built-in one back); the stored rows are the ones the
+        // user last gave the floating window.
+        std::u16string builtIn;
+        const bool hasName =
+            !m_name.IsEmpty() && !(archive.context && archive.context->GetBuiltInBarName(m_barId, builtIn));
+        m_floatRows = m_savedFloatRows;
         const LONG head[] = {hasName ? 1 : 0,   LONG(m_flags),      LONG(m_style),    m_neededWidth,
                              m_neededHeight,    m_rowOffset,        m_floatRect.left, m_floatRect.top,
                              m_floatRect.right, m_floatRect.bottom, m_floatRows,      m_savedValue2};
@@ -1511,11 +1527,15 @@ bool CQelToolBar::Serialize(CQelBarArchive& archive)
     m_rowOffset = head[5];
     m_floatRect = RECT{head[6], head[7], head[8], head[9]};
     m_floatRows = std::max<LONG>(head[10], 0);
+    m_savedFloatRows = m_floatRows;
     m_savedValue2 = head[11];
     if (head[0] == 1) {
         WCHAR name[260] = {};
         if (!StreamReadString(stream, name, 260)) return false;
         m_name = name;
+    } else if (std::u16string builtIn;
+               archive.context && archive.context->GetBuiltInBarName(m_barId, builtIn)) {
+        m_name = builtIn.substr(0, 259).c_str();
     }
     LONG count = 0;
     if (!StreamReadInt32(count, stream) || count < 0 || count > kMaxStoredItems) return false;

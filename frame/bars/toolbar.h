@@ -110,6 +110,9 @@ public:
     // Moves an item within the bar (exchanging places with the item at
     // index) or to another bar (inserted there before index).
     bool MoveItemTo(CQelFrameCtrlItem* item, CQelToolBar* target, int index);
+    // The item leaves the bar for the container (a menu of the bar's, say),
+    // which takes it at index; its answer.
+    bool MoveItemToContainer(CQelFrameCtrlItem* item, IQelFrameItemContainer* container, int index);
     bool IsSeparatorBefore(int index) const;
     bool CanInsertSeparatorAt(int index) const;
     bool InsertSeparator(int index);
@@ -185,6 +188,10 @@ public:
     bool StepFloatingRows(int edge, const RECT& rect, RECT& out, bool grow);
     int GetFloatRows() const { return m_floatRows; }
     void SetFloatRows(int rows) { m_floatRows = std::max(rows, 0); }
+    // The rows a stored layout keeps (the floating window sets them when
+    // the user has sized it).
+    void SetSavedFloatRows(int rows) { m_savedFloatRows = std::max(rows, 0); }
+    int GetSavedFloatRows() const { return m_savedFloatRows; }
     // Whether the last row step settled the row count.
     bool GetRowCountChanged() const { return m_rowCountChanged; }
     void UpdateMetrics();
@@ -344,6 +351,7 @@ protected:
     int m_rowKey = kNoRowKey;
     int m_optionWord = 0;
     int m_floatRows = 0;
+    int m_savedFloatRows = 0;
     bool m_rowCountChanged = false;
     POINT m_floatOrigin{};
     int m_savedValue2 = 2;

@@ -600,3 +600,9 @@ bool CQelFrameCtrlItem::Serialize(CQelBarArchive& archive)
     SetBit(kSizeValid | kMenuSizeValid, false);
     return true;
 }
+
+bool IQelFrameItemContainer::InsertChildItem(std::unique_ptr<CQelFrameCtrlItem> item, int index)
+{
+    (void)item, (void)index;
+    return false;
+}

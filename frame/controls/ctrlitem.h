@@ -65,6 +65,10 @@ public:
     // Measures and lays the open pop-up out again (a child changed its
     // size) and fits its window to it.
     virtual void RelayoutPopup() {}
+    // Takes the item as a child before index (any index outside the
+    // children appends it); false when the container takes none (the item
+    // is then deleted).
+    virtual bool InsertChildItem(std::unique_ptr<CQelFrameCtrlItem> item, int index);
 
 protected:
     ~IQelFrameItemContainer() = default;

@@ -142,6 +142,9 @@ public:
         (void)id;
         return nullptr;
     }
+    // The built-in name of a bar id (its descriptor's caption); false for
+    // an id without one (a user's bar keeps the name it was given).
+    virtual bool GetBuiltInBarName(int id, std::u16string& out) { return (void)id, (void)out, false; }
     // The owner of the open menus and drop-downs; null when the manager
     // opens none.
     virtual IQelPopupOwner* GetPopupOwner() { return nullptr; }

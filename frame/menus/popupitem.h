@@ -71,6 +71,10 @@ public:
     void SelectChildOn(IQelFrameSite* site, CQelFrameCtrlItem* child) override;
     int CountChildItems() override { return GetChildCount(); }
     CQelFrameCtrlItem* GetChildItem(int index) override { return GetChildAt(index); }
+    bool InsertChildItem(std::unique_ptr<CQelFrameCtrlItem> item, int index) override
+    {
+        return item && InsertChild(std::move(item), index) != nullptr;
+    }
     void RelayoutPopup() override;
 
     // Children.

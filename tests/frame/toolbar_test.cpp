@@ -682,3 +682,70 @@ TEST(ToolBar, AFloatingBarsBorderDragKeepsItsRowsUntilTheWidthHalvesOrDoubles)
     BarFixture docked;
     EXPECT_FALSE(docked.bar.CalcFloatingSize(RECT{0, 0, 500, 50}, 11, out));
 }
+
+namespace {
+
+struct NamingManager : QelFrameFakes::Manager
+{
+    bool GetBuiltInBarName(int id, std::u16string& out) override
+    {
+        if (id != 7) return false;
+        out = u"Standard";
+        return true;
+    }
+};
+
+} // namespace
+
+// A stored bar: a renamed bar whose id has a built-in name comes back with
+// that name, a user's bar with its own; the floating rows stored are the
+// ones the user last gave the floating window.
+TEST(ToolBar, StoredBarsKeepOnlyTheirOwnNamesAndTheRowsTheUserGave)
+{
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    NamingManager manager;
+    const struct
+    {
+        int id;
+        const char16_t* name;
+        const char16_t* loaded;
+    } cases[] = {{7, u"Renamed", u"Standard"}, {99, u"Mine", u"Mine"}};
+    for (const auto& c : cases) {
+        CQelToolBar bar{QEL_BAR_TOOLBAR, c.id, 0, c.name, 1, &manager};
+        bar.FillItems(nullptr);
+        bar.SetFloatRows(3);
+        bar.SetSavedFloatRows(1);
+        BarRecord record(bar);
+        // (The record is written with the manager as its context.)
+        record.archive.context = &manager;
+        record.io.Seek(0, 0);
+        record.stream = std::make_unique<CQelBufStream>(&record.io, 4096);
+        record.archive.stream = record.stream.get();
+        record.archive.storing = true;
+        ASSERT_TRUE(bar.Serialize(record.archive));
+        CQelToolBar loaded{QEL_BAR_TOOLBAR, c.id, 0, u"", 1, &manager};
+        ASSERT_TRUE(record.LoadInto(loaded, 4096));
+        EXPECT_EQ(std::u16string(loaded.GetName().GetString()), c.loaded) << c.id;
+        EXPECT_EQ(loaded.GetFloatRows(), 1);
+        EXPECT_EQ(loaded.GetSavedFloatRows(), 1);
+    }
+}
+
+// An item leaves a bar for a menu, which takes it among its entries.
+TEST(ToolBar, AnItemMovesFromTheBarIntoAMenu)
+{
+    BarFixture f;
+    auto menu = CreateFrameCtrlItemForCommand(0x7100, QEL_ITEM_POPUP);
+    void* face = nullptr;
+    ASSERT_TRUE(menu->QueryItem(QEL_QUERY_CONTAINER, &face));
+    auto* container = static_cast<IQelFrameItemContainer*>(face);
+    CQelFrameCtrlItem* moved = f.bar.GetItem(2);
+    ASSERT_TRUE(f.bar.MoveItemToContainer(moved, container, -1));
+    EXPECT_EQ(f.bar.IndexOf(moved), -1);
+    EXPECT_EQ(f.bar.GetItemCount(), 5);
+    ASSERT_EQ(container->CountChildItems(), 1);
+    EXPECT_EQ(container->GetChildItem(0), moved);
+    EXPECT_TRUE(moved->IsMenuMode());
+    // Not on the bar: refused.
+    EXPECT_FALSE(f.bar.MoveItemToContainer(moved, container, 0));
+}

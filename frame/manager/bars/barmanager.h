@@ -190,6 +190,7 @@ public:
     CQelContextMenuSet* GetMenuHost();
     bool IsBarInCurrentSet(int id) const;
     bool GetBarCaption(int id, CQelStringW& out) const;
+    bool GetBuiltInBarName(int id, std::u16string& out) override;
     const QelBarDescriptor* FindBarDescriptor(int id) const;
 
     // Bars.

@@ -99,6 +99,8 @@ void CQelFloatingBarWnd::ResizeToWidth(int width, bool leftEdge)
     QelSetWindowScreenRect(m_window, next);
     if (m_bar) m_bar->SetFloatRect(next);
     RefitLayout();
+    // A stored layout keeps the rows the user gave the window.
+    if (m_bar) m_bar->SetSavedFloatRows(m_bar->GetFloatRows());
 }
 
 bool CQelFloatingBarWnd::RunResizeLoop(bool leftEdge)
@@ -146,6 +148,7 @@ bool CQelFloatingBarWnd::StepRows(bool grow)
     QelSetWindowScreenRect(m_window, next);
     m_bar->SetFloatRect(next);
     RefitLayout();
+    m_bar->SetSavedFloatRows(m_bar->GetFloatRows());
     return true;
 }
 
@@ -213,6 +216,7 @@ bool CQelFloatingBarWnd::Create(HWND owner, POINT screen, bool useSavedRect)
     // The bar's place is this window until a row takes it again.
     m_bar->SetSavedValue2(kSavedValueFloating);
     RefitLayout();
+    m_bar->SetSavedFloatRows(m_bar->GetFloatRows());
     // A window made before its frame is shown comes with the frame (it is
     // then stacked above it).
     if (!owner || IsWindowVisible(owner)) ShowWindow(m_window, SW_SHOW);
