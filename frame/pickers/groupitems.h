@@ -496,7 +496,9 @@ std::unique_ptr<CQelFrameCtrlItem> QelCreateGroupPickItem(const CQelCommandInfo&
 // A gallery face that forwards operations 12 onward to another gallery;
 // without one each answers a failure (E_FAIL, -1, 0, null or an empty
 // size), never a crash. The holder gives operations 1-11 and the target.
-class CQelGroupFaceForwarder : public IQelImageGroupPickItem
+// The shared operations of both gallery kinds:
+template <class Face>
+class CQelGroupFaceShared : public Face
 {
 public:
     [[nodiscard]] HRESULT SetCurSelInGroups(int group, int item) override;
@@ -540,6 +542,16 @@ public:
     [[nodiscard]] HRESULT SetStateKey(int key) override;
     int InsertImageItem(int group, int index, const WCHAR* text, int value1, int value2, int value3) override;
     const WCHAR* GetItemText(int group, int item) override;
+
+protected:
+    ~CQelGroupFaceShared() = default;
+    virtual IQelGroupPickItem* ForwardTarget() = 0;
+};
+
+// The image gallery's face and tail.
+class CQelGroupFaceForwarder : public CQelGroupFaceShared<IQelImageGroupPickItem>
+{
+public:
     // The image gallery's tail, on a target that is an image gallery.
     [[nodiscard]] HRESULT SetItemText(int group, int item, const WCHAR* text) override;
     int InsertImageList(int resourceId, int width, COLORREF mask, int group) override;
@@ -549,7 +561,20 @@ public:
 protected:
     ~CQelGroupFaceForwarder() = default;
     IQelImageGroupPickItem* ImageTarget();
-    virtual IQelGroupPickItem* ForwardTarget() = 0;
+};
+
+// The colour-set list's face and tail.
+class CQelColorSetFaceForwarder : public CQelGroupFaceShared<IQelColorSetListPickItem>
+{
+public:
+    // The colour-set list's tail, on a target that is a colour-set list.
+    [[nodiscard]] HRESULT SetCurrentColorMap(const void* map) override;
+    [[nodiscard]] HRESULT SetItemToolTipText(int group, int item, const WCHAR* text) override;
+    const WCHAR* GetItemToolTipText(int group, int item, WCHAR* buffer, int size) override;
+
+protected:
+    ~CQelColorSetFaceForwarder() = default;
+    IQelColorSetListPickItem* ColorSetTarget();
 };
 
 // The gallery drop-down (type 33).
@@ -565,6 +590,8 @@ public:
     void Draw(CHDrawCtx& ctx) override;
     bool ReleaseContent() override;
     bool OnPopupKey(int key) override;
+    // The gallery ids every kind answers with its face; the kinds add
+    // their own.
     [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
     [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override
     {
@@ -577,7 +604,10 @@ public:
     int GetSelItem() const { return m_selItem; }
     // The type-34 child's interface; null when it has none.
     IQelGroupPickItem* GetGallery();
-    IQelGroupPickItem* GetFace() { return &m_face; }
+    // The drop-down's gallery face: operations 1-11 on the drop-down
+    // itself, the others forwarded to the gallery child; without a child
+    // each answers a failure (E_FAIL, -1, 0, null or an empty size).
+    virtual IQelGroupPickItem* GetFace() = 0;
     // Removes the gallery child (what a host that replaces the pop-up's
     // entries does).
     void RemoveGallery();
@@ -585,10 +615,34 @@ public:
     void LayoutGallery(SIZE window);
 
 private:
-    // The drop-down's gallery face: operations 1-11 on the drop-down
-    // itself, the others forwarded to the gallery child; without a child
-    // each answers a failure (E_FAIL, -1, 0, null or an empty size).
-    class XGallery final : public CQelCommandUITearOff<CQelGroupFaceForwarder, CQelGalleryDropDownItem>
+    void BuildChildren();
+    CQelGroupPickItem* FindGalleryChild();
+
+    std::unique_ptr<CQelFrameCtrlItem> m_previewItem;
+    int m_selGroup = -1;
+    int m_selItem = -1;
+};
+
+// {FB8E19A0-5528-476B-AAE6-B0AA16343CC6}: the image gallery drop-down's own
+// id (with the image gallery's).
+constexpr IID IID_IQelImageGalleryDropDownItem = {
+    0xFB8E19A0, 0x5528, 0x476B, {0xAA, 0xE6, 0xB0, 0xAA, 0x16, 0x34, 0x3C, 0xC6}};
+// {50D3FD2C-6B97-4638-9A25-D3D5EC20BAF4}: the colour-set gallery
+// drop-down's own id (with the colour-set list's).
+constexpr IID IID_IQelColorSetGalleryDropDownItem = {
+    0x50D3FD2C, 0x6B97, 0x4638, {0x9A, 0x25, 0xD3, 0xD5, 0xEC, 0x20, 0xBA, 0xF4}};
+
+// A gallery drop-down of images: its face carries the image gallery's tail.
+class CQelImageGalleryDropDownItem final : public CQelGalleryDropDownItem
+{
+public:
+    using CQelGalleryDropDownItem::CQelGalleryDropDownItem;
+    IQelGroupPickItem* GetFace() override { return &m_face; }
+    IQelImageGroupPickItem* GetImageFace() { return &m_face; }
+    [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
+
+private:
+    class XGallery final : public CQelCommandUITearOff<CQelGroupFaceForwarder, CQelImageGalleryDropDownItem>
     {
     public:
         using CQelCommandUITearOff::CQelCommandUITearOff;
@@ -596,14 +650,30 @@ private:
     protected:
         IQelGroupPickItem* ForwardTarget() override { return m_outer->GetGallery(); }
     };
-
-    void BuildChildren();
-    CQelGroupPickItem* FindGalleryChild();
-
     XGallery m_face{this};
-    std::unique_ptr<CQelFrameCtrlItem> m_previewItem;
-    int m_selGroup = -1;
-    int m_selItem = -1;
+};
+
+// A gallery drop-down of colour sets (the low half of param[7] is 1): its
+// face carries the colour-set list's tail.
+class CQelColorSetGalleryDropDownItem final : public CQelGalleryDropDownItem
+{
+public:
+    using CQelGalleryDropDownItem::CQelGalleryDropDownItem;
+    IQelGroupPickItem* GetFace() override { return &m_face; }
+    IQelColorSetListPickItem* GetColorSetFace() { return &m_face; }
+    [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
+
+private:
+    class XGallery final
+        : public CQelCommandUITearOff<CQelColorSetFaceForwarder, CQelColorSetGalleryDropDownItem>
+    {
+    public:
+        using CQelCommandUITearOff::CQelCommandUITearOff;
+
+    protected:
+        IQelGroupPickItem* ForwardTarget() override { return m_outer->GetGallery(); }
+    };
+    XGallery m_face{this};
 };
 
 std::unique_ptr<CQelFrameCtrlItem> QelCreateGalleryDropDownItem(const CQelCommandInfo& info);

@@ -1013,6 +1013,50 @@ TEST(GroupPickItem, ClientSizeBoundByTheDescriptor)
     EXPECT_EQ(face->GetClientSize().cy, 0x50);
 }
 
+// A gallery drop-down of colour sets (the low half of param[7] is 1) shows
+// its list's tail and not the image gallery's; the other kind the reverse.
+// Their tails reach the gallery in the pop-up.
+TEST(GalleryDropDown, EachKindReExposesItsGallerysTail)
+{
+    static const QelCtrlItemDesc table[] = {Desc(31172, 33, 0, {0, 0, 0, 0, 0, 0, 0, 1}),
+                                            Desc(-31172, 34, 0, {0, 0, 0, 0, 1}), Desc(31173, 33, 0),
+                                            Desc(-31173, 34, 0), Desc(0, 0, 0)};
+    GetCommandInfoRegistry()->AppendCtrlItemDescs(table);
+    std::unique_ptr<CQelFrameCtrlItem> sets = CreateFrameCtrlItemForCommand(31172, 0);
+    std::unique_ptr<CQelFrameCtrlItem> images = CreateFrameCtrlItemForCommand(31173, 0);
+    ASSERT_NE(dynamic_cast<CQelColorSetGalleryDropDownItem*>(sets.get()), nullptr);
+    ASSERT_NE(dynamic_cast<CQelImageGalleryDropDownItem*>(images.get()), nullptr);
+    EXPECT_EQ(QelQueryItemFace<IQelImageGroupPickItem>(sets.get(), IID_IQelImageGroupPickItem), nullptr);
+    EXPECT_EQ(QelQueryItemFace<IQelColorSetListPickItem>(images.get(), IID_IQelColorSetListPickItem),
+              nullptr);
+    auto* colors =
+        QelQueryItemFace<IQelColorSetListPickItem>(sets.get(), IID_IQelColorSetGalleryDropDownItem);
+    auto* image = QelQueryItemFace<IQelImageGroupPickItem>(images.get(), IID_IQelImageGalleryDropDownItem);
+    ASSERT_NE(colors, nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(QelQueryItemFace<IQelColorSetListPickItem>(sets.get(), IID_IQelColorSetListPickItem), colors);
+
+    colors->InsertGroup(-1, u"Sets", 1);
+    CGPItem set;
+    set.id = 710;
+    colors->InsertItem(0, -1, set);
+    EXPECT_EQ(colors->SetItemToolTipText(0, 0, u"Paper"), S_OK);
+    auto* list = dynamic_cast<CQelGalleryDropDownItem*>(sets.get())->GetGallery();
+    auto* child = dynamic_cast<IQelColorSetListPickItem*>(list);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(std::u16string(child->GetItemToolTipText(0, 0, nullptr, 0)), u"Paper");
+    image->InsertGroup(-1, u"Shapes", 1);
+    CGPItem shape;
+    shape.id = 720;
+    image->InsertItem(0, -1, shape);
+    EXPECT_EQ(image->SetItemText(0, 0, u"Star"), S_OK);
+    EXPECT_EQ(std::u16string(image->GetItemText(0, 0)), u"Star");
+    // Without the gallery the tails answer failures.
+    dynamic_cast<CQelGalleryDropDownItem*>(sets.get())->RemoveGallery();
+    EXPECT_EQ(colors->SetItemToolTipText(0, 0, u"Gone"), E_FAIL);
+    EXPECT_EQ(colors->GetItemToolTipText(0, 0, nullptr, 0), nullptr);
+}
+
 TEST(GalleryDropDown, WithoutGalleryEveryOperationAnswersAFailure)
 {
     std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(kGalleryCmd, 0);
