@@ -521,7 +521,7 @@ HRESULT CQelImageTileGallery::Facade::QueryInterface(REFIID iid, void** out)
     if (iid == IID_IUnknown || iid == IID_IQelCtrlItemCommandUI || iid == IID_IQelCtrlItemCommandUI2 ||
         iid == IID_IQelGalleryDropDownItem || iid == IID_IQelGalleryDropDownItem2 ||
         iid == IID_IQelGroupPickEngine || iid == IID_IQelGroupPickEngine2 ||
-        iid == IID_IQelImageGroupPickItem) {
+        iid == IID_IQelImageGalleryDropDownItem || iid == IID_IQelImageGroupPickItem) {
         *out = static_cast<IQelGroupPickItem*>(this);
         return S_OK;
     }

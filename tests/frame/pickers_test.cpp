@@ -1240,6 +1240,10 @@ TEST(ImageTileGallery, AFingerPansTheTilesAndTheButtonsShowTheirTips)
     EXPECT_EQ(tip, u"More");
     // A tile's tooltip is its entry's, at the tile.
     IQelGroupPickItem* facade = f.gallery.GetFacade();
+    // (The facade answers as an image gallery drop-down does.)
+    void* asDropDown = nullptr;
+    ASSERT_EQ(facade->QueryInterface(IID_IQelImageGalleryDropDownItem, &asDropDown), S_OK);
+    EXPECT_EQ(asDropDown, static_cast<void*>(facade));
     ASSERT_EQ(static_cast<IQelImageGroupPickItem*>(facade)->SetItemText(0, 1, u"Second"), S_OK);
     const RECT tile = f.gallery.GetTiles()[1].rect;
     f.gallery.OnMouseMessage(WM_MOUSEMOVE, int(tile.left) + 4, int(tile.top) + 4);
