@@ -119,8 +119,8 @@ public:
     virtual void RuzuSlidingToolbox(bool ruzu) { (void)ruzu; }
     // 1 while the toolbox is shown in its sliding form, else 0.
     virtual int GetToolboxMode() { return 0; }
-    // The frame's customisation context (its user workspaces); null: none.
-    virtual class CQelCustomizeContext* GetCustomizeContext() { return nullptr; }
+    // The user's workspaces (their pages are toolbox pages); null: none.
+    virtual class IQelUserWorkspaces* GetUserWorkspaces() { return nullptr; }
 
 protected:
     ~IQelTabController() = default;

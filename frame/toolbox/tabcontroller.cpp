@@ -1,14 +1,12 @@
 #include "frame/toolbox/tabcontroller.h"
 
 #include "frame/controls/ctrlitem.h"
-#include "frame/panes/workspace/customizecontext.h"
-#include "frame/panes/workspace/workspacetree.h"
 #include "frame/toolbox/menutabbar.h"
 #include "frame/toolbox/slidingtoolbox.h"
 #include "frame/toolbox/toolbox.h"
 
-CQelTabController::CQelTabController(IQelFrameBarManager* manager, CQelCustomizeContext* customize)
-    : m_manager(manager), m_customize(customize)
+CQelTabController::CQelTabController(IQelFrameBarManager* manager, IQelUserWorkspaces* workspaces)
+    : m_manager(manager), m_workspaces(workspaces)
 {}
 
 CQelTabController::~CQelTabController()
@@ -36,18 +34,16 @@ const QelToolboxPageRecord* CQelTabController::GetCurrentPageRecord()
 
 const QelToolboxPageRecord* CQelTabController::WorkspaceRecord(int pageId)
 {
-    CQelWorkspaceNode* workspace = m_customize ? FindWorkspaceById(m_customize->GetRoot(), pageId) : nullptr;
-    if (!workspace) return nullptr;
-    BuildWorkspacePageTable(*workspace);
-    // One section per page of the workspace: its number, then the two
-    // values of the page table; the sections have no levels of the table.
+    int value = 0;
+    std::vector<QelUserWorkspacePage> pages;
+    if (!m_workspaces || !m_workspaces->FindUserWorkspace(pageId, value, pages)) return nullptr;
+    // One section per page of the workspace: its number, then its value;
+    // the sections have no levels of the table.
     m_workspaceEntries.clear();
-    for (const QelWorkspacePageEntry& entry : workspace->pageTable) {
-        if (entry.pageNumber < 0) break;
-        m_workspaceEntries.push_back(QelToolboxEntry{entry.pageNumber, entry.one, 0, nullptr});
-    }
+    for (const QelUserWorkspacePage& page : pages)
+        m_workspaceEntries.push_back(QelToolboxEntry{page.pageNumber, page.value, 0, nullptr});
     m_workspaceEntries.push_back(QelToolboxEntry{-1, 0, 0, nullptr});
-    m_workspaceRecord = QelToolboxPageRecord{pageId, workspace->workspaceValue, 0, m_workspaceEntries.data()};
+    m_workspaceRecord = QelToolboxPageRecord{pageId, value, 0, m_workspaceEntries.data()};
     return &m_workspaceRecord;
 }
 
@@ -136,9 +132,7 @@ void CQelTabController::SwitchPage(int pageId)
     auto* toolbox = dynamic_cast<CQelToolBox*>(FindBar(QEL_TOOLBOX_BAR_ID));
     auto* tabs = dynamic_cast<CQelMenuTabBar*>(FindBar(QEL_MENU_TAB_BAR_ID));
     if (!toolbox || !tabs) return;
-    if (FindPage(pageId) ||
-        (IsWorkspacePage(pageId) && m_customize && FindWorkspaceById(m_customize->GetRoot(), pageId)))
-        m_current = pageId;
+    if (FindPage(pageId) || (IsWorkspacePage(pageId) && WorkspaceRecord(pageId))) m_current = pageId;
     toolbox->FillSections(-1);
     toolbox->InvalidateSize();
     tabs->InvalidateSize();

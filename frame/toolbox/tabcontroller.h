@@ -7,6 +7,7 @@
 
 #include "frame/core/framebarsite.h"
 #include "frame/toolbox/toolboxdata.h"
+#include "frame/toolbox/userworkspaces.h"
 
 #include <memory>
 #include <vector>
@@ -17,9 +18,9 @@ class CQelSlidingToolboxWindow;
 class CQelTabController final : public IQelTabController
 {
 public:
-    // The customisation context gives the user workspaces, whose pages
-    // are toolbox pages too (ids kQelWorkspaceIdBase + 1 and up).
-    explicit CQelTabController(IQelFrameBarManager* manager, CQelCustomizeContext* customize = nullptr);
+    // The user workspaces' pages are toolbox pages too (ids
+    // kFirstWorkspacePage and up).
+    explicit CQelTabController(IQelFrameBarManager* manager, IQelUserWorkspaces* workspaces = nullptr);
     ~CQelTabController();
     CQelTabController(const CQelTabController&) = delete;
     CQelTabController& operator=(const CQelTabController&) = delete;
@@ -43,8 +44,8 @@ public:
     // A built-in page's row, or a user workspace's header with its page
     // table (rebuilt when the workspace changed).
     const QelToolboxPageRecord* GetCurrentPageRecord() override;
-    CQelCustomizeContext* GetCustomizeContext() override { return m_customize; }
-    void SetCustomizeContext(CQelCustomizeContext* customize) { m_customize = customize; }
+    IQelUserWorkspaces* GetUserWorkspaces() override { return m_workspaces; }
+    void SetUserWorkspaces(IQelUserWorkspaces* workspaces) { m_workspaces = workspaces; }
     // The page ids of the user workspaces.
     static constexpr int kFirstWorkspacePage = 23232;
     static constexpr int kLastWorkspacePage = 23294;
@@ -65,7 +66,7 @@ private:
     const QelToolboxPageRecord* WorkspaceRecord(int pageId);
 
     IQelFrameBarManager* m_manager;
-    CQelCustomizeContext* m_customize;
+    IQelUserWorkspaces* m_workspaces;
     QelToolboxPageRecord m_workspaceRecord{};
     std::vector<QelToolboxEntry> m_workspaceEntries;
     const QelToolboxPageRecord* m_table = nullptr;

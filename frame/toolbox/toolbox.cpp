@@ -4,9 +4,8 @@
 
 #include "frame/controls/ctrlitem.h"
 #include "frame/core/framebarsite.h"
-#include "frame/panes/workspace/customizecontext.h"
-#include "frame/panes/workspace/workspacetree.h"
 #include "frame/toolbox/panelelement.h"
+#include "frame/toolbox/userworkspaces.h"
 #include "platform/base/tickcount.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/drawctx.h"
@@ -57,17 +56,13 @@ bool ShiftDown(const CQelFrameItemMsg& msg)
 
 // The caption of page node i of the user workspace; null when the
 // workspace has fewer pages (or there is none).
-const std::u16string* WorkspacePageCaption(IQelTabController* tabs, int workspaceId, int index)
+std::vector<QelUserWorkspacePage> WorkspacePages(IQelTabController* tabs, int workspaceId)
 {
-    CQelCustomizeContext* context = tabs ? tabs->GetCustomizeContext() : nullptr;
-    CQelWorkspaceNode* workspace = context ? FindWorkspaceById(context->GetRoot(), workspaceId) : nullptr;
-    if (!workspace) return nullptr;
-    int seen = 0;
-    for (const auto& child : workspace->children) {
-        if (child->GetType() != QEL_WSNODE_PAGE) continue;
-        if (seen++ == index) return &child->caption;
-    }
-    return nullptr;
+    IQelUserWorkspaces* workspaces = tabs ? tabs->GetUserWorkspaces() : nullptr;
+    int value = 0;
+    std::vector<QelUserWorkspacePage> pages;
+    if (workspaces) (void)workspaces->FindUserWorkspace(workspaceId, value, pages);
+    return pages;
 }
 
 } // namespace QelToolBoxImpl
@@ -235,18 +230,18 @@ int CQelToolBox::FillSections(int mode)
     const QelToolboxPageRecord* page = tabs ? tabs->GetCurrentPageRecord() : nullptr;
     m_pageId = page ? page->pageId : -1;
     if (page && page->entries && page->entries[0].id >= 0) {
+        const bool workspace = page->pageId >= QelToolBoxImpl::kFirstWorkspacePage &&
+                               page->pageId <= QelToolBoxImpl::kLastWorkspacePage;
+        // A user workspace's sections are titled as its pages.
+        const std::vector<QelUserWorkspacePage> pages =
+            workspace ? QelToolBoxImpl::WorkspacePages(tabs, page->pageId)
+                      : std::vector<QelUserWorkspacePage>();
         // At most 0xFFFF sections: the index is the low half of an id.
         for (int i = 0; page->entries[i].id >= 0 && i < 0xFFFF; ++i) {
             const QelToolboxEntry& entry = page->entries[i];
             auto section = std::make_unique<CQelToolBoxSection>(this, i | (page->pageId << 16));
-            const bool workspace = page->pageId >= QelToolBoxImpl::kFirstWorkspacePage &&
-                                   page->pageId <= QelToolBoxImpl::kLastWorkspacePage;
             if (!workspace && entry.captionId != 0) section->SetCaption(QelLoadPanelString(entry.captionId));
-            // A user workspace's section is titled as its page.
-            if (workspace)
-                if (const std::u16string* caption =
-                        QelToolBoxImpl::WorkspacePageCaption(tabs, page->pageId, i))
-                    section->SetCaption(*caption);
+            if (workspace && i < int(pages.size())) section->SetCaption(pages[size_t(i)].caption);
             if (entry.id > 4096) section->SetCaptionCommand(entry.id);
             if (entry.levels)
                 for (int k = 0; k < entry.levelCount; ++k)

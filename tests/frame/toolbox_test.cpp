@@ -666,7 +666,7 @@ TEST(ToolBox, AUserWorkspacesSectionsAreTitledAsItsPages)
 {
     TabsFixture f;
     CQelCustomizeContext context;
-    f.manager.tabs.SetCustomizeContext(&context);
+    f.manager.tabs.SetUserWorkspaces(&context);
     const int id = AddUserWorkspace(context.GetRoot(), u"Mine");
     CQelWorkspaceNode* workspace = FindWorkspaceById(context.GetRoot(), id);
     ASSERT_NE(workspace, nullptr);
@@ -685,7 +685,7 @@ TEST(ToolBox, AUserWorkspacesSectionsAreTitledAsItsPages)
     EXPECT_EQ(f.toolbox.GetSection(2)->GetCaption(), u"Extra");
     f.manager.tabs.SwitchPage(id + 1);
     EXPECT_EQ(f.manager.tabs.GetCurrentPage(), id);
-    f.manager.tabs.SetCustomizeContext(nullptr);
+    f.manager.tabs.SetUserWorkspaces(nullptr);
 }
 
 TEST(MenuTabBar, ClickAndDoubleClickOnTheCurrentTabFoldTheToolbox)
