@@ -4,6 +4,7 @@
 // stored panel, the fold rule, the drag ranges and the window's copy of the
 // bar.
 #include "../barrecord.h"
+#include "../framefakes.h"
 #include "frame/bars/toolbar.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/menus/ctrlitemfactory.h"
@@ -574,6 +575,8 @@ TEST(SlidingWorkspaceWindow, TheBarCopyKeysAndStoredPlace)
         bool FloatTaskPage(CQelPaneStack*, IQelWorkspacePage*, const RECT&, bool) override { return false; }
         int GetTaskPaneWorkspaceType() override { return 1; }
         int GetWorkspaceType() override { return 1; }
+        QelFrameFakes::Site frameSite;
+        IQelFrameSite* GetPanelFrameSite() override { return &frameSite; }
     };
     PageHost pageHost;
     TabPage first(71, 40), second(72, 40);
@@ -606,6 +609,20 @@ TEST(SlidingWorkspaceWindow, TheBarCopyKeysAndStoredPlace)
     EXPECT_EQ(panel->GetSlideWidth(72), 320);
 
     SendMessageW(sliding->GetWindow(), WM_KEYDOWN, 'B', 0);
+    EXPECT_EQ(second.forwarded, (std::vector<int>{int(WM_KEYDOWN), 'B'}));
+    // Alt with a letter is the frame's: its character reaches the frame
+    // window as a menu character, and the page sees none of it.
+    QelFrameFakes::RecordingWindow frameWindow;
+    pageHost.frameSite.window = frameWindow.hwnd;
+    SendMessageW(sliding->GetWindow(), WM_SYSKEYDOWN, 'F', 0);
+    SendMessageW(sliding->GetWindow(), WM_SYSKEYDOWN, VK_F10, 0);
+    SendMessageW(sliding->GetWindow(), WM_SYSKEYUP, 'F', 0);
+    for (MSG msg; PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);)
+        DispatchMessageW(&msg);
+    std::vector<WPARAM> menuChars;
+    for (const auto& m : frameWindow.messages)
+        if (m.message == WM_MENUCHAR) menuChars.push_back(m.wParam);
+    EXPECT_EQ(menuChars, std::vector<WPARAM>{WPARAM('f')});
     EXPECT_EQ(second.forwarded, (std::vector<int>{int(WM_KEYDOWN), 'B'}));
 
     const std::vector<BYTE> placement = [&] {
