@@ -170,6 +170,16 @@ BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, L
         return FALSE;
     case WM_ACTIVATE:
         return OnActivate(wParam, lParam);
+    case WM_MENUCHAR:
+        // A window of the frame's own (a floating or sliding pane) hands on
+        // the character of Alt with a key: the frame takes the focus, the
+        // menu bars open the title it underlines, and the Alt release that
+        // follows ends here instead of entering the menu mode.
+        m_state |= kMenuCharSeen;
+        if (m_hwnd) SetFocus(m_hwnd);
+        if (bars) bars->MenuBarAccelerator(WCHAR(wParam));
+        result = LRESULT(0x10000); // close: no menu of the window's own
+        return TRUE;
     case kTrackBarDragMessage:
         if (bars)
             if (IQelFrameBar* bar = bars->GetBars().FindBar(int(wParam))) {

@@ -404,6 +404,14 @@ bool CQelFrameBarManager::GetBarCaption(int id, CQelStringW& out) const
     return true;
 }
 
+bool CQelFrameBarManager::GetBuiltInBarName(int id, std::u16string& out)
+{
+    CQelStringW caption;
+    if (!GetBarCaption(id, caption)) return false;
+    out = caption.GetString();
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Bars
 

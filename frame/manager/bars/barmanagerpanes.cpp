@@ -8,6 +8,7 @@
 #include "frame/panes/taskpane/slidingtabpanel.h"
 #include "frame/toolbox/toolbox.h"
 #include "frame/toolbox/toolboxdata.h"
+#include "platform/ui/messageloop.h"
 #include "platform/ui/window.h"
 
 #include <algorithm>

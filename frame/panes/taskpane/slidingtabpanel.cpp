@@ -412,24 +412,26 @@ bool CQelSlidingWorkspaceWindow::OnMouse(UINT message, WPARAM wParam, LPARAM lPa
 
 bool CQelSlidingWorkspaceWindow::OnKey(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP) {
-        // Alt with a letter or digit belongs to the frame's menu bar (the
-        // window system reports no menu characters here: the key goes to
-        // the frame window as pressed there).
+    if (message == WM_SYSKEYDOWN) {
+        // The window system reports Alt with a letter or digit as the key
+        // alone: its character is made here, as the default processing
+        // would.
         const int key = int(wParam);
-        const bool mnemonic = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+        const bool character = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+        return character &&
+               OnKey(WM_SYSCHAR, WPARAM(key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key), lParam);
+    }
+    if (message == WM_SYSKEYUP) return false;
+    if (message == WM_SYSCHAR) {
+        // Alt with a key belongs to the frame's menu bars.
         IQelFrameSite* site = m_dockBar ? m_dockBar->GetFrameSite() : nullptr;
         HWND frame = site ? site->GetWindow() : nullptr;
-        if (message == WM_SYSKEYDOWN && mnemonic && frame) {
-            PostMessageW(frame, WM_SYSKEYDOWN, wParam, lParam);
-            return true;
-        }
-        return false;
+        return frame && PostMessageW(frame, WM_MENUCHAR, wParam, 0) != FALSE;
     }
     CQelPaneStack* stack = GetStack();
-    CQelTabPanelBase* pane = stack ? stack->GetCurrentPane() : nullptr;
-    if (!pane && stack) pane = stack->NextVisiblePane(nullptr);
-    if (pane) pane->ForwardToActivePage(int(message), int(wParam), int(lParam));
+    if (!stack) return true;
+    if (!stack->GetCurrentPane()) stack->SetCurrentPane(stack->NextVisiblePane(nullptr));
+    stack->ForwardToCurrentPane(message, wParam, lParam);
     return true;
 }
 
@@ -457,7 +459,9 @@ LRESULT CQelSlidingWorkspaceWindow::WindowProc(HWND window, UINT message, WPARAM
     case WM_CHAR:
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
-        return OnKey(message, wParam, lParam) ? 0 : 0;
+    case WM_SYSCHAR:
+        OnKey(message, wParam, lParam);
+        return 0;
     case WM_ACTIVATE:
     case WM_SETFOCUS:
         return 0;

@@ -766,9 +766,8 @@ void CQelTaskPaneBar::OnMouseLeave()
 
 bool CQelTaskPaneBar::OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    CQelTabPanelBase* pane = m_stack->GetCurrentPane();
-    if (!pane) pane = m_stack->NextVisiblePane(nullptr);
-    return pane && pane->ForwardToActivePage(int(message), int(wParam), int(lParam));
+    if (!m_stack->GetCurrentPane()) m_stack->SetCurrentPane(m_stack->NextVisiblePane(nullptr));
+    return m_stack->ForwardToCurrentPane(message, wParam, lParam);
 }
 
 bool CQelTaskPaneBar::OnMouseMessage(const CQelFrameItemMsg& msg)
