@@ -302,7 +302,7 @@ int CZorViewerShellCommand::OpenPaths(const std::u16string& path, int autoPlay)
         format.LoadShortString(QelGetProgramInstance(), IsFolder(Narrow(full)) ? kEmptyFolderText
                                                         : ext == u"txt"        ? kEmptyListText
                                                                                : kNoMatchText);
-        (void)text.Format(format.GetString(), full.c_str());
+        text.Format(format.GetString(), full.c_str());
         QelMessageBox(nullptr, text.GetString(), nullptr, MB_OK | MB_ICONERROR);
         return 0;
     }

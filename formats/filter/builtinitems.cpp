@@ -5,7 +5,6 @@
 #include "formats/filter/nativeclipboard.h"
 #include "formats/filter/packageitems.h"
 #include "formats/filter/xhtmlfilteritem.h"
-#include "formats/strings.h"
 #include "formats/xhtml/xhtmlexport.h"
 #include "foundation/file/filenames.h"
 #include "foundation/string/qelstring.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/ui.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/oleclipboard.h"
+#include "platform/win/resource.h"
 #include "shape/core/imagefilekind.h"
 #include "shape/render/imagedib.h"
 #include "shape/render/rendercolor.h"
@@ -224,7 +224,7 @@ int CZorBuiltInFilterItem::ImportEx(IZorMarker* marker, CZorFileSource& source, 
     const CQelStringW characters = ClipboardFileText(bytes, m_row == kFilterUNICODE);
     if (characters.IsEmpty()) return 1;
     if (size_t(characters.GetLength()) > kLongPasteText)
-        RuzuResourceMessageBox(MB_ICONEXCLAMATION, FormatsResourceModule(), 286);
+        RuzuResourceMessageBox(MB_ICONEXCLAMATION, QelProgramStringModule(), 286);
     IZorClipboardPasteSite* site = g_clipboardPasteSite;
     return site && marker && site->PastePlainText(marker, characters) ? 1 : 0;
 }
@@ -381,7 +381,7 @@ void CZorBuiltInFilterItem::Init()
     info.fileOrder = row.fileOrder;
     info.clipboardOrder = row.clipboardOrder;
     info.detectOrder = row.detectOrder;
-    HMODULE module = FormatsResourceModule();
+    HMODULE module = QelProgramStringModule();
     CQelStringW text;
     if (row.nameId) {
         text.LoadShortString(module, row.nameId);

@@ -433,7 +433,7 @@ void CQelFrameCtrlItem::ShowItemTooltip(const CQelFrameItemMsg& msg)
     // The tip reads as a label does, without its mnemonic marks.
     CQelStringW shown = tip ? tip : u"";
     StripMnemonicMarks(shown);
-    (void)QelSetWindowItemTooltip(msg.window, shown.GetString(), &m_itemRect);
+    QelSetWindowItemTooltip(msg.window, shown.GetString(), &m_itemRect);
 }
 
 bool CQelFrameCtrlItem::OnMouseMove(const CQelFrameItemMsg& msg)
@@ -565,7 +565,7 @@ bool CQelFrameCtrlItem::Serialize(CQelBarArchive& archive)
             const int type = GetItemType();
             if (id >= QEL_USER_COMMAND_FIRST && id <= QEL_USER_COMMAND_LAST && type >= 1 && type <= 1023) {
                 CQelStringW suffix;
-                (void)suffix.Format(u"%s%d", kTypeMarker, type);
+                suffix.Format(u"%s%d", kTypeMarker, type);
                 text += suffix;
             }
         }

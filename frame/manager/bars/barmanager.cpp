@@ -192,7 +192,7 @@ bool CQelFrameBarManager::OnBarMouseMessage(const CQelFrameItemMsg& msg)
     }
     if (msg.message == WM_MOUSELEAVE) {
         // A pressed bar hears that the pointer left it.
-        if (m_captureBar) (void)m_captureBar->OnMouseLeave();
+        if (m_captureBar) m_captureBar->OnMouseLeave();
         CancelTracking();
         // The prompt of the item the pointer left goes with it.
         if (IQelFrameSite* site = GetFrameSite()) site->SetPromptCommand(0);
@@ -233,7 +233,7 @@ bool CQelFrameBarManager::OnBarMouseMessage(const CQelFrameItemMsg& msg)
         } else if (msg.message == WM_RBUTTONUP && !(m_frame && m_frame->IsFrameModal()) &&
                    m_paneContainers.count(under->GetSide()) && GetKeyState(VK_MENU) >= 0) {
             // The side's panes take no click here: the frame's menu opens.
-            if (m_frame) (void)m_frame->RuzuContextMenuAt(point);
+            if (m_frame) m_frame->RuzuContextMenuAt(point);
         }
         return true;
     }
@@ -568,7 +568,7 @@ bool CQelFrameBarManager::ResetBar(int id)
         if (IQelFrameSite* site = GetFrameSite()) site->RefreshCommandStates();
         if (HWND window = floating->GetWindow()) {
             InvalidateRect(window, nullptr, FALSE);
-            (void)UpdateWindow(window);
+            UpdateWindow(window);
         }
     } else {
         if (CQelDockLayout* line = GetDockSite(bar->GetDockSide())->FindRowOfBar(bar)) line->InvalidateSize();

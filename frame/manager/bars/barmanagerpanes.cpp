@@ -228,7 +228,7 @@ void CQelFrameBarManager::XWorkspaceHostOwner::ResetCompanionWindow()
 {
     CQelToolBar* bar = m_owner->m_bars.FindBar(CQelWorkspaceHost::kCompanionBarId);
     if (!bar) return;
-    (void)bar->OnMouseLeave();
+    bar->OnMouseLeave();
     if (m_owner->m_mouseBar == bar) m_owner->SetMouseBar(nullptr);
     if (m_owner->m_captureBar == bar) m_owner->m_captureBar = nullptr;
 }
