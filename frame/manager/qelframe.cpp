@@ -385,7 +385,7 @@ LRESULT CQelFrame::OnQueryClose()
 
 void CQelFrame::ApplySkinFrame()
 {
-    (void)UpdateSystemFrame(QelGetSkinManager().GetMetric(kSystemFrameMetric));
+    UpdateSystemFrame(QelGetSkinManager().GetMetric(kSystemFrameMetric));
 }
 
 LRESULT CQelFrame::OnSize(WPARAM, LPARAM)

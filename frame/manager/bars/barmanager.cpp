@@ -300,11 +300,11 @@ bool CQelFrameBarManager::SelectToolbarSet(const WCHAR* name)
     // The arrangement of the set left is kept under its name; the set taken
     // comes back as it was left (its own layout when none was stored).
     if (m_currentSet) {
-        (void)SaveDockLayout();
+        SaveDockLayout();
         DestroyAllBars();
     }
     m_currentSet = it->second.get();
-    (void)LoadDockLayout();
+    LoadDockLayout();
     RequestLayout();
     return true;
 }
@@ -657,7 +657,7 @@ bool CQelFrameBarManager::SerializeDockLayout(CQelBarArchive& archive)
     loaded = loaded && SerializeFloatingBars(archive) && SerializeFloatingPanes(archive);
     // The host's state closes the record: a damaged one leaves the host as
     // it was and the bars as read.
-    if (loaded) (void)m_workspaceHost.SerializeState(archive);
+    if (loaded) m_workspaceHost.SerializeState(archive);
     // The docked panes that show go back into their sides' containers.
     if (loaded && !m_paneContainers.empty()) loaded = ReinsertDockedPanes();
     if (!loaded) {

@@ -251,7 +251,7 @@ bool CQelFrameBarManager::ReadPaneFrame(CQelBufStream& stream)
         if (container->Contains(pane) || FindFloatingPaneFrameOf(pane)) return false;
         for (auto& [at, site] : m_paneContainers)
             if (site->RemovePane(pane)) site->SetShown(site->HasVisiblePane() && site->IsShown());
-        (void)container->AddPane(pane, false);
+        container->AddPane(pane, false);
         pane->SetPaneShown(paneShown != 0);
     }
     if (container->IsEmpty()) return true;
@@ -309,7 +309,7 @@ bool CQelFrameBarManager::ReinsertDockedPanes()
         const bool vertical =
             (pane->GetDockFlags() & CQelDockingPane::kVerticalFlag) && !m_workspace.IsVertical();
         for (auto& [side, container] : m_paneContainers)
-            (void)container->RemovePane(pane);
+            container->RemovePane(pane);
         inserted = site->AddPane(pane, vertical);
         site->SetShown(site->HasVisiblePane());
         site->Recompute();
