@@ -440,7 +440,7 @@ void QelShowCommandTooltip(HWND window, int commandId, const RECT& area, const W
     // The tip reads as a label does, without its mnemonic marks.
     CQelStringW shown = tip ? tip : u"";
     StripMnemonicMarks(shown);
-    (void)QelSetWindowItemTooltip(window, shown.GetString(), &area);
+    QelSetWindowItemTooltip(window, shown.GetString(), &area);
 }
 
 bool CQelFrameCtrlItem::OnMouseMove(const CQelFrameItemMsg& msg)
@@ -572,7 +572,7 @@ bool CQelFrameCtrlItem::Serialize(CQelBarArchive& archive)
             const int type = GetItemType();
             if (id >= QEL_USER_COMMAND_FIRST && id <= QEL_USER_COMMAND_LAST && type >= 1 && type <= 1023) {
                 CQelStringW suffix;
-                (void)suffix.Format(u"%s%d", kTypeMarker, type);
+                suffix.Format(u"%s%d", kTypeMarker, type);
                 text += suffix;
             }
         }

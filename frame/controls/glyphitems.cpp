@@ -608,7 +608,7 @@ bool CQelSizeGripItem::OnMouseButton(const CQelFrameItemMsg& msg)
     POINT origin{};
     if (!QelGetCursorScreenPos(&origin)) {
         RECT window{};
-        (void)QelGetWindowScreenRect(popup, &window);
+        window = QelWindowScreenRect(popup);
         origin = POINT{window.left + msg.x, window.top + msg.y};
     }
     const SIZE minimum = target->GetGripMinSize();

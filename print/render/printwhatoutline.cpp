@@ -192,7 +192,7 @@ CZorPrintWhatOutlineRender::Layout CZorPrintWhatOutlineRender::StartLayout(Qel::
     const int last =
         (presentation ? presentation->firstSlideNum : 1) + int(document ? document->GetSlideCount() : 0) - 1;
     CQelStringW number;
-    (void)number.Format(u"%d", last);
+    number.Format(u"%d", last);
     layout.numberWidth = MeasureWidth(surface, number.GetString(), number.GetLength());
 
     layout.iconWidth = layout.lineHeight;
@@ -232,7 +232,7 @@ void CZorPrintWhatOutlineRender::LayOutOutlineSlide(Layout& layout, uint32_t sli
         CZorDocument* document = GetDocument();
         PresentationModel* presentation = document ? document->GetPresentation() : nullptr;
         CQelStringW number;
-        (void)number.Format(u"%d", (presentation ? presentation->firstSlideNum : 1) + int(slide));
+        number.Format(u"%d", (presentation ? presentation->firstSlideNum : 1) + int(slide));
         const float width = MeasureWidth(*layout.surface, number.GetString(), number.GetLength());
         DrawText(layout, number, a.x + layout.numberWidth - width, layout.y);
         if (m_icon.Get() && m_icon->GetImpl() && layout.surface->GetImpl()) {

@@ -5,10 +5,10 @@
 #include "document/model/docsummary.h"
 #include "formats/ooxml/drawingml/mediaexportcontext.h"
 #include "formats/ooxml/presentationml/xmldatetime.h"
-#include "formats/strings.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
 #include "platform/base/datetime.h"
+#include "platform/win/resource.h"
 
 #include <string>
 
@@ -267,7 +267,7 @@ int ExportExtendedProperties(OOXMLElement* root, CPartBase& part, const Document
     // A file save (the caller's export record) names the presentation format.
     if (part.mediaContext && part.mediaContext->record) {
         CQelStringW format;
-        format.LoadShortString(FormatsResourceModule(), kPresentationFormatText);
+        format.LoadShortString(QelProgramStringModule(), kPresentationFormatText);
         if (!format.IsEmpty()) Text(root, El::ep_PresentationFormat, format);
     }
     if (app.totalTime)

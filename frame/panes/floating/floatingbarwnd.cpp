@@ -241,7 +241,7 @@ void CQelFloatingBarWnd::RefitLayout()
 {
     if (!m_window || !m_bar) return;
     RECT client{};
-    (void)GetClientRect(m_window, &client);
+    client = QelGetClientRect(m_window);
     const RECT inner{client.left + kBorder, client.top + kBorder + kCaptionHeight, client.right - kBorder,
                      client.bottom - kBorder};
     m_bar->Float(m_window);
@@ -273,7 +273,7 @@ void CQelFloatingBarWnd::Paint()
             RefitLayout();
         CHDrawCtx ctx(dc);
         RECT client{};
-        (void)GetClientRect(m_window, &client);
+        client = QelGetClientRect(m_window);
         const RECT caption = GetCaptionRect();
         const RECT close = GetCloseRect();
         QelDrawFloatFrame(ctx, client, caption, close.right > close.left ? close.left - 2 : caption.right,
@@ -373,7 +373,7 @@ void CQelFloatingBarWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
     const RECT close = GetCloseRect();
     // The side borders re-wrap the bar (unless it keeps its shape).
     RECT client{};
-    (void)GetClientRect(m_window, &client);
+    client = QelGetClientRect(m_window);
     const bool resizable = !(m_bar->GetBarStyle() & kStyleNotResizable);
     const bool onLeft = point.x < client.left + kBorder;
     const bool onRight = point.x >= client.right - kBorder;

@@ -114,7 +114,7 @@ void CQelSlidingDockBar::SetPaneExtent(int extent)
 RECT CQelSlidingDockBar::GetBarRect() const
 {
     RECT r{};
-    if (m_window && m_window->GetWindow()) (void)::GetClientRect(m_window->GetWindow(), &r);
+    if (m_window && m_window->GetWindow()) r = QelGetClientRect(m_window->GetWindow());
     return r;
 }
 
@@ -156,7 +156,7 @@ CQelSlidingWorkspaceWindow::~CQelSlidingWorkspaceWindow()
     m_timer.Stop();
     m_slideTimer.Stop();
     if (m_window) {
-        (void)QelSetWindowAccessibleChildren(m_window, {});
+        QelSetWindowAccessibleChildren(m_window, {});
         QelSetWindowProc(m_window, nullptr);
         DestroyWindow(m_window);
         m_window = nullptr;
@@ -299,7 +299,7 @@ void CQelSlidingWorkspaceWindow::Ruzu(bool ruzu, bool animate, bool activate)
             QelSetWindowScreenRect(m_window, m_rect);
         }
         ShowWindow(m_window, SW_SHOW);
-        if (activate) (void)SetFocus(m_window);
+        if (activate) SetFocus(m_window);
         return;
     }
     ShowWindow(m_window, SW_HIDE);
@@ -833,7 +833,7 @@ void CQelSlidingTabPanel::HideSliding(bool deactivate)
     // of its own messages or timers.
     HWND handle = window->GetWindow();
     if (handle) {
-        (void)QelSetWindowAccessibleChildren(handle, {});
+        QelSetWindowAccessibleChildren(handle, {});
         QelSetWindowProc(handle, nullptr);
     }
     m_retired.push_back(std::move(window));
@@ -855,7 +855,7 @@ void CQelSlidingTabPanel::ToggleSliding()
         dockBar->SetAltExtentMode(true);
         if (!GetActivePage()) SetActive(NextVisiblePage(nullptr));
         OpenSliding(false);
-        if (m_sliding && m_sliding->GetWindow()) (void)SetFocus(m_sliding->GetWindow());
+        if (m_sliding && m_sliding->GetWindow()) SetFocus(m_sliding->GetWindow());
     }
     SetLayoutValid(false);
     Relayout();
