@@ -1,5 +1,7 @@
 #include "text/model/textobject.h"
 
+#include "shape/form/holders.h"
+#include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
 #include "shape/form/worldtransform.h"
 #include "shape/style/brush.h"
@@ -25,6 +27,8 @@ namespace {
 
 // The number of the plain text warp (textPlain) in the standard's list.
 constexpr int kWarpTextPlain = 1;
+// The preset of a straight line.
+constexpr int32_t kLinePreset = 100;
 
 float Resolution()
 {
@@ -871,6 +875,10 @@ int CZorTextObject::FitHostToText(RECT& rect)
     if (GetPlainText().IsEmpty() && !m_editing) return 0;
     if (m_document->GetAutofitKind() != ZorAutofitShape && !IsInTableCell()) return 0;
     if (!AdjustRectToText(rect)) return 0;
+    // A line keeps its own extent: its text never makes it a box.
+    if (Qel::Shape::Shape* shape = Qel::Shape::ShapeHolder(dynamic_cast<Qel::Shape::Form*>(m_host)).Get();
+        shape && shape->GetEffectiveGeometry().presetType == kLinePreset)
+        return 0;
     if (m_formatting) return 0;
     const float left = m_document->GetLeftInset(), top = m_document->GetTopInset();
     const float right = m_document->GetRightInset(), bottom = m_document->GetBottomInset();
