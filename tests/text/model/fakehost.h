@@ -25,6 +25,7 @@ public:
     OptRectF fitted;
     int placeholderType = -1;
     CQelParameterSet inherited;
+    Qel::Shape::OptionalColor background; // the contents background, when set
 
     Qel::Shape::BlackWhiteMode GetBlackWhiteMode(int) const override { return grayMode; }
     void FitFrameToContents(const OptRectF& rect) override { fitted = rect; }
@@ -40,7 +41,10 @@ public:
     int32_t GetTextDefaultColor() const override { return 0; }
     int32_t GetTextDefaultBold() const override { return 0; }
     int32_t GetTextDefaultItalic() const override { return 0; }
-    void GetContentsBackground(Qel::Shape::OptionalColor&, const Qel::Shape::Theme*) override {}
+    void GetContentsBackground(Qel::Shape::OptionalColor& out, const Qel::Shape::Theme*) override
+    {
+        out = background;
+    }
     float GetFrameHeight() const override { return frame.height; }
     bool CanFitFrameToContents() const override { return true; }
     float GetContentsAlpha(const Qel::Shape::Theme*) override { return 0.5f; }
