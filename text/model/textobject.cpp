@@ -10,6 +10,7 @@
 #include "shape/table/table.h"
 #include "text/model/texthost.h"
 #include "text/model/textmetastring.h"
+#include "text/model/textparatransfer.h"
 #include "text/model/textservices.h"
 #include "text/model/textstyleapply.h"
 #include "text/paint/textpainter.h"
@@ -464,19 +465,8 @@ void CZorTextObject::AppendFrom(Qel::Shape::Contents& contents)
     if (!other || other == this || other->m_string->Length() <= 1) return;
     const int previousLength = m_string->Length();
     m_string->Append(other->m_string->Begin(), other->m_string->End());
-    for (int i = 0; i < other->m_document->ParagraphCount(); ++i) {
-        CZorTextParagraph copy(*other->m_document->ParagraphAt(i));
-        copy.SetString(m_string.get());
-        copy.SetStart(copy.GetStart() + DWORD(previousLength));
-        m_document->InsertParagraphAt(m_document->ParagraphCount(), copy);
-    }
-    const CZorTextRangeDatas& ranges = other->m_document->RangeDatas();
-    for (int i = 0; i < ranges.GetCount(); ++i) {
-        std::unique_ptr<IZorTextRangeData> element = ranges.GetAt(i)->Clone();
-        element->SetStart(WORD(std::min(0xFFFF, element->GetStart() + previousLength)));
-        element->SetEnd(WORD(std::min(0xFFFF, element->GetEnd() + previousLength)));
-        m_document->RangeDatas().Append(std::move(element));
-    }
+    AppendDocumentParagraphs(m_document.get(), other->m_document.get(), m_string.get(), previousLength);
+    CopyRangesShifted(other->m_document.get(), m_document.get(), previousLength);
     other->m_string->Clear();
     other->m_document->RemoveAllParagraphs();
     other->ClearParagraphSites();

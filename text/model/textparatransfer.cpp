@@ -150,12 +150,14 @@ void AppendDocumentParagraphs(CZorTextDocument* target, const CZorTextDocument* 
 {
     if (!target || !source) return;
     for (int i = 0; i < source->ParagraphCount(); ++i) {
-        const CZorTextParagraph* from = source->ParagraphAt(i);
-        ZorParagraphBox box;
-        std::copy(std::begin(from->values), std::end(from->values), box.values);
-        target->InsertParagraph(NewParagraph(string, box, from->GetParaData(), offset + int(from->GetStart()),
-                                             int(from->GetLength())),
-                                target->ParagraphCount(), 0);
+        // The whole paragraph comes along, its mark record (the default run
+        // properties it was read with) among it; its resolved data are
+        // made anew in the target.
+        CZorTextParagraph copy(*source->ParagraphAt(i));
+        copy.SetString(string);
+        copy.SetResolved(false);
+        copy.SetStart(DWORD(std::max(0, offset + int(copy.GetStart()))));
+        target->InsertParagraph(copy, target->ParagraphCount(), 0);
     }
 }
 

@@ -154,7 +154,16 @@ TEST(TextObject, AppendMovesTheOtherText)
     mark->SetStart(3);
     mark->SetEnd(4);
     b->GetDocument()->RangeDatas().Append(std::move(mark));
+    // The mark record a paragraph was read with (its default run
+    // properties) comes along with it.
+    CZorTextChar record;
+    record.SetCode(ZorParagraphMark);
+    CZorTextFont big;
+    big.SetSize(40);
+    record.SetRunFormat(big, CZorTextBrush());
+    b->GetDocument()->ParagraphAt(0)->Mark() = record;
     a->AppendFrom(*b);
+    EXPECT_EQ(a->GetDocument()->ParagraphAt(1)->Mark().GetRunFormat().GetFont().GetSize(), 40.0f);
     EXPECT_EQ(std::u16string(a->GetPlainText().GetString()), u"ab\ncd\ne");
     ASSERT_EQ(a->GetDocument()->ParagraphCount(), 3);
     EXPECT_EQ(a->GetDocument()->ParagraphAt(2)->GetStart(), 6u);
