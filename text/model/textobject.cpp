@@ -1052,12 +1052,17 @@ int CZorTextObject::DrawToAnimationContainer(Qel::Shape::Surface& surface, const
     m_host->GetWorldTransform(world);
     const RECT& frame = m_drawAttribute.pixelFrame;
     const bool moved = float(world.rotation) == 0.0f;
+    // The pieces are recorded upright and the show turns the whole text
+    // about its frame's centre: by the text's own rotation (half round more
+    // in a shape flipped upside down) and the shape's.
+    int angle = m_document->GetRotation();
+    if (angle != 0 && world.frame.height < 0) angle = (angle + 180) % 360;
     const RECT container =
         moved ? RECT{frame.left * zoomX / 100 + deviceOffset.x, frame.top * zoomY / 100 + deviceOffset.y,
                      frame.right * zoomX / 100 + deviceOffset.x, frame.bottom * zoomY / 100 + deviceOffset.y}
               : frame;
     painter->BeginTextBlock(0, 0, 0, container.left, container.top, container.right, container.bottom,
-                            float(world.rotation), moved ? 1 : 0);
+                            float(world.rotation) + float(angle), moved ? 1 : 0);
     // The pieces keep the colours the text is drawn in: scheme colours (a
     // link's among them) resolve with the surface's theme and colour map.
     services->DrawLaidOutText(*this, *painter, surface.GetTheme(), surface.GetColorMap(), flags, deviceOffset,

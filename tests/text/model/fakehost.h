@@ -22,6 +22,7 @@ class FakeHost : public Qel::Shape::ContentsSite, public IZorShapeTextHost
 public:
     Qel::Shape::BlackWhiteMode grayMode = Qel::Shape::BlackWhiteGray;
     OptRectF frame{1, 914400, 914400, 2 * 914400, 914400};
+    float rotation = 0.0f; // of the placement, in degrees
     OptRectF fitted;
     int placeholderType = -1;
     CQelParameterSet inherited;
@@ -31,7 +32,7 @@ public:
     void FitFrameToContents(const OptRectF& rect) override { fitted = rect; }
     void GetWorldTransform(Qel::Shape::Transformation& out) const override
     {
-        out = Qel::Shape::Transformation(frame, 0.0f);
+        out = Qel::Shape::Transformation(frame, rotation);
     }
     void GetTextRect(OptRectF& out) override { out = OptRectF{1, 0, 0, frame.width, frame.height}; }
     void GetContents(Qel::Memory::SharePtr<Qel::Shape::Contents>&) const override {}

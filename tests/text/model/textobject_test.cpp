@@ -231,11 +231,9 @@ public:
     std::unique_ptr<IZorTextPainter> CreateScreenPainter(FaceNameTable*) override;
     std::unique_ptr<IZorTextPainter> CreateSurfacePainter(Qel::Shape::Surface&, FaceNameTable*,
                                                           const Qel::Type::Flag&) override;
+    float blockAngle = -1;
     std::unique_ptr<IZorTextPainter> CreateAnimationContainerPainter(Qel::Shape::Surface&, FaceNameTable*,
-                                                                     void*) override
-    {
-        return nullptr;
-    }
+                                                                     void*) override;
     int Format(CZorTextObject& text, IZorTextPainter&, int, int, int, int) override
     {
         ++formats;
@@ -262,7 +260,17 @@ struct RecordingPainter final : NullTextPainter
     void SetBaseRotation(int degrees, const POINT*) override { owner->baseRotation = degrees; }
     int GetTransparency() override { return owner->transparency; }
     void SetTransparency(int value) override { owner->transparency = value; }
+    void BeginTextBlock(DWORD, DWORD, DWORD, LONG, LONG, LONG, LONG, float angle, int) override
+    {
+        owner->blockAngle = angle;
+    }
 };
+
+std::unique_ptr<IZorTextPainter> RecordingServices::CreateAnimationContainerPainter(Qel::Shape::Surface&,
+                                                                                    FaceNameTable*, void*)
+{
+    return std::make_unique<RecordingPainter>(this);
+}
 
 std::unique_ptr<IZorTextPainter> RecordingServices::CreateScreenPainter(FaceNameTable*)
 {
@@ -317,6 +325,19 @@ TEST(TextObject, DrawingGoesThroughThePaintingServices)
     host.frame.height = -host.frame.height;
     text->Draw(surface, Qel::Type::Flag());
     EXPECT_EQ(scoped.services.baseRotation, 270);
+
+    // Recorded for the show, the text is turned whole: by its own rotation
+    // and its shape's.
+    void* list = nullptr;
+    ASSERT_EQ(text->DrawToAnimationContainer(surface, Qel::Type::Flag(), &list), 1);
+    EXPECT_FLOAT_EQ(scoped.services.blockAngle, 270.0f);
+    host.frame.height = -host.frame.height;
+    host.rotation = 30.0f;
+    ASSERT_EQ(text->DrawToAnimationContainer(surface, Qel::Type::Flag(), &list), 1);
+    EXPECT_FLOAT_EQ(scoped.services.blockAngle, 120.0f);
+    ParamSetInt(text->GetDocument()->BaseSet(), ZorBodyKey::Rotation, 0, PARAM_INT16);
+    ASSERT_EQ(text->DrawToAnimationContainer(surface, Qel::Type::Flag(), &list), 1);
+    EXPECT_FLOAT_EQ(scoped.services.blockAngle, 30.0f);
 }
 
 TEST(TextObject, FramesInUnitsAndPixels)
