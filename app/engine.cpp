@@ -168,6 +168,11 @@ void CZorEngine::Shutdown()
     m_initialized = 0;
 }
 
+void CZorEngine::DropSmartTag()
+{
+    if (m_smartTag) m_smartTag->Reset();
+}
+
 CZorGlobal* CZorEngine::GetGlobal()
 {
     DocEngineObject();

@@ -117,6 +117,9 @@ public:
 
     // The file formats' view.
     int IsActionPreviewRunning() override { return 0; }
+    // The paste options button lets go of the last paste (not while it is
+    // pasting again itself).
+    void DropSmartTag() override;
     // Only the confirmation step of the command's action; 1 when confirmed.
     int ConfirmCommand(int command, IZorMarker* marker, IQelParameterSet* set) override;
 

@@ -348,9 +348,9 @@ int OpenDocumentEx(CZorEngine& engine, const WCHAR* path, const ZorReadOnlyReque
     IZorFrameCompanion* companion = frame->GetCompanion();
     if (!companion) return kZorOpenFailed;
     companion->Signal(1);
+    // The show of the opened document, in its frame.
     if (runRuzu)
-        if (IZorFrameRuzuManager* shows = frame->GetRuzuManager(); shows && document)
-            (void)shows->RunShows(1, {document}, {document});
+        if (IZorFrameRuzuManager* shows = frame->GetRuzuManager(); shows && document) (void)shows->RunRuzu();
     return kZorOpenSucceeded;
 }
 

@@ -138,6 +138,19 @@ CQelFrameWindowList* CZorBaseApp::GetFrameWindowList()
     return m_windowList.get();
 }
 
+void CZorBaseApp::RefreshFrames()
+{
+    for (IQelBaseAppFrame* frame : m_frames) {
+        auto* base = dynamic_cast<CQelFrame*>(frame);
+        if (!base || !base->GetHwnd()) continue;
+        if (CQelFrameBarManager* bars = base->GetBarManager()) {
+            bars->ApplySkin();
+            bars->RequestLayout();
+        }
+        base->UpdateFrameWindows();
+    }
+}
+
 int CZorBaseApp::AddFrame(IQelBaseAppFrame* frame)
 {
     if (!frame) return int(m_frames.size());

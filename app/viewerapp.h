@@ -44,6 +44,8 @@ public:
     // Made on the first request; frames enter it when added and leave it
     // when removed, and move to its front when activated.
     CQelFrameWindowList* GetFrameWindowList() override;
+    // Every frame lays its bars out and paints again (a new skin).
+    void RefreshFrames() override;
 
     void SetOwner(CZorViewerApp* app) { m_owner = app; }
     void SetActionManager(IQelActionManager* manager) { m_actionManager = manager; }

@@ -25,6 +25,9 @@
 //   PrintPeak/N    the peak resident size of a process printing a deck of N
 //                  mixed slides (each printed by a process of its own)
 //   CodeDeckPeak/N the same for a deck of N slides built in code
+//   LargePicturePeak/pictures:N/grey:G  the same for a deck of N slides,
+//                  each a 10,000 x 10,000 PNG of its own stretched over 6 x
+//                  6 inches, printed in colour (G 0) or in grey (G 1)
 //
 // `print_bench --write-decks DIR` writes the generated decks to look at them.
 #include "app/startup/engines.h"
@@ -153,10 +156,13 @@ void UseSlideSizedPaper(CZorDocument& document)
     printer->SaveDevMode();
 }
 
-bool PrintOpened(OpenDeck& deck, const std::string& pdf)
+bool PrintOpened(OpenDeck& deck, const std::string& pdf, bool grey = false)
 {
     UseSlideSizedPaper(*deck.document);
-    if (IZorPdfProperty* settings = deck.marker->GetPdfProperty()) settings->SetFrameSlides(0);
+    if (IZorPdfProperty* settings = deck.marker->GetPdfProperty()) {
+        settings->SetFrameSlides(0);
+        if (grey) settings->SetColorMode(kPrintGray);
+    }
     return deck.marker->PrintToPdfFile(QelUtf8ToUtf16(pdf).c_str()) != 0;
 }
 
@@ -164,10 +170,11 @@ bool PrintOpened(OpenDeck& deck, const std::string& pdf)
 // leaves the printed document for its exit to take (tearing it down would
 // copy every picture a PDF page painted), so the document goes to kept, to
 // be let go after the timing.
-bool PrintDeck(const std::string& path, const std::string& pdf, std::unique_ptr<OpenDeck>& kept)
+bool PrintDeck(const std::string& path, const std::string& pdf, std::unique_ptr<OpenDeck>& kept,
+               bool grey = false)
 {
     kept = std::make_unique<OpenDeck>(path, true);
-    return kept->opened && PrintOpened(*kept, pdf);
+    return kept->opened && PrintOpened(*kept, pdf, grey);
 }
 
 long FileBytes(const std::string& path)
@@ -582,6 +589,31 @@ BENCHMARK(CodeDeckPeak)
     ->UseRealTime()
     ->Iterations(1);
 
+void LargePicturePeak(benchmark::State& state)
+{
+    const int pictures = int(state.range(0));
+    const bool grey = state.range(1) != 0;
+    const std::string deck = Folder() + "/large" + std::to_string(pictures) + ".pptx";
+    if (FileBytes(deck) <= 0 &&
+        !BenchDecks::WritePackage(deck, OOXMLTest::DeckWithLargePictures(pictures, 10000, 6.0))) {
+        state.SkipWithError("cannot write the deck");
+        return;
+    }
+    long peak = 0;
+    for (auto _ : state)
+        peak = PeakOf({grey ? "--print-file-grey" : "--print-file", deck, Folder() + "/large.pdf"});
+    if (peak < 0) state.SkipWithError("the printing process failed");
+    state.counters["deck_KiB"] = double(FileBytes(deck)) / 1024.0;
+    state.counters["pdf_KiB"] = double(FileBytes(Folder() + "/large.pdf")) / 1024.0;
+    state.counters["peak_rss_MiB"] = double(peak) / 1024.0;
+}
+BENCHMARK(LargePicturePeak)
+    ->ArgsProduct({{3, 6, 12}, {0, 1}})
+    ->ArgNames({"pictures", "grey"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
 CZorHeadlessEngine g_engine;
 
 // The engines as the viewer starts them, headless with settings in a private
@@ -617,7 +649,9 @@ int RunMode(int argc, char** argv)
                                      BenchDecks::BackgroundDeck(24, others)) &&
             BenchDecks::WritePackage(folder + "/layoutglow24.pptx", BenchDecks::LayoutGlowDeck(24, others)) &&
             BenchDecks::WritePackage(folder + "/tiled48.pptx", BenchDecks::TiledBackgroundDeck(48, others)) &&
-            BenchDecks::WritePackage(folder + "/customshadow24.pptx", BenchDecks::CustomShadowDeck(24));
+            BenchDecks::WritePackage(folder + "/customshadow24.pptx", BenchDecks::CustomShadowDeck(24)) &&
+            BenchDecks::WritePackage(folder + "/large3.pptx",
+                                     OOXMLTest::DeckWithLargePictures(3, 10000, 6.0));
         for (int n : {10, 100, 500})
             ok = ok && BenchDecks::WritePackage(folder + "/mixed" + std::to_string(n) + ".pptx",
                                                 BenchDecks::MixedDeck(n));
@@ -627,11 +661,11 @@ int RunMode(int argc, char** argv)
     StartBenchEngines();
     bool ok = false;
     long peak = -1;
-    if (mode == "--print-file" && argc == 4) {
+    if ((mode == "--print-file" || mode == "--print-file-grey") && argc == 4) {
         // The peak of printing, before the document is let go (deck-render
         // leaves it to its exit).
         std::unique_ptr<OpenDeck> printed;
-        ok = PrintDeck(argv[2], argv[3], printed);
+        ok = PrintDeck(argv[2], argv[3], printed, mode == "--print-file-grey");
         peak = OwnPeakKb();
     } else if (mode == "--print-code" && argc == 4) {
         PrintTest::DocDeck deck(std::atoi(argv[2]));

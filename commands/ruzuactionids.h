@@ -143,6 +143,8 @@ constexpr DWORD Trigger = 12457;
 namespace ZorRuzuNotifySetId {
 constexpr DWORD Media = 12458;
 constexpr DWORD Sound = 12459;
+// A repaint's dirty rectangle.
+constexpr DWORD Rect = 12290;
 } // namespace ZorRuzuNotifySetId
 
 // The keys of the notifications' sets.

@@ -51,3 +51,11 @@ void SetInkPenColor(int index, COLORREF color)
     std::lock_guard<std::mutex> g(ZorRuzuHostState::g_penLock);
     ZorRuzuHostState::g_pens[index].color = color & 0x00FFFFFF;
 }
+
+void SetInkPenColorAndAlpha(int index, COLORREF color, float alpha)
+{
+    if (index < 0 || index > 3) return;
+    std::lock_guard<std::mutex> g(ZorRuzuHostState::g_penLock);
+    ZorRuzuHostState::g_pens[index].color = color & 0x00FFFFFF;
+    ZorRuzuHostState::g_pens[index].alpha = alpha >= 0.0f && alpha <= 1.0f ? alpha : 1.0f;
+}

@@ -215,6 +215,9 @@ public:
     virtual IZorRuzuViewContainer* GetViewContainer() = 0;
     // The colour of a pen preset (0 to 3) and its opacity (255: opaque).
     virtual COLORREF GetPenColor(int penIndex, BYTE* alpha) = 0;
+    // Runs the show of the frame's own document: its toolbar only ever
+    // hides, and its pointer starts hidden. Non-zero when it runs.
+    virtual int RunRuzu() { return 0; }
     // Runs the shows of the documents in order (mode 1); the two lists hold
     // the same documents. Non-zero when the documents are shown.
     virtual int RunShows(int mode, const std::vector<CZorDocument*>& documents,
@@ -285,3 +288,5 @@ ZorInkPenPreset GetInkPenPreset(int index);
 // A new colour for the pen, keeping its alpha and width (nothing for an
 // index outside 0 to 3).
 void SetInkPenColor(int index, COLORREF color);
+// A new colour and alpha (0 to 1) for the pen, keeping its width.
+void SetInkPenColorAndAlpha(int index, COLORREF color, float alpha);

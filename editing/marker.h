@@ -320,6 +320,9 @@ public:
     // at the caret (both undo steps), C selects the word at the caret. The
     // state answers 1 while an input-method composition runs.
     int QueryTextEditState();
+    // Before a command changes the edited text, an input-method composition
+    // under way in it ends (what was composed so far stays as typed).
+    void ReportInputMethod();
     int TextEditActionA();
     int TextEditActionB(int value);
     int TextEditActionC();

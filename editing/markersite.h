@@ -22,8 +22,9 @@ class PropertyBag;
 namespace Qel::Shape {
 struct KnobViewContext;
 namespace Editor {
+class EditorHolder;
 class EditorSelection;
-}
+} // namespace Editor
 class ColorMap;
 class Form;
 class StateEditor;
@@ -224,13 +225,12 @@ public:
     virtual IZorCommentEditor* GetCommentEditor() { return nullptr; }
     // The active view's text editor; null when the view has none.
     virtual IZorSiteTextEditor* GetTextEditor() { return nullptr; }
-    // The editing tool of the view: the state editor that decides what input
-    // does now (null: none), switching the tool for a state code of the
-    // shape state editor with its two parameters, and going back to
-    // selecting from point editing.
-    virtual Qel::Shape::StateEditor* GetCurrentStateEditor() { return nullptr; }
+    // The editing tool of the view: the holder of the state editor that
+    // decides what input does now and of the select editor it replaced
+    // (null: the view has none), and switching the tool for a state code of
+    // the shape state editor with its two parameters.
+    virtual Qel::Shape::Editor::EditorHolder* GetEditorHolder() { return nullptr; }
     virtual void EnterShapeState(int, int, int) {}
-    virtual void RestoreSelectEditor() {}
     // The outline or frame of the selected shapes changed (a picture reset,
     // restyled or its points edited): the view brings its handles up to
     // date.

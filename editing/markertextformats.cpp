@@ -321,6 +321,13 @@ int CZorMarker::QueryTextEditState()
     return editor && editor->IsCompositionActive() ? 1 : 0;
 }
 
+void CZorMarker::ReportInputMethod()
+{
+    // The desktop's input method composes in the focused control itself;
+    // the edited text only has to let go of the composition it shows.
+    if (CZorTextEditor* editor = EditingEditor()) editor->CancelComposition();
+}
+
 int CZorMarker::EditActionFrame(int code, UINT id, const std::function<int(CZorTextEditor&)>& action)
 {
     IZorShapeScan* selection = GetSelection();

@@ -466,9 +466,13 @@ HRESULT COOXMLPart::ParseRoot()
     const uint64_t maxSize = m_package->m_limits.maxXmlSize;
     HRESULT hr = S_OK;
     if (d.entry && !d.hasMemory && d.filePath.empty()) {
-        // Read straight into the tree's memory, which keeps the text.
         if (d.entry->status != S_OK) return d.entry->status;
         if (d.entry->size > maxSize) return OOXML_E_TOOLARGE;
+    }
+    if (d.entry && !d.hasMemory && d.filePath.empty() && d.entry->size <= CZipFile::kGrowingReadSize) {
+        // Read straight into the tree's memory, which keeps the text. A
+        // larger part is read as its data comes (below), not into room for
+        // the size its directory entry claims.
         const QelRefHolder<ElementArena> arena = ElementArena::Create();
         hr = d.zip->ReadInto(*d.entry, arena->AllocateText(static_cast<size_t>(d.entry->size)));
         if (hr == S_OK) m_root = ParseElementTree(arena.get(), this, m_package->m_limits, &hr);

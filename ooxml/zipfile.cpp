@@ -10,6 +10,7 @@
 #include <libdeflate.h>
 #include <memory>
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -42,6 +43,11 @@ std::shared_ptr<CZipFile> CZipFile::Open(FILE* file, const COOXMLPackageLimits& 
         *text = "cannot read the file";
         return nullptr;
     }
+    // The archive's size, which every entry's stored bytes must fit in
+    // (known for a regular file).
+    struct stat fileStat;
+    const bool sizeKnown = fstat(fileno(file), &fileStat) == 0 && S_ISREG(fileStat.st_mode);
+    const uint64_t fileSize = sizeKnown ? static_cast<uint64_t>(fileStat.st_size) : 0;
     zip_error_t error;
     zip_error_init(&error);
     // The source owns the file from here on and keeps it open while the
@@ -94,7 +100,20 @@ std::shared_ptr<CZipFile> CZipFile::Open(FILE* file, const COOXMLPackageLimits& 
         }
         if (!entry.rawName.empty() && entry.rawName.back() != '/')
             entry.partName = PartName::FromZipName(entry.rawName);
-        if (entry.size > limits.maxPartSize)
+        // The directory's sizes are claims, checked against the archive
+        // before anything is allocated for them: the stored bytes and their
+        // local header lie within the file, data comes from stored bytes,
+        // and an entry stored as it is holds as many bytes as it stores.
+        const uint64_t localHeader = 30 + entry.rawName.size();
+        const bool stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
+        if ((sizeKnown && (fileSize < localHeader || entry.compressedSize > fileSize - localHeader)) ||
+            (entry.size > 0 && entry.compressedSize == 0))
+            entry.status = OOXML_E_READ;
+        else if (stored &&
+                 !((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) &&
+                 entry.size != entry.compressedSize)
+            entry.status = OOXML_E_READ;
+        else if (entry.size > limits.maxPartSize)
             entry.status = OOXML_E_TOOLARGE;
         else if (entry.size > limits.ratioThreshold &&
                  entry.size / (entry.compressedSize ? entry.compressedSize : 1) > limits.maxRatio)
@@ -131,8 +150,14 @@ HRESULT CZipFile::Read(const Entry& entry, std::string& out, uint64_t maxSize) c
                 return S_OK;
             }
     }
-    out.resize(static_cast<size_t>(entry.size));
-    HRESULT hr = ReadInto(entry, out.data());
+    HRESULT hr = S_OK;
+    if (entry.size > kGrowingReadSize) {
+        // The claimed size is no promise: the room grows as data comes.
+        hr = ReadGrowing(entry, out);
+    } else {
+        out.resize(static_cast<size_t>(entry.size));
+        hr = ReadInto(entry, out.data());
+    }
     if (hr != S_OK) {
         out.clear();
         return hr;
@@ -224,6 +249,35 @@ HRESULT CZipFile::ReadInto(const Entry& entry, char* out) const
     }
     if (hr == S_OK) {
         // The entry must end where its directory says: anything more is damage.
+        char extra;
+        if (zip_fread(file, &extra, 1) != 0) hr = OOXML_E_READ;
+    }
+    zip_fclose(file);
+    return hr;
+}
+
+HRESULT CZipFile::ReadGrowing(const Entry& entry, std::string& out) const
+{
+    zip_file_t* file = zip_fopen_index(m_archive, entry.index, 0);
+    if (!file) return OOXML_E_READ;
+    uint64_t done = 0;
+    HRESULT hr = S_OK;
+    try {
+        while (done < entry.size) {
+            // Room for twice what came so far, at most the claimed size.
+            const uint64_t room = std::min(entry.size, std::max<uint64_t>(kGrowingReadSize, done * 2));
+            if (out.size() < room) out.resize(static_cast<size_t>(room));
+            const zip_int64_t n = zip_fread(file, out.data() + done, room - done);
+            if (n <= 0) {
+                hr = OOXML_E_READ;
+                break;
+            }
+            done += static_cast<uint64_t>(n);
+        }
+    } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+    }
+    if (hr == S_OK) {
         char extra;
         if (zip_fread(file, &extra, 1) != 0) hr = OOXML_E_READ;
     }

@@ -1,6 +1,7 @@
 // A zip archive read through libzip with the checks a package from anywhere
-// needs: entry names, entry count, sizes and compression ratios. Internal to
-// ooxml; shared by the packages whose parts it holds.
+// needs: entry names, entry count, sizes and compression ratios, and the
+// directory's sizes against the archive itself. Internal to ooxml; shared
+// by the packages whose parts it holds.
 #pragma once
 
 #include "ooxml/ooxmlpackage.h"
@@ -27,7 +28,10 @@ public:
         uint64_t index = 0;
         uint64_t size = 0;
         uint64_t compressedSize = 0;
-        HRESULT status = S_OK; // why the entry cannot be read (size, ratio, encryption)
+        // Why the entry cannot be read: its size or ratio, encryption, or
+        // sizes the archive cannot hold (stored bytes past the file's end,
+        // a stored entry whose sizes differ).
+        HRESULT status = S_OK;
         bool deflated = false; // stored deflated, with its CRC-32 in the directory
         uint32_t crc = 0;
     };
@@ -51,12 +55,19 @@ public:
     // Copies a whole entry into an open file descriptor.
     [[nodiscard]] HRESULT CopyTo(const Entry& entry, int fd) const;
     zip* GetArchive() const { return m_archive; }
+    // Entries larger than this are read as their data comes: room for
+    // them grows with it.
+    static constexpr uint64_t kGrowingReadSize = 4 * 1024 * 1024;
 
 private:
     CZipFile() = default;
     // Reads a deflated entry as stored and inflates it in one piece; S_FALSE
     // when the entry is not one to read so (the caller streams it instead).
     [[nodiscard]] HRESULT InflateInto(const Entry& entry, char* out) const;
+    // Reads a whole entry into out, growing it as the data comes (up to the
+    // entry's size): a size the directory claims is not allocated before
+    // the bytes are there.
+    [[nodiscard]] HRESULT ReadGrowing(const Entry& entry, std::string& out) const;
 
     zip* m_archive = nullptr;
     std::vector<Entry> m_entries;

@@ -10,6 +10,8 @@
 #include "platform/print/printdc.h"
 #include "platform/ui/progresspanel.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/waitcursor.h"
+#include "platform/ui/window.h"
 #include "platform/win/dc.h"
 #include "platform/win/resource.h"
 #include "platform/win/window.h"
@@ -17,6 +19,7 @@
 #include "print/printpagesetup.h"
 #include "print/render/printwhatrender.h"
 #include "shape/form/printedlayers.h"
+#include "shape/render/imagesource.h"
 
 #include <atomic>
 #include <cstring>
@@ -45,11 +48,17 @@ bool PrintOnePage(PrintJob& job, HDC dc, int page)
     job.print->ResetDC(dc);
     if (StartPage(dc) < 0) return false;
     job.print->ResetDC(dc);
+    // A page that takes longer than a second shows the busy pointer.
+    const CQelWaitCursor wait(1000, QEL_IDC_WAIT);
     const SIZE size{GetDeviceCaps(dc, PHYSICALWIDTH), GetDeviceCaps(dc, PHYSICALHEIGHT)};
+    const uint64_t drawing = Qel::Shape::Render::ImageSourceRegistry::UseStamp();
     job.print->PrintPage(dc, dc, page, &size, 1.0, 0);
     const bool shown = EndPage(dc) >= 0;
     // The page no longer refers to the layers it drew.
     Qel::Shape::PrintedLayers::EndPage();
+    // Decoded pictures this page did not draw go (the ones it drew stay
+    // for the next page: a layout's picture is on every page).
+    Qel::Shape::Render::ImageSourceRegistry::LetGoOfUnusedSince(drawing);
     // Nor to the slides it drew: those no later page needs may go.
     return job.print->PagePrinted(page) && shown;
 }

@@ -4,13 +4,18 @@
 #include "commands/ruzuactionids.h"
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/waitcursor.h"
 #include "platform/ui/window.h"
 #include "platform/win/window.h"
 #include "ruzu/navigation/ruzudocumentbuilder.h"
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/view/ruzuview.h"
 #include "ruzu/view/ruzuviewcontainer.h"
+#include "shape/style/color.h"
+#include "shape/style/shapesurface.h"
+#include "shape/style/theme.h"
 
 #include <cmath>
 
@@ -126,6 +131,73 @@ int CZorFrameRuzuManager::OpenShows(const std::vector<CZorDocument*>& documents)
     return m_documents.empty() ? 0 : 1;
 }
 
+void CZorFrameRuzuManager::PrepareRuzu(Stsa::CZorRuzuMarker& marker, CZorDocument* penSource)
+{
+    // The show starts with the emphasis colour and switch chosen last, and
+    // with the page preview as the settings (or the last toggle) have it.
+    if (IZorCommandEngine* engine = GetCommandEngine()) {
+        marker.GetRuzuSettings()->color = engine->GetRuzuColor();
+        marker.GetRuzuSettings()->emphasis = engine->GetRuzuEmphasis();
+        marker.GetRuzuSettings()->pagePreview = engine->GetPagePreviewViewState();
+        const std::shared_ptr<Stsa::RuzuToolSettings> tools = marker.GetToolSettings();
+        tools->values[0] = int(engine->GetRuzuColor());
+        tools->values[2] = engine->GetRuzuEmphasis();
+    }
+    if (m_pagePreview >= 0) marker.GetRuzuSettings()->pagePreview = m_pagePreview;
+    ApplyDocumentPenColor(penSource);
+}
+
+void ApplyDocumentPenColor(CZorDocument* document)
+{
+    PresentationProperties* properties = document ? document->GetPresentationProperties() : nullptr;
+    const RuzuSettings* settings = properties ? properties->GetRuzuSettings() : nullptr;
+    const Qel::Shape::Color* pen = settings ? settings->GetPenColor() : nullptr;
+    if (!pen) return;
+    // A scheme colour is the first slide's.
+    PresentationModel* presentation = document->GetPresentation();
+    const Qel::Memory::SharePtr<CZorSlidePage> first =
+        presentation && presentation->GetSlides().GetCount() > 0 ? presentation->GetSlides().GetAt(0)
+                                                                 : Qel::Memory::SharePtr<CZorSlidePage>();
+    const Qel::Memory::SharePtr<Qel::Shape::Theme> theme =
+        first.Get() ? first->GetTheme() : Qel::Memory::SharePtr<Qel::Shape::Theme>();
+    const Qel::Shape::SchemeColorContext context(theme.Get() ? theme->GetColorScheme(true) : nullptr,
+                                                 first.Get() ? first->GetColorMap() : nullptr);
+    const Qel::Shape::Rgb rgb = pen->Resolve(&context, Qel::Shape::kColorOutputAsIs).GetRgb();
+    const float alpha = Qel::Shape::GetModifierListAlpha(pen->GetModifiers());
+    for (int preset : {0, 1})
+        SetInkPenColorAndAlpha(preset, RGB(rgb.red, rgb.green, rgb.blue), alpha);
+}
+
+int CZorFrameRuzuManager::RunRuzu()
+{
+    const CQelWaitCursor wait(0, QEL_IDC_WAIT);
+    IZorMarker* owner = m_frame ? m_frame->GetActiveMarker() : nullptr;
+    std::unique_ptr<Stsa::CZorRuzuDocument> show = Stsa::BuildRuzuDocumentOfFrame(owner);
+    RECT monitor{};
+    if (!show || !FindRuzuMonitor(m_frame->GetRuzuMonitorIndex(), &monitor)) return 0;
+    CZorDocument* document = Stsa::RuzuDocumentOfMarker(owner);
+    PresentationModel* presentation = document->GetPresentation();
+    const std::unique_ptr<Stsa::RuzuRunOptions> options = Stsa::BuildRuzuRunOptions(
+        0, document->GetPresentationProperties(), presentation, presentation->GetSlides(), 0);
+    if (!options) return 0;
+    auto marker = std::make_shared<Stsa::CZorRuzuMarker>(owner);
+    marker->StartDocument(std::move(show), *options);
+    if (!marker->GetRuzuPage()) return 0;
+    PrepareRuzu(*marker, document);
+    Stsa::CZorRuzuRunRuzuView* view =
+        Stsa::CZorRuzuRunRuzuView::Open(*m_container, monitor, marker, this, DWORD(WS_POPUP) | WS_VISIBLE, 0);
+    if (!view) return 0;
+    view->Activate();
+    // The show of the frame's own document: its toolbar only ever hides.
+    view->SetToolbarHideOnly();
+    // The arrow starts with the pointer hidden.
+    if (Stsa::CZorRuzuStateEditorHolder* holder = view->GetHolder())
+        holder->SetArrowTool(kRuzuActionCursorArrow, nullptr, marker->GetPointerMode(), 0);
+    m_container->Broadcast(marker.get(), 3, nullptr);
+    view->Activate();
+    return 1;
+}
+
 int CZorFrameRuzuManager::RunShows(int mode, const std::vector<CZorDocument*>& documents,
                                    const std::vector<CZorDocument*>& views)
 {
@@ -141,21 +213,18 @@ int CZorFrameRuzuManager::RunShows(int mode, const std::vector<CZorDocument*>& d
                      : nullptr;
     if (!options) return 0;
     const bool single = shows.size() == 1;
-    auto marker = std::make_shared<Stsa::CZorRuzuMarker>(m_frame ? m_frame->GetActiveMarker() : nullptr);
+    IZorMarker* owner = m_frame ? m_frame->GetActiveMarker() : nullptr;
+    auto marker = std::make_shared<Stsa::CZorRuzuMarker>(owner);
     marker->StartRuzuList(std::move(shows), mode & 1);
     // One deck runs as its show settings say: a looping show starts again
     // after its last slide (until the presenter ends it), and slide timings
     // advance only when the settings use them. A list of decks runs once.
     if (single) marker->FollowRunOptions(*options);
     if (!marker->GetRuzuPage()) return 0;
-    // The show starts with the colour and the emphasis switch chosen last,
-    // and with the page preview as the settings (or the last toggle) have it.
-    if (IZorCommandEngine* engine = GetCommandEngine()) {
-        marker->GetRuzuSettings()->color = engine->GetRuzuColor();
-        marker->GetRuzuSettings()->emphasis = engine->GetRuzuEmphasis();
-        marker->GetRuzuSettings()->pagePreview = engine->GetPagePreviewViewState();
-    }
-    if (m_pagePreview >= 0) marker->GetRuzuSettings()->pagePreview = m_pagePreview;
+    // The pens take the pen colour of the frame's document (else of the
+    // first one shown).
+    CZorDocument* active = Stsa::RuzuDocumentOfMarker(owner);
+    PrepareRuzu(*marker, active ? active : first);
 
     Stsa::CZorRuzuRunRuzuView* view =
         Stsa::CZorRuzuRunRuzuView::Open(*m_container, monitor, marker, this, DWORD(WS_POPUP) | WS_VISIBLE, 0);

@@ -20,6 +20,7 @@ struct IQelActionManager;
 struct IUnknown;
 
 namespace Stsa {
+class CZorRuzuMarker;
 class CZorRuzuViewContainer;
 class CZorRuzuRunRuzuView;
 } // namespace Stsa
@@ -49,6 +50,10 @@ protected:
     ~IZorRuzuHostFrame() = default;
 };
 
+// When the document's show settings hold a pen colour, pens 0 and 1 take
+// it (its alpha included).
+void ApplyDocumentPenColor(CZorDocument* document);
+
 // The rectangle of the monitor at the index (the first monitor when the
 // index is past the last one); false when no monitor can be read.
 bool FindRuzuMonitor(int index, RECT* rect);
@@ -66,6 +71,10 @@ public:
     IZorRuzuView* GetActiveView() override;
     IZorRuzuViewContainer* GetViewContainer() override;
     COLORREF GetPenColor(int penIndex, BYTE* alpha) override;
+    // A show of the frame's own document (wait cursor while it starts): its
+    // toolbar hide-only, its arrow starting with the pointer hidden, nothing
+    // kept alive for it. 1 when the show runs.
+    int RunRuzu() override;
     // Keeps the documents (a reference each) and starts one show over all
     // of them; 1 when the show runs. Whoever asks shows the first in the
     // frame (the presenter is back on it when the show ends): the host
@@ -107,6 +116,9 @@ private:
         IZorRuzuMarker* key = nullptr;
         std::vector<QelRefHolder<CZorDocument>> keep;
     };
+    // The run settings and tool settings from the global settings, and the
+    // pens' colour from the document's show settings.
+    void PrepareRuzu(Stsa::CZorRuzuMarker& marker, CZorDocument* penSource);
     void KeepDocuments(const std::vector<CZorDocument*>& documents);
     void ReleaseDocuments();
     void ReleaseRecordOf(IZorRuzuMarker* key);

@@ -100,7 +100,7 @@ void CZorSmartTagManager::DropTarget()
 
 void CZorSmartTagManager::Reset()
 {
-    if (m_busy) return;
+    if (m_busy || m_repasting) return;
     DropTarget();
     m_pasteStep = PasteStep{};
     m_index = -1;
@@ -142,7 +142,11 @@ int CZorSmartTagManager::RepasteAs(IZorMarker* marker, int mode)
         newest.steps == m_pasteStep.steps && !undo->Undo(marker, 1))
         return 0;
     m_target->pasteMode = mode;
+    // The paste records undo steps, and a new step lets go of the target:
+    // not of the one pasting itself again.
+    m_repasting = 1;
     const int pasted = m_target->Paste(marker);
+    m_repasting = 0;
     m_pasteStep = pasted ? NewestStep(marker) : PasteStep{};
     return pasted;
 }

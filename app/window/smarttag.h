@@ -73,8 +73,9 @@ public:
     // Ignored while busy. Text data (kind 10) that offers a text-only paste
     // gets the third button.
     void SetTarget(CZorClipboardData* data, int owns, int enabled) override;
-    // Ignored while busy: the target goes (deleted when owned), the button
-    // area is repainted away and forgotten.
+    // Ignored while busy and while the target pastes itself again: the
+    // target goes (deleted when owned), the button area is repainted away
+    // and forgotten.
     void Reset() override;
     // The target takes the mode and pastes itself into the marker; 0 without
     // target. While the paste it made is still the document's newest undo
@@ -160,6 +161,8 @@ private:
     int m_hover = 0;
     ZorSmartTagRect m_area, m_source, m_targetButton, m_textOnly;
     int m_busy = 0;
+    // While the target pastes itself again (RepasteAs).
+    int m_repasting = 0;
     int m_index = -1;
     Qel::Memory::SharePtr<Qel::Shape::Form> m_pastedShape;
     HWND m_window = nullptr;

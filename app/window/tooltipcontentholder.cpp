@@ -69,11 +69,18 @@ void* CZorToolTipContentHolder::Acquire()
     if (m_object) return m_object;
     m_object = QelCreateProcessObject(kTooltipContentKey, &CreateProgramContent);
     m_created = m_object != nullptr;
+    if (m_created) QelSetSharedTooltipCache(this);
     return m_object;
+}
+
+void CZorToolTipContentHolder::DropCachedTooltips()
+{
+    if (m_created && m_object) static_cast<CZorTooltipContent*>(m_object)->DropCache();
 }
 
 void CZorToolTipContentHolder::Release()
 {
+    if (QelGetSharedTooltipCache() == this) QelSetSharedTooltipCache(nullptr);
     if (m_created && m_object) {
         QelRemoveProcessObject(kTooltipContentKey);
         delete static_cast<CZorTooltipContent*>(m_object);

@@ -7,10 +7,14 @@
 #pragma once
 
 #include "foundation/string/qelstring.h"
+#include "frame/core/keysets.h"
 
 class CZorTooltipContent;
 
-class CZorToolTipContentHolder
+// While it holds the program's own provider, the holder is the shared
+// tooltip cache of the hotkey sets: a switch of sets empties the provider's
+// built tooltips.
+class CZorToolTipContentHolder final : public IQelTooltipCache
 {
 public:
     CZorToolTipContentHolder() = default;
@@ -24,6 +28,7 @@ public:
     void Release();
     void* Get() const { return m_object; }
     bool Created() const { return m_created; }
+    void DropCachedTooltips() override;
 
     // The program's provider: tooltips of the application's commands from
     // "${App}/Help/${AppName}.ini" with its pictures beside it.

@@ -268,9 +268,14 @@ void CZorViewerFrame::CreateBars()
     // The toolbar unless the user's default set is the toolbox's.
     const std::u16string set = m_bars->GetDefaultToolbarSet();
     m_bars->SelectToolbarSet(set == kViewerToolboxSetName ? kViewerToolboxSetName : kViewerToolbarSetName);
-    // The workspace's stored orientation (read only: a start writes no
-    // settings, so a damaged settings file stays as it is).
-    static_cast<void>(m_bars->GetWorkspaceOrientation());
+    // The workspace's stored orientation is applied again and written back
+    // (a damaged settings file stays as it is: then it is only applied).
+    if (QelRegistryGetFileState(HKEY_CURRENT_USER) == QelSettingsFileState::Good) {
+        if (!m_bars->SetWorkspaceOrientation(m_bars->GetWorkspaceOrientation()))
+            QelLogWarning("the workspace orientation was not stored");
+    } else {
+        static_cast<void>(m_bars->GetWorkspaceOrientation());
+    }
     // The arrangement the user left (docked or floating bars); the set's
     // own layout when none was stored or it cannot be read.
     m_bars->LoadDockLayout();
@@ -329,6 +334,18 @@ int CZorViewerFrame::XBarFrame::LayoutStatusBar(const RECT& rect)
     if (!bar || !bar->IsVisible()) return 0;
     bar->SetItemRect(rect);
     return CQelStatusBar::GetBarHeight();
+}
+
+bool CZorViewerFrame::XBarFrame::IsActiveFrame()
+{
+    IQelBaseApp* app = m_owner->GetApp();
+    return !app || app->GetActiveFrame() == m_owner;
+}
+
+bool CZorViewerFrame::XBarFrame::UpdateStatusBar(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CQelStatusBar* bar = m_owner->GetStatusBar();
+    return bar && bar->HasPaneFocus() && bar->OnKeyMessage(message, wParam, lParam);
 }
 
 void CZorViewerFrame::XBarFrame::RequestFrameLayout()
@@ -774,7 +791,7 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         if (!QelGetKeySetStore().Save()) QelLogWarning("the hotkey sets were not saved");
     }
     // The floating bars come and go with the window.
-    if (message == WM_SHOWWINDOW && m_bars) m_bars->RuzuFloatingBarFrames(wParam != 0);
+    if (message == WM_SHOWWINDOW && m_bars) m_bars->ShowFloatingBarFrames(wParam != 0);
     if (message == FrameCloseMessage()) {
         result = CloseFrame();
         return TRUE;
@@ -805,13 +822,18 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         (m_bars->HitTestBars(POINT{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))}) ||
          m_bars->AnySiteContains(POINT{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))}))) {
         // A right click on a bar, or on the bars' band beside them, opens the
-        // bars' menu; the bar under the pointer then hears the release, so
-        // that what it holds there (a toolbox command) becomes the item the
-        // menu's commands act on.
-        RECT origin{};
-        if (QelGetWindowScreenRect(window, &origin))
-            m_bars->OpenBarsMenu(
-                POINT{origin.left + SHORT(LOWORD(DWORD(lParam))), origin.top + SHORT(HIWORD(DWORD(lParam)))});
+        // frame's context menu: the bars' menu. The item under the pointer
+        // is the one the customisation commands act on; the bar under the
+        // pointer then hears the release, so that what it holds there (a
+        // toolbox command) becomes the item the menu's commands act on.
+        const POINT client{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))};
+        CQelFrameCtrlItem* clicked = nullptr;
+        if (CQelToolBar* bar = m_bars->HitTestBars(client)) {
+            clicked = bar->ItemFromPoint(client);
+            if (clicked == bar->GetGripperItem()) clicked = nullptr;
+        }
+        m_bars->GetCustomizeContext().SetClickedItem(CQelCustomizeContext::kBarItem, clicked);
+        (void)RuzuContextMenuAt(client);
         m_bars->OnBarMouseMessage(InitFrameMouseEvent(m_bars.get(), window, message, wParam, lParam));
         result = 0;
         return TRUE;
@@ -831,7 +853,7 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         // The docked bars first: a message over a bar (or one a bar holds
         // since its press) is theirs.
         const CQelFrameItemMsg msg = InitFrameMouseEvent(m_bars.get(), window, message, wParam, lParam);
-        if (m_bars->OnBarMouseMessage(msg) && message != WM_MOUSELEAVE) {
+        if (RouteMouseToBars(window, message, wParam, lParam) && message != WM_MOUSELEAVE) {
             if (m_statusBar && message == WM_MOUSEMOVE) m_statusBar->OnMouseMessage(msg);
             result = 0;
             return TRUE;

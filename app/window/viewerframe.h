@@ -258,6 +258,12 @@ private:
         bool RuzuCustomizeMenu(POINT client) override;
         bool DragMenuEntry(CQelFrameCtrlItem* menu, CQelFrameCtrlItem* entry) override;
         bool OpenEntryCommandMenu(CQelFrameCtrlItem* entry, HWND window, POINT screen) override;
+        bool IsFrameModal() override { return m_owner->IsModal(); }
+        bool IsActiveFrame() override;
+        bool RuzuContextMenuAt(POINT client) override { return m_owner->RuzuContextMenuAt(client) != 0; }
+        void OnFrameStateChanged() override { m_owner->OnFrameStateChanged(); }
+        bool UpdateStatusBar(UINT message, WPARAM wParam, LPARAM lParam) override;
+        void ReattachPanes() override { m_owner->ReattachPanes(); }
 
     private:
         CZorViewerFrame* m_owner;

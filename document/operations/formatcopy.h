@@ -1,5 +1,5 @@
 // Copying formatting from one shape or piece of text to others: the two
-// state editors that carry the copied formatting while the copy state lasts,
+// select tools that carry the copied formatting while the copy state lasts,
 // and the step by which the selection's editing-state holder takes what they
 // carry into its format-copy record when it enters a copy state.
 #pragma once
@@ -21,7 +21,7 @@ constexpr int kStateTextFormatCopy = 32774;
 constexpr DWORD kFormatCopyTextSetId = 12508;
 
 // Carries a shape's formatting (may be empty).
-class CZorShapeCopyProperty : public Qel::Shape::StateEditor
+class CZorShapeCopyProperty : public Qel::Shape::Editor::SelectStateEditor
 {
 public:
     explicit CZorShapeCopyProperty(Qel::Memory::SharePtr<Qel::Shape::DefaultProperty> property = {})
@@ -36,7 +36,7 @@ private:
 };
 
 // Carries text attributes as a parameter set (may hold none).
-class CZorCopyTextProperty : public Qel::Shape::StateEditor
+class CZorCopyTextProperty : public Qel::Shape::Editor::SelectStateEditor
 {
 public:
     // Takes a reference of its own to the set.

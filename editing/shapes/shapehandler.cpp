@@ -51,6 +51,7 @@
 #include "shape/table/style/tablestylelist.h"
 #include "shape/table/style/tablestylesettings.h"
 #include "shape/table/table.h"
+#include "shape/table/tableeditor.h"
 #include "shape/table/tableengine.h"
 
 #include <algorithm>
@@ -158,6 +159,13 @@ OptRectF CZorShapeHandler::SelectionBounds(const FormHandles* extra)
             scan && scan->GetCount() == 1 ? Qel::Shape::Table::TableFromForm(scan->GetFormAt(0)) : nullptr)
         if (const Qel::Shape::Table::CellSelection& cells = table->GetCellSelection(); cells.valid)
             OptRectF::Unite(area, cells.GetBounds(*table));
+    // The feedback of the editor of the graphic the selection made active
+    // (a table's, with room for the frame's handles).
+    IZorMarkerSite* site = m_marker->GetSite();
+    if (Qel::Shape::Editor::EditorSelection* selection = site ? site->GetEditorSelection() : nullptr;
+        selection && selection->GetActiveGraphic())
+        if (auto* editor = dynamic_cast<Qel::Shape::Table::TableEditor*>(selection->GetGraphicEditor()))
+            OptRectF::Unite(area, editor->GetFeedbackRect());
     if (extra) {
         const Qel::Shape::Theme* theme = m_marker->GetCurrentTheme();
         for (const SharePtr<Form>& form : *extra) {

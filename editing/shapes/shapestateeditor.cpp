@@ -4,6 +4,7 @@
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/undo/formundoitem.h"
+#include "shape/editor/cropeditor.h"
 #include "shape/editor/presetshapeids.h"
 #include "shape/editor/rangeoperations.h"
 #include "shape/form/form.h"
@@ -70,10 +71,16 @@ void CZorShapeStateEditor::ResetCopy()
         m_copy.text.Attach(CreateParameterSet(kFormatCopyTextSetId));
 }
 
+Qel::Shape::Editor::EditorHolder* CZorShapeStateEditor::Holder()
+{
+    IZorMarkerSite* site = m_marker ? m_marker->GetSite() : nullptr;
+    return site ? site->GetEditorHolder() : nullptr;
+}
+
 void CZorShapeStateEditor::TakeFormatting()
 {
-    IZorMarkerSite* site = m_marker->GetSite();
-    Qel::Shape::StateEditor* current = site ? site->GetCurrentStateEditor() : nullptr;
+    Qel::Shape::Editor::EditorHolder* holder = Holder();
+    Qel::Shape::StateEditor* current = holder ? holder->GetCurrent() : nullptr;
     if (!current) return;
     TakeFormatCopyState(m_copy, kStateShapeFormatCopy, current);
     TakeFormatCopyState(m_copy, kStateTextFormatCopy, current);
@@ -201,17 +208,45 @@ int CZorShapeStateEditor::EnterEditPointsState()
 
 int CZorShapeStateEditor::LeaveEditPointsState()
 {
-    if (m_state.state != kStateEditPoints) return 1;
-    IZorMarkerSite* site = m_marker ? m_marker->GetSite() : nullptr;
-    if (!site || !site->GetCurrentStateEditor()) return 1;
-    site->RestoreSelectEditor();
-    return 0;
+    if (GetState().state != kStateEditPoints) return 1;
+    // The point knobs' area is repainted without them.
+    Qel::Shape::OptRectF area;
+    m_marker->GetSelectionBounds(area);
+    Qel::Shape::Editor::EditorHolder* holder = Holder();
+    const int result = holder && holder->GetCurrent() && holder->RestorePrevious() ? 0 : 1;
+    Qel::Shape::OptRectF after;
+    m_marker->GetSelectionBounds(after);
+    Qel::Shape::OptRectF::Unite(area, after);
+    m_marker->SiteRefresh();
+    m_marker->UpdateEditingViews(&area);
+    return result;
+}
+
+const ZorShapeState& CZorShapeStateEditor::GetState()
+{
+    Qel::Shape::Editor::EditorHolder* holder = Holder();
+    Qel::Shape::StateEditor* current = holder ? holder->GetCurrent() : nullptr;
+    if (dynamic_cast<Qel::Shape::Editor::SelectStateEditor*>(current) &&
+        !dynamic_cast<Qel::Shape::Editor::CropEditor*>(current) &&
+        !dynamic_cast<CZorCopyTextProperty*>(current) && !dynamic_cast<CZorShapeCopyProperty*>(current)) {
+        m_state.state = kStateSelect;
+        ResetCopy();
+    }
+    return m_state;
 }
 
 void CZorShapeStateEditor::RefreshEditor()
 {
     if (m_state.state != 18 && m_state.state != 19 && m_state.state != kStateEditPoints) return;
-    IZorMarkerSite* site = m_marker ? m_marker->GetSite() : nullptr;
-    if (site && site->GetCurrentStateEditor())
-        site->EnterShapeState(m_state.state, m_state.first, m_state.second);
+    Qel::Shape::Editor::EditorHolder* holder = Holder();
+    Qel::Shape::StateEditor* current = holder ? holder->GetCurrent() : nullptr;
+    if (!current) return;
+    bool kept = true;
+    if (auto* crop = dynamic_cast<Qel::Shape::Editor::CropEditor*>(current))
+        kept = crop->Refresh();
+    else if (auto* path = dynamic_cast<Qel::Shape::Editor::PathCropEditor*>(current))
+        kept = path->Refresh();
+    else if (auto* segment = dynamic_cast<Qel::Shape::Editor::SegmentEditor*>(current))
+        kept = segment->Refresh();
+    if (!kept) holder->RestorePrevious();
 }

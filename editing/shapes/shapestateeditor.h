@@ -16,6 +16,10 @@
 #include "platform/win/unknown.h"
 #include "shape/style/objectdefaults.h"
 
+namespace Qel::Shape::Editor {
+class EditorHolder;
+}
+
 class CZorMarker;
 
 // The state codes with a meaning outside the view.
@@ -69,9 +73,14 @@ public:
     int EnterEditPointsState();
     int LeaveEditPointsState();
 
-    const ZorShapeState& GetState() const { return m_state; }
+    // The state and its parameters. A view whose tool is the plain select
+    // editor again (not the crop tool or a format-copy tool) is selecting:
+    // the state becomes 17 and the format copy goes.
+    const ZorShapeState& GetState();
     const ZorFormatCopyRecord& GetFormatCopy() const { return m_copy; }
-    // After a form was added, the crop and point tools take the page again.
+    // After a form was added, the crop and point tools follow the page
+    // again; a tool whose form is gone hands the view back to the select
+    // editor.
     void RefreshEditor();
 
 private:
@@ -84,6 +93,8 @@ private:
     int Enter(int state, int first, int second, bool keepsCopy = false);
     int Toggle(int state);
     void ResetCopy();
+    // The view's holder of its tools; null without one.
+    Qel::Shape::Editor::EditorHolder* Holder();
     void TakeFormatting();
 
     CZorMarker* m_marker; // not owned

@@ -536,17 +536,20 @@ int CZorUndoItemTextPreview::Apply(IZorMarker* marker, int)
 CZorUndoItemOutlineData::CZorUndoItemOutlineData() = default;
 CZorUndoItemOutlineData::~CZorUndoItemOutlineData() = default;
 
-QelRefHolder<CZorUndoItemOutlineData> CZorUndoItemOutlineData::Create(PresentationModel& presentation,
-                                                                      int firstSlide, int lastSlide,
-                                                                      std::vector<int32_t> selectedPages,
-                                                                      int pageIndex, int viewMode, int code,
-                                                                      const CQelStringW& description)
+QelRefHolder<CZorUndoItemOutlineData>
+CZorUndoItemOutlineData::Create(PresentationModel& presentation, int firstSlide, int lastSlide, bool selected,
+                                std::vector<int32_t> selectedPages, int pageIndex, int viewMode, int code,
+                                const CQelStringW& description)
 {
     const auto& slides = presentation.GetSlides().GetItems();
     if (firstSlide < 0 || lastSlide < firstSlide || size_t(lastSlide) >= slides.size()) return nullptr;
     QelRefHolder<CZorUndoItemOutlineData> item(new CZorUndoItemOutlineData);
     item->SetLabel(viewMode, code, description);
     item->m_pageIndex = pageIndex;
+    if (selected) {
+        item->m_firstEntry = firstSlide;
+        item->m_lastEntry = lastSlide;
+    }
     item->m_selectedPages = std::move(selectedPages);
     std::function<void(const SharePtr<Form>&)> keep = [&](const SharePtr<Form>& form) {
         if (form.IsEmpty()) return;
@@ -590,6 +593,10 @@ int CZorUndoItemOutlineData::Apply(IZorMarker* marker, int)
             if (page >= 0 && page < pages->GetCount() && page != m_pageIndex) pages->Select(page, FALSE);
         if (m_pageIndex >= 0 && m_pageIndex < pages->GetCount()) pages->Select(m_pageIndex, TRUE);
     }
+    // The outline editor's selection as it was, while the editor is active.
+    if (IZorSiteTextEditor* editor = site ? site->GetTextEditor() : nullptr;
+        editor && m_firstEntry >= 0 && editor->HasActiveEdit())
+        editor->SelectEntries(m_firstEntry, m_lastEntry);
     NotifyKind9Views(*marker);
     return 1;
 }

@@ -195,10 +195,12 @@ class CZorUndoItemOutlineData final : public CZorPageUndoItem
 {
 public:
     // The texts of the forms on the slides first to last of the
-    // presentation.
+    // presentation; selected: the outline editor's selection covered those
+    // entries (the step selects them again while the editor is active).
     [[nodiscard]] static QelRefHolder<CZorUndoItemOutlineData>
-    Create(PresentationModel& presentation, int firstSlide, int lastSlide, std::vector<int32_t> selectedPages,
-           int pageIndex, int viewMode, int code, const CQelStringW& description);
+    Create(PresentationModel& presentation, int firstSlide, int lastSlide, bool selected,
+           std::vector<int32_t> selectedPages, int pageIndex, int viewMode, int code,
+           const CQelStringW& description);
     int Apply(IZorMarker* marker, int undo) override;
 
 private:
@@ -211,6 +213,9 @@ private:
     ZorFaceTableCopy m_faces;
     std::vector<int32_t> m_selectedPages;
     int m_pageIndex = 0;
+    // The outline editor's selection (first and last entry); -1 for none.
+    int m_firstEntry = -1;
+    int m_lastEntry = -1;
 };
 
 // One form's text and placement.

@@ -137,6 +137,8 @@ void CZorUndoManager::EnforceLimit()
 int CZorUndoManager::Add(QelRefHolder<IZorUndoItem> item, IZorMarker* marker)
 {
     if (!item) return 0;
+    // A new step ends the offer of the last paste's options.
+    if (IZorEngine* engine = GetZorEngine()) engine->DropSmartTag();
     int result = 1;
     // While recording is suspended the item is dropped (with its holder).
     if (m_counter <= 0) {

@@ -333,10 +333,10 @@ int CZorUndoRecorder::RecordOutline(int code, UINT id)
     IZorDocPages* pages = CurrentPages();
     const int current = CurrentPageIndex();
     int first = current, last = current;
-    if (IZorSiteTextEditor* editor = site->GetTextEditor();
-        editor && !editor->GetSelectedEntries(first, last))
-        first = last = current;
-    ZOR_RECORD(CZorUndoItemOutlineData::Create(*presentation, first, last,
+    IZorSiteTextEditor* editor = site->GetTextEditor();
+    const bool selected = editor && editor->GetSelectedEntries(first, last);
+    if (!selected) first = last = current;
+    ZOR_RECORD(CZorUndoItemOutlineData::Create(*presentation, first, last, selected,
                                                pages ? pages->GetSelection() : std::vector<int32_t>(),
                                                current, ViewMode(), code, Description(id)));
 }
@@ -536,12 +536,12 @@ int CZorUndoRecorder::RecordTextInput(const ZorCaretRecord& caret, CZorTextObjec
         if (!presentation) return 0;
         int first = pageIndex, last = pageIndex;
         IZorMarkerSite* site = m_marker->GetSite();
-        if (IZorSiteTextEditor* editor = site ? site->GetTextEditor() : nullptr;
-            editor && !editor->GetSelectedEntries(first, last))
-            first = last = pageIndex;
-        return AddItem(manager,
-                       CZorUndoItemOutlineData::Create(*presentation, first, last, pages->GetSelection(),
-                                                       pageIndex, viewMode, code, Description(id)));
+        IZorSiteTextEditor* editor = site ? site->GetTextEditor() : nullptr;
+        const bool selected = editor && editor->GetSelectedEntries(first, last);
+        if (!selected) first = last = pageIndex;
+        return AddItem(manager, CZorUndoItemOutlineData::Create(*presentation, first, last, selected,
+                                                                pages->GetSelection(), pageIndex, viewMode,
+                                                                code, Description(id)));
     }
     CZorBaseSlide* page = m_marker->EditedPage();
     if (!page) return 0;

@@ -91,6 +91,9 @@ public:
     // Whether thumbnails and view notifications are held back for now (while
     // a long operation runs); an engine that never holds them answers 0.
     virtual int IsViewUpdateSuspended() { return 0; }
+    // A new undo step was recorded: the paste options button of the last
+    // paste goes (an engine without one does nothing).
+    virtual void DropSmartTag() {}
 
 protected:
     ~IZorEngine() = default;

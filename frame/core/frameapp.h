@@ -33,6 +33,8 @@ public:
     // Whether the frame wants its idle call, and the call.
     [[nodiscard]] virtual BOOL WantsIdle() { return FALSE; }
     virtual void OnIdle() {}
+    // The frame's window (null: none yet).
+    virtual HWND GetFrameWindow() { return nullptr; }
 
 protected:
     ~IQelBaseAppFrame() = default;
@@ -67,6 +69,15 @@ struct IQelBaseApp
     // The window list of the application's frames, most recently activated
     // first (null: the application keeps none).
     virtual CQelFrameWindowList* GetFrameWindowList() { return nullptr; }
+    // Whether the window is one of the modeless windows the application
+    // keeps beside its frames (a dialog left open).
+    virtual bool IsModelessWindow(HWND window)
+    {
+        (void)window;
+        return false;
+    }
+    // Every frame shows the current skin again (after a theme change).
+    virtual void RefreshFrames() {}
 
 protected:
     ~IQelBaseApp() = default;

@@ -154,6 +154,9 @@ public:
     // The settings key (below HKEY_CURRENT_USER) of the current toolbar
     // set: the frame key and the set's name; empty when there is none.
     virtual std::u16string GetToolbarSetKey() { return {}; }
+    // The menu id a context menu's key stands for in the current toolbar
+    // set (the key itself when the set maps nothing).
+    virtual int MapMenuKey(int key) { return key; }
     // Drags the docked bar with the mouse (its gripper was pressed by
     // press): along its row, into another row or off into a floating window.
     // True when the drag ran.
@@ -255,6 +258,15 @@ public:
     }
     // Lays the bar's items out again (after entries were added).
     virtual void RecalcBarLayout() {}
+    // What the bar manager tells every shown bar: a broadcast code with its
+    // value (a setting or state of the frame changed), the frame's modal
+    // mode (1 while a modal operation runs), the new context of the
+    // frame's commands and the skin's value. A bar that keeps state for
+    // them takes them; the base keeps none.
+    virtual void OnBarBroadcast(int code, LPARAM value) { (void)code, (void)value; }
+    virtual void SetBarMode(int mode) { (void)mode; }
+    virtual void ApplyBarContext(void* context) { (void)context; }
+    virtual void ApplyBarSkin(int skin) { (void)skin; }
 
 protected:
     ~IQelFrameBar() = default;

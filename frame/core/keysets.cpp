@@ -101,8 +101,25 @@ bool CQelKeySetStore::SelectKeySet(const WCHAR* name)
     return false;
 }
 
+namespace {
+
+IQelTooltipCache* g_tooltipCache = nullptr;
+
+} // namespace
+
+void QelSetSharedTooltipCache(IQelTooltipCache* cache)
+{
+    g_tooltipCache = cache;
+}
+
+IQelTooltipCache* QelGetSharedTooltipCache()
+{
+    return g_tooltipCache;
+}
+
 bool CQelKeySetStore::SwitchKeySet(const WCHAR* name, IQelKeyDispatcher* dispatcher)
 {
+    if (IQelTooltipCache* cache = QelGetSharedTooltipCache()) cache->DropCachedTooltips();
     if (!SelectKeySet(name)) return false;
     GetSet(m_current)->Apply(dispatcher);
     return true;

@@ -24,6 +24,20 @@ protected:
     ~IQelKeyDispatcher() = default;
 };
 
+// The process's shared provider of command tooltips keeps the tooltips it
+// built, which show the current set's shortcuts: it lets them go when the
+// set changes. Its owner registers it (null: none).
+class IQelTooltipCache
+{
+public:
+    virtual void DropCachedTooltips() = 0;
+
+protected:
+    ~IQelTooltipCache() = default;
+};
+void QelSetSharedTooltipCache(IQelTooltipCache* cache);
+IQelTooltipCache* QelGetSharedTooltipCache();
+
 // A source of a set's context-specific tables (not owned by the set).
 class IQelKeyContextTables
 {
@@ -87,7 +101,8 @@ public:
     std::u16string GetCurrentKeySetName() const;
     // False for a null name, the current set's name or an unknown name.
     bool SelectKeySet(const WCHAR* name);
-    // Selects the set and installs it; false when nothing changed.
+    // Selects the set and installs it; false when nothing changed. The
+    // shared tooltips are dropped first (they show the old shortcuts).
     bool SwitchKeySet(const WCHAR* name, IQelKeyDispatcher* dispatcher);
 
     void SetFilePath(std::string path) { m_filePath = std::move(path); }

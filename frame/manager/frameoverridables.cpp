@@ -4,10 +4,13 @@
 // the bars' menu and the window list. It lives with the bar manager because
 // that is what most of it works through.
 #include "frame/bars/toolbar.h"
+#include "frame/controls/commandinfo.h"
 #include "frame/controls/ctrlitem.h"
 #include "frame/manager/bars/barmanager.h"
 #include "frame/manager/qelframe.h"
 #include "frame/menus/popupowner.h"
+#include "frame/menus/workspace.h"
+#include "platform/base/baselibrary.h"
 #include "platform/base/locale.h"
 #include "platform/base/recovery.h"
 #include "platform/registry/registry.h"
@@ -24,6 +27,23 @@ std::u16string ResourceLanguageSuffix()
 {
     const std::string digits = std::to_string(unsigned(GetUserDefaultLangID()));
     return std::u16string(digits.begin(), digits.end());
+}
+
+// The name of a command of the frame's menus: its record's display name,
+// the id's string resource otherwise.
+std::u16string CommandText(int id)
+{
+    if (CQelCommandInfoRegistry* registry = GetCommandInfoRegistry())
+        if (CQelCommandInfo* info = registry->FindOrCreateCommandInfo(id); info && !info->name.IsEmpty())
+            return info->name.GetString();
+    return std::u16string();
+}
+
+// The run's option that makes the frame's menus the common viewer's (no
+// customisation entries).
+DWORD CommonViewerOption()
+{
+    return GetQelExecuteOptionStr(u"CommonViewer");
 }
 
 } // namespace QelFrameOvrImpl
@@ -50,13 +70,158 @@ bool CQelFrame::RunWindowListCommand(int id)
 
 void CQelFrame::SetModal(bool on)
 {
+    CQelFrameBarManager* bars = GetBarManager();
     // Leaving a modal state: the menus that were open close first.
-    if (!on)
-        if (CQelFrameBarManager* bars = GetBarManager())
-            if (IQelPopupOwner* owner = bars->GetPopupOwner()) owner->CloseChain();
+    if (!on && bars) {
+        if (CQelWorkspace* workspace = bars->GetWorkspace())
+            workspace->CloseAll(m_hwnd);
+        else if (IQelPopupOwner* owner = bars->GetPopupOwner())
+            owner->CloseChain();
+    }
     SetStateFlags(kModalLock, on ? kModalLock : 0);
+    if (bars) bars->SetBarsMode(on ? 1 : 0);
     if (!on) RefreshCommandUI();
     OnFrameStateChanged();
+}
+
+int CQelFrame::GetSkinValue(int kind) const
+{
+    // Kind 1 is the skin's fourth value, 2 its third, 3 its fifth.
+    switch (kind) {
+    case 1:
+        return m_skinValues[1];
+    case 2:
+        return m_skinValues[0];
+    case 3:
+        return m_skinValues[2];
+    default:
+        return 0;
+    }
+}
+
+HWND CQelFrame::GetActiveModelessWindow()
+{
+    if (!m_hwnd || !m_app) return nullptr;
+    const HWND popup = GetLastActivePopup(m_hwnd);
+    return popup && popup != m_hwnd && m_app->IsModelessWindow(popup) ? popup : nullptr;
+}
+
+void CQelFrame::SetCommandArea(const int area[5])
+{
+    if (!area) return;
+    for (int i = 0; i < 5; ++i)
+        m_commandArea[i] = area[i];
+}
+
+void CQelFrame::UpdateFrameWindows()
+{
+    if (CQelFrameBarManager* bars = GetBarManager()) {
+        bars->UpdateAllWindows();
+    } else if (m_hwnd) {
+        InvalidateRect(m_hwnd, nullptr, FALSE);
+        (void)UpdateWindow(m_hwnd);
+    }
+}
+
+bool CQelFrame::SetCaptionText(const std::u16string& text)
+{
+    m_captionText = text;
+    return m_hwnd && SetWindowTextW(m_hwnd, text.c_str());
+}
+
+void CQelFrame::FocusFrame()
+{
+    m_state |= kBarFocus;
+    if (m_hwnd) SetFocus(m_hwnd);
+}
+
+bool CQelFrame::RuzuFramePane(int id, bool ruzu)
+{
+    CQelFrameBarManager* bars = GetBarManager();
+    IQelDockingPane* pane = bars ? bars->FindPane(id) : nullptr;
+    if (!pane) return false;
+    (void)bars->RuzuPane(id, ruzu, 1);
+    pane->Refresh();
+    return true;
+}
+
+void CQelFrame::ReattachPanes()
+{
+    CQelFrameBarManager* bars = GetBarManager();
+    if (bars && bars->HasBuiltinToolbarSets()) bars->ReattachPanesToSites();
+}
+
+int CQelFrame::FillPaneMenu(std::vector<std::pair<int, std::u16string>>& list, bool extras)
+{
+    const size_t before = list.size();
+    if (CQelFrameBarManager* bars = GetBarManager()) {
+        std::vector<std::unique_ptr<CQelFrameCtrlItem>> items;
+        bars->GetPaneManager().CollectPaneMenuItems(items);
+        for (const auto& item : items)
+            list.emplace_back(item->GetCommandId(), item->GetText() ? item->GetText() : u"");
+    }
+    if (extras) {
+        list.emplace_back(1, u"");
+        list.emplace_back(kPaneMenuCommands[0], QelFrameOvrImpl::CommandText(kPaneMenuCommands[0]));
+        list.emplace_back(kPaneMenuCommands[1], QelFrameOvrImpl::CommandText(kPaneMenuCommands[1]));
+        list.emplace_back(1, u"");
+        list.emplace_back(kPaneMenuCommands[2], QelFrameOvrImpl::CommandText(kPaneMenuCommands[2]));
+    }
+    return int(list.size() - before);
+}
+
+bool CQelFrame::RuzuBarsMenu(POINT screen)
+{
+    CQelFrameBarManager* bars = GetBarManager();
+    if (!bars) return false;
+    // The menu bar's companion is brought up to date first.
+    if (bars->GetOrCreateBar(CQelWorkspaceHost::kCompanionBarId)) {
+        void* context = CreateCommandUIContext();
+        if (context) {
+            bars->GetWorkspaceHost().UpdateForContext(context);
+            ReleaseCommandUIContext(context);
+        }
+    }
+    std::vector<std::pair<int, std::u16string>> entries;
+    FillBarsMenu(entries, QelFrameOvrImpl::CommonViewerOption() == 0);
+    return !entries.empty() && bars->OpenEntryMenu(screen, entries);
+}
+
+bool CQelFrame::RuzuPaneMenu(POINT screen, int flags)
+{
+    (void)flags;
+    CQelFrameBarManager* bars = GetBarManager();
+    if (!bars) return false;
+    std::vector<std::pair<int, std::u16string>> entries;
+    FillPaneMenu(entries, QelFrameOvrImpl::CommonViewerOption() == 0);
+    return !entries.empty() && bars->OpenEntryMenu(screen, entries);
+}
+
+bool CQelFrame::RuzuPaneMenuAt(POINT client, int flags)
+{
+    RECT origin{};
+    if (!m_hwnd || !QelGetWindowScreenRect(m_hwnd, &origin)) return false;
+    return RuzuPaneMenu(POINT{origin.left + client.x, origin.top + client.y}, flags);
+}
+
+int CQelFrame::RuzuContextMenuAt(POINT client)
+{
+    RECT origin{};
+    if (!m_hwnd || !QelGetWindowScreenRect(m_hwnd, &origin)) return 0;
+    const POINT screen{origin.left + client.x, origin.top + client.y};
+    if (!IsModal()) return RuzuBarsMenu(screen) ? 1 : 0;
+    // A modal frame shows no bars menu; the common viewer answers its
+    // option's value.
+    return int(QelFrameOvrImpl::CommonViewerOption());
+}
+
+int CQelFrame::RunBarsDialog()
+{
+    CQelFrameBarManager* bars = GetBarManager();
+    if (!bars || !m_hwnd) return 0;
+    (void)bars->GetSitePaneContainer(0);
+    (void)bars->GetSitePaneContainer(2);
+    return int(SendMessageW(m_hwnd, WM_COMMAND, WPARAM(kCustomizeCommand), 0));
 }
 
 bool CQelFrame::SetRegistryName(const std::u16string& name)
@@ -167,11 +332,28 @@ int CQelFrame::UpdateFrameCommandUI(CQelFrameCtrlItem* item)
         if (id == kFirstWindowListCommand) (void)ui->SetCheck(1);
         return 1;
     }
+    CQelFrameBarManager* bars = GetBarManager();
+    if (IsWorkspaceCommand(id)) {
+        // The menu bar's button of the host's command is checked while its
+        // companion shows, docked or floating.
+        bool checked = false;
+        if (bars) {
+            CQelWorkspaceHost& host = bars->GetWorkspaceHost();
+            checked =
+                id == host.GetCurrentCommand() && (!host.IsCompanionBarHidden() || host.IsFloatingVisible());
+        }
+        (void)ui->SetCheck(checked ? 1 : 0);
+        (void)ui->Enable(TRUE);
+        return 1;
+    }
     const int type = item->GetItemType();
     if (type == 2 || type == 7 || type == 18 || type == 30 || type == 40) return 1;
-    CQelFrameBarManager* bars = GetBarManager();
     CQelToolBar* bar = bars && bars->IsBarInCurrentSet(id) ? bars->GetOrCreateBar(id) : nullptr;
-    if (!bar && id != kCustomizeCommand && id != 24134) return 0;
+    if (!bar && (id == 24073 || id == 24074 || id == 24076)) {
+        if (bool on = false; GetFrameServiceState(id, on)) (void)ui->SetCheck(on ? 1 : 0);
+        return 1;
+    }
+    if (!bar && id != kCustomizeCommand && id != kToggleCompanionCommand) return 0;
     (void)ui->Enable(TRUE);
     if (bar) (void)ui->SetCheck(bar->IsDocked() ? 1 : 0);
     return 1;
@@ -180,18 +362,12 @@ int CQelFrame::UpdateFrameCommandUI(CQelFrameCtrlItem* item)
 int CQelFrame::FillBarsMenu(std::vector<std::pair<int, std::u16string>>& list, bool extras)
 {
     CQelFrameBarManager* bars = GetBarManager();
-    const QelToolbarSetRecord* set = bars ? bars->GetCurrentToolbarSet() : nullptr;
     const size_t before = list.size();
-    for (const QelBarDescriptor* row = set ? set->barTable : nullptr; row && row->id != -1; ++row) {
-        CQelStringW caption;
-        if (row->captionId <= 0 || (row->style & QEL_BAR_STYLE_NOT_IN_MENU) ||
-            !bars->GetBarCaption(row->id, caption) || caption.IsEmpty())
-            continue;
-        list.emplace_back(row->id, caption.GetString());
-    }
+    if (bars) bars->CollectBarMenuItems(list, IsModal());
     if (extras) {
         list.emplace_back(1, u"");
-        list.emplace_back(kCustomizeCommand, u"&Customize...");
+        const std::u16string text = bars ? bars->GetBarsMenuExtraText() : std::u16string();
+        list.emplace_back(kCustomizeCommand, text.empty() ? u"&Customize..." : text);
     }
     return int(list.size() - before);
 }

@@ -1,9 +1,13 @@
 #include "frame/manager/qelframe.h"
 
 #include "frame/bars/toolbar.h"
+#include "frame/core/registeredmessages.h"
+#include "frame/core/stores/imageset.h"
 #include "frame/manager/bars/barmanager.h"
+#include "frame/menus/workspace.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/recovery.h"
+#include "platform/ui/gesture.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/win/window.h"
@@ -62,6 +66,7 @@ bool CQelFrame::IsAnyFrameClosing()
 HWND CQelFrame::Create(const RECT& rect)
 {
     if (m_hwnd) return m_hwnd;
+    OnPreCreate();
     QelWindowCreate create;
     create.className = GetWindowClassName();
     create.title = nullptr;
@@ -83,8 +88,13 @@ LRESULT CQelFrame::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 {
     // WM_CREATE arrives before QelCreateWindow hands out the handle.
     if (!m_hwnd && message == WM_CREATE) m_hwnd = window;
+    // Each message has a number of its own while it is handled, so that
+    // the bars are handed a mouse message once.
+    const unsigned outer = m_serial;
+    m_serial = ++m_nextSerial;
     LRESULT result = 0;
     (void)ProcessWindowMessage(window, message, wParam, lParam, result);
+    m_serial = outer;
     return result;
 }
 
@@ -95,10 +105,19 @@ void CQelFrame::OnFinalMessage(HWND window)
 
 BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
-    (void)window;
     result = 0;
     if (message == WM_CREATE) {
         result = OnCreate();
+        return TRUE;
+    }
+    // A touch pan or zoom becomes the wheel messages it stands for.
+    if (message == WM_DESTROY) GetGestureEngine().OnDestroy(window);
+    if (message == WM_GESTURENOTIFY && GetGestureEngine().OnGestureNotify(window, wParam, lParam)) {
+        result = 1;
+        return TRUE;
+    }
+    if (message == WM_GESTURE && GetGestureEngine().OnGesture(window, wParam, lParam)) {
+        result = 1;
         return TRUE;
     }
     if (message == WM_CLOSE) {
@@ -113,6 +132,70 @@ BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, L
     if (message == FrameCloseMessage()) {
         if (m_hwnd && IsWindow(m_hwnd)) ::DestroyWindow(m_hwnd);
         return TRUE;
+    }
+    CQelFrameBarManager* bars = GetBarManager();
+    if (message >= WM_KEYDOWN && message <= WM_SYSKEYUP + 4)
+        return OnKeyMessage(message, wParam, lParam, result);
+    if (const UINT theme = GetRegisteredMessage(ZorRegisteredMessage::ThemeChanged);
+        message == WM_SYSCOLORCHANGE || (theme && message == theme)) {
+        OnThemeChanged();
+        return FALSE;
+    }
+    if (const UINT broadcast = GetRegisteredMessage(ZorRegisteredMessage::DialogBroadcast);
+        broadcast && message == broadcast) {
+        if (wParam == 0 && bars) bars->RelayToSites(0, lParam);
+        result = 0;
+        return TRUE;
+    }
+    if (const UINT pane = GetRegisteredMessage(ZorRegisteredMessage::StatusPaneCommand);
+        pane && message == pane) {
+        if (IQelStatusPaneHandler* handler = GetStatusPaneHandler())
+            result = handler->OnStatusPaneCommand(message, wParam, lParam);
+        return TRUE;
+    }
+    switch (message) {
+    case WM_GETMINMAXINFO:
+        if (auto* limits = reinterpret_cast<MINMAXINFO*>(lParam)) {
+            const SIZE min = GetMinTrackSize();
+            limits->ptMinTrackSize = POINT{min.cx, min.cy};
+        }
+        return TRUE;
+    case WM_MOVE:
+        // The menu bar's companion window stands below the frame's top
+        // site: it does not follow a move.
+        if (bars && bars->GetWorkspaceHost().IsFloatingVisible()) bars->GetWorkspaceHost().DestroyFloating();
+        return TRUE;
+    case WM_ENABLE:
+        if (bars) bars->SyncFloatingWithFrameEnabled();
+        return FALSE;
+    case WM_ACTIVATE:
+        return OnActivate(wParam, lParam);
+    case kTrackBarDragMessage:
+        if (bars)
+            if (IQelFrameBar* bar = bars->GetBars().FindBar(int(wParam))) {
+                CQelFrameItemMsg press;
+                press.host = bars;
+                press.window = m_hwnd;
+                press.message = WM_LBUTTONDOWN;
+                press.hasPoint = false;
+                (void)bars->TrackBarDrag(bar, press);
+            }
+        result = 1;
+        return TRUE;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSELEAVE:
+        (void)RouteMouseToBars(window, message, wParam, lParam);
+        result = 0;
+        return TRUE;
+    default:
+        break;
     }
     switch (message) {
     case WM_DESTROY:
@@ -135,8 +218,21 @@ BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, L
         // The active frame leads the application's window list.
         if (m_app) m_app->ActivateFrame(this);
         return FALSE;
-    case WM_COMMAND:
-        return RunWindowListCommand(int(LOWORD(wParam))) ? TRUE : FALSE;
+    case WM_COMMAND: {
+        const int id = int(LOWORD(wParam));
+        if (IsBarToggleCommand(id)) return ToggleBarCommand(id) ? TRUE : FALSE;
+        if (IsWorkspaceCommand(id)) return RunWorkspaceCommand(id) ? TRUE : FALSE;
+        if (id == kResetCompanionCommand && bars) {
+            (void)bars->ResetBar(CQelWorkspaceHost::kCompanionBarId);
+            return TRUE;
+        }
+        if (id == kToggleCompanionCommand && bars) {
+            bars->GetWorkspaceHost().ToggleCompanionBars(1);
+            bars->RequestLayout();
+            return TRUE;
+        }
+        return RunWindowListCommand(id) ? TRUE : FALSE;
+    }
     case WM_KILLFOCUS:
         // Deactivated: a running menu mode ends and the bars stop tracking
         // the pointer; the message goes on to its default handling.
@@ -152,8 +248,116 @@ LRESULT CQelFrame::OnCreate()
 {
     m_creationState = kInCreate;
     if (m_app) m_app->AddFrame(this);
-    (void)SetWindowTextW(m_hwnd, u"QEL Frame");
+    (void)SetCaptionText(u"QEL Frame");
+    for (int i = 0; i < 3; ++i)
+        m_skinValues[i] = QelGetSkinManager().GetMetric(3 + i);
     return 0;
+}
+
+SIZE CQelFrame::GetMinTrackSize()
+{
+    // The window system draws the frame's border here: its margins inside
+    // the window are none.
+    return SIZE{kMinTrackWidth, 0};
+}
+
+BOOL CQelFrame::OnActivate(WPARAM wParam, LPARAM lParam)
+{
+    const WORD code = LOWORD(wParam);
+    if (m_hwnd && !IsWindowEnabled(m_hwnd) && code == WA_ACTIVE) {
+        // The frame waits for a modal window: the application's most
+        // recent frame, or this frame's own modal window, takes over.
+        HWND target = nullptr;
+        if (IQelBaseAppFrame* first = m_app ? m_app->GetFrameAt(0) : nullptr; first && first != this)
+            target = first->GetFrameWindow();
+        if (!target) target = GetLastActivePopup(m_hwnd);
+        if (target && target != m_hwnd) SetForegroundWindow(target);
+        return TRUE;
+    }
+    CQelFrameBarManager* bars = GetBarManager();
+    // An open menu of the frame takes the keyboard with its grab: the frame
+    // has not lost the activation to another window.
+    if (code == WA_INACTIVE && bars && bars->GetMenuTracker()->IsMenuOpen()) return FALSE;
+    if (bars) {
+        bars->KeepFloatingFramesActive(nullptr);
+        // The floating windows stay while the focus goes to one of the
+        // frame's own windows.
+        const HWND other = reinterpret_cast<HWND>(lParam);
+        // (the window system names a dialog standing on the frame by the
+        // frame's own handle).
+        const bool ownWindow = other && (other == m_hwnd || GetWindow(other, GW_OWNER) == m_hwnd);
+        bars->RuzuFloatingBarFrames(code != WA_INACTIVE || ownWindow);
+    }
+    if (code != WA_INACTIVE) {
+        if (m_app) m_app->ActivateFrame(this);
+        OnFrameStateChanged();
+    } else {
+        if (m_state & kMenuMode) {
+            m_state &= ~kMenuMode;
+            if (CQelToolBar* bar = bars ? bars->QueryMenuBar() : nullptr) bar->LeaveKeyboardMode();
+        }
+        if (bars) bars->CancelTracking();
+    }
+    return FALSE;
+}
+
+BOOL CQelFrame::OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    constexpr UINT kSysChar = 0x0106;
+    if ((message == WM_SYSKEYDOWN || message == WM_SYSKEYUP || message == kSysChar) &&
+        GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0)
+        return FALSE;
+    if ((m_state & kBarFocus) && !(m_state & kMenuMode))
+        if (CQelFrameBarManager* bars = GetBarManager()) (void)bars->UpdateBars(message, wParam, lParam);
+    result = 1;
+    return TRUE;
+}
+
+bool CQelFrame::RouteMouseToBars(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_routedSerial == m_serial && m_serial != 0) return m_routedTaken;
+    m_routedSerial = m_serial;
+    m_routedTaken = false;
+    CQelFrameBarManager* bars = GetBarManager();
+    // A press hides the tooltip.
+    if (message >= WM_LBUTTONDOWN && message <= WM_RBUTTONDBLCLK + 3 && m_hwnd)
+        (void)QelSetWindowTooltip(m_hwnd, nullptr);
+    if (!bars) return false;
+    m_routedTaken = bars->OnBarMouseMessage(InitFrameMouseEvent(bars, window, message, wParam, lParam));
+    return m_routedTaken;
+}
+
+void CQelFrame::OnThemeChanged()
+{
+    if (!m_app || m_app->GetFrameAt(0) != this) return;
+    QelReloadSkinColors();
+    // The current skin's toolbar pictures, made when there are none yet.
+    EnsureImageSetForSkin();
+    m_app->RefreshFrames();
+    if (m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);
+}
+
+bool CQelFrame::ToggleBarCommand(int id)
+{
+    CQelFrameBarManager* bars = GetBarManager();
+    CQelToolBar* bar = bars ? bars->GetBars().FindBar(id) : nullptr;
+    if (!bar) return false;
+    const bool shown = bar->IsDocked() || bars->FindFloatingBarWnd(bar);
+    return bars->RuzuBar(id, !shown);
+}
+
+bool CQelFrame::RunWorkspaceCommand(int id)
+{
+    CQelFrameBarManager* bars = GetBarManager();
+    if (!bars) return false;
+    CQelWorkspaceHost& host = bars->GetWorkspaceHost();
+    host.SelectCommand(id);
+    CQelToolBar* companion = bars->GetBars().FindBar(CQelWorkspaceHost::kCompanionBarId);
+    if (!companion || companion->IsDocked() || bars->FindFloatingBarWnd(companion))
+        host.RuzuFloatingWindow(true);
+    else
+        (void)host.SetFloatingMode(1, true);
+    return true;
 }
 
 LRESULT CQelFrame::OnQueryClose()
@@ -194,6 +398,15 @@ LRESULT CQelFrame::OnSize(WPARAM, LPARAM)
     RecalcFrameLayout();
     InvalidateRect(m_hwnd, nullptr, FALSE);
     return 0;
+}
+
+void CQelFrame::PaintBars(HDC dc, const RECT& client, const RECT& paint)
+{
+    (void)client, (void)paint;
+    if (CQelFrameBarManager* bars = GetBarManager()) {
+        CHDrawCtx ctx(dc);
+        bars->Draw(ctx);
+    }
 }
 
 LRESULT CQelFrame::OnPaint()
@@ -292,16 +505,46 @@ bool CQelFrame::OnMenuModeKey(int key)
 BOOL CQelFrame::PreTranslateFrameMessage(const MSG* msg)
 {
     if (!msg || (m_state & kModalLock) || !m_hwnd || msg->hwnd != m_hwnd) return FALSE;
+    // A modeless window of the application in front of the frame keeps its
+    // keys.
+    const bool modelessInFront =
+        (msg->message >= WM_KEYDOWN && msg->message <= WM_SYSKEYUP) && GetActiveModelessWindow() != nullptr;
     switch (msg->message) {
+    case WM_MOUSEWHEEL:
+        // The wheel over the menu bar or its companion toolbox turns them.
+        if (CQelFrameBarManager* bars = GetBarManager()) {
+            const POINT point{SHORT(LOWORD(DWORD(msg->lParam))), SHORT(HIWORD(DWORD(msg->lParam)))};
+            for (const auto& [id, kind] :
+                 {std::pair{CQelWorkspaceHost::kMenuBarId, CQelWorkspaceHost::kMenuBarKind},
+                  std::pair{CQelWorkspaceHost::kCompanionBarId, 4}}) {
+                CQelToolBar* bar = bars->GetOrCreateBar(id);
+                if (bar && bar->GetBarKind() == kind && bar->IsDocked() && bar->HitTest(point) &&
+                    bar->OnMouseWheel(
+                        InitFrameMouseEvent(bars, m_hwnd, msg->message, msg->wParam, msg->lParam)))
+                    return TRUE;
+            }
+        }
+        return FALSE;
     case WM_KEYDOWN:
+        if (modelessInFront) return FALSE;
+        // A first press (not a repeat) takes the tooltip away.
+        if (!(msg->lParam & (LPARAM(1) << 30))) (void)QelSetWindowTooltip(m_hwnd, nullptr);
         if (m_state & kMenuMode) return OnMenuModeKey(int(msg->wParam)) ? TRUE : FALSE;
+        if (int(msg->wParam) == VK_ESCAPE) OnFrameStateChanged();
         if (GetKeyState(VK_MENU) < 0) m_altUsed = true;
+        // Ctrl+F1 shows or hides the menu bar's companion bars.
+        if (int(msg->wParam) == VK_F1 && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0)
+            if (CQelFrameBarManager* bars = GetBarManager()) {
+                bars->GetWorkspaceHost().ToggleCompanionBars(0);
+                return FALSE;
+            }
         // F10 alone reaches the menu bar as Alt does (Shift+F10 is the
         // context menu's key).
         if (int(msg->wParam) == VK_F10 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0)
             return ToggleMenuMode() ? TRUE : FALSE;
         return FALSE;
     case WM_SYSKEYDOWN:
+        if (modelessInFront) return FALSE;
         if (int(msg->wParam) != VK_MENU) {
             m_altUsed = true;
             // Alt with a letter or digit opens the menu-bar title it
@@ -326,6 +569,7 @@ BOOL CQelFrame::PreTranslateFrameMessage(const MSG* msg)
         }
         return FALSE;
     case WM_SYSKEYUP:
+        if (modelessInFront) return FALSE;
         if (m_state & kMenuCharSeen) {
             m_state &= ~kMenuCharSeen;
             return TRUE;

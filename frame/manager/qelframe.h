@@ -22,6 +22,16 @@ class CQelFrameBarManager;
 class CQelFrameCtrlItem;
 class IQelItemVisitor;
 
+// Who takes the status bar's pane commands ("HCWN_STATUS_PANE_COMMAND").
+class IQelStatusPaneHandler
+{
+public:
+    virtual LRESULT OnStatusPaneCommand(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+
+protected:
+    ~IQelStatusPaneHandler() = default;
+};
+
 // The prompt of a command from its string resource: the text between the
 // first and the last line feed (empty with fewer than two line feeds).
 std::u16string QelCommandPromptFromResource(const std::u16string& resource);
@@ -179,7 +189,105 @@ public:
     // false for another command or an entry that does not exist.
     bool RunWindowListCommand(int id);
 
+    // ---- The frame's own commands and messages.
+    // The bars' show and hide commands (the bar ids 0x5C00 to 0x5CFF): a
+    // shown bar hides, a hidden one shows; false without such a bar.
+    static bool IsBarToggleCommand(int id) { return id >= 0x5C00 && id <= 0x5CFF; }
+    bool ToggleBarCommand(int id);
+    // The menu bar's buttons of the workspace host (23072 to 23295): the
+    // command becomes the host's selection and its floating window shows.
+    static bool IsWorkspaceCommand(int id) { return id >= 23072 && id <= 23295; }
+    bool RunWorkspaceCommand(int id);
+    static constexpr int kResetCompanionCommand = 24132;
+    static constexpr int kToggleCompanionCommand = 24134;
+    // Message 1325: the drag of the bar whose id is in wParam.
+    static constexpr UINT kTrackBarDragMessage = 1325;
+    // The smallest size of the frame window: its border's margins and 150
+    // pixels across, the margins down.
+    SIZE GetMinTrackSize();
+    static constexpr int kMinTrackWidth = 150;
+    // Activation: a disabled frame hands it to the application's most
+    // recent frame (or its own modal window); otherwise the floating
+    // windows follow the frame and its menu mode ends when it loses it.
+    // TRUE when the message was taken.
+    BOOL OnActivate(WPARAM wParam, LPARAM lParam);
+    // The key messages reach the bars while the frame holds the keyboard
+    // for them (and is not in menu mode); TRUE when taken.
+    BOOL OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // The mouse messages go to the bars once per message (a derived frame
+    // that routed a message itself is not routed again); whether a bar
+    // took it.
+    bool RouteMouseToBars(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The skin changed (the desktop's theme or the program's skin): the
+    // first frame reloads the skin and the application refreshes.
+    void OnThemeChanged();
+
+    // ---- Overridables of the base frame (more).
+    virtual void OnPreCreate() {}
+    virtual IQelStatusPaneHandler* GetStatusPaneHandler() { return nullptr; }
+    // The context of the command states (null: none); the caller frees it
+    // through ReleaseCommandUIContext.
+    virtual void* CreateCommandUIContext() { return nullptr; }
+    virtual void ReleaseCommandUIContext(void* context) { (void)context; }
+    virtual bool IsFullScreen() { return false; }
+    // The skin values read at creation: 1, 2 and 3 (0 for another kind).
+    int GetSkinValue(int kind) const;
+    // The modeless window of the application that is the frame's last
+    // active pop-up; null when none.
+    virtual HWND GetActiveModelessWindow();
+    // The command object's area (five values).
+    void SetCommandArea(const int area[5]);
+    const int* GetCommandArea() const { return m_commandArea; }
+    // Paints the frame and its floating windows now.
+    virtual void UpdateFrameWindows();
+    // The caption's text (the window system draws the caption: the
+    // window's title); empty until set.
+    std::u16string GetCaptionText() const { return m_captionText; }
+    bool SetCaptionText(const std::u16string& text);
+    // The bar-holding keyboard focus: the bars take the keys.
+    void FocusFrame();
+    // The frame's docking pane by id shown or hidden; false without it.
+    virtual bool RuzuFramePane(int id, bool ruzu);
+    // The panes go back into their sides (after a default layout, for a
+    // program with built-in toolbar sets).
+    virtual void ReattachPanes();
+    // The panes menu: one checked entry per listed pane; with extras a
+    // separator, 24098, 24126, a separator and 24105.
+    virtual int FillPaneMenu(std::vector<std::pair<int, std::u16string>>& list, bool extras);
+    int GetPaneMenuItems(std::vector<std::pair<int, std::u16string>>& list)
+    {
+        return FillPaneMenu(list, false);
+    }
+    int GetBarsMenuItems(std::vector<std::pair<int, std::u16string>>& list)
+    {
+        return FillBarsMenu(list, false);
+    }
+    // The bars menu and the panes menu at a screen point (extras unless the
+    // run's option "CommonViewer" is set); false when nothing opened.
+    virtual bool RuzuBarsMenu(POINT screen);
+    virtual bool RuzuPaneMenu(POINT screen, int flags);
+    bool RuzuPaneMenuAt(POINT client, int flags);
+    // The frame's context menu at a client point: the bars menu, or while
+    // modal the run's "CommonViewer" answer (0 when unset).
+    virtual int RuzuContextMenuAt(POINT client);
+    // The customisation dialog kept by the frame (null: none open), and
+    // forgetting it when it closed.
+    virtual HWND GetCustomizeDialogWindow() { return nullptr; }
+    virtual void ForgetCustomizeDialog() {}
+    // The bars dialog: the side pane containers made, then the frame's
+    // customisation command.
+    virtual int RunBarsDialog();
+    // A yes-or-no state of the frame service for the frame commands 24073,
+    // 24074 and 24076; false when the frame has none.
+    virtual bool GetFrameServiceState(int id, bool& on)
+    {
+        (void)id, (void)on;
+        return false;
+    }
+    static constexpr int kPaneMenuCommands[3] = {24098, 24126, 24105};
+
     // IQelBaseAppFrame.
+    HWND GetFrameWindow() override { return m_hwnd; }
     UINT GetFrameId() override { return m_frameId; }
     void SetFrameIndex(int index) override { m_frameIndex = index; }
     int GetFrameIndex() const { return m_frameIndex; }
@@ -190,10 +298,8 @@ protected:
     // client rectangle, the area to repaint).
     virtual const WCHAR* GetWindowClassName() { return u"QelFrame"; }
     virtual void RecalcFrameLayout() {}
-    virtual void PaintBars(HDC dc, const RECT& client, const RECT& paint)
-    {
-        (void)dc, (void)client, (void)paint;
-    }
+    // The bars' sites paint themselves.
+    virtual void PaintBars(HDC dc, const RECT& client, const RECT& paint);
     virtual LRESULT OnCreate();
     LRESULT OnQueryClose();
     LRESULT OnSize(WPARAM kind, LPARAM size);
@@ -216,4 +322,13 @@ private:
     DWORD m_displayFlags = 0;
     DWORD m_previousDisplayFlags = 0;
     bool m_displayApplied = false;
+    int m_skinValues[3] = {};
+    int m_commandArea[5] = {};
+    std::u16string m_captionText;
+    // The message the bars were last handed (RouteMouseToBars) and whether
+    // one of them took it.
+    unsigned m_serial = 0;
+    unsigned m_nextSerial = 0;
+    unsigned m_routedSerial = 0;
+    bool m_routedTaken = false;
 };

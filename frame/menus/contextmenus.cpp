@@ -92,13 +92,59 @@ CQelContextMenuSet::Entry* CQelContextMenuSet::FindMenu(int menuId)
 
 bool CQelContextMenuSet::RuzuMenu(int menuId, int position, POINT screen)
 {
+    return RuzuSubMenu(menuId, position, 0, 0, 0, nullptr, screen);
+}
+
+bool CQelContextMenuSet::UpdateSubMenu(int menuId, int position, int value)
+{
+    Entry* entry = position >= 0 ? FindMenu(menuId) : nullptr;
+    if (!entry || position >= int(entry->items.size())) return false;
+    CQelPopupItem* part = QelAsPopupItem(entry->items[size_t(position)].get());
+    if (!part) return false;
+    const int answer = part->UpdateForOwner(m_owner, value);
+    part->SetUpdateAnswer(answer);
+    return answer != 0;
+}
+
+int CQelContextMenuSet::GetSubMenuValue(int menuId, int position)
+{
+    Entry* entry = position >= 0 ? FindMenu(menuId) : nullptr;
+    if (!entry || position >= int(entry->items.size())) return 0;
+    CQelPopupItem* part = QelAsPopupItem(entry->items[size_t(position)].get());
+    return part ? part->GetPartValue() : 0;
+}
+
+bool CQelContextMenuSet::RuzuSubMenu(int menuKey, int position, int a, int b, int c, const CQelMenu* menu,
+                                     POINT screen)
+{
+    const int menuId = m_owner ? m_owner->MapMenuKey(menuKey) : menuKey;
     Entry* entry = FindMenu(menuId);
     IQelPopupOwner* owner = m_owner ? m_owner->GetPopupOwner() : nullptr;
     if (!entry || !owner) return false;
+    CQelPopupItem* part = position >= 0 && position < int(entry->items.size())
+                              ? QelAsPopupItem(entry->items[size_t(position)].get())
+                              : nullptr;
+    if (menu) {
+        if (!part) return false;
+        if (menu->GetMenuItemCount() > 0) {
+            // The given menu, for the entry's submenu: its commands reach
+            // the frame as the submenu's would.
+            if (!m_popupItem) m_popupItem = CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP);
+            CQelPopupItem* popup = QelAsPopupItem(m_popupItem.get());
+            if (!popup) return false;
+            popup->ClosePopup();
+            popup->RemoveAll();
+            if (!popup->BuildFromMenu(*menu)) return false;
+            popup->SetOpenValues(a, b, c);
+            popup->SetCommandWindow(m_owner->GetWindow());
+            popup->SetNotifyByCommand(true);
+            return popup->OpenAt(m_owner, screen, false, m_owner->GetWindow());
+        }
+    }
     if (position >= 0) {
-        if (position >= int(entry->items.size())) return false;
-        CQelPopupItem* part = QelAsPopupItem(entry->items[size_t(position)].get());
-        return part && part->OpenAt(m_owner, screen, false, m_owner->GetWindow());
+        if (!part) return false;
+        part->SetOpenValues(a, b, c);
+        return part->OpenAt(m_owner, screen, false, m_owner->GetWindow());
     }
     // The whole menu: copies of its entries in a pop-up of the set's own.
     if (!m_popupItem) m_popupItem = CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP);

@@ -48,6 +48,18 @@ public:
     // Shows the menu (position < 0) or the submenu of its entry at the
     // position at the screen point; false when there is nothing to show.
     bool RuzuMenu(int menuId, int position, POINT screen);
+    // The same for a menu key, which the owner's toolbar set maps to a menu
+    // id first. Given a menu with entries, the set's own pop-up shows that
+    // menu for the entry's submenu (false when the position has none); an
+    // empty menu shows the submenu itself. The three values go to the
+    // pop-up as it opens.
+    bool RuzuSubMenu(int menuKey, int position, int a, int b, int c, const CQelMenu* menu, POINT screen);
+    // The submenu of the entry at the position updated for the owner with
+    // the value, its answer handed back to it; false for a bad position,
+    // menu or entry without a submenu.
+    bool UpdateSubMenu(int menuId, int position, int value);
+    // The value of that submenu; 0 for a bad position or menu.
+    int GetSubMenuValue(int menuId, int position);
     // Builds the entries again from the menu table: all (position < 0) or
     // the one at the position; entries that exist keep their caption and
     // flags and only a submenu is built again.

@@ -64,6 +64,7 @@ public:
     // The window object is done with (after its window was destroyed).
     void OnPopupDestroyed(CQelFramePopupWnd* popup);
     CQelWorkspace& GetWorkspace() { return m_workspace; }
+    CQelWorkspace* GetPopupWorkspace() override { return &m_workspace; }
     // The pointer moved outside the open menus to the screen point: when the
     // menus drop from a menu bar and the point is over another of its
     // titles, that title's menu replaces them (moving along a menu bar with

@@ -134,6 +134,43 @@ public:
     }
     // Whether the content object lets the pop-up go (asked as it closes).
     virtual bool ReleaseContent() { return true; }
+    // What the frame's list of open pop-ups hands every open pop-up: a
+    // broadcast code with its value, and a settings value. The entries are
+    // laid out again for either; a content that keeps state for them
+    // takes them.
+    virtual void OnPopupBroadcast(int code, LPARAM value)
+    {
+        (void)code, (void)value;
+        RelayoutPopup();
+    }
+    virtual void ApplyPopupSettings(int value)
+    {
+        (void)value;
+        RelayoutPopup();
+    }
+    // The frame's context menus update a submenu for their owner with a
+    // value: the part keeps the value, builds its display list again and
+    // answers 1; the answer is handed back to it (UpdateAnswer). The value
+    // is what GetPartValue reads.
+    virtual int UpdateForOwner(IQelFrameBarManager* owner, int value)
+    {
+        (void)owner;
+        m_partValue = value;
+        RebuildDisplayList();
+        return 1;
+    }
+    virtual void SetUpdateAnswer(int answer) { m_updateAnswer = answer; }
+    int GetUpdateAnswer() const { return m_updateAnswer; }
+    int GetPartValue() const { return m_partValue; }
+    // Three values the opener hands to the pop-up as it shows (the
+    // content's business).
+    void SetOpenValues(int a, int b, int c)
+    {
+        m_openValues[0] = a;
+        m_openValues[1] = b;
+        m_openValues[2] = c;
+    }
+    const int* GetOpenValues() const { return m_openValues; }
     // Draws the content object of a windowless content (after the children).
     virtual void DrawContentObject(CHDrawCtx& ctx) { (void)ctx; }
     int GetItemsPerRow() const;
@@ -261,6 +298,9 @@ protected:
     std::unique_ptr<ScrollButton> m_downScroll;
     int m_scrollRange = 0;
     int m_scrollOffset = 0;
+    int m_partValue = 0;
+    int m_updateAnswer = 0;
+    int m_openValues[3] = {};
     bool m_layoutValid = false;
     int m_contentWidth = 0;
     int m_contentHeight = 0;

@@ -21,7 +21,6 @@ inline constexpr int kChevronCommand = 24193;
 // offers it is a command menu itself.
 inline constexpr int kAddToWorkspaceCommand = 24128;
 inline constexpr int kScrollTimerStep = 2;
-inline constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 
 inline bool IsSeparator(CQelFrameCtrlItem* item)
 {

@@ -82,6 +82,9 @@ public:
     // the windows of closed menus are kept until it ends (a drag may start
     // in one of them). At the end the open menus take the grab again.
     virtual void SetCustomizeDrag(bool on) { (void)on; }
+    // The list of the frame's open pop-up windows (null: the owner keeps
+    // none).
+    virtual class CQelWorkspace* GetPopupWorkspace() { return nullptr; }
 
 protected:
     ~IQelPopupOwner() = default;

@@ -61,23 +61,86 @@ IQelFramePopup* CQelWorkspace::FindForCommand(const std::vector<IQelFramePopup*>
     return nullptr;
 }
 
+namespace QelWorkspaceImpl {
+
+// The content is laid out again and its window comes to the front (a menu
+// opened as a window of its own may lie behind another; the other pop-ups
+// always stand above the program's windows).
+IQelFramePopup* Refresh(IQelFramePopup* popup)
+{
+    if (!popup) return nullptr;
+    if (CQelPopupItem* content = popup->GetContent()) content->RelayoutPopup();
+    InvalidateRect(popup->GetWindow(), nullptr, FALSE);
+    if (popup->IsFramed()) SetForegroundWindow(popup->GetWindow());
+    return popup;
+}
+
+} // namespace QelWorkspaceImpl
+
 IQelFramePopup* CQelWorkspace::ActivateMenuForCommand(int id)
 {
-    IQelFramePopup* popup = FindForCommand(m_menuChain, id);
-    if (popup) InvalidateRect(popup->GetWindow(), nullptr, FALSE);
-    return popup;
+    return Refresh(FindForCommand(m_menuChain, id));
 }
 
 IQelFramePopup* CQelWorkspace::ActivatePopupForCommand(int id)
 {
-    IQelFramePopup* popup = FindForCommand(m_popups, id);
-    if (popup) InvalidateRect(popup->GetWindow(), nullptr, FALSE);
-    return popup;
+    return Refresh(FindForCommand(m_popups, id));
+}
+
+void CQelWorkspace::Broadcast(int code, LPARAM value)
+{
+    for (const std::vector<IQelFramePopup*>* list : {&m_menuChain, &m_popups}) {
+        const std::vector<IQelFramePopup*> copy = *list;
+        for (IQelFramePopup* popup : copy)
+            if (CQelPopupItem* content = popup->GetContent()) content->OnPopupBroadcast(code, value);
+    }
+}
+
+void CQelWorkspace::ApplySettings(int value)
+{
+    for (const std::vector<IQelFramePopup*>* list : {&m_menuChain, &m_popups}) {
+        const std::vector<IQelFramePopup*> copy = *list;
+        for (IQelFramePopup* popup : copy)
+            if (CQelPopupItem* content = popup->GetContent()) content->ApplyPopupSettings(value);
+    }
+}
+
+void CQelWorkspace::CloseOthers(IQelFramePopup* keep)
+{
+    std::vector<CQelPopupItem*> contents;
+    for (const std::vector<IQelFramePopup*>* list : {&m_menuChain, &m_popups})
+        for (IQelFramePopup* popup : *list)
+            if (popup != keep)
+                if (CQelPopupItem* content = popup->GetContent()) contents.push_back(content);
+    // Each close takes its window out of the lists.
+    for (CQelPopupItem* content : contents)
+        if (OwnsContent(content)) content->ClosePopup();
+}
+
+bool CQelWorkspace::OwnsContent(const CQelPopupItem* content) const
+{
+    for (const std::vector<IQelFramePopup*>* list : {&m_menuChain, &m_popups})
+        for (IQelFramePopup* popup : *list)
+            if (popup->GetContent() == content) return true;
+    return false;
+}
+
+void CQelWorkspace::ClosePending()
+{
+    IQelFramePopup* pending = m_pending;
+    m_pending = nullptr;
+    if (!pending) return;
+    pending->Close(true);
+    Erase(m_menuChain, pending);
+    Erase(m_popups, pending);
 }
 
 void CQelWorkspace::CloseAll(HWND frame)
 {
-    if (m_closing) return;
+    if (m_closing) {
+        m_pending = nullptr;
+        return;
+    }
     m_closing = true;
     HWND focus = nullptr;
     bool closed = false;
@@ -95,6 +158,7 @@ void CQelWorkspace::CloseAll(HWND frame)
     if (closed && frame) UpdateWindow(frame);
     if (focus && IsWindow(focus)) SetFocus(focus);
     m_closing = false;
+    m_pending = nullptr;
 }
 
 void CQelWorkspace::CloseAllExcept(HWND window)
@@ -104,6 +168,7 @@ void CQelWorkspace::CloseAllExcept(HWND window)
     CloseBackwards(m_menuChain, window);
     CloseBackwards(m_popups, window);
     m_closing = false;
+    if (m_owner) m_owner->OnFrameStateChanged();
 }
 
 void CQelWorkspace::CloseMenusAbove(HWND window)
@@ -127,6 +192,7 @@ void CQelWorkspace::CloseMenusAbove(HWND window)
 void CQelWorkspace::ClosePopups()
 {
     CloseBackwards(m_popups, nullptr);
+    if (m_owner) m_owner->OnFrameStateChanged();
 }
 
 void CQelWorkspace::CloseMenuChain()

@@ -2,8 +2,10 @@
 
 #include "foundation/string/qelstring.h"
 #include "frame/controls/commandinfo.h"
+#include "platform/base/convert.h"
 #include "platform/base/inifile.h"
 #include "platform/base/paths.h"
+#include "platform/ui/skin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -130,7 +132,75 @@ std::unique_ptr<QelToolTipStyle> CQelToolTipStyleStore::Load(DWORD key)
         record->helpBitmap = ini.GetString(section, u"HelpBitmap", 260);
     }
     record->helpPath = ini.GetString(section, u"HelpPath", 260);
+    // The pictures lie beside the tooltip file.
+    const size_t slash = path.find_last_of('/');
+    const std::u16string folder =
+        QelUtf8ToUtf16(slash == std::string::npos ? std::string(".") : path.substr(0, slash));
+    auto picture = [&folder](const std::u16string& name) -> HBITMAP {
+        // Only a file of that folder: the name comes from a file a user may
+        // change.
+        if (name.empty() || name.front() == u'/' || name.find(u"..") != std::u16string::npos) return nullptr;
+        const std::u16string file = folder + u"/" + name;
+        return HLoadBitmapFromFile(file.c_str());
+    };
+    record->titleImage = picture(record->titleBitmap);
+    record->bodyImage = picture(record->bodyBitmap);
+    record->helpImage = picture(record->helpBitmap);
     return record;
+}
+
+QelToolTipStyle::~QelToolTipStyle()
+{
+    for (HBITMAP image : {titleImage, bodyImage, helpImage})
+        if (image) (void)QelDeleteBitmap(image);
+}
+
+bool CQelToolTipStyleStore::GetVisibleTitleSeparator(DWORD key)
+{
+    const QelToolTipStyle* style = GetToolTipStyle(key);
+    return style && style->visibleTitleSeparator;
+}
+
+bool CQelToolTipStyleStore::GetBoldTitle(DWORD key)
+{
+    const QelToolTipStyle* style = GetToolTipStyle(key);
+    return style && style->boldTitle;
+}
+
+bool CQelToolTipStyleStore::GetVisibleHelp(DWORD key)
+{
+    const QelToolTipStyle* style = GetToolTipStyle(key);
+    return style && style->visibleHelp;
+}
+
+bool CQelToolTipStyleStore::GetVisibleHelpSeparator(DWORD key)
+{
+    const QelToolTipStyle* style = GetToolTipStyle(key);
+    return style && style->visibleHelpSeparator;
+}
+
+const WCHAR* CQelToolTipStyleStore::GetHelpPath(DWORD key)
+{
+    const QelToolTipStyle* style = GetToolTipStyle(key);
+    return style ? style->helpPath.c_str() : u"";
+}
+
+HBITMAP CQelToolTipStyleStore::GetTitleBitmap(DWORD key)
+{
+    const QelToolTipStyle* style = GetToolTipStyle(key);
+    return style ? style->titleImage : nullptr;
+}
+
+HBITMAP CQelToolTipStyleStore::GetBodyBitmap(DWORD key)
+{
+    const QelToolTipStyle* style = GetToolTipStyle(key);
+    return style ? style->bodyImage : nullptr;
+}
+
+HBITMAP CQelToolTipStyleStore::GetHelpBitmap(DWORD key)
+{
+    const QelToolTipStyle* style = GetToolTipStyle(key);
+    return style ? style->helpImage : nullptr;
 }
 
 bool CQelToolTipStyleStore::GetVisibleTitle(DWORD key)

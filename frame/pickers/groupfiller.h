@@ -18,9 +18,19 @@
 class CHDrawCtx;
 class CQelGroupPickCtrl;
 
-// A tooltip style record of one entry.
+// A tooltip style record of one entry: its flags, texts, the file names of
+// its three pictures and the pictures loaded from the tooltip file's folder
+// (null when a file is missing or unreadable; freed with the record).
 struct QelToolTipStyle
 {
+    QelToolTipStyle() = default;
+    ~QelToolTipStyle();
+    QelToolTipStyle(const QelToolTipStyle&) = delete;
+    QelToolTipStyle& operator=(const QelToolTipStyle&) = delete;
+    HBITMAP titleImage = nullptr;
+    HBITMAP bodyImage = nullptr;
+    HBITMAP helpImage = nullptr;
+
     bool visibleTitle = false;
     bool visibleTitleSeparator = false;
     bool boldTitle = false;
@@ -62,6 +72,14 @@ public:
     const WCHAR* GetBodyText(DWORD key);
     int GetBodyAlign(DWORD key);
     const WCHAR* GetHelpText(DWORD key);
+    bool GetVisibleTitleSeparator(DWORD key);
+    bool GetBoldTitle(DWORD key);
+    bool GetVisibleHelp(DWORD key);
+    bool GetVisibleHelpSeparator(DWORD key);
+    const WCHAR* GetHelpPath(DWORD key);
+    HBITMAP GetTitleBitmap(DWORD key);
+    HBITMAP GetBodyBitmap(DWORD key);
+    HBITMAP GetHelpBitmap(DWORD key);
 
     // Where names come from (tests give their own): the display name of a
     // command id; empty when none.

@@ -1,9 +1,13 @@
 // PNG through libpng: any bit depth and colour type is expanded to 8-bit
-// BGRA, the physical resolution is taken from pHYs.
+// BGRA, the physical resolution is taken from pHYs. A picture decoded
+// smaller than its file (DecodeBounds) is shrunk a band of rows at a time
+// as it is read, unless it is interlaced (read whole, then shrunk).
 #include "platform/gdiplus/internal.h"
+#include "platform/gdiplus/shrink.h"
 
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
@@ -41,7 +45,54 @@ struct ReadState
     png_bytep* rows = nullptr;
     cairo_surface_t* surface = nullptr;
     bool truncated = false; // the file ended or failed after its pixels were allocated
+    // Shrinking as the rows come: a band of the file's rows, premultiplied.
+    png_bytep band = nullptr;
+    bool shrunk = false;
 };
+
+// Output rows made from one band of the file's rows.
+constexpr png_uint_32 kBandRows = 8;
+
+// Reads the rows of a picture not interlaced one by one and shrinks them,
+// a band at a time, into the surface (width x height, premultiplied): the
+// whole picture is never held.
+Status readShrunk(ReadState& st, png_uint_32 w, png_uint_32 h, bool hasAlpha, UINT width, UINT height)
+{
+    const double step = double(h) / height;
+    const size_t rowBytes = size_t(w) * 4;
+    const png_uint_32 bandRows = png_uint_32(std::ceil(step * kBandRows)) + 2;
+    st.band = static_cast<png_bytep>(png_malloc(st.png, rowBytes * bandRows));
+    unsigned char* px = cairo_image_surface_get_data(st.surface);
+    const int stride = cairo_image_surface_get_stride(st.surface);
+    const ShrinkAxis across{0, double(w) / width, 0, double(w)};
+    png_uint_32 bandStart = 0, bandEnd = 0; // the file's rows the band holds
+    for (UINT first = 0; first < height; first += kBandRows) {
+        const UINT last = std::min<UINT>(height, first + kBandRows);
+        const png_uint_32 from = std::min<png_uint_32>(png_uint_32(std::floor(first * step)), h - 1);
+        const png_uint_32 to = std::min<png_uint_32>(h, png_uint_32(std::ceil(last * step)));
+        // Rows the band already holds move to its start; the rest are read.
+        if (from > bandStart && from < bandEnd)
+            std::memmove(st.band, st.band + size_t(from - bandStart) * rowBytes,
+                         size_t(bandEnd - from) * rowBytes);
+        const png_uint_32 kept = from < bandEnd ? bandEnd - from : 0;
+        for (png_uint_32 y = from + kept; y < to; ++y) {
+            png_bytep row = st.band + size_t(y - from) * rowBytes;
+            png_read_row(st.png, row, nullptr);
+            if (hasAlpha) {
+                uint32_t* words = reinterpret_cast<uint32_t*>(row);
+                for (png_uint_32 x = 0; x < w; ++x)
+                    words[x] = Premultiply(words[x]);
+            }
+        }
+        bandStart = from;
+        bandEnd = to;
+        const ShrinkAxis down{first * step - from, step, 0, double(to - from)};
+        if (!ShrinkPixels(st.band, int(w), int(to - from), int(rowBytes), px + size_t(first) * stride,
+                          int(width), int(last - first), stride, across, down))
+            return Status::OutOfMemory;
+    }
+    return Status::Ok;
+}
 
 // Plain C-style body: no object with a destructor lives across setjmp.
 Status readPng(ReadState& st, MemoryReader& reader, DecodedPicture& out)
@@ -86,6 +137,20 @@ Status readPng(ReadState& st, MemoryReader& reader, DecodedPicture& out)
     out.pixelFormat = hasAlpha ? PixelFormat32bppARGB
                                : (colorType == PNG_COLOR_TYPE_PALETTE ? 0x00030803 : PixelFormat24bppRGB);
 
+    UINT shrunkWidth = 0, shrunkHeight = 0;
+    if (interlace == PNG_INTERLACE_NONE && ShrunkDecodeSize(w, h, out.bounds, shrunkWidth, shrunkHeight)) {
+        // A picture larger than it is drawn: shrunk as it is read. The
+        // rows never read of a truncated file stay transparent.
+        st.surface = out.AddFrame(shrunkWidth, shrunkHeight, !hasAlpha);
+        if (!st.surface) return Status::OutOfMemory;
+        st.shrunk = true;
+        out.fileWidth = w;
+        out.fileHeight = h;
+        const Status shrunk = readShrunk(st, w, h, hasAlpha, shrunkWidth, shrunkHeight);
+        if (shrunk != Status::Ok) return shrunk;
+        png_read_end(st.png, nullptr);
+        return Status::Ok;
+    }
     st.surface = out.AddFrame(w, h, !hasAlpha);
     if (!st.surface) return Status::OutOfMemory;
     unsigned char* px = cairo_image_surface_get_data(st.surface);
@@ -108,8 +173,15 @@ Status DecodePng(const BYTE* data, size_t size, DecodedPicture& out)
     out.rawFormat = ImageFormatPNG;
     const Status s = readPng(st, reader, out);
     if (st.rows) png_free(st.png, st.rows);
+    if (st.band) png_free(st.png, st.band);
     png_destroy_read_struct(st.png ? &st.png : nullptr, st.info ? &st.info : nullptr, nullptr);
     if (s != Status::Ok) return s;
+    if (st.shrunk) {
+        // Premultiplied as it was read.
+        cairo_surface_mark_dirty(st.surface);
+        if (st.truncated && !out.KeepPartialFrame()) return Status::OutOfMemory;
+        return Status::Ok;
+    }
     if (out.pixelFormat != PixelFormat32bppARGB) {
         // Opaque: nothing to premultiply. Rows never read stay transparent.
         cairo_surface_mark_dirty(st.surface);

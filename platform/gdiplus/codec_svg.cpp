@@ -6,6 +6,7 @@
 
 #include <librsvg/rsvg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -82,10 +83,13 @@ public:
         if (!(width_ > 0) || !(height_ > 0) || width == 0 || height == 0) return false;
         // Drawn with a colour map, the picture draws its text with the
         // colours rewritten (librsvg paints the colours the text names);
-        // a copy it cannot rewrite draws as it is.
+        // a text that cannot be rewritten has its pixels mapped.
         RsvgHandle* handle = handle_;
-        if (ARGB(*const map)(ARGB) = ActivePlayColourMap())
-            if (RsvgHandle* mapped = RecolouredHandle(map)) handle = mapped;
+        if (ARGB(*const map)(ARGB) = ActivePlayColourMap()) {
+            RsvgHandle* mapped = RecolouredHandle(map);
+            if (!mapped) return RenderThroughPixels(cr, width, height);
+            handle = mapped;
+        }
         cairo_save(cr);
         cairo_scale(cr, width / width_, height / height_);
         RsvgRectangle viewport{0, 0, width_, height_};
@@ -97,6 +101,81 @@ public:
     }
 
 private:
+    // Draws the picture over (0, 0, width, height) with the pixels of its
+    // visible part passed through the active colour map: rasterised at the
+    // resolution it is drawn at (device pixels; on a vector target, its
+    // fallback resolution), in no more than kMaxRecolourPixels.
+    bool RenderThroughPixels(cairo_t* cr, double width, double height) const
+    {
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+        x1 = std::max(x1, std::min(0.0, width));
+        x2 = std::min(x2, std::max(0.0, width));
+        y1 = std::max(y1, std::min(0.0, height));
+        y2 = std::min(y2, std::max(0.0, height));
+        if (!(x2 > x1) || !(y2 > y1)) return true;
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        double kx = std::hypot(m.xx, m.yx), ky = std::hypot(m.xy, m.yy);
+        if (!IsPixelTarget(cr)) {
+            double fx = 0, fy = 0;
+            cairo_surface_get_fallback_resolution(cairo_get_target(cr), &fx, &fy);
+            kx *= (fx > 0 ? fx : 300) / 72;
+            ky *= (fy > 0 ? fy : 300) / 72;
+        }
+        if (!(kx > 0) || !(ky > 0) || !std::isfinite(kx) || !std::isfinite(ky)) return true;
+        double rw = std::ceil((x2 - x1) * kx), rh = std::ceil((y2 - y1) * ky);
+        double shrink = 1;
+        if (rw * rh > double(kMaxRecolourPixels)) shrink = std::sqrt(double(kMaxRecolourPixels) / (rw * rh));
+        shrink = std::min({shrink, double(kMaxImageSide) / rw, double(kMaxImageSide) / rh});
+        if (shrink < 1) {
+            kx *= shrink;
+            ky *= shrink;
+            rw = std::min(std::ceil((x2 - x1) * kx), double(kMaxImageSide));
+            rh = std::min(std::ceil((y2 - y1) * ky), double(kMaxImageSide));
+        }
+        cairo_surface_t* raster = NewImageSurface(UINT(std::max(rw, 1.0)), UINT(std::max(rh, 1.0)));
+        if (!raster) return false;
+        cairo_t* rc = cairo_create(raster);
+        cairo_scale(rc, kx, ky);
+        cairo_translate(rc, -x1, -y1);
+        cairo_scale(rc, width / width_, height / height_);
+        RsvgRectangle viewport{0, 0, width_, height_};
+        GError* error = nullptr;
+        const bool ok = Rsvg()->renderDocument(handle_, rc, &viewport, &error) &&
+                        cairo_status(rc) == CAIRO_STATUS_SUCCESS;
+        if (error) g_error_free(error);
+        cairo_destroy(rc);
+        cairo_surface_t* mapped = ok ? MapPlayColourPixels(raster) : nullptr;
+        cairo_surface_destroy(raster);
+        if (!mapped) return false;
+        if (!IsPixelTarget(cr)) {
+            // A PDF writes the pixels once however many pages draw them.
+            cairo_surface_flush(mapped);
+            NameSurfaceIfUnnamed(mapped, PictureNameOf("svg-mapped-", cairo_image_surface_get_data(mapped),
+                                                       size_t(cairo_image_surface_get_stride(mapped)) *
+                                                           size_t(cairo_image_surface_get_height(mapped))));
+        }
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mapped);
+        cairo_matrix_t pm;
+        cairo_matrix_init_scale(&pm, kx, ky);
+        cairo_matrix_translate(&pm, -x1, -y1);
+        cairo_pattern_set_matrix(pattern, &pm);
+        cairo_pattern_set_filter(pattern, shrink < 1 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+        // Not padded: cairo would write a padded copy of the pixels for a
+        // PDF every time they are painted. The raster covers the clip.
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_NONE);
+        cairo_save(cr);
+        cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
+        cairo_clip(cr);
+        cairo_set_source(cr, pattern);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_pattern_destroy(pattern);
+        cairo_surface_destroy(mapped);
+        return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    }
+
     // The handle of the text with its colours mapped, made the first time
     // the picture is drawn with the map and kept with the picture (its
     // copies share it), so that every page drawing it reuses it.
@@ -132,6 +211,14 @@ Status DecodeSvg(const BYTE* data, size_t size, DecodedPicture& out)
     out.rawFormat = ImageFormatSVG;
     const RsvgApi* rsvg = Rsvg();
     if (!rsvg) return Status::UnknownImageFormat;
+    // The entities of the document type are replaced here (librsvg keeps
+    // every declaration it reads for the rest of the run), as its reader
+    // would replace them.
+    std::string resolved;
+    if (ResolveSvgEntities(data, size, resolved)) {
+        data = reinterpret_cast<const BYTE*>(resolved.data());
+        size = resolved.size();
+    }
     RsvgHandle* handle = NewSvgHandle(rsvg, data, size);
     if (!handle) return Status::UnknownImageFormat;
     double w = 0, h = 0;

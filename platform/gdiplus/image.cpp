@@ -5,7 +5,9 @@
 #include "platform/gdiplus/bitmapalpha.h"
 #include "platform/gdiplus/internal.h"
 #include "platform/gdiplus/metafile.h"
+#include "platform/gdiplus/shrink.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -119,6 +121,51 @@ bool PixelCountAllowed(uint64_t width, uint64_t height, uint64_t frames)
     if (width > kMaxImageSide || height > kMaxImageSide) return false;
     return width * height <= kMaxImagePixels / frames;
 }
+
+bool ShrunkDecodeSize(UINT width, UINT height, const DecodeBounds& bounds, UINT& shrunkWidth,
+                      UINT& shrunkHeight)
+{
+    if (bounds.wholePixels == 0 || width == 0 || height == 0 ||
+        uint64_t(width) * height <= bounds.wholePixels)
+        return false;
+    // A side not drawn at yet: the side that holds the preview's pixels.
+    const uint64_t preview = bounds.previewPixels ? bounds.previewPixels : bounds.wholePixels;
+    const double fit = std::sqrt(double(preview) / (double(width) * double(height)));
+    const auto side = [fit](UINT own, UINT drawn) {
+        if (drawn > 0) return std::min(own, drawn);
+        return std::min(own, UINT(std::max(1.0, std::floor(double(own) * fit))));
+    };
+    shrunkWidth = side(width, bounds.width);
+    shrunkHeight = side(height, bounds.height);
+    return shrunkWidth < width || shrunkHeight < height;
+}
+
+namespace {
+
+// Every frame of a picture decoded whole shrunk to the size (a box filter);
+// false when memory runs out.
+bool ShrinkFrames(DecodedPicture& pic, UINT width, UINT height)
+{
+    for (cairo_surface_t*& frame : pic.frames) {
+        cairo_surface_flush(frame);
+        const int w = cairo_image_surface_get_width(frame), h = cairo_image_surface_get_height(frame);
+        cairo_surface_t* shrunk = NewImageSurface(width, height, cairo_image_surface_get_format(frame));
+        if (!shrunk) return false;
+        const ShrinkAxis x{0, double(w) / width, 0, double(w)}, y{0, double(h) / height, 0, double(h)};
+        if (!ShrinkPixels(cairo_image_surface_get_data(frame), w, h, cairo_image_surface_get_stride(frame),
+                          cairo_image_surface_get_data(shrunk), int(width), int(height),
+                          cairo_image_surface_get_stride(shrunk), x, y)) {
+            cairo_surface_destroy(shrunk);
+            return false;
+        }
+        cairo_surface_mark_dirty(shrunk);
+        cairo_surface_destroy(frame);
+        frame = shrunk;
+    }
+    return true;
+}
+
+} // namespace
 
 cairo_surface_t* NewImageSurface(UINT width, UINT height, cairo_format_t format)
 {
@@ -341,6 +388,12 @@ Image* ImageFactory::Make(DecodedPicture& pic, Status* status)
     d->loopCount = pic.loopCount;
     d->width = UINT(cairo_image_surface_get_width(d->frames[0]));
     d->height = UINT(cairo_image_surface_get_height(d->frames[0]));
+    if (pic.fileWidth && pic.fileHeight) {
+        d->fileWidth = pic.fileWidth;
+        d->fileHeight = pic.fileHeight;
+        d->fileDpiX = pic.fileDpiX;
+        d->fileDpiY = pic.fileDpiY;
+    }
     if (status) *status = Status::Ok;
     std::unique_ptr<Bitmap> bitmap(new (std::nothrow) Bitmap(std::move(d)));
     return bitmap ? bitmap.release() : fail(Status::OutOfMemory);
@@ -348,15 +401,22 @@ Image* ImageFactory::Make(DecodedPicture& pic, Status* status)
 
 Image* Image::FromMemory(const BYTE* data, size_t size, Status* status)
 {
+    return FromMemory(data, size, DecodeBounds{}, status);
+}
+
+Image* Image::FromMemory(const BYTE* data, size_t size, const DecodeBounds& bounds, Status* status)
+{
     if (!data || size == 0) {
         if (status) *status = Status::InvalidArgument;
         return nullptr;
     }
     DecodedPicture pic;
+    pic.bounds = bounds;
     Status s;
+    const bool jpeg = size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
     if (startsWith(data, size, "\x89PNG\r\n\x1a\n", 8))
         s = DecodePng(data, size, pic);
-    else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+    else if (jpeg)
         s = DecodeJpeg(data, size, pic);
     else if (startsWith(data, size, "GIF87a", 6) || startsWith(data, size, "GIF89a", 6))
         s = DecodeGif(data, size, pic);
@@ -370,9 +430,35 @@ Image* Image::FromMemory(const BYTE* data, size_t size, Status* status)
         s = DecodeSvg(data, size, pic);
     else
         s = Status::UnknownImageFormat;
+    // A picture its decoder read whole is shrunk now (a JPEG file stays whole).
+    UINT shrunkWidth = 0, shrunkHeight = 0;
+    if (s == Status::Ok && !jpeg && !pic.vector && !pic.frames.empty() && pic.fileWidth == 0) {
+        const UINT w = UINT(cairo_image_surface_get_width(pic.frames[0]));
+        const UINT h = UINT(cairo_image_surface_get_height(pic.frames[0]));
+        if (ShrunkDecodeSize(w, h, bounds, shrunkWidth, shrunkHeight)) {
+            if (!ShrinkFrames(pic, shrunkWidth, shrunkHeight)) s = Status::OutOfMemory;
+            pic.fileWidth = w;
+            pic.fileHeight = h;
+        }
+    }
     if (s != Status::Ok) {
         if (status) *status = s;
         return nullptr;
+    }
+    if (pic.fileWidth && pic.fileHeight && !pic.frames.empty()) {
+        // Fewer pixels over the same inches; named by the file and their
+        // size, so that a PDF and the shrunk copies know them apart from
+        // the picture decoded at another size.
+        const UINT w = UINT(cairo_image_surface_get_width(pic.frames[0]));
+        const UINT h = UINT(cairo_image_surface_get_height(pic.frames[0]));
+        pic.fileDpiX = pic.dpiX;
+        pic.fileDpiY = pic.dpiY;
+        pic.dpiX = float(double(pic.dpiX > 0 ? pic.dpiX : 96) * w / pic.fileWidth);
+        pic.dpiY = float(double(pic.dpiY > 0 ? pic.dpiY : 96) * h / pic.fileHeight);
+        const std::string file = PictureNameOf("qel-file-", data, size);
+        for (size_t i = 0; i < pic.frames.size(); ++i)
+            NameSurfaceIfUnnamed(pic.frames[i], file + "#" + std::to_string(i) + "@" + std::to_string(w) +
+                                                    "x" + std::to_string(h));
     }
     pic.frameNames = NameFramesByFile(pic.frames, data, size);
     return ImageFactory::Make(pic, status);
@@ -415,6 +501,10 @@ Image* Image::Clone() const
     d->active = d_->active;
     d->width = d_->width;
     d->height = d_->height;
+    d->fileWidth = d_->fileWidth;
+    d->fileHeight = d_->fileHeight;
+    d->fileDpiX = d_->fileDpiX;
+    d->fileDpiY = d_->fileDpiY;
     d->dpiX = d_->dpiX;
     d->dpiY = d_->dpiY;
     d->pixelFormat = d_->pixelFormat;
@@ -541,6 +631,32 @@ UINT Image::GetWidth() const
 UINT Image::GetHeight() const
 {
     return d_->height;
+}
+UINT Image::GetFileWidth() const
+{
+    return d_->fileWidth ? d_->fileWidth : d_->width;
+}
+UINT Image::GetFileHeight() const
+{
+    return d_->fileHeight ? d_->fileHeight : d_->height;
+}
+float Image::GetFileHorizontalResolution() const
+{
+    return d_->fileWidth ? d_->fileDpiX : GetHorizontalResolution();
+}
+float Image::GetFileVerticalResolution() const
+{
+    return d_->fileHeight ? d_->fileDpiY : GetVerticalResolution();
+}
+
+uint64_t Image::GetDecodedPixelCount() const
+{
+    uint64_t pixels = 0;
+    for (cairo_surface_t* frame : d_->frames)
+        if (frame && !IsWaitingFrame(frame) && cairo_surface_get_type(frame) == CAIRO_SURFACE_TYPE_IMAGE)
+            pixels += uint64_t(cairo_image_surface_get_width(frame)) *
+                      uint64_t(cairo_image_surface_get_height(frame));
+    return pixels;
 }
 float Image::GetHorizontalResolution() const
 {

@@ -50,6 +50,21 @@ struct EncoderParameters
 // a clean JPEG file are decoded when first needed), counted over the process.
 uint64_t DecodedJpegPixelCount();
 
+// How far a picture is decoded (Image::FromMemory with bounds): a raster
+// picture of more than wholePixels pixels is decoded at the size it is
+// drawn at (width x height pixels, each side at most its own); a side not
+// given (0) is the side of the picture shrunk, its aspect kept, to hold
+// previewPixels (wholePixels when 0). Its resolution is lowered with it, so
+// that its size in inches stays the file's. A JPEG file is read whole (its
+// pixels wait until something needs them, and a PDF embeds the file); so
+// are vector pictures.
+struct DecodeBounds
+{
+    UINT width = 0, height = 0; // the size drawn at; 0 for none yet
+    uint64_t wholePixels = 0;   // 0: every picture is decoded whole
+    uint64_t previewPixels = 0; // a picture not drawn yet
+};
+
 class Image
 {
 public:
@@ -63,6 +78,11 @@ public:
     // reason in status on failure; bytes of no known format give
     // UnknownImageFormat.
     static Image* FromMemory(const BYTE* data, size_t size, Status* status = nullptr);
+    // The same within the bounds: a large raster picture decoded smaller.
+    // PNG rows are shrunk as they are read, so that the whole picture is
+    // never held; other formats are decoded whole first.
+    static Image* FromMemory(const BYTE* data, size_t size, const DecodeBounds& bounds,
+                             Status* status = nullptr);
     // Reads a regular file (UTF-8 path) and decodes it.
     static Image* FromFile(const char* path, Status* status = nullptr);
     // Decodes a packed DIB (header, colour table, bits; no file header).
@@ -88,6 +108,17 @@ public:
     bool IsOpaque() const;
     UINT GetWidth() const;
     UINT GetHeight() const;
+    // The pixel size its file gives: its own size, unless it was decoded
+    // smaller (FromMemory with bounds).
+    UINT GetFileWidth() const;
+    UINT GetFileHeight() const;
+    // The resolution its file gives (0 when none): its own, unless it was
+    // decoded smaller.
+    float GetFileHorizontalResolution() const;
+    float GetFileVerticalResolution() const;
+    // The pixels its frames hold now: none for vector pictures and for a
+    // JPEG frame whose pixels still wait in its file.
+    uint64_t GetDecodedPixelCount() const;
     // Dots per inch; 0 when the file gave none (callers take 96 then).
     float GetHorizontalResolution() const;
     float GetVerticalResolution() const;

@@ -28,6 +28,10 @@ constexpr size_t kMaxEncodedBytes = 256u << 20;   // encoded picture bytes read 
 constexpr uint64_t kMaxRecolourPixels = uint64_t(1) << 24;
 
 bool PixelCountAllowed(uint64_t width, uint64_t height, uint64_t frames = 1);
+// The size a raster picture of width x height pixels is decoded at within
+// the bounds (DecodeBounds); false when it is decoded whole.
+bool ShrunkDecodeSize(UINT width, UINT height, const DecodeBounds& bounds, UINT& shrunkWidth,
+                      UINT& shrunkHeight);
 
 // Names of pictures for a PDF, which writes the surfaces of one name once:
 // the prefix and a 128-bit XXH3 digest in hex. The digest tells pictures
@@ -93,6 +97,11 @@ struct DecodedPicture
     GUID rawFormat = GUID_NULL;
     std::shared_ptr<VectorPicture> vector;
     std::vector<std::string> frameNames; // per frame, from the file (may be empty)
+    // Given to the decoder: how far to decode (a decoder that shrinks as it
+    // reads sets fileWidth and fileHeight to the file's size).
+    DecodeBounds bounds;
+    UINT fileWidth = 0, fileHeight = 0;
+    float fileDpiX = 0, fileDpiY = 0;
 
     DecodedPicture() = default;
     DecodedPicture(const DecodedPicture&) = delete;
@@ -122,8 +131,10 @@ struct ImageData
     float dpiX = 96, dpiY = 96;
     PixelFormat pixelFormat = PixelFormat32bppARGB;
     std::shared_ptr<VectorPicture> vector;
-    INT originX = 0, originY = 0;      // where a vector picture's frame starts (its bounds)
-    ARGB (*colourMap)(ARGB) = nullptr; // the colours a vector picture draws with pass through it
+    UINT fileWidth = 0, fileHeight = 0; // the file's pixel size when decoded smaller; 0 otherwise
+    float fileDpiX = 0, fileDpiY = 0;   // and the file's resolution (0 when it gave none)
+    INT originX = 0, originY = 0;       // where a vector picture's frame starts (its bounds)
+    ARGB (*colourMap)(ARGB) = nullptr;  // the colours a vector picture draws with pass through it
     // Bitmap lock: the converted copy handed out while locked.
     bool locked = false;
     // Not value-initialised: a reading lock fills every word, a writing one
@@ -197,8 +208,15 @@ bool RenderVectorOf(const ImageData& d, cairo_t* cr, double width, double height
 
 // SVG text with every colour its elements and style sheets set (fill,
 // stroke, stop, flood and lighting colours, the current colour) passed
-// through the map, in the encoding it came in; false when it is not XML.
+// through the map, in the encoding it came in; false when it is not XML or
+// its colours cannot all be rewritten in its text (the picture's pixels are
+// mapped then).
 bool RecolourSvg(const BYTE* data, size_t size, ARGB (*map)(ARGB), std::string& out);
+// SVG text with the references to the entities its document type declares
+// replaced by their text and the declarations left out, as an XML reader
+// reads it; false when it declares none, or declares what this does not
+// follow (parameter and external entities, attribute defaults).
+bool ResolveSvgEntities(const BYTE* data, size_t size, std::string& out);
 
 // Makes d hold the vector picture of pic (its type, size, origin and resolution).
 void AdoptVectorPicture(ImageData& d, const DecodedPicture& pic);

@@ -209,6 +209,11 @@ struct CQelMediaPlayer::State
 
     // Main-loop side only.
     GstElement* pipeline = nullptr;
+    // The stereo placement of the sound (audiopanorama; null when GStreamer
+    // has no such element) and the balance it is to have, -1 left to 1
+    // right.
+    GstElement* panorama = nullptr;
+    double balance = 0.0;
     guint busWatch = 0;
     bool loop = false;
     bool ended = false;
@@ -335,6 +340,12 @@ bool CQelMediaPlayer::Open(const std::string& path, bool video, int timeoutMs)
     if (!pipeline) return false;
     g_object_set(pipeline, "uri", uri.c_str(), nullptr);
     if (GstElement* audio = MakeAudioSink()) g_object_set(pipeline, "audio-sink", audio, nullptr);
+    // The balance is set on a panorama filter in front of the output.
+    if (GstElement* panorama = Gst().gst_element_factory_make("audiopanorama", nullptr)) {
+        g_object_set(panorama, "panorama", gfloat(m_state->balance), nullptr);
+        g_object_set(pipeline, "audio-filter", panorama, nullptr);
+        m_state->panorama = panorama;
+    }
     GstElement* pictures = video ? MakeFrameSink(true) : Gst().gst_element_factory_make("fakesink", nullptr);
     if (!pictures) {
         Gst().gst_object_unref(pipeline);
@@ -411,6 +422,7 @@ void CQelMediaPlayer::Close()
     state.busWatch = 0;
     Gst().gst_object_unref(state.pipeline);
     state.pipeline = nullptr;
+    state.panorama = nullptr;
     state.ended = false;
 }
 
@@ -441,6 +453,26 @@ double CQelMediaPlayer::GetVolume() const
     double volume = 0.0;
     if (m_state->pipeline) g_object_get(m_state->pipeline, "volume", &volume, nullptr);
     return volume;
+}
+
+bool CQelMediaPlayer::SetBalance(double balance)
+{
+    m_state->balance = balance < -1.0 ? -1.0 : balance > 1.0 ? 1.0 : balance;
+    if (!m_state->panorama) return false;
+    g_object_set(m_state->panorama, "panorama", gfloat(m_state->balance), nullptr);
+    return true;
+}
+
+double CQelMediaPlayer::GetBalance() const
+{
+    gfloat balance = gfloat(m_state->balance);
+    if (m_state->panorama) g_object_get(m_state->panorama, "panorama", &balance, nullptr);
+    return double(balance);
+}
+
+bool CQelMediaPlayer::CanSetBalance() const
+{
+    return m_state->panorama != nullptr;
 }
 
 void CQelMediaPlayer::SetFrameCallback(FrameCallback callback, void* context)

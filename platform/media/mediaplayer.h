@@ -65,6 +65,13 @@ public:
     // 0 silent .. 1 full.
     bool SetVolume(double volume);
     double GetVolume() const;
+    // The sound's place between the speakers: -1 left, 0 both, 1 right.
+    // Kept for the next file as well; false when the open file's sound
+    // cannot be placed (no file, or GStreamer lacks its audiopanorama
+    // element).
+    bool SetBalance(double balance);
+    double GetBalance() const;
+    bool CanSetBalance() const;
 
     // The callback runs on the main loop after a new picture arrived (once
     // for several that arrive before it runs); null removes it.

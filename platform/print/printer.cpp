@@ -57,6 +57,13 @@ struct CupsApi
     decltype(&::cupsAddOption) addOption = nullptr;
     decltype(&::cupsFreeOptions) freeOptions = nullptr;
     decltype(&::cupsPrintFile2) printFile = nullptr;
+    // What a printer supports (absent from an old library: no limits known).
+    decltype(&::cupsCopyDestInfo) copyDestInfo = nullptr;
+    decltype(&::cupsFindDestSupported) findDestSupported = nullptr;
+    decltype(&::cupsFreeDestInfo) freeDestInfo = nullptr;
+    decltype(&::ippGetRange) getRange = nullptr;
+    decltype(&::ippGetInteger) getInteger = nullptr;
+    decltype(&::ippGetValueTag) getValueTag = nullptr;
 };
 
 const CupsApi* Cups()
@@ -76,6 +83,13 @@ const CupsApi* Cups()
             ::dlclose(module);
             return nullptr;
         }
+        if (!QelLoadSymbol(module, "cupsCopyDestInfo", loaded.copyDestInfo) ||
+            !QelLoadSymbol(module, "cupsFindDestSupported", loaded.findDestSupported) ||
+            !QelLoadSymbol(module, "cupsFreeDestInfo", loaded.freeDestInfo) ||
+            !QelLoadSymbol(module, "ippGetRange", loaded.getRange) ||
+            !QelLoadSymbol(module, "ippGetInteger", loaded.getInteger) ||
+            !QelLoadSymbol(module, "ippGetValueTag", loaded.getValueTag))
+            loaded.copyDestInfo = nullptr;
         // The library stays loaded for the rest of the run.
         return &loaded;
     }();
@@ -176,6 +190,37 @@ public:
         return job > 0;
     }
 
+    int MaxCopies(const std::u16string& printer) override
+    {
+        const CupsApi* cups = Cups();
+        if (!cups || !cups->copyDestInfo) return -1;
+        const std::string full = QelUtf16ToUtf8(printer);
+        const size_t slash = full.find('/');
+        const std::string queue = full.substr(0, slash);
+        const std::string instance = slash == std::string::npos ? std::string() : full.substr(slash + 1);
+        cups_dest_t* dests = nullptr;
+        const int n = cups->getDests(CUPS_HTTP_DEFAULT, &dests);
+        int most = -1;
+        if (cups_dest_t* d =
+                cups->getDest(queue.c_str(), instance.empty() ? nullptr : instance.c_str(), n, dests))
+            if (cups_dinfo_t* info = cups->copyDestInfo(CUPS_HTTP_DEFAULT, d)) {
+                // "copies-supported": a range 1 to the most, or the most alone.
+                if (ipp_attribute_t* copies =
+                        cups->findDestSupported(CUPS_HTTP_DEFAULT, d, info, CUPS_COPIES)) {
+                    if (cups->getValueTag(copies) == IPP_TAG_RANGE) {
+                        int upper = 0;
+                        cups->getRange(copies, 0, &upper);
+                        most = upper;
+                    } else if (cups->getValueTag(copies) == IPP_TAG_INTEGER) {
+                        most = cups->getInteger(copies, 0);
+                    }
+                }
+                cups->freeDestInfo(info);
+            }
+        cups->freeDests(n, dests);
+        return most > 0 ? most : -1;
+    }
+
     std::u16string DefaultPrinter() override
     {
         std::u16string name;
@@ -255,6 +300,14 @@ bool QelSubmitPrintJob(const std::u16string& printer, const std::string& pdfFile
 {
     if (printer.empty() || printer == kQelPdfPrinterName) return false;
     return printSystem().Submit(printer, pdfFile, title, settings);
+}
+
+int DeviceCapabilitiesW(const WCHAR* device, const WCHAR*, WORD capability, WCHAR*, const DEVMODEW*)
+{
+    if (!device || !*device || capability != DC_COPIES) return -1;
+    const std::u16string name(device);
+    if (name == kQelPdfPrinterName) return -1;
+    return printSystem().MaxCopies(name);
 }
 
 std::u16string QelGetDefaultPrinterName()

@@ -43,6 +43,12 @@ public:
         (void)printer, (void)pdfFile, (void)title, (void)settings;
         return false;
     }
+    // The most copies the printer makes of a job; -1 when it does not say.
+    virtual int MaxCopies(const std::u16string& printer)
+    {
+        (void)printer;
+        return -1;
+    }
 };
 
 // Puts a print system in place (null: CUPS again). The caller keeps it alive.
@@ -55,6 +61,12 @@ std::vector<QelPrinterEntry> QelEnumPrinters();
 // The PDF file printer's comes without asking the print system, so that a
 // job printed into a file never loads it.
 bool QelFindPrinter(const std::u16string& name, QelPrinterEntry& entry);
+// What a printer can do: DC_COPIES, the most copies it makes of a job (the
+// print system's "copies-supported"); -1 when it is not known (the PDF file
+// printer makes any number), as for any other capability.
+constexpr WORD DC_COPIES = 18;
+int DeviceCapabilitiesW(const WCHAR* device, const WCHAR* port, WORD capability, WCHAR* output,
+                        const DEVMODEW* settings);
 // Spools a PDF file to a printer of the print system (IQelPrintSystem::Submit).
 bool QelSubmitPrintJob(const std::u16string& printer, const std::string& pdfFile, const std::u16string& title,
                        const DEVMODEW& settings);

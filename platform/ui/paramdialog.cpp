@@ -5,6 +5,7 @@
 #include "platform/ui/drawctx.h"
 #include "platform/ui/toolkit.h"
 #include "platform/ui/ui.h"
+#include "platform/win/window.h"
 
 #include <glib.h>
 
@@ -132,7 +133,10 @@ int CQelParamDialogEx::DoModal(HWND owner)
     if (!toolkit) return IDCANCEL;
     if (!Create(owner)) return -1;
     m_modal = true;
+    // The owner takes no input while the dialog runs, and hears of it.
+    const bool ownerWasDisabled = owner && ::EnableWindow(owner, FALSE);
     toolkit->RunParamDialogModal(*this);
+    if (owner && !ownerWasDisabled) (void)::EnableWindow(owner, TRUE);
     m_modal = false;
     const int result = m_result;
     DestroyWindow();

@@ -5,9 +5,8 @@
 
 int QelShowPrintSheetDialog(HWND owner, const std::u16string& pageTitle,
                             const std::u16string (&colorNames)[3], QelPrintSheetFields& fields,
-                            const QelPrintSheetStates& states, const QelPrintSheetAccept& accept)
+                            const QelPrintSheetHooks& hooks)
 {
     IQelUiToolkit* toolkit = QelUiToolkit();
-    return toolkit ? toolkit->ShowPrintSheetDialog(owner, pageTitle, colorNames, fields, states, accept)
-                   : IDCANCEL;
+    return toolkit ? toolkit->ShowPrintSheetDialog(owner, pageTitle, colorNames, fields, hooks) : IDCANCEL;
 }

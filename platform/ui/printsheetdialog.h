@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 struct QelPrintSheetFields
 {
@@ -34,12 +35,30 @@ struct QelPrintSheetFields
 // Which of the page's controls are enabled: bit 0 slides per page, bit 1 the
 // order, bit 2 the note lines.
 using QelPrintSheetStates = std::function<unsigned(const QelPrintSheetFields& fields)>;
-// Asked on Print with the fields as chosen; false keeps the dialog open.
+// Asked on Print with the fields as chosen; false keeps the dialog open
+// (with the copies the fields then hold).
 using QelPrintSheetAccept = std::function<bool(QelPrintSheetFields& fields)>;
+
+// What the dialog asks of its owner while it is open.
+struct QelPrintSheetHooks
+{
+    QelPrintSheetStates states;
+    QelPrintSheetAccept accept;
+    // The layout picture for the fields (kPictureSize square, ARGB words
+    // row by row); empty: none is shown.
+    static constexpr int kPictureSize = 57;
+    std::function<std::vector<DWORD>(const QelPrintSheetFields& fields)> layoutPicture;
+    // The most copies the printer of the name makes; 0 or less: no limit
+    // known.
+    std::function<int(const std::u16string& printer)> maxCopies;
+    // More copies were typed than the printer makes: they are held at the
+    // limit (the owner tells the user).
+    std::function<void(int limit)> copiesLimited;
+};
 
 // Shows the dialog modally with the page titled pageTitle and the colour
 // names; IDOK once accepted (the fields hold the choice) or IDCANCEL.
 // Headless: IDCANCEL without showing anything.
 int QelShowPrintSheetDialog(HWND owner, const std::u16string& pageTitle,
                             const std::u16string (&colorNames)[3], QelPrintSheetFields& fields,
-                            const QelPrintSheetStates& states, const QelPrintSheetAccept& accept);
+                            const QelPrintSheetHooks& hooks);

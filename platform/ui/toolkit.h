@@ -122,8 +122,7 @@ public:
     virtual void AddRecentDocument(const std::u16string& path) = 0;
     virtual int ShowPrintSheetDialog(HWND owner, const std::u16string& pageTitle,
                                      const std::u16string (&colorNames)[3], QelPrintSheetFields& fields,
-                                     const QelPrintSheetStates& states,
-                                     const QelPrintSheetAccept& accept) = 0;
+                                     const QelPrintSheetHooks& hooks) = 0;
 
     // The desktop's clipboard behind the process's clipboard (one bridge for
     // the life of the process).
@@ -182,6 +181,8 @@ public:
     // task bar), from pictures of several sizes; false when none can be read.
     virtual bool SetDefaultWindowIcons(const std::vector<std::string>& pngFiles) = 0;
     virtual void Resize(QelWindowLayer::Window* w, int width, int height) = 0;
+    // The smallest client size the user may give the window.
+    virtual void SetMinClientSize(QelWindowLayer::Window* w, int width, int height) = 0;
     virtual void QueueDraw(QelWindowLayer::Window* w, const RECT* rect) = 0;
     virtual void MakeSplash(QelWindowLayer::Window* w, int x, int y) = 0;
     virtual void Place(QelWindowLayer::Window* w, const RECT& rect) = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/base/convert.h"
 #include "platform/ui/toolkit.h"
+#include "platform/win/window.h"
 
 #include <algorithm>
 #include <climits>
@@ -112,7 +113,7 @@ std::vector<std::string> QelHeadlessMessageBoxTexts()
     return g_headlessTexts;
 }
 
-int QelMessageBox(HWND, const WCHAR* text, const WCHAR* caption, UINT type)
+int QelMessageBox(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type)
 {
     // Button labels may follow the text, each after a tab.
     std::string body = QelUtf16ToUtf8(text ? text : u"");
@@ -143,8 +144,11 @@ int QelMessageBox(HWND, const WCHAR* text, const WCHAR* caption, UINT type)
         return QelDefaultMessageBoxAnswer(type);
     }
     const ButtonSet set = buttonsOf(type);
+    // The owner takes no input while the box stands, and hears of it.
+    const bool ownerWasDisabled = owner && ::EnableWindow(owner, FALSE);
     const int response =
         QelUiWidgetToolkit()->RunMessageBox(body, title, labels, set.answers, set.count, type);
+    if (owner && !ownerWasDisabled) (void)::EnableWindow(owner, TRUE);
     if (response > 0) return response;
     // Closed without a button: Cancel where there is one.
     for (int i = 0; i < set.count; ++i)

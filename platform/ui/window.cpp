@@ -159,7 +159,12 @@ public:
         }
         return nullptr;
     }
-    HWND Owner(HWND) override { return nullptr; }
+    HWND Owner(HWND window) override
+    {
+        // A tool window's owner, while it still exists.
+        Window* w = Find(window);
+        return w && w->toolOwnerHandle && Find(w->toolOwnerHandle) ? w->toolOwnerHandle : nullptr;
+    }
     HWND LastActivePopup(HWND) override { return nullptr; }
     std::u16string ClassName(HWND window) override
     {
@@ -169,7 +174,7 @@ public:
     LONG Style(HWND window) override
     {
         Window* w = Find(window);
-        return w ? LONG(w->style | (w->visible ? WS_VISIBLE : 0)) : 0;
+        return w ? LONG(w->style | (w->visible ? WS_VISIBLE : 0) | (w->disabled ? WS_DISABLED : 0)) : 0;
     }
     LONG ExStyle(HWND window) override
     {
@@ -182,7 +187,9 @@ public:
         if (!w) return FALSE;
         const bool wasDisabled = w->disabled;
         w->disabled = enable == FALSE;
-        if (w->window) QelUiWidgetToolkit()->EnableWindow(w, enable != FALSE);
+        if (w->window) (void)QelUiWidgetToolkit()->EnableWindow(w, enable != FALSE);
+        // The window hears of a change of its state, as it does elsewhere.
+        if (wasDisabled != w->disabled && !w->destroying) Deliver(w, WM_ENABLE, enable ? TRUE : FALSE, 0);
         return wasDisabled ? TRUE : FALSE;
     }
     BOOL Update(HWND window) override
@@ -319,6 +326,15 @@ HWND QelCreateWindow(const QelWindowCreate& create)
         DestroyWindow(Handle(w));
         return nullptr;
     }
+    // The smallest size the window may be dragged to.
+    if (Find(Handle(w)) && !w->menuPopup) {
+        MINMAXINFO limits{};
+        Deliver(w, WM_GETMINMAXINFO, 0, LPARAM(&limits));
+        w->minWidth = std::max(0, int(limits.ptMinTrackSize.x));
+        w->minHeight = std::max(0, int(limits.ptMinTrackSize.y));
+        if ((w->minWidth || w->minHeight) && w->window)
+            QelUiWidgetToolkit()->SetMinClientSize(w, w->minWidth, w->minHeight);
+    }
     return Handle(w);
 }
 
@@ -418,6 +434,12 @@ BOOL QelSetWindowProc(HWND window, IQelWindowProc* proc)
     return TRUE;
 }
 
+BOOL IsWindowEnabled(HWND window)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    return w && !w->disabled ? TRUE : FALSE;
+}
+
 BOOL IsWindowVisible(HWND window)
 {
     QelWindowLayer::Window* w = QelWindowLayer::Find(window);
@@ -511,6 +533,9 @@ BOOL QelSetClientSize(HWND window, int width, int height)
         QelUiWidgetToolkit()->Resize(w, width, height);
         return TRUE;
     }
+    // As the window system does, the size stops at the window's minimum.
+    width = std::max(width, w->minWidth);
+    height = std::max(height, w->minHeight);
     if (w->width == width && w->height == height) return TRUE;
     w->width = width;
     w->height = height;
@@ -812,6 +837,10 @@ namespace QelWindowCursors {
 // like the windows.
 QelNoDestructor<std::map<const Cursor*, std::unique_ptr<Cursor>>> g_cursors;
 std::map<QelWindowLayer::Window*, HCURSOR> g_windowCursors;
+// The pointer shape every window shows while the program is busy, and how
+// many asked for it.
+HCURSOR g_busyCursor = nullptr;
+int g_busyDepth = 0;
 
 } // namespace QelWindowCursors
 
@@ -878,9 +907,50 @@ BOOL QelSetWindowCursor(HWND window, HCURSOR cursor)
     const auto it = g_windowCursors.find(w);
     const bool same = it != g_windowCursors.end() && it->second == cursor;
     g_windowCursors[w] = cursor;
-    if (same) return TRUE;
+    // While the program is busy the busy shape stays; the window's own comes
+    // back when it ends.
+    if (same || g_busyDepth > 0) return TRUE;
     if (w->area) QelUiWidgetToolkit()->SetAreaCursor(w, cursor);
     return TRUE;
+}
+
+int QelSwipeGestureKind(double velocityX, double velocityY)
+{
+    // Slower than this a finger is dragging, not swiping.
+    constexpr double kMinimumSpeed = 300.0;
+    const double ax = velocityX < 0 ? -velocityX : velocityX, ay = velocityY < 0 ? -velocityY : velocityY;
+    if (!(ax >= kMinimumSpeed || ay >= kMinimumSpeed)) return -1;
+    if (ax >= ay) return velocityX > 0 ? 0 : 1;
+    return velocityY < 0 ? 2 : 3;
+}
+
+void QelBeginBusyCursor(HCURSOR cursor)
+{
+    using namespace QelWindowCursors;
+    ++g_busyDepth;
+    g_busyCursor = cursor;
+    for (const auto& [key, w] : QelWindowLayer::Windows())
+        if (w && w->area && !w->destroying) QelUiWidgetToolkit()->SetAreaCursor(w.get(), cursor);
+}
+
+void QelEndBusyCursor()
+{
+    using namespace QelWindowCursors;
+    if (g_busyDepth == 0 || --g_busyDepth > 0) return;
+    g_busyCursor = nullptr;
+    for (const auto& [key, w] : QelWindowLayer::Windows()) {
+        if (!w || !w->area || w->destroying) continue;
+        const auto own = g_windowCursors.find(w.get());
+        if (own != g_windowCursors.end())
+            QelUiWidgetToolkit()->SetAreaCursor(w.get(), own->second);
+        else
+            QelUiWidgetToolkit()->ResetAreaCursor(w.get());
+    }
+}
+
+HCURSOR QelGetBusyCursor()
+{
+    return QelWindowCursors::g_busyDepth > 0 ? QelWindowCursors::g_busyCursor : nullptr;
 }
 
 HCURSOR QelGetWindowCursor(HWND window)

@@ -51,6 +51,7 @@ public:
 
 constexpr DWORD WS_THICKFRAME = 0x00040000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_DISABLED = 0x08000000;
 constexpr DWORD WS_CAPTION = 0x00C00000;
 constexpr DWORD WS_EX_WINDOWEDGE = 0x00000100;
 
@@ -96,6 +97,8 @@ BOOL DestroyWindow(HWND window);
 // Replaces the window's procedure (null: messages are dropped).
 BOOL QelSetWindowProc(HWND window, IQelWindowProc* proc);
 [[nodiscard]] BOOL IsWindowVisible(HWND window);
+// Whether the window takes input (EnableWindow); FALSE for no window.
+[[nodiscard]] BOOL IsWindowEnabled(HWND window);
 // SW_HIDE, SW_SHOW, SW_SHOWNORMAL, SW_RESTORE, SW_SHOWMAXIMIZED; whether the
 // window was visible before.
 BOOL ShowWindow(HWND window, int command);
@@ -270,6 +273,18 @@ BOOL QelDestroyCursor(HCURSOR cursor);
 BOOL QelSetWindowCursor(HWND window, HCURSOR cursor);
 // The shape last set for the window (null when none or hidden).
 HCURSOR QelGetWindowCursor(HWND window);
+// The kind of a swipe of the velocity (pixels per second, y downwards), as
+// WM_QEL_SWIPE carries it: 0 to the right, 1 to the left, 2 upwards, 3
+// downwards; -1 for a move too slow to be a swipe.
+int QelSwipeGestureKind(double velocityX, double velocityY);
+
+// While the program is busy every window shows the busy shape, whatever
+// shape it sets meanwhile; each begin is ended once, and at the last end
+// the windows show their own shapes again.
+void QelBeginBusyCursor(HCURSOR cursor);
+void QelEndBusyCursor();
+// The busy shape shown now; null while the program is not busy.
+HCURSOR QelGetBusyCursor();
 // Where the pointer stands, in the window's client pixels; FALSE without a
 // display or a shown window.
 [[nodiscard]] BOOL QelGetCursorClientPos(HWND window, POINT* point);

@@ -15,6 +15,7 @@
 struct _cairo;         // cairo_t
 struct _cairo_surface; // cairo_surface_t
 struct _GtkWidget;     // GtkWidget
+struct _GtkGesture;    // GtkGesture
 struct _GdkCursor;     // GdkCursor
 
 namespace QelWindowLayer {
@@ -34,6 +35,13 @@ struct Window
     bool visible = false;
     bool disabled = false;
     bool destroying = false;
+    // The smallest client size the window asked for (WM_GETMINMAXINFO).
+    int minWidth = 0;
+    int minHeight = 0;
+    // Where the window system last placed the window (WM_MOVE).
+    bool moved = false;
+    int movedX = 0;
+    int movedY = 0;
     bool menuPopup = false;
     bool noActivate = false;
     Window* toolOwner = nullptr;
@@ -49,6 +57,10 @@ struct Window
     // holds the controls that take typed text.
     _GtkWidget* overlay = nullptr;
     _GtkWidget* controlLayer = nullptr;
+    // The swipes of one finger on a touch screen and of three on a
+    // touchpad, which become WM_QEL_SWIPE.
+    _GtkGesture* touchSwipe = nullptr;
+    _GtkGesture* padSwipe = nullptr;
     // The tooltip over the client area and the client rectangle it belongs
     // to (empty: the whole area).
     std::string tooltip;

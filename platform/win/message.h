@@ -21,14 +21,20 @@ constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_MOVE = 0x0003;
 constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_ACTIVATE = 0x0006;
+// WM_ACTIVATE's low word of wParam.
+constexpr WORD WA_INACTIVE = 0;
+constexpr WORD WA_ACTIVE = 1;
+constexpr WORD WA_CLICKACTIVE = 2;
 constexpr UINT WM_SETFOCUS = 0x0007;
 constexpr UINT WM_KILLFOCUS = 0x0008;
+constexpr UINT WM_ENABLE = 0x000A;
 constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
+constexpr UINT WM_SYSCOLORCHANGE = 0x0015;
 // A press of the mouse over a window that is not active: the window answers
 // whether it becomes active (MA_ACTIVATE) or not (MA_NOACTIVATE).
 constexpr UINT WM_MOUSEACTIVATE = 0x0021;
@@ -37,6 +43,16 @@ constexpr LRESULT MA_NOACTIVATE = 3;
 constexpr UINT WM_CANCELMODE = 0x001F;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_GETMINMAXINFO = 0x0024;
+// WM_GETMINMAXINFO's lParam: the window fills in the smallest client size
+// the user may drag it to (ptMinTrackSize); zero leaves it free.
+struct MINMAXINFO
+{
+    POINT ptReserved{};
+    POINT ptMaxSize{};
+    POINT ptMaxPosition{};
+    POINT ptMinTrackSize{};
+    POINT ptMaxTrackSize{};
+};
 constexpr UINT WM_NCDESTROY = 0x0082;
 constexpr UINT WM_NCMOUSEMOVE = 0x00A0;
 constexpr UINT WM_KEYDOWN = 0x0100;
@@ -55,6 +71,10 @@ constexpr UINT WM_GESTURENOTIFY = 0x011A;
 // Alt with a character in a window that has no menu: the frame opens the
 // menu of that mnemonic.
 constexpr UINT WM_MENUCHAR = 0x0120;
+// The window layer's own message for a swipe of fingers over the window
+// (touch screen or touchpad); wParam is its kind (QelSwipeGestureKind). It is
+// not a WM_GESTURE: pans and zooms carry their record there.
+constexpr UINT WM_QEL_SWIPE = 0x011B;
 // Sent by a modal loop when it has nothing to do (never restarts idle work).
 constexpr UINT WM_SYSTIMER = 0x0118;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
@@ -63,6 +83,7 @@ constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_RBUTTONUP = 0x0205;
+constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
 constexpr UINT WM_MOUSELEAVE = 0x02A3;

@@ -5,9 +5,11 @@
 #include "foundation/print/printerinfo.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/print/printdc.h"
+#include "platform/print/printer.h"
 #include "platform/ui/printsheetdialog.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
+#include "print/dialog/layoutpicture.h"
 #include "print/printercache.h"
 #include "print/printproperty.h"
 
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr UINT kPrintSheetRangeMessage = 9817;
+constexpr UINT kPrintSheetCopiesMessage = 9836;
 constexpr UINT kPrintSheetPageTitle = 9847;
 constexpr int kPrintSheetRangeLimit = 256;
 constexpr DWORD kPrintSheetCommandSetId = 12417;
@@ -153,6 +156,28 @@ int PrintLayoutImageIndex(int perPageEntry, bool orderAcross, bool notesLandscap
     return k < 12 ? k : k % 2 ? k - 1 : k + 1;
 }
 
+int PrintMaxCopies(const WCHAR* printer)
+{
+    return DeviceCapabilitiesW(printer, nullptr, DC_COPIES, nullptr, nullptr);
+}
+
+bool LimitPrintCopies(const WCHAR* printer, int& copies)
+{
+    const int most = printer && *printer ? PrintMaxCopies(printer) : -1;
+    if (most <= 0 || copies <= most) return false;
+    TellPrintCopiesLimit();
+    copies = std::min(most, 9999);
+    return true;
+}
+
+void TellPrintCopiesLimit()
+{
+    const UINT type = MB_OK | MB_ICONINFORMATION;
+    if (GetPresetMessageBoxAnswer(type)) return;
+    QelLoadProgramStringTable();
+    RuzuResourceMessageBox(type, QelGetProgramInstance(), kPrintSheetCopiesMessage);
+}
+
 PrintWhatControlStates PrintWhatStates(const PrintPageControls& controls)
 {
     PrintWhatControlStates states;
@@ -278,7 +303,18 @@ PropertySheetResult RunPrintSheetWindow(CZorPrintSheet& sheet)
         const PrintWhatControlStates s = PrintWhatStates(probe);
         return unsigned(s.perPage) | unsigned(s.order) << 1 | unsigned(s.noteLines) << 2;
     };
-    const QelPrintSheetAccept accept = [&](QelPrintSheetFields& f) {
+    QelPrintSheetHooks hooks;
+    hooks.states = states;
+    hooks.layoutPicture = [&page](const QelPrintSheetFields& f) {
+        return DrawPrintLayoutPicture(
+            PrintLayoutImageIndex(f.perPageEntry, f.orderAcross, page.notesLandscape), f.noteLines);
+    };
+    hooks.maxCopies = [](const std::u16string& printer) { return PrintMaxCopies(printer.c_str()); };
+    hooks.copiesLimited = [](int) { TellPrintCopiesLimit(); };
+    hooks.accept = [&](QelPrintSheetFields& f) {
+        // More copies than the printer makes: held at its limit, and the
+        // dialog stays open to show them.
+        if (LimitPrintCopies(f.printer.c_str(), f.copies)) return false;
         PrintPageControls& out = page.controls;
         // A file chosen in the dialog is printed by the PDF file printer.
         out.printer = f.printer.empty() && !f.outputFile.empty() ? CQelStringW(kQelPdfPrinterName)
@@ -306,8 +342,8 @@ PropertySheetResult RunPrintSheetWindow(CZorPrintSheet& sheet)
         out.preset348 = f.preset348;
         return sheet.Ok() == kSheetOk;
     };
-    const int answer = QelShowPrintSheetDialog(nullptr, std::u16string(page.GetTitle().GetString()), colors,
-                                               fields, states, accept);
+    const int answer =
+        QelShowPrintSheetDialog(nullptr, std::u16string(page.GetTitle().GetString()), colors, fields, hooks);
     if (answer == IDOK) return kSheetOk;
     sheet.Cancel();
     return kSheetCancel;

@@ -55,6 +55,16 @@ bool IsPrintRangeTextValid(const CQelStringW& text, int first, int count);
 // stored.
 int PrintLayoutImageIndex(int perPageEntry, bool orderAcross, bool notesLandscape);
 
+// The most copies the printer makes of a job (its print system says so);
+// 0 or less when it does not say.
+int PrintMaxCopies(const WCHAR* printer);
+// The message that more copies were asked for than the printer makes (none
+// while a preset answer stands in for message boxes).
+void TellPrintCopiesLimit();
+// Copies above the printer's most are lowered to it and the user is told;
+// true when they were.
+bool LimitPrintCopies(const WCHAR* printer, int& copies);
+
 // Which controls the print-what choice enables.
 struct PrintWhatControlStates
 {

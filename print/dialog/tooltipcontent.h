@@ -69,6 +69,8 @@ public:
     // section or no style.
     const CommandTooltip* Find(UINT command);
     size_t CachedCount() const { return m_cache.size(); }
+    // Lets every built record go (the shortcuts they show changed).
+    void DropCache() { m_cache.clear(); }
 
     static constexpr size_t kCacheSize = 100;
 

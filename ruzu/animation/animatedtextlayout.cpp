@@ -66,8 +66,7 @@ void LayOutPageAnimatedText(CZorRuzuPage& page)
         shape->GetId(&id);
         // A text that first enters waits hidden for its effect.
         const AnimationEvent* first = timeline ? timeline->FindEventOfShape(id) : nullptr;
-        int effectClass = 0;
-        const bool hidden = first && first->property.GetEffectClass(&effectClass) && effectClass == 1;
+        const bool hidden = first && EventStartsHidden(*first);
         for (int i = before; i < list.Count(); ++i)
             if (CZorTextAnimationContainer* container = list.ContainerAt(i))
                 SetAllUnitsVisible(*container, hidden ? 0 : 1);

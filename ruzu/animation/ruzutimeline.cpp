@@ -113,6 +113,7 @@ int PrepareSlideTimeline(CZorBaseSlide& slide, AnimationTimeline& timeline,
     std::vector<std::pair<AnimationGroup*, AnimationEvent*>> doomed;
     for (int g = 0; g < timeline.GroupCount(); ++g) {
         AnimationGroup* group = timeline.GroupAt(g);
+        bool retime = false;
         for (int e = 0; e < group->EventCount(); ++e) {
             AnimationEvent* event = group->EventAt(e);
             if (!event) continue;
@@ -132,6 +133,29 @@ int PrepareSlideTimeline(CZorBaseSlide& slide, AnimationTimeline& timeline,
                 bag.buildIndex = entry->buildIndex;
                 changed = true;
             }
+            // A font effect plays on the text alone, a fill or line colour
+            // effect on the shape with its background.
+            if (IsFontAnimation(event->animationId, catalog)) {
+                changed |= entry->flag1 != 0 || entry->animBg != 0;
+                entry->flag1 = 0;
+                entry->animBg = 0;
+            } else if (entry->flag1 == 0) {
+                entry->flag1 = 1;
+                changed = true;
+            }
+            if ((IsFillColorAnimation(event->animationId, catalog) ||
+                 IsLineColorAnimation(event->animationId, catalog)) &&
+                entry->animBg != 1) {
+                entry->animBg = 1;
+                changed = true;
+            }
+            // An instant effect that follows the previous one plays with it.
+            if (AnimationHasOptions(event->animationId, catalog) && event->startType == 1 &&
+                (bag.IsDurationMode1() || bag.IsDurationMode2())) {
+                event->startType = 2;
+                retime = true;
+                changed = true;
+            }
             if (IsFontNameAnimation(event->animationId, catalog)) ResolveEffectFont(bag);
             if (entry->build == 3 || bag.paragraphIndex >= 0)
                 ApplyIteratedTiming(*group, *event, text, catalog);
@@ -147,6 +171,7 @@ int PrepareSlideTimeline(CZorBaseSlide& slide, AnimationTimeline& timeline,
                 }
             }
         }
+        if (retime) group->Recompute();
     }
     // Effects on paragraphs the text no longer has go, and groups left
     // without an effect with them.
@@ -179,7 +204,70 @@ bool PreparePageSlide(CZorRuzuPage& page)
     return true;
 }
 
+// The event is the text half of a split already made: its body half, the
+// same effect on the same shape and build playing the shape as a whole,
+// stands right before it.
+bool IsSecondHalf(const AnimationGroup& group, int index)
+{
+    const AnimationEvent* event = group.EventAt(index);
+    const AnimationEvent* before = index > 0 ? group.EventAt(index - 1) : nullptr;
+    return event && before && before->property.animateShape == 1 && event->property.animateShape == 0 &&
+           before->shapeId == event->shapeId && before->animationId == event->animationId &&
+           before->property.buildIndex == event->property.buildIndex;
+}
+
 } // namespace RuzuTimelineImpl
+
+bool SplitTextBuildEvents(CZorRuzuShapeContainer& shapes, AnimationTimeline& timeline)
+{
+    using namespace RuzuTimelineImpl;
+    bool split = false;
+    // The text half of the last split, over every group.
+    const AnimationEvent* lastSecond = nullptr;
+    for (int g = 0; g < timeline.GroupCount(); ++g) {
+        AnimationGroup* group = timeline.GroupAt(g);
+        // Trigger sequences are left as they are.
+        if (!group || group->triggerKind == AnimationGroup::kShapeTrigger) continue;
+        for (int e = 0; e < group->EventCount(); ++e) {
+            AnimationEvent* event = group->EventAt(e);
+            if (!event) continue;
+            const AnimationEventProperty& bag = event->property;
+            IAnimationShape* shape = shapes.FindShape(event->shapeId, 0);
+            const auto* ruzu = static_cast<const CZorRuzuShape*>(shape);
+            const ShapeBuildEntry* entry = timeline.FindShapeEntry(event->shapeId, bag.buildIndex);
+            int mode = 0;
+            double interval = 0.0;
+            // A text built unit by unit with its shape, the shape drawing a
+            // fill or a line: the shape comes first as a whole in the base
+            // duration, then its text unit by unit.
+            const bool splits = ruzu && !ruzu->IsMasterShape() && ruzu->HasAnimatableText() && entry &&
+                                bag.animateShape == 0 && !IsSecondHalf(*group, e) && bag.GetTextUnit(&mode) &&
+                                mode != 0 && entry->build == 3 && entry->animBg &&
+                                !(ruzu->HasNoFill() && ruzu->HasNoLine()) && bag.GetUnitDelay(&interval) &&
+                                interval != 0.0;
+            if (!splits) continue;
+            // The body half goes in front; the effect itself becomes the text
+            // half, which follows it.
+            auto first = std::make_unique<AnimationEvent>(*event);
+            first->duration = bag.unitDuration;
+            first->property.animateShape = 1;
+            if (lastSecond && event->startType == 1) first->begin = lastSecond->begin + lastSecond->duration;
+            if (lastSecond && event->startType == 2) first->begin = lastSecond->begin;
+            const int firstEnd = first->begin + first->duration;
+            event->property.animateShape = 0;
+            event->begin =
+                lastSecond && event->startType == 2 ? lastSecond->begin + lastSecond->duration : firstEnd;
+            event->startType = 1;
+            event->delay = 0;
+            lastSecond = event;
+            if (!group->InsertEventAt(e, std::move(first))) continue;
+            ++e;
+            split = true;
+        }
+        if (split) group->Recompute();
+    }
+    return split;
+}
 
 void BuildRuzuTimeline(CZorRuzuMarker& marker)
 {
@@ -189,6 +277,10 @@ void BuildRuzuTimeline(CZorRuzuMarker& marker)
     // shapes were made for.
     page->SetRuzuShapes(BuildRuzuPageShapes(page));
     LayOutPageAnimatedText(*page);
+    CZorSlidePage* slide = page->GetSlidePage();
+    auto* timeline = slide ? dynamic_cast<AnimationTimeline*>(slide->GetTimeline()) : nullptr;
+    CZorRuzuShapeContainer* shapes = page->GetRuzuShapes();
+    if (timeline && shapes && shapes->CountTextShapes() > 0) SplitTextBuildEvents(*shapes, *timeline);
 }
 
 std::unique_ptr<CZorRuzuShapeContainer> BuildRuzuShapesAhead(CZorRuzuPage* page)

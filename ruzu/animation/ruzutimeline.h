@@ -42,6 +42,14 @@ void BuildRuzuTimeline(CZorRuzuMarker& marker);
 int PrepareSlideTimeline(CZorBaseSlide& slide, AnimationTimeline& timeline,
                          const IShapeAnimationCatalog* catalog = nullptr);
 
+// A text built word by word or letter by letter together with its shape
+// (a whole build with its background) on a shape that draws a fill or a
+// line: each such effect plays in two halves, the shape with its text as a
+// whole over the base duration, then the text unit by unit after it. Their
+// groups are timed again. A split already made is not split again; true
+// when an effect was split.
+bool SplitTextBuildEvents(CZorRuzuShapeContainer& shapes, AnimationTimeline& timeline);
+
 // The length of an effect that builds text unit by unit: mode 0 (all at
 // once) the base duration, 1 by word (words units), 2 by letter (letters
 // units), each unit starting the interval after the one before (seconds

@@ -12,6 +12,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sys/stat.h>
 
 namespace Stsa {
@@ -103,6 +104,18 @@ int CZorMultiMediaAdaptor::SetVolume(int volume)
     return m_player->SetVolume(double(std::clamp(volume, 0, 100)) / 100.0) ? 1 : 0;
 }
 
+int CZorMultiMediaAdaptor::GetBalance(int* balance)
+{
+    if (!balance || !m_player->IsOpen() || !m_player->CanSetBalance()) return 0;
+    *balance = int(std::lround(m_player->GetBalance() * 100.0));
+    return 1;
+}
+
+int CZorMultiMediaAdaptor::SetBalance(int balance)
+{
+    return m_player->SetBalance(double(std::clamp(balance, -100, 100)) / 100.0) ? 1 : 0;
+}
+
 bool CZorMultiMediaAdaptor::SetWindowPosition(const RECT& rect)
 {
     if (!m_parent) return false;
@@ -139,6 +152,12 @@ void CZorMultiMediaAdaptor::PaintPicture(HDC dc, HWND window)
 int CZorFlashAdaptor::GetVolume(int* volume)
 {
     if (volume) *volume = 0;
+    return 0;
+}
+
+int CZorFlashAdaptor::GetBalance(int* balance)
+{
+    if (balance) *balance = 0;
     return 0;
 }
 
@@ -321,7 +340,11 @@ bool PlayShapeMedia(CZorRuzuShape& shape, int type, const CQelStringW& path, IZo
     if (kind == kZorMediaAudio) {
         entry = manager->PlayMedia(ZorPlayRequest{loop, loop ? 1 : 0, kind}, file);
     } else if (kind != 0) {
-        const RECT area = view.PageRectToWindowRect(shape.GetBounds());
+        // The movie plays in the frame of the shape's form (its shadow or
+        // glow left out).
+        RECT frame{};
+        if (!shape.GetWorldBounds(&frame)) frame = shape.GetBounds();
+        const RECT area = view.PageRectToWindowRect(frame);
         entry = manager->PlayMediaInWindow(ZorPlayRequest{loop, 0, kind}, file, view.GetMediaWindow(), area);
     }
     if (!entry) return false;

@@ -70,6 +70,10 @@ public:
     virtual bool IsPlayOnce() const = 0;
     virtual int GetVolume(int* volume) = 0;
     virtual int SetVolume(int volume) = 0;
+    // The sound's balance, -100 (left) to 100 (right); 0 when the medium
+    // cannot place its sound.
+    virtual int GetBalance(int* balance) = 0;
+    virtual int SetBalance(int balance) = 0;
     virtual void SetLoop(int loop) = 0;
     virtual void SetEventSink(IQelMediaEvent* sink) = 0;
     virtual void ClearEventSink() = 0;
@@ -95,6 +99,8 @@ public:
     bool IsPlayOnce() const override { return m_loop == 0; }
     int GetVolume(int* volume) override;
     int SetVolume(int volume) override;
+    int GetBalance(int* balance) override;
+    int SetBalance(int balance) override;
     void SetLoop(int loop) override { m_loop = loop; }
     void SetEventSink(IQelMediaEvent* sink) override { m_sink = sink; }
     void ClearEventSink() override { m_sink = nullptr; }
@@ -125,6 +131,8 @@ public:
     bool IsPlayOnce() const override { return m_loop == 0; }
     int GetVolume(int* volume) override;
     int SetVolume(int) override { return 0; }
+    int GetBalance(int* balance) override;
+    int SetBalance(int) override { return 0; }
     void SetLoop(int loop) override { m_loop = loop; }
     void SetEventSink(IQelMediaEvent*) override {}
     void ClearEventSink() override {}

@@ -8,6 +8,8 @@
 #include "ruzu/render/ruzuhittest.h"
 #include "ruzu/render/ruzushapecontainer.h"
 
+#include <functional>
+
 namespace Stsa {
 
 RuzuPageMedia::RuzuPageMedia(IZorRuzuMediaView& view, IZorRuzuPageMediaView& pages)
@@ -58,10 +60,19 @@ std::vector<int> RuzuPageMedia::ShapesWithMedia() const
     CZorRuzuPage* page = m_view.GetMediaPage();
     CZorRuzuShapeContainer* shapes = page ? page->GetRuzuShapes() : nullptr;
     if (!shapes) return ids;
-    for (const std::unique_ptr<CZorRuzuShape>& shape : shapes->GetShapes()) {
+    // A group is not acted on itself: its members are, down to the shapes.
+    std::function<void(CZorRuzuShape*)> visit = [&](CZorRuzuShape* shape) {
+        if (!shape) return;
+        if (shape->GetChildCount() > 0) {
+            for (int i = 0; i < shape->GetChildCount(); ++i)
+                visit(shape->GetChild(i));
+            return;
+        }
         int id = 0;
-        if (shape && shape->GetMediaEntry() && shape->GetId(&id)) ids.push_back(id);
-    }
+        if (shape->GetMediaEntry() && shape->GetId(&id)) ids.push_back(id);
+    };
+    for (const std::unique_ptr<CZorRuzuShape>& shape : shapes->GetShapes())
+        visit(shape.get());
     return ids;
 }
 

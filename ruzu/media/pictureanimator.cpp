@@ -95,15 +95,8 @@ void RuzuPictureAnimator::PreparePictures(CZorRuzuPage* page)
     m_timers.clear();
     CZorSlidePage* slide = page ? page->GetSlidePage() : nullptr;
     if (!slide) return;
-    if (std::unique_ptr<SlideBackground> background = slide->GetBackground()) {
-        const Qel::Memory::SharePtr<Qel::Shape::Theme> theme = slide->GetTheme();
-        const Qel::Memory::UniquePtr<Qel::Shape::Brush> brush = background->ResolveBrush(theme.Get());
-        if (const auto* image = dynamic_cast<const Qel::Shape::ImageBrush*>(brush.Get())) {
-            const auto source = image->GetImageSource();
-            if (source.Get() && source->GetFrameCount() > 1)
-                AddBackgroundPicture(source, PagePixels(page->GetWidth()), PagePixels(page->GetHeight()));
-        }
-    }
+    if (const auto source = page->GetAnimatedBackgroundImage(); source.Get())
+        AddBackgroundPicture(source, PagePixels(page->GetWidth()), PagePixels(page->GetHeight()));
     CZorRuzuShapeContainer* shapes = page->GetRuzuShapes();
     if (!shapes) return;
     for (const std::unique_ptr<CZorRuzuShape>& shape : shapes->GetShapes()) {

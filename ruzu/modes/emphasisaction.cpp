@@ -59,7 +59,9 @@ CZorRuzuShape* CZorRuzuEmphasisAction::EmphasisHitTest(POINT client, int* paragr
     const auto& shapes = page->GetRuzuShapes()->GetShapes();
     for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
         CZorRuzuShape& shape = **it;
-        if (shape.IsMasterShape()) continue;
+        // A shape an effect plays on lets the pointer through to the ones
+        // below it.
+        if (shape.IsMasterShape() || shape.IsHitTestSuppressed()) continue;
         int hit = -1;
         if (HitTestRuzuShapeOnPage(*page, *surface, m_view->GetEditorZoom(), shape, point, &hit)) {
             if (paragraph) *paragraph = hit;

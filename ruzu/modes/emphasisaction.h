@@ -41,7 +41,8 @@ public:
     void DrawEmphasis(HDC dc);
     // The topmost shape under the point (shown or not: a hidden shape on top
     // blocks the ones below, but a paragraph of a built text that has not
-    // appeared does not), skipping master shapes; null when none.
+    // appeared does not), skipping master shapes and shapes an effect plays
+    // on; null when none.
     CZorRuzuShape* EmphasisHitTest(POINT client, int* paragraph);
     // The shape emphasised now; null when none, or when the page's shapes
     // were made anew since.

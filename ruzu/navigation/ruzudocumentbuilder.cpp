@@ -1,8 +1,10 @@
 #include "ruzu/navigation/ruzudocumentbuilder.h"
 
+#include "document/pages/docpages.h"
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
 #include "document/pages/slidepage.h"
+#include "formats/marker/izormarker.h"
 #include "ruzu/navigation/ruzupage.h"
 
 namespace Stsa {
@@ -121,6 +123,38 @@ std::unique_ptr<CZorRuzuDocument> BuildRuzuDocument(const RuzuSlideList& slides,
     auto endPage = std::make_unique<CZorRuzuPage>(Qel::Memory::SharePtr<CZorSlidePage>(), width, height);
     return std::make_unique<CZorRuzuDocument>(title, path, std::move(pages), std::move(endPage),
                                               BuildRuzuSlideRange(properties, presentation, slides));
+}
+
+std::unique_ptr<CZorRuzuDocument> BuildCustomRuzuDocument(const RuzuSlideList& slides,
+                                                          const CQelStringW& title, const CQelStringW& path,
+                                                          float width, float height, const CustomRuzu* custom)
+{
+    std::vector<std::unique_ptr<CZorRuzuPage>> pages;
+    for (UINT i = 0; i < slides.GetCount(); ++i)
+        if (const Qel::Memory::SharePtr<CZorSlidePage> slide = slides.GetAt(i); slide.Get())
+            pages.push_back(std::make_unique<CZorRuzuPage>(slide, width, height));
+    auto endPage = std::make_unique<CZorRuzuPage>(Qel::Memory::SharePtr<CZorSlidePage>(), width, height);
+    return std::make_unique<CZorRuzuDocument>(title, path, std::move(pages), std::move(endPage),
+                                              BuildCustomRuzuRange(slides, custom));
+}
+
+CZorDocument* RuzuDocumentOfMarker(IZorMarker* marker)
+{
+    IZorDocument* face = marker ? marker->GetDocumentInterface() : nullptr;
+    return face ? face->GetDocument() : nullptr;
+}
+
+std::unique_ptr<CZorRuzuDocument> BuildRuzuDocumentOfFrame(IZorMarker* marker)
+{
+    CZorDocument* document = RuzuDocumentOfMarker(marker);
+    PresentationModel* presentation = document ? document->GetPresentation() : nullptr;
+    PresentationProperties* properties = document ? document->GetPresentationProperties() : nullptr;
+    if (!presentation || !properties || !AsSlidePages(marker->GetPages(kZorPagesSlides))) return nullptr;
+    std::unique_ptr<CZorRuzuDocument> show = BuildRuzuDocument(presentation->GetSlides(), document->GetName(),
+                                                               document->GetPath(), presentation, properties);
+    if (!properties->GetThemeRuzu()) properties->SetThemeRuzu(std::make_unique<ThemeRuzuSettings>());
+    if (show && properties->GetThemeRuzu()) show->SetThemeRuzuSettings(properties->GetThemeRuzu()->Clone());
+    return show;
 }
 
 std::unique_ptr<CZorRuzuDocument> BuildRuzuDocumentOfDocument(CZorDocument* document)

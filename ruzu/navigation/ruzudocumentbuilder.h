@@ -13,6 +13,7 @@
 
 class CZorDocument;
 class CZorSlidePage;
+class IZorMarker;
 class PresentationModel;
 class PresentationProperties;
 struct CustomRuzu;
@@ -42,6 +43,17 @@ BuildRuzuDocument(const RuzuSlideList& slides, const CQelStringW& title, const C
 // Title: the document's name, else the file name of its path. Null without
 // a presentation or its properties.
 [[nodiscard]] std::unique_ptr<CZorRuzuDocument> BuildRuzuDocumentOfDocument(CZorDocument* document);
+// The document of a custom show: the range lists the custom show's slides.
+[[nodiscard]] std::unique_ptr<CZorRuzuDocument>
+BuildCustomRuzuDocument(const RuzuSlideList& slides, const CQelStringW& title, const CQelStringW& path,
+                        float width, float height, const CustomRuzu* custom);
+// The document a frame shows, for a show of it alone: null unless the
+// marker's document has a presentation, its properties and its slide
+// pages. The show keeps a copy of the document's theme show settings (made
+// with their defaults and stored when missing).
+[[nodiscard]] std::unique_ptr<CZorRuzuDocument> BuildRuzuDocumentOfFrame(IZorMarker* marker);
+// The document of the marker; null without one.
+CZorDocument* RuzuDocumentOfMarker(IZorMarker* marker);
 std::vector<std::unique_ptr<CZorRuzuDocument>>
 BuildRuzuDocuments(const std::vector<CZorDocument*>& documents);
 

@@ -394,6 +394,14 @@ int CZorRuzuMarker::GoToSlide(int index)
     return 1;
 }
 
+void CZorRuzuMarker::SetSlideTransition(int index, std::unique_ptr<IZorSlideTransition> transition)
+{
+    // The page resolves as for GoToSlide; without one the settings go.
+    const RuzuPlaylistEntry* entry = m_playlist.GetEntry(m_playlist.GetPosition());
+    CZorRuzuPage* page = entry && entry->document ? entry->document->GetPageAt(index) : nullptr;
+    if (CZorSlidePage* slide = page ? page->GetSlide() : nullptr) slide->SetTransition(std::move(transition));
+}
+
 int CZorRuzuMarker::GoBack()
 {
     if (!m_previous) return 0;
@@ -464,6 +472,14 @@ int CZorRuzuMarker::GetSectionTitles(std::vector<CQelStringW>& titles) const
     return int(titles.size());
 }
 
+int CZorRuzuMarker::GetSectionPaths(std::vector<CQelStringW>& paths) const
+{
+    paths.clear();
+    for (int i = 0; i < m_playlist.GetSectionCount(); ++i)
+        paths.push_back(m_playlist.GetSection(i)->path);
+    return int(paths.size());
+}
+
 int CZorRuzuMarker::CanAutoAdvance() const
 {
     if (!m_useTimings || !m_current || !m_current->GetSlide()) return 0;
@@ -526,20 +542,12 @@ int CZorRuzuMarker::StartCustomRuzu(int customRuzuId)
     if (!presentation || customRuzuId < 0 || size_t(customRuzuId) >= presentation->GetCustomShows().size())
         return 0;
     const CustomRuzu* custom = presentation->GetCustomShows()[size_t(customRuzuId)].Get();
-    const RuzuSlideList& slides = presentation->GetSlides();
-    std::unique_ptr<RuzuSlideRange> range = BuildCustomRuzuRange(slides, custom);
-    if (!range) return 0;
-    IZorDocument* face = m_owner->GetDocumentInterface();
-    CZorDocument* source = face ? face->GetDocument() : nullptr;
-    const CQelStringW path = source ? source->GetPath() : CQelStringW();
-    const float width = float(presentation->SlideSize().cx), height = float(presentation->SlideSize().cy);
-    std::vector<std::unique_ptr<CZorRuzuPage>> pages;
-    for (UINT i = 0; i < slides.GetCount(); ++i)
-        if (const Qel::Memory::SharePtr<CZorSlidePage> slide = slides.GetAt(i); slide.Get())
-            pages.push_back(std::make_unique<CZorRuzuPage>(slide, width, height));
-    auto endPage = std::make_unique<CZorRuzuPage>(Qel::Memory::SharePtr<CZorSlidePage>(), width, height);
-    auto document = std::make_unique<CZorRuzuDocument>(custom->name, path, std::move(pages),
-                                                       std::move(endPage), std::move(range));
+    if (!custom) return 0;
+    const CZorDocument* source = RuzuDocumentOfMarker(m_owner);
+    std::unique_ptr<CZorRuzuDocument> document = BuildCustomRuzuDocument(
+        presentation->GetSlides(), custom->name, source ? source->GetPath() : CQelStringW(),
+        float(presentation->SlideSize().cx), float(presentation->SlideSize().cy), custom);
+    if (!document->GetRange()) return 0;
     RuzuRunOptions options;
     options.loop = m_playlist.GetLoop();
     options.useTimings = m_useTimings;

@@ -12,6 +12,7 @@
 #include <vector>
 
 class IZorMarker;
+class IZorSlideTransition;
 class ThemeRuzuSettings;
 
 namespace Stsa {
@@ -172,6 +173,9 @@ public:
     int GoNextHidden();
     int GoToPosition(int position);
     int GoToSlide(int index);
+    // The transition settings go to the slide of the page GoToSlide would
+    // show for the index; without such a page they are dropped.
+    void SetSlideTransition(int index, std::unique_ptr<IZorSlideTransition> transition);
     int GoBack();
     int SelectSection(int index);
     int CanGoFirst() const;
@@ -193,6 +197,8 @@ public:
     int GetSectionCount() const { return m_playlist.GetSectionCount(); }
     int GetSectionIndex() const { return m_playlist.GetSectionIndex(); }
     int GetSectionTitles(std::vector<CQelStringW>& titles) const;
+    // Every section's path, into the emptied list; their number.
+    int GetSectionPaths(std::vector<CQelStringW>& paths) const;
     const std::vector<std::unique_ptr<CZorRuzuDocument>>& GetDocuments() const { return m_documents; }
     int GetDocumentCount() override { return int(m_documents.size()); }
     // The owner's presentation's custom show, with the show's loop and

@@ -7,8 +7,11 @@
 #include "document/pages/slidepage.h"
 #include "ruzu/navigation/pageinklayer.h"
 #include "shape/form/shapeengine.h"
+#include "shape/render/imagesource.h"
 #include "shape/render/renderbrush.h"
+#include "shape/style/imagebrush.h"
 #include "shape/style/shapesurface.h"
+#include "shape/style/theme.h"
 
 #include <algorithm>
 
@@ -76,6 +79,26 @@ CQelStringW CZorRuzuPage::GetSlideTitle() const
     if (first == std::u16string::npos) return CQelStringW();
     const size_t last = text.find_last_not_of(u' ');
     return CQelStringW(text.substr(first, last - first + 1).c_str());
+}
+
+Qel::Memory::SharePtr<Qel::Shape::Render::ImageSource> CZorRuzuPage::GetAnimatedBackgroundImage() const
+{
+    CZorSlidePage* slide = m_slide.Get();
+    const std::unique_ptr<SlideBackground> background = slide ? slide->GetBackground() : nullptr;
+    if (!background) return {};
+    const Qel::Memory::SharePtr<Qel::Shape::Theme> theme = slide->GetTheme();
+    const Qel::Memory::UniquePtr<Qel::Shape::Brush> brush = background->ResolveBrush(theme.Get());
+    const auto* image = dynamic_cast<const Qel::Shape::ImageBrush*>(brush.Get());
+    Qel::Memory::SharePtr<Qel::Shape::Render::ImageSource> source =
+        image ? image->GetImageSource() : Qel::Memory::SharePtr<Qel::Shape::Render::ImageSource>();
+    return source.Get() && source->GetFrameCount() > 1
+               ? source
+               : Qel::Memory::SharePtr<Qel::Shape::Render::ImageSource>();
+}
+
+int CZorRuzuPage::HasAnimatedBackground() const
+{
+    return GetAnimatedBackgroundImage().Get() ? 1 : 0;
 }
 
 void CZorRuzuPage::DrawEndPage(Qel::Shape::Surface& surface) const

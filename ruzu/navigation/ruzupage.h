@@ -16,6 +16,9 @@ class CZorSlidePage;
 namespace Qel::Shape {
 class Surface;
 }
+namespace Qel::Shape::Render {
+class ImageSource;
+}
 
 namespace Stsa {
 
@@ -89,6 +92,11 @@ public:
     // The text of the slide's title placeholder, control characters as
     // blanks, trimmed; empty for the end page.
     CQelStringW GetSlideTitle() const;
+
+    // The picture of the slide's background fill when it has more than one
+    // frame; empty otherwise (and for the end page).
+    Qel::Memory::SharePtr<Qel::Shape::Render::ImageSource> GetAnimatedBackgroundImage() const;
+    int HasAnimatedBackground() const;
 
     // The end page: the page rectangle in black (nothing for a page with a
     // slide). The surface draws in document units.

@@ -432,15 +432,13 @@ bool RuzuFrameBuffers::BlitPageAhead(HDC dc, const CZorRuzuPage* page, const REC
 bool RuzuFrameBuffers::CaptureBeforeImage()
 {
     if (!m_frame || !m_before) return false;
-    CopyBitmapPixels(*m_before, *m_frame);
-    return true;
+    return CopyBitmapOpaque(*m_before, *m_frame);
 }
 
 bool RuzuFrameBuffers::CaptureAfterImage()
 {
     if (!m_frame || !m_after) return false;
-    CopyBitmapPixels(*m_after, *m_frame);
-    return true;
+    return CopyBitmapOpaque(*m_after, *m_frame);
 }
 
 void RuzuFrameBuffers::DrawEndPageMessage()

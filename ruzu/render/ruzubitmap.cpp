@@ -18,6 +18,19 @@ bool CopyBitmapPixels(Qel::Gdiplus::Bitmap& target, Qel::Gdiplus::Bitmap& source
     return g->DrawImage(&source, whole, whole, Unit::Pixel) == Status::Ok;
 }
 
+bool CopyBitmapOpaque(Qel::Gdiplus::Bitmap& target, Qel::Gdiplus::Bitmap& source)
+{
+    using namespace Qel::Gdiplus;
+    if (target.GetWidth() != source.GetWidth() || target.GetHeight() != source.GetHeight()) return false;
+    std::unique_ptr<Graphics> g(Graphics::FromImage(&target));
+    if (!g) return false;
+    g->SetCompositingMode(CompositingMode::SourceCopy);
+    g->Clear(0xFFFFFFFFu);
+    g->SetCompositingMode(CompositingMode::SourceOver);
+    const RectF whole{0, 0, float(source.GetWidth()), float(source.GetHeight())};
+    return g->DrawImage(&source, whole, whole, Unit::Pixel) == Status::Ok;
+}
+
 cairo_surface_t* CreateCairoPicture(Qel::Gdiplus::Bitmap& frame)
 {
     Qel::Gdiplus::BitmapData data;

@@ -46,4 +46,9 @@ _cairo_surface* CreateCairoPicture(Qel::Gdiplus::Bitmap& bitmap);
 // their sizes differ.
 bool CopyBitmapPixels(Qel::Gdiplus::Bitmap& target, Qel::Gdiplus::Bitmap& source);
 
+// Copies the whole source over the target as an opaque picture: what the
+// source leaves transparent comes out white. False (nothing copied) when
+// their sizes differ. The frames kept around a slide change are such copies.
+bool CopyBitmapOpaque(Qel::Gdiplus::Bitmap& target, Qel::Gdiplus::Bitmap& source);
+
 } // namespace Stsa

@@ -55,9 +55,8 @@ PointD ToSlidePixels(const CZorRuzuShape& shape, POINT point)
     const RECT& start = shape.GetStartBounds();
     const RECT& now = shape.GetBounds();
     double x = double(point.x), y = double(point.y);
-    const LONG startWidth = start.right - start.left, startHeight = start.bottom - start.top;
-    const double sx = startWidth > 0 ? double(now.right - now.left) / double(startWidth) : 1.0;
-    const double sy = startHeight > 0 ? double(now.bottom - now.top) / double(startHeight) : 1.0;
+    double sx = 1.0, sy = 1.0;
+    GetRuzuShapeScale(shape, &sx, &sy);
     if (sx != 0.0) x = double(now.left) + (x - double(now.left)) / sx;
     if (sy != 0.0) y = double(now.top) + (y - double(now.top)) / sy;
     return PointD{x - double(now.left - start.left), y - double(now.top - start.top)};
@@ -250,9 +249,8 @@ bool GetRuzuParagraphBounds(const CZorRuzuShape& shape, int paragraph, RECT* out
     // (moved, and scaled about its current corner).
     const RECT& start = shape.GetStartBounds();
     const RECT& now = shape.GetBounds();
-    const LONG startWidth = start.right - start.left, startHeight = start.bottom - start.top;
-    const double sx = startWidth > 0 ? double(now.right - now.left) / double(startWidth) : 1.0;
-    const double sy = startHeight > 0 ? double(now.bottom - now.top) / double(startHeight) : 1.0;
+    double sx = 1.0, sy = 1.0;
+    GetRuzuShapeScale(shape, &sx, &sy);
     auto mapX = [&](double x) { return double(now.left) + (x - double(start.left)) * sx; };
     auto mapY = [&](double y) { return double(now.top) + (y - double(start.top)) * sy; };
     *out = RECT{LONG(std::floor(mapX(left))), LONG(std::floor(mapY(top))), LONG(std::ceil(mapX(right))),
@@ -318,7 +316,9 @@ CZorRuzuShape* FindRuzuShapeAt(Qel::Shape::Surface& surface, float zoom, CZorRuz
     CZorRuzuShapeContainer* shapes = page.GetRuzuShapes();
     for (int i = shapes ? shapes->GetCount() - 1 : -1; i >= 0; --i) {
         CZorRuzuShape* shape = shapes->GetAt(i);
-        if (!shape || shape->IsMasterShape() || !IsRuzuShapeShown(page, *shape)) continue;
+        if (!shape || shape->IsMasterShape() || shape->IsHitTestSuppressed() ||
+            !IsRuzuShapeShown(page, *shape))
+            continue;
         if (HitTestRuzuShapeOnPage(page, surface, zoom, *shape, point, nullptr)) return shape;
     }
     return nullptr;
@@ -492,6 +492,13 @@ bool CollectAnimatedImages(const CZorRuzuShape& shape, RuzuHitTestImpl::ImageSou
     RuzuHitTestImpl::ImageSources found;
     RuzuHitTestImpl::FindAnimatedImages(*form, found);
     out.insert(out.end(), found.begin(), found.end());
+    return !found.empty();
+}
+
+bool FormHasAnimatedImage(Qel::Shape::Form& form)
+{
+    RuzuHitTestImpl::ImageSources found;
+    RuzuHitTestImpl::FindAnimatedImages(form, found);
     return !found.empty();
 }
 

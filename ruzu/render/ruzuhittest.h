@@ -57,8 +57,8 @@ bool IsRuzuShapeShown(CZorRuzuPage& page, const CZorRuzuShape& shape);
 bool HitTestRuzuShapeOnPage(CZorRuzuPage& page, Qel::Shape::Surface& surface, float zoom,
                             CZorRuzuShape& shape, POINT pagePoint, int* paragraph);
 
-// The topmost shown slide shape of the page under the point; null when
-// none.
+// The topmost shown slide shape of the page under the point, passing over
+// shapes an effect plays on; null when none.
 CZorRuzuShape* FindRuzuShapeAt(Qel::Shape::Surface& surface, float zoom, CZorRuzuPage& page, POINT pagePoint);
 
 // The leaf form under the point (document units): a group's members are

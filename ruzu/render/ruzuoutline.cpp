@@ -182,9 +182,9 @@ void AppendRuzuShapeMotion(Qel::Gdiplus::Matrix& matrix, const CZorRuzuShape& sh
     const float dx = float(int(float(now.left - start.left) * zoom));
     const float dy = float(int(float(now.top - start.top) * zoom));
     if (dx != 0.0f || dy != 0.0f) matrix.Translate(dx, dy, MatrixOrder::Append);
-    const LONG startWidth = start.right - start.left, startHeight = start.bottom - start.top;
-    const float sx = startWidth > 0 ? float(now.right - now.left) / float(startWidth) : 1.0f;
-    const float sy = startHeight > 0 ? float(now.bottom - now.top) / float(startHeight) : 1.0f;
+    double scaleX = 1.0, scaleY = 1.0;
+    GetRuzuShapeScale(shape, &scaleX, &scaleY);
+    const float sx = float(scaleX), sy = float(scaleY);
     if (sx != 1.0f || sy != 1.0f) {
         matrix.Scale(sx, sy, MatrixOrder::Append);
         matrix.Translate((float(now.left) - float(now.left) * sx) * zoom,

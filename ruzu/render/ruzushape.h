@@ -10,8 +10,10 @@
 #include "foundation/memory/shareptr.h"
 
 #include <memory>
+#include <vector>
 
 namespace Qel::Shape {
+class Color;
 class Form;
 class Surface;
 class Theme;
@@ -28,6 +30,8 @@ struct ZorPlayEntry;
 class CZorRuzuShape final : public IAnimationShape
 {
 public:
+    // Takes a share of the form; whether its click hyperlink highlights and
+    // whether it shows a picture of several frames are read from it once.
     explicit CZorRuzuShape(const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
     ~CZorRuzuShape() override;
     CZorRuzuShape(const CZorRuzuShape&) = delete;
@@ -38,6 +42,11 @@ public:
     void SetStartBounds(const RECT& bounds);
     const RECT& GetStartBounds() const { return m_start; }
     const RECT& GetBounds() const { return m_bounds; }
+    // Right = left + width, bottom = top + height.
+    void SetSize(int width, int height);
+    // The rectangle of the form's world transformation (through its group
+    // chain) in page pixels.
+    int GetWorldBounds(RECT* rect) const;
     int GetSequenceNumber() const { return m_sequence; }
     void SetSequenceNumber(int number) { m_sequence = number; }
     int IsAnimated() const { return m_animated; }
@@ -45,30 +54,63 @@ public:
     int IsMasterShape() const { return m_master; }
     void SetMasterShape(int master) { m_master = master; }
     bool IsOpacitySet() const { return m_opacitySet != 0; }
-    // Its click hyperlink highlights while pressed: the shape is composed
-    // per frame, and drawn at 90 % of its size while marked highlighted.
+    // The opacity a shape has before any effect.
+    float GetBaseOpacity() const { return 1.0f; }
+    // While an effect of the shape plays (the engine's SetPlaying) the
+    // show's hit tests and the emphasis pass over it: a shape below it may
+    // be hit.
+    int IsHitTestSuppressed() const { return m_hitTestSuppressed; }
+    void SetHitTestSuppressed(int suppressed) { m_hitTestSuppressed = suppressed; }
+    // A word of the engine's that it keeps on the shape.
+    int IsShapeLevelScale() const { return m_shapeLevelScale; }
+    void SetShapeLevelScale(int word) { m_shapeLevelScale = word; }
+    // A word no operation sets (0); the engine reads it as "shown in its
+    // final state".
+    int GetAuxiliaryWord() const { return 0; }
+    // Its click hyperlink highlights while pressed (for a group, that of one
+    // of its members): the shape is composed per frame, and drawn at 90 % of
+    // its size while marked highlighted.
     int HasHighlightClick() const { return m_highlightClick; }
     void SetHighlightClick(int highlight) { m_highlightClick = highlight ? 1 : 0; }
     int IsHighlighted() const { return m_highlighted; }
     void SetHighlighted(int highlighted) { m_highlighted = highlighted ? 1 : 0; }
+    // The form (or a form in it) shows a picture of more than one frame.
+    int HasAnimatedImage() const { return m_animatedImage; }
     CZorRuzuPathImpl& GetClip() { return m_clip; }
     CZorRuzuTransform& GetRuzuTransform() { return m_transform; }
     const CZorRuzuTransform& GetRuzuTransform() const { return m_transform; }
     // The base and animated fill and line colours of the form, resolved
     // through the theme's colour scheme and the page's colour map; a form
     // without a fill or line colour is marked so. Also the colour a fill
-    // effect starts from on a form without a fill.
+    // effect starts from on a form without a fill, and the colour of the
+    // form's text (GetTextStyleColor; 0 without a theme).
     void InitColors(const Qel::Shape::Theme* theme, const Qel::Shape::ColorMap* colorMap);
     // The colours the engine set, and whether it set them.
     COLORREF GetAnimatedFillColor() const { return m_fill; }
     COLORREF GetAnimatedLineColor() const { return m_line; }
     bool IsFillColorSet() const { return m_fillSet != 0; }
     bool IsLineColorSet() const { return m_lineSet != 0; }
-    // Whether the shape is redrawn per frame.
-    bool IsDynamicShape() const { return m_animated != 0 || m_highlightClick != 0; }
+    // Whether the shape is redrawn per frame: a slide shape with a form that
+    // is animated, shows a picture of several frames or highlights on a
+    // click.
+    bool IsDynamicShape() const
+    {
+        return m_form.Get() && !m_master && (m_animated || m_animatedImage || m_highlightClick);
+    }
+    // The model colour of the form's text: the colour its first character
+    // is drawn in, else the colour of the shape style's font reference;
+    // false for a form without text or colour.
+    bool GetTextColor(Qel::Shape::Color& out) const;
+    // Where an animated fill colour goes: set while a fill effect plays, the
+    // fill alone; else a text shape without a fill of its own takes it as
+    // its text colour (the font colour effects of a whole shape).
+    int IsFillColorShapeOnly() const { return m_colorfillMark; }
+    int GetTextScaleState() const { return m_fontSizeMark; }
+    int GetTextAnimationState() const { return m_textUnit; }
     // The build index and text unit kind of the event being drawn, and
     // whether a colour effect recolours the text.
     int GetBuildKey() const { return m_buildIndex; }
+    int GetBuildIndex() const { return m_buildIndex; }
     int GetTextUnit() const { return m_textUnit; }
     int IsTextColorAnimating() const { return m_textColorMark; }
     // While its text is drawn piece by piece the shape's picture leaves the
@@ -93,6 +135,8 @@ public:
     void SetCurrentRect(const RECT& rect) override { m_bounds = rect; }
     int GetPosition(int* left, int* top) const override;
     void MoveTo(int left, int top) override;
+    // The current rectangle through the transform: the bounding box of the
+    // turned rectangle, each side truncated toward zero.
     int GetDrawnBounds(RECT* rect) const override;
     int IsVisible() const override { return m_visible; }
     void SetVisible(int visible) override { m_visible = visible ? 1 : 0; }
@@ -102,18 +146,24 @@ public:
     void SetFillColorOverride(COLORREF color) override;
     float GetOpacity() const override { return m_opacity; }
     void SetOpacity(float opacity) override;
-    void SetPlaying(int playing) override { m_playing = playing; }
-    int IsMediaShape() const override { return 0; }
-    int HasText() const override;
+    void SetPlaying(int playing) override { SetHitTestSuppressed(playing); }
+    // The shape's click hyperlink plays a medium and a player is attached
+    // to the shape: its window follows the shape.
+    int IsMediaShape() const override { return HasActiveMedia(); }
+    int HasActiveMedia() const;
+    // Text that can be animated: the form's text object holds characters
+    // and shows no placeholder prompt; never a table.
+    int HasText() const override { return HasAnimatableText(); }
+    int HasAnimatableText() const;
     void SetBuildKey(int key) override { m_buildIndex = key; }
     void SetTextUnit(int kind) override { m_textUnit = kind; }
-    int IsStaticShape() const override { return m_animated ? 0 : 1; }
+    int IsStaticShape() const override { return GetAuxiliaryWord(); }
     void SetColorfillMark(int mark) override { m_colorfillMark = mark; }
     int HasNoFill() const override { return m_noFill; }
     int HasNoLine() const override { return m_noLine; }
     COLORREF GetBaseLineColor() const override { return m_baseLine; }
     void SetLineColorOverride(COLORREF color) override;
-    COLORREF GetTextStyleColor() const override { return 0; }
+    COLORREF GetTextStyleColor() const override { return m_textColor; }
     void SetTextColorMark(int mark) override { m_textColorMark = mark; }
     void SetFontSizeMark(int mark) override { m_fontSizeMark = mark; }
 
@@ -122,8 +172,19 @@ public:
     ZorPlayEntry* GetMediaEntry() const { return m_mediaEntry; }
     void SetMediaEntry(ZorPlayEntry* entry) { m_mediaEntry = entry; }
 
+    // One show shape per child form of a group, in the group's order, each
+    // with its own children; they serve id searches and hit tests and have
+    // no bounds of their own.
+    void BuildChildren();
+    int GetChildCount() const { return int(m_children.size()); }
+    CZorRuzuShape* GetChild(int index) const;
+    // The shape itself when its form has the id, else the deepest match
+    // among its children, the last child first; null when none.
+    CZorRuzuShape* FindById(int id);
+
 private:
     Qel::Memory::SharePtr<Qel::Shape::Form> m_form;
+    std::vector<std::unique_ptr<CZorRuzuShape>> m_children;
     RECT m_start{};
     RECT m_bounds{};
     int m_visible = 0;
@@ -145,7 +206,10 @@ private:
     int m_master = 0;
     int m_highlighted = 0;
     int m_highlightClick = 0;
-    int m_playing = 0;
+    int m_hitTestSuppressed = 0;
+    int m_shapeLevelScale = 0;
+    int m_animatedImage = 0;
+    COLORREF m_textColor = 0;
     int m_buildIndex = -1;
     int m_textUnit = 0;
     int m_colorfillMark = 0;
@@ -160,9 +224,24 @@ private:
     COLORREF m_cacheLine = 0;
     int m_cacheFillSet = 0;
     int m_cacheLineSet = 0;
+    bool m_cacheTextFromFill = false;
     bool m_cacheEmpty = false;
     POINT m_cacheOrigin{};
     bool m_contentsHidden = false;
 };
+
+// The shape's scale from its start bounds: (right - left + 1) over the same
+// of the start bounds, for each axis; true when either ratio is not 1.
+bool GetRuzuShapeScale(const CZorRuzuShape& shape, double* sx, double* sy);
+
+// Every character of the form's text (and of its members' texts) takes the
+// colour.
+void SetFormsTextColor(Qel::Shape::Form& form, COLORREF color);
+// A form without children: its click hyperlink highlights on a click; a
+// group: one of its children does (the last first).
+bool FormHasHighlightClick(Qel::Shape::Form& form);
+// The form shows an image of more than one frame (its own, its picture
+// fill's, or one of its children's).
+bool FormHasAnimatedImage(Qel::Shape::Form& form);
 
 } // namespace Stsa

@@ -1,5 +1,6 @@
 #include "ruzu/render/ruzushapecontainer.h"
 
+#include "animation/shapeanimationcatalog.h"
 #include "document/pages/animationrecords.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/hyperlinkinfo.h"
@@ -64,12 +65,34 @@ bool CZorRuzuShapeContainer::HoldsShape(const CZorRuzuShape* shape, uint64_t ser
 
 IAnimationShape* CZorRuzuShapeContainer::FindShape(int shapeId, int animatedOnly)
 {
+    // The first match in drawing order, a member of a group included; a
+    // layout or master shape is passed over.
     for (const std::unique_ptr<CZorRuzuShape>& shape : m_shapes) {
-        if (!shape || (animatedOnly && !shape->IsAnimated()) || shape->IsMasterShape()) continue;
-        int id = 0;
-        if (shape->GetForm() && shape->GetId(&id) && id == shapeId) return shape.get();
+        if (!shape || (animatedOnly && !shape->IsAnimated()) || !shape->GetForm()) continue;
+        CZorRuzuShape* found = shape->FindById(shapeId);
+        if (found && !shape->IsMasterShape()) return found;
     }
     return nullptr;
+}
+
+int CZorRuzuShapeContainer::CountTextShapes() const
+{
+    int count = 0;
+    for (const std::unique_ptr<CZorRuzuShape>& shape : m_shapes)
+        if (shape && shape->HasAnimatableText()) ++count;
+    return count;
+}
+
+bool EventStartsHidden(const AnimationEvent& event)
+{
+    int effectClass = 0;
+    if (event.property.GetEffectClass(&effectClass) && effectClass == 1) return true;
+    // What the catalog's record of the effect says: an entrance starts with
+    // its shape hidden.
+    IShapeAnimation* animation = CShapeAnimationCatalog::Instance()->Find(event.animationId);
+    ShapeAnimationInfo info;
+    return animation && animation->GetInfo(&info) &&
+           (info.options.words[AnimationOptionBlock::kClassMask] & 0x10) != 0;
 }
 
 std::unique_ptr<CZorRuzuShapeContainer> BuildRuzuShapeContainer(CZorRuzuPage* page)
@@ -98,14 +121,11 @@ std::unique_ptr<CZorRuzuShapeContainer> BuildRuzuShapeContainer(CZorRuzuPage* pa
                 timeline && !master ? timeline->FindEventOfShape(int(form->GetId())) : nullptr) {
             shape->SetAnimated(1);
             // A shape that first enters waits hidden for its effect.
-            int effectClass = 0;
-            if (first->property.GetEffectClass(&effectClass) && effectClass == 1) shape->SetVisible(0);
+            if (EventStartsHidden(*first)) shape->SetVisible(0);
         }
-        if (!master)
-            if (const HyperlinkInfo* link = GetRuzuShapeHyperlink(*shape); link && link->highlightClick)
-                shape->SetHighlightClick(1);
         shape->SetSequenceNumber(number);
         if (!firstDynamic && shape->IsDynamicShape()) firstDynamic = number;
+        shape->BuildChildren();
         container->AddShape(std::move(shape));
     }
     container->SetFirstDynamicNumber(firstDynamic >= 1 ? firstDynamic : next);

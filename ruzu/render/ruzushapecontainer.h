@@ -45,6 +45,8 @@ public:
     // Whether the shape is composed per frame.
     bool IsInDynamicLayer(const CZorRuzuShape& shape) const;
     bool ContainsShape(const CZorRuzuShape* shape) const;
+    // The shapes with text that can be animated.
+    int CountTextShapes() const;
     // A number no other container of this process has had. A page's shapes
     // are made anew on each visit, and a new shape may lie at the address of
     // one that went with the old container: what holds on to a shape across
@@ -54,9 +56,9 @@ public:
     // Whether the shape, remembered with the serial, is one of these.
     bool HoldsShape(const CZorRuzuShape* shape, uint64_t serial) const;
 
-    // IShapeContainer: the first shape in drawing order with the id that is
-    // not a layout or master shape; with animatedOnly set, only shapes the
-    // slide's timeline animates.
+    // IShapeContainer: the first shape in drawing order with the id (or a
+    // member of it with the id) that is not a layout or master shape; with
+    // animatedOnly set, only shapes the slide's timeline animates.
     IAnimationShape* FindShape(int shapeId, int animatedOnly) override;
 
 private:
@@ -64,6 +66,11 @@ private:
     int m_firstDynamic = 0;
     const uint64_t m_serial;
 };
+
+class AnimationEvent;
+// The event's shape waits hidden for it: an entrance effect, by the event's
+// effect class or by what the catalog's record of its animation says.
+bool EventStartsHidden(const AnimationEvent& event);
 
 // The shapes of the page's slide (null for the end page). The timeline is
 // only read: a shape it animates is dynamic, and so is every shape above it;

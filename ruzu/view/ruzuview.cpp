@@ -9,6 +9,7 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/firstpaint.h"
 #include "platform/base/log.h"
+#include "platform/ui/messageloop.h"
 #include "platform/ui/window.h"
 #include "platform/win/resource.h"
 #include "ruzu/animation/ruzutimeline.h"
@@ -90,6 +91,27 @@ POINT PointOf(LPARAM lParam)
 }
 
 } // namespace RuzuViewImpl
+
+RECT RuzuRectFromParameterSet(IQelParameterSet* set)
+{
+    if (!set) return RECT{};
+    const CQelParameterSet held(set);
+    return RECT{ParamGetInt(held, ZorRuzuNotifyKey::DirtyLeft), ParamGetInt(held, ZorRuzuNotifyKey::DirtyTop),
+                ParamGetInt(held, ZorRuzuNotifyKey::DirtyRight),
+                ParamGetInt(held, ZorRuzuNotifyKey::DirtyBottom)};
+}
+
+CQelParameterSet RuzuParameterSetFromRect(const RECT& rect)
+{
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(ZorRuzuNotifySetId::Rect));
+    if (!set) return set;
+    ParamSetInt(set, ZorRuzuNotifyKey::DirtyLeft, rect.left, PARAM_INT32);
+    ParamSetInt(set, ZorRuzuNotifyKey::DirtyTop, rect.top, PARAM_INT32);
+    ParamSetInt(set, ZorRuzuNotifyKey::DirtyRight, rect.right, PARAM_INT32);
+    ParamSetInt(set, ZorRuzuNotifyKey::DirtyBottom, rect.bottom, PARAM_INT32);
+    return set;
+}
 
 ZorRuzuAction RuzuMediaKeyAction(int virtualKey)
 {
@@ -222,6 +244,11 @@ void CZorRuzuRunRuzuView::Activate()
     if (m_window) SetFocus(m_window);
 }
 
+void CZorRuzuRunRuzuView::SetToolbarHideOnly()
+{
+    if (m_toolbar) m_toolbar->GetToolbar().SetHideOnly(1);
+}
+
 IZorRuzuMarker* CZorRuzuRunRuzuView::GetRuzuMarker()
 {
     return m_marker.get();
@@ -274,21 +301,33 @@ void CZorRuzuRunRuzuView::Notify(int code, IQelParameterSet* set)
     case kRuzuNotifyShowPage:
         StopPage();
         RuzuCurrentPage();
+        // The mode starts afresh on the page (the spotlight's pictures of the
+        // old one go).
+        if (m_holder) m_holder->Reset();
         break;
     case kRuzuNotifyRepaint:
     case kRuzuNotifyInvalidate: {
-        const CQelParameterSet held(set);
-        const RECT dirty{ParamGetInt(held, ZorRuzuNotifyKey::DirtyLeft),
-                         ParamGetInt(held, ZorRuzuNotifyKey::DirtyTop),
-                         ParamGetInt(held, ZorRuzuNotifyKey::DirtyRight),
-                         ParamGetInt(held, ZorRuzuNotifyKey::DirtyBottom)};
-        RepaintPageRect(dirty, code == kRuzuNotifyRepaint);
+        RepaintPageRect(RuzuRectFromParameterSet(set), code == kRuzuNotifyRepaint);
+        if (code == kRuzuNotifyRepaint && m_holder) m_holder->Reset();
         break;
     }
     case kRuzuNotifyRefreshCursor:
-        // The new mode's pointer shows at once.
-        if (m_window && GetFocus() == m_window) ApplyEditorCursor();
+        // The mode looks at the pointer again where it stands: its pointer
+        // shows at once.
+        if (m_window && GetFocus() == m_window && m_buffers.GetPage()) {
+            ApplyEditorCursor();
+            POINT where{};
+            if (GetPointerClientPos(&where))
+                PostMessageW(m_window, WM_MOUSEMOVE, 0,
+                             MAKELPARAM(WORD(SHORT(where.x)), WORD(SHORT(where.y))));
+        }
         break;
+    case kRuzuNotifyStartAnimation: {
+        // A hyperlink's animation trigger: the shape's sequence plays here.
+        const CQelParameterSet held(set);
+        if (set) TriggerShape(int(ParamGetInt(held, ZorRuzuNotifyKey::TriggerShape)));
+        break;
+    }
     case kRuzuNotifyPause:
         m_autoPaused = 1;
         if (m_state == 3 && m_animations->GetStartAnimation()) m_animations->GetStartAnimation()->PauseAll();
@@ -484,9 +523,17 @@ void CZorRuzuRunRuzuView::ShowRuzuPage(CZorRuzuPage* page, bool restart)
 void CZorRuzuRunRuzuView::OnTransitionFinished()
 {
     if (m_stoppingPage) return;
+    // The mode's pointer comes back with the page.
+    ApplyEditorCursor();
     m_state = 1;
+    if (!m_marker || !m_marker->GetRuzuPage()) {
+        Execute(kRuzuActionEnd, nullptr);
+        return;
+    }
     if (m_window) InvalidateRect(m_window, nullptr, FALSE);
     StartPageAnimations();
+    // A toolbar that shows is drawn again over the new page.
+    if (m_toolbar && m_toolbar->GetToolbar().IsShown()) m_toolbar->GetToolbar().Ruzu(1);
 }
 
 void CZorRuzuRunRuzuView::StartPageAnimations()
@@ -506,6 +553,21 @@ void CZorRuzuRunRuzuView::OnAllGroupsDone()
 void CZorRuzuRunRuzuView::RedrawPageRect(const RECT& rect)
 {
     RepaintPageRect(rect, true);
+    // The show's other views draw what the engine left there too.
+    CQelParameterSet set = RuzuParameterSetFromRect(rect);
+    NotifyRuzuViews(kRuzuNotifyRepaint, set.Get(), false);
+}
+
+void CZorRuzuRunRuzuView::NotifyRuzuViews(int code, IQelParameterSet* set, bool includeSelf)
+{
+    if (!m_container || !m_marker) {
+        if (includeSelf) Notify(code, set);
+        return;
+    }
+    std::vector<IZorRuzuView*> views;
+    m_container->GetViewsOf(views, m_marker.get());
+    for (IZorRuzuView* view : views)
+        if (view && (includeSelf || view != this)) view->Notify(code, set);
 }
 
 void CZorRuzuRunRuzuView::RepaintPageRect(const RECT& rect, bool compose)
@@ -783,11 +845,7 @@ void CZorRuzuRunRuzuView::PreviousStep()
     StopPage();
     ShowRuzuPage(page, true);
     // The show's other views show the page again too.
-    if (!m_container || !m_marker) return;
-    std::vector<IZorRuzuView*> views;
-    m_container->GetViewsOf(views, m_marker.get());
-    for (IZorRuzuView* view : views)
-        if (view && view != this) view->Notify(kRuzuNotifyShowPage, nullptr);
+    NotifyRuzuViews(kRuzuNotifyShowPage, nullptr, false);
 }
 
 void CZorRuzuRunRuzuView::RequestNotification(int code)
@@ -1021,6 +1079,12 @@ void CZorRuzuRunRuzuView::OnKey(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT CZorRuzuRunRuzuView::OnLeftButtonDown(HWND window, LPARAM lParam)
 {
     const POINT point = RuzuViewImpl::PointOf(lParam);
+    // While a transition plays the pointer hides and the press is the
+    // transition's (its release ends it).
+    if (m_transitions->IsRendering()) {
+        SetEditorCursor(nullptr);
+        return 1;
+    }
     if (m_toolbar && m_toolbar->OnPress(point)) return 1;
     if (m_comments && m_comments->OnLButtonDown(point.x, point.y)) return 1;
     if (!m_marker || !m_holder) return 0;
@@ -1032,6 +1096,10 @@ LRESULT CZorRuzuRunRuzuView::OnLeftButtonDown(HWND window, LPARAM lParam)
 LRESULT CZorRuzuRunRuzuView::OnPointerMove(HWND window, LPARAM lParam)
 {
     const POINT point = RuzuViewImpl::PointOf(lParam);
+    if (m_transitions->IsRendering()) {
+        SetEditorCursor(nullptr);
+        return 1;
+    }
     if (m_toolbar && m_toolbar->OnMove(point)) return 1;
     if (m_comments && m_comments->OnMouseMove(point.x, point.y)) return 1;
     if (!m_marker || !m_holder) return 0;
@@ -1045,6 +1113,12 @@ LRESULT CZorRuzuRunRuzuView::OnLeftButtonUp(HWND window, LPARAM lParam)
     if (m_toolbar && m_toolbar->OnRelease()) return 0;
     if ((m_comments && m_comments->OnLButtonUp()) || m_ignoreNextRelease) {
         m_ignoreNextRelease = false;
+        return 1;
+    }
+    // A click during a transition ends it at once and reaches no mode.
+    if (m_transitions->IsRendering()) {
+        m_transitions->Stop();
+        if (IsWindow(window)) SetEditorCursor(RuzuArrowCursor());
         return 1;
     }
     if (!m_marker || !m_holder) return 0;
@@ -1078,6 +1152,21 @@ void CZorRuzuRunRuzuView::OnWheel(HWND window, WPARAM wParam, LPARAM lParam)
     m_holder->OnMouseWheel(nullptr, POINT{SHORT(LOWORD(DWORD_PTR(lParam))), SHORT(HIWORD(DWORD_PTR(lParam)))},
                            int(LOWORD(wParam)), int(SHORT(HIWORD(wParam))));
     if (IsWindow(window)) ApplyEditorCursor();
+}
+
+LRESULT CZorRuzuRunRuzuView::OnGesture(HWND window, int kind)
+{
+    // A swipe to the right or downwards is a wheel turn up (back), to the
+    // left or upwards one down (on).
+    int delta = 0;
+    if (kind == 0 || kind == 3) delta = 120;
+    if (kind == 1 || kind == 2) delta = -120;
+    if (!delta) return 0;
+    if (m_marker && m_holder) {
+        m_holder->OnMouseWheel(nullptr, POINT{0, 0}, 0, delta);
+        if (IsWindow(window)) ApplyEditorCursor();
+    }
+    return 1;
 }
 
 void CZorRuzuRunRuzuView::OnClose(HWND window)
@@ -1132,6 +1221,8 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
     case WM_MOUSEWHEEL:
         OnWheel(window, wParam, lParam);
         return 0;
+    case WM_QEL_SWIPE:
+        return OnGesture(window, int(wParam));
     case WM_CLOSE:
         OnClose(window);
         return 0;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "commands/ruzuhost.h"
+#include "foundation/params/qelparameterset.h"
 #include "platform/ui/window.h"
 #include "platform/win/timer.h"
 #include "ruzu/animation/shapeanimationmanager.h"
@@ -33,6 +34,11 @@ class CZorRuzuViewCommentSite;
 class CZorRuzuViewContainer;
 class CZorRuzuViewMedia;
 class IZorRuzuViewSite;
+
+// The rectangle of a repaint notification's set (empty without a set), and
+// a new set for a rectangle (empty when none can be made).
+RECT RuzuRectFromParameterSet(IQelParameterSet* set);
+CQelParameterSet RuzuParameterSetFromRect(const RECT& rect);
 
 class CZorRuzuRunRuzuView final : public IQelOwnedWindowProc,
                                   public IZorRuzuView,
@@ -63,6 +69,8 @@ public:
     Qel::Shape::PointF GetPageOrigin() const;
     // Makes this view the container's active view and gives it the focus.
     void Activate();
+    // From now on the on-screen toolbar only ever hides.
+    void SetToolbarHideOnly();
 
     // Runs the show action through the site (a shape's trigger plays in
     // this view).
@@ -70,6 +78,9 @@ public:
     // Opens the show's popup menu of the kind at the screen point through
     // the site; non-zero when it opened.
     int OpenPopupMenu(int kind, POINT screen);
+
+    // Notifies every view of the same show, this one only when asked.
+    void NotifyRuzuViews(int code, IQelParameterSet* set, bool includeSelf);
 
     // IZorRuzuView.
     IZorRuzuMarker* GetRuzuMarker() override;
@@ -112,6 +123,8 @@ public:
     void PauseShapeMedia(int shapeId, int loop) override;
     void StopShapeMedia(int shapeId) override;
     void MoveShapeMedia(int shapeId) override;
+    // Renders and repaints the rectangle here and has the show's other views
+    // do the same (notification 4).
     void RedrawPageRect(const RECT& rect) override;
     float GetViewZoom() const override { return m_zoom; }
     RECT GetViewPageRect() const override { return GetPageRect(); }
@@ -218,6 +231,8 @@ private:
     LRESULT OnLeftButtonUp(HWND window, LPARAM lParam);
     LRESULT OnRightButtonDown(HWND window, LPARAM lParam);
     void OnWheel(HWND window, WPARAM wParam, LPARAM lParam);
+    // A swipe (WM_QEL_SWIPE): 1 for the four kinds, each a wheel turn.
+    LRESULT OnGesture(HWND window, int kind);
     void OnClose(HWND window);
     void OnDestroy();
     // The page's click groups, or its automatic advance when it has none.

@@ -82,12 +82,24 @@ CZorRuzuRunRuzuView* CZorRuzuViewContainer::GetAt(int index) const
     return index >= 0 && size_t(index) < m_views.size() ? m_views[size_t(index)] : nullptr;
 }
 
+CZorRuzuRunRuzuView* CZorRuzuViewContainer::GetNext(int& position) const
+{
+    if (position < 1 || size_t(position) > m_views.size()) {
+        position = 0;
+        return nullptr;
+    }
+    CZorRuzuRunRuzuView* view = m_views[size_t(position - 1)];
+    position = size_t(position) < m_views.size() ? position + 1 : 0;
+    return view;
+}
+
 void CZorRuzuViewContainer::GetViewsOf(std::vector<IZorRuzuView*>& views, IZorRuzuMarker* marker)
 {
     views.clear();
     if (!marker) return;
-    for (CZorRuzuRunRuzuView* view : m_views)
-        if (view->GetRuzuMarker() == marker) views.push_back(view);
+    for (int position = GetFirstPosition(); position != 0;)
+        if (CZorRuzuRunRuzuView* view = GetNext(position); view && view->GetRuzuMarker() == marker)
+            views.push_back(view);
 }
 
 } // namespace Stsa

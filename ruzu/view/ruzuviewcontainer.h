@@ -36,6 +36,11 @@ public:
     void RemoveView(CZorRuzuRunRuzuView* view);
     int GetCount() const { return int(m_views.size()); }
     CZorRuzuRunRuzuView* GetAt(int index) const;
+    // A walk over the views by position (from 1; 0: no more): the first
+    // position, and the view at a position with the position moved to the
+    // next (null and 0 past the end).
+    int GetFirstPosition() const { return m_views.empty() ? 0 : 1; }
+    CZorRuzuRunRuzuView* GetNext(int& position) const;
 
     // IZorRuzuViewContainer.
     void GetViewsOf(std::vector<IZorRuzuView*>& views, IZorRuzuMarker* marker) override;

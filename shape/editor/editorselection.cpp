@@ -208,6 +208,15 @@ OptRectF EditorSelection::GetBounds(const KnobViewContext& context) const
             OptRectF::Unite(bounds, entry->knobs.GetBounds(context, false));
     }
     if (m_pointEdit) OptRectF::Unite(bounds, m_pointEdit->GetBounds(context, false));
+    // A picture being cropped shows its whole image too.
+    if ((m_crop[0] || m_crop[1] || m_crop[2]) && IsCropTarget()) {
+        const auto* picture = static_cast<const Picture*>(m_entries.front()->GetForm());
+        if (std::unique_ptr<Picture> whole = picture->MakeUncroppedCopy()) {
+            OptRectF image;
+            whole->GetDrawnBounds(image, nullptr, Qel::Type::Flag());
+            OptRectF::Unite(bounds, image);
+        }
+    }
     return bounds;
 }
 

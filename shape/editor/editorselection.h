@@ -121,7 +121,8 @@ public:
     bool IsSingleGroup() const;
     // Every leaf of the group, depth first in child order.
     static void CollectGroupLeaves(Form& group, std::vector<Memory::SharePtr<Form>>& out);
-    // The screen area the selection's knobs take, in document units.
+    // The screen area the selection's knobs take, in document units (with
+    // the whole image of a picture being cropped).
     OptRectF GetBounds(const KnobViewContext& context) const;
     // A single picture that may be cropped (mode 1, not locked against
     // cropping, a stretched image fill).

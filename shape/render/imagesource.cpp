@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <new>
 #include <string>
 #include <sys/stat.h>
@@ -167,14 +168,102 @@ std::u16string ResolveDocumentLink(std::u16string_view target, std::u16string_vi
 
 // ---- ImageSource ----
 
+namespace {
+
+// The order in which pictures and renderings were last asked for.
+uint64_t g_useClock = 0;
+uint64_t g_decodedPixelBudget = kDecodedPixelBudget;
+uint64_t g_wholeDecodePixels = kWholeDecodePixels;
+uint64_t g_peakHeldPixels = 0;
+
+uint64_t NextUse()
+{
+    return ++g_useClock;
+}
+
+// The kinds the drawing layer decodes itself, which it can decode smaller.
+bool IsRasterKind(int kind)
+{
+    return kind >= kImageBmp && kind <= kImageTiff;
+}
+
+LONG DrawnPixelSide(float side)
+{
+    return side > 0 ? LONG(std::min(std::ceil(double(side)), 32767.0)) : 0;
+}
+
+uint64_t HeldBy(const ImagePtr& image)
+{
+    return image.IsEmpty() || !image->GetImpl() ? 0 : image->GetImpl()->GetHeldPixels();
+}
+
+} // namespace
+
 ImageSource::ImageSource(const CQelStringW& path, const StreamDataPtr& bytes, bool embedded, bool readPath)
     : m_path(path), m_bytes(bytes), m_kind(GetImageFileKind(path)), m_embedded(embedded)
 {
     if (IsEmptyData(m_bytes) && readPath) m_bytes = ReadLinkedPicture(path);
-    if (IsEmptyData(m_bytes)) return;
+}
+
+bool ImageSource::CanDecodeAgain() const
+{
+    return IsRasterKind(m_kind) && !IsEmptyData(m_bytes) && m_fileSize.width > 0;
+}
+
+const ImagePtr& ImageSource::Decoded(const SizeI& drawn) const
+{
+    m_lastUse = NextUse();
+    if (m_decoded && (m_image.IsEmpty() ? !CanDecodeAgain() : !IsRasterKind(m_kind))) return m_image;
+    // What a large picture kept holds against what is asked for (its own
+    // pixels at most).
+    SizeI want{std::max<LONG>(drawn.width, 0), std::max<LONG>(drawn.height, 0)};
+    if (!m_image.IsEmpty() && m_image->GetImpl()) {
+        const LONG w = LONG(m_image->GetImpl()->GetWidth()), h = LONG(m_image->GetImpl()->GetHeight());
+        if ((w >= std::min(want.width, m_fileSize.width) && h >= std::min(want.height, m_fileSize.height)))
+            return m_image;
+        // Decoded again larger: never smaller than it was on either side.
+        want.width = std::max(want.width, w);
+        want.height = std::max(want.height, h);
+    }
+    const bool first = !m_decoded;
+    m_decoded = true;
     ImplFactory* f = imageSourceFactory();
-    std::unique_ptr<ImageImplBase> impl(f ? f->CreateImageImplFromData(path, m_bytes, SizeF{}) : nullptr);
-    if (impl && impl->IsValid()) m_image = ImagePtr::Adopt(std::make_unique<Image>(impl.release()));
+    if (!f || IsEmptyData(m_bytes)) return m_image;
+    std::unique_ptr<ImageImplBase> impl(
+        IsRasterKind(m_kind)
+            ? f->CreateImageImplWithin(m_path, m_bytes, want, g_wholeDecodePixels, g_wholeDecodePixels / 16)
+            : f->CreateImageImplFromData(m_path, m_bytes, SizeF{}));
+    // A picture decoded again that cannot be now keeps what it had.
+    if (!impl || !impl->IsValid()) return m_image;
+    ImagePtr image = ImagePtr::Adopt(std::make_unique<Image>(impl.release()));
+    if (image.IsEmpty()) return m_image;
+    m_image = image;
+    if (first) {
+        m_fileSize = m_image->GetImpl()->GetFileSize();
+        // A picture decoded smaller keeps its size in inches.
+        m_naturalSize = m_image->GetImpl()->GetSize();
+    }
+    if (m_activeFrame != 0) m_image->GetImpl()->SelectActiveFrame(UINT(m_activeFrame), m_kind);
+    ImageSourceRegistry::KeepToBudget(this);
+    return m_image;
+}
+
+SizeF ImageSource::RenderingSize(const SizeF& drawn) const
+{
+    if (!m_decoded) Decoded(SizeI{});
+    const double w = double(std::max<LONG>(m_fileSize.width, 0)),
+                 h = double(std::max<LONG>(m_fileSize.height, 0));
+    if (!IsRasterKind(m_kind) || w * h <= double(g_wholeDecodePixels)) return SizeF{};
+    // The size drawn at (the picture's own where not given, and at most),
+    // within the recolouring bound.
+    double rw = drawn.width > 0 ? std::min(w, std::ceil(double(drawn.width))) : w;
+    double rh = drawn.height > 0 ? std::min(h, std::ceil(double(drawn.height))) : h;
+    if (rw * rh > double(g_wholeDecodePixels)) {
+        const double fit = std::sqrt(double(g_wholeDecodePixels) / (rw * rh));
+        rw = std::max(1.0, std::floor(rw * fit));
+        rh = std::max(1.0, std::floor(rh * fit));
+    }
+    return SizeF{float(rw), float(rh)};
 }
 
 ImageSource::~ImageSource()
@@ -266,8 +355,13 @@ ImageSourcePtr ImageSourceRegistry::AcquireLinkedFile(const CQelStringW& target,
     if (!made) return ImageSourcePtr();
     made->m_file = identity;
     if (same) {
+        // One decoded picture for both.
+        same->Decoded(SizeI{});
         made->m_bytes = same->m_bytes;
         made->m_image = same->m_image;
+        made->m_decoded = same->m_decoded;
+        made->m_fileSize = same->m_fileSize;
+        made->m_naturalSize = same->m_naturalSize;
     }
     return Register(std::move(made));
 }
@@ -275,7 +369,10 @@ ImageSourcePtr ImageSourceRegistry::AcquireLinkedFile(const CQelStringW& target,
 ImagePtr ImageSource::GetImage(const SizeF& size) const
 {
     ImplFactory* f = imageSourceFactory();
-    if (!f || !f->IsScalableImageKind(m_kind) || (size.width == 0 && size.height == 0)) return m_image;
+    const bool scalable = f && f->IsScalableImageKind(m_kind);
+    if (!scalable) return Decoded(SizeI{DrawnPixelSide(size.width), DrawnPixelSide(size.height)});
+    if (size.width == 0 && size.height == 0) return Decoded(SizeI{});
+    m_lastUse = NextUse();
     if (IsEmptyData(m_bytes)) return ImagePtr();
     std::unique_ptr<ImageImplBase> impl(
         f->CreateImageImplFromData(GetImageFileExtension(m_kind), m_bytes, size));
@@ -285,29 +382,33 @@ ImagePtr ImageSource::GetImage(const SizeF& size) const
 
 SizeF ImageSource::GetSize() const
 {
-    return m_image.IsEmpty() ? SizeF{} : m_image->GetImpl()->GetSize();
+    // Known once decoded, also while the picture is let go.
+    if (!m_decoded) Decoded(SizeI{});
+    return m_fileSize.width > 0 ? m_naturalSize : SizeF{};
 }
 
 UINT ImageSource::GetFrameCount() const
 {
-    return m_image.IsEmpty() ? 0 : m_image->GetImpl()->GetFrameCount();
+    const ImagePtr& image = Decoded(SizeI{});
+    return image.IsEmpty() ? 0 : image->GetImpl()->GetFrameCount();
 }
 
 int ImageSource::GetFrameDelay(UINT index) const
 {
-    return m_image.IsEmpty() ? 0 : m_image->GetImpl()->GetFrameDelay(index);
+    const ImagePtr& image = Decoded(SizeI{});
+    return image.IsEmpty() ? 0 : image->GetImpl()->GetFrameDelay(index);
 }
 
 void ImageSource::SetActiveFrame(int index)
 {
-    if (index == m_activeFrame || m_image.IsEmpty() || index < 0) return;
+    if (index == m_activeFrame || index < 0) return;
+    const ImagePtr& image = Decoded(SizeI{});
+    if (image.IsEmpty()) return;
     m_activeFrame = index;
-    m_image->GetImpl()->SelectActiveFrame(UINT(index), m_kind);
-    for (RenderData* d : m_renderData) {
-        if (d->m_image.IsEmpty()) continue;
-        const SizeF size = IsDrawnAtSize() ? d->m_image->GetImpl()->GetSize() : SizeF{};
-        d->m_image = RenderImageWithEffects(size, this, d->m_effects);
-    }
+    image->GetImpl()->SelectActiveFrame(UINT(index), m_kind);
+    // Renderings let go are made again from this frame when needed.
+    for (RenderData* d : m_renderData)
+        if (!d->m_image.IsEmpty()) d->Make();
 }
 
 RenderDataPtr ImageSource::GetRenderData(const ImageEffectList& effects, const SizeF& size, bool asJpegFile)
@@ -320,31 +421,31 @@ RenderDataPtr ImageSource::GetRenderData(const ImageEffectList& effects, const S
     if (!made) return RenderDataPtr();
     made->m_source = ImageSourcePtr::FromBlock(m_self);
     if (effects.empty()) {
-        made->m_image = GetImage(size);
         made->m_size = size;
+        if (IsDrawnAtSize()) {
+            made->m_image = GetImage(size);
+            made->m_failed = made->m_image.IsEmpty();
+        } else {
+            // The source's picture, asked for at the size when drawn: the
+            // rendering does not hold it.
+            made->m_ofSource = true;
+            made->m_failed = GetImage(size).IsEmpty();
+        }
         return RenderDataPtr::Adopt(std::move(made));
     }
-    const SizeF effective = IsDrawnAtSize() ? size : SizeF{};
+    m_lastUse = NextUse();
+    const SizeF effective = IsDrawnAtSize() ? size : RenderingSize(size);
     const bool anySize = effective.width == 0 && effective.height == 0;
     for (RenderData* d : m_renderData)
         if (sameEffects(d->m_effects, effects) && (anySize || d->GetSize() == effective) &&
-            d->m_asJpegFile == asJpegFile)
+            d->m_asJpegFile == asJpegFile) {
+            d->m_lastUse = NextUse();
             return RenderDataPtr::FromBlock(d->m_self);
+        }
     clones(made->m_effects);
-    made->m_image = RenderImageWithEffects(effective, this, effects);
     made->m_size = effective;
     made->m_asJpegFile = asJpegFile;
-    if (asJpegFile && m_kind == kImageJpeg && !made->m_image.IsEmpty() && made->m_image->GetImpl()) {
-        // Encoded once, kept with the picture: a PDF embeds the file as it
-        // embeds the picture's own, rather than the pixels without loss.
-        const StreamDataPtr jpeg = made->m_image->GetImpl()->SaveToStream(kImageJpeg);
-        ImplFactory* f = imageSourceFactory();
-        std::unique_ptr<ImageImplBase> impl(
-            !IsEmptyData(jpeg) && f
-                ? f->CreateImageImplFromData(GetImageFileExtension(kImageJpeg), jpeg, SizeF{})
-                : nullptr);
-        if (impl && impl->IsValid()) made->m_image = ImagePtr::Adopt(std::make_unique<Image>(impl.release()));
-    }
+    made->Make();
     RenderData* raw = made.get();
     RenderDataPtr handle = RenderDataPtr::Adopt(std::move(made));
     if (handle.IsEmpty()) return handle;
@@ -353,10 +454,151 @@ RenderDataPtr ImageSource::GetRenderData(const ImageEffectList& effects, const S
         m_renderData.push_back(raw);
         raw->m_listed = true;
     } catch (const std::bad_alloc&) {}
+    ImageSourceRegistry::KeepToBudget(raw);
     return handle;
 }
 
+// ---- the budget of decoded pixels ----
+
+uint64_t ImageSourceRegistry::SetDecodedPixelBudget(uint64_t pixels)
+{
+    const uint64_t before = g_decodedPixelBudget;
+    g_decodedPixelBudget = pixels;
+    KeepToBudget(nullptr);
+    return before;
+}
+
+uint64_t ImageSourceRegistry::SetWholeDecodePixels(uint64_t pixels)
+{
+    const uint64_t before = g_wholeDecodePixels;
+    g_wholeDecodePixels = pixels;
+    return before;
+}
+
+uint64_t ImageSourceRegistry::HeldPixels()
+{
+    RenderEngine* engine = GetRenderEngine();
+    if (!engine) return 0;
+    uint64_t total = 0;
+    std::vector<const Image*> counted;
+    for (const ImageSource* s : engine->GetImageSources()) {
+        // Sources of one linked file share their picture: counted once.
+        if (!s->m_image.IsEmpty() &&
+            std::find(counted.begin(), counted.end(), s->m_image.Get()) == counted.end()) {
+            total += HeldBy(s->m_image);
+            try {
+                counted.push_back(s->m_image.Get());
+            } catch (const std::bad_alloc&) {}
+        }
+        for (const RenderData* d : s->m_renderData)
+            total += HeldBy(d->m_image);
+    }
+    return total;
+}
+
+uint64_t ImageSourceRegistry::PeakHeldPixels()
+{
+    return g_peakHeldPixels;
+}
+
+void ImageSourceRegistry::ResetPeakHeldPixels()
+{
+    g_peakHeldPixels = HeldPixels();
+}
+
+uint64_t ImageSourceRegistry::UseStamp()
+{
+    return NextUse();
+}
+
+void ImageSourceRegistry::LetGoOfUnusedSince(uint64_t stamp)
+{
+    RenderEngine* engine = GetRenderEngine();
+    if (!engine) return;
+    for (ImageSource* s : engine->GetImageSources()) {
+        if (s->m_lastUse < stamp && s->m_image.GetRefCount() == 1 && s->CanDecodeAgain())
+            s->m_image.Release();
+        for (RenderData* d : s->m_renderData)
+            if (d->m_lastUse < stamp && d->m_image.GetRefCount() == 1 && d->m_listed) d->m_image.Release();
+    }
+}
+
+void ImageSourceRegistry::KeepToBudget(const void* keep)
+{
+    RenderEngine* engine = GetRenderEngine();
+    if (!engine) return;
+    uint64_t total = HeldPixels();
+    g_peakHeldPixels = std::max(g_peakHeldPixels, total);
+    if (total <= g_decodedPixelBudget) return;
+    // What may go: pictures and renderings that nothing else holds (no
+    // page being drawn, no rendering made from them), least recently used
+    // first.
+    struct Held
+    {
+        uint64_t used;
+        uint64_t pixels;
+        ImagePtr* image;
+    };
+    std::vector<Held> held;
+    try {
+        for (ImageSource* s : engine->GetImageSources()) {
+            if (s != keep && s->m_image.GetRefCount() == 1 && s->CanDecodeAgain())
+                if (const uint64_t pixels = HeldBy(s->m_image))
+                    held.push_back({s->m_lastUse, pixels, &s->m_image});
+            for (RenderData* d : s->m_renderData)
+                if (d != keep && d->m_image.GetRefCount() == 1)
+                    if (const uint64_t pixels = HeldBy(d->m_image))
+                        held.push_back({d->m_lastUse, pixels, &d->m_image});
+        }
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    std::sort(held.begin(), held.end(), [](const Held& a, const Held& b) { return a.used < b.used; });
+    for (const Held& h : held) {
+        if (total <= g_decodedPixelBudget) break;
+        h.image->Release();
+        total -= std::min(total, h.pixels);
+    }
+}
+
 // ---- RenderData ----
+
+ImagePtr RenderData::GetImage() const
+{
+    m_lastUse = NextUse();
+    if (m_ofSource) return m_source.IsEmpty() ? ImagePtr() : m_source->GetImage(m_size);
+    if (m_image.IsEmpty() && !m_failed && m_listed && Make()) ImageSourceRegistry::KeepToBudget(this);
+    return m_image;
+}
+
+bool RenderData::Make() const
+{
+    const ImageSource* source = m_source.Get();
+    m_image = RenderImageWithEffects(m_size, source, m_effects);
+    if (source && !m_image.IsEmpty() && m_image->GetImpl() && !source->IsDrawnAtSize() &&
+        (m_size.width != 0 || m_size.height != 0)) {
+        // A large picture's rendering, with fewer pixels than its file
+        // over the same inches.
+        const SizeF natural = source->m_naturalSize;
+        const ImageImplBase* impl = m_image->GetImpl();
+        if (natural.width > 0 && natural.height > 0)
+            m_image->GetImpl()->SetResolution(SizeF{float(96.0 * impl->GetWidth() / natural.width),
+                                                    float(96.0 * impl->GetHeight() / natural.height)});
+    }
+    if (m_asJpegFile && source && source->m_kind == kImageJpeg && !m_image.IsEmpty() && m_image->GetImpl()) {
+        // Encoded once, kept with the picture: a PDF embeds the file as it
+        // embeds the picture's own, rather than the pixels without loss.
+        const StreamDataPtr jpeg = m_image->GetImpl()->SaveToStream(kImageJpeg);
+        ImplFactory* f = imageSourceFactory();
+        std::unique_ptr<ImageImplBase> impl(
+            !IsEmptyData(jpeg) && f
+                ? f->CreateImageImplFromData(GetImageFileExtension(kImageJpeg), jpeg, SizeF{})
+                : nullptr);
+        if (impl && impl->IsValid()) m_image = ImagePtr::Adopt(std::make_unique<Image>(impl.release()));
+    }
+    m_failed = m_image.IsEmpty();
+    return !m_failed;
+}
 
 RenderData::~RenderData()
 {

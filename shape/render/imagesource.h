@@ -3,6 +3,15 @@
 // linked pictures by their path; a document's linked pictures share the
 // bytes and picture of one file, however its links spell it), and their
 // cached effected renderings.
+//
+// A picture is decoded when it is first needed. A raster picture of more
+// than kWholeDecodePixels pixels is decoded no larger than the largest size
+// it is drawn at (before it is drawn, at a sixteenth of those pixels); its
+// renderings with effects (a grey rendition too) are made at the size they
+// are drawn at, within kWholeDecodePixels. The decoded pictures and renderings of
+// every source together keep to a budget of pixels: beyond it, the ones
+// least recently used that nothing is drawing are let go (their bytes stay,
+// and they are decoded or made again when needed).
 #pragma once
 
 #include "foundation/string/qelstring.h"
@@ -40,7 +49,9 @@ public:
     int GetActiveFrame() const { return m_activeFrame; }
 
     // The decoded picture; for a scalable picture at a size other than 0 by 0,
-    // a new picture decoded at that size (not kept).
+    // a new picture decoded at that size (not kept). For a large raster
+    // picture, one with at least the pixels of the size (its own at most),
+    // decoded again larger when the one kept has fewer.
     ImagePtr GetImage(const SizeF& size) const;
     // 96-dpi size of the picture; (0, 0) without one.
     SizeF GetSize() const;
@@ -71,11 +82,25 @@ private:
     friend class RenderEngine;
     // Empty bytes are read from the file the path names when `readPath`.
     ImageSource(const CQelStringW& path, const StreamDataPtr& bytes, bool embedded, bool readPath = true);
+    // The picture decoded (once), with at least the pixels of `drawn` when
+    // it is a large raster picture: decoded again larger when the one kept
+    // has fewer.
+    const ImagePtr& Decoded(const SizeI& drawn) const;
+    // Whether the picture is decoded anew from its bytes when let go.
+    bool CanDecodeAgain() const;
+    // The size a rendering with effects for a drawing at `drawn` is made
+    // at: 0 by 0 (the picture's own), but for a large raster picture the
+    // size drawn at (its own at most) within the recolouring bound.
+    SizeF RenderingSize(const SizeF& drawn) const;
 
     Memory::ShareBlock* m_self = nullptr;
     CQelStringW m_path;
     StreamDataPtr m_bytes;
-    ImagePtr m_image;
+    mutable ImagePtr m_image;
+    mutable bool m_decoded = false; // decoding was tried (m_image may have been let go since)
+    mutable SizeI m_fileSize;       // its pixels in its file, once decoded
+    mutable SizeF m_naturalSize;    // its 96-dpi size, once decoded
+    mutable uint64_t m_lastUse = 0; // when it was last asked for (the budget's order)
     int m_activeFrame = 0;
     int m_kind = 0;
     bool m_embedded = false;
@@ -109,10 +134,41 @@ public:
     static ImageSourcePtr AcquireLinkedFile(const CQelStringW& target, const std::u16string& file,
                                             uint64_t& budgetLeft);
 
+    // The pixels the decoded pictures and renderings of every source hold
+    // together, beyond which the least recently used are let go; answers
+    // the budget before.
+    static uint64_t SetDecodedPixelBudget(uint64_t pixels);
+    // The pixels up to which raster pictures are decoded whole (pictures
+    // decoded from then on); answers the number before.
+    static uint64_t SetWholeDecodePixels(uint64_t pixels);
+    // When pictures were last asked for: a stamp, later for every use.
+    static uint64_t UseStamp();
+    // Lets go of the decoded pictures and renderings not asked for since
+    // the stamp that nothing else holds (a print job's, after a page: what
+    // the page did not draw), to be decoded or made again when needed.
+    static void LetGoOfUnusedSince(uint64_t stamp);
+    // The pixels held now, and the most held at once since the last reset.
+    static uint64_t HeldPixels();
+    static uint64_t PeakHeldPixels();
+    static void ResetPeakHeldPixels();
+
 private:
+    friend class ImageSource;
+    friend class RenderData;
     // Lists a new source with the render engine.
     static ImageSourcePtr Register(std::unique_ptr<ImageSource> made);
+    // Lets go of the least recently used pictures and renderings that
+    // nothing else holds while the budget is exceeded; `keep` (a source or
+    // a rendering just made) stays.
+    static void KeepToBudget(const void* keep);
 };
+
+// Raster pictures up to this many pixels are decoded whole, and their
+// renderings made at their own size: 4096 x 4096, the bound of a picture
+// recoloured as it is drawn.
+constexpr uint64_t kWholeDecodePixels = uint64_t(1) << 24;
+// The pixels decoded pictures and renderings hold together (512 MB).
+constexpr uint64_t kDecodedPixelBudget = uint64_t(1) << 27;
 
 // The most bytes one linked picture file may have to be read.
 constexpr uint64_t kMaxLinkedPictureBytes = uint64_t(256) << 20;
@@ -130,20 +186,29 @@ class RenderData : Type::Uncopyable
 {
 public:
     ~RenderData();
-    ImagePtr GetImage() const { return m_image; }
+    // The rendering (made again when it was let go); without effects, the
+    // source's picture for the size.
+    ImagePtr GetImage() const;
     // The size rendered for when there is a rendered image; (0, 0) otherwise.
-    SizeF GetSize() const { return m_image.IsEmpty() ? SizeF{} : m_size; }
+    SizeF GetSize() const { return m_failed ? SizeF{} : m_size; }
     const ImageEffectList& GetEffects() const { return m_effects; }
     const ImageSourcePtr& GetSource() const { return m_source; }
 
 private:
     friend class ImageSource;
+    friend class ImageSourceRegistry;
     RenderData() = default;
+    // Makes the rendering with the effects at the size; false when none
+    // could be made.
+    bool Make() const;
     Memory::ShareBlock* m_self = nullptr;
     ImageSourcePtr m_source;
     ImageEffectList m_effects;
-    ImagePtr m_image;
+    mutable ImagePtr m_image;
     SizeF m_size;
+    mutable uint64_t m_lastUse = 0;
+    mutable bool m_failed = false; // no rendering could be made
+    bool m_ofSource = false;       // no effects: the source's picture is the rendering
     bool m_listed = false;
     bool m_asJpegFile = false;
 };

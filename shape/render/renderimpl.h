@@ -146,6 +146,17 @@ public:
     // Whether every pixel is opaque, told without decoding the picture
     // (false when that is not known).
     virtual bool IsOpaque() const { return false; }
+    // The pixel size of the picture in its file: its own size unless it was
+    // decoded smaller (ImplFactory::CreateImageImplWithin).
+    virtual SizeI GetFileSize() const { return SizeI{LONG(GetWidth()), LONG(GetHeight())}; }
+    // Gives a bitmap the resolution (dots per inch); false for other pictures.
+    virtual bool SetResolution(const SizeF& dpi)
+    {
+        (void)dpi;
+        return false;
+    }
+    // The decoded pixels the picture holds now (none for vector pictures).
+    virtual uint64_t GetHeldPixels() const { return IsMetafile() ? 0 : uint64_t(GetWidth()) * GetHeight(); }
     virtual StreamDataPtr SaveToStream(int imageKind) const = 0;
     virtual bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const = 0;
 };
@@ -377,6 +388,19 @@ public:
     virtual ImageImplBase* CreateBitmapImageImpl(const SizeI& size) = 0;
     virtual ImageImplBase* CreateImageImplFromData(const CQelStringW& path, const StreamDataPtr& bytes,
                                                    const SizeF& size) = 0;
+    // A raster picture of more than wholePixels pixels decoded at the size
+    // it is drawn at (pixels, each side at most its own), or, not drawn yet
+    // (0 by 0), shrunk with its aspect kept to hold previewPixels; others as
+    // CreateImageImplFromData decodes them.
+    virtual ImageImplBase* CreateImageImplWithin(const CQelStringW& path, const StreamDataPtr& bytes,
+                                                 const SizeI& drawn, uint64_t wholePixels,
+                                                 uint64_t previewPixels)
+    {
+        (void)drawn;
+        (void)wholePixels;
+        (void)previewPixels;
+        return CreateImageImplFromData(path, bytes, SizeF{});
+    }
     virtual ImageImplBase* CreateEmptyImageImpl() = 0;
     virtual bool IsForeignImageKind(int kind) const = 0;
     virtual bool IsScalableImageKind(int kind) const = 0;

@@ -488,9 +488,10 @@ Memory::SharePtr<Render::RenderData> ImageBrush::Fill(Surface& surface, const Pa
     Render::ImageEffectList effects =
         Render::BuildPictureRenderEffects(m_effects.get(), &context, overlay, outputMode);
     // A grey or black-and-white rendition is one more effect of the picture:
-    // made once per picture and mode (a bitmap at its own size) and kept with
-    // its other renditions, so that every page showing the picture draws the
-    // same one, which a PDF holds once.
+    // made once per picture and mode (a bitmap at its own size, or at the
+    // recolouring bound's for a large picture, ImageSource::GetRenderData)
+    // and kept with its other renditions, so that every page showing the
+    // picture draws the same one, which a PDF holds once.
     // A metafile without other effects keeps its vectors instead: the brush
     // draws its records with the colours mapped.
     ColorOutputMode brushMode = outputMode;

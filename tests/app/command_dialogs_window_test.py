@@ -2,7 +2,9 @@
 """The viewer's command dialogs in the real program on a virtual X display.
 
 Each dialog opens from its menu entry or key and closes both ways:
-- File > Print...: Cancel prints nothing and leaves the slide; OK with the
+- File > Print...: the program's page shows the picture of the handout
+  layout, which follows the choices (note lines drawn beside the slides once
+  asked for); Cancel prints nothing and leaves the slide; OK with the
   desktop's file printer writes the PDF file.
 - File > Open...: Cancel keeps the deck shown; OK with a typed path closes
   the dialog and hands the path to the program's open road.
@@ -54,6 +56,38 @@ def menu_entry(window, env, downs):
     xd.wait_popups(env, 0, "Return in the File menu")
 
 
+LAYOUT_SLIDE = (0x34, 0x65, 0xA4)  # the slides of the layout picture
+LAYOUT_LINE = (0x9A, 0x9A, 0x9A)  # its note lines
+
+
+def count_colour(dialog, env, colour):
+    shot = xd.screenshot(dialog, env)
+    if not shot:
+        return 0
+    width, height, rows = shot
+    return sum(1 for y in range(height) for x in range(width)
+               if all(abs(rows[y][x * 3 + i] - colour[i]) <= 6 for i in range(3)))
+
+
+def layout_picture(dialog, env):
+    """The program's page of the print dialog (its last tab) shows the
+    layout picture; asked for handouts with note lines, the picture draws
+    them."""
+    xd.steady_shot(dialog, env, "the print dialog kept changing")
+    for _ in range(6):
+        if count_colour(dialog, env, LAYOUT_SLIDE) > 40:
+            break
+        xd.press(dialog, "ctrl+Next", env)
+        time.sleep(0.3)
+    xd.poll(lambda: count_colour(dialog, env, LAYOUT_SLIDE) > 40,
+            "the print dialog's page shows no layout picture")
+    before = count_colour(dialog, env, LAYOUT_LINE)
+    xd.press(dialog, "alt+h", env)
+    xd.press(dialog, "alt+l", env)
+    xd.poll(lambda: count_colour(dialog, env, LAYOUT_LINE) > before + 20,
+            "the layout picture drew no note lines once handouts with note lines were chosen")
+
+
 def print_dialog(args, tmp, window, slide):
     env = args.env
     output = os.path.join(tmp, "output.pdf")
@@ -62,6 +96,7 @@ def print_dialog(args, tmp, window, slide):
     dialog = xd.find_window("^Print$", env, time.time() + xd.WAIT)
     if not dialog:
         xd.fail("File > Print... showed no print dialog")
+    layout_picture(dialog, env)
     xd.answer(dialog, "Escape", env, "Cancel in the print dialog")
     if os.path.exists(output):
         xd.fail("cancelling the print dialog printed")

@@ -181,8 +181,14 @@ TEST(StaticTables, TheTooltipProviderIsMadeOnlyWhenNoneIsThere)
         EXPECT_EQ(holder.Acquire(), made);
         // No settings file: no tooltip, and nothing breaks.
         EXPECT_EQ(static_cast<CZorTooltipContent*>(made)->Find(34566), nullptr);
+        // The program's own provider drops its tooltips when the hotkey
+        // set changes.
+        EXPECT_EQ(QelGetSharedTooltipCache(), &holder);
+        QelGetSharedTooltipCache()->DropCachedTooltips();
+        EXPECT_EQ(static_cast<CZorTooltipContent*>(made)->CachedCount(), 0u);
     }
     EXPECT_EQ(QelGetProcessObject(kTooltipContentKey), nullptr); // removed (and deleted) at the end
+    EXPECT_EQ(QelGetSharedTooltipCache(), nullptr);
 
     // Another module's provider is used as it is and left alone.
     static int other = 0;

@@ -9,6 +9,7 @@
 #include "app/engine.h"
 #include "app/engineframes.h"
 #include "app/files/doctemplate.h"
+#include "commands/ruzuhost.h"
 #include "document/pages/document.h"
 #include "formats/marker/izormarker.h"
 #include "platform/base/convert.h"
@@ -35,7 +36,7 @@ public:
     int Close() override { return CloseWith(0, 0); }
     IZorDocTemplate* GetDocTemplate() override { return docTemplate; }
     IZorDocument* GetCurrentDocument() override { return docTemplate ? docTemplate->GetDocument() : nullptr; }
-    IZorFrameRuzuManager* GetRuzuManager() override { return nullptr; }
+    IZorFrameRuzuManager* GetRuzuManager() override { return shows; }
     IZorFrameEditHost* GetEditHost() override { return hasHost ? this : nullptr; }
     IZorFrameCompanion* GetCompanion() override { return this; }
     int CloseWith(int flag, int kind) override
@@ -53,6 +54,7 @@ public:
     void Signal(int value) override { m_log.steps.push_back("signal " + std::to_string(value)); }
 
     IZorDocTemplate* docTemplate;
+    IZorFrameRuzuManager* shows = nullptr;
     bool hasHost = true;
     int refuseClose = 0;
     std::u16string name = u"Frame";
@@ -171,6 +173,30 @@ protected:
     std::unique_ptr<Frame> main;
     std::string deck;
 };
+
+// Asked to run the show, the open starts the show of the opened document in
+// its frame.
+TEST_F(EngineFrames, AnOpenThatRunsTheShowStartsTheFramesOwnShow)
+{
+    struct Shows final : IZorFrameRuzuManager
+    {
+        IZorRuzuMarker* GetRuzuMarker() override { return nullptr; }
+        IZorRuzuView* GetActiveView() override { return nullptr; }
+        IZorRuzuViewContainer* GetViewContainer() override { return nullptr; }
+        COLORREF GetPenColor(int, BYTE*) override { return 0; }
+        int RunRuzu() override { return ++runs; }
+        int RunShows(int, const std::vector<CZorDocument*>&, const std::vector<CZorDocument*>&) override
+        {
+            return ++lists;
+        }
+        int runs = 0, lists = 0;
+    } shows;
+    main->shows = &shows;
+    ASSERT_EQ(engine->OpenDocumentEx(QelUtf8ToUtf16(deck).c_str(), {}, 0, 1, 1), kZorOpenSucceeded);
+    EXPECT_EQ(shows.runs, 1);
+    EXPECT_EQ(shows.lists, 0);
+    main->shows = nullptr;
+}
 
 TEST_F(EngineFrames, AnUntouchedMainFrameTakesTheFileAndIsCaptionedByItsName)
 {

@@ -21,9 +21,10 @@ import re
 import signal
 import subprocess
 import sys
+import time
 
-from xdisplay import (close_window, expect_window, fail, keep_screen, poll, run_on_display, screenshot, slide_area_top,
-                      start_window_manager, text_bands, xdotool)
+from xdisplay import (answer, close_window, expect_window, fail, focus, keep_screen, poll, press, run_on_display,
+                      screenshot, slide_area_top, start_window_manager, text_bands, xdotool, xdotool_out)
 
 BACKGROUND = (0x40, 0x40, 0x40)
 BAR_NAME = "^Standard$"
@@ -80,6 +81,36 @@ def pointer(env):
     out = xdotool(env, "getmouselocation", "--shell")
     values = dict(line.split("=", 1) for line in out.split())
     return int(values["X"]), int(values["Y"])
+
+
+def floating_goes_with_the_frame(window, floating, env):
+    """While the help box of F1 stands in front of the main window, the
+    floating toolbar is away; back in the main window, it is there again."""
+    known = set(xdotool_out(env, "search", "--onlyvisible", "--name", ".").split())
+    press(window, "F1", env)
+
+    def box():
+        for w in set(xdotool_out(env, "search", "--onlyvisible", "--name", ".").split()) - known:
+            if w != floating and w != window:
+                return w
+        return None
+
+    dialog = poll(box, "F1 showed no help box")
+    poll(lambda: not floating_windows(env), "the floating toolbar stayed while the help box was in front")
+    keep_screen(SHOTS, env, "help-box")
+    answer(dialog, "Escape", env, "Escape in the help box")
+    focus(window, env)
+    poll(lambda: floating_windows(env), "the floating toolbar did not come back with the main window")
+
+
+def keeps_its_smallest_width(window, env):
+    """The main window is not made narrower than 150 pixels."""
+    xdotool(env, "windowsize", window, "60", "300")
+    time.sleep(1)
+    width = (screenshot(window, env) or [0])[0]
+    if width < 150:
+        fail("the main window became %d pixels wide" % width)
+    xdotool(env, "windowsize", window, "900", "600")
 
 
 def run(args, tmp):
@@ -144,6 +175,7 @@ def run_managed(args, env, deck):
     # What stays above the slide area is the menu bar's row alone.
     menu = poll(lambda: 0 < slide_area_top(screenshot(window, env)) < bar and slide_area_top(
         screenshot(window, env)), "the toolbar's row stayed in the main window")
+    floating_goes_with_the_frame(window, floating, env)
     close_window(viewer, window, env, "closing the window with the toolbar floating")
 
     # The next start shows it floating at the same place.
@@ -177,6 +209,7 @@ def run_managed(args, env, deck):
     poll(lambda: not floating_windows(env), "the toolbar did not dock when dropped on the top edge")
     poll(lambda: slide_area_top(screenshot(window, env)) >= bar, "the docked toolbar is not along the top")
     keep_screen(SHOTS, env, "docked-again")
+    keeps_its_smallest_width(window, env)
     close_window(viewer, window, env, "closing the window with the toolbar docked again")
 
     # And docked it stays.

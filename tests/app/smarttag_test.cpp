@@ -345,4 +345,55 @@ TEST_F(SmartTag, RepasteReplacesTheLastPasteAsOneUndoStep)
     SetZorPasteOptions(before);
 }
 
+// An engine that ends the button's offer on every new undo step, as the
+// program's does.
+class DroppingEngine final : public IZorEngine
+{
+public:
+    explicit DroppingEngine(CZorSmartTagManager& tag) : m_tag(tag), m_before(GetZorEngine())
+    {
+        SetZorEngine(this);
+    }
+    ~DroppingEngine() { SetZorEngine(m_before); }
+    IZorGlobal* GetGlobal() override { return nullptr; }
+    IZorEngineSite* GetSite() override { return nullptr; }
+    int IsActionPreviewRunning() override { return 0; }
+    int ConfirmCommand(int, IZorMarker*, IQelParameterSet*) override { return 0; }
+    void DropSmartTag() override { m_tag.Reset(); }
+
+private:
+    CZorSmartTagManager& m_tag;
+    IZorEngine* m_before;
+};
+
+TEST_F(SmartTag, ANewUndoStepEndsTheOfferButTheTargetsOwnRepasteDoesNot)
+{
+    const QelRefHolder<CZorMarker> marker = CZorMarker::Create(nullptr);
+    CZorUndoManager* undo = dynamic_cast<CZorUndoManager*>(marker->GetUndoManager());
+    ASSERT_NE(undo, nullptr);
+    int copies = 0;
+    // The button owns the payload it offers: it goes with the offer.
+    auto payload = std::make_unique<UndoablePaste>(copies);
+    payload->ownedByPasteOptions = 1;
+    UndoablePaste& data = *payload.release();
+    IZorPasteOptions* before = GetZorPasteOptions();
+    SetZorPasteOptions(&tag);
+    DroppingEngine engine(tag);
+    // The paste's own step comes before the paste offers its options.
+    ASSERT_EQ(data.Paste(marker.get()), 1);
+    tag.OnPasted(marker.get());
+    EXPECT_EQ(tag.HasTarget(), 1);
+    // Pasting again in another mode records steps of its own: the offer
+    // stays with the same paste.
+    EXPECT_EQ(tag.RepasteAs(marker.get(), PASTE_KEEP_SOURCE), 1);
+    EXPECT_EQ(tag.HasTarget(), 1);
+    EXPECT_EQ(undo->CountUndoGroups(), 1);
+    // Any other edit ends it.
+    int other = 0;
+    undo->Add(QelMakeCounted<CopyItem>(other), marker.get());
+    EXPECT_EQ(tag.HasTarget(), 0);
+    EXPECT_EQ(tag.RepasteAs(marker.get(), PASTE_USE_DESTINATION), 0);
+    SetZorPasteOptions(before);
+}
+
 } // namespace SmartTagTest

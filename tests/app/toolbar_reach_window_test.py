@@ -8,6 +8,8 @@ chevron shown; a click on the chevron lists the buttons that do not fit. So
 it stays after a restart. The customisation sheet's Reset puts the toolbar
 back in its own row below the menu bar, and once the sheet is closed the
 first-slide and previous-slide buttons are grey again on the first slide.
+Dragged into the menu bar's row once more and straight back down, the
+toolbar docks in a row of its own again rather than floating.
 Each run must end with status 0.
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
@@ -120,6 +122,20 @@ def run(args, tmp):
             "the sheet did not close")
     xd.poll(lambda: (lambda r: r[0] and len(r[1]) == 2 and darkest(r[0], captions[2], r[1][1]) > dark + 40)(
         bands(window, env)), "after the sheet closed first-slide is not grey on slide 1")
+    # Up into the menu bar's row and straight back down below it: the toolbar
+    # leaves the shared row for a row of its own again, docked, not floating.
+    _, found = bands(window, env)
+    grip = (found[1][0] + found[1][1]) // 2
+    xd.xdotool(env, "mousemove", "--window", window, "4", str(grip), "sleep", "0.3", "mousedown", "1")
+    for x in (10, 30, 60):
+        xd.xdotool(env, "mousemove", "--window", window, str(x), str(menu_y + 4), "sleep", "0.2")
+    xd.poll(lambda: len(bands(window, env)[1]) == 1, "the toolbar did not join the menu bar's row")
+    for y in (menu_y + 8, grip, grip + 2):
+        xd.xdotool(env, "mousemove", "--window", window, "60", str(y), "sleep", "0.3")
+    xd.xdotool(env, "mouseup", "1")
+    xd.poll(lambda: len(bands(window, env)[1]) == 2, "the toolbar did not go back into a row of its own")
+    if xd.xdotool_out(env, "search", "--onlyvisible", "--name", "^Standard$").split():
+        xd.fail("the toolbar leaving the menu bar's row floated instead of docking in a row of its own")
     close(viewer, window, env, "closing the window after Reset")
     print("toolbar reach window test passed")
     return 0

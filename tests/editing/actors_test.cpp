@@ -1,3 +1,4 @@
+#include "document/model/textservices.h"
 #include "document/pages/animationrecords.h"
 #include "document/pages/commentauthors.h"
 #include "document/pages/docpages.h"
@@ -12,11 +13,20 @@
 #include "editing/actors/shapeanimationactor.h"
 #include "editing/clipboard/pagedata.h"
 #include "editing/marker.h"
+#include "editing/markertext.h"
 #include "platform/ui/ui.h"
 #include "shape/render/surface.h"
 #include "shape/style/theme.h"
 #include "tests/document/documenttesthelpers.h"
 #include "tests/editing/editingtesthelpers.h"
+#include "tests/editing/editingview.h"
+#include "tests/formats/testengine.h"
+#include "text/fonts/facenametable.h"
+#include "text/fonts/fontmanager.h"
+#include "text/fonts/scriptclass.h"
+#include "text/fonts/textfont.h"
+#include "text/model/textobject.h"
+#include "text/model/textstring.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +162,73 @@ TEST_F(ActorsTest, ALayoutMovedToAnotherMasterKeepsTheLookOfPlaceholdersTheNewMa
     EXPECT_TRUE(fill->Equals(*Solid(0, 120, 0)));
     EXPECT_NE(title->GetParentPlaceholder(), nullptr);
     EXPECT_EQ(title->GetTransform().frame, otherTitle);
+}
+
+// The Latin face of the first character of every text of the forms, as the
+// face table names it under the text's own key ("-" for a text whose face
+// set is not found there).
+std::vector<std::u16string> LatinFacesOf(const Qel::Shape::Forms& forms)
+{
+    const FaceNameTable& table = TextFontManagerObject()->GetFaceNameTable();
+    std::vector<std::u16string> faces;
+    for (const auto& form : forms) {
+        CZorTextObject* text = ZorMarkerText::TextAt(form.Get(), 0);
+        if (!text || !text->GetString() || text->GetString()->Length() == 0) continue;
+        const CZorTextFont& font = text->GetString()->At(0).GetRunFormat().GetFont();
+        if (!font.Has(ZorFontKey::FaceIndex)) continue;
+        FaceMap set;
+        faces.push_back(table.GetEntry(font.GetFaceIndex(), set, text->GetFontReference())
+                            ? std::u16string(set[FontSlotLatin].GetString())
+                            : u"-");
+    }
+    return faces;
+}
+
+// A slide made on another master's layout from a copy of a slide carries
+// that slide's shapes, comments and show flag; its texts name their faces
+// in the new master's face sets, so they keep the faces they had.
+TEST_F(ActorsTest, ASlideMadeFromAnotherOnAnotherMastersLayoutKeepsItsContentAndFaces)
+{
+    FormatsTest::TestEngine engine;
+    EditingTest::DeckFilters filters;
+    CZorDocumentPtr document = CreateDocument();
+    MarkerPtr marker(CZorMarker::Create(document.get()));
+    std::u16string format;
+    ASSERT_TRUE(
+        EditingTest::OpenDeck(*marker, std::string(QEL_TEST_DATA_DIR) + "/../../samples/text.pptx", format));
+    PresentationModel* presentation = document->GetPresentation();
+    CZorSlidePage* source = presentation->GetSlides().GetAt(3).Get(); // the Serif, Mono and Korean boxes
+    source->EnsureLoaded();
+    source->ruzu = 0;
+    source->GetComments().push_back(SharePtr<Comment>::Adopt(std::make_unique<Comment>()));
+    const std::vector<std::u16string> faces = LatinFacesOf(source->GetContent().GetForms());
+    ASSERT_GE(faces.size(), 2u);
+    CZorSlideLayout* const sourceLayout = source->GetLayout();
+
+    // A second master whose face sets begin with one the deck never uses, so
+    // that no face index means the same under both masters.
+    auto master = SharePtr<CZorSlideMaster>::Adopt(
+        std::make_unique<CZorSlideMaster>(presentation->GetMasters().GetAt(0)->GetTheme()));
+    auto layout = SharePtr<CZorSlideLayout>::Adopt(std::make_unique<CZorSlideLayout>(master.Get()));
+    master->AddLayout(layout);
+    presentation->AddMaster(master);
+    TextFontManagerObject()->GetFaceNameTable().AddEntry(
+        FaceMap{{FontSlotLatin, CQelStringW(u"Unused Face")}}, MasterFaceKey(master->GetMasterId()));
+
+    std::unique_ptr<CZorSlidePage> made =
+        marker->GetPresentationActor()->CreateSlideFromSlide(source, layout.Get(), 0);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->GetLayout(), layout.Get());
+    EXPECT_EQ(LatinFacesOf(made->GetContent().GetForms()), faces);
+    for (const auto& form : made->GetContent().GetForms())
+        if (CZorTextObject* text = ZorMarkerText::TextAt(form.Get(), 0))
+            EXPECT_TRUE(text->GetFontReference() == MasterFaceKey(master->GetMasterId()));
+    EXPECT_EQ(made->GetComments().size(), 1u);
+    EXPECT_EQ(made->ruzu, 0);
+    // The source is left as it was.
+    EXPECT_EQ(source->GetLayout(), sourceLayout);
+    EXPECT_EQ(LatinFacesOf(source->GetContent().GetForms()), faces);
+    EXPECT_TRUE(marker->GetPresentationActor()->CreateSlideFromSlide(source, nullptr, 0) == nullptr);
 }
 
 TEST_F(ActorsTest, InsertedSlidesAreNumberedFromTheFirstNumberAndBringTheirCommentAuthorsOnce)

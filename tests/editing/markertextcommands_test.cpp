@@ -577,10 +577,10 @@ public:
     void* GetObject() override { return nullptr; }
     void* SelectForm(int, void*, int) override { return nullptr; }
     IZorTextEditController* GetTextEditController() override { return &controller; }
-    Qel::Shape::StateEditor* GetCurrentStateEditor() override { return current.get(); }
+    Qel::Shape::Editor::EditorHolder* GetEditorHolder() override { return &tools; }
 
     EditingTest::InPlaceTextEditing controller;
-    std::unique_ptr<Qel::Shape::StateEditor> current;
+    Qel::Shape::Editor::EditorHolder tools;
 };
 
 // The whole text format of one shape, taken up by the format-copy tool,
@@ -607,7 +607,7 @@ TEST_F(MarkerTextCommandsTest, AShapesWholeTextFormatIsCopiedToAnother)
     ASSERT_EQ(marker->BeginTextEdit(), 0);
     CQelParameterSet edited;
     ASSERT_EQ(marker->GetShapeTextFormatSet(nullptr, edited, 0, 0), 1);
-    copier.current = std::make_unique<CZorCopyTextProperty>(edited.Get());
+    copier.tools.Set(std::make_unique<CZorCopyTextProperty>(edited.Get()));
     ASSERT_EQ(marker->GetShapeStateEditor()->StartCopyTextFormat(0), 0);
     const ZorFormatCopyRecord& copy = marker->GetShapeStateEditor()->GetFormatCopy();
     EXPECT_EQ(copy.kind, kStateTextFormatCopy);
@@ -692,4 +692,21 @@ TEST_F(MarkerTextCommandsTest, TheEditorsSmallActionsWorkOnTheEditedText)
     EXPECT_EQ(marker->HasTextSelection(), 1);
     EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), steps + 2);
     EXPECT_EQ(marker->QueryTextEditState(), 0);
+
+    // While an input method composes in the text, the state says so; the
+    // report ends the composition the editor shows.
+    struct Composing final : IZorTextEditorListener
+    {
+        bool IsCompositionActive(const CZorTextObject&) const override { return true; }
+    } composing;
+    editor.SetListener(&composing);
+    EXPECT_EQ(marker->QueryTextEditState(), 1);
+    editor.composition[0] = 3;
+    editor.composition[1] = 5;
+    editor.CaretHolder()->block = 1;
+    marker->ReportInputMethod();
+    EXPECT_EQ(editor.composition[0], 0);
+    EXPECT_EQ(editor.composition[1], 0);
+    EXPECT_EQ(editor.CaretHolder()->block, 0);
+    editor.SetListener(nullptr);
 }

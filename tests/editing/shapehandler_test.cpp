@@ -20,6 +20,7 @@
 #include "editing/markertext.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapestateeditor.h"
+#include "editing/tableeditorhost.h"
 #include "editing/undo/undomanager.h"
 #include "formats/engine/zorengine.h"
 #include "foundation/property/propertybag.h"
@@ -34,7 +35,9 @@
 #include "shape/table/style/tablestylelist.h"
 #include "shape/table/style/tablestylesettings.h"
 #include "shape/table/table.h"
+#include "shape/table/tableeditor.h"
 #include "shape/table/tableengine.h"
+#include "shape/table/tabletrackers.h"
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
 #include "tests/platform/media/testmedia.h"
@@ -252,6 +255,48 @@ TEST_F(ShapeHandlerTest, DeletingAndReorderingUndoExactlyAndSaveAsChanged)
     EXPECT_EQ(forms().GetAt(forms().GetCount() - 1).Get(), serif);
     EXPECT_EQ(view.orderChanges, 1);
     ExpectExactUndoRedo(original);
+}
+
+// A drag of a table's editor whose feedback reaches past the table (as cells
+// dragged beside it do).
+class FarFeedbackTracker final : public Qel::Shape::Table::TableTracker
+{
+public:
+    FarFeedbackTracker(Qel::Shape::Table::Table& table, Qel::Shape::EditorViewSite& site,
+                       const Qel::Shape::OptRectF& area)
+        : TableTracker({}, table, site), m_area(area)
+    {}
+    int GetCursorIndex() override { return 0; }
+    Qel::Shape::OptRectF GetInvalidRect() override { return m_area; }
+    void Apply() override {}
+    bool OnMouseMove(Qel::Shape::Render::Surface&, Qel::Shape::PointF) override { return false; }
+
+private:
+    Qel::Shape::OptRectF m_area;
+};
+
+// While a table's editor is at work on the selected table, the handler's
+// repaint area takes in the editor's feedback.
+TEST_F(ShapeHandlerTest, TheRepaintAreaTakesInTheFeedbackOfTheSelectedTablesEditor)
+{
+    ASSERT_EQ(handler().InsertTable(2, 2, 0), 0);
+    const int index = forms().GetCount() - 1;
+    ZorTableEditorHost host(*marker);
+    view.selection.SetOwner(&host);
+    Select({index});
+    auto* editor = dynamic_cast<Qel::Shape::Table::TableEditor*>(view.selection.GetGraphicEditor());
+    ASSERT_NE(editor, nullptr);
+    Qel::Shape::OptRectF selected;
+    view.GetSelectionBounds(selected);
+    const Qel::Shape::OptRectF beside{1, selected.x + selected.width + 500000, selected.y, 400000, 300000};
+    editor->BeginTracking(std::make_shared<FarFeedbackTracker>(editor->GetGraphic(), host, beside));
+    auto& painted = view.views.front()->areas;
+    painted.clear();
+    ASSERT_EQ(handler().OrderSelection(1, 0), 0);
+    ASSERT_FALSE(painted.empty());
+    EXPECT_GE(painted.front().x + painted.front().width, beside.x + beside.width);
+    view.selection.Clear(true, false);
+    view.selection.SetOwner(nullptr);
 }
 
 TEST_F(ShapeHandlerTest, DeletingInsideAGroupLeavesTheOtherChildInItsPlace)

@@ -5,6 +5,7 @@
 #include "document/shapes/zorshape.h"
 #include "editing/markersite.h"
 #include "editing/shapes/shapestateeditor.h"
+#include "shape/editor/cropeditor.h"
 #include "shape/form/form.h"
 #include "shape/form/holders.h"
 #include "shape/form/picture.h"
@@ -50,12 +51,37 @@ public:
     void* GetObject() override { return nullptr; }
     void* SelectForm(int, void*, int) override { return nullptr; }
     IZorTextEditController* GetTextEditController() override { return &text; }
-    Qel::Shape::StateEditor* GetCurrentStateEditor() override { return current; }
-    void EnterShapeState(int state, int, int) override { tools.push_back(state); }
+    Qel::Shape::Editor::EditorHolder* GetEditorHolder() override { return &holder; }
+    // The view takes the tool of the state: the crop tool for 18, cropping
+    // along the outline for 19, point editing for 21, selecting for 17.
+    void EnterShapeState(int state, int, int) override
+    {
+        tools.push_back(state);
+        if (!makeTools) return;
+        switch (state) {
+        case 17:
+            holder.Set(std::make_unique<Qel::Shape::Editor::SelectStateEditor>());
+            break;
+        case 18:
+            holder.Set(std::make_unique<Qel::Shape::Editor::CropEditor>(selection));
+            break;
+        case 19:
+            holder.Set(std::make_unique<Qel::Shape::Editor::PathCropEditor>(selection));
+            break;
+        case kStateEditPoints:
+            holder.Set(std::make_unique<Qel::Shape::Editor::SegmentEditor>(selection));
+            break;
+        default:
+            break;
+        }
+    }
 
     bool editorOpen = true;
     EditingSwitch text;
-    Qel::Shape::StateEditor* current = nullptr;
+    Qel::Shape::Editor::EditorHolder holder;
+    // Whether entering a state makes its tool (else the holder keeps what a
+    // test gives it).
+    bool makeTools = false;
     std::vector<int> tools;
 };
 
@@ -167,8 +193,9 @@ TEST_F(ShapeStateEditorTest, CopyingTextFormatTakesACloneThatSelectingGivesUp)
     attributes.Attach(CreateParameterSet(12493));
     constexpr DWORD kAnyItem = 0x7000; // the copy only has to carry it
     attributes->CreateSubSet(kAnyItem, 1);
-    CZorCopyTextProperty copier(attributes.Get());
-    view.current = &copier;
+    // The view was selecting before it took the copy tool.
+    view.holder.Set(std::make_unique<Qel::Shape::Editor::SelectStateEditor>());
+    view.holder.Set(std::make_unique<CZorCopyTextProperty>(attributes.Get()));
     view.text.editing = 1;
     ASSERT_EQ(states().StartCopyTextFormat(3), 0);
     EXPECT_EQ(states().GetState().state, kStateTextFormatCopy);
@@ -189,6 +216,70 @@ TEST_F(ShapeStateEditorTest, CopyingTextFormatTakesACloneThatSelectingGivesUp)
     EXPECT_EQ(states().EnterEditPointsState(), 0);
     EXPECT_EQ(states().GetState().state, kStateEditPoints);
     EXPECT_EQ(states().LeaveEditPointsState(), 0);
+}
+
+// The crop and point tools follow their form while it stays selected; once
+// it is gone the view is handed back to the select editor, and a view that
+// selects again reports state 17.
+TEST_F(ShapeStateEditorTest, ToolsFollowTheirFormAndHandTheViewBackToSelecting)
+{
+    using namespace Qel::Shape::Editor;
+    ASSERT_NE(picture.Get(), nullptr);
+    view.makeTools = true;
+    view.holder.Set(std::make_unique<SelectStateEditor>());
+    SelectOnly(picture);
+    ASSERT_EQ(states().ToggleState18(), 0);
+    auto* crop = dynamic_cast<CropEditor*>(view.holder.GetCurrent());
+    ASSERT_NE(crop, nullptr);
+    EXPECT_EQ(crop->GetTarget().Get(), picture.Get());
+    // The whole image, dimmed, with the picture's outline.
+    ASSERT_FALSE(crop->GetPreview().IsEmpty());
+    const Qel::Shape::Effects* dimming = crop->GetPreview().GetDimmedImage()->GetImageEffects();
+    ASSERT_NE(dimming, nullptr);
+    EXPECT_EQ(dimming->GetCount(), 3u);
+    EXPECT_TRUE(crop->GetPreview().GetOutline());
+    Qel::Shape::OptRectF drawn;
+    picture->GetDrawnBounds(drawn, nullptr, Qel::Type::Flag());
+    EXPECT_GE(crop->GetPreview().GetBounds().width, drawn.width * 0.99f);
+    EXPECT_EQ(states().GetState().state, 18);
+    states().RefreshEditor();
+    EXPECT_EQ(view.holder.GetCurrent(), crop);
+    EXPECT_EQ(states().GetState().state, 18);
+
+    // The picture is no longer selected: the crop tool gives up.
+    SelectOnly({});
+    states().RefreshEditor();
+    auto* select = dynamic_cast<SelectStateEditor*>(view.holder.GetCurrent());
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(dynamic_cast<CropEditor*>(select), nullptr);
+    EXPECT_TRUE(select->NeedsRefresh());
+    EXPECT_EQ(states().GetState().state, kStateSelect);
+
+    // Cropping along the outline is no select tool: its state stands.
+    SelectOnly(picture);
+    ASSERT_EQ(states().ToggleState19(), 0);
+    auto* path = dynamic_cast<PathCropEditor*>(view.holder.GetCurrent());
+    ASSERT_NE(path, nullptr);
+    EXPECT_TRUE(path->GetOutline());
+    EXPECT_EQ(states().GetState().state, 19);
+
+    // Point editing owns the state the selection shows while it lasts.
+    const SharePtr<Form> rectangle =
+        SharePtr<Form>::Adopt(std::unique_ptr<Form>(NewZorShapeFromPreset(kStateRectanglePreset)));
+    SelectOnly(rectangle);
+    ASSERT_EQ(states().EnterEditPointsState(), 0);
+    auto* segment = dynamic_cast<SegmentEditor*>(view.holder.GetCurrent());
+    ASSERT_NE(segment, nullptr);
+    EXPECT_EQ(view.selection.GetPointEdit(), &segment->GetState());
+    ASSERT_TRUE(segment->GetState().GetKnobs().Get());
+    segment->GetState().SetPoint(0, 1);
+    states().RefreshEditor();
+    EXPECT_EQ(view.holder.GetCurrent(), segment);
+    EXPECT_EQ(segment->GetState().GetPointIndex(), 1);
+    EXPECT_EQ(states().LeaveEditPointsState(), 0);
+    EXPECT_EQ(view.selection.GetPointEdit(), nullptr);
+    EXPECT_EQ(states().GetState().state, kStateSelect);
+    EXPECT_EQ(states().LeaveEditPointsState(), 1);
 }
 
 } // namespace

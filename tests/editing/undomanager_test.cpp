@@ -180,13 +180,22 @@ TEST_F(UndoManagerTest, TheStepLimitComesFromTheEditOption)
 
 TEST_F(UndoManagerTest, ASuspendedHistoryRecordsNothing)
 {
+    // Every item offered ends the last paste's options, recorded or not;
+    // taking steps back and forth does not.
+    FormatsTest::TestEngine engine;
     undo.AdjustCounter(1);
     EXPECT_EQ(undo.Add(UndoLogItem::Make(log, "a"), marker.get()), 1);
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"~a"}));
     EXPECT_EQ(undo.CountUndoGroups(), 0);
+    EXPECT_EQ(engine.smartTagDrops, 1);
     undo.AdjustCounter(0);
     AddSteps({"b"});
     EXPECT_EQ(undo.CountUndoGroups(), 1);
+    EXPECT_EQ(engine.smartTagDrops, 2);
+    EXPECT_EQ(undo.Add(QelRefHolder<IZorUndoItem>(), marker.get()), 0);
+    EXPECT_EQ(undo.Undo(marker.get(), 1), 1);
+    EXPECT_EQ(undo.Redo(marker.get(), 1), 1);
+    EXPECT_EQ(engine.smartTagDrops, 2);
 }
 
 TEST_F(UndoManagerTest, AFailingUndoClearsTheHistoryAndAFailingRedoStopsAtTheItem)

@@ -13,6 +13,7 @@
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"
+#include "editing/outlineentries.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/undo/backgroundundoitems.h"
 #include "editing/undo/formundoitem.h"
@@ -66,6 +67,31 @@ public:
     std::vector<std::string> events;
 };
 
+// The outline editor of the view, as far as undo asks of it: the entries
+// its selection covers and selecting entries.
+class OutlineEditor final : public IZorSiteTextEditor
+{
+public:
+    bool HasActiveEdit() override { return active; }
+    bool HasSelection() override { return entries.first >= 0; }
+    std::unique_ptr<CZorTextObject> CopySelectedText() override { return nullptr; }
+    bool InsertText(const CZorTextObject&) override { return false; }
+    bool InsertString(const CQelStringW&) override { return false; }
+    bool BeginEdit(Form&) override { return false; }
+    bool GetSelectedEntries(int& first, int& last) override
+    {
+        if (entries.first < 0) return false;
+        first = entries.first;
+        last = entries.second;
+        return true;
+    }
+    void SelectEntries(int first, int last) override { selected.emplace_back(first, last); }
+
+    bool active = false;
+    std::pair<int, int> entries{-1, -1};
+    std::vector<std::pair<int, int>> selected;
+};
+
 // The slide view with its shape editor, in-place text editing and comment
 // editor.
 class View final : public EditingTest::EditingView, public IZorShapeEditorInterface
@@ -84,9 +110,12 @@ public:
     }
     IZorTextEditController* GetTextEditController() override { return &controller; }
     IZorCommentEditor* GetCommentEditor() override { return &comments; }
+    IZorSiteTextEditor* GetTextEditor() override { return outline ? &outlineEditor : nullptr; }
 
     EditingTest::InPlaceTextEditing controller{EditingTest::InPlaceTextEditing::Start{true, true}};
     CommentEditor comments;
+    OutlineEditor outlineEditor;
+    bool outline = false;
 };
 
 // A chart plug-in whose data is a byte string; saving can be made to fail.
@@ -287,6 +316,37 @@ TEST_F(UndoRecorderTest, TypingInATextObjectUndoesExactly)
     EXPECT_EQ(history().GetCurrentItem(), nullptr);
     TypeIntoBox(u"Typed ");
     ExpectExactUndoRedo(original);
+}
+
+// Typing in the outline keeps the texts of the slides the outline editor's
+// selection covers; its undo and redo give them back and select those
+// entries again while the editor is active.
+TEST_F(UndoRecorderTest, TypingInTheOutlineUndoesTheSlidesAndSelectsTheirEntriesAgain)
+{
+    CZorOutlineEntries entries(*marker);
+    std::unique_ptr<CZorTextObject> outline = entries.BuildOutline();
+    ASSERT_TRUE(outline && outline->IsOutlineText());
+    view.outline = true;
+    struct Case
+    {
+        std::pair<int, int> selection;
+        bool active;
+        std::vector<std::pair<int, int>> selected; // after the undo and the redo
+    };
+    const Case cases[] = {{{2, 3}, true, {{2, 3}, {2, 3}}}, {{2, 3}, false, {}}, {{-1, -1}, true, {}}};
+    for (const Case& c : cases) {
+        const RecorderParts original = Save();
+        view.outlineEditor.entries = c.selection;
+        view.outlineEditor.active = c.active;
+        view.outlineEditor.selected.clear();
+        ASSERT_EQ(recorder().RecordTextInput(Caret(0, 0), outline.get(), 3, 9, 134, 13025), 1);
+        SelectBox();
+        TypeIntoBox(u"Outlined ");
+        ExpectExactUndoRedo(original);
+        EXPECT_EQ(view.outlineEditor.selected, c.selected) << c.selection.first << c.active;
+        ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+        history().Clear(-1);
+    }
 }
 
 TEST_F(UndoRecorderTest, APlaceholdersPropertiesAreExchangedByTheirMasks)

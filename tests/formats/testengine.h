@@ -24,6 +24,7 @@ public:
     IZorGlobal* GetGlobal() override { return this; }
     IZorEngineSite* GetSite() override { return this; }
     int IsActionPreviewRunning() override { return previewRunning; }
+    void DropSmartTag() override { ++smartTagDrops; }
     int ConfirmCommand(int command, IZorMarker*, IQelParameterSet* set) override
     {
         commands.push_back(command);
@@ -64,6 +65,7 @@ public:
     };
 
     int previewRunning = 0;
+    int smartTagDrops = 0;
     int errorReported = 0;
     std::vector<Option> options;
     std::vector<int> progress;

@@ -8,6 +8,7 @@
 #include "frame/menus/popupitem.h"
 #include "framefakes.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/ui.h"
 #include "platform/win/resource.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,56 @@ TEST(ContextMenus, ShowsAMenuAndASubmenu)
         EXPECT_FALSE(set.RuzuMenu(kMenu, 9, POINT{30, 30}));
         EXPECT_FALSE(set.RuzuMenu(0x7E99, -1, POINT{30, 30}));
         host.CloseChain();
+    }
+    QelUiSetHeadlessMonitors({});
+}
+
+TEST(ContextMenus, SubmenusUpdateForTheirOwnerAndShowAGivenMenu)
+{
+    Settings settings;
+    QelFrameFakes::RecordingWindow window;
+    QelUiSetHeadlessMonitors({RECT{0, 0, 800, 600}});
+    {
+        CQelPopupHost host(window.hwnd, nullptr);
+        CQelContextMenuSet set(&host, kKey);
+        ASSERT_TRUE(set.AddMenu(kMenu, u""));
+        // Only an entry with a submenu updates; a bad position or menu does
+        // nothing and reads 0.
+        struct Bad
+        {
+            int menu;
+            int position;
+        };
+        for (const Bad& bad : {Bad{kMenu, -1}, Bad{kMenu, 0}, Bad{kMenu, 9}, Bad{0x7E99, 2}}) {
+            EXPECT_FALSE(set.UpdateSubMenu(bad.menu, bad.position, 5)) << bad.position;
+            EXPECT_EQ(set.GetSubMenuValue(bad.menu, bad.position), 0) << bad.position;
+        }
+        EXPECT_TRUE(set.UpdateSubMenu(kMenu, 2, 42));
+        EXPECT_EQ(set.GetSubMenuValue(kMenu, 2), 42);
+        CQelPopupItem* more = QelAsPopupItem(set.FindMenu(kMenu)->items[2].get());
+        ASSERT_NE(more, nullptr);
+        EXPECT_EQ(more->GetUpdateAnswer(), 1);
+
+        // A given menu shows for the submenu in the set's own pop-up, with
+        // the values handed over.
+        CQelMenu given;
+        given.AppendItem(0xDB21, u"&Given");
+        given.AppendItem(0xDB22, u"&Other");
+        EXPECT_TRUE(set.RuzuSubMenu(kMenu, 2, 1, 2, 3, &given, POINT{30, 30}));
+        CQelPopupItem* shown = host.GetInnermostMenu();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_NE(shown, more);
+        ASSERT_EQ(shown->GetChildCount(), 2);
+        EXPECT_EQ(shown->GetChildAt(0)->GetCommandId(), 0xDB21);
+        EXPECT_EQ(shown->GetOpenValues()[2], 3);
+        host.CloseChain();
+        // An empty menu shows the submenu itself; an entry without a
+        // submenu shows no given menu.
+        CQelMenu empty;
+        EXPECT_TRUE(set.RuzuSubMenu(kMenu, 2, 0, 0, 0, &empty, POINT{30, 30}));
+        EXPECT_EQ(host.GetInnermostMenu(), more);
+        host.CloseChain();
+        EXPECT_FALSE(set.RuzuSubMenu(kMenu, 0, 0, 0, 0, &given, POINT{30, 30}));
     }
     QelUiSetHeadlessMonitors({});
 }

@@ -242,6 +242,29 @@ TEST(KeySetStore, MergesSwitchesAndWritesOnlyUserSets)
     EXPECT_NE(text.find("[Mine]\n34497={34497 112 0 0}{34497 262257 0 0}:Command 7\n"), std::string::npos);
 }
 
+TEST(KeySetStore, ASwitchDropsTheSharedTooltipsFirst)
+{
+    struct Cache final : IQelTooltipCache
+    {
+        int drops = 0;
+        void DropCachedTooltips() override { ++drops; }
+    } cache;
+    Dispatcher dispatcher;
+    CQelKeySetStore store;
+    store.AddSet(std::make_unique<CQelKeySet>(u"One", kDefaultKeys));
+    store.AddSet(std::make_unique<CQelKeySet>(u"Two", kDefaultKeys));
+    QelSetSharedTooltipCache(&cache);
+    // Every switch the page asks for drops them, also one that changes
+    // nothing.
+    EXPECT_TRUE(store.SwitchKeySet(u"One", &dispatcher));
+    EXPECT_FALSE(store.SwitchKeySet(u"One", &dispatcher));
+    EXPECT_TRUE(store.SwitchKeySet(u"Two", &dispatcher));
+    EXPECT_EQ(cache.drops, 3);
+    QelSetSharedTooltipCache(nullptr);
+    EXPECT_TRUE(store.SwitchKeySet(u"One", &dispatcher));
+    EXPECT_EQ(cache.drops, 3);
+}
+
 TEST(KeySetStore, FileRoundTripAndDamagedFileRefused)
 {
     Settings settings;
@@ -361,6 +384,31 @@ TEST(ThemeSetStore, DefaultToolbarSetSwitchesWhileTheUserWorksInIt)
     EXPECT_TRUE(QelSelectDefaultToolbarSet(*manager, u"Other"));
     EXPECT_EQ(manager->GetCurrentToolbarSet()->name, u"Other");
     EXPECT_EQ(manager->GetDefaultToolbarSet(), u"Other");
+}
+
+TEST(ThemeSetStore, ANewDefaultEmptiesTheGroupsAndTheOrientationFollowsOnlyTheDefaultSet)
+{
+    Settings settings;
+    Frame frame;
+    auto manager = MakeManager(frame);
+    manager->RegisterToolbarSet(u"Other", kTable, nullptr, 0);
+    auto* groups = dynamic_cast<CQelCommandGroupTable*>(manager->GetWorkspaceHost().GetGroupSource());
+    ASSERT_NE(groups, nullptr);
+    ASSERT_TRUE(groups->SetGroup(QelCommandTableRow{IQelCommandGroupSource::kFirstGroup, {4, 0, 0}}));
+    // The default already: nothing changes, the groups stay.
+    EXPECT_FALSE(QelSelectDefaultToolbarSet(*manager, manager->GetDefaultToolbarSet()));
+    EXPECT_NE(groups->FindGroupRow(IQelCommandGroupSource::kFirstGroup), nullptr);
+    // Working in the default set, the orientation changes.
+    EXPECT_TRUE(QelSetWorkspaceOrientationForDefaultSet(*manager, QEL_WORKSPACE_VERTICAL));
+    EXPECT_EQ(manager->GetWorkspaceOrientation(), QEL_WORKSPACE_VERTICAL);
+    EXPECT_TRUE(QelSetWorkspaceOrientationForDefaultSet(*manager, QEL_WORKSPACE_HORIZONTAL));
+    // A new default reads the groups again.
+    EXPECT_TRUE(QelSelectDefaultToolbarSet(*manager, u"Other"));
+    EXPECT_EQ(groups->FindGroupRow(IQelCommandGroupSource::kFirstGroup), nullptr);
+    // Working in a set other than the default, the orientation stays.
+    ASSERT_TRUE(manager->SelectToolbarSet(u"DefaultSet"));
+    EXPECT_TRUE(QelSetWorkspaceOrientationForDefaultSet(*manager, QEL_WORKSPACE_VERTICAL));
+    EXPECT_EQ(manager->GetWorkspaceOrientation(), QEL_WORKSPACE_HORIZONTAL);
 }
 
 TEST(ToolbarSets, TheDefaultSetComesFromTheSettingsTheRunTheThemeSetsOrTheFirstChoosableSet)

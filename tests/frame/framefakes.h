@@ -122,7 +122,7 @@ public:
     LRESULT WindowProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message != WM_CREATE && message != WM_DESTROY && message != WM_PAINT && message != WM_SIZE &&
-            message != WM_ERASEBKGND)
+            message != WM_ERASEBKGND && message != WM_GETMINMAXINFO)
             messages.push_back({message, wParam, lParam});
         return 1;
     }

@@ -83,6 +83,11 @@ public:
     void ShowCaptionItem(bool show) override { captionShown = show; }
     int GetVersionCode() const override { return versionCode; }
     void OnFrameStateChanged() override { ++stateChanges; }
+    bool GetFrameServiceState(int id, bool& on) override
+    {
+        on = true;
+        return id == 24073;
+    }
     bool captionShown = true;
     int versionCode = 0;
     int stateChanges = 0;
@@ -310,6 +315,47 @@ TEST(FrameOverridables, CommandStatesOfBarsAndTheBarsMenu)
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].first, 1);
     EXPECT_EQ(list[1].first, CQelFrame::kCustomizeCommand);
+}
+
+TEST(FrameOverridables, WorkspaceCommandsFrameServiceStatesAndTheBarsModalMode)
+{
+    Settings settings;
+    Frame frame;
+    CQelFrameBarManager& bars = *frame.GetBarManager();
+    ASSERT_TRUE(bars.RegisterToolbarSet(u"Set", kTable, nullptr, 0));
+    ASSERT_TRUE(bars.SelectToolbarSet(u"Set"));
+    static const QelCommandTableRow commands[] = {{23100, {}}, {23101, {}}, {0, {}}};
+    CQelWorkspaceHost& host = bars.GetWorkspaceHost();
+    host.SetCommandTable(commands);
+    host.SetCurrentCommand(23100);
+    auto state = [&frame](int command, bool* checked) {
+        CQelCommandInfo info;
+        info.id = command;
+        CQelFrameCtrlItem item(info);
+        item.SetDisabled(true, false);
+        const int answer = frame.UpdateFrameCommandUI(&item);
+        *checked = item.IsChecked();
+        return std::pair{answer, item.IsDisabled()};
+    };
+    bool checked = true;
+    // The host's command is enabled, and unchecked while its companion bar
+    // does not show; another host command likewise.
+    EXPECT_EQ(state(23100, &checked), (std::pair{1, false}));
+    EXPECT_FALSE(checked);
+    EXPECT_EQ(state(23101, &checked), (std::pair{1, false}));
+    EXPECT_FALSE(checked);
+    // The frame service's state reaches its command; without a service
+    // the command is handled and left as it is.
+    EXPECT_EQ(state(24073, &checked), (std::pair{1, true}));
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(state(24074, &checked), (std::pair{1, true}));
+    EXPECT_FALSE(checked);
+    // The bars follow the frame's modal mode.
+    frame.SetModal(true);
+    EXPECT_EQ(bars.GetBarsMode(), 1);
+    EXPECT_TRUE(frame.IsModal());
+    frame.SetModal(false);
+    EXPECT_EQ(bars.GetBarsMode(), 0);
 }
 
 TEST(FrameOverridables, LeavingAModalStateClosesTheOpenMenus)

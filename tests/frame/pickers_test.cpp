@@ -22,6 +22,7 @@
 #include "platform/ui/accessible.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
 
 #include <gtest/gtest.h>
@@ -1404,6 +1405,49 @@ TEST(ToolTipStyles, SectionsStylesAndTheCache)
     EXPECT_EQ(store.GetCachedCount(), 100u);
     EXPECT_EQ(store.GetOldestKey(), (40u << 16) | 100);
     EXPECT_EQ(QelToolTipBodyAlign(u"BottomCenter"), 8);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+TEST(ToolTipStyles, PicturesComeFromTheFileFolderAndFlagsAreRead)
+{
+    const std::string folder = QelCreateTempFolder("tooltip-pictures");
+    ASSERT_FALSE(folder.empty());
+    // A 2 x 1 picture (24-bit BMP, rows padded to 4 bytes).
+    const unsigned char bmp[] = {'B', 'M', 62, 0, 0, 0, 0,    0,    0,   0, 54,   0,    0,   0, 40, 0,
+                                 0,   0,   2,  0, 0, 0, 1,    0,    0,   0, 1,    0,    24,  0, 0,  0,
+                                 0,   0,   8,  0, 0, 0, 0x13, 0x0B, 0,   0, 0x13, 0x0B, 0,   0, 0,  0,
+                                 0,   0,   0,  0, 0, 0, 0,    0,    255, 0, 0,    0,    255, 0, 0,  0};
+    std::ofstream(folder + "/body.bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+    const std::string path = folder + "/GroupPickerToolTip.ini";
+    {
+        std::ofstream ini(path);
+        ini << "[Shapes##8]\nStyle=Rich\nTitleText=T\nTitleBitmap=missing.bmp\nBodyBitmap=body.bmp\n"
+            << "HelpText=H\nHelpBitmap=../body.bmp\nHelpPath=help/shapes\n"
+            << "[__TOOLTIP_STYLE_Rich__]\nVisibleTitle=1\nVisibleTitleSeparator=1\nBoldTitle=1\nVisibleHelp="
+               "1\n"
+            << "VisibleHelpSeparator=0\n";
+    }
+    CQelToolTipStyleStore store(path);
+    store.SetNameLookup(TestName);
+    const DWORD eight = (40u << 16) | 8;
+    EXPECT_TRUE(store.GetVisibleTitleSeparator(eight));
+    EXPECT_TRUE(store.GetBoldTitle(eight));
+    EXPECT_TRUE(store.GetVisibleHelp(eight));
+    EXPECT_FALSE(store.GetVisibleHelpSeparator(eight));
+    EXPECT_EQ(std::u16string(store.GetHelpPath(eight)), u"help/shapes");
+    // The body's picture is read; a missing file and a name that leaves the
+    // folder give none.
+    SIZE size{};
+    ASSERT_NE(store.GetBodyBitmap(eight), nullptr);
+    ASSERT_TRUE(QelGetBitmapSize(store.GetBodyBitmap(eight), &size));
+    EXPECT_EQ(size.cx, 2);
+    EXPECT_EQ(store.GetTitleBitmap(eight), nullptr);
+    EXPECT_EQ(store.GetHelpBitmap(eight), nullptr);
+    // An entry without a style has no picture.
+    EXPECT_EQ(store.GetBodyBitmap((40u << 16) | 9), nullptr);
+    EXPECT_FALSE(store.GetBoldTitle((40u << 16) | 9));
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }

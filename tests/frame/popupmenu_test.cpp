@@ -754,6 +754,77 @@ TEST(PopupWorkspace, ClosesCascadesAndFindsWindows)
     EXPECT_FALSE(workspace.HasOpenWindows());
 }
 
+// A pop-up whose content records what the list of open pop-ups hands it.
+struct RecordingContent final : CQelPopupItem
+{
+    explicit RecordingContent(const CQelCommandInfo& info) : CQelPopupItem(info) {}
+    std::vector<std::pair<int, LPARAM>> broadcasts;
+    std::vector<int> settings;
+    void OnPopupBroadcast(int code, LPARAM value) override { broadcasts.emplace_back(code, value); }
+    void ApplyPopupSettings(int value) override { settings.push_back(value); }
+};
+
+struct ContentPopup final : FakePopup
+{
+    ContentPopup(int n, std::vector<int>* log) : FakePopup(n, RECT{}, log), content(Info())
+    {
+        content.SetPopup(this);
+    }
+    static CQelCommandInfo Info()
+    {
+        CQelCommandInfo info;
+        info.id = -1;
+        return info;
+    }
+    CQelPopupItem* GetContent() override { return &content; }
+    RecordingContent content;
+};
+
+struct StateOwner final : IQelPopupListOwner
+{
+    int changes = 0;
+    void OnFrameStateChanged() override { ++changes; }
+};
+
+TEST(PopupWorkspace, BroadcastsClosesOthersAndClosesThePendingWindowLater)
+{
+    std::vector<int> closed;
+    ContentPopup menu(1, &closed), other(2, &closed), popup(3, &closed);
+    CQelWorkspace workspace;
+    StateOwner owner;
+    workspace.SetOwner(&owner);
+    EXPECT_EQ(workspace.GetOwner(), &owner);
+    workspace.AddMenuWindow(&menu);
+    workspace.AddMenuWindow(&other);
+    workspace.AddPopupWindow(&popup);
+    // Every window's content hears the broadcast and the settings.
+    workspace.Broadcast(7, 70);
+    workspace.ApplySettings(5);
+    for (ContentPopup* p : {&menu, &other, &popup}) {
+        EXPECT_EQ(p->content.broadcasts, (std::vector<std::pair<int, LPARAM>>{{7, 70}}));
+        EXPECT_EQ(p->content.settings, (std::vector<int>{5}));
+    }
+    // The others close their pop-ups; the one given stays.
+    workspace.CloseOthers(&other);
+    EXPECT_EQ(closed, (std::vector<int>{1, 3}));
+    // A pending window closes when asked, once.
+    workspace.SetPending(&other);
+    workspace.ClosePending();
+    workspace.ClosePending();
+    EXPECT_EQ(closed, (std::vector<int>{1, 3, 2}));
+    EXPECT_EQ(workspace.GetPending(), nullptr);
+    // Closing on its own, the list tells the frame.
+    ContentPopup last(4, &closed);
+    workspace.AddPopupWindow(&last);
+    workspace.ClosePopups();
+    workspace.CloseAllExcept(nullptr);
+    EXPECT_EQ(owner.changes, 2);
+    // CloseAll forgets the pending window.
+    workspace.SetPending(&last);
+    workspace.CloseAll(nullptr);
+    EXPECT_EQ(workspace.GetPending(), nullptr);
+}
+
 TEST(LatchButton, DoubleClickSendsBothCommandsOnce)
 {
     QelFrameFakes::Host host;

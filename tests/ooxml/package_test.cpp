@@ -640,6 +640,77 @@ TEST_F(PackageTest, DeflatedPartsReadWholeAndDamagedOnesFail)
     }
 }
 
+// The sizes of an entry's directory record are claims: a part whose record
+// claims a gigabyte, or more stored bytes than the archive holds, or a
+// stored part whose two sizes differ, fails to read without room being
+// made for the claim, and the rest of the package reads.
+TEST_F(PackageTest, SizesTheArchiveCannotHoldAreNotAllocated)
+{
+    std::vector<Entry> entries = MinimalPresentation(1);
+    // Digits deflate to about half their size: a claim of 500 times the
+    // stored bytes passes the ratio check.
+    std::string digits;
+    uint32_t seed = 4321;
+    for (int i = 0; i < 1200 * 1024; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        digits += char('0' + (seed >> 16) % 10);
+    }
+    entries.push_back({"ppt/media/digits.bin", digits});
+    const std::string good = ReadFile(Write("claims.pptx", entries));
+    const EntryHeaders picture = FindEntryHeaders(good, "ppt/media/image1.png");
+    const EntryHeaders large = FindEntryHeaders(good, "ppt/media/digits.bin");
+    ASSERT_NE(picture.central, std::string::npos);
+    ASSERT_NE(large.central, std::string::npos);
+    const uint32_t pictureSize = ReadLe(good, picture.central + 24, 4);
+    const uint32_t largeStored = ReadLe(good, large.central + 20, 4);
+    ASSERT_LT(largeStored, 1000u * 1024) << "the digits are deflated";
+
+    // Sizes written into the central record (compressed, uncompressed) and
+    // the method into both records.
+    const auto claim = [&](size_t central, size_t local, uint32_t stored, uint32_t size, int method = -1) {
+        std::string bytes = good;
+        WriteLe(bytes, central + 20, 4, stored);
+        WriteLe(bytes, central + 24, 4, size);
+        if (method >= 0) {
+            WriteLe(bytes, central + 10, 2, uint32_t(method));
+            WriteLe(bytes, local + 8, 2, uint32_t(method));
+        }
+        return bytes;
+    };
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const char* part;
+    } cases[] = {
+        {"a gigabyte from 1,500,000 stored bytes the file lacks",
+         claim(picture.central, picture.local, 1500000, 1000000000), "/ppt/media/image1.png"},
+        {"stored bytes past the end of the file",
+         claim(picture.central, picture.local, uint32_t(good.size()), pictureSize), "/ppt/media/image1.png"},
+        {"stored as it is, claiming more than it stores",
+         claim(large.central, large.local, largeStored, largeStored * 500, 0), "/ppt/media/digits.bin"},
+        {"a size the stored bytes never inflate to",
+         claim(large.central, large.local, largeStored, largeStored * 500), "/ppt/media/digits.bin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = m_dir.File("claims-damaged.pptx");
+        ASSERT_TRUE(WriteFile(path, c.bytes));
+        COOXMLPackage pkg;
+        ASSERT_EQ(pkg.OpenUtf8(path), S_OK) << pkg.GetErrorText();
+        std::string bytes;
+        EXPECT_NE(pkg.GetPartUtf8(c.part)->ReadData(bytes), S_OK);
+        EXPECT_TRUE(bytes.empty());
+        // No room was made for the claim: at most what the stored bytes gave.
+        EXPECT_LT(bytes.capacity(), size_t(16) << 20);
+        EXPECT_NE(pkg.GetPartUtf8("/ppt/slides/slide1.xml")->GetRootElement(), nullptr);
+        if (std::string(c.part) != "/ppt/media/digits.bin") {
+            ASSERT_EQ(pkg.GetPartUtf8("/ppt/media/digits.bin")->ReadData(bytes), S_OK);
+            EXPECT_TRUE(bytes == digits);
+        }
+    }
+}
+
 TEST_F(PackageTest, LocalCopiesArePrivateAndRemovedWithThePackage)
 {
     std::string path = Write("in.pptx", MinimalPresentation());

@@ -5,6 +5,8 @@
 // tooltips read from the help settings file.
 #include "formats/marker/izorprintproperty.h"
 #include "platform/base/convert.h"
+#include "platform/print/printer.h"
+#include "print/dialog/layoutpicture.h"
 #include "print/dialog/printsheet.h"
 #include "print/dialog/propertysheet.h"
 #include "print/dialog/tooltipcontent.h"
@@ -112,6 +114,75 @@ TEST(PrintDialog, LayoutPicturesFollowSlidesPerPageOrderAndOrientation)
     for (const Case& c : cases)
         EXPECT_EQ(PrintLayoutImageIndex(c.entry, c.across, c.landscape), c.image)
             << c.entry << " " << c.across << " " << c.landscape;
+
+    // Each picture shows the layout its index was made for: the page the
+    // right way up, the slides, their note lines when asked for (always for
+    // three a page), nothing outside the page.
+    for (int entry = 0; entry < 6; ++entry)
+        for (bool across : {true, false})
+            for (bool landscape : {false, true})
+                for (bool lines : {false, true}) {
+                    SCOPED_TRACE(std::to_string(entry) + " " + std::to_string(across) + " " +
+                                 std::to_string(landscape) + " " + std::to_string(lines));
+                    const int index = PrintLayoutImageIndex(entry, across, landscape);
+                    PrintLayoutOfPicture layout;
+                    ASSERT_TRUE(DecodePrintLayoutImageIndex(index, layout));
+                    EXPECT_EQ(layout.perPage, kHandoutPerPage[entry]);
+                    EXPECT_EQ(layout.landscape, landscape);
+                    if (entry >= 3) EXPECT_EQ(layout.across, across);
+                    const std::vector<DWORD> picture = DrawPrintLayoutPicture(index, lines);
+                    ASSERT_EQ(picture.size(), size_t(kPrintLayoutPictureSize * kPrintLayoutPictureSize));
+                    int paperLeft = kPrintLayoutPictureSize, paperRight = -1,
+                        paperTop = kPrintLayoutPictureSize, paperBottom = -1, slide = 0, noted = 0;
+                    for (int y = 0; y < kPrintLayoutPictureSize; ++y)
+                        for (int x = 0; x < kPrintLayoutPictureSize; ++x) {
+                            const DWORD c = picture[size_t(y * kPrintLayoutPictureSize + x)];
+                            if (c >> 24) {
+                                paperLeft = std::min(paperLeft, x), paperRight = std::max(paperRight, x);
+                                paperTop = std::min(paperTop, y), paperBottom = std::max(paperBottom, y);
+                            }
+                            slide += c == 0xFF3465A4u;
+                            noted += c == 0xFF9A9A9Au;
+                        }
+                    EXPECT_EQ(picture[0] >> 24, 0u);
+                    EXPECT_EQ(paperRight - paperLeft > paperBottom - paperTop, landscape);
+                    EXPECT_GT(slide, 20);
+                    EXPECT_EQ(noted > 0, lines || kHandoutPerPage[entry] == 3);
+                }
+    EXPECT_TRUE(DrawPrintLayoutPicture(18, false).empty());
+    EXPECT_TRUE(DrawPrintLayoutPicture(-1, true).empty());
+}
+
+// The copies asked for stay within what the printer makes of a job: above
+// it they are lowered to it (and the user told); a printer that names no
+// limit, and the PDF file printer, take any number.
+TEST(PrintDialog, CopiesAreHeldAtThePrintersLimit)
+{
+    struct LimitedPrintSystem final : IQelPrintSystem
+    {
+        LimitedPrintSystem() { QelSetPrintSystem(this); }
+        ~LimitedPrintSystem() override { QelSetPrintSystem(nullptr); }
+        std::vector<QelPrinterEntry> Printers() override { return {}; }
+        std::u16string DefaultPrinter() override { return u""; }
+        int MaxCopies(const std::u16string& printer) override { return printer == u"Lab" ? 5 : -1; }
+    } system;
+    struct Case
+    {
+        const char16_t* printer;
+        int copies, held;
+        bool lowered;
+    } cases[] = {{u"Lab", 9, 5, true},
+                 {u"Lab", 5, 5, false},
+                 {u"Office", 900, 900, false},
+                 {kQelPdfPrinterName, 50, 50, false},
+                 {u"", 7, 7, false}};
+    for (const Case& c : cases) {
+        int copies = c.copies;
+        EXPECT_EQ(LimitPrintCopies(c.printer, copies), c.lowered) << QelUtf16ToUtf8(c.printer);
+        EXPECT_EQ(copies, c.held) << QelUtf16ToUtf8(c.printer);
+    }
+    EXPECT_EQ(DeviceCapabilitiesW(u"Lab", nullptr, DC_COPIES, nullptr, nullptr), 5);
+    EXPECT_EQ(DeviceCapabilitiesW(u"Lab", nullptr, 1, nullptr, nullptr), -1);
 }
 
 TEST(PropertySheet, PagesAreMadeOnceAndKeysCycleThem)

@@ -1,5 +1,6 @@
 #include "foundation/print/printerinfo.h"
 #include "platform/print/printdc.h"
+#include "platform/ui/waitcursor.h"
 #include "print/printercache.h"
 #include "print/printingdlg.h"
 #include "print/printjob.h"
@@ -104,6 +105,44 @@ TEST(PrintJob, CancelStopsAfterThePageAndAbortsTheDocument)
     EXPECT_FALSE(IsPrintAborted());
     EXPECT_EQ(empty.outcome, kPrintAborted);
     EXPECT_FALSE(FileExists(path));
+}
+
+// Each page prints under a wait cursor that shows once the page has taken a
+// second; before and after the pages none is held.
+TEST(PrintJob, EachPageHoldsAWaitCursor)
+{
+    struct Watching final : IZorPrint
+    {
+        explicit Watching(IZorPrint& inner) : inner(inner) {}
+        BOOL Prepare(PrintInfo& info) override { return inner.Prepare(info); }
+        void ResetDC(HDC dc) override { inner.ResetDC(dc); }
+        void PrintPage(HDC dc, HDC second, int page, const SIZE* size, double scale, int flag) override
+        {
+            const CQelWaitCursor* wait = CQelWaitCursor::Current();
+            waits.push_back(wait ? int(wait->GetDelay()) : -1);
+            ids.push_back(wait ? int(wait->GetCursorId()) : -1);
+            inner.PrintPage(dc, second, page, size, scale, flag);
+        }
+        int GetStatus() override { return inner.GetStatus(); }
+        int GetPageSlide(int page) override { return inner.GetPageSlide(page); }
+        bool PagePrinted(int page) override { return inner.PagePrinted(page); }
+        IZorPrint& inner;
+        std::vector<int> waits, ids;
+    };
+    DocDeck deck(2);
+    SetCurrentPrinterByName(kQelPdfPrinterName);
+    const std::string path = TempFolder() + "/waiting.pdf";
+    QelSetPdfPrinterOutput(Wide(path).c_str());
+    CZorPrint print(deck.marker->GetPdfProperty());
+    Watching watching(print);
+    PrintJob job;
+    job.print = &watching;
+    job.version = u"8.0";
+    EXPECT_TRUE(RunPrintJob(job));
+    QelSetPdfPrinterOutput(nullptr);
+    EXPECT_EQ(watching.waits, (std::vector<int>{1000, 1000}));
+    EXPECT_EQ(watching.ids, (std::vector<int>{32514, 32514}));
+    EXPECT_EQ(CQelWaitCursor::Current(), nullptr);
 }
 
 TEST(PrintJob, NothingStartsWithoutAPrinterOrAFile)

@@ -35,7 +35,9 @@
 #include "ruzu/render/ruzushapecontainer.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
+#include "shape/form/formtree.h"
 #include "shape/style/shapesurface.h"
+#include "shape/style/solidbrush.h"
 #include "shape/style/transformation.h"
 #include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
@@ -953,6 +955,153 @@ TEST(AnimatedTextShow, APlaceholderShowingItsPromptHasNoAnimatedText)
     ASSERT_GT(text->GetString()->Length(), 1); // the prompt's characters
     EXPECT_FALSE(PrepareRuzuShapeText(*title, surface, list));
     EXPECT_EQ(list.Count(), before);
+    // The engine finds no text to animate there either.
+    EXPECT_EQ(title->HasText(), 0);
+}
+
+// The colour effects start from the text's own colour: its run's colour,
+// resolved on the page. A hue turn of the red letters makes them green; a
+// turn that started from 0 left them black.
+TEST(AnimatedTextShow, HueEffectsTurnTheTextFromItsOwnColour)
+{
+    constexpr int kHueTurn = 95;
+    SampleShow show(0.0f, [](AnimationTimeline& timeline) {
+        timeline.ClearGroups();
+        AnimationEvent* turn = timeline.AddGroup()->AddEvent(4, kHueTurn, 0, 500);
+        turn->startType = 0;
+        turn->property.effectClass = {1, 4};
+    });
+    ASSERT_TRUE(show.opened);
+    const auto* letters = static_cast<CZorRuzuShape*>(show.page->GetRuzuShapes()->FindShape(4, 0));
+    const auto* words = static_cast<CZorRuzuShape*>(show.page->GetRuzuShapes()->FindShape(3, 0));
+    ASSERT_TRUE(letters && words);
+    EXPECT_EQ(letters->GetTextStyleColor(), RGB(0xC0, 0, 0));
+    EXPECT_EQ(words->GetTextStyleColor(), RGB(0x1F, 0x4E, 0x79));
+    // The title takes its colour from the master's title style.
+    Qel::Shape::Color own;
+    const auto* title = static_cast<CZorRuzuShape*>(show.page->GetRuzuShapes()->FindShape(2, 0));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->GetTextColor(own));
+
+    show.Click();
+    show.Run(1000);
+    CZorTextAnimationContainer* text = show.Text(4);
+    ASSERT_TRUE(text && !text->paragraphs.empty() && !text->paragraphs[0]->words.empty());
+    const DWORD drawn = text->paragraphs[0]->words[0]->pieces[0]->colour;
+    const int red = int((drawn >> 16) & 0xFF), green = int((drawn >> 8) & 0xFF), blue = int(drawn & 0xFF);
+    EXPECT_GT(green, 0x80);
+    EXPECT_LT(red, 0x40);
+    EXPECT_LT(blue, 0x40);
+}
+
+// A font colour effect on a whole text shape without a fill of its own
+// recolours the shape's text: the frame shows the words green where they
+// were blue.
+TEST(AnimatedTextShow, AFontColourOnAWholeShapeWithoutFillRecoloursItsText)
+{
+    constexpr int kFontColour = 101;
+    SampleShow show(0.0f, [](AnimationTimeline& timeline) {
+        timeline.ClearGroups();
+        AnimationEvent* colour = timeline.AddGroup()->AddEvent(3, kFontColour, 0, 500);
+        colour->startType = 0;
+        colour->property.effectClass = {1, 4};
+        colour->property.color = {1, int(RGB(0, 0xC0, 0))};
+        // The shape and its text animate as one.
+        if (ShapeBuildEntry* entry = timeline.FindShapeEntry(3, 0)) entry->animBg = 1;
+    });
+    ASSERT_TRUE(show.opened);
+    const auto count = [&show](auto near) {
+        int n = 0;
+        Qel::Gdiplus::Bitmap* frame = show.buffers.GetFrameBitmap();
+        for (int y = 172; y < 288; ++y)
+            for (int x = 96; x < 864; ++x) {
+                ARGB c = 0;
+                frame->GetPixel(x, y, &c);
+                if (near(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF))) ++n;
+            }
+        return n;
+    };
+    const auto blue = [](int r, int g, int b) { return r < 0x40 && g > 0x30 && g < 0x70 && b > 0x60; };
+    const auto green = [](int r, int g, int b) { return r < 0x40 && g > 0xA0 && b < 0x40; };
+    show.Click();
+    show.Run(1000);
+    EXPECT_GT(count(green), 100);
+    EXPECT_EQ(count(blue), 0);
+}
+
+// Letters built one by one together with a shape that draws a fill: the
+// effect plays in two halves, the shape as a whole in the base duration,
+// then its letters after it; the shape's body ends shown. Split once, it is
+// not split again.
+TEST(AnimatedTextShow, ALetterBuildWithAFilledShapePlaysTheShapeFirst)
+{
+    SampleShow show(
+        0.0f,
+        [](AnimationTimeline& timeline) {
+            if (ShapeBuildEntry* entry = timeline.FindShapeEntry(4, 0)) entry->animBg = 1;
+        },
+        [](Qel::Shape::Form& form, CZorTextObject&) {
+            Qel::Shape::SetFormFill(
+                Qel::Memory::UniquePtr<Qel::Shape::Brush>::Adopt(
+                    Qel::Shape::SolidBrush::Create(Qel::Shape::Color::FromRgb(0xF0, 0xC0, 0x20))),
+                form);
+        });
+    ASSERT_TRUE(show.opened);
+    ASSERT_EQ(show.timeline->GroupCount(), 2);
+    ASSERT_TRUE(SplitTextBuildEvents(*show.page->GetRuzuShapes(), *show.timeline));
+    const AnimationGroup* letters = show.timeline->GroupAt(1);
+    ASSERT_EQ(letters->EventCount(), 2);
+    const AnimationEvent* body = letters->EventAt(0);
+    const AnimationEvent* text = letters->EventAt(1);
+    EXPECT_EQ(body->property.animateShape, 1);
+    EXPECT_EQ(body->duration, body->property.unitDuration);
+    EXPECT_EQ(text->property.animateShape, 0);
+    EXPECT_EQ(text->startType, 1);
+    EXPECT_EQ(text->begin, body->begin + body->duration);
+    EXPECT_FALSE(SplitTextBuildEvents(*show.page->GetRuzuShapes(), *show.timeline));
+    EXPECT_EQ(letters->EventCount(), 2);
+    // The words' shape draws no fill: it plays as before.
+    EXPECT_EQ(show.timeline->GroupAt(0)->EventCount(), 1);
+
+    show.manager->StartPageAnimations();
+    show.Click();
+    show.Run(3000);
+    show.Click();
+    show.Run(6000);
+    const auto* shape = static_cast<CZorRuzuShape*>(show.page->GetRuzuShapes()->FindShape(4, 0));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->IsVisible(), 1);
+}
+
+// The preparation sets each text effect's build up by what the effect does:
+// a font effect plays on the text alone, a fill colour effect on the shape
+// with its background; an instant effect that follows the previous one
+// plays with it.
+TEST(AnimatedTextShow, TextEffectsGetTheBuildTheirKindNeeds)
+{
+    constexpr int kFontColour = 101, kFillColour = 501, kAppear = 3;
+    SampleShow show(0.0f, [](AnimationTimeline& timeline) {
+        timeline.ClearGroups();
+        AnimationGroup* group = timeline.AddGroup();
+        AnimationEvent* font = group->AddEvent(3, kFontColour, 0, 500);
+        font->startType = 0;
+        AnimationEvent* fill = group->AddEvent(4, kFillColour, 0, 500);
+        fill->startType = 2;
+        AnimationEvent* appear = group->AddEvent(4, kAppear, 0, 500);
+        appear->startType = 1;
+        appear->property.durationMode = 1;
+        if (ShapeBuildEntry* entry = timeline.FindShapeEntry(3, 0)) entry->animBg = 1;
+        if (ShapeBuildEntry* entry = timeline.FindShapeEntry(4, 0)) entry->animBg = 0;
+    });
+    ASSERT_TRUE(show.opened);
+    const ShapeBuildEntry* words = show.timeline->FindShapeEntry(3, 0);
+    const ShapeBuildEntry* letters = show.timeline->FindShapeEntry(4, 0);
+    ASSERT_TRUE(words && letters);
+    EXPECT_EQ(words->animBg, 0);
+    EXPECT_EQ(words->flag1, 0);
+    EXPECT_EQ(letters->animBg, 1);
+    EXPECT_EQ(letters->flag1, 1);
+    EXPECT_EQ(show.timeline->GroupAt(0)->EventAt(2)->startType, 2);
 }
 
 } // namespace RuzuAnimatedTextTest

@@ -137,14 +137,19 @@ TEST(Navigator, ListOfShowsMovesIntoTheNextSection)
 {
     SlideSet a(2), b(3, {1});
     std::vector<std::unique_ptr<Stsa::CZorRuzuDocument>> docs;
-    docs.push_back(a.Document(nullptr, u"a"));
-    docs.push_back(b.Document(nullptr, u"b"));
+    docs.push_back(a.Document(nullptr, u"a", u"/talks/a.pptx"));
+    docs.push_back(b.Document(nullptr, u"b", u"/talks/b.pptx"));
     CZorRuzuMarker marker(nullptr);
     marker.StartRuzuList(std::move(docs), 0);
     ASSERT_EQ(marker.GetSectionCount(), 2);
-    std::vector<CQelStringW> titles;
+    std::vector<CQelStringW> titles{CQelStringW(u"left over")};
     EXPECT_EQ(marker.GetSectionTitles(titles), 2);
     EXPECT_EQ(std::u16string(titles[1].GetString()), u"b");
+    std::vector<CQelStringW> paths{CQelStringW(u"left over")};
+    EXPECT_EQ(marker.GetSectionPaths(paths), 2);
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(std::u16string(paths[0].GetString()), u"/talks/a.pptx");
+    EXPECT_EQ(std::u16string(paths[1].GetString()), u"/talks/b.pptx");
     ASSERT_TRUE(marker.GoNext() && marker.GoNext()); // slide 2, then a's end page
     EXPECT_EQ(a.Label(marker.GetRuzuPage()), "E");
     // From a's end page into b at its first shown slide (its slide 1 is hidden).
@@ -155,6 +160,26 @@ TEST(Navigator, ListOfShowsMovesIntoTheNextSection)
     EXPECT_FALSE(marker.GoPrevious());
     EXPECT_EQ(marker.SelectSection(1), 0);
     EXPECT_EQ(marker.SelectSection(5), 0);
+}
+
+// New transition settings go to the slide of the document's page of that
+// index (hidden or not in the playlist's range); past the pages they go.
+TEST(Navigator, ASlidesTransitionIsReplacedByItsIndexInTheDocument)
+{
+    SlideSet set(3, {2});
+    CZorRuzuMarker marker(nullptr);
+    marker.StartDocument(set.Document(Range(2, 0, 0, {2, 0})), RuzuRunOptions{});
+    auto transition = std::make_unique<Stsa::CNextTransitionInfo>();
+    transition->transitionId = 7;
+    marker.SetSlideTransition(1, std::move(transition));
+    const auto* given = dynamic_cast<const Stsa::CNextTransitionInfo*>(set.slides[1]->GetTransition());
+    ASSERT_NE(given, nullptr);
+    EXPECT_EQ(given->transitionId, 7);
+    EXPECT_EQ(set.slides[0]->GetTransition(), nullptr);
+    marker.SetSlideTransition(3, std::make_unique<Stsa::CNextTransitionInfo>());
+    EXPECT_EQ(set.slides[2]->GetTransition(), nullptr);
+    // The current page stays where it was.
+    EXPECT_EQ(set.Label(marker.GetRuzuPage()), "3");
 }
 
 TEST(Navigator, CombinedListEndsWithTheLastShowsEndPageOnly)

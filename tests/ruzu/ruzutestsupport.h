@@ -29,14 +29,15 @@ struct SlideSet
 
     // A show document of these slides with an end page.
     std::unique_ptr<Stsa::CZorRuzuDocument> Document(std::unique_ptr<Stsa::RuzuSlideRange> range = nullptr,
-                                                     const char16_t* title = u"") const
+                                                     const char16_t* title = u"",
+                                                     const char16_t* path = u"") const
     {
         std::vector<std::unique_ptr<Stsa::CZorRuzuPage>> pages;
         for (const SharePtr<CZorSlidePage>& slide : slides)
             pages.push_back(std::make_unique<Stsa::CZorRuzuPage>(slide, 9144000.0f, 6858000.0f));
         auto end = std::make_unique<Stsa::CZorRuzuPage>(SharePtr<CZorSlidePage>(), 9144000.0f, 6858000.0f);
         if (!range) range = std::make_unique<Stsa::RuzuSlideRange>();
-        return std::make_unique<Stsa::CZorRuzuDocument>(CQelStringW(title), CQelStringW(u""),
+        return std::make_unique<Stsa::CZorRuzuDocument>(CQelStringW(title), CQelStringW(path),
                                                         std::move(pages), std::move(end), std::move(range));
     }
 

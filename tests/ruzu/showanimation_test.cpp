@@ -15,15 +15,19 @@
 #include "platform/win/syscolor.h"
 #include "ruzu/animation/ruzutimeline.h"
 #include "ruzu/animation/shapeanimationmanager.h"
+#include "ruzu/modes/shapeaction.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
+#include "ruzu/render/ruzuhittest.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "shape/core/colormap.h"
 #include "shape/form/form.h"
 #include "shape/form/formtree.h"
+#include "shape/form/group.h"
 #include "shape/style/brush.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/pen.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/theme.h"
 #include "tests/formats/testengine.h"
@@ -162,12 +166,21 @@ TEST(RuzuShowAnimation, ClickThenAutomaticGroupsPlayInOrder)
     EXPECT_EQ(show.Rect()->IsVisible(), 1);
     EXPECT_LT(show.Rect()->GetOpacity(), 1.0f);
     EXPECT_EQ(show.manager->GetStartAnimation()->CurrentGroup(), show.timeline->GroupAt(0));
+    // While its effect plays the show's hit test passes over the shape.
+    auto* rect = static_cast<CZorRuzuShape*>(show.Rect());
+    const std::unique_ptr<Qel::Shape::Surface> surface = MakeRuzuHitSurface(&show.page);
+    ASSERT_NE(surface, nullptr);
+    const POINT centre{240, 288};
+    EXPECT_EQ(rect->IsHitTestSuppressed(), 1);
+    EXPECT_EQ(FindRuzuShapeAt(*surface, 1.0f, show.page, centre), nullptr);
     show.Run(600);
     EXPECT_EQ(show.manager->GetStartAnimation()->CurrentGroup(), second);
     show.Run(1000);
     EXPECT_EQ(show.site.allDone, 1);
     EXPECT_EQ(show.site.state, 1);
     EXPECT_EQ(show.Rect()->GetOpacity(), 1.0f);
+    EXPECT_EQ(rect->IsHitTestSuppressed(), 0);
+    EXPECT_EQ(FindRuzuShapeAt(*surface, 1.0f, show.page, centre), rect);
     EXPECT_GT(show.site.redraws, 0);
     // Nothing is left: the next step moves the show to the next page.
     EXPECT_EQ(show.Next(), 0);
@@ -381,6 +394,70 @@ TEST(RuzuShowShapes, ColoursResolveThroughThemeAndColourMap)
         // 1; asked for the form's own colour, such a shape answers 0.
         EXPECT_EQ(shape.GetBaseFillColor(1), c.noFill ? GetSysColor(1) : c.fill) << c.name;
     }
+}
+
+// The show shape's own words: its size, its bounds through a turn (each
+// side truncated), its scale from the start, and a group's members, which
+// the engine finds by their ids through the group.
+TEST(RuzuShowShapes, SizeTurnScaleAndGroupMembers)
+{
+    using namespace Qel::Shape;
+    using DocTest::kInch;
+    using Qel::Memory::SharePtr;
+    CZorRuzuShape shape(DocTest::LibraryRect(OptRectF{1, 0, 0, kInch, kInch}, DocTest::Solid(1, 2, 3)));
+    shape.SetStartBounds(RECT{0, 0, 100, 100});
+    double sx = 0, sy = 0;
+    EXPECT_FALSE(GetRuzuShapeScale(shape, &sx, &sy));
+    EXPECT_EQ(sx, 1.0);
+    shape.MoveTo(10, 20);
+    EXPECT_EQ(shape.GetBounds().right, 110);
+    shape.SetSize(0, 0);
+    EXPECT_EQ(shape.GetBounds().right, 10);
+    EXPECT_EQ(shape.GetBounds().bottom, 20);
+    EXPECT_TRUE(GetRuzuShapeScale(shape, &sx, &sy));
+    EXPECT_DOUBLE_EQ(sx, 1.0 / 101.0);
+    EXPECT_EQ(shape.GetBaseOpacity(), 1.0f);
+    // No player is attached: no media window follows the shape.
+    EXPECT_EQ(shape.IsMediaShape(), 0);
+    EXPECT_EQ(shape.IsStaticShape(), 0);
+    RECT world{};
+    ASSERT_TRUE(shape.GetWorldBounds(&world));
+    EXPECT_EQ(world.right, 96);
+
+    shape.SetStartBounds(RECT{0, 0, 100, 100});
+    shape.GetRuzuTransform().RotateAt(45.0f, 50, 50);
+    RECT drawn{};
+    ASSERT_TRUE(shape.GetDrawnBounds(&drawn));
+    EXPECT_EQ(drawn.left, -20);
+    EXPECT_EQ(drawn.top, -20);
+    EXPECT_EQ(drawn.right, 120);
+    EXPECT_EQ(drawn.bottom, 120);
+
+    auto group = Group::CreateGroup();
+    group->GetRecord().transformation = Transformation(0, OptRectF{1, 0, 0, kInch, kInch}, 0);
+    group->GetRecord().childFrame = OptRectF{1, 0, 0, kInch, kInch};
+    SharePtr<Form> first = DocTest::LibraryRect(OptRectF{1, 0, 0, kInch, kInch}, DocTest::Solid(1, 2, 3));
+    SharePtr<Form> second = DocTest::LibraryRect(OptRectF{1, 0, 0, kInch, kInch}, DocTest::Solid(4, 5, 6));
+    first->SetId(71);
+    second->SetId(72);
+    group->InsertChild(0, first);
+    group->InsertChild(1, second);
+    SharePtr<Form> groupForm = SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(group)));
+    groupForm->SetId(70);
+    CZorRuzuShapeContainer container;
+    auto top = std::make_unique<CZorRuzuShape>(groupForm);
+    top->BuildChildren();
+    ASSERT_EQ(top->GetChildCount(), 2);
+    CZorRuzuShape* added = container.AddShape(std::move(top));
+    EXPECT_EQ(container.FindShape(70, 0), added);
+    EXPECT_EQ(container.FindShape(72, 0), added->GetChild(1));
+    // Only what the slide's timeline animates, when asked so.
+    EXPECT_EQ(container.FindShape(71, 1), nullptr);
+    added->SetAnimated(1);
+    EXPECT_EQ(container.FindShape(71, 1), added->GetChild(0));
+    // Never a layout or master shape.
+    added->SetMasterShape(1);
+    EXPECT_EQ(container.FindShape(71, 0), nullptr);
 }
 
 TEST(RuzuShowTimeline, IteratedTextLengthsAndTheirClamp)

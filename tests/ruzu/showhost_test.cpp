@@ -11,6 +11,7 @@
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzushapecontainer.h"
+#include "ruzu/view/ruzutoolbar.h"
 #include "ruzu/view/ruzuview.h"
 #include "tests/print/codedeck.h"
 
@@ -23,10 +24,11 @@ using PrintTest::DocDeck;
 
 struct FakeFrame final : IZorRuzuHostFrame
 {
-    IZorMarker* GetActiveMarker() override { return nullptr; }
+    IZorMarker* GetActiveMarker() override { return marker; }
     int GetRuzuMonitorIndex() override { return monitor; }
     void OnRuzuEnded() override { ++ended; }
 
+    IZorMarker* marker = nullptr;
     int monitor = 0;
     int ended = 0;
 };
@@ -240,6 +242,70 @@ TEST(RuzuHost, AShowStartsWithTheKeptSettingsAndTakesThePagePreviewAtOnce)
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->GetMarker()->GetRuzuSettings()->pagePreview, 2);
     host.EndRuzu(1);
+    for (int turn = 0; turn < 1000; ++turn)
+        if (!g_main_context_iteration(nullptr, FALSE)) break;
+}
+
+// The show of the frame's own document: its toolbar only hides, its arrow
+// starts with the pointer hidden, its navigator keeps the document's theme
+// show settings and holds nothing of the document for the show's end; the
+// emphasis colour and switch come from the kept settings, the pens' colour
+// from the document's show settings. A show of a list starts with the
+// pointer shown and a toolbar that shows.
+TEST(RuzuHost, TheShowOfTheFramesDocumentAndAShowOfAList)
+{
+    const MonitorScope monitors;
+    DocDeck deck(2);
+    PresentationProperties* properties = deck.document->GetPresentationProperties();
+    properties->SetRuzuSettings(std::make_unique<RuzuSettings>());
+    auto pen = std::make_unique<Qel::Shape::Color>(Qel::Shape::Color::FromRgb(0x10, 0x80, 0x20));
+    pen->SetAlpha(0.5f);
+    properties->GetRuzuSettings()->SetPenColor(std::move(pen));
+    FakeFrame frame;
+    CZorFrameRuzuManager host(&frame);
+    // Without a document in the frame nothing starts.
+    EXPECT_EQ(host.RunRuzu(), 0);
+    EXPECT_EQ(host.GetActiveView(), nullptr);
+
+    frame.marker = deck.marker;
+    const ULONG before = References(deck.document.get());
+    {
+        const SettingsEngine engine;
+        ASSERT_EQ(host.RunRuzu(), 1);
+    }
+    auto* view = static_cast<Stsa::CZorRuzuRunRuzuView*>(host.GetActiveView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(References(deck.document.get()), before);
+    EXPECT_EQ(view->GetMarker()->GetStartKind(), 1);
+    EXPECT_NE(view->GetMarker()->GetThemeSettings(), nullptr);
+    ASSERT_NE(properties->GetThemeRuzu(), nullptr);
+    EXPECT_EQ(view->GetMarker()->GetToolSettings()->values[0], int(RGB(1, 2, 3)));
+    EXPECT_EQ(view->GetMarker()->GetToolSettings()->values[2], 0);
+    for (int preset : {0, 1}) {
+        EXPECT_EQ(GetInkPenPreset(preset).color, RGB(0x10, 0x80, 0x20));
+        EXPECT_FLOAT_EQ(GetInkPenPreset(preset).alpha, 0.5f);
+    }
+    EXPECT_EQ(GetInkPenPreset(2).color, RGB(255, 255, 0));
+    EXPECT_EQ(view->GetHolder()->GetMode(), Stsa::kRuzuModeArrow);
+    EXPECT_EQ(view->GetHolder()->GetCursor(), nullptr);
+    Stsa::CZorSlideRuzuToolbar& toolbar = view->GetToolbar()->GetToolbar();
+    toolbar.Ruzu(0);
+    toolbar.Ruzu(1);
+    EXPECT_EQ(toolbar.IsShown(), 0);
+    host.EndRuzu(1);
+    EXPECT_EQ(host.GetActiveView(), nullptr);
+
+    ASSERT_EQ(host.RunShows(1, {deck.document.get()}, {}), 1);
+    auto* listed = static_cast<Stsa::CZorRuzuRunRuzuView*>(host.GetActiveView());
+    ASSERT_NE(listed, nullptr);
+    EXPECT_NE(listed->GetHolder()->GetCursor(), nullptr);
+    Stsa::CZorSlideRuzuToolbar& shown = listed->GetToolbar()->GetToolbar();
+    shown.Ruzu(0);
+    shown.Ruzu(1);
+    EXPECT_EQ(shown.IsShown(), 1);
+    host.EndRuzu(1);
+    for (int preset : {0, 1})
+        SetInkPenColorAndAlpha(preset, RGB(255, 0, 0), 1.0f);
     for (int turn = 0; turn < 1000; ++turn)
         if (!g_main_context_iteration(nullptr, FALSE)) break;
 }

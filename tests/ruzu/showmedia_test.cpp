@@ -15,6 +15,8 @@
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/ruzushape.h"
 #include "ruzu/render/ruzushapecontainer.h"
+#include "shape/form/group.h"
+#include "shape/style/transformation.h"
 #include "tests/document/documenttesthelpers.h"
 #include "tests/platform/media/testmedia.h"
 
@@ -54,6 +56,8 @@ public:
     bool IsPlayOnce() const override { return m_loop == 0; }
     int GetVolume(int*) override { return 0; }
     int SetVolume(int) override { return 0; }
+    int GetBalance(int*) override { return 0; }
+    int SetBalance(int) override { return 0; }
     void SetLoop(int loop) override { m_loop = loop; }
     void SetEventSink(IQelMediaEvent*) override {}
     void ClearEventSink() override {}
@@ -115,12 +119,13 @@ class FakeView final : public IZorRuzuMediaView, public IZorRuzuPageMediaView
 {
 public:
     HWND GetMediaWindow() const override { return nullptr; }
-    RECT PageRectToWindowRect(const RECT& page) const override { return page; }
+    RECT PageRectToWindowRect(const RECT& page) const override { return asked = page; }
     CQelStringW GetRuzuDocumentPath() const override { return documentPath; }
     CZorRuzuPage* GetMediaPage() const override { return page; }
     CZorDocument* GetMediaDocument() const override { return nullptr; }
     CQelStringW documentPath;
     CZorRuzuPage* page = nullptr;
+    mutable RECT asked{};
 };
 
 class ShowMedia : public ::testing::Test
@@ -247,6 +252,27 @@ TEST_F(ShowMedia, ShapeMediumRestartsResumesAndIsFoundNextToTheDocument)
     EXPECT_EQ(0, manager->GetEntryCount());
 }
 
+// A shape's movie plays in the frame of the shape's form, not in the
+// bounds its drawing takes (a glow or shadow around it).
+TEST_F(ShowMedia, AShapesMoviePlaysInTheFrameOfItsForm)
+{
+    const std::string movie = folder + "/frame.avi";
+    ASSERT_TRUE(QelTestMedia::WriteMovie(movie, 20));
+    const float inch = 914400.0f;
+    CZorRuzuShape shape(DocTest::LibraryRect({1, inch, inch, inch, inch}, DocTest::Solid(1, 2, 3)));
+    shape.SetStartBounds(RECT{80, 80, 210, 210});
+    RECT frame{};
+    ASSERT_TRUE(shape.GetWorldBounds(&frame));
+    EXPECT_EQ(frame.left, 96);
+    EXPECT_EQ(frame.bottom, 192);
+    PlayShapeMedia(shape, 1, Wide(movie), view, 0);
+    EXPECT_EQ(view.asked.left, frame.left);
+    EXPECT_EQ(view.asked.top, frame.top);
+    EXPECT_EQ(view.asked.right, frame.right);
+    EXPECT_EQ(view.asked.bottom, frame.bottom);
+    StopShapeMedia(shape, view);
+}
+
 TEST_F(ShowMedia, PageShapesPauseResumeAndStopTogetherAndShapesWithoutMediaAreLeftAlone)
 {
     const std::string wav = folder + "/long.wav";
@@ -254,11 +280,25 @@ TEST_F(ShowMedia, PageShapesPauseResumeAndStopTogetherAndShapesWithoutMediaAreLe
     DocTest::Deck deck;
     Qel::Memory::SharePtr<CZorSlidePage> slide = deck.NewSlide();
     int ids[3] = {};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 2; ++i) {
         Qel::Memory::SharePtr<Qel::Shape::Form> shape =
             DocTest::ZorRect({1, float(i) * 1000000.0f, 0, 900000, 900000}, DocTest::Solid(0x20, 0x40, 0x80));
         DocTest::Add(*slide, shape);
         ids[i] = int(shape->GetId());
+    }
+    // The third plays inside a group: the group's member is reached.
+    {
+        using namespace Qel::Shape;
+        auto group = Group::CreateGroup();
+        const OptRectF frame{1, 2000000.0f, 0, 900000, 900000};
+        group->GetRecord().transformation = Transformation(0, frame, 0);
+        group->GetRecord().childFrame = frame;
+        Qel::Memory::SharePtr<Form> member = DocTest::LibraryRect(frame, DocTest::Solid(0x20, 0x40, 0x80));
+        member->SetId(4700);
+        group->InsertChild(0, member);
+        auto groupForm = Qel::Memory::SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(group)));
+        DocTest::Add(*slide, groupForm);
+        ids[2] = 4700;
     }
     CZorRuzuPage page(slide, 9144000.0f, 6858000.0f);
     page.SetRuzuShapes(BuildRuzuShapeContainer(&page));

@@ -850,6 +850,31 @@ TEST(RuzuEmphasis, FollowsThePointerOverShownShapes)
     EXPECT_EQ(view.invalidated[1].left, 96 - 15);
 }
 
+// While an effect plays on a shape the emphasis passes over it to the shape
+// below; once the effect ends the shape on top is emphasised again.
+TEST(RuzuEmphasis, AShapeAnEffectPlaysOnLetsThePointerThrough)
+{
+    ModeSlide s({1.0f, 1.0f});
+    FakeView view(&s.buffers);
+    auto settings = std::make_shared<RuzuToolSettings>();
+    settings->values[2] = 1;
+    CZorRuzuEmphasisAction emphasis(&view, &s.buffers, settings);
+    int paragraph = 0;
+    EXPECT_EQ(emphasis.EmphasisHitTest(Centre(1.0f), &paragraph), s.Shape(1));
+    s.Shape(1)->SetPlaying(1);
+    EXPECT_EQ(s.Shape(1)->IsHitTestSuppressed(), 1);
+    EXPECT_EQ(emphasis.EmphasisHitTest(Centre(1.0f), &paragraph), s.Shape(0));
+    emphasis.UpdateEmphasis(Centre(1.0f));
+    EXPECT_EQ(emphasis.GetShape(), s.Shape(0));
+    // Nothing is hit while both play.
+    s.Shape(0)->SetPlaying(1);
+    EXPECT_EQ(emphasis.EmphasisHitTest(Centre(1.0f), &paragraph), nullptr);
+    s.Shape(0)->SetPlaying(0);
+    s.Shape(1)->SetPlaying(0);
+    emphasis.UpdateEmphasis(Centre(1.0f));
+    EXPECT_EQ(emphasis.GetShape(), s.Shape(1));
+}
+
 // A page's shapes are made anew on each visit of the page. What the hover
 // emphasis and the pressed mark hold of the old shapes goes with them, also
 // where a new shape lies at the address of an old one (the allocator hands

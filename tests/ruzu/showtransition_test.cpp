@@ -9,6 +9,7 @@
 #include "ruzu/animation/transitionmanager.h"
 #include "ruzu/render/extruzulibrary.h"
 #include "ruzu/render/framebuffers.h"
+#include "ruzu/render/ruzubitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,29 @@ TEST_F(RuzuTransitionManager, BackwardsSwapsThePictures)
 {
     manager.Start(settings, 1);
     EXPECT_EQ(g_fake.first, buffers.GetAfterImage());
+}
+
+// The frames around a slide change are kept opaque: what the frame leaves
+// transparent is white in them, and pictures of another size are refused.
+TEST_F(RuzuTransitionManager, TheFramesAroundAChangeAreOpaqueCopies)
+{
+    Qel::Gdiplus::Bitmap* frame = buffers.GetFrameBitmap();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->SetPixel(3, 4, 0x00000000u), Qel::Gdiplus::Status::Ok);
+    ASSERT_EQ(frame->SetPixel(5, 6, 0xFF204080u), Qel::Gdiplus::Status::Ok);
+    ASSERT_TRUE(buffers.CaptureBeforeImage());
+    ASSERT_TRUE(buffers.CaptureAfterImage());
+    for (Qel::Gdiplus::Bitmap* kept : {buffers.GetBeforeImage(), buffers.GetAfterImage()}) {
+        Qel::Gdiplus::ARGB clear = 0, solid = 0, black = 0;
+        kept->GetPixel(3, 4, &clear);
+        kept->GetPixel(5, 6, &solid);
+        kept->GetPixel(0, 0, &black);
+        EXPECT_EQ(clear, 0xFFFFFFFFu);
+        EXPECT_EQ(solid, 0xFF204080u);
+        EXPECT_EQ(black, 0xFF000000u);
+    }
+    Qel::Gdiplus::Bitmap other(64, 47);
+    EXPECT_FALSE(CopyBitmapOpaque(other, *frame));
 }
 
 TEST_F(RuzuTransitionManager, AStepDuringTheTransitionEndsItAtOnce)

@@ -453,6 +453,12 @@ TEST(RuzuView, ShowsItsPageFittedAndTurnsInputIntoShowActions)
     SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(site.actions, (std::vector<UINT>{35073, 34501, 34502, 34500}));
     EXPECT_EQ(site.pages, (std::vector<int>{1, -1, -1, -1}));
+    // Swipes turn the wheel: to the left and upwards on, to the right and
+    // downwards back; another kind is no swipe of the show's.
+    site.actions.clear();
+    for (int kind : {1, 2, 0, 3, 7})
+        EXPECT_EQ(SendMessageW(window, WM_QEL_SWIPE, WPARAM(kind), 0), kind == 7 ? 0 : 1);
+    EXPECT_EQ(site.actions, (std::vector<UINT>{34520, 34520, 34502, 34502}));
     // The browser-back and media keys: second pen, next and previous step,
     // black screen.
     site.actions.clear();
@@ -476,6 +482,15 @@ TEST(RuzuView, ShowsItsPageFittedAndTurnsInputIntoShowActions)
     EXPECT_FALSE(IsWindow(window));
     ASSERT_EQ(container.GetCount(), 1);
     EXPECT_EQ(container.GetAt(0), other);
+    // The walk by position: the one view, then no more.
+    int position = container.GetFirstPosition();
+    EXPECT_EQ(position, 1);
+    EXPECT_EQ(container.GetNext(position), other);
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(container.GetNext(position), nullptr);
+    position = 5;
+    EXPECT_EQ(container.GetNext(position), nullptr);
+    EXPECT_EQ(position, 0);
     // Closing the window tells the site and takes the view out.
     SendMessageW(other->GetWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(site.closing, 1);
@@ -559,6 +574,27 @@ TEST(RuzuView, ClicksPlayGroupsStartTriggersAndEndTransitions)
     click(page.left + 150, page.top + 250);
     EXPECT_TRUE(engine.IsScheduled(triggered));
     EXPECT_TRUE(site.actions.empty());
+    // A hyperlink's animation trigger starts the sequence again.
+    engine.StopGroup(triggered);
+    EXPECT_FALSE(engine.IsScheduled(triggered));
+    CQelParameterSet trigger;
+    trigger.Attach(CreateParameterSet(ZorRuzuCommandSetId::Trigger));
+    ParamSetInt(trigger, ZorRuzuNotifyKey::TriggerShape, rect, PARAM_INT32);
+    view->Notify(kRuzuNotifyStartAnimation, trigger.Get());
+    EXPECT_TRUE(engine.IsScheduled(triggered));
+
+    // A second view of the show draws what the engine leaves on the first.
+    auto* second = Stsa::CZorRuzuRunRuzuView::Open(container, RECT{0, 0, 960, 720}, marker, &site, 0, 0);
+    ASSERT_NE(second, nullptr);
+    second->Notify(3, nullptr);
+    view->Notify(3, nullptr);
+    EXPECT_EQ(PixelAt(second->GetFrameBuffers().GetFrameBitmap(), 150, 250), kGreen);
+    marker->GetRuzuPage()->GetRuzuShapes()->FindShape(rect, 0)->SetVisible(0);
+    view->RedrawPageRect(RECT{0, 0, 960, 720});
+    EXPECT_NE(PixelAt(second->GetFrameBuffers().GetFrameBitmap(), 150, 250), kGreen);
+    SendMessageW(second->GetWindow(), WM_CLOSE, 0, 0);
+    view->Notify(3, nullptr);
+    engine.StopGroup(triggered);
     // Elsewhere it is the next step, which plays the click group.
     click(page.left + 800, page.top + 600);
     EXPECT_EQ(site.actions, std::vector<UINT>{34501});
@@ -574,6 +610,18 @@ TEST(RuzuView, ClicksPlayGroupsStartTriggersAndEndTransitions)
     view->Notify(9, nullptr);
     EXPECT_EQ(view->GetRuzuState(), 1);
     EXPECT_EQ(Stsa::QelGetExtRuzuLibrary()->IsExtTransitionRendering(), 0);
+    // A click during the fade ends it too: the press hides the pointer, the
+    // release ends the fade, and no mode takes them (no step is asked).
+    view->Notify(3, nullptr);
+    ASSERT_EQ(view->GetRuzuState(), 2);
+    site.actions.clear();
+    SendMessageW(view->GetWindow(), WM_LBUTTONDOWN, 0, MAKELPARAM(100, 100));
+    EXPECT_EQ(QelGetWindowCursor(view->GetWindow()), nullptr);
+    EXPECT_EQ(view->GetRuzuState(), 2);
+    SendMessageW(view->GetWindow(), WM_LBUTTONUP, 0, MAKELPARAM(100, 100));
+    EXPECT_EQ(view->GetRuzuState(), 1);
+    EXPECT_EQ(Stsa::QelGetExtRuzuLibrary()->IsExtTransitionRendering(), 0);
+    EXPECT_TRUE(site.actions.empty());
     container.RemoveViewsOfRuzu(marker.get(), nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <zip.h>
+#include <zlib.h>
 
 namespace OOXMLTest {
 
@@ -237,6 +238,83 @@ std::vector<Entry> MinimalPresentation(int slides, int shapes)
     std::string png("\x89PNG\r\n\x1a\n", 8);
     png += std::string(64, '\x01');
     e.push_back({"ppt/media/image1.png", png});
+    return e;
+}
+
+std::string TwoColourPng(int width, int height, uint32_t rgb)
+{
+    const auto be32 = [](std::string& out, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += char((v >> shift) & 0xFF);
+    };
+    const auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+        be32(out, uint32_t(data.size()));
+        const std::string body = std::string(type, 4) + data;
+        out += body;
+        be32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    };
+    std::string png("\x89PNG\r\n\x1a\n", 8), header;
+    be32(header, uint32_t(width));
+    be32(header, uint32_t(height));
+    header += std::string("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, not interlaced
+    chunk(png, "IHDR", header);
+    // Every row the same: no filter, the colour, then white.
+    std::string row(size_t(width) * 3 + 1, '\xFF');
+    row[0] = 0;
+    for (int x = 0; x < width / 2; ++x) {
+        row[size_t(x) * 3 + 1] = char((rgb >> 16) & 0xFF);
+        row[size_t(x) * 3 + 2] = char((rgb >> 8) & 0xFF);
+        row[size_t(x) * 3 + 3] = char(rgb & 0xFF);
+    }
+    z_stream z{};
+    if (deflateInit(&z, 9) != Z_OK) return {};
+    std::string data;
+    char out[65536];
+    for (int y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        z.next_in = reinterpret_cast<Bytef*>(last ? nullptr : row.data());
+        z.avail_in = last ? 0 : uInt(row.size());
+        int status = Z_OK;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out);
+            z.avail_out = sizeof out;
+            status = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            data.append(out, sizeof out - z.avail_out);
+        } while (z.avail_out == 0 || (last && status != Z_STREAM_END));
+    }
+    deflateEnd(&z);
+    chunk(png, "IDAT", data);
+    chunk(png, "IEND", "");
+    return png;
+}
+
+std::vector<Entry> DeckWithLargePictures(int slides, int side, double boxInches)
+{
+    std::vector<Entry> e = MinimalPresentation(slides, 0);
+    const std::string box = std::to_string(long(boxInches * 914400));
+    for (int i = 1; i <= slides; ++i) {
+        const std::string n = std::to_string(i);
+        for (Entry& entry : e) {
+            if (entry.name == "ppt/slides/slide" + n + ".xml")
+                entry.data = std::string(kDecl) + "<p:sld " + kFixtureNs +
+                             "><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/>"
+                             "<p:nvPr/></p:nvGrpSpPr><p:grpSpPr/><p:pic><p:nvPicPr><p:cNvPr id=\"2\" "
+                             "name=\"Picture " +
+                             n +
+                             "\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed=\"rId2\"/>"
+                             "<a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm><a:off "
+                             "x=\"914400\" y=\"914400\"/><a:ext cx=\"" +
+                             box + "\" cy=\"" + box +
+                             "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>"
+                             "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>";
+            if (entry.name == "ppt/slides/_rels/slide" + n + ".xml.rels")
+                entry.data = FixtureRels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
+                                         Rel("rId2", "image", "../media/large" + n + ".png"));
+        }
+        // A colour of its own for every slide's picture.
+        const uint32_t colour = 0xC02020u ^ (uint32_t(i) * 0x10305Du & 0x3F3F3Fu);
+        e.push_back({"ppt/media/large" + n + ".png", TwoColourPng(side, side, colour)});
+    }
     return e;
 }
 

@@ -5,6 +5,7 @@
 
 #include "tests/support/tempfolder.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,17 @@ std::string SlideXml(int index, int shapes);
 // kLinksThatLeadNowhereWords.
 std::vector<Entry> DeckWithLinksThatLeadNowhere();
 extern const char* const kLinksThatLeadNowhereWords[];
+
+// A PNG file of width x height opaque pixels, its left half of the colour
+// (0xRRGGBB) and its right half white, written a row at a time: a picture
+// of a hundred million pixels takes a few kilobytes and no more memory
+// than a row.
+std::string TwoColourPng(int width, int height, uint32_t rgb);
+// A presentation of `slides` slides (4:3, 10 by 7.5 inches), each holding
+// one picture of its own: a side x side PNG (TwoColourPng, another colour
+// on every slide) stretched over a box of boxInches square an inch from the
+// slide's top left corner.
+std::vector<Entry> DeckWithLargePictures(int slides, int side, double boxInches);
 
 // A copy of a deck whose presentation lists no slides (its master, layouts
 // and their prompts stay); false when it cannot be read or written.

@@ -73,6 +73,15 @@ Stsa::AnimationEvent* CurrentEvent(CPartBase* part)
     return info ? info->currentEvent : nullptr;
 }
 
+// The build entry of the event's shape and build index in the timeline
+// being written; null when it has none.
+const Stsa::ShapeBuildEntry* BuildEntryOf(const CAnimationInfo_Export* info,
+                                          const Stsa::AnimationEvent& event)
+{
+    return info && info->timeline ? info->timeline->FindShapeEntry(event.shapeId, event.property.buildIndex)
+                                  : nullptr;
+}
+
 bool KeepRead(CPartBase* part)
 {
     CAnimationInfo_Export* info = TimingExportInfo(part);
@@ -766,7 +775,13 @@ int CZOR_TLShapeTargetElement_Export::Export()
     }
     TimingExportImpl::SetNumber(*m_target, At::spid, event->shapeId);
     if (!info->keepReadValues) {
-        if (!m_source->GetFirstChild(El::p_txEl) && event->property.paragraphIndex >= 0) AddTextTarget();
+        // A text built part by part names the event's paragraph; an event
+        // on one paragraph names it whatever its build says, so that no
+        // paragraph target that was read goes.
+        const Stsa::ShapeBuildEntry* entry = TimingExportImpl::BuildEntryOf(info, *event);
+        const bool builtInParts = entry && entry->flag1 == 1 && entry->build != 3;
+        if (!m_source->GetFirstChild(El::p_txEl) && (builtInParts || event->property.paragraphIndex >= 0))
+            AddTextTarget();
         if (!m_source->GetFirstChild(El::p_bg) && event->property.animateShape != 0)
             m_target->SetChild(El::p_bg);
     }
@@ -777,11 +792,9 @@ int CZOR_TLShapeTargetElement_Export::Export()
 
 int CZOR_TLShapeTargetElement_Export::AddTextTarget()
 {
-    const Stsa::AnimationEvent* event = TimingExportImpl::CurrentEvent(GetPart());
     CSDObject* text = m_target ? m_target->SetChild(El::p_txEl) : nullptr;
-    CSDObject* range = text ? text->SetChild(El::p_pRg) : nullptr;
-    if (!event || !range) return 0;
-    if (CZOR_TLTextTargetElement_Export::WriteEventParagraph(*range, GetPart(), *event)) return 1;
+    if (!text) return 0;
+    if (CZOR_TLTextTargetElement_Export::WriteBuildRange(*text, GetPart())) return 1;
     // No paragraph to name: the whole shape plays.
     m_target->RemoveChild(text);
     return 0;
@@ -810,20 +823,35 @@ void CZOR_TLTextTargetElement_Export::RegisterHandlers()
     Handle(El::p_charRg, &CZOR_TLTextTargetElement_Export::OnCharacterRange);
 }
 
+int CZOR_TLTextTargetElement_Export::WriteBuildRange(CSDObject& text, CPartBase* part)
+{
+    CAnimationInfo_Export* info = TimingExportInfo(part);
+    const Stsa::AnimationEvent* event = info ? info->currentEvent : nullptr;
+    if (!event) return 0;
+    CSDObject* range = text.SetChild(El::p_pRg);
+    return range && WriteEventParagraph(*range, part, *event) ? 1 : 0;
+}
+
 int CZOR_TLTextTargetElement_Export::WriteEventParagraph(CSDObject& range, CPartBase* part,
                                                          const Stsa::AnimationEvent& event)
 {
     const Stsa::AnimationEventProperty& bag = event.property;
-    if (bag.paragraphIndex < 0) return 0;
     CZorTextObject* text = GetShapeTextObject(PageOfPart(part), event.shapeId);
     CZorTextDocument* document = text ? text->GetDocument(0) : nullptr;
-    if (!document || !document->ParagraphAt(bag.paragraphIndex)) return 0;
-    // The range runs through the paragraph that holds its last character
-    // (the paragraph mark).
-    int last = bag.paragraphIndex;
-    int index = 0;
-    if (bag.rangeEnd > 0 && document->ParagraphOfChar(bag.rangeEnd - 1, index) && index > last) last = index;
-    TimingExportImpl::SetNumber(range, At::st, bag.paragraphIndex);
+    if (!document) return 0;
+    // The paragraph that holds the range's start (the event's own paragraph
+    // when the range names none).
+    int first = bag.paragraphIndex;
+    if (int index = 0; bag.rangeStart >= 0 && bag.rangeEnd > bag.rangeStart &&
+                       document->ParagraphOfChar(bag.rangeStart, index))
+        first = index;
+    if (first < 0 || !document->ParagraphAt(first)) return 0;
+    // A range read over several paragraphs runs through the paragraph that
+    // holds its last character (the paragraph mark).
+    int last = first;
+    if (int index = 0; bag.rangeEnd > 0 && document->ParagraphOfChar(bag.rangeEnd - 1, index) && index > last)
+        last = index;
+    TimingExportImpl::SetNumber(range, At::st, first);
     TimingExportImpl::SetNumber(range, At::end, last);
     return 1;
 }
@@ -834,7 +862,14 @@ int CZOR_TLTextTargetElement_Export::OnParagraphRange(CSDObject* e)
     if (!range) return 0;
     CAnimationInfo_Export* info = Info();
     const Stsa::AnimationEvent* event = info ? info->currentEvent : nullptr;
-    if (event && !info->keepReadValues && WriteEventParagraph(*range, GetPart(), *event)) return 1;
+    // A text built with its shape's background keeps the template's range;
+    // one built alone names the event's paragraph (through the paragraph
+    // where a range read over several ends).
+    const Stsa::ShapeBuildEntry* entry =
+        event && !info->keepReadValues ? TimingExportImpl::BuildEntryOf(info, *event) : nullptr;
+    if (entry && !entry->animBg && event->property.paragraphIndex >= 0 &&
+        WriteEventParagraph(*range, GetPart(), *event))
+        return 1;
     TimingExportImpl::CopyAttribute(*e, *range, At::st);
     TimingExportImpl::CopyAttribute(*e, *range, At::end);
     return 1;
@@ -844,6 +879,17 @@ int CZOR_TLTextTargetElement_Export::OnCharacterRange(CSDObject* e)
 {
     CSDObject* range = MakeChild(e);
     if (!range) return 0;
+    CAnimationInfo_Export* info = Info();
+    const Stsa::AnimationEvent* event = info ? info->currentEvent : nullptr;
+    const Stsa::ShapeBuildEntry* entry =
+        event && !info->keepReadValues ? TimingExportImpl::BuildEntryOf(info, *event) : nullptr;
+    // With the shape's background built too the effect names no characters
+    // of its own: the whole range (4294967295 to 4294967295).
+    if (entry && entry->animBg) {
+        range->SetAttributeText(At::st, "4294967295");
+        range->SetAttributeText(At::end, "4294967295");
+        return 1;
+    }
     TimingExportImpl::CopyAttribute(*e, *range, At::st);
     TimingExportImpl::CopyAttribute(*e, *range, At::end);
     return 1;

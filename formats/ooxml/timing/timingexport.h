@@ -249,8 +249,13 @@ class CZOR_TLTextTargetElement_Export : public CZOR_TimingExporter<CZOR_TLTextTa
 public:
     using CZOR_TimingExporter::CZOR_TimingExporter;
     void RegisterHandlers() override;
-    // st and end of a p:pRg: the paragraphs of the event's text range;
-    // 0 (and nothing written) when the event has none or the text is gone.
+    // The p:pRg of an added p:txEl: the paragraph of the current event's
+    // range start; 0 (nothing written) without an event or a text.
+    static int WriteBuildRange(OOXML::CSDObject& text, CPartBase* part);
+    // st and end of a p:pRg: the paragraph of the event's range start (its
+    // own paragraph without a range) through the paragraph of the range's
+    // end; 0 (and nothing written) when the event names no paragraph the
+    // text has, or the text is gone.
     static int WriteEventParagraph(OOXML::CSDObject& range, CPartBase* part,
                                    const Stsa::AnimationEvent& event);
 

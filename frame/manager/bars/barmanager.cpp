@@ -6,6 +6,10 @@
 #include "frame/menus/menutemplate.h"
 #include "frame/menus/popupitem.h"
 #include "frame/menus/popupowner.h"
+#include "frame/menus/workspace.h"
+#include "frame/pickers/recentuselists.h"
+#include "frame/toolbox/slidingtoolbox.h"
+#include "frame/toolbox/toolbox.h"
 #include "platform/base/baselibrary.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/drawctx.h"
@@ -13,6 +17,7 @@
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
 #include "platform/win/resource.h"
+#include "platform/win/window.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,6 +33,8 @@ CQelFrameBarManager::CQelFrameBarManager(IQelBarManagerFrame* frame) : m_frame(f
 CQelFrameBarManager::~CQelFrameBarManager()
 {
     m_menuHost.reset();
+    m_toolboxHolder.reset();
+    m_paneFrames.clear();
     // The floating windows and the sites let go of the bars before the
     // registry deletes them.
     DestroyFloatingBarWindows();
@@ -107,6 +114,9 @@ void CQelFrameBarManager::RecalcLayout(const RECT& rect)
     CQelDockSite* top = GetDockSite(1);
     top->SetItemRect(rect);
     const LONG t = top->GetItemRect().bottom;
+    // The floating window of the menu bar's companion stands below the top
+    // site.
+    m_workspaceHost.SetLayoutRect(RECT{rect.left, t, rect.right, rect.bottom});
     RECT lower = rect;
     const int status = m_frame ? m_frame->LayoutStatusBar(rect) : 0;
     m_statusShown = status > 0;
@@ -174,7 +184,15 @@ void CQelFrameBarManager::SetHotItem(CQelFrameCtrlItem* item)
 bool CQelFrameBarManager::OnBarMouseMessage(const CQelFrameItemMsg& msg)
 {
     const POINT point{msg.x, msg.y};
+    if (msg.message == WM_MOUSEWHEEL) {
+        // The site under the pointer first, then the hot item.
+        for (auto& [side, site] : m_sites)
+            if (site->HitTest(point) && site->OnMouseMessage(msg)) return true;
+        return m_hotItem && !m_hotItem->IsDisabled() && m_hotItem->OnMouseButton(msg);
+    }
     if (msg.message == WM_MOUSELEAVE) {
+        // A pressed bar hears that the pointer left it.
+        if (m_captureBar) (void)m_captureBar->OnMouseLeave();
         CancelTracking();
         // The prompt of the item the pointer left goes with it.
         if (IQelFrameSite* site = GetFrameSite()) site->SetPromptCommand(0);
@@ -189,12 +207,35 @@ bool CQelFrameBarManager::OnBarMouseMessage(const CQelFrameItemMsg& msg)
         return true;
     }
     CQelToolBar* bar = m_bars.HitTestDockedBars(point);
+    if (msg.message == WM_LBUTTONDOWN && bar && bar != m_previousPressed) {
+        // A press on another bar ends what the last one tracked.
+        CancelTracking();
+        m_previousPressed = bar;
+    }
+    // A right click forgets the group the workspace host's source noted.
+    if (msg.message == WM_RBUTTONUP)
+        if (IQelCommandGroupSource* groups = m_workspaceHost.GetGroupSource()) groups->ClearClickValues();
     if (!bar) {
         SetMouseBar(nullptr);
         SetHotItem(nullptr);
         if (IQelFrameSite* site = GetFrameSite())
             if (msg.message == WM_MOUSEMOVE) site->SetPromptCommand(0);
-        return AnySiteContains(point);
+        CQelDockSite* under = nullptr;
+        for (auto& [side, site] : m_sites)
+            if (site->HitTest(point)) {
+                under = site.get();
+                break;
+            }
+        if (!under) return false;
+        if (under->OnMouseMessage(msg)) return true;
+        if (msg.message == WM_RBUTTONDBLCLK) {
+            if (CQelWorkspace* workspace = GetWorkspace()) workspace->CloseAll(GetWindow());
+        } else if (msg.message == WM_RBUTTONUP && !(m_frame && m_frame->IsFrameModal()) &&
+                   m_paneContainers.count(under->GetSide()) && GetKeyState(VK_MENU) >= 0) {
+            // The side's panes take no click here: the frame's menu opens.
+            if (m_frame) (void)m_frame->RuzuContextMenuAt(point);
+        }
+        return true;
     }
     SetMouseBar(bar);
     bar->OnMouseMessage(msg);
@@ -378,6 +419,8 @@ void CQelFrameBarManager::BuildDefaultDockLayout(const QelBarDescriptor* table)
         previousSide = side;
         site->InvalidateSize();
     }
+    // The docking panes go back to their sides.
+    if (m_frame) m_frame->ReattachPanes();
 }
 
 bool CQelFrameBarManager::RuzuBar(int id, bool ruzu)
@@ -414,6 +457,8 @@ bool CQelFrameBarManager::DestroyBar(int id)
 {
     if (!m_bars.FindBar(id)) return false;
     RuzuBar(id, false);
+    if (m_toolboxHolder && static_cast<CQelToolBar*>(m_toolboxHolder->GetToolbox()) == m_bars.FindBar(id))
+        m_toolboxHolder.reset();
     return m_bars.DeleteBar(id);
 }
 
@@ -424,6 +469,7 @@ void CQelFrameBarManager::DestroyAllBars()
     for (auto& [side, site] : m_sites)
         site->Reset();
     CancelTracking();
+    m_toolboxHolder.reset();
     m_bars.DeleteAllBars();
 }
 
@@ -466,21 +512,37 @@ bool CQelFrameBarManager::OpenBarsMenu(POINT screen)
         }
     }
     m_customize.SetClickedItem(CQelCustomizeContext::kBarItem, clicked);
-    IQelPopupOwner* owner = GetPopupOwner();
-    if (!owner || !m_currentSet || !m_currentSet->barTable) return false;
-    CQelMenu menu;
-    for (const QelBarDescriptor* row = m_currentSet->barTable; row->id != -1; ++row) {
-        CQelStringW caption;
-        if (row->captionId <= 0 || (row->style & QEL_BAR_STYLE_NOT_IN_MENU) ||
-            !GetBarCaption(row->id, caption) || caption.IsEmpty())
-            continue;
-        CQelToolBar* bar = m_bars.FindBar(row->id);
-        menu.AppendItem(row->id, caption.GetString(), bar && bar->IsDocked() ? QEL_MF_CHECKED : 0u);
-    }
-    if (menu.GetMenuItemCount() == 0) return false;
+    std::vector<std::pair<int, std::u16string>> entries;
+    CollectBarMenuItems(entries, false);
+    if (entries.empty()) return false;
     if (m_barsMenuExtra != 0) {
-        menu.AppendSeparator();
-        menu.AppendItem(m_barsMenuExtra, m_barsMenuExtraText);
+        entries.emplace_back(1, u"");
+        entries.emplace_back(m_barsMenuExtra, m_barsMenuExtraText);
+    }
+    return OpenEntryMenu(screen, entries);
+}
+
+bool CQelFrameBarManager::OpenEntryMenu(POINT screen,
+                                        const std::vector<std::pair<int, std::u16string>>& entries)
+{
+    IQelPopupOwner* owner = GetPopupOwner();
+    if (!owner || entries.empty()) return false;
+    CQelMenu menu;
+    bool separator = false;
+    for (const auto& [id, text] : entries) {
+        if (id == 1) {
+            separator = true;
+            continue;
+        }
+        // A separator stands only between entries.
+        if (separator && menu.GetMenuItemCount() > 0) menu.AppendSeparator();
+        separator = false;
+        bool checked = false;
+        if (CQelToolBar* bar = m_bars.FindBar(id))
+            checked = bar->IsDocked() || FindFloatingBarWnd(bar);
+        else if (IQelDockingPane* pane = m_panes.FindPane(id))
+            checked = pane->IsPaneShown();
+        menu.AppendItem(UINT(id), text, checked ? QEL_MF_CHECKED : 0u);
     }
     owner->CloseChain();
     // Made afresh each time: the checks follow the bars shown now.
@@ -490,6 +552,30 @@ bool CQelFrameBarManager::OpenBarsMenu(POINT screen)
     popup->SetCommandWindow(GetWindow());
     popup->SetNotifyByCommand(true);
     return popup->OpenAt(owner->GetHost(), screen, false, GetWindow());
+}
+
+bool CQelFrameBarManager::ResetBar(int id)
+{
+    CQelToolBar* bar = m_bars.FindBar(id);
+    const QelBarDescriptor* row = FindBarDescriptor(id);
+    if (!bar || !row) return false;
+    bar->RemoveAllItems();
+    CQelBarRegistry::FillBar(*bar, *row);
+    CQelFloatingBarWnd* floating = FindFloatingBarWnd(bar);
+    if (!bar->IsDocked() && !floating) return false;
+    bar->InvalidateItemSizes();
+    if (floating) {
+        if (IQelFrameSite* site = GetFrameSite()) site->RefreshCommandStates();
+        if (HWND window = floating->GetWindow()) {
+            InvalidateRect(window, nullptr, FALSE);
+            (void)UpdateWindow(window);
+        }
+    } else {
+        if (CQelDockLayout* line = GetDockSite(bar->GetDockSide())->FindRowOfBar(bar)) line->InvalidateSize();
+        if (HWND frame = GetWindow()) InvalidateRect(frame, nullptr, FALSE);
+        RequestLayout();
+    }
+    return true;
 }
 
 bool CQelFrameBarManager::OnBarCommand(int id)

@@ -12,6 +12,8 @@
 #include "foundation/string/qelstring.h"
 #include "frame/core/framebarsite.h"
 #include "frame/manager/bars/barregistry.h"
+#include "frame/manager/workspace/panecontainer.h"
+#include "frame/manager/workspace/paneframewnd.h"
 #include "frame/manager/workspace/panemanager.h"
 #include "frame/manager/workspace/workspacehost.h"
 #include "frame/manager/workspace/workspacetype.h"
@@ -31,6 +33,8 @@
 class CHDrawCtx;
 class CQelToolBar;
 class CQelContextMenuSet;
+class CQelRecentUseLists;
+class CQelWorkspace;
 struct QelToolbarSetRemap;
 struct QelToolbarStyleEntry;
 class CQelFrameCtrlItem;
@@ -49,6 +53,29 @@ public:
     virtual std::u16string GetRegistryName() = 0;
     // Lays the frame out again (the frame's RecalcFrameLayout).
     virtual void RequestFrameLayout() = 0;
+    // The frame's state as the manager's broadcasts and mouse routing ask
+    // it: a modal lock, whether it is the application's active frame, its
+    // context menu at a client point (false when none opened), the command
+    // it takes for a bar or pane id, the state notification after a change,
+    // the status bar's share of a key update, and the panes put back into
+    // their sides after a default layout.
+    virtual bool IsFrameModal() { return false; }
+    virtual bool IsActiveFrame() { return true; }
+    virtual bool RuzuContextMenuAt(POINT client)
+    {
+        (void)client;
+        return false;
+    }
+    virtual void FrameCommand(int id) { (void)id; }
+    virtual void OnFrameStateChanged() {}
+    virtual bool UpdateStatusBar(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        (void)message, (void)wParam, (void)lParam;
+        return false;
+    }
+    virtual void ReattachPanes() {}
+    // The ids of the bars the frame's bars menu lists apart from its set.
+    virtual bool IsBarRangeCommand(int id) { return id >= 23680 && id <= 23806; }
 
 protected:
     ~IQelBarManagerFrame() = default;
@@ -156,6 +183,7 @@ public:
     void SetToolbarSetTables(const QelToolbarSetRemap* remap, size_t remapCount,
                              const QelToolbarStyleEntry* styles, size_t styleCount);
     int MapCommandId(int id) const;
+    int MapMenuKey(int key) override { return MapCommandId(key); }
     int GetToolbarStyle();
     // The frame's own context menus, kept for the user to change and saved
     // under the frame's key; made on the first request.
@@ -206,6 +234,17 @@ public:
     // the right-clicked item's command goes into the user workspace; false
     // when nothing was added.
     bool AddCommandToWorkspace() { return m_customize.AddClickedCommand(GetWindow()); }
+    std::u16string GetBarsMenuExtraText() const { return m_barsMenuExtraText; }
+    // A menu of the entries (command id and text; id 1 a separator) at the
+    // screen point through the pop-up owner: a bar's entry is checked
+    // while the bar shows, a pane's while the pane does. False when it
+    // cannot open.
+    bool OpenEntryMenu(POINT screen, const std::vector<std::pair<int, std::u16string>>& entries);
+    // Whether the program registered built-in toolbar sets.
+    bool HasBuiltinToolbarSets() const { return m_builtinCount > 0; }
+    // The bar takes its items of the current set again and is laid out;
+    // false for a bar the set does not have or that is not shown.
+    bool ResetBar(int id);
     // A command of the bars' menu (the bar's id): shows the bar when it is
     // hidden, hides it when shown; false for an id of no bar of the set.
     bool OnBarCommand(int id);
@@ -229,8 +268,12 @@ public:
     CQelFloatingBarWnd* FindFloatingBarWnd(const CQelToolBar* bar) const;
     int GetFloatingBarCount() const { return int(m_floatingBars.size()); }
     CQelFloatingBarWnd* GetFloatingBarAt(int index) const;
-    // Shows or hides every floating window with the frame.
+    // With the frame's activation: hiding (once) takes away the floating
+    // bar windows but those of style 0x400 and the focus window, showing
+    // brings back those it took.
     void RuzuFloatingBarFrames(bool ruzu);
+    // Shows or hides every floating bar window with the frame window.
+    void ShowFloatingBarFrames(bool show);
     // Where a new floating window goes: below the frame's top-left corner,
     // under the floating windows that already stand there.
     POINT GetDefaultFloatPosition();
@@ -238,6 +281,114 @@ public:
     bool TrackBarDrag(IQelFrameBar* bar, const CQelFrameItemMsg& press) override;
     // The docking pane list.
     CQelPaneManager& GetPaneManager() { return m_panes; }
+    IQelDockingPane* FindPane(int id) const { return m_panes.FindPane(id); }
+
+    // Docking panes. Each side keeps a pane container (made on the first
+    // request); a container torn off its side floats in a pane window.
+    CQelPaneContainer* GetSitePaneContainer(int side);
+    bool TogglePaneSite(int side, int param);
+    bool IsPaneSiteShown(int side);
+    CQelPaneContainer* FindPaneSiteByContainer(const CQelPaneContainer* container);
+    // Moves the container off its side into a new pane window at the
+    // rectangle (screen; startMove: it follows the pointer from there).
+    bool FloatPane(CQelPaneContainer* container, const RECT& initialRect, bool startMove);
+    // Shows or hides a pane in the side or window that holds it.
+    bool RuzuPane(int id, bool ruzu, int param);
+    // The pane-mode rules of a show or hide request for the pane.
+    bool SetPaneMode(int id, bool ruzu);
+    // Puts a pane window's panes back into their side (keepFloating: they
+    // remember they may float again).
+    bool DockFloatingPaneFrame(CQelPaneFrameWnd* frame, bool keepFloating);
+    // Gathers the panes of three sides into side 0 (swap) or side 2.
+    void MovePaneSites(bool swap);
+    void RestoreFloatingPanes();
+    CQelPaneFrameWnd* FindFloatingPaneFrame(const CQelPaneContainer* container) const;
+    CQelPaneContainer* HitTestFloatingPaneFrames(const CQelPaneContainer* exclude, POINT screen) const;
+    void ToggleFloatingPanes();
+    void RuzuFloatingPaneFrames(bool ruzu, int param);
+    int CountOpenFloatingPaneFrames() const;
+    int CountVisibleFloatingPanes() const;
+    int GetPaneFrameCount() const { return int(m_paneFrames.size()); }
+    CQelPaneFrameWnd* GetPaneFrameAt(int index) const;
+    // The frame's panes each handed to the container of its side (after a
+    // default layout was built, for a program with built-in sets).
+    void ReattachPanesToSites();
+
+    // Broadcasts. RelayToSites reaches the bars of every dock site and the
+    // sides' pane containers; BroadcastToBars every shown bar and then the
+    // open pop-ups; UpdateBars hands a key to the shown docked bars (a bar
+    // in its keyboard mode takes it) and then to the status bar.
+    void RelayToSites(int code, LPARAM value);
+    void BroadcastToBars(int code, LPARAM value);
+    bool UpdateBars(UINT message, WPARAM wParam, LPARAM lParam);
+    // Every shown bar takes the frame's modal mode (1 on, 0 off).
+    void SetBarsMode(int mode);
+    int GetBarsMode() const { return m_barsMode; }
+    // Every shown bar but the one given closes its open pop-ups.
+    void NotifyBarsExcept(CQelToolBar* except);
+    // A new context of the frame's commands reaches the bars, the panes,
+    // the menu bar's buttons and the open pop-ups.
+    void OnContextChanged(void* context);
+    // The bars whose id the frame's bar range accepts (in id order).
+    std::vector<CQelToolBar*> CollectFrameBars();
+    // Every bar's id, as a command, to the frame.
+    void ReportBarIds();
+    // The open pop-up windows of the frame (null until the frame names its
+    // pop-up owner).
+    CQelWorkspace* GetWorkspace();
+
+    // The floating windows keep looking active while the frame is (all but
+    // the window given), and follow the frame's enabled state: a disabled
+    // frame hides its floating bars (all but those of style 0x800 and the
+    // focus window) and disables its pane windows until it is enabled.
+    void KeepFloatingFramesActive(HWND except);
+    void SyncFloatingWithFrameEnabled();
+
+    // Stores the current set's layout, takes the bars down and loads the
+    // stored layout again.
+    bool ReloadDockLayout();
+    // A bar shown for a while (style 0x400, mode 2, outside the default
+    // layout) leaves its row.
+    bool HideTransientBar(int id);
+    static constexpr DWORD kTransientBarStyle = 0x400;
+    // The user's own bars: a floating one (its id, -1 when none could be
+    // had) and one docked in a new row at the top.
+    int CreateFloatingUserBar(const WCHAR* caption, int id);
+    CQelToolBar* CreateDockedUserBar(const WCHAR* caption, int id);
+    static constexpr int kUserBarItems[] = {24192, 24193, 0};
+    // The item of the bar (found or made from the set) takes the state
+    // bits (QEL_ITEM_STATE_*); false without such a bar or item.
+    bool SetBarItemState(int barId, CQelFrameCtrlItem* item, DWORD state);
+    // Paints the frame, its floating bar windows and its pane windows now.
+    void UpdateAllWindows();
+    // The skin's value to the sites' bars and the pane windows; the
+    // settings value to the open pop-ups.
+    void ApplySkin();
+    void ApplySettings(int value);
+    // The dock site whose rectangle holds the screen point; null when none.
+    CQelDockSite* HitTestSites(POINT screen);
+    // The bars menu's entries: one per bar of the current set that may be
+    // listed (all: every bar but menu bars), then one per bar of the
+    // frame's bar range; each entry's command is the bar's id.
+    void CollectSetMenuItems(std::vector<std::pair<int, std::u16string>>& list, bool all);
+    void CollectBarMenuItems(std::vector<std::pair<int, std::u16string>>& list, bool all);
+    // The pressed bar (the one that took the left button) and the one
+    // pressed before it.
+    void SetPressedItem(CQelToolBar* bar);
+    void SetPreviousPressedItem(CQelToolBar* bar) { m_previousPressed = bar; }
+    CQelToolBar* GetPressedItem() const { return m_captureBar; }
+    CQelToolBar* GetPreviousPressedItem() const { return m_previousPressed; }
+    void SetLayoutSuspended(bool on) { m_layoutSuspended = on; }
+    bool IsLayoutSuspended() const { return m_layoutSuspended; }
+    int GetToolboxFlag() const { return m_toolboxFlag; }
+    void SetToolboxFlag(int value) { m_toolboxFlag = value; }
+    // The galleries' recently used entries (made on the first request,
+    // kept under the frame's settings key).
+    CQelRecentUseLists& GetRecentUseLists();
+    bool HasMenuBar();
+    // The holder the toolbox bar stands in (made with the bar for the
+    // workspace's orientation); null without a toolbox bar.
+    CQelToolboxHolder* GetToolboxHolder() const { return m_toolboxHolder.get(); }
 
     // The task pane (a bar of kind QEL_BAR_TASKPANE) and the floating
     // windows of the pages torn off it. The pages come from the source the
@@ -264,6 +415,9 @@ public:
     // default layout (false then).
     bool SaveDockLayout();
     bool LoadDockLayout();
+    // Takes every bar down and deletes it (the sites' rows, the floating
+    // bar windows); the pane windows stay.
+    void ResetDockLayout();
     std::u16string GetDockLayoutKey() const;
     static constexpr DWORD kLayoutPieceSize = 16300;
     static constexpr DWORD kMaxLayoutSize = 4u << 20;
@@ -376,6 +530,8 @@ private:
         bool IsCompanionWindowVisible() override;
         void RuzuCompanionWindow(bool ruzu) override;
         void MoveCompanionWindow(const RECT& rect) override;
+        void ResetCompanionWindow() override;
+        RECT ClientToScreenRect(const RECT& rect) override;
 
     private:
         CQelFloatingBarWnd* Window();
@@ -394,6 +550,20 @@ private:
     void PlaceFloatingWindow(CQelFloatingBarWnd* window);
     bool SerializeFloatingBars(CQelBarArchive& archive);
     bool m_loadTried = false;
+    // The current set's command table to the workspace host.
+    void HandWorkspaceTable();
+    // The pane windows and the sides' containers; the floating windows the
+    // activation and the enabled state hid.
+    std::map<int, std::unique_ptr<CQelPaneContainer>> m_paneContainers;
+    std::vector<std::unique_ptr<CQelPaneFrameWnd>> m_paneFrames;
+    std::vector<HWND> m_hiddenByActivation;
+    std::vector<HWND> m_hiddenByDisable;
+    CQelToolBar* m_previousPressed = nullptr;
+    bool m_layoutSuspended = false;
+    int m_toolboxFlag = 0;
+    int m_barsMode = 0;
+    std::unique_ptr<CQelRecentUseLists> m_recentUse;
+    std::unique_ptr<CQelToolboxHolder> m_toolboxHolder;
 
     IQelBarManagerFrame* m_frame;
     Tracker m_tracker;

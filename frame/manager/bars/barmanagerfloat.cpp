@@ -4,6 +4,7 @@
 #include "foundation/stream/qelbufstream.h"
 #include "frame/bars/toolbar.h"
 #include "frame/core/dragloop.h"
+#include "frame/manager/bars/bardrag.h"
 #include "frame/manager/bars/barmanager.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/messageloop.h"
@@ -271,12 +272,6 @@ bool CQelFrameBarManager::ReturnBarToDefaultPlace(int id)
     return true;
 }
 
-void CQelFrameBarManager::RuzuFloatingBarFrames(bool ruzu)
-{
-    for (const auto& window : m_floatingBars)
-        if (window->GetWindow()) ShowWindow(window->GetWindow(), ruzu ? SW_SHOW : SW_HIDE);
-}
-
 void CQelFrameBarManager::RefreshBars(IQelItemVisitor* visitor)
 {
     m_bars.RefreshBars(visitor);
@@ -368,36 +363,44 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMs
     const bool neverFloat = (bar->GetBarStyle() & QEL_BAR_STYLE_NEVER_FLOAT) != 0;
     bool tornOff = false;
     POINT caption{};
+    QelBarDragStuck stuck;
     QelDragLoopOptions options;
     options.captureWindow = frame;
     options.cursor = QEL_IDC_SIZEALL;
     QelRunDragLoop(options, [&](POINT screen) {
-        const POINT client{screen.x - origin.left, screen.y - origin.top};
+        POINT client{screen.x - origin.left, screen.y - origin.top};
         CQelDockLayout* own = site->FindRowOfBar(bar);
         if (!own) return false;
         CQelDockLayout* target = nullptr;
         for (int i = 0; i < site->GetRowCount(); ++i)
             if (site->GetRowAt(i)->HitTest(client)) target = site->GetRowAt(i);
-        const bool alone = own->GetBarCount() == 1;
-        const bool outside = !QelBarFloatImpl::Inside(m_layoutRect, client);
-        enum
-        {
-            kNothing,
-            kAlongRow,
-            kToRow,
-            kTearOff
-        } action = kNothing;
-        if (target == own)
-            action = !alone && outside && !neverFloat ? kTearOff : kAlongRow;
-        else if (target)
-            action = kToRow;
-        else
-            action = neverFloat ? kAlongRow : kTearOff;
+        int ownIndex = -1, targetIndex = -1;
+        for (int i = 0; i < site->GetRowCount(); ++i) {
+            if (site->GetRowAt(i) == own) ownIndex = i;
+            if (site->GetRowAt(i) == target) targetIndex = i;
+        }
+        QelBarDragSituation situation;
+        situation.overOwnRow = target == own;
+        situation.overOtherRow = target && target != own;
+        situation.aloneInRow = own->GetBarCount() == 1;
+        situation.eitherRowLocked = own->IsLocked() || (target && target->IsLocked());
+        if (target) {
+            const RECT t = target->GetRowRect();
+            const LONG middle = horizontal ? (t.top + t.bottom) / 2 : (t.left + t.right) / 2;
+            situation.nearTargetMiddle = std::abs((horizontal ? client.y : client.x) - middle) <= 1;
+        }
+        situation.outsideLayout = !QelBarFloatImpl::Inside(m_layoutRect, client);
+        situation.neverFloats = neverFloat;
+        const int code = QelClassifyBarDrag(situation);
         const int along = int(horizontal ? client.x : client.y);
-        if (action == kAlongRow) {
+        if (code == QEL_BAR_DRAG_ALONG_ROW) {
             const int delta = along - int(horizontal ? previous.x : previous.y);
+            if (stuck.Holds(client, bar->GetBarRect(), horizontal)) {
+                previous = client;
+                return true;
+            }
             if (delta && own->MoveBar(bar, delta, false)) InvalidateRect(frame, nullptr, FALSE);
-        } else if (action == kToRow) {
+        } else if (code == QEL_BAR_DRAG_JOIN_ROW) {
             // Into the row under the pointer, at the pointer.
             site->DockOrUndock(bar, false);
             bar->Dock(frame, site->GetSide());
@@ -405,7 +408,60 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMs
             target->AddBar(bar);
             site->InvalidateSize();
             RequestLayout();
-        } else if (action == kTearOff) {
+            stuck = QelBarDragStuck{};
+        } else if (code == QEL_BAR_DRAG_LEAVE_ROW) {
+            // Out of a shared row: into the row next to it towards the edge
+            // (the pointer shifted by a third of the row so that it stays
+            // there), or a new row on the side of the site the pointer is.
+            const RECT ownRect = own->GetRowRect();
+            const int third =
+                int(horizontal ? ownRect.bottom - ownRect.top : ownRect.right - ownRect.left) / 3;
+            const int position = std::max(0, along - grab);
+            CQelDockLayout* destination = target;
+            const bool inside = site->HitTest(client);
+            if (target && targetIndex < ownIndex) {
+                destination = site->GetRowAt(std::max(0, ownIndex - 1));
+                (horizontal ? client.y : client.x) += (site->GetSide() <= 1 ? 1 : -1) * third;
+            }
+            site->DockOrUndock(bar, false);
+            bar->Dock(frame, site->GetSide());
+            bar->SetRowOffset(position);
+            if (destination && inside && destination != own) {
+                destination->AddBar(bar);
+            } else {
+                const RECT siteRect = site->GetItemRect();
+                const bool innerSide = site->GetSide() == 1   ? client.y >= siteRect.bottom
+                                       : site->GetSide() == 3 ? client.y < siteRect.top
+                                       : site->GetSide() == 0 ? client.x >= siteRect.right
+                                                              : client.x < siteRect.left;
+                site->InsertRow(nullptr, bar, position, innerSide ? site->GetRowCount() : 0);
+            }
+            // The row it left wraps its last bar when it is too long.
+            if (own->GetBarCount() > 1 && own->IsOverfull())
+                if (CQelToolBar* last = own->TakeLastBar()) site->InsertRow(own, last, 0, 0);
+            site->InvalidateSize();
+            RequestLayout();
+            // The bar waits beside its new place until the pointer comes back.
+            stuck.StickBeside(client, bar->GetBarRect(), horizontal, grab);
+        } else if (code == QEL_BAR_DRAG_SWAP_ROWS) {
+            if (targetIndex >= ownIndex) {
+                // The rows change places: each takes the other's bars.
+                std::vector<CQelToolBar*> ownBars, targetBars;
+                for (int i = 0; i < own->GetBarCount(); ++i)
+                    ownBars.push_back(own->GetBarAt(i));
+                for (int i = 0; i < target->GetBarCount(); ++i)
+                    targetBars.push_back(target->GetBarAt(i));
+                own->DetachAllBars();
+                target->DetachAllBars();
+                for (CQelToolBar* b : targetBars)
+                    own->AddBar(b);
+                for (CQelToolBar* b : ownBars)
+                    target->AddBar(b);
+                site->InvalidateSize();
+                RequestLayout();
+                InvalidateRect(frame, nullptr, FALSE);
+            }
+        } else if (code == QEL_BAR_DRAG_TEAR_OFF) {
             // Off into a floating window that follows the pointer from here:
             // its caption comes under the pointer at the grab offset.
             caption = POINT{(horizontal ? grab : 10) + CQelFloatingBarWnd::kBorder,
@@ -544,6 +600,8 @@ bool CQelFrameBarManager::SaveDockLayout()
 bool CQelFrameBarManager::LoadDockLayout()
 {
     m_loadTried = true;
+    // The menu bar's companion window goes with the bars it shows.
+    m_workspaceHost.RuzuFloatingWindow(false);
     // The stored orientation names the layout's key.
     m_workspace.GetOrientation();
     const std::u16string key = GetDockLayoutKey();
@@ -582,11 +640,32 @@ bool CQelFrameBarManager::LoadDockLayout()
     bool anyShown = !m_floatingBars.empty();
     for (int i = 0; i < m_bars.GetBarCount() && !anyShown; ++i)
         anyShown = m_bars.GetBarAt(i) && m_bars.GetBarAt(i)->IsDocked();
-    if (loaded && anyShown) return true;
-    DestroyAllBars();
+    if (loaded && anyShown) {
+        HandWorkspaceTable();
+        return true;
+    }
+    ResetDockLayout();
     if (m_currentSet) BuildDefaultDockLayout(m_currentSet->barTable);
+    HandWorkspaceTable();
     for (auto& [side, site] : m_sites)
         site->InvalidateSize();
     RequestLayout();
     return false;
+}
+
+void CQelFrameBarManager::HandWorkspaceTable()
+{
+    if (m_currentSet)
+        m_workspaceHost.SetCommandTable(static_cast<const QelCommandTableRow*>(m_currentSet->workspaceTable));
+}
+
+void CQelFrameBarManager::ResetDockLayout()
+{
+    for (auto& [side, site] : m_sites)
+        site->Reset();
+    DestroyFloatingBarWindows();
+    CancelTracking();
+    m_toolboxHolder.reset();
+    m_bars.DeleteAllBars();
+    m_previousPressed = nullptr;
 }

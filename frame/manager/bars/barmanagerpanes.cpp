@@ -6,6 +6,8 @@
 #include "frame/manager/bars/barmanager.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/panes/taskpane/slidingtabpanel.h"
+#include "frame/toolbox/toolbox.h"
+#include "frame/toolbox/toolboxdata.h"
 #include "platform/ui/window.h"
 
 #include <algorithm>
@@ -32,6 +34,9 @@ CQelTaskPaneToolBar* CQelFrameBarManager::FindTaskPaneBar() const
 void CQelFrameBarManager::AttachTaskPane(CQelToolBar* bar)
 {
     if (auto* pane = dynamic_cast<CQelTaskPaneToolBar*>(bar)) pane->SetPageHost(&m_paneHost);
+    // The toolbox stands in the holder of the workspace's orientation.
+    if (auto* toolbox = dynamic_cast<CQelToolBox*>(bar); toolbox && bar->GetBarId() == QEL_TOOLBOX_BAR_ID)
+        m_toolboxHolder = m_workspace.CreateToolboxHost(this, toolbox);
 }
 
 CQelFloatingPaneWnd* CQelFrameBarManager::GetFloatingPaneAt(int index) const
@@ -206,9 +211,34 @@ void CQelFrameBarManager::XWorkspaceHostOwner::SetMenuBarButtons(const std::vect
     while (bar->GetItemCount() > 2)
         bar->RemoveItemAt(1);
     int index = 1;
-    for (const int id : commands)
-        if (bar->InsertItem(CreateFrameCtrlItemForCommand(id, 0), index)) ++index;
+    IQelCommandGroupSource* groups = m_owner->m_workspaceHost.GetGroupSource();
+    for (const int id : commands) {
+        std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(id, 0);
+        // A group's button shows the group's display value.
+        if (item && groups && id >= IQelCommandGroupSource::kFirstGroup &&
+            id <= IQelCommandGroupSource::kLastGroup)
+            if (IQelCtrlItemCommandUI* ui = item->GetCommandUI())
+                (void)ui->SetData(groups->GetDisplayValue(id));
+        if (bar->InsertItem(std::move(item), index)) ++index;
+    }
     bar->InvalidateSize();
+}
+
+void CQelFrameBarManager::XWorkspaceHostOwner::ResetCompanionWindow()
+{
+    CQelToolBar* bar = m_owner->m_bars.FindBar(CQelWorkspaceHost::kCompanionBarId);
+    if (!bar) return;
+    (void)bar->OnMouseLeave();
+    if (m_owner->m_mouseBar == bar) m_owner->SetMouseBar(nullptr);
+    if (m_owner->m_captureBar == bar) m_owner->m_captureBar = nullptr;
+}
+
+RECT CQelFrameBarManager::XWorkspaceHostOwner::ClientToScreenRect(const RECT& rect)
+{
+    RECT origin{};
+    if (!QelGetWindowScreenRect(m_owner->GetWindow(), &origin)) return rect;
+    return RECT{rect.left + origin.left, rect.top + origin.top, rect.right + origin.left,
+                rect.bottom + origin.top};
 }
 
 void CQelFrameBarManager::XWorkspaceHostOwner::RefreshBar(int id)

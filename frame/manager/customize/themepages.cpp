@@ -182,7 +182,9 @@ void CQelThemePage::ApplyToolbarSet(const std::u16string& name)
     if (!manager || !sets) return;
     for (const QelToolbarSetItem& item : sets->ListSets())
         if (sets->GetSetName(item) == name) {
-            sets->ApplySet(*manager, item);
+            // The set becomes the default; the bars switch to it while the
+            // user works in the default set.
+            (void)QelSelectDefaultToolbarSet(*manager, name);
             return;
         }
 }
@@ -190,7 +192,8 @@ void CQelThemePage::ApplyToolbarSet(const std::u16string& name)
 void CQelThemePage::ApplyLayoutMode(int mode)
 {
     CQelFrameBarManager* manager = m_frame ? m_frame->GetCustomizeBarManager() : nullptr;
-    if (manager && manager->GetWorkspaceOrientation() != mode) manager->ChangeWorkspaceOrientation(mode);
+    if (manager && manager->GetWorkspaceOrientation() != mode)
+        (void)QelSetWorkspaceOrientationForDefaultSet(*manager, mode);
 }
 
 void CQelThemePage::OnThemeSetChosen()

@@ -94,11 +94,20 @@ bool QelSelectDefaultToolbarSet(CQelFrameBarManager& manager, const std::u16stri
 {
     const std::u16string current = manager.GetDefaultToolbarSet();
     if (current == name) return false;
+    // The command groups are read again for the new set.
+    manager.GetWorkspaceHost().ClearGroupCache();
     const QelToolbarSetRecord* set = manager.GetCurrentToolbarSet();
     if (set && set->name == current && manager.SelectToolbarSet(name.c_str())) manager.LoadDockLayout();
     const bool written = manager.SetDefaultToolbarSet(name.c_str());
     manager.RequestLayout();
     return written;
+}
+
+bool QelSetWorkspaceOrientationForDefaultSet(CQelFrameBarManager& manager, int orientation)
+{
+    const QelToolbarSetRecord* set = manager.GetCurrentToolbarSet();
+    if (set && set->name == manager.GetDefaultToolbarSet()) manager.ChangeWorkspaceOrientation(orientation);
+    return true;
 }
 
 bool QelSelectSkin(int skin, const std::function<void()>& notify)

@@ -50,6 +50,9 @@ CQelThemeSetStore& QelGetThemeSetStore();
 // Makes the named set the manager's default toolbar set (switching to it when
 // the user works in the default set); false when it is the default already.
 bool QelSelectDefaultToolbarSet(CQelFrameBarManager& manager, const std::u16string& name);
+// The workspace's orientation changes while the user works in the default
+// toolbar set (a theme set's orientation belongs to it); true.
+bool QelSetWorkspaceOrientationForDefaultSet(CQelFrameBarManager& manager, int orientation);
 // Makes the skin current and tells the windows (notify); false when it was
 // current already. The drawing cache is emptied in every case.
 bool QelSelectSkin(int skin, const std::function<void()>& notify);

@@ -30,6 +30,21 @@ public:
     virtual std::u16string GetPaneCaption() = 0;
     virtual bool IsPaneOpen() { return IsPaneShown(); }
     virtual void Refresh() {}
+    // The side the pane docks at (0 left, 1 top, 2 right, 3 bottom).
+    virtual int GetPaneDockSide() { return 0; }
+    // What the bar manager's pane operations change: the shown state, the
+    // active pane of a group, the mode (0, 1 or 2) and auto flag of the
+    // pane-mode rules, and whether it lies across a vertical site.
+    virtual void SetPaneShown(bool shown) { (void)shown; }
+    virtual bool IsPaneActive() { return false; }
+    virtual void ActivatePane(bool active) { (void)active; }
+    virtual int GetPaneMode() { return 0; }
+    virtual void SetPaneMode(int mode) { (void)mode; }
+    virtual bool GetAutoFlag() { return false; }
+    virtual void SetAutoFlag(bool on) { (void)on; }
+    // Flag 1: shown by default; flag 2: vertical where the site allows.
+    virtual DWORD GetDockFlags() { return 0; }
+    virtual void SetVertical(bool vertical) { (void)vertical; }
 
     static constexpr DWORD kListedWhenHidden = 0x10;
 };

@@ -15,6 +15,12 @@ const QelCommandTableRow* CQelCommandGroupTable::FindGroupRow(int id)
     return nullptr;
 }
 
+int CQelCommandGroupTable::GetDisplayValue(int id)
+{
+    const QelCommandTableRow* row = FindGroupRow(id);
+    return row ? row->value[0] : 0;
+}
+
 void CQelCommandGroupTable::AppendGroupIds(std::vector<int>& ids)
 {
     for (const QelCommandTableRow& row : m_groups)
@@ -208,14 +214,23 @@ void CQelWorkspaceHost::SetLayoutRect(const RECT& rect)
         m_floatRect = rect;
         return;
     }
-    if (m_owner->IsCompanionWindowVisible()) m_owner->MoveCompanionWindow(rect);
+    if (m_owner->IsCompanionWindowVisible()) m_owner->MoveCompanionWindow(ToScreen(rect));
+}
+
+RECT CQelWorkspaceHost::ToScreen(const RECT& rect)
+{
+    if (!m_owner || !m_owner->HasCompanionWindow()) return rect;
+    return m_owner->ClientToScreenRect(rect);
 }
 
 int CQelWorkspaceHost::RuzuFloating(bool ruzu)
 {
     if (!m_owner || !m_owner->HasBar(kCompanionBarId)) return 0;
     if (m_owner->GetBarKind(kCompanionBarId) == kNeverFloatingKind) return kNeverFloatingKind;
-    if (!m_owner->HasCompanionWindow() && !m_owner->CreateCompanionWindow(m_floatRect)) return 0;
+    // The stored rectangle is the frame's: the window stands on the screen.
+    if (!m_owner->HasCompanionWindow() &&
+        !m_owner->CreateCompanionWindow(m_owner->ClientToScreenRect(m_floatRect)))
+        return 0;
     RuzuFloatingWindow(ruzu);
     return 1;
 }
@@ -232,7 +247,9 @@ int CQelWorkspaceHost::SetFloatingMode(int mode, bool ruzu)
 
 void CQelWorkspaceHost::RuzuFloatingWindow(bool ruzu)
 {
-    if (m_owner && m_owner->HasCompanionWindow()) m_owner->RuzuCompanionWindow(ruzu);
+    if (!m_owner || !m_owner->HasCompanionWindow()) return;
+    m_owner->RuzuCompanionWindow(ruzu);
+    if (!ruzu) m_owner->ResetCompanionWindow();
 }
 
 bool CQelWorkspaceHost::IsFloatingVisible()

@@ -58,6 +58,14 @@ public:
     virtual bool Serialize(CQelBarArchive& archive) = 0;
     // Forgets the groups read so far.
     virtual void ClearCache() {}
+    // Forgets the group a right click last picked (its three values).
+    virtual void ClearClickValues() {}
+    // The value a group's button shows on the menu bar (0: none).
+    virtual int GetDisplayValue(int id)
+    {
+        (void)id;
+        return 0;
+    }
 };
 
 // The groups of the user's own commands, as stored in the dock layout: a
@@ -70,11 +78,23 @@ public:
     void AppendGroupIds(std::vector<int>& ids) override;
     bool Serialize(CQelBarArchive& archive) override;
     void ClearCache() override { m_groups.clear(); }
+    void ClearClickValues() override { m_clickValues[0] = m_clickValues[1] = m_clickValues[2] = 0; }
+    // A group's display value is its row's first value.
+    int GetDisplayValue(int id) override;
     // Adds or replaces a group; false for an id outside the group ids.
     bool SetGroup(const QelCommandTableRow& row);
+    // The group a right click picked (its three values).
+    void SetClickValues(int a, int b, int c)
+    {
+        m_clickValues[0] = a;
+        m_clickValues[1] = b;
+        m_clickValues[2] = c;
+    }
+    const int* GetClickValues() const { return m_clickValues; }
 
 private:
     std::vector<QelCommandTableRow> m_groups;
+    int m_clickValues[3] = {};
 };
 
 // What the host needs of the bar manager.
@@ -115,6 +135,12 @@ public:
     virtual bool IsCompanionWindowVisible() = 0;
     virtual void RuzuCompanionWindow(bool ruzu) = 0;
     virtual void MoveCompanionWindow(const RECT& rect) = 0;
+    // The floating window hidden: what it tracked (the item under the
+    // pointer, a press) is forgotten.
+    virtual void ResetCompanionWindow() {}
+    // A rectangle of the frame's client area (the menu bar's coordinates)
+    // on the screen.
+    virtual RECT ClientToScreenRect(const RECT& rect) { return rect; }
 
 protected:
     ~IQelWorkspaceHostOwner() = default;
@@ -167,6 +193,11 @@ public:
     void DestroyFloating();
     bool IsCompanionBarHidden();
     void ClearGroupCache() { m_groups->ClearCache(); }
+    // The rectangle (the menu bar's coordinates) on the screen; unchanged
+    // without a floating window.
+    RECT ToScreen(const RECT& rect);
+    // The host's revision of its operations (1).
+    static int GetHostRevision() { return 1; }
     void SetExtra(int value) { m_extra = value; }
     int GetExtra() const { return m_extra; }
     void RuzuCompanionBars(bool ruzu);

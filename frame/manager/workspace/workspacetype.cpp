@@ -1,5 +1,6 @@
 #include "frame/manager/workspace/workspacetype.h"
 
+#include "frame/toolbox/slidingtoolbox.h"
 #include "platform/registry/registry.h"
 
 #include <algorithm>
@@ -222,4 +223,25 @@ void CQelWorkspaceType::PlaceBar(IQelWorkspaceBarFace& face, const RECT& rect)
 void CQelWorkspaceType::PlaceBarInsetForSlider(IQelWorkspaceBarFace& face, const RECT& rect)
 {
     GetLayout(GetOrientation())->PlaceInsetForSlider(face, rect);
+}
+
+CQelToolboxHolder::CQelToolboxHolder(CQelToolBox* toolbox, std::unique_ptr<CQelSlidingToolboxWindow> sliding)
+    : m_toolbox(toolbox), m_sliding(std::move(sliding))
+{}
+
+CQelToolboxHolder::~CQelToolboxHolder() = default;
+
+std::unique_ptr<CQelToolboxHolder> CQelWorkspaceType::CreateToolboxHost(IQelFrameBarManager* manager,
+                                                                        CQelToolBox* toolbox) const
+{
+    if (!toolbox) return nullptr;
+    std::unique_ptr<CQelSlidingToolboxWindow> sliding;
+    if (IsVertical()) sliding = std::make_unique<CQelSlidingToolboxWindow>(manager, toolbox);
+    return std::make_unique<CQelToolboxHolder>(toolbox, std::move(sliding));
+}
+
+std::unique_ptr<IQelWorkspaceLayout> CQelWorkspaceType::CreateToolboxLayout() const
+{
+    if (IsVertical()) return std::make_unique<CQelVerticalLayout>(m_metrics);
+    return std::make_unique<CQelHorizonLayout>();
 }

@@ -109,6 +109,29 @@ private:
     QelWorkspaceSlideMetrics m_metrics;
 };
 
+class CQelToolBox;
+class CQelSlidingToolboxWindow;
+class IQelFrameBarManager;
+
+// What the toolbox bar stands in: in a vertical workspace the sliding
+// window, which lets it slide out from its side over the frame; otherwise a
+// plain holder, and the bar stays in its row.
+class CQelToolboxHolder
+{
+public:
+    CQelToolboxHolder(CQelToolBox* toolbox, std::unique_ptr<CQelSlidingToolboxWindow> sliding);
+    ~CQelToolboxHolder();
+    CQelToolboxHolder(const CQelToolboxHolder&) = delete;
+    CQelToolboxHolder& operator=(const CQelToolboxHolder&) = delete;
+    CQelToolBox* GetToolbox() const { return m_toolbox; }
+    bool IsSliding() const { return m_sliding != nullptr; }
+    CQelSlidingToolboxWindow* GetSlidingWindow() const { return m_sliding.get(); }
+
+private:
+    CQelToolBox* m_toolbox;
+    std::unique_ptr<CQelSlidingToolboxWindow> m_sliding;
+};
+
 // What a change of orientation does to the bar manager.
 class IQelWorkspaceOwner
 {
@@ -158,6 +181,12 @@ public:
     void PlaceBar(IQelWorkspaceBarFace& face, const RECT& rect);
     void PlaceBarInsetForSlider(IQelWorkspaceBarFace& face, const RECT& rect);
     void SetSlideMetrics(const QelWorkspaceSlideMetrics& metrics) { m_metrics = metrics; }
+    // The toolbox bar's holder for the orientation (the manager of its
+    // bars given to a sliding window), and a new layout of the
+    // orientation's kind for it.
+    std::unique_ptr<CQelToolboxHolder> CreateToolboxHost(IQelFrameBarManager* manager,
+                                                         CQelToolBox* toolbox) const;
+    std::unique_ptr<IQelWorkspaceLayout> CreateToolboxLayout() const;
 
     static constexpr const char16_t* kValueName = u"DefaultWorkspaceType";
 

@@ -89,6 +89,9 @@ public:
     // Takes the last of several bars out of the row (for a row of its own);
     // null for a row of one bar.
     CQelToolBar* TakeLastBar();
+    // A locked row keeps its bars: a bar dragged onto it only swaps rows.
+    bool IsLocked() const { return m_locked; }
+    void SetLocked(bool locked) { m_locked = locked; }
     bool IsShrinkRequested() const { return m_shrinkRequested; }
     void SetShrinkRequested(bool on) { m_shrinkRequested = on; }
 
@@ -124,6 +127,7 @@ private:
     int m_dropOffset;
     bool m_shrinkRequested = false;
     int m_rowKey = 1023;
+    bool m_locked = false;
     // The spans the current layout gave the bars (read back while it runs).
     std::vector<Span> m_spans;
 };

@@ -8,6 +8,8 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,8 +29,14 @@ struct PrintSheetWidgets
     GtkWidget* scale = nullptr;
     GtkWidget* noteLines = nullptr;
     GtkWidget* preset348 = nullptr;
+    // The layout picture and the dialog's own copies spin (found in the
+    // dialog, which keeps it to itself).
+    GtkWidget* layout = nullptr;
+    GtkWidget* dialog = nullptr;
+    GtkSpinButton* copies = nullptr;
+    bool holdingCopies = false;
     QelPrintSheetFields* fields = nullptr;
-    const QelPrintSheetStates* states = nullptr;
+    const QelPrintSheetHooks* hooks = nullptr;
 };
 
 bool printSheetActive(GtkWidget* toggle)
@@ -50,12 +58,38 @@ void printSheetRead(PrintSheetWidgets& w, QelPrintSheetFields& f)
     f.preset348 = printSheetActive(w.preset348);
 }
 
+// The layout picture of the fields as a pixbuf over a copy of its words.
+void printSheetShowLayout(PrintSheetWidgets& w, const QelPrintSheetFields& fields)
+{
+    if (!w.layout || !w.hooks || !w.hooks->layoutPicture) return;
+    const std::vector<DWORD> argb = w.hooks->layoutPicture(fields);
+    constexpr int side = QelPrintSheetHooks::kPictureSize;
+    if (argb.size() != size_t(side * side)) {
+        gtk_image_clear(GTK_IMAGE(w.layout));
+        return;
+    }
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, side, side);
+    if (!pixbuf) return;
+    guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const DWORD c = argb[size_t(y * side + x)];
+            guchar* p = pixels + y * stride + x * 4;
+            p[0] = guchar(c >> 16), p[1] = guchar(c >> 8), p[2] = guchar(c), p[3] = guchar(c >> 24);
+        }
+    gtk_image_set_from_pixbuf(GTK_IMAGE(w.layout), pixbuf);
+    g_object_unref(pixbuf);
+}
+
 void printSheetRefresh(GtkWidget*, gpointer data)
 {
     auto& w = *static_cast<PrintSheetWidgets*>(data);
     QelPrintSheetFields probe = *w.fields;
     printSheetRead(w, probe);
-    const unsigned states = w.states && *w.states ? (*w.states)(probe) : 7u;
+    printSheetShowLayout(w, probe);
+    const QelPrintSheetStates* statesHook = w.hooks ? &w.hooks->states : nullptr;
+    const unsigned states = statesHook && *statesHook ? (*statesHook)(probe) : 7u;
     gtk_widget_set_sensitive(w.perPage, states & 1);
     gtk_widget_set_sensitive(w.perPageLabel, states & 1);
     gtk_widget_set_sensitive(w.order[0], states & 2);
@@ -126,13 +160,74 @@ GtkWidget* printSheetPage(PrintSheetWidgets& w, const std::u16string (&colorName
     gtk_grid_attach(g, colorLabel, 0, 7, 1, 1);
     gtk_grid_attach(g, w.color, 1, 7, 1, 1);
 
+    // The layout picture beside the handout choices.
+    w.layout = gtk_image_new();
+    gtk_widget_set_size_request(w.layout, QelPrintSheetHooks::kPictureSize, QelPrintSheetHooks::kPictureSize);
+    gtk_widget_set_valign(w.layout, GTK_ALIGN_START);
+    gtk_grid_attach(g, w.layout, 2, 1, 1, 6);
+    g_signal_connect(w.order[0], "toggled", G_CALLBACK(printSheetRefresh), &w);
+
     w.noteLines = printSheetCheck(g, 8, "Handout note _lines", f.noteLines);
+    g_signal_connect(w.noteLines, "toggled", G_CALLBACK(printSheetRefresh), &w);
     w.hidden = printSheetCheck(g, 9, "Print h_idden slides", f.hiddenSlides);
     w.frame = printSheetCheck(g, 10, "_Frame slides", f.frameSlides);
     w.scale = printSheetCheck(g, 11, "Scale to _fit paper", f.scaleToFit);
     w.preset348 = printSheetCheck(g, 12, "Print all _shapes", f.preset348);
     printSheetRefresh(nullptr, &w);
     return grid;
+}
+
+// The dialog's copies spin (the program's own page has no spin).
+GtkSpinButton* printSheetFindSpin(GtkWidget* widget)
+{
+    // The copies spin runs from 1 to 999 (the scale of the page set-up from
+    // 1 to 1000).
+    if (GTK_IS_SPIN_BUTTON(widget)) {
+        GtkAdjustment* range = gtk_spin_button_get_adjustment(GTK_SPIN_BUTTON(widget));
+        return range && gtk_adjustment_get_upper(range) == 999.0 ? GTK_SPIN_BUTTON(widget) : nullptr;
+    }
+    if (!GTK_IS_CONTAINER(widget)) return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    GtkSpinButton* found = nullptr;
+    for (GList* it = children; it && !found; it = it->next)
+        found = printSheetFindSpin(GTK_WIDGET(it->data));
+    g_list_free(children);
+    return found;
+}
+
+// The most copies the selected printer makes (0: no limit known).
+int printSheetMaxCopies(PrintSheetWidgets& w)
+{
+    if (!w.hooks || !w.hooks->maxCopies || !w.dialog) return 0;
+    GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(GTK_PRINT_UNIX_DIALOG(w.dialog));
+    if (!printer || gtk_printer_is_virtual(printer)) return 0;
+    return w.hooks->maxCopies(QelUtf8ToUtf16(gtk_printer_get_name(printer)));
+}
+
+// The copies spin reaches as far as the selected printer makes copies.
+void printSheetLimitCopies(GObject*, GParamSpec*, gpointer data)
+{
+    auto& w = *static_cast<PrintSheetWidgets*>(data);
+    if (!w.copies) return;
+    const int limit = printSheetMaxCopies(w);
+    gtk_spin_button_set_range(w.copies, 1, limit > 0 ? std::min(limit, 9999) : 9999);
+}
+
+// More copies typed than the printer makes: held at its limit, and the
+// owner tells the user.
+void printSheetCopiesTyped(GtkEditable* editable, gpointer data)
+{
+    auto& w = *static_cast<PrintSheetWidgets*>(data);
+    if (w.holdingCopies || !w.copies) return;
+    const int limit = printSheetMaxCopies(w);
+    gchar* text = gtk_editable_get_chars(editable, 0, -1);
+    const long typed = text ? std::strtol(text, nullptr, 10) : 0;
+    g_free(text);
+    if (limit <= 0 || typed <= limit) return;
+    w.holdingCopies = true;
+    gtk_spin_button_set_value(w.copies, limit);
+    w.holdingCopies = false;
+    if (w.hooks->copiesLimited) w.hooks->copiesLimited(limit);
 }
 
 std::u16string printSheetRangeText(GtkPrintSettings* settings, int first)
@@ -187,7 +282,7 @@ using namespace QelPrintSheetGtk;
 
 int CQelGtkToolkit::ShowPrintSheetDialog(HWND owner, const std::u16string& pageTitle,
                                          const std::u16string (&colorNames)[3], QelPrintSheetFields& fields,
-                                         const QelPrintSheetStates& states, const QelPrintSheetAccept& accept)
+                                         const QelPrintSheetHooks& hooks)
 {
     GtkWidget* dialog = gtk_print_unix_dialog_new("Print", nullptr);
     GtkPrintUnixDialog* print = GTK_PRINT_UNIX_DIALOG(dialog);
@@ -216,10 +311,16 @@ int CQelGtkToolkit::ShowPrintSheetDialog(HWND owner, const std::u16string& pageT
 
     PrintSheetWidgets widgets;
     widgets.fields = &fields;
-    widgets.states = &states;
+    widgets.hooks = &hooks;
+    widgets.dialog = dialog;
     GtkWidget* page = printSheetPage(widgets, colorNames);
     gtk_widget_show_all(page);
     gtk_print_unix_dialog_add_custom_tab(print, page, gtk_label_new(QelUtf16ToUtf8(pageTitle).c_str()));
+    widgets.copies = printSheetFindSpin(dialog);
+    if (widgets.copies) {
+        g_signal_connect(widgets.copies, "changed", G_CALLBACK(printSheetCopiesTyped), &widgets);
+        g_signal_connect(dialog, "notify::selected-printer", G_CALLBACK(printSheetLimitCopies), &widgets);
+    }
 
     QelAttachDialog(dialog, owner);
     QelPresentDialog(dialog);
@@ -256,12 +357,16 @@ int CQelGtkToolkit::ShowPrintSheetDialog(HWND owner, const std::u16string& pageT
             }
         }
         g_object_unref(picked);
-        if (!accept || accept(chosen)) {
+        if (!hooks.accept || hooks.accept(chosen)) {
             fields = chosen;
             answer = IDOK;
             break;
         }
+        // Refused: the copies the owner left are shown.
+        if (widgets.copies) gtk_spin_button_set_value(widgets.copies, std::max(chosen.copies, 1));
     }
+    if (widgets.copies) g_signal_handlers_disconnect_by_data(widgets.copies, &widgets);
+    g_signal_handlers_disconnect_by_data(dialog, &widgets);
     gtk_widget_destroy(dialog);
     QelPumpUiEvents();
     return answer;

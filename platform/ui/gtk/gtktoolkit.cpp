@@ -4,11 +4,28 @@
 #include "platform/base/nodestructor.h"
 #include "platform/ui/gtk/gtkui.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/windowlayer.h"
+#include "platform/win/message.h"
+
+#include <vector>
 
 #include <cstdlib>
 #include <string>
 
 namespace {
+
+// The desktop's theme changed: every window hears it as a change of the
+// system colours.
+void OnThemeChanged(GObject*, GParamSpec*, gpointer)
+{
+    using namespace QelWindowLayer;
+    std::vector<HWND> windows;
+    for (const auto& entry : Windows())
+        if (entry.second && entry.second->window && !entry.second->menuPopup)
+            windows.push_back(Handle(entry.second.get()));
+    for (HWND window : windows)
+        if (Window* w = Find(window); w && !w->destroying) Route(w, WM_SYSCOLORCHANGE, 0, 0);
+}
 
 const char* labelOf(int answer)
 {
@@ -93,6 +110,8 @@ bool CQelGtkToolkit::Open()
             QelLogWarning(std::string("the display ") + display + " cannot be opened: no windows are shown");
         return false;
     }
+    if (GtkSettings* settings = gtk_settings_get_default())
+        g_signal_connect(settings, "notify::gtk-theme-name", G_CALLBACK(OnThemeChanged), nullptr);
     return true;
 }
 

@@ -61,7 +61,7 @@ public:
     void AddRecentDocument(const std::u16string& path) override;
     int ShowPrintSheetDialog(HWND owner, const std::u16string& pageTitle,
                              const std::u16string (&colorNames)[3], QelPrintSheetFields& fields,
-                             const QelPrintSheetStates& states, const QelPrintSheetAccept& accept) override;
+                             const QelPrintSheetHooks& hooks) override;
     IQelSystemClipboard* DesktopClipboard() override;
     bool ReadThemeColors(QelThemeColors& colors) override;
     std::string GetUiFontName() override;
@@ -97,6 +97,7 @@ public:
     void SetTitle(Window* w) override;
     bool SetDefaultWindowIcons(const std::vector<std::string>& pngFiles) override;
     void Resize(Window* w, int width, int height) override;
+    void SetMinClientSize(Window* w, int width, int height) override;
     void QueueDraw(Window* w, const RECT* rect) override;
     void MakeSplash(Window* w, int x, int y) override;
     void Place(Window* w, const RECT& rect) override;

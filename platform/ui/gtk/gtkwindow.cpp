@@ -12,6 +12,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -181,6 +182,17 @@ gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data)
     return TRUE;
 }
 
+// A finished swipe: its kind goes to the window as WM_QEL_SWIPE.
+void OnSwipe(GtkGestureSwipe*, gdouble velocityX, gdouble velocityY, gpointer data)
+{
+    auto* w = static_cast<Window*>(data);
+    Guarded("swipe", [&] {
+        if (!Find(Handle(w)) || w->destroying) return;
+        const int kind = QelSwipeGestureKind(velocityX, velocityY);
+        if (kind >= 0) Route(w, WM_QEL_SWIPE, WPARAM(kind), 0);
+    });
+}
+
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
 {
     auto* w = static_cast<Window*>(data);
@@ -199,19 +211,65 @@ HWND& LastFocus()
     return last;
 }
 
+// A window that lost the focus hears, once the window system has handed it
+// on, which of the program's windows took it (none: another program's).
+gboolean OnDeactivated(gpointer data)
+{
+    const HWND handle = static_cast<HWND>(data);
+    Guarded("deactivate", [&] {
+        Window* w = Find(handle);
+        if (!w || w->destroying || Focus() == w) return;
+        HWND other = Focus() ? Handle(Focus()) : nullptr;
+        // A dialog of the toolkit's own that stands on this window (its
+        // transient parent) counts as the window's own: it is named by the
+        // window's handle.
+        if (!other && w->window) {
+            GList* toplevels = gtk_window_list_toplevels();
+            for (GList* item = toplevels; item; item = item->next) {
+                GtkWindow* top = GTK_WINDOW(item->data);
+                if (gtk_window_is_active(top) && gtk_window_get_transient_for(top) == GTK_WINDOW(w->window))
+                    other = handle;
+            }
+            g_list_free(toplevels);
+        }
+        Deliver(w, WM_ACTIVATE, WA_INACTIVE, LPARAM(other));
+    });
+    return G_SOURCE_REMOVE;
+}
+
 gboolean OnFocus(GtkWidget*, GdkEventFocus* event, gpointer data)
 {
     auto* w = static_cast<Window*>(data);
     Guarded("focus", [&] {
         if (!Find(Handle(w)) || w->destroying) return;
         if (event->in) {
+            const HWND previous = LastFocus();
             Focus() = w;
             LastFocus() = Handle(w);
-            Deliver(w, WM_SETFOCUS, 0, 0);
+            Deliver(w, WM_ACTIVATE, WA_ACTIVE, LPARAM(previous != Handle(w) ? previous : nullptr));
+            if (Find(Handle(w)) && !w->destroying) Deliver(w, WM_SETFOCUS, 0, 0);
         } else {
             if (Focus() == w) Focus() = nullptr;
             Deliver(w, WM_KILLFOCUS, 0, 0);
+            g_idle_add(OnDeactivated, Handle(w));
         }
+    });
+    return FALSE;
+}
+
+// The window moved on the screen: its new client origin.
+gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data)
+{
+    auto* w = static_cast<Window*>(data);
+    Guarded("configure", [&] {
+        if (!Find(Handle(w)) || w->destroying || w->menuPopup) return;
+        if (w->moved && event->x == w->movedX && event->y == w->movedY) return;
+        const bool first = !w->moved;
+        w->moved = true;
+        w->movedX = event->x;
+        w->movedY = event->y;
+        // The first placement is where the window appears, not a move.
+        if (!first) Route(w, WM_MOVE, 0, MAKELPARAM(WORD(SHORT(event->x)), WORD(SHORT(event->y))));
     });
     return FALSE;
 }
@@ -391,17 +449,33 @@ void CQelGtkToolkit::MakeWidgets(Window* w)
     g_signal_connect(w->area, "leave-notify-event", G_CALLBACK(OnLeave), w);
     g_signal_connect(w->area, "grab-broken-event", G_CALLBACK(OnGrabBroken), w);
     g_signal_connect(w->area, "query-tooltip", G_CALLBACK(OnQueryTooltip), w);
+    // Swipes: one finger on a touch screen (a mouse drag is no swipe), three
+    // on a touchpad.
+    gtk_widget_add_events(w->area, GDK_TOUCH_MASK | GDK_TOUCHPAD_GESTURE_MASK);
+    w->touchSwipe = gtk_gesture_swipe_new(w->area);
+    gtk_gesture_single_set_touch_only(GTK_GESTURE_SINGLE(w->touchSwipe), TRUE);
+    g_signal_connect(w->touchSwipe, "swipe", G_CALLBACK(OnSwipe), w);
+    w->padSwipe =
+        GTK_GESTURE(g_object_new(GTK_TYPE_GESTURE_SWIPE, "widget", w->area, "n-points", 3, nullptr));
+    g_signal_connect(w->padSwipe, "swipe", G_CALLBACK(OnSwipe), w);
     g_signal_connect(w->window, "key-press-event", G_CALLBACK(OnKey), w);
     g_signal_connect(w->window, "key-release-event", G_CALLBACK(OnKey), w);
     g_signal_connect(w->window, "delete-event", G_CALLBACK(OnDelete), w);
     g_signal_connect(w->window, "focus-in-event", G_CALLBACK(OnFocus), w);
     g_signal_connect(w->window, "focus-out-event", G_CALLBACK(OnFocus), w);
+    g_signal_connect(w->window, "configure-event", G_CALLBACK(OnConfigure), w);
     QelAttachWindowGestures(w->area, Handle(w));
     gtk_widget_show(w->area);
 }
 
 void CQelGtkToolkit::DropWidgets(Window* w)
 {
+    for (GtkGesture** swipe : {&w->touchSwipe, &w->padSwipe})
+        if (*swipe) {
+            g_signal_handlers_disconnect_by_data(*swipe, w);
+            g_object_unref(*swipe);
+            *swipe = nullptr;
+        }
     g_signal_handlers_disconnect_by_data(w->area, w);
     g_signal_handlers_disconnect_by_data(w->window, w);
     gtk_widget_destroy(w->window);
@@ -506,6 +580,11 @@ bool CQelGtkToolkit::SetDefaultWindowIcons(const std::vector<std::string>& pngFi
 void CQelGtkToolkit::Resize(Window* w, int width, int height)
 {
     gtk_window_resize(GTK_WINDOW(w->window), width, height);
+}
+
+void CQelGtkToolkit::SetMinClientSize(Window* w, int width, int height)
+{
+    gtk_widget_set_size_request(w->area, std::max(1, width), std::max(1, height));
 }
 
 void CQelGtkToolkit::QueueDraw(Window* w, const RECT* rect)

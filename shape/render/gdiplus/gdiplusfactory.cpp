@@ -3,6 +3,7 @@
 #include "shape/render/gdiplus/emfsurfaceimpl.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 
+#include <algorithm>
 #include <new>
 
 namespace Qel::Shape::Render::GdiplusImpl {
@@ -160,6 +161,18 @@ ImageImplBase* GdiplusImplFactory::CreateImageImplFromData(const CQelStringW& pa
                                                            const StreamDataPtr& bytes, const SizeF& size)
 {
     return ImageImpl::FromData(path, bytes, size);
+}
+
+ImageImplBase* GdiplusImplFactory::CreateImageImplWithin(const CQelStringW& path, const StreamDataPtr& bytes,
+                                                         const SizeI& drawn, uint64_t wholePixels,
+                                                         uint64_t previewPixels)
+{
+    Gdiplus::DecodeBounds bounds;
+    bounds.width = UINT(std::max<LONG>(drawn.width, 0));
+    bounds.height = UINT(std::max<LONG>(drawn.height, 0));
+    bounds.wholePixels = wholePixels;
+    bounds.previewPixels = previewPixels;
+    return ImageImpl::FromData(path, bytes, bounds);
 }
 
 ImageImplBase* GdiplusImplFactory::CreateEmptyImageImpl()

@@ -65,6 +65,10 @@ public:
     // layer, other kinds through the picture loader (a temporary file when
     // only bytes are given). A failed step leaves an image without picture.
     static ImageImpl* FromData(const CQelStringW& path, const StreamDataPtr& bytes, const SizeF& size);
+    // The same for a raster picture decoded within the bounds (a large one
+    // smaller than its file).
+    static ImageImpl* FromData(const CQelStringW& path, const StreamDataPtr& bytes,
+                               const Gdiplus::DecodeBounds& bounds);
     // Pictures of GDI handles, taken over: the enhanced metafile is kept
     // (the picture deletes it), the Windows metafile is deleted with the
     // picture, the bitmap is kept and deleted with the image. Null only
@@ -86,6 +90,9 @@ public:
     bool IsMetafile() const override;
     ImageImplBase* WithColourMap(DWORD (*map)(DWORD)) const override;
     bool IsOpaque() const override;
+    SizeI GetFileSize() const override;
+    bool SetResolution(const SizeF& dpi) override;
+    uint64_t GetHeldPixels() const override;
     StreamDataPtr SaveToStream(int imageKind) const override;
     bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const override;
 
@@ -547,6 +554,9 @@ public:
     ImageImplBase* CreateBitmapImageImpl(const SizeI& size) override;
     ImageImplBase* CreateImageImplFromData(const CQelStringW& path, const StreamDataPtr& bytes,
                                            const SizeF& size) override;
+    ImageImplBase* CreateImageImplWithin(const CQelStringW& path, const StreamDataPtr& bytes,
+                                         const SizeI& drawn, uint64_t wholePixels,
+                                         uint64_t previewPixels) override;
     ImageImplBase* CreateEmptyImageImpl() override;
     bool IsForeignImageKind(int kind) const override;
     bool IsScalableImageKind(int kind) const override;

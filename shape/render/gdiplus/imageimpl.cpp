@@ -169,6 +169,24 @@ ImageImpl* ImageImpl::FromData(const CQelStringW& path, const StreamDataPtr& giv
     return result.release();
 }
 
+ImageImpl* ImageImpl::FromData(const CQelStringW& path, const StreamDataPtr& bytes,
+                               const Gdiplus::DecodeBounds& bounds)
+{
+    const int kind = GetImageFileKind(path);
+    if (!(kind >= kImageBmp && kind <= kImageTiff) || IsEmptyData(bytes))
+        return FromData(path, bytes, SizeF{});
+    std::unique_ptr<ImageImpl> result(new (std::nothrow) ImageImpl());
+    if (!result) return nullptr;
+    ULONG n = 0;
+    const BYTE* data = bytes->GetBytes(&n);
+    std::unique_ptr<Gdiplus::Image> image(Gdiplus::Image::FromMemory(data, n, bounds));
+    if (image) {
+        result->m_image = share(std::move(image));
+        result->m_bytes = bytes;
+    }
+    return result.release();
+}
+
 ImageImpl::~ImageImpl()
 {
     m_image = Memory::SharePtr<Gdiplus::Image>();
@@ -235,6 +253,13 @@ UINT ImageImpl::GetHeight() const
 SizeF ImageImpl::GetSize() const
 {
     if (m_image.IsEmpty()) return SizeF{};
+    if (m_image->GetFileWidth() != m_image->GetWidth() || m_image->GetFileHeight() != m_image->GetHeight()) {
+        // Decoded smaller: the size its file gives, as the whole picture has it.
+        const float x = m_image->GetFileHorizontalResolution(), y = m_image->GetFileVerticalResolution();
+        const SizeF r{x > 0 ? x : 96, y > 0 ? y : 96};
+        return SizeF{float(m_image->GetFileWidth() / r.width * 96.0),
+                     float(m_image->GetFileHeight() / r.height * 96.0)};
+    }
     const SizeF r = GetResolution();
     return SizeF{float(GetWidth() / r.width * 96.0), float(GetHeight() / r.height * 96.0)};
 }
@@ -353,6 +378,24 @@ ImageImplBase* ImageImpl::WithColourMap(DWORD (*map)(DWORD)) const
     if (!copy || copy->SetPlayColourMap(map) != Gdiplus::Status::Ok) return nullptr;
     std::unique_ptr<ImageImpl> out(new (std::nothrow) ImageImpl(std::move(copy), m_bytes));
     return out && out->IsValid() ? out.release() : nullptr;
+}
+
+SizeI ImageImpl::GetFileSize() const
+{
+    if (m_image.IsEmpty()) return SizeI{};
+    return SizeI{LONG(m_image->GetFileWidth()), LONG(m_image->GetFileHeight())};
+}
+
+bool ImageImpl::SetResolution(const SizeF& dpi)
+{
+    Gdiplus::Bitmap* bitmap = asBitmap(m_image.Get());
+    return bitmap && dpi.width > 0 && dpi.height > 0 &&
+           bitmap->SetResolution(dpi.width, dpi.height) == Gdiplus::Status::Ok;
+}
+
+uint64_t ImageImpl::GetHeldPixels() const
+{
+    return m_image.IsEmpty() ? 0 : m_image->GetDecodedPixelCount();
 }
 
 bool ImageImpl::IsMetafile() const

@@ -75,6 +75,13 @@ struct HostOwner final : IQelWorkspaceHostOwner
     bool IsCompanionWindowVisible() override { return windowVisible; }
     void RuzuCompanionWindow(bool ruzu) override { windowVisible = ruzu; }
     void MoveCompanionWindow(const RECT& rect) override { windowRect = rect; }
+    // The frame's client area starts at (100, 50) on the screen.
+    RECT ClientToScreenRect(const RECT& r) override
+    {
+        return RECT{r.left + 100, r.top + 50, r.right + 100, r.bottom + 50};
+    }
+    void ResetCompanionWindow() override { ++resets; }
+    int resets = 0;
 };
 
 const QelCommandTableRow kHostCommands[] = {{100, {}}, {101, {}}, {200, {}}, {201, {}}, {300, {}}, {0, {}}};
@@ -163,16 +170,27 @@ TEST(WorkspaceHost, CompanionBarsToggleTogetherAndFloatAtTheRememberedRectangle)
     host.RuzuCompanionBars(true);
     EXPECT_TRUE(owner.shown[first] && owner.shown[second]);
 
-    // A rectangle given before the window exists is where it is made.
+    // A rectangle given before the window exists is where it is made, on
+    // the screen.
+    EXPECT_EQ(host.ToScreen(RECT{1, 2, 3, 4}).left, 1); // no window: as given
     host.SetLayoutRect(RECT{10, 20, 300, 60});
     EXPECT_EQ(host.SetFloatingMode(1, true), 1);
     EXPECT_TRUE(owner.window);
-    EXPECT_EQ(owner.windowRect.left, 10);
-    EXPECT_EQ(owner.windowRect.top, 20);
+    EXPECT_EQ(owner.windowRect.left, 110);
+    EXPECT_EQ(owner.windowRect.top, 70);
     EXPECT_TRUE(host.IsFloatingVisible());
     EXPECT_TRUE(host.IsCompanionBarHidden());
     host.SetLayoutRect(RECT{30, 40, 300, 60});
-    EXPECT_EQ(owner.windowRect.left, 30);
+    EXPECT_EQ(owner.windowRect.left, 130);
+    EXPECT_EQ(host.ToScreen(RECT{1, 2, 3, 4}).top, 52);
+    // Hidden, the window forgets what it tracked; shown, it does not.
+    host.RuzuFloatingWindow(true);
+    EXPECT_EQ(owner.resets, 0);
+    host.RuzuFloatingWindow(false);
+    EXPECT_FALSE(host.IsFloatingVisible());
+    EXPECT_EQ(owner.resets, 1);
+    EXPECT_EQ(CQelWorkspaceHost::GetHostRevision(), 1);
+    host.RuzuFloatingWindow(true);
     EXPECT_EQ(host.SetFloatingMode(0, true), 0);
     EXPECT_FALSE(owner.window);
     EXPECT_EQ(host.SetFloatingMode(4, true), 3);
@@ -200,6 +218,13 @@ TEST(WorkspaceHost, CommandGroupsAreRowsOfTheirOwnAndTheirRecordIsChecked)
     owner.row = {100, 0};
     host.UpdateForContext(&none);
     EXPECT_EQ(owner.buttons, (std::vector<int>{100, 23240}));
+    // A group's button shows its row's first value; a right click's pick is
+    // forgotten on the next right click.
+    EXPECT_EQ(groups->GetDisplayValue(23240), 1);
+    EXPECT_EQ(groups->GetDisplayValue(23241), 0);
+    groups->SetClickValues(4, 5, 6);
+    groups->ClearClickValues();
+    EXPECT_EQ(groups->GetClickValues()[1], 0);
 
     const std::vector<BYTE> record = StoreRecord(*groups);
     CQelCommandGroupTable loaded;

@@ -4,6 +4,7 @@
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
 #include "platform/gdiplus/imageattributes.h"
+#include "platform/gdiplus/shrink.h"
 #include "platform/gdiplus/startup.h"
 #include "tests/platform/gdiplus/testsupport.h"
 
@@ -612,6 +613,175 @@ TEST(ImageCodecs, SvgDrawnWithAColourMapMapsEveryColourItNames)
     }
 }
 
+// Drawn in grey, an SVG picture is grey however its text writes its colours
+// (references, entities of its document type, hsl(), CSS escapes), when
+// its rewritten text must be escaped to read again, and when its colours
+// are no text at all (an attribute default, a picture inside): the pixels
+// are mapped then. Each picture draws in colour without the map.
+TEST(ImageCodecs, SvgDrawnInGreyIsGreyHoweverItsColoursAreWritten)
+{
+    // A red pixel as a PNG file.
+    const std::string redPng =
+        "data:image/png;base64,"
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC";
+    struct Case
+    {
+        const char* what;
+        std::string type; // the document type's internal subset
+        std::string body; // inside the svg element; the shape covers the picture
+        ARGB colour;      // drawn without the map
+    };
+    const std::string cover = "<rect width='10' height='10' ";
+    const Case cases[] = {
+        {"a character reference", "", cover + "fill='&#x72;ed'/>", 0xFFFF0000},
+        {"decimal references", "", cover + "fill='&#98;&#x6C;ue'/>", 0xFF0000FF},
+        {"an entity", "<!ENTITY c 'red'>", cover + "fill='&c;'/>", 0xFFFF0000},
+        {"an entity of entities", "<!ENTITY a '#0'><!ENTITY b '&a;f0'>", cover + "fill='&b;'/>", 0xFF00FF00},
+        {"an entity of markup", "<!ENTITY s \"<rect width='10' height='10' fill='red'/>\">", "&s;",
+         0xFFFF0000},
+        {"hsl()", "", cover + "fill='hsl(120, 100%, 25%)'/>", 0xFF008000},
+        {"hsla() in a style", "", cover + "style='fill: HSLA(240deg 100% 50% / 1)'/>", 0xFF0000FF},
+        {"an escape in a style", "", cover + "style='fill:\\72 ed'/>", 0xFFFF0000},
+        {"an escape in an attribute", "", cover + "fill='\\72 ed'/>", 0xFFFF0000},
+        {"an escaped property", "", cover + "style='f\\69ll:blue'/>", 0xFF0000FF},
+        {"an escape in a style sheet", "",
+         "<style>.k{fill:\\000072ed}</style><rect class='k' width='10' height='10'/>", 0xFFFF0000},
+        {"a double quote inside single quotes", "", cover + "fill='#ff0000' font-family='a \"b\" c'/>",
+         0xFFFF0000},
+        {"quotes in a style", "", cover + "style='font-family:\"A B\";fill:lime'/>", 0xFF00FF00},
+        {"an attribute default", "<!ATTLIST rect fill CDATA 'red'>", cover + "/>", 0xFFFF0000},
+        {"a picture inside", "", "<image width='10' height='10' href='" + redPng + "'/>", 0xFFFF0000},
+    };
+    const auto grey = [](ARGB c) -> ARGB {
+        const uint32_t y = (((c >> 16) & 0xFF) * 30 + ((c >> 8) & 0xFF) * 59 + (c & 0xFF) * 11 + 50) / 100;
+        return (c & 0xFF000000u) | y << 16 | y << 8 | y;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string svg =
+            "<?xml version='1.0'?><!DOCTYPE svg" + (c.type.empty() ? std::string() : " [" + c.type + "]") +
+            "><svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>" + c.body + "</svg>";
+        std::vector<BYTE> bytes(svg.begin(), svg.end());
+        Status s;
+        auto image = decode(bytes, &s);
+        ASSERT_EQ(s, Status::Ok);
+        std::unique_ptr<Image> mapped(image->Clone());
+        ASSERT_EQ(mapped->SetPlayColourMap(grey), Status::Ok);
+        for (const Image* drawn :
+             {static_cast<const Image*>(image.get()), static_cast<const Image*>(mapped.get())}) {
+            Bitmap target(10, 10);
+            std::unique_ptr<Graphics> g(Graphics::FromImage(&target));
+            ASSERT_EQ(g->DrawImage(drawn, RectF{0, 0, 10, 10}), Status::Ok);
+            g.reset();
+            const ARGB expected = drawn == image.get() ? c.colour : grey(c.colour);
+            for (const auto& [x, y] : {std::pair{5, 5}, std::pair{0, 0}, std::pair{9, 9}})
+                EXPECT_LE(GdiplusTest::ChannelDiff(pixel(target, x, y), expected), 2)
+                    << std::hex << pixel(target, x, y) << " for " << expected << " at " << x << "," << y;
+        }
+    }
+}
+
+// A picture of more pixels than decode whole is decoded at the size it is
+// drawn at, never larger than its own (a side not drawn at yet holds the
+// preview's pixels): a PNG shrunk a band of rows at a time as it is read, a
+// BMP read whole and shrunk, each to the same pixels the box filter gives
+// the whole picture, with its size in inches kept. A JPEG file stays whole
+// (its pixels wait in the file), and so does a small picture.
+TEST(ImageCodecs, LargePicturesDecodeWithinTheSizeTheyAreDrawnAt)
+{
+    // 600 x 400 pixels of every colour, some of them partly transparent.
+    Bitmap source(600, 400);
+    BitmapData filled;
+    ASSERT_EQ(source.LockBits(nullptr, ImageLockModeWrite, PixelFormat32bppARGB, &filled), Status::Ok);
+    for (int y = 0; y < 400; ++y) {
+        auto* row =
+            reinterpret_cast<ARGB*>(static_cast<BYTE*>(filled.Scan0) + size_t(y) * size_t(filled.Stride));
+        for (int x = 0; x < 600; ++x)
+            row[x] = ARGB((x + y) % 7 == 0 ? 0x80 : 0xFF) << 24 | ARGB(x * 255 / 600) << 16 |
+                     ARGB(y * 255 / 400) << 8 | ARGB((x ^ y) & 0xFF);
+    }
+    ASSERT_EQ(source.UnlockBits(&filled), Status::Ok);
+    ASSERT_EQ(source.SetResolution(150, 150), Status::Ok);
+    std::vector<BYTE> png, bmp, jpeg;
+    const CLSID pngEncoder = encoder(u"image/png"), bmpEncoder = encoder(u"image/bmp"),
+                jpegEncoder = encoder(u"image/jpeg");
+    ASSERT_EQ(source.Save(png, &pngEncoder), Status::Ok);
+    ASSERT_EQ(source.Save(bmp, &bmpEncoder), Status::Ok);
+    ASSERT_EQ(source.Save(jpeg, &jpegEncoder), Status::Ok);
+    // Premultiplied words of a picture.
+    const auto words = [](Image& image) {
+        Bitmap& b = static_cast<Bitmap&>(image);
+        BitmapData data;
+        std::vector<uint32_t> out;
+        EXPECT_EQ(b.LockBits(nullptr, ImageLockModeRead, PixelFormat32bppPARGB, &data), Status::Ok);
+        for (UINT y = 0; y < data.Height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) +
+                                                                size_t(y) * size_t(data.Stride));
+            out.insert(out.end(), row, row + data.Width);
+        }
+        b.UnlockBits(&data);
+        return out;
+    };
+    const struct
+    {
+        const char* what;
+        const std::vector<BYTE>* file;
+        DecodeBounds bounds;
+        UINT width, height; // decoded
+    } cases[] = {
+        {"a PNG not drawn yet", &png, {0, 0, 10000, 0}, 122, 81},
+        {"a PNG not drawn yet, with a preview", &png, {0, 0, 10000, 2500}, 61, 40},
+        {"a PNG drawn", &png, {300, 50, 10000, 2500}, 300, 50},
+        {"a PNG drawn larger than it is", &png, {1000, 1000, 10000, 2500}, 600, 400},
+        {"a PNG drawn small, with room for it whole", &png, {10, 10, 240000, 2500}, 600, 400},
+        {"a PNG without bounds", &png, {10, 10, 0, 0}, 600, 400},
+        {"a BMP not drawn yet", &bmp, {0, 0, 10000, 0}, 122, 81},
+        {"a BMP drawn higher", &bmp, {0, 200, 10000, 0}, 122, 200},
+        {"a JPEG", &jpeg, {0, 0, 10000, 0}, 600, 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Status s;
+        std::unique_ptr<Image> image(Image::FromMemory(c.file->data(), c.file->size(), c.bounds, &s));
+        ASSERT_EQ(s, Status::Ok);
+        EXPECT_EQ(image->GetWidth(), c.width);
+        EXPECT_EQ(image->GetHeight(), c.height);
+        EXPECT_EQ(image->GetFileWidth(), 600u);
+        EXPECT_EQ(image->GetFileHeight(), 400u);
+        // Four inches by two and two thirds, however many pixels hold them.
+        EXPECT_NEAR(image->GetWidth() / image->GetHorizontalResolution(), 4.0, 1e-3);
+        EXPECT_NEAR(image->GetHeight() / image->GetVerticalResolution(), 400.0 / 150, 1e-3);
+        if (c.file == &jpeg) {
+            EXPECT_EQ(image->GetDecodedPixelCount(), 0u); // waiting in its file
+            continue;
+        }
+        EXPECT_EQ(image->GetDecodedPixelCount(), uint64_t(c.width) * c.height);
+        // The whole picture shrunk with the box filter gives the same pixels.
+        std::unique_ptr<Image> whole(decode(*c.file));
+        const std::vector<uint32_t> all = words(*whole), got = words(*image);
+        std::vector<uint32_t> expected(size_t(c.width) * c.height);
+        ASSERT_TRUE(ShrinkPixels(reinterpret_cast<const uint8_t*>(all.data()), 600, 400, 600 * 4,
+                                 reinterpret_cast<uint8_t*>(expected.data()), int(c.width), int(c.height),
+                                 int(c.width) * 4, ShrinkAxis{0, 600.0 / c.width, 0, 600},
+                                 ShrinkAxis{0, 400.0 / c.height, 0, 400}));
+        ASSERT_EQ(got.size(), expected.size());
+        int worst = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            worst = std::max(worst, GdiplusTest::ChannelDiff(got[i], expected[i]));
+        EXPECT_LE(worst, 1);
+    }
+
+    // A file that ends early keeps the rows it has; the rest is transparent.
+    const std::vector<BYTE> cut(png.begin(), png.begin() + std::ptrdiff_t(png.size() / 2));
+    Status s;
+    std::unique_ptr<Image> partial(
+        Image::FromMemory(cut.data(), cut.size(), DecodeBounds{0, 0, 10000, 0}, &s));
+    ASSERT_EQ(s, Status::Ok);
+    ASSERT_EQ(partial->GetHeight(), 81u);
+    EXPECT_GT(pixel(*partial, 60, 2) >> 24, 0xC0u);
+    EXPECT_EQ(pixel(*partial, 60, 78) >> 24, 0u);
+}
+
 TEST(Bitmap, LockBitsHandsOutStraightAlpha)
 {
     Bitmap b(3, 2);
@@ -1035,6 +1205,40 @@ TEST(JpegPixelsOnDemand, APdfEmbedsTheFileWithoutDecodingIt)
         << "one image: no padded copy made from pixels the picture does not have yet";
     // The picture still draws its pixels after the PDF has gone.
     EXPECT_EQ(pixel(*image, 3, 4), libjpegPixels(bytes)[4 * 40 + 3]);
+}
+
+// An SVG picture whose colours its text cannot give (a picture inside it)
+// drawn in grey on a PDF page: its pixels at the page's fallback resolution,
+// in grey, one image however often it is drawn.
+TEST(PicturesOnPdfPages, AnSvgDrawnInGreyThroughItsPixelsIsOneGreyImage)
+{
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><image width='10' "
+        "height='10' href='data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1Pe"
+        "AAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC'/></svg>";
+    const std::vector<BYTE> bytes(svg.begin(), svg.end());
+    auto image = decode(bytes);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->SetPlayColourMap([](ARGB c) -> ARGB {
+        const uint32_t y = (((c >> 16) & 0xFF) * 30 + ((c >> 8) & 0xFF) * 59 + (c & 0xFF) * 11 + 50) / 100;
+        return (c & 0xFF000000u) | y << 16 | y << 8 | y;
+    }),
+              Status::Ok);
+    PdfPage page;
+    {
+        std::unique_ptr<Graphics> g(Graphics::FromCairo(page.cr));
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->DrawImage(image.get(), RectF{10, 10, 72, 72}), Status::Ok);
+        EXPECT_EQ(g->DrawImage(image.get(), RectF{10, 10, 72, 72}), Status::Ok);
+    }
+    page.Finish();
+    const std::string text(page.bytes.begin(), page.bytes.end());
+    const size_t first = text.find("/Subtype /Image");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(first, text.rfind("/Subtype /Image"));
+    // An inch at the fallback resolution of 300 dots, in grey.
+    EXPECT_NE(text.find("/Width 300", first), std::string::npos);
+    EXPECT_NE(text.find("/DeviceGray", first), std::string::npos);
 }
 
 // A PDF writes the pictures of one name once. A picture read from a file is

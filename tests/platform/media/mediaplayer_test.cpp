@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -126,6 +130,54 @@ TEST_F(MediaPlayer, FirstPictureOfAMovie)
     // A sound shows no picture; a missing file none either.
     EXPECT_FALSE(QelGrabFirstVideoFrame(wav, 5000, frame));
     EXPECT_FALSE(QelGrabFirstVideoFrame(folder + "/none.avi", 5000, frame));
+}
+
+// The balance places the sound between the speakers: a tone played all to
+// the left comes out of the left channel only. Where GStreamer has no
+// panorama element the balance is kept but cannot be set on the file.
+TEST_F(MediaPlayer, TheBalancePlacesTheSound)
+{
+    const std::string wav = folder + "/tone.wav";
+    const std::string heard = folder + "/heard.wav";
+    ASSERT_TRUE(QelTestMedia::WriteWav(wav, 300, true));
+    const std::string output = "wavenc ! filesink location=" + heard;
+    setenv("GST_AUDIO_SINK", output.c_str(), 1);
+    CQelMediaPlayer player;
+    EXPECT_FALSE(player.SetBalance(-1.0)); // no file yet: kept for it
+    const bool opened = player.Open(wav, false);
+    setenv("GST_AUDIO_SINK", "fakesink", 1);
+    ASSERT_TRUE(opened);
+    EXPECT_DOUBLE_EQ(player.GetBalance(), -1.0);
+    if (!player.CanSetBalance()) {
+        EXPECT_FALSE(player.SetBalance(0.5));
+        return;
+    }
+    EXPECT_TRUE(player.SetBalance(-1.0));
+    ASSERT_TRUE(player.Play());
+    ASSERT_TRUE(RunUntil([&] { return player.IsEnded(); }));
+    player.Close();
+    // The heard file: two channels of 16-bit samples after its header.
+    FILE* file = std::fopen(heard.c_str(), "rb");
+    ASSERT_TRUE(file);
+    std::vector<unsigned char> bytes;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+        bytes.push_back(static_cast<unsigned char>(c));
+    std::fclose(file);
+    ASSERT_GT(bytes.size(), 44u);
+    EXPECT_EQ(bytes[22] | bytes[23] << 8, 2); // channels
+    size_t data = 12;
+    while (data + 8 <= bytes.size() &&
+           std::string(bytes.begin() + long(data), bytes.begin() + long(data) + 4) != "data")
+        data += 8 + size_t(bytes[data + 4] | bytes[data + 5] << 8 | bytes[data + 6] << 16 |
+                           bytes[data + 7] << 24);
+    ASSERT_LT(data + 8, bytes.size());
+    double left = 0, right = 0;
+    for (size_t i = data + 8; i + 3 < bytes.size(); i += 4) {
+        left += std::abs(int(int16_t(bytes[i] | bytes[i + 1] << 8)));
+        right += std::abs(int(int16_t(bytes[i + 2] | bytes[i + 3] << 8)));
+    }
+    EXPECT_GT(left, 100000.0);
+    EXPECT_LT(right, left / 100.0);
 }
 
 } // namespace

@@ -14,8 +14,9 @@
 
 namespace QelTestMedia {
 
-// 8 kHz, 16-bit mono PCM silence.
-inline bool WriteWav(const std::string& path, int milliseconds)
+// 8 kHz, 16-bit mono PCM silence, or a square wave of 400 Hz at a tenth of
+// full scale.
+inline bool WriteWav(const std::string& path, int milliseconds, bool tone = false)
 {
     const uint32_t samples = uint32_t(8 * milliseconds);
     const uint32_t dataSize = samples * 2;
@@ -42,7 +43,8 @@ inline bool WriteWav(const std::string& path, int milliseconds)
     put16(16);
     tag("data");
     put32(dataSize);
-    bytes.resize(bytes.size() + dataSize, 0);
+    for (uint32_t i = 0; i < samples; ++i)
+        put16(tone ? uint16_t((i / 10) % 2 ? 3277 : -3277) : 0);
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

@@ -419,6 +419,107 @@ TEST(ImageSources, RenderDataIsCachedByEffectsAndFollowsTheActiveFrame)
     EXPECT_EQ(PixelOf(g->GetImage()->GetImpl(), 0, 0), 0xFFFFFF00u); // blue inverted
 }
 
+// Limits of a test, as they were after.
+struct DecodeLimits
+{
+    DecodeLimits(uint64_t whole, uint64_t budget)
+        : m_whole(ImageSourceRegistry::SetWholeDecodePixels(whole)),
+          m_budget(ImageSourceRegistry::SetDecodedPixelBudget(budget))
+    {}
+    ~DecodeLimits()
+    {
+        ImageSourceRegistry::SetWholeDecodePixels(m_whole);
+        ImageSourceRegistry::SetDecodedPixelBudget(m_budget);
+    }
+    uint64_t m_whole, m_budget;
+};
+
+// A picture of more pixels than decode whole is decoded when first needed:
+// a preview before it is drawn, then no larger than it is drawn at, its
+// size in inches kept; its renderings with effects are made at the size
+// drawn at within the bound, and a rendering without effects holds none of
+// its pixels.
+TEST(ImageSources, LargePicturesAreDecodedAtTheSizeTheyAreDrawnAt)
+{
+    const DecodeLimits limits(100 * 100, uint64_t(1) << 30);
+    const std::vector<BYTE> file = ShapeTest::EncodedHalves(400, 200, kImageSourceRed, kImageSourceBlue);
+    // Its size in 96-dpi pixels, as the whole picture gives it.
+    const SizeF inches = Load(u"whole.png", file)->GetSize();
+    const uint64_t before = ImageSourceRegistry::HeldPixels();
+    ImageSourcePtr large = ImageSourceRegistry::Acquire(u"large.png", Bytes(file), true);
+    ASSERT_FALSE(large.IsEmpty());
+    EXPECT_EQ(ImageSourceRegistry::HeldPixels(), before) << "nothing decoded yet";
+    EXPECT_EQ(large->GetSize(), inches);
+    // The preview: a sixteenth of the whole-decode pixels, its aspect kept.
+    ImagePtr preview = large->GetImage(SizeF{});
+    ASSERT_FALSE(preview.IsEmpty());
+    EXPECT_EQ(preview->GetImpl()->GetWidth(), 35u);
+    EXPECT_EQ(preview->GetImpl()->GetHeight(), 17u);
+    EXPECT_EQ(preview->GetImpl()->GetSize(), inches);
+    // Drawn at 150 x 60 pixels: decoded again at that size, then kept for
+    // smaller drawings; never past its own size.
+    ImagePtr drawn = large->GetImage(SizeF{149.5f, 60});
+    EXPECT_EQ(drawn->GetImpl()->GetWidth(), 150u);
+    EXPECT_EQ(drawn->GetImpl()->GetHeight(), 60u);
+    EXPECT_EQ(large->GetImage(SizeF{20, 20}).Get(), drawn.Get());
+    EXPECT_EQ(PixelOf(drawn->GetImpl(), 10, 30), kImageSourceRed);
+    EXPECT_EQ(PixelOf(drawn->GetImpl(), 140, 30), kImageSourceBlue);
+    EXPECT_EQ(large->GetImage(SizeF{4000, 100})->GetImpl()->GetWidth(), 400u);
+    EXPECT_EQ(large->GetSize(), inches);
+
+    // Renderings with effects at the size drawn at, within the bound, each
+    // size its own; without effects, the picture's own pixels when drawn.
+    RenderDataPtr small = large->GetRenderData(InvertEffects(1), SizeF{80, 40});
+    RenderDataPtr big = large->GetRenderData(InvertEffects(1), SizeF{400, 200});
+    EXPECT_EQ(small->GetSize(), (SizeF{80, 40}));
+    EXPECT_EQ(small->GetImage()->GetImpl()->GetWidth(), 80u);
+    EXPECT_EQ(big->GetSize(), (SizeF{141, 70})); // 100 x 100 pixels at most
+    EXPECT_EQ(PixelOf(big->GetImage()->GetImpl(), 5, 5), 0xFF00FFFFu);
+    EXPECT_NEAR(big->GetImage()->GetImpl()->GetSize().width, inches.width, 0.01) << "the same inches";
+    EXPECT_NEAR(big->GetImage()->GetImpl()->GetSize().height, inches.height, 0.01);
+    EXPECT_EQ(large->GetRenderData(InvertEffects(1), SizeF{80, 40}).Get(), small.Get());
+    RenderDataPtr plain = large->GetRenderData({}, SizeF{400, 200});
+    EXPECT_EQ(plain->GetImage().Get(), large->GetImage(SizeF{}).Get());
+}
+
+// The decoded pictures and renderings of every source keep to the budget:
+// the ones used longest ago that nothing else holds are let go (a picture a
+// drawing holds stays), and are decoded or made again, the same, when
+// needed.
+TEST(ImageSources, DecodedPicturesKeepToTheirBudget)
+{
+    // What other holders keep beside the test's pictures stays out of it.
+    const DecodeLimits limits(uint64_t(1) << 30, 0);
+    const uint64_t others = ImageSourceRegistry::HeldPixels();
+    ImageSourceRegistry::SetDecodedPixelBudget(others + 3 * 100 * 100);
+    std::vector<ImageSourcePtr> sources;
+    for (const ARGB colour : {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u})
+        sources.push_back(
+            ImageSourceRegistry::Acquire(u"budget.png", Bytes(EncodedPicture(100, 100, colour)), true));
+    ImageSourceRegistry::ResetPeakHeldPixels();
+    ImagePtr held = sources[0]->GetImage(SizeF{}); // drawn: held the whole time
+    for (size_t i = 1; i < sources.size(); ++i)
+        EXPECT_FALSE(sources[i]->GetImage(SizeF{}).IsEmpty());
+    EXPECT_LE(ImageSourceRegistry::HeldPixels(), others + 3 * 100 * 100);
+    EXPECT_LE(ImageSourceRegistry::PeakHeldPixels(), others + 4 * 100 * 100);
+    EXPECT_EQ(sources[0]->GetImage(SizeF{}).Get(), held.Get()) << "held by a drawing";
+    // The one let go (the least recently used of the rest) comes back as
+    // it was.
+    EXPECT_EQ(PixelOf(sources[1]->GetImage(SizeF{})->GetImpl(), 50, 50), 0xFF405060u);
+    EXPECT_LE(ImageSourceRegistry::HeldPixels(), others + 3 * 100 * 100);
+
+    // A rendering let go is made again from its picture.
+    InvertEffect::applied = 0;
+    RenderDataPtr rendering = sources[3]->GetRenderData(InvertEffects(1), SizeF{});
+    EXPECT_EQ(InvertEffect::applied, 1);
+    held.Release();
+    for (size_t i = 0; i < 3; ++i)
+        sources[i]->GetImage(SizeF{});
+    EXPECT_LE(ImageSourceRegistry::HeldPixels(), others + 3 * 100 * 100);
+    EXPECT_EQ(PixelOf(rendering->GetImage()->GetImpl(), 50, 50), 0xFF5F4F3Fu);
+    EXPECT_EQ(InvertEffect::applied, 2);
+}
+
 TEST(ImageEffects, OffsetsChainAndBoundsUnite)
 {
     ImageEffectList list;

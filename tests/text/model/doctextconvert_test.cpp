@@ -527,7 +527,12 @@ TEST_F(DocTextConvert, RunsMovedToAnotherMastersFacesStillWriteTheirRecords)
                 Qel::Shape::SolidBrush::Create(Qel::Shape::Color::FromRgb(0, 176, 80))));
         },
         u"Cell")};
-    text = CZorTextObject::Create(nullptr, nullptr, nullptr, 1, key);
+    // A key of its own, so that the faces the other tests of the process put
+    // under the fixture's key cannot bring the run's face to the index it
+    // takes under the master's.
+    FaceTableKey own;
+    own.values[0] = 0x5150;
+    text = CZorTextObject::Create(nullptr, nullptr, nullptr, 1, own);
     ASSERT_TRUE(ApplyDocTextBody(nullptr, in, text.get()));
     const WORD before = text->GetString()->At(0).GetRunFormat().GetFont().GetFaceIndex();
     MoveTextFacesToKey(*text, master);

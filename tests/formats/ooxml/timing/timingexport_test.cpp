@@ -565,6 +565,70 @@ TEST_F(TimingExport, AnEventsValuesReplaceTheTemplates)
     EXPECT_EQ(ExportDescribeFully(back), ExportDescribeFully(own.timeline));
 }
 
+// A text target comes from the shape's build entry: a text built part by
+// part names the paragraph of the event's range start; a text built whole
+// names none, unless the event is on one paragraph of it. Its build entry
+// decides whether a template's paragraph range is kept (the background built
+// too) or names the event's paragraph.
+TEST_F(TimingExport, TextTargetsFollowTheShapesBuild)
+{
+    FakeTimingServices services;
+    services.categories[11] = 0;
+    FrameBuilderScope builder;
+    OwnTimeline own = OpenWithOwnTimeline(dir.Path());
+    ASSERT_TRUE(own.timeline);
+    // Shape 2: paragraphs at 0, 21 and 30.
+    Stsa::ShapeBuildEntry* parts = own.timeline->NewBuildEntry(2, 1);
+    parts->build = 1;
+    parts->flag1 = 1;
+    Stsa::ShapeBuildEntry* whole = own.timeline->NewBuildEntry(2, 1);
+    whole->build = 3;
+    Stsa::AnimationEvent* second = ExportAddEvent(own.timeline->AddGroup(), 2, 11, 0, 500);
+    second->property.buildIndex = parts->buildIndex;
+    second->property.rangeStart = 23;
+    second->property.rangeEnd = 30;
+    Stsa::AnimationEvent* asOne = ExportAddEvent(own.timeline->AddGroup(), 2, 11, 0, 500);
+    asOne->property.buildIndex = whole->buildIndex;
+    Stsa::AnimationEvent* third = ExportAddEvent(own.timeline->AddGroup(), 2, 11, 0, 500);
+    third->property.buildIndex = whole->buildIndex;
+    third->property.paragraphIndex = 2;
+    third->property.rangeStart = 30;
+    third->property.rangeEnd = 39;
+    own.timeline->RecomputeAll();
+    const std::string saved = dir.File("targets.pptx");
+    ASSERT_TRUE(ExportSaveDocument(own.opened.document.get(), saved));
+    const ExportReadSlide read = ExportReadSavedSlide(saved, 3);
+    ASSERT_TRUE(read.timing);
+    EXPECT_TRUE(TimingInSchema(read.timing, "slide 3"));
+    // The fade writes two behaviours per effect: a p:txEl on each of the
+    // first and the third effect's.
+    EXPECT_EQ(ExportJoined(ExportAttributeValues(read.xml, "p:pRg", "st")), "1 1 2 2");
+    EXPECT_EQ(ExportJoined(ExportAttributeValues(read.xml, "p:pRg", "end")), "1 1 2 2");
+
+    // A read effect's own text target, written anew from its event: with
+    // the background built too its character range becomes the whole text.
+    const auto readWith = [&](const std::string& build, const std::string& name) {
+        const std::string slide = AnimatedSlide(Timing(
+            MainSequence(ClickGroup(Step(
+                0, Effect("entr", 10, 0, "clickEffect", 0,
+                          Fade(2, 500, "<p:txEl><p:charRg st=\"0\" end=\"4\"/></p:txEl>"), " grpId=\"0\"")))),
+            "<p:bldLst><p:bldP spid=\"2\" grpId=\"0\" " + build + "/></p:bldLst>"));
+        const std::string folder = dir.Path() + "/" + name;
+        std::filesystem::create_directories(folder);
+        OpenedSlide opened = OpenAnimatedSlide(slide, folder);
+        EXPECT_TRUE(opened.timeline);
+        if (!opened.document) return std::string();
+        ExportPrepareSlides(*opened.document, ExportSaveMode::EventValues);
+        const std::string path = dir.File(name + ".pptx");
+        EXPECT_TRUE(ExportSaveDocument(opened.document.get(), path));
+        const ExportReadSlide back = ExportReadSavedSlide(path, 3);
+        return ExportJoined(ExportAttributeValues(back.xml, "p:charRg", "st")) + " / " +
+               ExportJoined(ExportAttributeValues(back.xml, "p:charRg", "end"));
+    };
+    EXPECT_EQ(readWith("animBg=\"1\"", "background"), "4294967295 / 4294967295");
+    EXPECT_EQ(readWith("build=\"p\"", "alone"), "0 / 4");
+}
+
 TEST_F(TimingExport, AFontSizeEmphasisOfAnySizeReopensAtThatSize)
 {
     FakeTimingServices services;

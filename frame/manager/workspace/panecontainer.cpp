@@ -1,0 +1,74 @@
+#include "frame/manager/workspace/panecontainer.h"
+
+#include <algorithm>
+
+bool CQelPaneContainer::Contains(const IQelDockingPane* pane) const
+{
+    return pane && std::find(m_panes.begin(), m_panes.end(), pane) != m_panes.end();
+}
+
+IQelDockingPane* CQelPaneContainer::GetPaneAt(int index) const
+{
+    return index >= 0 && index < int(m_panes.size()) ? m_panes[size_t(index)] : nullptr;
+}
+
+bool CQelPaneContainer::AddPane(IQelDockingPane* pane, bool vertical)
+{
+    if (!pane || Contains(pane)) return false;
+    pane->SetVertical(vertical);
+    m_panes.push_back(pane);
+    m_emptied = false;
+    return true;
+}
+
+bool CQelPaneContainer::RemovePane(IQelDockingPane* pane)
+{
+    const auto it = std::find(m_panes.begin(), m_panes.end(), pane);
+    if (it == m_panes.end()) return false;
+    m_panes.erase(it);
+    return true;
+}
+
+void CQelPaneContainer::TakePanesOf(CQelPaneContainer& other)
+{
+    if (&other == this) return;
+    const auto at = m_panes.empty() ? m_panes.end() : m_panes.begin() + 1;
+    std::vector<IQelDockingPane*> moved;
+    for (IQelDockingPane* pane : other.m_panes)
+        if (!Contains(pane)) moved.push_back(pane);
+    m_panes.insert(at, moved.begin(), moved.end());
+    other.m_panes.clear();
+    other.m_emptied = true;
+    if (!m_panes.empty()) m_emptied = false;
+}
+
+bool CQelPaneContainer::AcceptsChange(bool ruzu, int param) const
+{
+    (void)ruzu, (void)param;
+    return !m_panes.empty();
+}
+
+bool CQelPaneContainer::ApplyVisibility(IQelDockingPane* pane, bool ruzu)
+{
+    if (!Contains(pane)) return false;
+    pane->SetPaneShown(ruzu);
+    if (!ruzu && pane->IsPaneActive()) pane->ActivatePane(false);
+    return true;
+}
+
+bool CQelPaneContainer::HasVisiblePane() const
+{
+    return CountVisiblePanes() > 0;
+}
+
+int CQelPaneContainer::CountVisiblePanes() const
+{
+    return int(
+        std::count_if(m_panes.begin(), m_panes.end(), [](IQelDockingPane* p) { return p->IsPaneShown(); }));
+}
+
+void CQelPaneContainer::Activate(IQelDockingPane* pane)
+{
+    for (IQelDockingPane* p : m_panes)
+        p->ActivatePane(p == pane);
+}

@@ -1,0 +1,365 @@
+// The bar manager's docking panes (the sides' containers, pane windows, the
+// pane-mode rules, the frame's pane menu), its broadcasts to the bars and
+// the bars menu's entries, the user's own bars, and the classification of
+// a bar's drag with the stuck state of a bar pushed along its row.
+#include "barframefixtures.h"
+#include "frame/bars/toolbar.h"
+#include "frame/controls/commandinfo.h"
+#include "frame/manager/bars/bardrag.h"
+#include "frame/manager/bars/barmanager.h"
+#include "frame/manager/qelframe.h"
+#include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/menutemplate.h"
+#include "frame/menus/popuphost.h"
+#include "frame/menus/popupitem.h"
+#include "frame/menus/workspace.h"
+#include "frame/toolbox/slidingtoolbox.h"
+#include "frame/toolbox/toolbox.h"
+#include "frame/toolbox/toolboxdata.h"
+#include "platform/ui/messageloop.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/window.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace DockingPanesTest {
+
+const int kItems[] = {0x7300, 0x7301, 0};
+const QelBarDescriptor kTable[] = {
+    {100, 0, kItems, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
+    {101, 0, kItems, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE | QEL_BAR_STYLE_JOIN_ROW},
+    {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
+};
+constexpr const char16_t* kRoot = u"Software\\Pellimore\\Test\\DockingPanes";
+
+struct Frame final : QelFrameFakes::BarFrame
+{
+    Frame() : BarFrame(kRoot) {}
+};
+
+std::unique_ptr<CQelFrameBarManager> MakeManager(Frame& frame)
+{
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    auto manager = std::make_unique<CQelFrameBarManager>(&frame);
+    manager->RegisterToolbarSet(u"Set", kTable, nullptr, 0);
+    manager->SelectToolbarSet(u"Set");
+    manager->RecalcLayout(RECT{0, 0, 800, 600});
+    return manager;
+}
+
+// Two panes on the left side (the first shown by default) and one on the
+// right, registered with the manager.
+std::vector<CQelDockingPane*> AddPanes(CQelFrameBarManager& manager)
+{
+    std::vector<CQelDockingPane*> panes;
+    for (const auto& [id, side, flags] :
+         {std::tuple{0x7A00, 0, 1u}, std::tuple{0x7A01, 0, 0u}, std::tuple{0x7A02, 2, 1u}}) {
+        auto pane = std::make_unique<CQelDockingPane>(id, u"Pane", side);
+        pane->SetDockFlags(flags);
+        panes.push_back(pane.get());
+        EXPECT_TRUE(manager.GetPaneManager().AddPane(std::move(pane)));
+    }
+    manager.ReattachPanesToSites();
+    return panes;
+}
+
+} // namespace DockingPanesTest
+
+using namespace DockingPanesTest;
+
+TEST(DockingPanes, ShowHideFloatAndDockBackThroughTheSides)
+{
+    Frame frame;
+    auto manager = MakeManager(frame);
+    const std::vector<CQelDockingPane*> panes = AddPanes(*manager);
+    CQelPaneContainer* left = manager->GetSitePaneContainer(0);
+    ASSERT_EQ(left->GetPaneCount(), 2);
+    EXPECT_TRUE(panes[0]->IsPaneShown());
+    EXPECT_FALSE(panes[1]->IsPaneShown());
+    EXPECT_TRUE(manager->IsPaneSiteShown(0));
+    EXPECT_EQ(manager->FindPaneSiteByContainer(left), left);
+
+    // Hiding the last shown pane of a side takes the side's pane area away;
+    // showing one brings it back; a pane shown already becomes active.
+    EXPECT_TRUE(manager->RuzuPane(0x7A00, false, 1));
+    EXPECT_FALSE(manager->IsPaneSiteShown(0));
+    EXPECT_TRUE(manager->RuzuPane(0x7A01, true, 1));
+    EXPECT_TRUE(manager->IsPaneSiteShown(0));
+    EXPECT_TRUE(manager->RuzuPane(0x7A01, true, 1));
+    EXPECT_TRUE(panes[1]->IsPaneActive());
+    EXPECT_FALSE(manager->RuzuPane(0x7AFF, true, 1));
+
+    // Floated, the side's panes move into a window of their own that shows
+    // and hides with them.
+    ASSERT_TRUE(manager->FloatPane(left, RECT{300, 200, 500, 450}, false));
+    EXPECT_TRUE(left->IsEmpty());
+    ASSERT_EQ(manager->GetPaneFrameCount(), 1);
+    CQelPaneFrameWnd* window = manager->GetPaneFrameAt(0);
+    EXPECT_EQ(window->GetContainer()->GetPaneCount(), 2);
+    EXPECT_TRUE(window->IsVisible());
+    EXPECT_EQ(manager->CountOpenFloatingPaneFrames(), 1);
+    EXPECT_EQ(manager->CountVisibleFloatingPanes(), 1);
+    EXPECT_EQ(manager->HitTestFloatingPaneFrames(nullptr, POINT{350, 250}), window->GetContainer());
+    EXPECT_EQ(manager->HitTestFloatingPaneFrames(window->GetContainer(), POINT{350, 250}), nullptr);
+    EXPECT_TRUE(manager->RuzuPane(0x7A01, false, 1));
+    EXPECT_FALSE(window->IsVisible());
+    EXPECT_TRUE(manager->RuzuPane(0x7A01, true, 1));
+    EXPECT_TRUE(window->IsVisible());
+    manager->ToggleFloatingPanes();
+    EXPECT_FALSE(window->IsVisible());
+    manager->RestoreFloatingPanes();
+    EXPECT_TRUE(window->IsVisible());
+
+    // Docked again, the panes are back at their side and the window goes.
+    EXPECT_TRUE(manager->DockFloatingPaneFrame(window, false));
+    EXPECT_EQ(manager->GetPaneFrameCount(), 0);
+    EXPECT_EQ(left->GetPaneCount(), 2);
+    EXPECT_TRUE(manager->IsPaneSiteShown(0));
+
+    // Gathered: the left and bottom sides' panes join the right side's,
+    // after its first pane.
+    manager->MovePaneSites(false);
+    CQelPaneContainer* right = manager->GetSitePaneContainer(2);
+    ASSERT_EQ(right->GetPaneCount(), 3);
+    EXPECT_EQ(right->GetFirstPane(), panes[2]);
+    EXPECT_TRUE(left->IsEmpty() && left->IsEmptied());
+    // Nothing to float from an empty side.
+    EXPECT_FALSE(manager->FloatPane(left, RECT{}, false));
+}
+
+TEST(DockingPanes, PaneModeRulesFollowTheRequestAndTheAutoFlag)
+{
+    struct Case
+    {
+        DWORD options;
+        bool shown;
+        bool autoFlag;
+        int mode;
+        bool ruzu;
+        int modeAfter;
+        bool autoAfter;
+        bool shownAfter;
+    };
+    const Case cases[] = {
+        // A show request for a hidden pane with the auto flag: mode 1.
+        {0, false, true, 0, true, 1, true, false},
+        // Shown, mode 1, shown again: mode 2 and the auto flag follows.
+        {0, true, false, 1, true, 2, true, true},
+        // Hidden, mode 0, hidden again: mode 2, and the auto flag is clear.
+        {0, false, false, 0, false, 2, false, false},
+        // Hiding a shown pane: mode 0 and it hides.
+        {0, true, true, 2, false, 0, false, false},
+        // Kept shown on hide requests: the mode changes, the pane stays.
+        {CQelDockingPane::kKeepShownOnHide, true, false, 1, false, 0, false, true},
+        // Following the request: the mode stays, the auto flag and the pane
+        // follow.
+        {CQelDockingPane::kFollowsRequest, false, false, 0, true, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        Frame frame;
+        auto manager = MakeManager(frame);
+        auto pane = std::make_unique<CQelDockingPane>(0x7B00, u"Pane", 0, c.options);
+        CQelDockingPane* made = pane.get();
+        ASSERT_TRUE(manager->GetPaneManager().AddPane(std::move(pane)));
+        ASSERT_TRUE(manager->GetSitePaneContainer(0)->AddPane(made, false));
+        made->SetPaneShown(c.shown);
+        made->SetAutoFlag(c.autoFlag);
+        made->SetPaneMode(c.mode);
+        EXPECT_TRUE(manager->SetPaneMode(0x7B00, c.ruzu));
+        EXPECT_EQ(made->GetPaneMode(), c.modeAfter) << c.options << c.shown << c.ruzu;
+        EXPECT_EQ(made->GetAutoFlag(), c.autoAfter) << c.options << c.shown << c.ruzu;
+        EXPECT_EQ(made->IsPaneShown(), c.shownAfter) << c.options << c.shown << c.ruzu;
+    }
+    Frame frame;
+    auto manager = MakeManager(frame);
+    EXPECT_FALSE(manager->SetPaneMode(0x7B00, true));
+}
+
+TEST(DockingPanes, TheFramesPaneMenuListsPanesAndItsCommands)
+{
+    QelFrameFakes::SettingsFolder settings("qel-dockingpanes");
+    struct PaneFrame final : CQelFrame
+    {
+        PaneFrame() : managerFrame(this) { bars = std::make_unique<CQelFrameBarManager>(&managerFrame); }
+        CQelFrameBarManager* GetBarManager() override { return bars.get(); }
+        struct ManagerFrame final : IQelBarManagerFrame
+        {
+            explicit ManagerFrame(PaneFrame* owner) : owner(owner) {}
+            PaneFrame* owner;
+            QelFrameFakes::Site site;
+            HWND GetWindow() override { return owner->GetHwnd(); }
+            IQelFrameSite* GetFrameSite() override { return &site; }
+            int LayoutStatusBar(const RECT&) override { return 0; }
+            std::u16string GetRegistryName() override { return kRoot; }
+            void RequestFrameLayout() override {}
+        } managerFrame;
+        std::unique_ptr<CQelFrameBarManager> bars;
+    } frame;
+    AddPanes(*frame.bars);
+    std::vector<std::pair<int, std::u16string>> list;
+    // The shown panes (the left side's first, the right side's), then the
+    // pane commands between separators.
+    EXPECT_EQ(frame.FillPaneMenu(list, true), 7);
+    std::vector<int> ids;
+    for (const auto& entry : list)
+        ids.push_back(entry.first);
+    EXPECT_EQ(ids, (std::vector<int>{0x7A00, 0x7A02, 1, 24098, 24126, 1, 24105}));
+    list.clear();
+    EXPECT_EQ(frame.GetPaneMenuItems(list), 2);
+    // A pane of the frame shows and hides through the frame; none else.
+    EXPECT_TRUE(frame.RuzuFramePane(0x7A01, true));
+    EXPECT_TRUE(frame.bars->FindPane(0x7A01)->IsPaneShown());
+    EXPECT_FALSE(frame.RuzuFramePane(0x7AFF, true));
+}
+
+TEST(BarManager, BroadcastsReachTheShownBarsAndTheBarsMenuListsEachBarOnce)
+{
+    Frame frame;
+    QelUiSetHeadlessMonitors({RECT{0, 0, 1024, 768}});
+    auto manager = MakeManager(frame);
+    CQelToolBar* first = manager->GetOrCreateBar(100);
+    CQelToolBar* second = manager->GetOrCreateBar(101);
+    // Open pop-ups of other bars close; the bar given keeps its own.
+    CQelPopupHost host(frame.window, &frame.site);
+    manager->SetPopupOwner(&host);
+    CQelMenu menu;
+    menu.AppendItem(0xDB01, u"&Alpha");
+    std::unique_ptr<CQelFrameCtrlItem> drop = CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP);
+    ASSERT_TRUE(QelAsPopupItem(drop.get())->BuildFromMenu(menu));
+    CQelPopupItem* popup = QelAsPopupItem(drop.get());
+    ASSERT_TRUE(first->InsertItem(std::move(drop), 1));
+    ASSERT_TRUE(popup->OpenAt(manager.get(), POINT{40, 40}, false, frame.window));
+    ASSERT_NE(popup->GetPopup(), nullptr);
+    manager->NotifyBarsExcept(first);
+    EXPECT_NE(popup->GetPopup(), nullptr);
+    manager->NotifyBarsExcept(second);
+    EXPECT_EQ(popup->GetPopup(), nullptr);
+
+    // A bar of the frame's range that is no row of the set comes after the
+    // set's entries; one the set lists comes once.
+    CQelToolBar* user = manager->GetOrCreateBarOfKind(1, 23700, 1);
+    user->SetName(u"Mine");
+    std::vector<std::pair<int, std::u16string>> entries;
+    manager->CollectBarMenuItems(entries, true);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].first, 23700);
+    EXPECT_EQ(manager->CollectFrameBars().size(), 1u);
+
+    // The user's bars: a floating one answers its id, a docked one stands
+    // in a new top row.
+    EXPECT_EQ(manager->CreateFloatingUserBar(u"Float", 23701), 23701);
+    EXPECT_NE(manager->FindFloatingBarWnd(manager->GetOrCreateBarOfKind(1, 23701, 1)), nullptr);
+    const int rows = manager->GetDockSite(1)->GetRowCount();
+    CQelToolBar* docked = manager->CreateDockedUserBar(u"Docked", 23702);
+    ASSERT_NE(docked, nullptr);
+    EXPECT_TRUE(docked->IsDocked());
+    EXPECT_EQ(manager->GetDockSite(1)->GetRowCount(), rows + 1);
+    EXPECT_EQ(docked->GetItem(1)->GetCommandId(), 24192);
+
+    // An item's state through its bar; an item of another bar is refused.
+    CQelFrameCtrlItem* item = first->GetItem(2);
+    EXPECT_TRUE(
+        manager->SetBarItemState(100, item, CQelFrameCtrlItem::kChecked | CQelFrameCtrlItem::kDisabled));
+    EXPECT_TRUE(item->IsChecked() && item->IsDisabled());
+    EXPECT_FALSE(manager->SetBarItemState(101, item, 0));
+    manager->SetPopupOwner(nullptr);
+    QelUiSetHeadlessMonitors({});
+}
+
+TEST(BarDrag, MovesAreClassifiedByTheRowsUnderThePointer)
+{
+    struct Case
+    {
+        QelBarDragSituation situation;
+        int code;
+    };
+    auto make = [](bool own, bool other, bool alone, bool locked, bool middle, bool outside, bool never) {
+        QelBarDragSituation s;
+        s.overOwnRow = own;
+        s.overOtherRow = other;
+        s.aloneInRow = alone;
+        s.eitherRowLocked = locked;
+        s.nearTargetMiddle = middle;
+        s.outsideLayout = outside;
+        s.neverFloats = never;
+        return s;
+    };
+    const Case cases[] = {
+        {make(true, false, true, false, false, true, false), QEL_BAR_DRAG_ALONG_ROW},
+        {make(true, false, false, false, false, false, false), QEL_BAR_DRAG_ALONG_ROW},
+        {make(true, false, false, false, false, true, false), QEL_BAR_DRAG_TEAR_OFF},
+        {make(true, false, false, false, false, true, true), QEL_BAR_DRAG_ALONG_ROW},
+        {make(false, true, true, false, false, false, false), QEL_BAR_DRAG_JOIN_ROW},
+        {make(false, true, true, true, true, false, false), QEL_BAR_DRAG_SWAP_ROWS},
+        {make(false, true, true, true, false, false, false), QEL_BAR_DRAG_NOTHING},
+        {make(false, false, true, false, false, true, false), QEL_BAR_DRAG_TEAR_OFF},
+        {make(false, false, true, false, false, true, true), QEL_BAR_DRAG_ALONG_ROW},
+        {make(false, true, false, false, false, false, false), QEL_BAR_DRAG_LEAVE_ROW},
+        {make(false, false, false, false, false, true, false), QEL_BAR_DRAG_LEAVE_ROW},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+        EXPECT_EQ(QelClassifyBarDrag(c.situation), c.code) << "case " << index++;
+}
+
+TEST(BarDrag, ABarPushedAgainstTheEndWaitsForThePointerToComeBack)
+{
+    const RECT bar{100, 0, 160, 24};
+    QelBarDragStuck stuck;
+    EXPECT_FALSE(stuck.Holds(POINT{200, 10}, bar, true));
+    stuck.StickHere(POINT{200, 10});
+    // The first differing point fixes the direction (right of the anchor).
+    EXPECT_TRUE(stuck.Holds(POINT{200, 10}, bar, true));
+    EXPECT_TRUE(stuck.Holds(POINT{203, 10}, bar, true));
+    EXPECT_EQ(stuck.direction, 2);
+    // Far beyond the anchor: still stuck; back within reach: free.
+    EXPECT_TRUE(stuck.Holds(POINT{230, 10}, bar, true));
+    EXPECT_FALSE(stuck.Holds(POINT{204, 10}, bar, true));
+    EXPECT_FALSE(stuck.stuck);
+
+    // After a change of rows the bar is stuck beside its rectangle.
+    stuck.StickBeside(POINT{90, 10}, bar, true, 6);
+    EXPECT_EQ(stuck.direction, 1);
+    EXPECT_EQ(stuck.anchor.x, 106);
+    stuck.StickBeside(POINT{10, 50}, bar, false, 4);
+    EXPECT_EQ(stuck.direction, 4);
+    EXPECT_EQ(stuck.anchor.y, 4);
+}
+
+TEST(WorkspaceOrientation, TheToolboxStandsInTheHolderOfTheOrientation)
+{
+    QelFrameFakes::SettingsFolder settings("qel-toolboxholder");
+    static const QelBarDescriptor table[] = {
+        {QEL_TOOLBOX_BAR_ID, 0, nullptr, 0, QEL_BAR_TOOLBOX, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
+        {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
+    };
+    Frame frame;
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    auto manager = std::make_unique<CQelFrameBarManager>(&frame);
+    manager->RegisterToolbarSet(u"Toolbox", table, nullptr, 0);
+    ASSERT_TRUE(manager->SelectToolbarSet(u"Toolbox"));
+    // Horizontal: a plain holder, the toolbox in its row.
+    ASSERT_NE(manager->GetOrCreateBar(QEL_TOOLBOX_BAR_ID), nullptr);
+    ASSERT_NE(manager->GetToolboxHolder(), nullptr);
+    EXPECT_FALSE(manager->GetToolboxHolder()->IsSliding());
+    EXPECT_NE(dynamic_cast<CQelHorizonLayout*>(manager->GetWorkspaceType().CreateToolboxLayout().get()),
+              nullptr);
+    // Vertical: the bars are made anew and the toolbox gets its sliding
+    // window.
+    ASSERT_TRUE(manager->ChangeWorkspaceOrientation(QEL_WORKSPACE_VERTICAL));
+    ASSERT_NE(manager->GetOrCreateBar(QEL_TOOLBOX_BAR_ID), nullptr);
+    ASSERT_NE(manager->GetToolboxHolder(), nullptr);
+    EXPECT_TRUE(manager->GetToolboxHolder()->IsSliding());
+    EXPECT_EQ(manager->GetToolboxHolder()->GetSlidingWindow()->GetToolboxBar(),
+              manager->GetToolboxHolder()->GetToolbox());
+    EXPECT_NE(dynamic_cast<CQelVerticalLayout*>(manager->GetWorkspaceType().CreateToolboxLayout().get()),
+              nullptr);
+    // The holder goes with its bar.
+    EXPECT_TRUE(manager->DestroyBar(QEL_TOOLBOX_BAR_ID));
+    EXPECT_EQ(manager->GetToolboxHolder(), nullptr);
+}
