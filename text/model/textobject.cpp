@@ -1063,6 +1063,8 @@ int CZorTextObject::DrawToAnimationContainer(Qel::Shape::Surface& surface, const
               : frame;
     painter->BeginTextBlock(0, 0, 0, container.left, container.top, container.right, container.bottom,
                             float(world.rotation) + float(angle), moved ? 1 : 0);
+    // The painter is told the text's transparency as for drawing.
+    painter->SetTransparency(int(255.0f - m_host->GetContentsAlpha(surface.GetTheme()) * 255.0f));
     // The pieces keep the colours the text is drawn in: scheme colours (a
     // link's among them) resolve with the surface's theme and colour map.
     services->DrawLaidOutText(*this, *painter, surface.GetTheme(), surface.GetColorMap(), flags, deviceOffset,

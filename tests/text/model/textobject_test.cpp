@@ -329,8 +329,10 @@ TEST(TextObject, DrawingGoesThroughThePaintingServices)
     // Recorded for the show, the text is turned whole: by its own rotation
     // and its shape's.
     void* list = nullptr;
+    scoped.services.transparency = 0;
     ASSERT_EQ(text->DrawToAnimationContainer(surface, Qel::Type::Flag(), &list), 1);
     EXPECT_FLOAT_EQ(scoped.services.blockAngle, 270.0f);
+    EXPECT_EQ(scoped.services.transparency, 127); // the host's contents alpha, as for drawing
     host.frame.height = -host.frame.height;
     host.rotation = 30.0f;
     ASSERT_EQ(text->DrawToAnimationContainer(surface, Qel::Type::Flag(), &list), 1);
