@@ -90,7 +90,7 @@ size_t CountElements(const CSDObject* root)
 // number of elements.
 size_t OpenAndParse(COOXMLPackage& pkg)
 {
-    pkg.OpenUtf8(Package());
+    if (FAILED(pkg.OpenUtf8(Package()))) return 0;
     COOXMLPart* pres = pkg.GetRootPart()->GetPartByRelationType(
         OOXMLUtil::GetRelationshipType(OOX_RELATIONSHIP_OFFICEDOCUMENT));
     std::vector<COOXMLPart*> slides;
@@ -127,8 +127,10 @@ void BM_OpenSaveUnchanged(benchmark::State& state)
     for (auto _ : state) {
         double before = HeapMiB();
         COOXMLPackage pkg;
-        pkg.OpenUtf8(Package());
-        pkg.SaveUtf8(out);
+        if (FAILED(pkg.OpenUtf8(Package())) || FAILED(pkg.SaveUtf8(out))) {
+            state.SkipWithError("the package did not open and save");
+            break;
+        }
         heap = HeapMiB() - before;
     }
     state.counters["heap_MiB"] = heap;
@@ -143,7 +145,10 @@ void BM_OpenParseAllSaveUnchanged(benchmark::State& state)
     for (auto _ : state) {
         COOXMLPackage pkg;
         benchmark::DoNotOptimize(OpenAndParse(pkg));
-        pkg.SaveUtf8(out);
+        if (FAILED(pkg.SaveUtf8(out))) {
+            state.SkipWithError("the package did not save");
+            break;
+        }
     }
     state.counters["peak_rss_MiB"] = PeakRssMiB();
 }
@@ -159,7 +164,10 @@ void BM_OpenParseAllSaveChanged(benchmark::State& state)
         OpenAndParse(pkg);
         for (int i = 0; i < pkg.GetPartCount(); ++i)
             if (pkg.GetPartAt(i)->IsParsed()) pkg.GetPartAt(i)->MarkModified();
-        pkg.SaveUtf8(out);
+        if (FAILED(pkg.SaveUtf8(out))) {
+            state.SkipWithError("the package did not save");
+            break;
+        }
     }
     state.counters["peak_rss_MiB"] = PeakRssMiB();
 }
@@ -169,7 +177,7 @@ BENCHMARK(BM_OpenParseAllSaveChanged)->Unit(benchmark::kMillisecond);
 // relationships); answers the number of elements.
 size_t OpenAndParseAllParts(COOXMLPackage& pkg)
 {
-    pkg.OpenUtf8(Package());
+    if (FAILED(pkg.OpenUtf8(Package()))) return 0;
     size_t elements = 0;
     for (int i = -1; i < pkg.GetPartCount(); ++i) {
         COOXMLPart* part = i < 0 ? pkg.GetRootPart() : pkg.GetPartAt(i);

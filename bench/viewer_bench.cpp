@@ -66,7 +66,10 @@ void TimeToFirstSlide(benchmark::State& state, const char* deck)
         state.SkipWithError("the viewer did not start");
         return;
     }
-    QelSetClientSize(frame->GetHwnd(), 1024, 768);
+    if (!QelSetClientSize(frame->GetHwnd(), 1024, 768)) {
+        state.SkipWithError("the main window could not be sized");
+        return;
+    }
     const std::u16string path = QelUtf8ToUtf16(std::string(QEL_SAMPLES_DIR "/") + deck);
     for (auto _ : state) {
         CZorViewerShellCommand shell;
@@ -96,7 +99,10 @@ void SlideChange(benchmark::State& state, const char* deck, bool idle)
         state.SkipWithError("the viewer did not start");
         return;
     }
-    QelSetClientSize(frame->GetHwnd(), 1024, 768);
+    if (!QelSetClientSize(frame->GetHwnd(), 1024, 768)) {
+        state.SkipWithError("the main window could not be sized");
+        return;
+    }
     CZorViewerShellCommand shell;
     if (!shell.OpenPaths(QelUtf8ToUtf16(std::string(QEL_SAMPLES_DIR "/") + deck), 0)) {
         state.SkipWithError("the deck did not open");
@@ -190,7 +196,7 @@ void ShowPageChange(benchmark::State& state, const char* deck, bool idle)
     state.counters["pages"] = count;
     state.counters["unchanged"] = unchanged;
     RECT client{};
-    GetClientRect(show, &client);
+    if (!GetClientRect(show, &client)) client = {};
     state.counters["width"] = double(client.right - client.left);
     host->EndRuzu(1);
     frame->ShowDocument(nullptr);
@@ -260,7 +266,10 @@ void WindowJump(benchmark::State& state, Jump jump)
         state.SkipWithError("the viewer did not start or the deck was not written");
         return;
     }
-    QelSetClientSize(frame->GetHwnd(), 1024, 768);
+    if (!QelSetClientSize(frame->GetHwnd(), 1024, 768)) {
+        state.SkipWithError("the main window could not be sized");
+        return;
+    }
     CZorViewerShellCommand shell;
     if (!shell.OpenPaths(QelUtf8ToUtf16(PictureDeck()), 0)) {
         state.SkipWithError("the deck did not open");
