@@ -11,6 +11,7 @@
 #include "editing/undo/undomanager.h"
 #include "editing/undo/undorecorder.h"
 #include "formats/marker/izoractors.h"
+#include "platform/gdiplus/image.h"
 #include "shape/form/form.h"
 #include "text/edit/textchanger.h"
 #include "text/edit/texteditcommands.h"
@@ -117,6 +118,39 @@ void CZorOutlineEntries::RefreshSlide(int body)
 bool CZorOutlineEntries::SlideTest(int body)
 {
     return body >= 0 && size_t(body) < m_entries.size() && m_entries[size_t(body)]->title;
+}
+
+int CZorOutlineEntries::EntryKind(int body)
+{
+    if (body < 0 || size_t(body) >= m_entries.size()) return 1;
+    const Entry& entry = *m_entries[size_t(body)];
+    if (entry.title)
+        return IsPlaceholder(entry.form.Get()) && GetPlaceholderType(entry.form.Get()) == kPhCenteredTitle
+                   ? 2
+                   : 0;
+    const bool first = body == 0 || m_entries[size_t(body) - 1]->slide != entry.slide;
+    return first ? -1 : 1;
+}
+
+WORD CZorOutlineEntries::EntrySlide(int body)
+{
+    return body >= 0 && size_t(body) < m_entries.size() ? WORD(m_entries[size_t(body)]->slide) : WORD(0xFFFF);
+}
+
+Qel::Gdiplus::Image* CZorOutlineEntries::SlideSymbol(WORD, bool)
+{
+    if (!m_symbolRead) {
+        m_symbolRead = true;
+        m_symbol = LoadOutlineSlideSymbol();
+    }
+    return m_symbol.get();
+}
+
+int CZorOutlineEntries::NumberingBase()
+{
+    CZorDocument* document = m_marker.GetDocument();
+    PresentationModel* presentation = document ? document->GetPresentation() : nullptr;
+    return presentation ? presentation->firstSlideNum : 1;
 }
 
 void CZorOutlineEntries::BeginChange()

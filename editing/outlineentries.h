@@ -57,6 +57,14 @@ public:
     int JoinTarget(int body) override;
     void RemoveEntry(int body) override;
     void NotifyParent(UINT, WPARAM, LPARAM) override {}
+    // A title entry's kind is its placeholder's (0 title, 2 centred title);
+    // the first entry of a slide without a title is -1, the others 1.
+    int EntryKind(int body) override;
+    WORD EntrySlide(int body) override;
+    // Every slide's title has the outline's slide symbol, selected or not.
+    Qel::Gdiplus::Image* SlideSymbol(WORD slide, bool selected) override;
+    // The presentation's first slide number.
+    int NumberingBase() override;
 
     // IZorOutlineEditorListener: the entry's slide text takes the body.
     void EntryChanged(IZorOutlineEntry* entry, int wholeBody) override;
@@ -73,6 +81,9 @@ private:
 
     CZorMarker& m_marker;
     CZorTextObject* m_outline = nullptr;
+    // The slide symbol, read when it is first asked for.
+    std::unique_ptr<Qel::Gdiplus::Image> m_symbol;
+    bool m_symbolRead = false;
     std::vector<std::shared_ptr<Entry>> m_entries;
     int m_current = 0;
     int m_changes = 0;

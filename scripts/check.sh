@@ -34,6 +34,7 @@ python=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) || python=p
 "$python" scripts/make-placeholder-icons.py --check
 "$python" scripts/make-program-icon.py --check
 "$python" scripts/make-pointer-pictures.py --check
+"$python" scripts/make-outline-icons.py --check
 
 # No new raw owning new, delete this, hand-written AddRef or broad catch of
 # std::exception: the ones there are listed in scripts/ownership-allowlist.txt

@@ -48,8 +48,9 @@ void* CZorToolTipContentHolder::CreateProgramContent()
     // "${AppName}" resolves to a path; only its name is wanted.
     std::u16string name = QelPathToAbsolute(std::u16string(u"${AppName}"));
     name = name.substr(name.find_last_of(u'/') + 1);
-    const std::string settings =
-        QelUtf16ToUtf8(QelPathToAbsolute(std::u16string(u"${App}/Help")) + u"/" + name + u".ini");
+    // The settings file of the user's language where there is one.
+    const std::string settings = QelUtf16ToUtf8(
+        QelPathToLangFilePath(QelPathToAbsolute(std::u16string(u"${App}/Help")) + u"/" + name + u".ini"));
     const CQelStringW pictures(QelPathToAbsolute(std::u16string(u"${App}/Help")).c_str());
     // The registry keeps the content from here on (Release() destroys it).
     try {

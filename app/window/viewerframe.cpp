@@ -265,7 +265,9 @@ void CZorViewerFrame::CreateBars()
     m_bars->SetBarsMenuExtra(kQelCustomizeCommand, kViewerCustomizeMenuText);
     QelSetFixMenuFrameKey(m_barFrame.GetRegistryName());
     m_bars->SetToolboxPages(GetViewerToolboxPages());
-    // The toolbar unless the user's default set is the toolbox's.
+    // The toolbar unless the user's default set is the toolbox's, arranged
+    // as the user left it (docked or floating bars); the set's own layout
+    // when none was stored or it cannot be read.
     const std::u16string set = m_bars->GetDefaultToolbarSet();
     m_bars->SelectToolbarSet(set == kViewerToolboxSetName ? kViewerToolboxSetName : kViewerToolbarSetName);
     // The workspace's stored orientation is applied again and written back
@@ -276,9 +278,6 @@ void CZorViewerFrame::CreateBars()
     } else {
         static_cast<void>(m_bars->GetWorkspaceOrientation());
     }
-    // The arrangement the user left (docked or floating bars); the set's
-    // own layout when none was stored or it cannot be read.
-    m_bars->LoadDockLayout();
     // The frame's context menus as the user left them (read only); the
     // slide view's from its table when none was stored.
     if (CQelContextMenuSet* menus = m_bars->GetMenuHost()) {

@@ -8,6 +8,7 @@
 #include "frame/controls/combospinitem.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/controls/hostedctrlitem.h"
+#include "frame/core/frameutils.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popupitem.h"
 #include "frame/menus/popupowner.h"
@@ -24,22 +25,6 @@ namespace QelToolBarImpl {
 constexpr int kTypeSeparator = 2;
 constexpr int kTypeGripper = 14;
 constexpr int kTypeChevron = 15;
-
-int MarginClassOfKind(int kind)
-{
-    switch (kind) {
-    case QEL_BAR_MENUBAR:
-        return 6;
-    case QEL_BAR_TASKPANE:
-        return 25;
-    case QEL_BAR_TOOLBOX:
-        return 31;
-    case QEL_BAR_MENUTABBAR:
-        return 32;
-    default:
-        return 5;
-    }
-}
 
 bool AltDown()
 {
@@ -85,7 +70,7 @@ CQelToolBar::~CQelToolBar()
 
 void CQelToolBar::UpdateMetrics()
 {
-    m_margins = QelGetWindowMetricsMargins(QelToolBarImpl::MarginClassOfKind(m_kind));
+    m_margins = QelGetWindowMetricsMargins(FrameBarMarginKind(m_kind));
 }
 
 // ---------------------------------------------------------------------------

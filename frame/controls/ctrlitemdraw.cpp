@@ -2,6 +2,7 @@
 // the skin's metrics and the bar font, every pixel from the skin's painters.
 #include "frame/controls/ctrlitem.h"
 
+#include "frame/core/frameutils.h"
 #include "frame/core/stores/imageset.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
@@ -33,18 +34,14 @@ bool IsGalleryParent(CQelFrameCtrlItem* parent)
 
 int GetImageCellWidth(CQelFrameCtrlItem* item)
 {
-    using QelCtrlItemDrawImpl::Metric;
-    if (item && item->IsLarge()) return Metric(0x1002B);
-    if (item && QelCtrlItemDrawImpl::IsKind2Or5(item->GetOwnerBar())) return Metric(0x10014);
-    return Metric(0x10008);
+    return FrameSkinMetricSecond(item && QelCtrlItemDrawImpl::IsKind2Or5(item->GetOwnerBar()),
+                                 item && item->IsLarge());
 }
 
 int GetImageCellHeight(CQelFrameCtrlItem* item)
 {
-    using QelCtrlItemDrawImpl::Metric;
-    if (item && item->IsLarge()) return Metric(0x1002C);
-    if (item && QelCtrlItemDrawImpl::IsKind2Or5(item->GetOwnerBar())) return Metric(0x10015);
-    return Metric(0x10009);
+    return FrameSkinMetricFirst(item && QelCtrlItemDrawImpl::IsKind2Or5(item->GetOwnerBar()),
+                                item && item->IsLarge());
 }
 
 bool MeasureItemText(const WCHAR* text, SIZE* size, bool horizontal, bool emphasized)

@@ -12,6 +12,7 @@
 
 class CQelFrameCtrlItem;
 class IQelFrameBar;
+class IQelGroupPickerProvider;
 class IQelPopupOwner;
 struct CQelFrameItemMsg;
 
@@ -182,6 +183,9 @@ public:
         (void)bar, (void)screen, (void)width;
         return false;
     }
+    // The provider of the galleries on the manager's bars (the recently
+    // used entries they show first); null when there is none.
+    virtual IQelGroupPickerProvider* GetGroupPickerProvider() { return nullptr; }
 
 protected:
     ~IQelFrameBarManager() = default;

@@ -15,6 +15,7 @@
 #include "platform/base/recovery.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/window.h"
+#include "platform/win/message.h"
 #include "platform/win/window.h"
 
 #include <string>
@@ -57,15 +58,32 @@ std::vector<QelWindowListItem> CQelFrame::GetWindowListItems()
     return items;
 }
 
+void CQelFrame::AddWindowListItem(std::vector<QelWindowListItem>& list)
+{
+    QelWindowListItem item;
+    item.frame = this;
+    item.window = m_hwnd;
+    if (m_hwnd) item.caption = QelGetWindowText(m_hwnd);
+    item.current = m_app && m_app->GetActiveFrame() == this;
+    list.push_back(std::move(item));
+}
+
+bool CQelFrame::ActivateWindowListItem(const QelWindowListItem& item)
+{
+    if (!item.window || !IsWindow(item.window)) return false;
+    PostMessageW(item.window, WM_ACTIVATE, WPARAM(WA_ACTIVE), 0);
+    // Raising the window also brings it back from the task bar.
+    ShowWindow(item.window, SW_SHOW);
+    SetForegroundWindow(item.window);
+    return true;
+}
+
 bool CQelFrame::RunWindowListCommand(int id)
 {
     if (id < kFirstWindowListCommand || id >= kFirstWindowListCommand + kWindowListCommandCount) return false;
     const std::vector<QelWindowListItem> items = GetWindowListItems();
     const size_t index = size_t(id - kFirstWindowListCommand);
-    if (index >= items.size() || !items[index].window) return false;
-    ShowWindow(items[index].window, SW_SHOW);
-    SetForegroundWindow(items[index].window);
-    return true;
+    return index < items.size() && ActivateWindowListItem(items[index]);
 }
 
 void CQelFrame::SetModal(bool on)

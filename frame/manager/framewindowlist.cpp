@@ -47,12 +47,8 @@ bool CQelFrameWindowList::Remove(CQelFrame* frame)
 
 void CQelFrameWindowList::CollectWindowListItems(std::vector<QelWindowListItem>& items) const
 {
-    for (CQelFrame* frame : m_frames) {
-        QelWindowListItem item;
-        item.window = frame->GetHwnd();
-        if (item.window) item.caption = QelGetWindowText(item.window);
-        items.push_back(std::move(item));
-    }
+    for (CQelFrame* frame : m_frames)
+        frame->AddWindowListItem(items);
 }
 
 std::vector<RECT> QelTileRects(int orientation, int count, const RECT& area)
@@ -101,7 +97,12 @@ int TileFrameWindows(int orientation, const CQelFrameWindowList& list, int count
     (void)QelGetCursorScreenPos(&cursor);
     const RECT area = QelMonitorAreaFromPoint(int(cursor.x), int(cursor.y));
     const std::vector<RECT> rects = QelTileRects(orientation, int(targets.size()), area);
-    for (size_t i = 0; i < rects.size(); ++i)
+    for (size_t i = 0; i < rects.size(); ++i) {
+        // Placing a window restores it from maximized.
         (void)QelPlaceWindow(targets[i], rects[i]);
+        for (int f = 0; f < list.GetCount(); ++f)
+            if (CQelFrame* frame = list.GetAt(f); frame->GetHwnd() == targets[i])
+                frame->RelayoutPlacedFrame();
+    }
     return int(rects.size());
 }

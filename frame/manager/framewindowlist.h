@@ -13,11 +13,14 @@
 
 class CQelFrame;
 
-// One entry of the window list: the frame's window and its caption.
+// One entry of the window list: the frame, its window and caption, and
+// whether it is the application's current frame.
 struct QelWindowListItem
 {
     HWND window = nullptr;
     std::u16string caption;
+    CQelFrame* frame = nullptr;
+    bool current = false;
 };
 
 class CQelFrameWindowList
@@ -39,7 +42,7 @@ public:
     bool Remove(CQelFrame* frame);
     void SetLocked(bool locked) { m_locked = locked; }
     bool IsLocked() const { return m_locked; }
-    // Every frame's entry, front first.
+    // Every frame's entry, front first, as each frame gives it.
     void CollectWindowListItems(std::vector<QelWindowListItem>& items) const;
 
 private:
@@ -54,5 +57,7 @@ private:
 // orientation or no windows.
 std::vector<RECT> QelTileRects(int orientation, int count, const RECT& area);
 // Tiles the given windows (count of them), or every frame of the list when
-// count is 0, on the monitor under the pointer; the number placed.
+// count is 0, on the monitor under the pointer; the number placed. A
+// maximized window is restored to the size it is given; a frame of the list
+// lays itself out and applies its skin frame again.
 int TileFrameWindows(int orientation, const CQelFrameWindowList& list, int count, const HWND* windows);

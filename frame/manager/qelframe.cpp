@@ -383,6 +383,11 @@ LRESULT CQelFrame::OnQueryClose()
     return 0;
 }
 
+void CQelFrame::ApplySkinFrame()
+{
+    (void)UpdateSystemFrame(QelGetSkinManager().GetMetric(kSystemFrameMetric));
+}
+
 LRESULT CQelFrame::OnSize(WPARAM, LPARAM)
 {
     RECT client{};
@@ -394,7 +399,7 @@ LRESULT CQelFrame::OnSize(WPARAM, LPARAM)
     m_lastClient = client;
     // The skin may have changed between the window system's frame and its
     // own caption.
-    UpdateSystemFrame(QelGetSkinManager().GetMetric(kSystemFrameMetric));
+    ApplySkinFrame();
     RecalcFrameLayout();
     InvalidateRect(m_hwnd, nullptr, FALSE);
     return 0;

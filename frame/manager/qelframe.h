@@ -155,6 +155,16 @@ public:
     DWORD GetDisplayFlags() const { return m_displayFlags; }
     DWORD GetPreviousDisplayFlags() const { return m_previousDisplayFlags; }
     bool UpdateSystemFrame(int metric);
+    // The skin's frame applied to the window again: the window system's frame
+    // or none, as the skin's metric says.
+    void ApplySkinFrame();
+    // After the window was placed from outside (tiled): the frame lays itself
+    // out and applies its skin frame again.
+    void RelayoutPlacedFrame()
+    {
+        RecalcFrameLayout();
+        ApplySkinFrame();
+    }
     // Shows or hides the skinned caption item. The base frame has none: the
     // window system draws the caption here.
     virtual void ShowCaptionItem(bool show) { (void)show; }
@@ -185,6 +195,12 @@ public:
     // (none when the application keeps no list), at most the number of
     // window-list commands.
     std::vector<QelWindowListItem> GetWindowListItems();
+    // This frame's entry appended to the list: its window, the window's
+    // caption and whether it is the application's current frame.
+    virtual void AddWindowListItem(std::vector<QelWindowListItem>& list);
+    // Brings the entry's frame to the front: it is told it is activated and
+    // raised (restored when minimised); false without a window.
+    static bool ActivateWindowListItem(const QelWindowListItem& item);
     // A window-list command brings the frame of its entry to the front;
     // false for another command or an entry that does not exist.
     bool RunWindowListCommand(int id);

@@ -57,8 +57,11 @@ IQelGroupPickerProvider* QelFindGroupPickerProvider(CQelFrameCtrlItem* item)
     if (!bar && item->GetParentItem()) bar = item->GetParentItem()->GetOwnerBar();
     if (!bar) return nullptr;
     void* out = nullptr;
-    if (!bar->QueryItem(QEL_BAR_QUERY_GROUP_PROVIDER, &out) || !out) return nullptr;
-    return static_cast<IQelGroupPickerProvider*>(out);
+    if (bar->QueryItem(QEL_BAR_QUERY_GROUP_PROVIDER, &out) && out)
+        return static_cast<IQelGroupPickerProvider*>(out);
+    // Else the bar's manager's.
+    IQelFrameBarManager* manager = bar->GetBarManager();
+    return manager ? manager->GetGroupPickerProvider() : nullptr;
 }
 
 DWORD QelGalleryPickerStyle(DWORD style)

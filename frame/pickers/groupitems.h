@@ -125,7 +125,8 @@ protected:
 };
 
 // The provider reached from an item: its bar (or its parent's bar) asked
-// for QEL_BAR_QUERY_GROUP_PROVIDER; null when there is none.
+// for QEL_BAR_QUERY_GROUP_PROVIDER, else that bar's manager; null when there
+// is none.
 IQelGroupPickerProvider* QelFindGroupPickerProvider(CQelFrameCtrlItem* item);
 
 // The picker style bits of a gallery descriptor (bits 4 to 15; 0 is 0x60).

@@ -264,11 +264,13 @@ void CQelRecentUseProvider::Init(IQelGroupPickEngine* picker, const CQelCommandI
 bool CQelRecentUseProvider::MapDrawnItem(int controlId, IQelGroupPickEngine* picker, int group, int item,
                                          int* outGroup, int* outItem)
 {
-    (void)controlId;
-    if (outGroup) *outGroup = group;
+    // A drawn position of the shown gallery (its recent group first) to the
+    // gallery's own groups: an entry of the recent group by its id.
+    const int key = -std::abs(controlId);
+    if (outGroup) *outGroup = 0;
     if (outItem) *outItem = item;
-    (void)picker;
-    return false;
+    m_lists.MapRecentPosition(key, picker, group, item, outGroup, outItem);
+    return m_lists.FindGroup(key) != nullptr;
 }
 
 bool CQelRecentUseProvider::FindItem(IQelGroupPickEngine* picker, int id, int* group, int* item)

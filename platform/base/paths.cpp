@@ -2,6 +2,8 @@
 
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
+#include "platform/base/langtable.h"
+#include "platform/base/locale.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -250,6 +252,26 @@ std::u16string QelPathToAbsolute(const std::u16string& path)
         out = QelUtf8ToUtf16(app) + u"/" + out;
     }
     return out;
+}
+
+std::u16string QelPathToLangFilePath(const std::u16string& path)
+{
+    const std::u16string full = QelPathToAbsolute(path);
+    const size_t slash = full.rfind(u'/');
+    if (full.empty() || slash == std::u16string::npos || slash + 1 == full.size()) return full;
+    const QelLanguageRow* row = QelFindLanguageById(LANGID(QelGetUserLCID() & 0xFFFF));
+    if (!row || !row->tag[0]) return full;
+    const std::u16string tag(row->tag);
+    const std::u16string primary = tag.substr(0, tag.find(u'-'));
+    for (const std::u16string& folder : {tag, primary}) {
+        // A tag is letters and '-' only: it never leads out of the folder.
+        if (folder.empty() || folder.find_first_of(u"/.") != std::u16string::npos) continue;
+        const std::u16string candidate = full.substr(0, slash + 1) + folder + full.substr(slash);
+        struct stat info
+        {};
+        if (::stat(QelUtf16ToUtf8(candidate).c_str(), &info) == 0 && S_ISREG(info.st_mode)) return candidate;
+    }
+    return full;
 }
 
 BOOL QelPathToAbsolute(const WCHAR* path, WCHAR* buffer, int size)

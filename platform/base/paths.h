@@ -25,6 +25,13 @@
 // The same into a string; empty on failure.
 std::u16string QelPathToAbsolute(const std::u16string& path);
 
+// The file of the user's interface language for a path (folder variables
+// replaced as above): the file of the same name in the path's folder's
+// subfolder named after the language, "de-DE" first, then "de", when one of
+// them is a regular file; else the path itself. Empty when the path cannot
+// be made absolute.
+std::u16string QelPathToLangFilePath(const std::u16string& path);
+
 // Sets the value of a variable such as u"${Trelk}" (an absolute folder). Only
 // "${Trelk}" and "${SharedData}"/"${Common}" may be changed.
 [[nodiscard]] BOOL QelSetFolderVariable(const WCHAR* name, const WCHAR* folder);

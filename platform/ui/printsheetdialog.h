@@ -54,6 +54,9 @@ struct QelPrintSheetHooks
     // More copies were typed than the printer makes: they are held at the
     // limit (the owner tells the user).
     std::function<void(int limit)> copiesLimited;
+    // Shows the dialog's help; set only where there is help to show, and
+    // then the dialog has a Help button that keeps it open.
+    std::function<void()> help;
 };
 
 // Shows the dialog modally with the page titled pageTitle and the colour

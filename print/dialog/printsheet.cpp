@@ -4,6 +4,7 @@
 #include "formats/marker/izorprintproperty.h"
 #include "foundation/print/printerinfo.h"
 #include "foundation/ui/messagebox.h"
+#include "frame/core/dialogtemplates.h"
 #include "platform/print/printdc.h"
 #include "platform/print/printer.h"
 #include "platform/ui/printsheetdialog.h"
@@ -264,6 +265,14 @@ int RunPrintDialog(IZorMarker* marker, const PrintSheetView& view)
     return 1;
 }
 
+std::function<void()> PrintSheetHelp(const CZorPrintSheet& sheet)
+{
+    const CQelStringW path = sheet.GetHelpPath();
+    std::u16string topic(path.GetString(), size_t(path.GetLength()));
+    if (topic.empty() || !QelHasHelpTopic(topic)) return {};
+    return [topic] { QelShowHelpTopic(topic); };
+}
+
 PropertySheetResult RunPrintSheetWindow(CZorPrintSheet& sheet)
 {
     CZorDefaultPrintPage& page = sheet.GetGeneralPage();
@@ -311,6 +320,7 @@ PropertySheetResult RunPrintSheetWindow(CZorPrintSheet& sheet)
     };
     hooks.maxCopies = [](const std::u16string& printer) { return PrintMaxCopies(printer.c_str()); };
     hooks.copiesLimited = [](int) { TellPrintCopiesLimit(); };
+    hooks.help = PrintSheetHelp(sheet);
     hooks.accept = [&](QelPrintSheetFields& f) {
         // More copies than the printer makes: held at its limit, and the
         // dialog stays open to show them.

@@ -106,6 +106,10 @@ private:
     CZorDefaultPrintPage m_general;
 };
 
+// What the print dialog's Help button shows: the sheet's help topic, when
+// the program can show it (empty: the dialog has no Help button).
+std::function<void()> PrintSheetHelp(const CZorPrintSheet& sheet);
+
 // The view of a print sheet: shows it modally and drives it (Ok, Cancel)
 // until it ends; answers the sheet's result.
 using PrintSheetView = std::function<PropertySheetResult(CZorPrintSheet& sheet)>;

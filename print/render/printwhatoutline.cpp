@@ -239,10 +239,12 @@ void CZorPrintWhatOutlineRender::LayOutOutlineSlide(Layout& layout, uint32_t sli
         const float width = MeasureWidth(*layout.surface, number.GetString(), number.GetLength());
         DrawText(layout, number, a.x + layout.numberWidth - width, layout.y);
         if (m_icon.Get() && m_icon->GetImpl() && layout.surface->GetImpl()) {
-            const auto round = [](float v) { return LONG(std::lround(v)); };
-            const Qel::Shape::OptRect cell{1, round(a.x + layout.numberWidth), round(layout.y),
-                                           round(layout.iconWidth), round(layout.lineHeight)};
-            layout.surface->GetImpl()->DrawImage(cell, m_icon->GetImpl(), true);
+            // The picture is drawn in device pixels: the cell goes through
+            // the surface's offset and zoom as the text does.
+            const OptRectF cell{1, a.x + layout.numberWidth, layout.y, layout.iconWidth, layout.lineHeight};
+            layout.surface->GetImpl()->DrawImage(
+                Qel::Shape::PixelsToDeviceRect(cell, layout.surface->GetOffset(), layout.surface->GetZoom()),
+                m_icon->GetImpl(), true);
         }
     }
     CQelStringW title = GetOutlineTitle(slide);

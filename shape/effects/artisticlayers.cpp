@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace Qel::Shape::Render {
@@ -112,8 +113,11 @@ Texturizer::~Texturizer() = default;
 
 bool Texturizer::Equals(const ImageEffect& other) const
 {
-    return ParameterEffect::Equals(other) &&
-           static_cast<const Texturizer&>(other).m_texture.Get() == m_texture.Get();
+    // The numbers alone: the texture is the program's one canvas picture,
+    // loaded afresh for every effect made, so that two texturizers of equal
+    // numbers draw alike (and a picture drawn with one is reused for the
+    // other).
+    return ParameterEffect::Equals(other);
 }
 
 Point Texturizer::Apply(Pixels& pixels, const OptRect&, const SizeF&)
@@ -124,12 +128,17 @@ Point Texturizer::Apply(Pixels& pixels, const OptRect&, const SizeF&)
     const uint32_t* tile = texture.GetBits();
     if (!tile) return Point{};
     const uint32_t tw = texture.GetWidth(), th = texture.GetHeight();
+    // The tiled layer first: a texture that cannot be tiled over the picture
+    // leaves it as it is, whatever the transparency.
+    std::vector<uint32_t> layer;
+    try {
+        if (!TileTexture(layer, pixels.GetWidth(), pixels.GetHeight(), tile, tw, th, scale, scale))
+            return Point{};
+    } catch (const std::bad_alloc&) {
+        return Point{};
+    }
     ArtisticFrame::Run(pixels, GetParams().transparency, [&](ArtisticFrame::Canvas& c, EffectRandom&) {
-        std::vector<uint32_t> layer = c.Filled(0);
-        if (!TileTexture(layer, c.width, c.height, tile, tw, th, scale, scale)) {
-            c.result = c.Copy(); // no texture: the picture as it is
-            return;
-        }
+        if (layer.size() != c.Count()) return;
         BlendOverlay(c.width, c.result.data(), layer.data(), c.height, 1.0f);
         BlendNormal(c.width, c.result.data(), layer.data(), c.height, 0.5f);
     });

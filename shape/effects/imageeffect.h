@@ -363,7 +363,8 @@ QEL_ARTISTIC_EFFECT_2(SoftPortrait);
 #undef QEL_ARTISTIC_EFFECT_2
 
 // The picture overlaid with the texture picture, scaled by 0.6 to 1 with the
-// scaling (at most 100) and repeated; without a texture nothing changes.
+// scaling (at most 100) and repeated; without a texture, or with one that
+// cannot be tiled over the picture, nothing changes.
 class Texturizer final : public ParameterEffect<Texturizer, ArtisticParams>
 {
 public:
@@ -371,7 +372,8 @@ public:
     Texturizer(uint32_t scaling, float transparency, const Memory::SharePtr<Image>& texture);
     Texturizer(const Texturizer& other);
     ~Texturizer() override;
-    // Equal parameters and the same texture picture.
+    // Equal parameters; the texture is not compared (every texturizer draws
+    // the program's one canvas picture).
     bool Equals(const ImageEffect& other) const override;
     const Memory::SharePtr<Image>& GetTexture() const { return m_texture; }
     Point Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale) override;

@@ -5,7 +5,9 @@ Each dialog opens from its menu entry or key and closes both ways:
 - File > Print...: the program's page shows the picture of the handout
   layout, which follows the choices (note lines drawn beside the slides once
   asked for); Cancel prints nothing and leaves the slide; OK with the
-  desktop's file printer writes the PDF file.
+  desktop's file printer writes the PDF file. The dialog has a Help button
+  only where its help page is installed (the program installs none): a data
+  folder that holds the page gives it one.
 - File > Open...: Cancel keeps the deck shown; OK with a typed path closes
   the dialog and hands the path to the program's open road.
 - The show's help (F1 in a show): OK and Cancel both close it, and the show
@@ -88,6 +90,48 @@ def layout_picture(dialog, env):
             "the layout picture drew no note lines once handouts with note lines were chosen")
 
 
+def help_ink(shot):
+    """Dark pixels in the band of the print dialog's buttons, left of Cancel
+    and Print, where only a Help button draws."""
+    if not shot:
+        return 0
+    width, height, rows = shot
+    return sum(1 for y in range(int(height * 0.88), height) for x in range(int(width * 0.35))
+               if all(rows[y][x * 3 + i] < 0x60 for i in range(3)))
+
+
+def help_button(args, tmp):
+    """A data folder with the print dialog's help page: the dialog shows a
+    Help button."""
+    env = dict(args.env)
+    data = os.path.join(tmp, "help-data")
+    os.makedirs(os.path.join(data, "help", "File", "Print"))
+    for name in os.listdir(args.data):
+        os.symlink(os.path.join(args.data, name), os.path.join(data, name))
+    with open(os.path.join(data, "help", "File", "Print", "print_general.htm"), "w") as page:
+        page.write("<html><body>Printing</body></html>\n")
+    env["QEL_DATA_DIR"] = data
+    viewer = subprocess.Popen([args.viewer, args.deck], env=env, cwd=tmp, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE)
+    window = xd.expect_window("^welcome.pptx - ", env, viewer, "the viewer with help pages did not appear")
+    vw.wait_for_slide(args, tmp, window, 1, "the first slide with help pages")
+    menu_entry(window, env, 1)
+    dialog = xd.find_window("^Print$", env, time.time() + xd.WAIT)
+    if not dialog:
+        xd.fail("File > Print... showed no print dialog with help pages")
+    # (A dialog just shown may not have drawn yet: the shots are polled.)
+    xd.poll(lambda: help_ink(xd.screenshot(dialog, env)) >= 20,
+            "with its help page installed the print dialog has no Help button")
+    xd.answer(dialog, "Escape", env, "Cancel in the print dialog with help pages")
+    deadline = time.time() + xd.WAIT
+    while viewer.poll() is None and time.time() < deadline:
+        for deck_window in xd.xdotool_out(env, "search", "--onlyvisible", "--name", "\\.pptx - ").split():
+            if xd.focus(deck_window, env, 20):
+                subprocess.run(["xdotool", "key", "minus"], env=env, capture_output=True, timeout=60)
+        time.sleep(1)
+    xd.finish(viewer, "closing the viewer with help pages")
+
+
 def print_dialog(args, tmp, window, slide):
     env = args.env
     output = os.path.join(tmp, "output.pdf")
@@ -97,6 +141,9 @@ def print_dialog(args, tmp, window, slide):
     if not dialog:
         xd.fail("File > Print... showed no print dialog")
     layout_picture(dialog, env)
+    # Drawn now (its page shows the layout picture): no Help button.
+    if help_ink(xd.steady_shot(dialog, env, "the print dialog kept changing")) > 5:
+        xd.fail("the print dialog shows a Help button without help pages")
     xd.answer(dialog, "Escape", env, "Cancel in the print dialog")
     if os.path.exists(output):
         xd.fail("cancelling the print dialog printed")
@@ -192,6 +239,7 @@ def run(args, tmp):
                 subprocess.run(["xdotool", "key", "minus"], env=env, capture_output=True, timeout=60)
         time.sleep(1)
     xd.finish(viewer, "closing the windows after the dialogs")
+    help_button(args, tmp)
     print("command dialogs window test passed")
     return 0
 

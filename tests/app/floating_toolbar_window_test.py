@@ -7,10 +7,13 @@ the toolbar off its row: it follows the pointer in a small window of its own
 (named after the bar) and lands where it is dropped, its caption under the
 pointer at the place that held the gripper; the slide area takes the top of
 the main window.
-The program ends; started again, it shows the toolbar floating at the same
-place. The floating window's caption dragged slowly onto the top edge of the
-main window's client area docks the toolbar there again, and its window
-goes. Started once more, the program shows the toolbar docked. Each run must
+In the customisation sheet (the last entry of the bars' menu, its toolbar
+page) the set with the toolbox is chosen: the toolbar's window goes with its
+set; the toolbar's own set chosen again brings the toolbar back floating at
+the same place, as it was left. The program ends; started again, it shows
+the toolbar floating at the same place. The floating window's caption
+dragged slowly onto the top edge of the main window's client area docks the
+toolbar there again, and its window goes. Started once more, the program shows the toolbar docked. Each run must
 end with status 0. It all runs under a window manager when one is installed.
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
@@ -23,8 +26,9 @@ import subprocess
 import sys
 import time
 
-from xdisplay import (answer, close_window, expect_window, fail, focus, keep_screen, poll, press, run_on_display,
-                      screenshot, slide_area_top, start_window_manager, text_bands, xdotool, xdotool_out)
+from xdisplay import (answer, close_window, expect_window, fail, focus, geometry, keep_screen, poll, press,
+                      run_on_display, screenshot, slide_area_top, start_window_manager, steady_shot, text_bands,
+                      wait_popups, xdotool, xdotool_out)
 
 BACKGROUND = (0x40, 0x40, 0x40)
 BAR_NAME = "^Standard$"
@@ -103,6 +107,64 @@ def floating_goes_with_the_frame(window, floating, env):
     poll(lambda: floating_windows(env), "the floating toolbar did not come back with the main window")
 
 
+def sheets(env):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Customize$"], env=env,
+                           capture_output=True, text=True, timeout=30)
+    return found.stdout.split()
+
+
+def combo_lists(env):
+    """The shown drop-down lists of combo boxes (by their window type)."""
+    shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], env=env, capture_output=True,
+                           text=True, timeout=30).stdout.split()
+    return [w for w in shown if "_NET_WM_WINDOW_TYPE_COMBO" in subprocess.run(
+        ["xprop", "-id", w, "_NET_WM_WINDOW_TYPE"], env=env, capture_output=True, text=True, timeout=30).stdout]
+
+
+def choose_set(sheet, env, key):
+    """Moves the toolbar page's choice of toolbar set by one with the key
+    (Down: the set with the toolbox, after the toolbar's own)."""
+    # The box's text can be edited: its list opens from the arrow at its
+    # right end.
+    xdotool(env, "mousemove", "--sync", "--window", sheet, "298", "70", "click", "1")
+    poll(lambda: combo_lists(env), "a click on the toolbar sets' box opened no list")
+    xdotool(env, "key", key, "key", "Return")
+    poll(lambda: not combo_lists(env), "Enter did not close the list of toolbar sets")
+
+
+def sets_keep_their_arrangement(window, menu_row, placed, env):
+    """The toolbox's set chosen in the customisation sheet and then the
+    toolbar's own again: the floating toolbar goes with its set and comes
+    back floating where it was."""
+    width = geometry(window, env)[2]
+    xdotool(env, "mousemove", "--sync", "--window", window, str(width - 40), str(menu_row), "click", "3")
+    menu = wait_popups(env, 1, "the right click on the menu bar opened no menu")[0]
+    # The last entry of the bars' menu opens the sheet.
+    menu_width, menu_height = geometry(menu, env)[2:]
+    xdotool(env, "mousemove", "--sync", "--window", menu, str(menu_width // 2), str(menu_height - 14), "click", "1")
+    sheet = poll(lambda: sheets(env), "the bars' menu did not open the customisation sheet")[0]
+    # Out of the floating toolbar's way; a window manager's frame puts its
+    # area a little right of and below the place asked for.
+    xdotool(env, "windowmove", sheet, "420", "160")
+    poll(lambda: (lambda at: at and 420 <= at[0] <= 460 and 160 <= at[1] <= 240)(position(sheet, env)),
+         "the sheet did not move")
+    press(sheet, "ctrl+3", env)
+    steady_shot(sheet, env, "the sheet's page kept changing")
+    keep_screen(SHOTS, env, "sheet")
+    choose_set(sheet, env, "Down")
+    poll(lambda: not floating_windows(env), "the floating toolbar stayed when the toolbox's set was chosen")
+    keep_screen(SHOTS, env, "toolbox-set")
+    choose_set(sheet, env, "Up")
+    floating = poll(lambda: floating_windows(env),
+                    "the toolbar's set chosen again did not bring the toolbar back floating")[0]
+    poll(lambda: position(floating, env) == placed,
+         "the toolbar came back floating at %r, not where it was left at %r" % (position(floating, env), placed))
+    keep_screen(SHOTS, env, "toolbar-set-again")
+    press(sheet, "Escape", env)
+    poll(lambda: not sheets(env), "Escape did not close the sheet")
+    return floating
+
+
 def keeps_its_smallest_width(window, env):
     """The main window is not made narrower than 150 pixels."""
     xdotool(env, "windowsize", window, "60", "300")
@@ -176,6 +238,7 @@ def run_managed(args, env, deck):
     menu = poll(lambda: 0 < slide_area_top(screenshot(window, env)) < bar and slide_area_top(
         screenshot(window, env)), "the toolbar's row stayed in the main window")
     floating_goes_with_the_frame(window, floating, env)
+    floating = sets_keep_their_arrangement(window, (bands[0][0] + bands[0][1]) // 2, placed, env)
     close_window(viewer, window, env, "closing the window with the toolbar floating")
 
     # The next start shows it floating at the same place.

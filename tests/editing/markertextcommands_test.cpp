@@ -10,12 +10,15 @@
 #include "document/pages/slidepage.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/hyperlinkinfo.h"
+#include "document/shapes/placeholder.h"
+#include "document/shapes/shapefactory.h"
 #include "document/shapes/texthyperlinkrecord.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"
 #include "editing/outlineentries.h"
 #include "editing/shapes/shapestateeditor.h"
 #include "editing/textformatops.h"
+#include "platform/gdiplus/image.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
 #include "shape/style/color.h"
@@ -305,6 +308,51 @@ TEST_F(MarkerTextCommandsTest, TextCommandsUndoExactlyAndSurviveASaveAndReopen)
                   ->ParagraphAt(1)
                   ->GetLevel(),
               1);
+}
+
+// What the outline's drawing asks of the entries: each entry's slide, the
+// kind of its header (a title's by its placeholder, a slide's first entry
+// without a title -1, the rest none), the numbering base and the slide
+// symbol, the program's own picture, read once.
+TEST_F(MarkerTextCommandsTest, OutlineEntriesNameTheirSlidesHeadersAndSymbol)
+{
+    CZorOutlineEntries entries(*marker);
+    std::unique_ptr<CZorTextObject> outline = entries.BuildOutline();
+    ASSERT_TRUE(outline);
+    int titles = 0;
+    for (int body = 0; entries.FormOfBody(body); ++body) {
+        SCOPED_TRACE(body);
+        Form* form = entries.FormOfBody(body);
+        const int type = GetPlaceholderType(form);
+        const WORD slide = entries.EntrySlide(body);
+        ASSERT_LT(slide, document->GetPresentation()->GetSlides().GetCount());
+        const Qel::Shape::Forms& forms = SlideForms(slide);
+        EXPECT_TRUE(std::any_of(forms.begin(), forms.end(),
+                                [&](const SharePtr<Form>& f) { return f.Get() == form; }));
+        const bool first = body == 0 || entries.EntrySlide(body - 1) != slide;
+        const int kind = type == kPhTitle ? 0 : type == kPhCenteredTitle ? 2 : first ? -1 : 1;
+        EXPECT_EQ(entries.EntryKind(body), kind);
+        titles += kind == 0 || kind == 2;
+    }
+    EXPECT_GT(titles, 1);
+    EXPECT_EQ(entries.EntrySlide(1000), 0xFFFF);
+    EXPECT_EQ(entries.NumberingBase(), document->GetPresentation()->firstSlideNum);
+
+    Qel::Gdiplus::Image* symbol = entries.SlideSymbol(0, false);
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->GetWidth(), 24u);
+    EXPECT_EQ(symbol->GetHeight(), 17u);
+    EXPECT_EQ(entries.SlideSymbol(1, true), symbol);
+    // The slide's blue title bar, on a page with an edge.
+    auto* bitmap = dynamic_cast<Qel::Gdiplus::Bitmap*>(symbol);
+    ASSERT_NE(bitmap, nullptr);
+    Qel::Gdiplus::ARGB bar = 0, edge = 0, outside = 0;
+    ASSERT_EQ(bitmap->GetPixel(12, 5, &bar), Qel::Gdiplus::Status::Ok);
+    ASSERT_EQ(bitmap->GetPixel(2, 8, &edge), Qel::Gdiplus::Status::Ok);
+    ASSERT_EQ(bitmap->GetPixel(12, 0, &outside), Qel::Gdiplus::Status::Ok);
+    EXPECT_EQ(bar, 0xFF2F6FC0u);
+    EXPECT_EQ(edge, 0xFF606060u);
+    EXPECT_EQ(outside >> 24, 0u);
 }
 
 // The outline of the deck: demoting a list paragraph and typing into a title

@@ -471,6 +471,57 @@ TEST(ToolbarSets, TheDefaultSetComesFromTheSettingsTheRunTheThemeSetsOrTheFirstC
     EXPECT_TRUE(GetQelExecuteOptionText(u"DefaultToolbarSet").empty());
 }
 
+TEST(ToolbarSets, ASwitchKeepsEachSetsArrangementAndTheToolboxFlagFollowsTheChosenSet)
+{
+    const QelBarDescriptor twoBars[] = {
+        {100, 0, kItems, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
+        {101, 0, kItems, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
+        {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
+    };
+    // Two bars and a toolbox row (not shown by default) marked with bit 31.
+    const QelBarDescriptor withToolbox[] = {
+        {200, 0, kItems, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
+        {202, 0, kItems, 0, 1, 0, 3, 0, QEL_BAR_STYLE_VISIBLE},
+        {201, 0, nullptr, 0, QEL_BAR_TOOLBOX, 0, 0, 0, 0x80000000u},
+        {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
+    };
+    const QelCommandTableRow noCommands[] = {{0, {}}};
+    Settings settings;
+    Frame frame;
+    CQelFrameBarManager manager(&frame);
+    manager.RegisterToolbarSet(u"First", twoBars, nullptr, 0);
+    manager.RegisterToolbarSet(u"Second", withToolbox, noCommands, 0);
+    manager.RegisterToolbarSet(u"Third", twoBars, noCommands, 0);
+    ASSERT_TRUE(manager.SelectToolbarSet(u"First"));
+    ASSERT_TRUE(manager.GetOrCreateBar(101)->IsDocked());
+    ASSERT_TRUE(manager.RuzuBar(101, false));
+    ASSERT_TRUE(manager.SelectToolbarSet(u"Second"));
+    ASSERT_TRUE(manager.GetOrCreateBar(200)->IsDocked());
+    ASSERT_TRUE(manager.RuzuBar(200, false));
+    // Each set comes back as it was left.
+    ASSERT_TRUE(manager.SelectToolbarSet(u"First"));
+    EXPECT_TRUE(manager.GetOrCreateBar(100)->IsDocked());
+    EXPECT_FALSE(manager.GetOrCreateBar(101)->IsDocked());
+    ASSERT_TRUE(manager.SelectToolbarSet(u"Second"));
+    EXPECT_FALSE(manager.GetOrCreateBar(200)->IsDocked());
+    EXPECT_FALSE(manager.SelectToolbarSet(u"Second"));
+    // A layout under a name never stored leaves the present one.
+    EXPECT_TRUE(manager.LoadDockLayout(u"Elsewhere"));
+    EXPECT_EQ(manager.GetCurrentToolbarSet()->name, u"Second");
+    EXPECT_NE(manager.GetBars().FindBar(200), nullptr);
+
+    // The toolbox flag: a switch leaves it; making a set with a workspace
+    // table current or default reads its first toolbox row; a set without
+    // one leaves the flag as it is.
+    EXPECT_EQ(manager.GetToolboxFlag(), 0);
+    ASSERT_TRUE(manager.SetDefaultToolbarSet(u"Second"));
+    EXPECT_EQ(manager.GetToolboxFlag(), 1);
+    ASSERT_TRUE(manager.SetCurrentToolbarSet(u"First"));
+    EXPECT_EQ(manager.GetToolboxFlag(), 1);
+    ASSERT_TRUE(manager.SetCurrentToolbarSet(u"Third"));
+    EXPECT_EQ(manager.GetToolboxFlag(), 0);
+}
+
 TEST(ThemeSetStore, ListsValuesByCategory)
 {
     CQelThemeSetStore store;

@@ -600,12 +600,13 @@ TEST(BarManager, DockLayoutRoundTripsAndADamagedOneFallsBackToTheDefault)
     EXPECT_EQ(bar->GetItem(2)->GetCommandId(), 0x7302);
     EXPECT_EQ(bar->GetChevronItem()->GetItemType(), 15);
 
-    // Cut short anywhere, or with a count beyond the limits, the layout
-    // is refused and the set's own layout stands.
+    // Cut short anywhere before the workspace host's part that closes the
+    // record (here its count of no command groups), or with a count beyond
+    // the limits, the layout is refused and the set's own layout stands.
     a.Rewind();
     std::vector<char> bytes(static_cast<size_t>(size));
     ASSERT_EQ(a.stream->Read(bytes.data(), size), size);
-    for (const LONG cut : {LONG(4), LONG(40), size / 2, size - 4}) {
+    for (const LONG cut : {LONG(4), LONG(40), size / 2, size - 8}) {
         SCOPED_TRACE(cut);
         LayoutArchive t;
         ASSERT_EQ(t.stream->Write(bytes.data(), cut), cut);
@@ -616,6 +617,18 @@ TEST(BarManager, DockLayoutRoundTripsAndADamagedOneFallsBackToTheDefault)
         EXPECT_FALSE(damaged.SerializeDockLayout(t.archive));
         EXPECT_EQ(RowIds(damaged, 1, 0), (std::vector<int>{100, 101}));
         EXPECT_EQ(RowIds(damaged, 3, 0), std::vector<int>{102});
+    }
+    // A host part cut short leaves the host as it was and the bars as read.
+    {
+        LayoutArchive t;
+        ASSERT_EQ(t.stream->Write(bytes.data(), size - 4), size - 4);
+        t.Rewind();
+        CQelFrameBarManager cut(&frame);
+        cut.RegisterToolbarSet(u"Set", kTable, nullptr, 0);
+        cut.SelectToolbarSet(u"Set");
+        EXPECT_TRUE(cut.SerializeDockLayout(t.archive));
+        EXPECT_EQ(RowIds(cut, 1, 1), std::vector<int>{101});
+        EXPECT_FALSE(cut.GetOrCreateBar(102)->IsDocked());
     }
     LayoutArchive huge;
     huge.archive.storing = true;

@@ -132,6 +132,71 @@ TEST(DockingPanes, ShowHideFloatAndDockBackThroughTheSides)
     EXPECT_FALSE(manager->FloatPane(left, RECT{}, false));
 }
 
+TEST(DockingPanes, PaneWindowsAndShownDockedPanesComeBackWithTheStoredLayout)
+{
+    QelFrameFakes::SettingsFolder settings("qeldockingpanes");
+    // Panes of the pane range: two on the left (the first shown), one on
+    // the right.
+    const auto addPanes = [](CQelFrameBarManager& manager, int extraId) {
+        std::vector<CQelDockingPane*> panes;
+        for (const auto& [id, side, flags] : {std::tuple{0xAC00, 0, 1u}, std::tuple{0xAC01, 0, 0u},
+                                              std::tuple{0xAC02, 2, 1u}, std::tuple{extraId, 0, 1u}}) {
+            if (id == 0) continue;
+            auto pane = std::make_unique<CQelDockingPane>(id, u"Pane", side);
+            pane->SetDockFlags(flags);
+            panes.push_back(pane.get());
+            EXPECT_TRUE(manager.GetPaneManager().AddPane(std::move(pane)));
+        }
+        manager.ReattachPanesToSites();
+        return panes;
+    };
+    {
+        Frame frame;
+        auto manager = MakeManager(frame);
+        addPanes(*manager, 0);
+        ASSERT_TRUE(manager->FloatPane(manager->GetSitePaneContainer(2), RECT{300, 200, 500, 420}, false));
+        ASSERT_EQ(manager->GetPaneFrameCount(), 1);
+        ASSERT_TRUE(manager->SaveDockLayout());
+    }
+    {
+        // The next start: the right pane floats where it was, the left one
+        // is back in its side's container.
+        Frame frame;
+        auto manager = MakeManager(frame);
+        const std::vector<CQelDockingPane*> panes = addPanes(*manager, 0);
+        ASSERT_EQ(manager->GetSitePaneContainer(2)->GetPaneCount(), 1);
+        EXPECT_TRUE(manager->LoadDockLayout());
+        ASSERT_EQ(manager->GetPaneFrameCount(), 1);
+        CQelPaneFrameWnd* window = manager->GetPaneFrameAt(0);
+        ASSERT_EQ(window->GetContainer()->GetPaneCount(), 1);
+        EXPECT_EQ(window->GetContainer()->GetFirstPane(), panes[2]);
+        EXPECT_EQ(window->GetContainer()->GetSide(), 2);
+        EXPECT_TRUE(window->IsVisible());
+        RECT placed{};
+        ASSERT_TRUE(QelGetWindowScreenRect(window->GetWindow(), &placed));
+        EXPECT_EQ(placed.left, 300);
+        EXPECT_EQ(placed.top, 200);
+        EXPECT_TRUE(manager->GetSitePaneContainer(2)->IsEmpty());
+        CQelPaneContainer* left = manager->GetSitePaneContainer(0);
+        EXPECT_EQ(left->GetPaneCount(), 2);
+        EXPECT_TRUE(left->Contains(panes[0]));
+        EXPECT_TRUE(manager->IsPaneSiteShown(0));
+        // Loaded again: one window still, the pane in it once.
+        EXPECT_TRUE(manager->LoadDockLayout());
+        EXPECT_EQ(manager->GetPaneFrameCount(), 1);
+        EXPECT_EQ(manager->GetSitePaneContainer(2)->GetPaneCount(), 0);
+    }
+    {
+        // A docked pane outside the pane range makes the layout a damaged
+        // one: the set's own layout stands.
+        Frame frame;
+        auto manager = MakeManager(frame);
+        addPanes(*manager, 0xAD00);
+        EXPECT_FALSE(manager->LoadDockLayout());
+        EXPECT_TRUE(manager->GetOrCreateBar(100)->IsDocked());
+    }
+}
+
 TEST(DockingPanes, PaneModeRulesFollowTheRequestAndTheAutoFlag)
 {
     struct Case

@@ -64,6 +64,8 @@ struct App final : IQelBaseApp
     IQelActionManager* GetActionManager() override { return nullptr; }
     void DeferDelete(CQelDeferredDelete*) override {}
     void RefreshFrames() override { ++refreshes; }
+    CQelFrameWindowList* windowList = nullptr;
+    CQelFrameWindowList* GetFrameWindowList() override { return windowList; }
 };
 
 class Frame final : public CQelFrame, public IQelBarManagerFrame, public IQelFrameSite
@@ -100,6 +102,10 @@ public:
         return bar && (bar->IsDocked() || bars->FindFloatingBarWnd(bar));
     }
     HWND FloatingWindow(int id) { return bars->FindFloatingBarWnd(bars->GetOrCreateBar(id))->GetWindow(); }
+    int layouts = 0;
+
+protected:
+    void RecalcFrameLayout() override { ++layouts; }
 };
 
 void Drain()
@@ -284,4 +290,55 @@ TEST_F(FrameWindow, MovingTheFrameTakesTheCompanionWindowAwayAndGesturesGoToTheE
     SendMessageW(frame->GetHwnd(), WM_MOVE, 0, MAKELPARAM(40, 40));
     Drain();
     EXPECT_FALSE(host.IsFloatingVisible());
+}
+
+TEST_F(FrameWindow, TheWindowListNamesTheCurrentFrameAndTilingLaysItsFramesOutAgain)
+{
+    Frame other;
+    other.SetApp(&app);
+    ASSERT_NE(other.Create(RECT{0, 0, 300, 200}), nullptr);
+    ASSERT_TRUE(SetWindowTextW(frame->GetHwnd(), u"First"));
+    ASSERT_TRUE(SetWindowTextW(other.GetHwnd(), u"Second"));
+    CQelFrameWindowList list;
+    ASSERT_TRUE(list.Add(frame.get()));
+    ASSERT_TRUE(list.Add(&other));
+    app.windowList = &list;
+    app.frames = {&other, frame.get()};
+    // Each frame gives its own entry: its window, caption and whether the
+    // application counts it current.
+    const std::vector<QelWindowListItem> items = frame->GetWindowListItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].frame, frame.get());
+    EXPECT_EQ(items[0].caption, u"First");
+    EXPECT_FALSE(items[0].current);
+    EXPECT_EQ(items[1].window, other.GetHwnd());
+    EXPECT_EQ(items[1].caption, u"Second");
+    EXPECT_TRUE(items[1].current);
+    // The entry's command tells its frame it is activated.
+    Drain();
+    EXPECT_TRUE(frame->RunWindowListCommand(CQelFrame::kFirstWindowListCommand + 1));
+    EXPECT_FALSE(frame->RunWindowListCommand(CQelFrame::kFirstWindowListCommand + 2));
+    bool activated = false;
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        activated = activated ||
+                    (msg.hwnd == other.GetHwnd() && msg.message == WM_ACTIVATE && msg.wParam == WA_ACTIVE);
+    EXPECT_TRUE(activated);
+
+    // Tiled side by side, both frames take their places and lay themselves
+    // out again; a window that is no frame of the list is only placed.
+    const int before[] = {frame->layouts, other.layouts};
+    EXPECT_EQ(TileFrameWindows(1, list, 0, nullptr), 2);
+    EXPECT_GT(frame->layouts, before[0]);
+    EXPECT_GT(other.layouts, before[1]);
+    POINT cursor{};
+    (void)QelGetCursorScreenPos(&cursor);
+    const std::vector<RECT> rects = QelTileRects(1, 2, QelMonitorAreaFromPoint(int(cursor.x), int(cursor.y)));
+    ASSERT_EQ(rects.size(), 2u);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(other.GetHwnd(), &client));
+    EXPECT_EQ(client.right - client.left, rects[1].right - rects[1].left);
+    EXPECT_EQ(client.bottom - client.top, rects[1].bottom - rects[1].top);
+    app.windowList = nullptr;
+    app.frames.clear();
 }

@@ -4,6 +4,7 @@
 // picker, galleries (folding, remembered sizes, the engine, a drop-down
 // without gallery), the recently used lists across a restart and the
 // gallery tooltip styles.
+#include "barframefixtures.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/core/registeredmessages.h"
 #include "frame/menus/ctrlitemfactory.h"
@@ -1295,6 +1296,58 @@ TEST_F(RecentUse, ListsComeBackAfterARestart)
     EXPECT_EQ(index, 0);
     EXPECT_EQ(gallery->GetFace()->GetItemID(0, 0), 1003);
     EXPECT_EQ(gallery->GetFace()->GetItemCount(0), 3);
+}
+
+TEST_F(RecentUse, GalleriesOnTheBarsOfAManagerKeepTheirEntriesInItsLists)
+{
+    const int kBarItems[] = {0x7300, 0};
+    const QelBarDescriptor bars[] = {
+        {100, 0, kBarItems, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
+        {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
+    };
+    QelFrameFakes::BarFrame frame(u"Software\\PickerTest\\Frame");
+    const int key = -kRecentGalleryCmd;
+    {
+        CQelFrameBarManager manager(&frame);
+        manager.RegisterToolbarSet(u"Set", bars, nullptr, 0);
+        ASSERT_TRUE(manager.SelectToolbarSet(u"Set"));
+        std::unique_ptr<CQelFrameCtrlItem> item = MakeGallery();
+        auto* gallery = dynamic_cast<CQelGroupPickItem*>(item.get());
+        ASSERT_NE(gallery, nullptr);
+        // On a bar of the manager the gallery finds the manager's provider.
+        EXPECT_EQ(QelFindGroupPickerProvider(item.get()), nullptr);
+        item->SetOwnerBar(manager.GetOrCreateBar(100));
+        IQelGroupPickerProvider* provider = QelFindGroupPickerProvider(item.get());
+        ASSERT_NE(provider, nullptr);
+        EXPECT_EQ(provider, manager.GetGroupPickerProvider());
+        IQelGroupPickItem* face = gallery->GetFace();
+        provider->Init(face, GetCommandInfoRegistry()->FindOrCreateCommandInfo(kRecentGalleryCmd));
+        // Entry 2 of the gallery's first own group chosen: it leads the
+        // recent group, and the selection follows it there.
+        ASSERT_EQ(face->SetCurSelInGroups(0, 2), S_OK);
+        ASSERT_EQ(face->SelectProviderChoice(), S_OK);
+        const CQelRecentUseLists::Group* list = manager.GetRecentUseLists().FindGroup(key);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->ids, std::vector<int>{1002});
+        EXPECT_EQ(face->GetItemID(0, 0), 1002);
+        int group = -1, entry = -1;
+        ASSERT_EQ(face->GetCurSel(&group, &entry), S_OK);
+        EXPECT_EQ(group, 0);
+        EXPECT_EQ(entry, 0);
+        // A drawn entry of the recent group is the gallery's own one.
+        group = 7, entry = -1;
+        EXPECT_TRUE(provider->MapDrawnItem(kRecentGalleryCmd, face, 0, 0, &group, &entry));
+        EXPECT_EQ(group, 0);
+        EXPECT_EQ(entry, 2);
+        EXPECT_TRUE(provider->MapDrawnItem(kRecentGalleryCmd, face, 3, 1, &group, &entry));
+        EXPECT_EQ(group, 2);
+        EXPECT_EQ(entry, 1);
+    }
+    // The manager's lists are kept with its frame's settings.
+    CQelFrameBarManager next(&frame);
+    const CQelRecentUseLists::Group* kept = next.GetRecentUseLists().FindGroup(key);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->ids, std::vector<int>{1002});
 }
 
 TEST_F(RecentUse, StoredRecordIsReadWithinItsBounds)

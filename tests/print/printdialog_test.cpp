@@ -4,6 +4,7 @@
 // and Cancel), the dialog run on a marker's settings, and the command
 // tooltips read from the help settings file.
 #include "formats/marker/izorprintproperty.h"
+#include "frame/core/dialogtemplates.h"
 #include "platform/base/convert.h"
 #include "platform/print/printer.h"
 #include "print/dialog/layoutpicture.h"
@@ -234,6 +235,22 @@ TEST(PropertySheet, HelpButtonNeedsAHelpPathAndTheHelpFolder)
     CZorPropertySheet without;
     without.AddPage(&plain);
     EXPECT_FALSE(without.HasHelpButton(folder));
+}
+
+// The print dialog offers Help only where its topic can be shown (the
+// program installs no help pages), and its Help shows the general page's
+// topic.
+TEST(PrintDialog, HelpIsOfferedOnlyWhereItsTopicCanBeShown)
+{
+    CZorPrintSheet sheet;
+    EXPECT_FALSE(PrintSheetHelp(sheet));
+    std::vector<std::u16string> shown;
+    QelSetHelpTopicHandler([&shown](const std::u16string& topic) { shown.push_back(topic); });
+    const std::function<void()> help = PrintSheetHelp(sheet);
+    ASSERT_TRUE(help);
+    help();
+    EXPECT_EQ(shown, std::vector<std::u16string>{u"/File/Print/print_general.htm"});
+    QelSetHelpTopicHandler(nullptr);
 }
 
 TEST(PrintDialog, OkAppliesTheChoiceToThePrintSettingsAndCancelLeavesThem)

@@ -292,6 +292,16 @@ TEST(SampleDecks, TheOutlineListsNumbersTitlesAndBodyTextInOrder)
     };
     EXPECT_LT(column("Slides with text"), column("Second-level points"));
     EXPECT_LT(column("Second-level points"), column("Third-level points"));
+    // Every slide's number has the program's slide symbol beside it.
+    std::istringstream images(PrintTest::Run("pdfimages -list '" + pdf + "'"));
+    int symbols = 0;
+    for (std::string line; std::getline(images, line);) {
+        std::istringstream fields(line);
+        std::string page, number, type, width, height;
+        fields >> page >> number >> type >> width >> height;
+        symbols += type == "image" && width == "24" && height == "17";
+    }
+    EXPECT_EQ(symbols, 6);
 
     // A long outline runs over two pages.
     const std::string longPdf = folder + "/deck48.outline.pdf";

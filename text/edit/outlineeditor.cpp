@@ -1,3 +1,7 @@
+#include "foundation/file/filenames.h"
+#include "foundation/file/imagenames.h"
+#include "platform/base/convert.h"
+#include "platform/gdiplus/image.h"
 #include "text/edit/outlineview.h"
 #include "text/edit/textchanger.h"
 #include "text/edit/texteditcommands.h"
@@ -504,4 +508,15 @@ int CZorTextOutlineEditor::Promote()
 int CZorTextOutlineEditor::Demote()
 {
     return RunLevelCommand(false);
+}
+
+std::unique_ptr<Qel::Gdiplus::Image> LoadOutlineSlideSymbol()
+{
+    CQelStringW path;
+    GetLocalizedIconPath(GetOutlineViewCurrentImageName(), path);
+    Qel::Gdiplus::Status status = Qel::Gdiplus::Status::Ok;
+    std::unique_ptr<Qel::Gdiplus::Image> image(Qel::Gdiplus::Image::FromFile(
+        QelUtf16ToUtf8(std::u16string_view(path.GetString(), size_t(path.GetLength()))).c_str(), &status));
+    if (status != Qel::Gdiplus::Status::Ok || !image || image->GetWidth() == 0) return nullptr;
+    return image;
 }

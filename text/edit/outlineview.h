@@ -6,6 +6,7 @@
 
 #include "platform/base/wintypes.h"
 
+#include <memory>
 #include <vector>
 
 class CZorTextObject;
@@ -130,3 +131,7 @@ bool CopyTextIntoBody(const CZorTextObject& source, CZorTextObject& outline, int
 // The outline body becomes body 0 of the target; the target's layout and
 // resolved formats go.
 bool CopyBodyIntoText(const CZorTextObject& outline, int body, CZorTextObject& target);
+// The symbol a hosting view shows beside a slide's title: the outline's
+// slide picture from the program's icon folder (its Japanese variant under
+// a Japanese interface); null when the file cannot be read.
+std::unique_ptr<Qel::Gdiplus::Image> LoadOutlineSlideSymbol();

@@ -34,8 +34,9 @@ int SizeKind(DWORD sizeFlags)
 std::u16string ButtonPath(const char16_t* name)
 {
     // The program's data folder: on this system the program's files do not
-    // lie beside its binary.
-    return QelPathToAbsolute(std::u16string(u"${SharedData}/Buttons/Default/") + name);
+    // lie beside its binary. A strip of the user's language is taken where
+    // the folder holds one.
+    return QelPathToLangFilePath(std::u16string(u"${SharedData}/Buttons/Default/") + name);
 }
 
 void Load(QelBitmapSlot& slot)

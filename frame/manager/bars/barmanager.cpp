@@ -285,6 +285,7 @@ bool CQelFrameBarManager::SetCurrentToolbarSet(const WCHAR* name)
     const auto it = name ? m_sets.find(name) : m_sets.end();
     if (it == m_sets.end()) return false;
     m_currentSet = it->second.get();
+    UpdateToolboxFlag();
     return true;
 }
 
@@ -292,12 +293,33 @@ bool CQelFrameBarManager::SelectToolbarSet(const WCHAR* name)
 {
     const auto it = name ? m_sets.find(name) : m_sets.end();
     if (it == m_sets.end() || it->second.get() == m_currentSet) return false;
+    SetPressedItem(nullptr);
+    SetPreviousPressedItem(nullptr);
     CancelTracking();
-    if (m_currentSet) DestroyAllBars();
+    if (CQelWorkspace* workspace = GetWorkspace()) workspace->CloseAll(GetWindow());
+    // The arrangement of the set left is kept under its name; the set taken
+    // comes back as it was left (its own layout when none was stored).
+    if (m_currentSet) {
+        (void)SaveDockLayout();
+        DestroyAllBars();
+    }
     m_currentSet = it->second.get();
-    BuildDefaultDockLayout(m_currentSet->barTable);
+    (void)LoadDockLayout();
     RequestLayout();
     return true;
+}
+
+void CQelFrameBarManager::UpdateToolboxFlag()
+{
+    if (!m_currentSet || !m_currentSet->workspaceTable) return;
+    m_toolboxFlag = 0;
+    for (const QelBarDescriptor* row = m_currentSet->barTable; row && row->id != -1; ++row)
+        if (row->kind == QEL_BAR_TOOLBOX) {
+            m_toolboxFlag = (row->style & 0x80000000u) ? 1 : 0;
+            break;
+        }
+    // The command groups are read again for the flag.
+    m_workspaceHost.ClearGroupCache();
 }
 
 std::u16string CQelFrameBarManager::GetDefaultToolbarSet()
@@ -357,6 +379,7 @@ bool CQelFrameBarManager::SetDefaultToolbarSet(const WCHAR* name)
         written = registry.WriteStringValue(nullptr, u"DefaultToolbarSet", name) != FALSE;
     }
     m_defaultSetName = name;
+    UpdateToolboxFlag();
     return written;
 }
 
@@ -618,19 +641,25 @@ bool CQelFrameBarManager::SerializeDockLayout(CQelBarArchive& archive)
 {
     if (!archive.stream) return false;
     archive.context = this;
+    // The bars, the four sites, the floating bars, the floating pane
+    // windows and the workspace host's own state, in this order.
     if (archive.storing) {
         if (!m_bars.Serialize(archive)) return false;
         for (const int side : {0, 1, 2, 3})
             if (!GetDockSite(side)->Serialize(archive)) return false;
-        return SerializeFloatingBars(archive) && m_workspaceHost.SerializeState(archive) &&
-               SerializeFloatingPanes(archive);
+        return SerializeFloatingBars(archive) && SerializeFloatingPanes(archive) &&
+               m_workspaceHost.SerializeState(archive);
     }
     DestroyAllBars();
     bool loaded = m_bars.Serialize(archive);
     for (const int side : {0, 1, 2, 3})
         loaded = loaded && GetDockSite(side)->Serialize(archive);
-    loaded = loaded && SerializeFloatingBars(archive) && m_workspaceHost.SerializeState(archive) &&
-             SerializeFloatingPanes(archive);
+    loaded = loaded && SerializeFloatingBars(archive) && SerializeFloatingPanes(archive);
+    // The host's state closes the record: a damaged one leaves the host as
+    // it was and the bars as read.
+    if (loaded) (void)m_workspaceHost.SerializeState(archive);
+    // The docked panes that show go back into their sides' containers.
+    if (loaded && !m_paneContainers.empty()) loaded = ReinsertDockedPanes();
     if (!loaded) {
         // A damaged layout: the set's own layout instead.
         DestroyAllBars();

@@ -34,6 +34,7 @@ class CHDrawCtx;
 class CQelToolBar;
 class CQelContextMenuSet;
 class CQelRecentUseLists;
+class CQelRecentUseProvider;
 class CQelWorkspace;
 struct QelToolbarSetRemap;
 struct QelToolbarStyleEntry;
@@ -156,8 +157,11 @@ public:
                             int value2);
     int CountUsableToolbarSets() const;
     bool SetCurrentToolbarSet(const WCHAR* name);
-    // Makes the set current and builds its default layout; false when there
-    // is no such set or it is current already.
+    // Switches to the set: the open pop-ups close, the layout of the set
+    // left is saved and its bars go, the new set's stored layout is loaded
+    // (its own layout when none was stored); false when there is no such set
+    // or it is current already. Setting a current or default set (below)
+    // updates the toolbox flag.
     bool SelectToolbarSet(const WCHAR* name);
     const QelToolbarSetRecord* GetCurrentToolbarSet() const { return m_currentSet; }
     // The user's default set, looked up once and never written here: the
@@ -345,8 +349,8 @@ public:
     void SyncFloatingWithFrameEnabled();
 
     // Stores the current set's layout, takes the bars down and loads the
-    // stored layout again.
-    bool ReloadDockLayout();
+    // layout stored under the name (the current set's when none is given).
+    bool ReloadDockLayout(const WCHAR* name = nullptr);
     // A bar shown for a while (style 0x400, mode 2, outside the default
     // layout) leaves its row.
     bool HideTransientBar(int id);
@@ -380,11 +384,15 @@ public:
     CQelToolBar* GetPreviousPressedItem() const { return m_previousPressed; }
     void SetLayoutSuspended(bool on) { m_layoutSuspended = on; }
     bool IsLayoutSuspended() const { return m_layoutSuspended; }
+    // 1 when the current set's first toolbox row has style bit 31; left as
+    // it is for a set without workspace table.
     int GetToolboxFlag() const { return m_toolboxFlag; }
     void SetToolboxFlag(int value) { m_toolboxFlag = value; }
     // The galleries' recently used entries (made on the first request,
     // kept under the frame's settings key).
     CQelRecentUseLists& GetRecentUseLists();
+    // The galleries' provider over those lists (made with them).
+    IQelGroupPickerProvider* GetGroupPickerProvider() override;
     bool HasMenuBar();
     // The holder the toolbox bar stands in (made with the bar for the
     // workspace's orientation); null without a toolbox bar.
@@ -413,12 +421,14 @@ public:
     // layout is never overwritten unread. A record that is missing, too
     // large, unreadable or damaged makes the load build the current set's
     // default layout (false then).
+    // A load under a name (in place of the current set's) leaves the present
+    // layout when nothing was stored under it, and answers true.
     bool SaveDockLayout();
-    bool LoadDockLayout();
+    bool LoadDockLayout(const WCHAR* name = nullptr);
     // Takes every bar down and deletes it (the sites' rows, the floating
     // bar windows); the pane windows stay.
     void ResetDockLayout();
-    std::u16string GetDockLayoutKey() const;
+    std::u16string GetDockLayoutKey(const WCHAR* name = nullptr) const;
     static constexpr DWORD kLayoutPieceSize = 16300;
     static constexpr DWORD kMaxLayoutSize = 4u << 20;
     static constexpr int kMaxStoredFloatingBars = 256;
@@ -539,7 +549,18 @@ private:
     };
     void AttachTaskPane(CQelToolBar* bar);
     void DestroyFloatingPaneWindows();
+    // The floating pane windows' part of the layout record: the windows of
+    // task pages and those of docking panes (their side, shown state, mode,
+    // window place and panes by id).
     bool SerializeFloatingPanes(CQelBarArchive& archive);
+    bool WritePaneFrame(CQelBufStream& stream, CQelPaneFrameWnd& frame);
+    bool ReadPaneFrame(CQelBufStream& stream);
+    CQelPaneFrameWnd* FindFloatingPaneFrameOf(const IQelDockingPane* pane) const;
+    // Every pane window's panes back into their sides; the windows go.
+    void ReturnFloatingPanesToSites();
+    // After a load: each docked pane that shows is put into its side's
+    // container again; false for a docked pane outside the pane ids.
+    bool ReinsertDockedPanes();
     CQelFloatingBarWnd* CreateFloatingWindow(CQelToolBar* bar, POINT screen, bool useSavedRect);
     void DestroyFloatingBarWindows();
     // The site whose drop area holds the screen point; null when none.
@@ -552,6 +573,7 @@ private:
     bool m_loadTried = false;
     // The current set's command table to the workspace host.
     void HandWorkspaceTable();
+    void UpdateToolboxFlag();
     // The pane windows and the sides' containers; the floating windows the
     // activation and the enabled state hid.
     std::map<int, std::unique_ptr<CQelPaneContainer>> m_paneContainers;
@@ -563,6 +585,7 @@ private:
     int m_toolboxFlag = 0;
     int m_barsMode = 0;
     std::unique_ptr<CQelRecentUseLists> m_recentUse;
+    std::unique_ptr<CQelRecentUseProvider> m_groupProvider;
     std::unique_ptr<CQelToolboxHolder> m_toolboxHolder;
 
     IQelBarManagerFrame* m_frame;

@@ -4,6 +4,7 @@
 #include "foundation/stream/qelbufstream.h"
 #include "frame/bars/toolbar.h"
 #include "frame/core/dragloop.h"
+#include "frame/core/frameutils.h"
 #include "frame/manager/bars/bardrag.h"
 #include "frame/manager/bars/barmanager.h"
 #include "platform/registry/registry.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace QelBarFloatImpl {
@@ -33,9 +35,9 @@ bool Contains(const RECT& outer, const RECT& inner)
            inner.bottom <= outer.bottom;
 }
 
-// Moves the rectangle inside the bounds (its top-left corner first when it
-// is larger).
-RECT ConstrainRectToBounds(RECT r, const RECT& bounds)
+// Moves a rectangle larger than the bounds so that its top-left corner lies
+// inside them (the window's caption stays reachable).
+RECT PinTopLeftInside(RECT r, const RECT& bounds)
 {
     const LONG w = r.right - r.left;
     const LONG h = r.bottom - r.top;
@@ -149,8 +151,10 @@ void CQelFrameBarManager::PlaceFloatingWindow(CQelFloatingBarWnd* window)
     }
     // Off every monitor: onto the first one.
     const RECT monitor = QelMonitorAreaFromPoint(int(r.left), int(r.top));
-    if (!QelBarFloatImpl::Contains(monitor, r))
-        r = QelBarFloatImpl::ConstrainRectToBounds(r, QelMonitorAreaFromPoint(0, 0));
+    if (!QelBarFloatImpl::Contains(monitor, r)) {
+        const RECT first = QelMonitorAreaFromPoint(0, 0);
+        if (!ConstrainRectToBounds(first, r)) r = QelBarFloatImpl::PinTopLeftInside(r, first);
+    }
     if (r.left != original.left || r.top != original.top) {
         QelSetWindowScreenRect(handle, r);
         if (window->GetBar()) window->GetBar()->SetFloatRect(r);
@@ -541,12 +545,14 @@ bool CQelFrameBarManager::SerializeFloatingBars(CQelBarArchive& archive)
 // ---------------------------------------------------------------------------
 // The layout in the settings store
 
-std::u16string CQelFrameBarManager::GetDockLayoutKey() const
+std::u16string CQelFrameBarManager::GetDockLayoutKey(const WCHAR* key) const
 {
     const std::u16string root = m_frame ? m_frame->GetRegistryName() : std::u16string();
-    if (root.empty() || !m_currentSet || m_currentSet->name.empty()) return {};
+    // The key given names the layout in place of the current set.
+    const std::u16string name = key && *key ? std::u16string(key) : m_currentSet ? m_currentSet->name : u"";
+    if (root.empty() || name.empty()) return {};
     // Every orientation of the workspace keeps its own arrangement.
-    return root + u"\\" + m_currentSet->name + u"\\" + m_workspace.GetOrientationName();
+    return root + u"\\" + name + u"\\" + m_workspace.GetOrientationName();
 }
 
 std::u16string CQelFrameBarManager::XWorkspaceOwner::GetWorkspaceRegistryName()
@@ -570,8 +576,10 @@ bool CQelFrameBarManager::SaveDockLayout()
     if (key.empty()) return false;
     // A settings file that could not be read whole is left as it is.
     if (QelRegistryGetFileState(HKEY_CURRENT_USER) != QelSettingsFileState::Good) return false;
-    CQelMemoryIO io(std::malloc(1), 0);
-    std::vector<BYTE> record;
+    // An empty stream opened for writing; its block is taken out whole once
+    // the record is written.
+    CQelMemoryIO io(nullptr, 0);
+    ResetMemoryStreamForWrite(io);
     {
         CQelBufStream stream(&io, 10240);
         CQelBarArchive archive;
@@ -579,9 +587,11 @@ bool CQelFrameBarManager::SaveDockLayout()
         archive.storing = true;
         if (!SerializeDockLayout(archive)) return false;
     }
-    const LONG size = io.GetSize();
-    if (size < 0 || DWORD(size) > kMaxLayoutSize) return false;
-    record.assign(io.GetData(), io.GetData() + size);
+    LONG size = 0;
+    const std::unique_ptr<void, void (*)(void*)> block(DetachMemoryStreamBuffer(io, &size), std::free);
+    if (!block || size < 0 || DWORD(size) > kMaxLayoutSize) return false;
+    const BYTE* bytes = static_cast<const BYTE*>(block.get());
+    const std::vector<BYTE> record(bytes, bytes + size);
     CQelRegistryTransaction transaction;
     CQelRegistry registry(key.c_str(), HKEY_CURRENT_USER);
     if (!registry.WriteDwordValue(nullptr, u"InfoSize", DWORD(record.size()))) return false;
@@ -597,20 +607,23 @@ bool CQelFrameBarManager::SaveDockLayout()
     return transaction.Commit() != FALSE;
 }
 
-bool CQelFrameBarManager::LoadDockLayout()
+bool CQelFrameBarManager::LoadDockLayout(const WCHAR* name)
 {
     m_loadTried = true;
     // The menu bar's companion window goes with the bars it shows.
     m_workspaceHost.RuzuFloatingWindow(false);
     // The stored orientation names the layout's key.
     m_workspace.GetOrientation();
-    const std::u16string key = GetDockLayoutKey();
+    const bool named = name && *name;
+    const std::u16string key = GetDockLayoutKey(name);
     std::vector<BYTE> record;
     bool read = !key.empty();
     if (read) {
         CQelRegistry registry(key.c_str(), HKEY_CURRENT_USER);
         DWORD size = 0;
         read = registry.GetDwordValue(nullptr, u"InfoSize", &size) && size <= kMaxLayoutSize;
+        // A named layout that was never stored leaves the present one.
+        if (!read && named) return true;
         if (read) record.resize(size);
         DWORD offset = 0;
         for (int index = 0; read && (offset < size || index == 0); ++index) {
@@ -650,7 +663,9 @@ bool CQelFrameBarManager::LoadDockLayout()
     for (auto& [side, site] : m_sites)
         site->InvalidateSize();
     RequestLayout();
-    return false;
+    // A named layout answers whether it was found; the set's own layout
+    // stands in for a damaged one.
+    return named;
 }
 
 void CQelFrameBarManager::HandWorkspaceTable()

@@ -266,11 +266,11 @@ void CQelFrameBarManager::UpdateAllWindows()
         }
 }
 
-bool CQelFrameBarManager::ReloadDockLayout()
+bool CQelFrameBarManager::ReloadDockLayout(const WCHAR* name)
 {
     const bool saved = !m_currentSet || SaveDockLayout();
     DestroyAllBars();
-    const bool loaded = LoadDockLayout();
+    const bool loaded = LoadDockLayout(name);
     RequestLayout();
     return saved && loaded;
 }
@@ -303,6 +303,12 @@ CQelRecentUseLists& CQelFrameBarManager::GetRecentUseLists()
         m_recentUse =
             std::make_unique<CQelRecentUseLists>(m_frame ? m_frame->GetRegistryName() : std::u16string());
     return *m_recentUse;
+}
+
+IQelGroupPickerProvider* CQelFrameBarManager::GetGroupPickerProvider()
+{
+    if (!m_groupProvider) m_groupProvider = std::make_unique<CQelRecentUseProvider>(GetRecentUseLists());
+    return m_groupProvider.get();
 }
 
 // ---------------------------------------------------------------------------

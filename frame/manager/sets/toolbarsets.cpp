@@ -147,7 +147,6 @@ bool CQelToolbarSetStore::ApplySet(CQelFrameBarManager& manager, const QelToolba
 {
     const std::u16string name = GetSetName(item);
     if (name.empty() || !manager.SelectToolbarSet(name.c_str())) return false;
-    manager.LoadDockLayout();
     // The chosen set is the one the next start shows.
     manager.SetDefaultToolbarSet(name.c_str());
     return true;

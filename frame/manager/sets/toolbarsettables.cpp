@@ -1,5 +1,6 @@
 #include "frame/manager/sets/toolbarsettables.h"
 
+#include "frame/core/frameutils.h"
 #include "frame/menus/contextmenus.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/langtable.h"
@@ -12,20 +13,6 @@ bool HoldsKoreanOnlyBar(const QelBarDescriptor* table)
     for (const QelBarDescriptor* row = table; row && row->id != -1; ++row)
         if (row->id == kQelKoreanOnlyBarId && (row->style & 0x80000000u)) return true;
     return false;
-}
-
-bool EqualsNoCaseAscii(const std::u16string& a, const WCHAR* b)
-{
-    size_t i = 0;
-    for (; i < a.size(); ++i) {
-        char16_t x = a[i];
-        char16_t y = b[i];
-        if (y == 0) return false;
-        if (x >= u'A' && x <= u'Z') x = char16_t(x - u'A' + u'a');
-        if (y >= u'A' && y <= u'Z') y = char16_t(y - u'A' + u'a');
-        if (x != y) return false;
-    }
-    return b[i] == 0;
 }
 
 } // namespace QelToolbarSetTablesImpl
@@ -86,7 +73,7 @@ int QelToolbarStyleOf(const QelToolbarStyleEntry* table, size_t count, const std
     for (size_t i = 0; table && i < count; ++i) {
         const QelToolbarStyleEntry& entry = table[i];
         // An entry without a name belongs to no set.
-        if (!entry.setName || !EqualsNoCaseAscii(defaultSet, entry.setName)) continue;
+        if (!entry.setName || CompareNoCaseAscii(defaultSet.c_str(), entry.setName) != 0) continue;
         if (entry.styleId >= 23456 && entry.styleId <= 23462) return kStyles[entry.styleId - 23456];
     }
     return fallbackOption ? 1 : 0;

@@ -56,6 +56,12 @@ void CQelPaneFrameWnd::RuzuWindow(int command)
     ShowWindow(m_window, command == SW_HIDE ? SW_HIDE : SW_SHOW);
 }
 
+void CQelPaneFrameWnd::Close()
+{
+    if (m_window) ShowWindow(m_window, SW_HIDE);
+    m_closed = true;
+}
+
 bool CQelPaneFrameWnd::IsVisible() const
 {
     return m_window && IsWindowVisible(m_window);
@@ -122,8 +128,7 @@ LRESULT CQelPaneFrameWnd::WindowProc(HWND window, UINT message, WPARAM wParam, L
         return 0;
     case WM_CLOSE:
         // The panes stay; the window only hides.
-        ShowWindow(window, SW_HIDE);
-        m_closed = true;
+        Close();
         return 0;
     case kFollowMouseMessage:
         FollowMouse();

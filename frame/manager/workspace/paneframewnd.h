@@ -34,6 +34,8 @@ public:
     bool IsVisible() const;
     // Closed by the user: hidden, its panes kept.
     bool IsClosed() const { return m_closed; }
+    // Hides the window as the user's close does.
+    void Close();
     // Docked again: the window goes once it holds no pane.
     bool IsDocked() const { return m_docked; }
     void SetDocked(bool docked) { m_docked = docked; }

@@ -40,6 +40,9 @@ void CQelPaneManager::CollectPaneMenuItems(std::vector<std::unique_ptr<CQelFrame
         std::unique_ptr<CQelFrameCtrlItem> item = info ? CreateFrameCtrlItem(*info) : nullptr;
         if (!item) continue;
         item->SetText(caption.c_str());
+        // Marked as a menu text with an asterisk is (its picture shows), and
+        // checked while the pane shows.
+        item->SetRuzuMenuImage(true);
         item->SetChecked(pane->IsPaneShown(), false);
         list.push_back(std::move(item));
     }

@@ -322,10 +322,24 @@ int CQelGtkToolkit::ShowPrintSheetDialog(HWND owner, const std::u16string& pageT
         g_signal_connect(dialog, "notify::selected-printer", G_CALLBACK(printSheetLimitCopies), &widgets);
     }
 
+    if (hooks.help) {
+        // At the far end of the buttons, apart from Print and Cancel; no
+        // mnemonic, as Alt+H chooses handouts on the program's page.
+        GtkWidget* help = gtk_dialog_add_button(GTK_DIALOG(dialog), "Help", GTK_RESPONSE_HELP);
+        if (GtkWidget* box = gtk_widget_get_parent(help); box && GTK_IS_BUTTON_BOX(box))
+            gtk_button_box_set_child_secondary(GTK_BUTTON_BOX(box), help, TRUE);
+    }
+
     QelAttachDialog(dialog, owner);
     QelPresentDialog(dialog);
     int answer = IDCANCEL;
-    while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+    for (;;) {
+        const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+        if (response == GTK_RESPONSE_HELP && hooks.help) {
+            hooks.help();
+            continue;
+        }
+        if (response != GTK_RESPONSE_OK) break;
         QelPrintSheetFields chosen = fields;
         printSheetRead(widgets, chosen);
         GtkPrintSettings* picked = gtk_print_unix_dialog_get_settings(print);

@@ -234,10 +234,14 @@ TEST(DockLayoutStore, TheArrangementComesBackAtTheNextStart)
     RECT floated{};
     {
         Frame frame;
-        auto manager = MakeManager(frame);
-        // Nothing is written before a load was tried.
+        auto manager = std::make_unique<CQelFrameBarManager>(&frame);
+        manager->RegisterToolbarSet(u"Set", kTable, nullptr, 0);
+        // A set made current without a switch: nothing is written before a
+        // load was tried.
+        ASSERT_TRUE(manager->SetCurrentToolbarSet(u"Set"));
         EXPECT_FALSE(manager->SaveDockLayout());
         EXPECT_FALSE(manager->LoadDockLayout()); // nothing stored: the set's layout
+        manager->RecalcLayout(RECT{0, 0, 800, 600});
         ASSERT_TRUE(manager->FloatBar(manager->GetOrCreateBar(100), POINT{250, 180}, false));
         floated = ScreenRect(manager->FindFloatingBarWnd(manager->GetOrCreateBar(100)));
         ASSERT_TRUE(manager->SaveDockLayout());
@@ -510,10 +514,11 @@ TEST(DockLayoutStore, TooManyFloatingPanesMakeADamagedRecord)
         good.resize(size);
         ASSERT_TRUE(registry.GetBinaryValue(nullptr, u"DockInfo0", good.data(), &size));
     }
-    // The floating panes' count ends the record.
+    // The floating panes' count comes just before the workspace host's
+    // part, which ends the record (here the count of no command groups).
     std::vector<BYTE> bad = good;
     const int32_t many = CQelFrameBarManager::kMaxStoredFloatingPanes + 1;
-    std::memcpy(bad.data() + bad.size() - 4, &many, 4);
+    std::memcpy(bad.data() + bad.size() - 8, &many, 4);
     {
         CQelRegistry registry(kKey, HKEY_CURRENT_USER);
         ASSERT_TRUE(registry.WriteBinaryValue(nullptr, u"DockInfo0", bad.data(), DWORD(bad.size())));

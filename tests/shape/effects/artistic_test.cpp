@@ -136,6 +136,29 @@ TEST(ArtisticEffects, Recipes)
               (std::vector<uint32_t>{0xFF786450u, 0x40786450u}));
 }
 
+TEST(ArtisticEffects, TexturizersCompareTheirNumbersAndKeepAPictureTheyCannotTile)
+{
+    // Every texturizer draws the one canvas picture, loaded for each effect
+    // made: texturizers of equal numbers are equal whatever texture object
+    // they hold, and differ by their numbers alone.
+    const std::vector<uint32_t> checks(9, 0xFF808080u);
+    const Texturizer one(34, 0.5f, ArtisticTestPicture(3, 3, checks));
+    EXPECT_TRUE(one.Equals(Texturizer(34, 0.5f, ArtisticTestPicture(3, 3, checks))));
+    EXPECT_TRUE(one.Equals(Texturizer(34, 0.5f)));
+    EXPECT_FALSE(one.Equals(Texturizer(35, 0.5f, ArtisticTestPicture(3, 3, checks))));
+    EXPECT_FALSE(one.Equals(Texturizer(34, 0.25f, ArtisticTestPicture(3, 3, checks))));
+    // A one-pixel texture scaled by 0.6 leaves no pixel to repeat: the
+    // picture stays as it is, its half transparent row too, at any
+    // transparency.
+    const std::vector<uint32_t> words = ArtisticTestWords();
+    Texturizer bare(0, 0.5f);
+    const std::vector<uint32_t> unchanged = ArtisticApply(bare, 9, 7, words);
+    for (float transparency : {0.0f, 0.5f}) {
+        Texturizer tiny(0, transparency, ArtisticTestPicture(1, 1, {0xFFFFFFFFu}));
+        EXPECT_EQ(ArtisticApply(tiny, 9, 7, words), unchanged) << transparency;
+    }
+}
+
 TEST(ArtisticEffects, EveryEffectOnSmallPictures)
 {
     const std::vector<uint32_t> words = ArtisticTestWords();
