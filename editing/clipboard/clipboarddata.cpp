@@ -154,6 +154,8 @@ SharePtr<CZorSlideMaster> CopyMasterForPaste(CZorSlideMaster& master,
     for (const auto& target : targets.GetItems())
         if (target.Get()) list.push_back(target.Get());
     copy->SetName(MakeUniquePageName(list, *copy));
+    // A pasted master is kept by the document even while no slide uses it.
+    copy->preserve = 1;
     copy->LoadPendingLayouts();
     return SharePtr<CZorSlideMaster>::Adopt(std::move(copy));
 }

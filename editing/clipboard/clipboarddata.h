@@ -238,6 +238,6 @@ CQelStringW ZorClipboardFormatName(int kind);
 
 // A full copy of the master with all its layouts, loaded, named apart from
 // the masters of the list (a same-named master equal in content keeps the
-// name; otherwise "1_name", "2_name" ...).
+// name; otherwise "1_name", "2_name" ...) and marked to be preserved.
 Qel::Memory::SharePtr<CZorSlideMaster>
 CopyMasterForPaste(CZorSlideMaster& master, Qel::Memory::SharePtrList<CZorSlideMaster>& targets);

@@ -262,6 +262,25 @@ void ShapeDataFreezeFormatting(CZorBaseSlide& page, const Qel::Shape::Forms& for
             shape->ApplyThemeFormatting(theme.Get(), colorMap);
 }
 
+// The copies belong to the page they land on: their texts take the page's
+// kind and its master's faces, the texts of shapes that are no placeholders
+// take its text styles (placeholders take theirs from the placeholder
+// chain), and every text its line-breaking rules.
+void ShapeDataFitToPage(CZorBaseSlide& page, const Qel::Shape::Forms& forms)
+{
+    const GUID master = page.GetMasterId();
+    const int pageType = page.GetPageType();
+    const SharePtr<KinsokuHolder> kinsoku = page.GetKinsoku();
+    for (const Qel::Shape::Forms::FormPtr& form : forms) {
+        IZorShape* shape = form.Get() ? AsZorShape(form.Get()) : nullptr;
+        if (!shape) continue;
+        shape->SetTextStyleContext(master, pageType);
+        if (!AsPlaceholder(form.Get()))
+            AttachTextSite(*form, page.GetTextStyle(kTextStyleDefault), page.GetTextStyle(kTextStyleOther));
+        if (!kinsoku.IsEmpty()) shape->SetTextOwner(kinsoku);
+    }
+}
+
 } // namespace
 
 void CZorClipboardShapeData::RegisterShapePasteOptions(IZorMarker*, const SharePtr<Qel::Shape::Form>& first,
@@ -304,7 +323,8 @@ bool CZorClipboardShapeData::CaptureTableCells(IZorMarker* marker)
 
 int CZorClipboardShapeData::PasteTableCells(IZorMarker* marker)
 {
-    Qel::Shape::Table::Table* target = ShapeDataSelectedCells(marker);
+    Qel::Shape::Form* targetForm = nullptr;
+    Qel::Shape::Table::Table* target = ShapeDataSelectedCells(marker, &targetForm);
     if (!target) return -1;
     const Qel::Shape::Table::CellSelection range = target->GetCellSelection();
     if (range.LastRow() >= target->GetRowCount() || range.LastColumn() >= target->GetColumnCount()) {
@@ -322,20 +342,11 @@ int CZorClipboardShapeData::PasteTableCells(IZorMarker* marker)
     BeginShapeEdit(edit, marker, 0);
     if (CZorUndoRecorder* recorder = marker->GetUndoRecorder()) recorder->RecordTable(267, 267);
     Qel::Shape::Table::PasteTableIntoRange(*source, *target, range);
-    // The pasted cells' texts take the styles of the target's page kind.
-    if (CZorBaseSlide* page = ShapeDataCurrentPage(marker)) {
-        const Qel::Shape::Table::CellSelection& pastedRange = target->GetCellSelection();
-        for (uint32_t row = pastedRange.FirstRow();
-             row <= pastedRange.LastRow() && row < target->GetRowCount(); ++row)
-            for (uint32_t column = pastedRange.FirstColumn();
-                 column <= pastedRange.LastColumn() && column < target->GetColumnCount(); ++column) {
-                Qel::Shape::Table::Cell* cell = target->GetCell(row, column).Get();
-                SharePtr<Qel::Shape::Contents> contents;
-                if (cell) cell->GetContents(contents);
-                if (auto* text = dynamic_cast<CZorTextObject*>(contents.Get()))
-                    text->SetKind(page->GetPageType());
-            }
-    }
+    // The pasted cells' texts are the target page's: its kind (the styles
+    // they draw with) and its master's faces.
+    if (CZorBaseSlide* page = ShapeDataCurrentPage(marker))
+        if (IZorShape* shape = targetForm ? AsZorShape(targetForm) : nullptr)
+            shape->SetTextStyleContext(page->GetMasterId(), page->GetPageType());
     RegisterPasteOptions(marker);
     EndShapeEdit(edit);
     marker->SetModified(1);
@@ -356,8 +367,11 @@ bool CZorClipboardShapeData::CaptureShapes(IZorMarker* marker)
         if (copy)
             forms.Append(Qel::Shape::IdPolicy::Keep, Qel::Shape::Forms::FormPtr::Adopt(std::move(copy)));
     }
-    // The copies' objects belong to the payload's document from now on.
+    // The copies' objects belong to the payload's document from now on, and
+    // their texts take the content page's text styles.
     RelinkOleObjects(GetDocument(), forms);
+    content->AttachTextSites(content->GetTextStyle(kTextStyleDefault),
+                             content->GetTextStyle(kTextStyleOther));
     return forms.GetCount() > 0;
 }
 
@@ -402,6 +416,7 @@ int CZorClipboardShapeData::Paste(IZorMarker* marker)
         CopyFlattenedText(content, pasted);
         ShapeDataFreezeFormatting(*content, pasted);
     }
+    ShapeDataFitToPage(*page, pasted);
     RelinkOleObjects(marker, pasted);
     const int themesDiffer = ShapeDataThemesDiffer(content->GetTheme().Get(), page->GetTheme().Get());
     if (placeholder) {

@@ -309,6 +309,9 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
             }
             cell->SetContents(std::move(copy));
         }
+        // The cells' texts are the page's: its kind and its master's faces.
+        if (IZorShape* shape = selected ? AsZorShape(selected) : nullptr)
+            shape->SetTextStyleContext(page->GetMasterId(), page->GetPageType());
     } else if (selected && editor->BeginEdit(*selected)) {
         // One record of the form's text covers the text object it may get
         // first and the inserted text.

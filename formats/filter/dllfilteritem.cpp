@@ -12,6 +12,7 @@
 #include "formats/ooxml/drivers/themeimport.h"
 #include "formats/strings.h"
 #include "ooxml/filesource.h"
+#include "platform/base/baselibrary.h"
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
 #include "platform/base/tempfile.h"
@@ -100,6 +101,14 @@ bool PrepareDocumentForLibraryImport(IZorMarker* marker)
     if (!slide) return false;
     presentation->AddSlide(Qel::Memory::SharePtr<CZorSlidePage>::Adopt(std::move(slide)));
     return true;
+}
+
+// A conversion may have used much memory: what the heap keeps free goes back
+// to the system.
+int TrimAfterConversion(int result)
+{
+    SetProcessWorkingSetSize(GetCurrentProcess(), SIZE_T(-1), SIZE_T(-1));
+    return result;
 }
 
 } // namespace ZorDllFilterImpl
@@ -247,7 +256,7 @@ int CZorDllFilterItem::ImportEx(IZorMarker* marker, CZorFileSource& source, WCHA
         const int result = import ? import(marker, path, info.name, options) : 0;
         ShowConversionProgress(marker, 100, 0);
         ReleaseFilterProc(reinterpret_cast<void*>(import));
-        return result;
+        return TrimAfterConversion(result);
     }
     auto import = reinterpret_cast<ZorFilterImportFn>(GetFilterProc("Import"));
     int result = 0;
@@ -267,7 +276,7 @@ int CZorDllFilterItem::ImportEx(IZorMarker* marker, CZorFileSource& source, WCHA
         }
     }
     ReleaseFilterProc(reinterpret_cast<void*>(import));
-    return result;
+    return TrimAfterConversion(result);
 }
 
 int CZorDllFilterItem::Export(IZorMarker* marker, const WCHAR* path, const WCHAR* options)
@@ -283,7 +292,7 @@ int CZorDllFilterItem::Export(IZorMarker* marker, const WCHAR* path, const WCHAR
         const int result = exportDirect ? exportDirect(marker, path, info.name, options, flag) : 0;
         ShowConversionProgress(marker, 100, 0);
         ReleaseFilterProc(reinterpret_cast<void*>(exportDirect));
-        return result;
+        return TrimAfterConversion(result);
     }
     auto exportFn = reinterpret_cast<ZorFilterExportFn>(GetFilterProc("Export"));
     int result = 0;
@@ -300,5 +309,5 @@ int CZorDllFilterItem::Export(IZorMarker* marker, const WCHAR* path, const WCHAR
         }
     }
     ReleaseFilterProc(reinterpret_cast<void*>(exportFn));
-    return result;
+    return TrimAfterConversion(result);
 }

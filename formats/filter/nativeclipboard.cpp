@@ -1,5 +1,6 @@
 #include "formats/filter/nativeclipboard.h"
 
+#include "document/pages/presentation.h"
 #include "formats/ooxml/drivers/exportdriver.h"
 #include "formats/ooxml/drivers/importdriver.h"
 #include "foundation/file/filenames.h"
@@ -121,8 +122,11 @@ bool ZorWriteNativeClipboard(CZorDocument* payload, int kind, std::vector<BYTE>&
 namespace ZorNativeClipboardImpl {
 
 // The presentation package in the storage's "Package" stream read into a new
-// document; null when there is no such stream or it holds no presentation.
-CZorDocumentPtr ImportPackageStream(IStorage* storage)
+// document; null when there is no such stream or it is no package. A package
+// whose presentation could not be read gives an empty presentation when
+// `keepUnread` is set (the paste of a clipboard copy then finds nothing to
+// paste), else null.
+CZorDocumentPtr ImportPackageStream(IStorage* storage, bool keepUnread)
 {
     TempPath package;
     if (!storage || !MakePath(u"tolv", package)) return CZorDocumentPtr(nullptr, nullptr);
@@ -150,9 +154,12 @@ CZorDocumentPtr ImportPackageStream(IStorage* storage)
     // later) and deletes it when it is done with it.
     const CQelStringW packagePath = package.path;
     package.path = CQelStringW();
-    if (!ImportPresentationPackage(packagePath.GetString(), made.get(), nullptr, true) ||
-        !made->GetPresentation())
+    if (!ImportPresentationPackage(packagePath.GetString(), made.get(), nullptr, true))
         return CZorDocumentPtr(nullptr, nullptr);
+    if (!made->GetPresentation()) {
+        if (!keepUnread) return CZorDocumentPtr(nullptr, nullptr);
+        made->SetPresentation(std::make_unique<PresentationModel>());
+    }
     return made;
 }
 
@@ -176,7 +183,7 @@ CZorDocumentPtr ZorReadNativeClipboard(const WCHAR* path, int& kind)
                        uint32_t(kindBytes[3]) << 24);
     }
     if (!IsCopyKind(read)) return CZorDocumentPtr(nullptr, nullptr);
-    CZorDocumentPtr made = ImportPackageStream(storage.object);
+    CZorDocumentPtr made = ImportPackageStream(storage.object, true);
     if (made) kind = read;
     return made;
 }
@@ -188,5 +195,5 @@ CZorDocumentPtr ZorReadEmbeddedPresentation(const WCHAR* path)
     Released<IStorage> storage;
     if (FAILED(StgOpenStorage(path, nullptr, kOpenMode, nullptr, 0, &storage.object)) || !storage.object)
         return CZorDocumentPtr(nullptr, nullptr);
-    return ImportPackageStream(storage.object);
+    return ImportPackageStream(storage.object, false);
 }

@@ -16,8 +16,10 @@
 
 // The clipboard package in the compound file at the path read back: its
 // kind, and its document in a new document (parts the import could not read
-// are left out). Null when the file is no clipboard package or its kind is
-// none the program copies.
+// are left out; a package whose presentation part cannot be read gives an
+// empty presentation, whose paste then pastes nothing). Null when the file is
+// no clipboard package, its package cannot be opened or its kind is none the
+// program copies.
 [[nodiscard]] CZorDocumentPtr ZorReadNativeClipboard(const WCHAR* path, int& kind);
 
 // The presentation package in the "Package" stream of the compound file at

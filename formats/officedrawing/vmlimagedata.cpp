@@ -8,8 +8,8 @@
 #include "platform/base/tempfile.h"
 
 #include <pugixml.hpp>
+#include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -92,28 +92,19 @@ std::u16string UnpackImageFile(const std::u16string& path)
     const std::u16string_view extension = VmlImageExtension(path);
     const bool emz = EqualsAsciiNoCase(extension, u".emz");
     if (!emz && !EqualsAsciiNoCase(extension, u".wmz")) return path;
-    gzFile in = gzopen(QelUtf16ToUtf8(path).c_str(), "rb");
-    if (!in) return {};
     int fd = -1;
     const std::string made = QelCreateTempFile("XHIm", emz ? "emf" : "wmf", &fd);
-    bool ok = !made.empty();
-    size_t total = 0;
-    char block[16384];
-    while (ok) {
-        const int n = gzread(in, block, sizeof block);
-        // Data that is not gzip would pass through unchanged: refused.
-        if (n < 0 || gzdirect(in)) ok = false;
-        if (!ok || n <= 0) break;
-        total += size_t(n);
-        ok = total <= kMaxUnpackedImageBytes && ::write(fd, block, size_t(n)) == n;
-    }
-    gzclose(in);
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
-    if (!ok || total == 0) {
-        if (!made.empty()) ::unlink(made.c_str());
+    if (made.empty()) return {};
+    const bool closed = ::close(fd) == 0;
+    const std::u16string target = QelUtf8ToUtf16(made);
+    struct stat info
+    {};
+    if (!closed || !GunzipFile(path, target, kMaxUnpackedImageBytes) || ::stat(made.c_str(), &info) != 0 ||
+        info.st_size == 0) {
+        ::unlink(made.c_str());
         return {};
     }
-    return QelUtf8ToUtf16(made);
+    return target;
 }
 
 std::u16string PackImageFile(const std::u16string& path, VmlPackedImages& packed)

@@ -76,7 +76,9 @@ void RenameFileKeepExtension(std::u16string& path, const std::u16string& name)
 {
     if (path.empty()) return;
     const size_t dot = path.rfind(u'.');
-    const size_t slash = path.rfind(u'\\');
+    // Either separator ends the folder: the paths here are the program's
+    // own, written with '/', and paths read from documents may use '\\'.
+    const size_t slash = path.find_last_of(u"/\\");
     if (dot == std::u16string::npos || dot == 0) return;
     if (slash != std::u16string::npos && dot < slash) return;
     const std::u16string folder =

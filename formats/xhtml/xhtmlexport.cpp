@@ -4,6 +4,7 @@
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
 #include "formats/html/export/htmlwriter.h"
+#include "formats/ooxml/base/convertfuncs.h"
 #include "formats/xhtml/vmlshapetypes.h"
 #include "formats/xhtml/xhtmlattributes.h"
 #include "platform/base/convert.h"
@@ -48,6 +49,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -586,7 +588,21 @@ void CXHTMLExport::WriteBrush(const CZorHtmlNode& fill, const Qel::Shape::Brush*
         const Qel::Shape::Render::ImageSourcePtr source =
             image ? image->GetImageSource() : Qel::Shape::Render::ImageSourcePtr();
         if (!source.Get()) return;
-        const std::string path = WritePictureFile(ExportPng(source->GetImage(source->GetSize())));
+        // The picture as the fill shows it: drawn with its effects
+        // (recolouring, brightness and contrast, transparency) at its own
+        // size.
+        Qel::Shape::Render::ImagePtr picture;
+        if (const Qel::Shape::Effects* effects = image->GetEffects()) {
+            const Qel::Shape::Render::ImageEffectList list = Qel::Shape::Render::BuildPictureRenderEffects(
+                effects, m_colors.get(), {}, Qel::Shape::kColorOutputAsIs);
+            if (!list.empty())
+                if (const Qel::Shape::Render::RenderDataPtr data =
+                        source->GetRenderData(list, source->GetSize());
+                    data.Get())
+                    picture = data->GetImage();
+        }
+        if (!picture.Get()) picture = source->GetImage(source->GetSize());
+        const std::string path = WritePictureFile(ExportPng(picture));
         (void)HtmlSetInt(fill, HtmlShadingKey::Kind, 2, PARAM_ULONG);
         (void)HtmlSetInt(fill, HtmlShadingKey::Opacity, 255, PARAM_ULONG);
         if (!path.empty()) (void)HtmlSetString(fill, HtmlShadingKey::Picture, QelUtf8ToUtf16(path));
@@ -634,9 +650,16 @@ void CXHTMLExport::WriteBrush(const CZorHtmlNode& fill, const Qel::Shape::Brush*
 std::string CXHTMLExport::WritePictureFile(const std::vector<unsigned char>& png)
 {
     if (m_folder.empty() || png.empty()) return {};
-    char name[32];
-    std::snprintf(name, sizeof name, "cif%.5d.png", m_pictureCounter++);
-    const std::string path = m_folder + "/" + name;
+    // The file is the export's own folder's "~X" name renamed to "cif" and
+    // the five-digit counter, with the extension png; the folder is private
+    // to this export, so the name is never one of the user's files.
+    WCHAR name[20];
+    if (FormatTo20(name, u"cif%.5d", m_pictureCounter++) < 0) return {};
+    std::u16string wide = QelUtf8ToUtf16(m_folder + "/~X.tmp");
+    RenameFileKeepExtension(wide, name);
+    wide = SetPngExtension(wide);
+    const std::string path = QelUtf16ToUtf8(wide);
+    if (path.size() >= PATH_MAX) return {};
     // A new file only: an existing name is never written through.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return {};

@@ -1004,6 +1004,8 @@ SharePtr<Form> CXHTMLImport::BuildPolygon(const CZorHtmlNode& element)
     own.presetType = 0;
     own.adjustHandles = SharePtr<Qel::Shape::AdjustList>();
     library->SetGeometry(own);
+    // Connectors attach to it at the middles of its frame's sides.
+    library->SetConnectionSites(MakeRectangleConnectionSites());
     XhtmlApplyOffsets(frame, position);
     SetPlacement(*shape, frame, XhtmlReadRotation(position));
     const Qel::Shape::Theme* theme = MarkerTheme(m_marker);

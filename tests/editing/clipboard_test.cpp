@@ -1,3 +1,4 @@
+#include "document/model/textservices.h"
 #include "document/pages/docpages.h"
 #include "document/pages/document.h"
 #include "document/pages/notesmaster.h"
@@ -305,6 +306,9 @@ TEST_F(ClipboardTest, MastersLayoutsTablesAndInksRoundTripIntoAnotherDeck)
     ASSERT_EQ(target.presentation->GetMasters().GetCount(), 2u);
     EXPECT_EQ(target.presentation->GetMasters().GetAt(1)->GetName(), CQelStringW(u"Harbour"));
     EXPECT_EQ(target.presentation->GetMasters().GetAt(1)->GetLayouts().GetCount(), 1u);
+    // The pasted master is marked to be kept (saved with preserve="1").
+    EXPECT_EQ(target.presentation->GetMasters().GetAt(1)->preserve, 1);
+    EXPECT_EQ(source.presentation->GetMasters().GetAt(0)->preserve, 0);
 
     // A layout, after the layout selected in the target.
     source.Show(ZorViewMasterList, kZorPagesSlideMasters, 1);
@@ -356,6 +360,57 @@ TEST_F(ClipboardTest, MastersLayoutsTablesAndInksRoundTripIntoAnotherDeck)
     EXPECT_EQ(target.Slide(0)->GetInk().GetCount(), 2);
     target.Show(ZorViewMaster, kZorPagesSlideMasters, 0);
     EXPECT_EQ(inks->Paste(target.marker.get()), 0);
+}
+
+// Pasted shapes belong to the page they land on: their text takes its page
+// kind (the text styles it draws with) and its master's faces, whatever page
+// or deck they were copied from.
+TEST_F(ClipboardTest, PastedShapesTextTakesThePageItLandsOn)
+{
+    ClipDeck source(1);
+    source.Show(ZorViewSlide, kZorPagesSlides, 0);
+    std::unique_ptr<CZorShape> box = CreateTextBox(nullptr);
+    box->SetContents(ClipText(u"Moved"));
+    box->SetTextStyleContext(source.Slide(0)->GetMasterId(), kPageSlide);
+    auto form = SharePtr<Qel::Shape::Form>::Adopt(std::move(box));
+    DocTest::Add(*source.Slide(0), form);
+    source.site.selected = {form.Get()};
+    std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(source.marker.get());
+    ASSERT_NE(payload, nullptr);
+
+    struct Case
+    {
+        const char* name;
+        int view;
+        int pagesKind;
+        int pageType;
+        int mode;
+    } cases[] = {
+        {"a slide of another deck", ZorViewSlide, kZorPagesSlides, kPageSlide, PASTE_USE_DESTINATION},
+        {"a notes page", ZorViewNotesPage, kZorPagesNotesSlides, kPageNotesSlide, PASTE_USE_DESTINATION},
+        {"a notes page, keeping the source look", ZorViewNotesPage, kZorPagesNotesSlides, kPageNotesSlide,
+         PASTE_KEEP_SOURCE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipDeck target(1);
+        target.Show(c.view, c.pagesKind, 0);
+        CZorBaseSlide* page = target.marker->GetCurrentPages()->GetCurrentPage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->GetPageType(), c.pageType);
+        payload->pasteMode = c.mode;
+        ASSERT_EQ(payload->Paste(target.marker.get()), 1);
+        const Qel::Shape::Forms& forms = page->GetContent().GetForms();
+        ASSERT_GE(forms.GetCount(), 1);
+        SharePtr<Qel::Shape::Contents> contents;
+        dynamic_cast<Qel::Shape::ContentsSite*>(forms.GetAt(forms.GetCount() - 1).Get())
+            ->GetContents(contents);
+        auto* pasted = dynamic_cast<CZorTextObject*>(contents.Get());
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_EQ(pasted->GetPlainText(), CQelStringW(u"Moved"));
+        EXPECT_EQ(pasted->GetKind(), c.pageType);
+        EXPECT_TRUE(pasted->GetFontReference() == MasterFaceKey(page->GetMasterId()));
+    }
 }
 
 TEST_F(ClipboardTest, PayloadKindFollowsTheViewThePageAndTheTextEditor)
@@ -506,8 +561,16 @@ TEST_F(ClipboardTest, TextGoesIntoTheSelectedShapeOrEveryCellOfARange)
     editor.inserted.clear();
     payload->pasteMode = PASTE_USE_DESTINATION;
     ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
-    for (uint32_t column = 0; column < 3; ++column)
+    for (uint32_t column = 0; column < 3; ++column) {
         EXPECT_EQ(TextOfContents(*cells->GetCell(0, column)), CQelStringW(u"Cells")) << column;
+        // The cell's text is the page's: its kind and its master's faces.
+        SharePtr<Qel::Shape::Contents> contents;
+        cells->GetCell(0, column)->GetContents(contents);
+        const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetKind(), kPageSlide);
+        EXPECT_TRUE(text->GetFontReference() == MasterFaceKey(deck.Slide(0)->GetMasterId())) << column;
+    }
     EXPECT_EQ(TextOfContents(*cells->GetCell(1, 0)), CQelStringW(u"(none)"));
     EXPECT_TRUE(editor.inserted.empty());
     EXPECT_EQ(static_cast<CZorClipboardTextData*>(payload.get())->OfferedOptions(), 0);
@@ -791,6 +854,15 @@ TEST_F(ClipboardTest, ARangeOfCellsIsCopiedAsATableAndPastedIntoTheSelectedCells
     EXPECT_EQ(TextOfContents(*into->GetCell(0, 1)), CQelStringW(u"B"));
     EXPECT_EQ(TextOfContents(*into->GetCell(1, 1)), CQelStringW(u"A"));
     EXPECT_EQ(TextOfContents(*into->GetCell(2, 2)), CQelStringW(u"(none)"));
+    // The pasted cells' texts are the target page's: its master's faces.
+    {
+        SharePtr<Qel::Shape::Contents> contents;
+        into->GetCell(0, 1)->GetContents(contents);
+        const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetKind(), kPageSlide);
+        EXPECT_TRUE(text->GetFontReference() == MasterFaceKey(target.Slide(0)->GetMasterId()));
+    }
     // One undo step gives the cells back as they were.
     CZorUndoManager& history = *target.marker->GetUndoManager();
     EXPECT_EQ(history.CountUndoGroups(), 1);

@@ -14,6 +14,8 @@
 #include "editing/undo/undomanager.h"
 #include "formats/filter/nativeclipboard.h"
 #include "platform/base/convert.h"
+#include "platform/storage/storage.h"
+#include "platform/win/stream.h"
 #include "shape/form/contents.h"
 #include "shape/form/forms.h"
 #include "shape/form/shapeengine.h"
@@ -24,6 +26,7 @@
 #include "shape/style/theme.h"
 #include "tests/document/documenttesthelpers.h"
 #include "tests/editing/undodeckfixture.h"
+#include "tests/support/fixturedecks.h"
 #include "text/layout/viewmode.h"
 #include "text/model/textobject.h"
 
@@ -526,6 +529,68 @@ TEST_F(ClipboardUndoTest, PlaceholdersPastedIntoAFreeLayoutSlotKeepFrameTextAndK
         EXPECT_EQ(differing, 0u);
         ASSERT_EQ(history().Undo(marker.get(), 1), 1);
     }
+}
+
+TEST_F(ClipboardUndoTest, AClipboardPackageWhosePresentationCannotBeReadStillComesBackAndPastesNothing)
+{
+    // A copy from another program whose package opens but whose presentation
+    // part is cut short: the package still gives a document, with no slides,
+    // and the paste of every kind leaves the deck as it was.
+    std::vector<OOXMLTest::Entry> entries = OOXMLTest::MinimalPresentation();
+    for (OOXMLTest::Entry& entry : entries)
+        if (entry.name == "ppt/presentation.xml") entry.data = entry.data.substr(0, entry.data.size() / 2);
+    const std::string zip = (folder / "cut.pptx").string();
+    ASSERT_TRUE(OOXMLTest::WriteZip(zip, entries));
+    const std::string package = OOXMLTest::ReadFile(zip);
+    ASSERT_FALSE(package.empty());
+    const std::u16string compound = QelUtf8ToUtf16((folder / "clipboard.bin").string());
+    auto writeCompound = [&](int kind) {
+        constexpr DWORD kMode = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
+        IStorage* storage = nullptr;
+        ASSERT_EQ(StgCreateDocfile(compound.c_str(), kMode, 0, &storage), S_OK);
+        const BYTE kindBytes[4] = {BYTE(kind), 0, 0, 0};
+        IStream* stream = nullptr;
+        ULONG done = 0;
+        ASSERT_EQ(storage->CreateStream(u"Target", kMode, 0, 0, &stream), S_OK);
+        EXPECT_EQ(stream->Write(kindBytes, 4, &done), S_OK);
+        stream->Release();
+        ASSERT_EQ(storage->CreateStream(u"Package", kMode, 0, 0, &stream), S_OK);
+        EXPECT_EQ(stream->Write(package.data(), ULONG(package.size()), &done), S_OK);
+        stream->Release();
+        EXPECT_EQ(storage->Commit(0), S_OK);
+        storage->Release();
+    };
+
+    const auto original = Save();
+    const UINT slides = presentation().GetSlides().GetCount();
+    const UINT masters = presentation().GetMasters().GetCount();
+    for (int kind : {kZorClipSlidePages, kZorClipSlideMasters, kZorClipSlideLayouts, kZorClipSlideShapes,
+                     kZorClipSlideMasterShapes, kZorClipSlideLayoutShapes, kZorClipNoteMasterShapes,
+                     kZorClipNoteSlideShapes, kZorClipHandoutMasterShapes, kZorClipText, kZorClipTableShapes,
+                     kZorClipSlideInks}) {
+        SCOPED_TRACE(kind);
+        writeCompound(kind);
+        int readKind = 0;
+        CZorDocumentPtr read = ZorReadNativeClipboard(compound.c_str(), readKind);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(readKind, kind);
+        ASSERT_NE(read->GetPresentation(), nullptr);
+        EXPECT_EQ(read->GetPresentation()->GetSlides().GetCount(), 0u);
+        std::unique_ptr<CZorClipboardData> payload = CreateClipboardDataOfKind(kind);
+        ASSERT_NE(payload, nullptr);
+        payload->SetDocument(std::move(read));
+        const bool pages = kind == kZorClipSlideMasters || kind == kZorClipSlideLayouts;
+        Show(pages ? ZorViewMasterList : ZorViewSlideList, pages ? kZorPagesSlideMasters : kZorPagesSlides,
+             0);
+        payload->Paste(marker.get());
+        EXPECT_EQ(presentation().GetSlides().GetCount(), slides);
+        EXPECT_EQ(presentation().GetMasters().GetCount(), masters);
+        EXPECT_EQ(Differences(Save(), original), std::vector<std::string>());
+    }
+
+    // A package that does not open gives nothing.
+    int kind = 0;
+    EXPECT_EQ(ZorReadNativeClipboard(QelUtf8ToUtf16(zip).c_str(), kind), nullptr);
 }
 
 } // namespace

@@ -561,6 +561,24 @@ TEST_F(HtmlPaste, PolygonsAndCurvesBecomeOutlinesInTheirFrames)
     EXPECT_NEAR(lines[0].second, 914400.0f / 2, 1.0f);
     EXPECT_EQ(lines[1].first, PathCommandType::LineTo);
     EXPECT_NEAR(lines[1].second, 914400.0f, 1.0f);
+    // Connectors attach to a drawn outline at the middles of its frame's
+    // sides: top, left, bottom, right.
+    Qel::Shape::Shape* drawn = AsLibraryShape(polygon.Get());
+    ASSERT_NE(drawn, nullptr);
+    const auto& sites = drawn->GetEffectiveGeometry().connectionSites;
+    ASSERT_FALSE(sites.IsEmpty());
+    ASSERT_EQ(sites->sites.size(), 4u);
+    const auto name = [](const Qel::Shape::Variable& v) {
+        return v.guide ? std::u16string(v.guide->name.GetString()) : std::u16string();
+    };
+    const char16_t* const expected[4][3] = {
+        {u"hc", u"t", u"3cd4"}, {u"l", u"vc", u"cd2"}, {u"hc", u"b", u"cd4"}, {u"r", u"vc", u""}};
+    for (size_t i = 0; i < 4; ++i) {
+        const Qel::Shape::ConnectionSite& site = *sites->sites[i];
+        EXPECT_EQ(name(site.position.x), expected[i][0]) << i;
+        EXPECT_EQ(name(site.position.y), expected[i][1]) << i;
+        EXPECT_EQ(name(site.angle), expected[i][2]) << i;
+    }
 
     const SharePtr<Form> bezier =
         import.BuildElement(*element(kHtmlFreeform, {{0, 0}, {10, 10}, {20, 10}, {30, 0}}, {1}));

@@ -315,7 +315,7 @@ size_t ReadTabStops(std::vector<HtmlTabStop>& stops, const CZorHtmlNode& node)
     return count;
 }
 
-int GunzipFile(const std::u16string& gzipPath, const std::u16string& outputPath)
+int GunzipFile(const std::u16string& gzipPath, const std::u16string& outputPath, size_t maxBytes)
 {
     if (gzipPath.empty() || outputPath.empty()) return 0;
     gzFile in = gzopen(CssDeclarationsImpl::PathBytes(gzipPath).c_str(), "rb");
@@ -327,11 +327,15 @@ int GunzipFile(const std::u16string& gzipPath, const std::u16string& outputPath)
     }
     char block[1024];
     bool ok = true;
+    size_t total = 0;
     for (;;) {
         const int n = gzread(in, block, sizeof block);
-        if (n < 0) ok = false;
-        if (n < 1) break;
-        if (std::fwrite(block, 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
+        // Bytes that are not gzip data would pass through unchanged.
+        if (n < 0 || gzdirect(in)) ok = false;
+        if (!ok || n < 1) break;
+        total += static_cast<size_t>(n);
+        if (total > maxBytes ||
+            std::fwrite(block, 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
             ok = false;
             break;
         }

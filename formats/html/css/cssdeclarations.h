@@ -64,5 +64,9 @@ size_t ReadTabStops(std::vector<HtmlTabStop>& stops, const CZorHtmlNode& node);
 
 // Copies between a gzip file and a plain file in blocks; 1 on success, 0 when
 // a file cannot be opened or the data cannot be read or written whole.
-int GunzipFile(const std::u16string& gzipPath, const std::u16string& outputPath);
+// Unpacking takes gzip data only (other bytes are not copied through) and
+// stops with 0 past maxBytes of unpacked data; the output is then
+// incomplete and the caller drops it.
+int GunzipFile(const std::u16string& gzipPath, const std::u16string& outputPath,
+               size_t maxBytes = size_t(64) << 20);
 int GzipFile(const std::u16string& gzipPath, const std::u16string& inputPath);

@@ -228,51 +228,59 @@ HtmlWalkResult HandleAnchor(CZorHtmlReader& reader, const pugi::xml_node& elemen
     using namespace HtmlTextHandlersImpl;
     if (!EnsureParagraph(reader, container)) return HtmlWalkResult::Skipped;
     const HtmlNodePosition paragraph = container;
-    if (element.attribute("style").empty()) {
-        const std::u16string name = HtmlAttributeText(element, "name");
-        if (!element.attribute("name").empty()) {
+    // A styled anchor of Word HTML marks a comment: its reference and date
+    // stand in the style.
+    if (!element.attribute("style").empty()) {
+        const std::u16string style = HtmlAttributeText(element, "style");
+        std::u16string reference;
+        std::u16string date;
+        if (style.find(u"mso-comment-reference:") != std::u16string::npos) {
+            const size_t colon = style.find(u':');
+            const size_t semicolon = style.find(u';');
+            if (colon != std::u16string::npos)
+                reference = TrimHtmlSpace(std::u16string_view(style).substr(
+                    colon + 1, semicolon == std::u16string::npos || semicolon < colon
+                                   ? std::u16string::npos
+                                   : semicolon - colon - 1));
+        }
+        const size_t dateAt = style.find(u"mso-comment-date:");
+        if (dateAt != std::u16string::npos)
+            date = TrimHtmlSpace(std::u16string_view(style).substr(dateAt + 17));
+        if (!reference.empty() && !date.empty()) {
             CZorHtmlNode start(kHtmlAnchorStart);
-            (void)HtmlSetInt(start, HtmlAnchorKey::Kind, 2);
-            (void)HtmlSetString(start, HtmlAnchorKey::Bookmark, name);
+            (void)HtmlSetInt(start, HtmlAnchorKey::Kind, 3);
+            (void)HtmlSetString(start, HtmlAnchorKey::CommentReference, reference);
+            (void)HtmlSetString(start, HtmlAnchorKey::CommentDate, date);
             reader.AppendAndPosition(start, paragraph);
             const HtmlWalkResult walk = reader.WalkChildren(element, container, -1);
             AppendAnchorEnd(reader, paragraph);
             return walk;
         }
-        if (element.attribute("href").empty()) return HtmlWalkResult::Done;
-        const std::u16string href = HtmlAttributeText(element, "href");
-        if (!StartsNoCase(href, u"HTTP://") && !StartsNoCase(href, u"www.") &&
-            !StartsNoCase(href, u"mailto:") && !StartsNoCase(href, u"file:///")) {
-            // No link is made for another scheme; its text is kept.
-            return reader.WalkChildren(element, container, -1);
-        }
+        // Any other style (a colour, a footnote mark) is the anchor's look:
+        // the anchor is read as one without it, so its text is kept.
+    }
+    const std::u16string name = HtmlAttributeText(element, "name");
+    if (!element.attribute("name").empty()) {
         CZorHtmlNode start(kHtmlAnchorStart);
-        (void)HtmlSetInt(start, HtmlAnchorKey::Kind, 1);
-        (void)HtmlSetInt(start, HtmlAnchorKey::Valid, 1);
-        (void)HtmlSetString(start, HtmlAnchorKey::Target, href);
+        (void)HtmlSetInt(start, HtmlAnchorKey::Kind, 2);
+        (void)HtmlSetString(start, HtmlAnchorKey::Bookmark, name);
         reader.AppendAndPosition(start, paragraph);
         const HtmlWalkResult walk = reader.WalkChildren(element, container, -1);
         AppendAnchorEnd(reader, paragraph);
         return walk;
     }
-    const std::u16string style = HtmlAttributeText(element, "style");
-    std::u16string reference;
-    std::u16string date;
-    if (style.find(u"mso-comment-reference:") != std::u16string::npos) {
-        const size_t colon = style.find(u':');
-        const size_t semicolon = style.find(u';');
-        if (colon != std::u16string::npos)
-            reference = TrimHtmlSpace(std::u16string_view(style).substr(
-                colon + 1, semicolon == std::u16string::npos || semicolon < colon ? std::u16string::npos
-                                                                                  : semicolon - colon - 1));
+    // Without a target the anchor's text is still text of the page.
+    if (element.attribute("href").empty()) return reader.WalkChildren(element, container, -1);
+    const std::u16string href = HtmlAttributeText(element, "href");
+    if (!StartsNoCase(href, u"HTTP://") && !StartsNoCase(href, u"www.") && !StartsNoCase(href, u"mailto:") &&
+        !StartsNoCase(href, u"file:///")) {
+        // No link is made for another scheme; its text is kept.
+        return reader.WalkChildren(element, container, -1);
     }
-    const size_t dateAt = style.find(u"mso-comment-date:");
-    if (dateAt != std::u16string::npos) date = TrimHtmlSpace(std::u16string_view(style).substr(dateAt + 17));
-    if (reference.empty() || date.empty()) return HtmlWalkResult::Skipped;
     CZorHtmlNode start(kHtmlAnchorStart);
-    (void)HtmlSetInt(start, HtmlAnchorKey::Kind, 3);
-    (void)HtmlSetString(start, HtmlAnchorKey::CommentReference, reference);
-    (void)HtmlSetString(start, HtmlAnchorKey::CommentDate, date);
+    (void)HtmlSetInt(start, HtmlAnchorKey::Kind, 1);
+    (void)HtmlSetInt(start, HtmlAnchorKey::Valid, 1);
+    (void)HtmlSetString(start, HtmlAnchorKey::Target, href);
     reader.AppendAndPosition(start, paragraph);
     const HtmlWalkResult walk = reader.WalkChildren(element, container, -1);
     AppendAnchorEnd(reader, paragraph);

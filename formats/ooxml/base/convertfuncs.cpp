@@ -9,7 +9,10 @@
 #include "shape/style/transformation.h"
 #include "text/model/textobject.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cwctype>
+#include <iterator>
 #include <string>
 
 bool IntToDecimalText(int32_t value, CQelStringW& out)
@@ -111,6 +114,22 @@ int LookupFieldType(const WCHAR* type)
         if (text == std::u16string(name.begin(), name.end())) return n;
     }
     return 0;
+}
+
+int FormatTo20(WCHAR (&buffer)[20], const WCHAR* format, ...)
+{
+    buffer[0] = 0;
+    if (!format) return -1;
+    CQelStringW text;
+    va_list args;
+    va_start(args, format);
+    const BOOL formatted = text.FormatV(format, args);
+    va_end(args);
+    const int length = text.GetLength();
+    if (!formatted || length >= int(std::size(buffer))) return -1;
+    std::copy(text.GetString(), text.GetString() + length, buffer);
+    buffer[length] = 0;
+    return length;
 }
 
 bool ShapeHasPlaceholder(std::span<OOXML::CSDObject* const> children)

@@ -44,6 +44,10 @@ int LookupFieldType(const WCHAR* type);
 // a shape, picture, connector or graphic frame holding a placeholder (a
 // group's own properties do not count).
 bool ShapeHasPlaceholder(std::span<OOXML::CSDObject* const> children);
+// Formats a short text (printf-style) into a buffer of 20 characters; the
+// number of characters written, or -1 with an empty buffer when the text
+// could not be formatted or needs more than 19 characters.
+int FormatTo20(WCHAR (&buffer)[20], const WCHAR* format, ...);
 // 98 to 111 except 100.
 bool InRange98To111Not100(int number);
 

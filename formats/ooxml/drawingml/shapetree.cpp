@@ -11,6 +11,7 @@
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/userextension.h"
 #include "document/shapes/zorshape.h"
+#include "formats/ooxml/base/convertfuncs.h"
 #include "formats/ooxml/base/extensionlist.h"
 #include "formats/ooxml/drawingml/alternateblock.h"
 #include "formats/ooxml/drawingml/graphicframe.h"
@@ -194,13 +195,7 @@ SharePtr<Form> LoadSlideGroup(const OOXMLElement* group, CPartBase* part)
 
 bool IsPlaceholderElement(const OOXMLElement* element)
 {
-    if (!element) return false;
-    for (const DWORD type : {El::p_nvSpPr, El::p_nvGraphicFramePr, El::p_nvCxnSpPr, El::p_nvPicPr}) {
-        const OOXMLElement* nv = element->GetFirstChild(type);
-        const OOXMLElement* nvPr = nv ? nv->GetFirstChild(El::p_nvPr) : nullptr;
-        if (nvPr && nvPr->GetFirstChild(El::p_ph)) return true;
-    }
-    return false;
+    return element && ShapeHasPlaceholder(element->GetChildList());
 }
 
 void ScanShapeIds(const OOXMLElement* tree, CPartBase& part)

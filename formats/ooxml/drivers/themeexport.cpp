@@ -81,11 +81,12 @@ bool COOXMLTheme_Export::ExportThemeMasters(COOXMLPart* presentationPart)
             ok = false;
             continue;
         }
-        // A theme whose name was written already is related, not written
-        // again: a second part of that name would stay empty.
+        // A theme written already (shared by an earlier master) is related,
+        // not written again. Themes are told apart by identity: another
+        // theme that only shares the name gets a part of its own, so that
+        // its colours and fonts are not lost.
         if (const SharePtr<Qel::Shape::Theme>& theme = master->GetTheme(); theme.Get()) {
-            const CQelStringW& name = theme->GetName();
-            const std::u16string key(name.GetString(), static_cast<size_t>(name.GetLength()));
+            const Qel::Shape::Theme* key = theme.Get();
             const auto written = m_themesWritten.find(key);
             if (written != m_themesWritten.end()) {
                 ok = !AddPart(masterPart, OOX_RELATIONSHIP_THEME, written->second).IsEmpty() && ok;

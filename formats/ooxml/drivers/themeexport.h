@@ -15,6 +15,9 @@
 namespace OOXML {
 class COOXMLPart;
 }
+namespace Qel::Shape {
+class Theme;
+}
 
 class CPresentationPart;
 
@@ -37,8 +40,9 @@ private:
     bool ExportThemeMasters(OOXML::COOXMLPart* presentationPart);
     bool ExportThemeThumbnails();
 
-    // The theme parts written, by theme name.
-    std::map<std::u16string, OOXML::COOXMLPart*> m_themesWritten;
+    // The theme parts written, by theme: two themes of one name are two
+    // parts, as in a presentation package.
+    std::map<const Qel::Shape::Theme*, OOXML::COOXMLPart*> m_themesWritten;
     std::shared_ptr<CPresentationPart> m_presentationPart;
     std::unique_ptr<MediaExportContext> m_media;
     std::string m_thumbnail;

@@ -98,6 +98,9 @@ TEST(CssDeclarations, GzipCopiesRoundTrip)
     EXPECT_EQ(GunzipFile(wide(base + "/a.gz"), wide(base + "/b.bin")), 1);
     std::ifstream in(base + "/b.bin", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), data);
+    // More than the caller takes, or bytes that are no gzip data: refused.
+    EXPECT_EQ(GunzipFile(wide(base + "/a.gz"), wide(base + "/c.bin"), 4096), 0);
+    EXPECT_EQ(GunzipFile(wide(plain), wide(base + "/c.bin")), 0);
     EXPECT_EQ(GunzipFile(u"", wide(base + "/c.bin")), 0);
     EXPECT_EQ(GunzipFile(wide(base + "/missing.gz"), wide(base + "/c.bin")), 0);
     for (const char* f : {"/a.bin", "/a.gz", "/b.bin", "/c.bin"})

@@ -201,7 +201,10 @@ TEST(HtmlReader, AnchorsAndCommentMarks)
         {"<p><a name=here href='http://x.test/'>b</a></p>", 2, u"b"},
         {"<p><a href='mailto:x@y.test'>m</a></p>", 1, u"m"},
         {"<p><a style='mso-comment-reference:AB_1;mso-comment-date:20240101T1200'>c</a></p>", 3, u"c"},
-        {"<p><a style='color:red'>lost</a>kept</p>", 0, u"kept"},
+        // An anchor whose style is no comment mark keeps its text (and link).
+        {"<p><a style='color:red'>also </a>kept</p>", 0, u"also kept"},
+        {"<p><a href='http://x.test/' style='color:blue'>l</a></p>", 1, u"l"},
+        {"<p><a>bare</a></p>", 0, u"bare"},
         {"<div style='mso-element:comment'><p>note</p></div>", 4, u"note"},
         {"<p><u>plain</u></p>", 0, u"plain"},
     };

@@ -132,6 +132,8 @@ TEST(VmlShapeTypes, FileNamesAndLineCoordinates)
     };
     const Case cases[] = {{u"C:\\pics\\photo.png", u"C:\\pics\\x.png"},
                           {u"C:\\my.pics\\photo", u"C:\\my.pics\\photo"},
+                          {u"/tmp/pics/~X1.tmp", u"/tmp/pics/x.tmp"},
+                          {u"/tmp/my.pics/photo", u"/tmp/my.pics/photo"},
                           {u"photo.jpeg", u"x.jpeg"},
                           {u".hidden", u".hidden"},
                           {u"", u""}};

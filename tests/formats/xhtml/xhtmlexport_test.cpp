@@ -13,12 +13,14 @@
 #include "shape/form/shape.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/shapegeometry.h"
+#include "shape/render/surface.h"
 #include "shape/style/coloreffects.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/gradientbrush.h"
 #include "shape/style/gradientstops.h"
 #include "shape/style/imagebrush.h"
 #include "shape/style/pen.h"
+#include "shape/style/renderconverters.h"
 #include "shape/style/solidbrush.h"
 #include "shape/table/style/tablestyle.h"
 #include "shape/table/table.h"
@@ -429,6 +431,57 @@ TEST_F(XhtmlExport, FillsAsColoursAndPictures)
     // Without a frame to draw over, a gradient says only that it is a
     // picture fill.
     EXPECT_EQ(HtmlGetString(fill(&gradient), HtmlShadingKey::Picture), nullptr);
+}
+
+// A picture fill travels as the picture it shows: drawn with its effects,
+// so that a greyscale picture arrives grey.
+TEST_F(XhtmlExport, PictureFillsTravelWithTheirEffects)
+{
+    using namespace Qel::Shape;
+    CZorSlidePage* page = document->GetSlideAt(3).Get();
+    page->EnsureLoaded();
+    const ImageBrush* sample = nullptr;
+    for (int i = 0; i < int(page->GetContent().GetForms().GetCount()) && !sample; ++i)
+        if (auto* picture =
+                dynamic_cast<Picture*>(AsLibraryShape(page->GetContent().GetForms().GetAt(i).Get())))
+            sample = dynamic_cast<const ImageBrush*>(picture->GetImageFill().fill.Get());
+    ASSERT_NE(sample, nullptr);
+    // How far a PNG's pixels are from grey at most.
+    const auto colourfulness = [](const std::string& file) {
+        const Render::ImagePtr image = Render::LoadImageFile(CQelStringW(QelUtf8ToUtf16(file).c_str()));
+        EXPECT_TRUE(image.Get()) << file;
+        if (!image.Get()) return -1;
+        Render::Pixels pixels(image);
+        std::vector<DWORD> words(size_t(pixels.GetWidth()) * pixels.GetHeight());
+        EXPECT_TRUE(pixels.ReadBits(words.data()));
+        int most = 0;
+        for (const DWORD w : words) {
+            const int r = int(w >> 16 & 0xFF), g = int(w >> 8 & 0xFF), b = int(w & 0xFF);
+            most = std::max({most, std::abs(r - g), std::abs(g - b), std::abs(r - b)});
+        }
+        return most;
+    };
+    TempDir folder;
+    CXHTMLExport exporter(page, kSlideShapes, folder.Path());
+    const auto written = [&](const Brush& brush) {
+        CZorHtmlNode node(kHtmlShading);
+        exporter.WriteBrush(node, &brush, nullptr);
+        EXPECT_EQ(HtmlGetInt(node, HtmlShadingKey::Kind, -1), 2);
+        const WCHAR* path = HtmlGetString(node, HtmlShadingKey::Picture);
+        return path ? QelUtf16ToUtf8(path) : std::string();
+    };
+    const std::string plain = written(*sample);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_GT(colourfulness(plain), 40);
+
+    std::unique_ptr<Brush> grey = sample->Clone();
+    std::unique_ptr<Effects> effects = Effects::Create();
+    effects->Set(Qel::Memory::SharePtr<Qel::Shape::Effect>::Adopt(Grayscale::Create()));
+    static_cast<ImageBrush&>(*grey).SetEffects(std::move(effects));
+    const std::string greyed = written(*grey);
+    ASSERT_FALSE(greyed.empty());
+    EXPECT_NE(greyed, plain);
+    EXPECT_LE(colourfulness(greyed), 2);
 }
 
 TEST(XhtmlExportValues, ShapeTypesAndPngNames)

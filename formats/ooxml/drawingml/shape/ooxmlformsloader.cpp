@@ -1,5 +1,6 @@
 #include "formats/ooxml/drawingml/shape/ooxmlformsloader.h"
 
+#include "formats/ooxml/drawingml/drawingresource.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/saxreader.h"
@@ -124,16 +125,21 @@ void OOXmlFormsLoader::Load(const StreamDataPtr& data)
     if (IsEmpty(data)) return;
     ULONG size = 0;
     const BYTE* bytes = data->GetBytes(&size);
-    const OOXML::CSDObjectPtr drawing = OOXML::CSDObject::Create(OOXML::El::zp_drawing);
-    OOXML::COOXMLSaxReader reader;
-    if (drawing && reader.ParseMemory(bytes, size, drawing.get())) LoadDrawing(drawing.get());
+    // The pictures its relationships name are looked for in the current
+    // directory.
+    LoadDrawing(QelDrawing::ReadMemory(bytes, size).get());
 }
 
 void OOXmlFormsLoader::LoadFile(const CQelStringW& path)
 {
-    const OOXML::CSDObjectPtr drawing = OOXML::CSDObject::Create(OOXML::El::zp_drawing);
-    OOXML::COOXMLSaxReader reader;
-    if (drawing && reader.ParseFile(path.GetString(), drawing.get())) LoadDrawing(drawing.get());
+    // The pictures its relationships name are looked for in the file's
+    // folder: each Target ("/pictures/a.png") follows the folder's name.
+    const std::u16string text(path.GetString(), size_t(path.GetLength()));
+    const size_t slash = text.rfind(u'/');
+    const CQelStringW folder = slash == std::u16string::npos || slash == 0
+                                   ? CQelStringW()
+                                   : CQelStringW(text.substr(0, slash).c_str());
+    LoadDrawing(QelDrawing::ReadFile(path, folder).get());
 }
 
 Memory::SharePtr<Form> OOXmlFormsLoader::GetAt(unsigned index)
@@ -156,7 +162,9 @@ unsigned OOXmlFormsLoader::Index(const StreamDataPtr& data)
     if (!bytes) return GetCount();
     const std::string_view xml(reinterpret_cast<const char*>(bytes), size);
     DrawingLayout layout;
-    if (!ScanDrawing(xml, layout)) {
+    // A drawing with relationships is read whole: a form parsed from its
+    // own range would lose the pictures they name.
+    if (xml.find("<Relationships") != std::string_view::npos || !ScanDrawing(xml, layout)) {
         Load(data);
         return GetCount();
     }
@@ -191,10 +199,10 @@ Memory::SharePtr<Form> OOXmlFormsLoader::Make(unsigned index)
     return {};
 }
 
-void OOXmlFormsLoader::LoadDrawing(const OOXML::CSDObject* drawing)
+void OOXmlFormsLoader::LoadDrawing(const QelDrawing* drawing)
 {
-    const OOXML::CSDObject* body = drawing->GetFirstChild(OOXML::El::zp_body);
-    const OOXML::CSDObject* tree = body ? body->GetFirstChild(OOXML::El::p_spTree) : nullptr;
+    const QelDrawingBody* body = drawing ? drawing->GetBody() : nullptr;
+    const OOXML::CSDObject* tree = body ? body->GetObjectByID(OOXML::El::p_spTree) : nullptr;
     if (!tree) return;
     for (const OOXML::CSDObject* child : tree->GetChildList()) {
         Memory::SharePtr<Form> form = LoadChild(child);

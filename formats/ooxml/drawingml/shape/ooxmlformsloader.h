@@ -1,5 +1,7 @@
 // The OOXML forms loader: reads the forms of a drawing of the program's own
-// kind (zp:drawing, whose body holds a p:spTree) from bytes or a file; the
+// kind (zp:drawing, whose body holds a p:spTree, read as a resource
+// document: formats/ooxml/drawingml/drawingresource.h, so that pictures its
+// relationships name are found) from bytes or a file; the
 // shape engine reads its preset catalogue through it. Each child of the shape
 // tree goes to the loaders' child dispatcher; the forms it makes are kept in
 // document order. A second load appends. Indexed, a drawing is not parsed
@@ -21,6 +23,8 @@ class CSDObject;
 
 namespace Qel::Shape::OOXml {
 
+class QelDrawing;
+
 class OOXmlFormsLoader final : public FormsLoader
 {
 public:
@@ -37,7 +41,8 @@ public:
     Memory::SharePtr<Form> Make(unsigned index) override;
 
 private:
-    void LoadDrawing(const OOXML::CSDObject* drawing);
+    // The forms of a resource document's shape tree (nothing for none).
+    void LoadDrawing(const QelDrawing* drawing);
 
     std::vector<Memory::SharePtr<Form>> m_forms;
     // The indexed drawing: its bytes up to the start of the shape tree's

@@ -22,6 +22,7 @@ namespace Qel::Shape {
 class Form;
 class FormShapeProperties;
 class Style;
+class Transformation;
 } // namespace Qel::Shape
 
 namespace Qel::Shape::OOXml {

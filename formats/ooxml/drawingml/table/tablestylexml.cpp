@@ -1,5 +1,6 @@
 #include "formats/ooxml/drawingml/table/tablestylexml.h"
 
+#include "formats/ooxml/drawingml/drawingresource.h"
 #include "formats/ooxml/drawingml/shape/drawingcolor.h"
 #include "formats/ooxml/drawingml/shape/drawingeffect.h"
 #include "formats/ooxml/drawingml/shape/drawingfill.h"
@@ -362,9 +363,19 @@ void ExportTableStyles(CSDObject* list, const TableStyleList& documentStyles, Pi
 
 void OOXmlTableStylesLoader::Load(const CQelStringW& path, TableStyleMap& styles)
 {
-    const CSDObjectPtr list = CSDObject::Create(El::a_tblStyleLst);
-    COOXMLSaxReader reader;
-    if (!list || !reader.ParseFile(path.GetString(), list.get())) return;
+    // A resource document of the program's own kind holds the list in its
+    // body; a file of the list alone is read as it is.
+    const std::unique_ptr<QelDrawing> drawing = QelDrawing::ReadFile(path);
+    const CSDObject* list =
+        drawing && drawing->GetBody() ? drawing->GetBody()->GetObjectByID(El::a_tblStyleLst) : nullptr;
+    CSDObjectPtr plain;
+    if (!drawing) {
+        plain = CSDObject::Create(El::a_tblStyleLst);
+        COOXMLSaxReader reader;
+        if (!plain || !reader.ParseFile(path.GetString(), plain.get())) return;
+        list = plain.get();
+    }
+    if (!list) return;
     for (const CSDObject* child : list->GetChildList()) {
         if (!child || child->GetType() != El::a_tblStyle) continue;
         GUID id{};

@@ -39,8 +39,10 @@ int ImportTableStyles(const OOXML::CSDObject* list, Table::TableStyleList& docum
 void ExportTableStyles(OOXML::CSDObject* list, const Table::TableStyleList& documentStyles,
                        PictureExportContext* context);
 
-// Reads a style list file into a map. A later style of an id replaces an
-// earlier one (the file is the program's own list).
+// Reads a style list file into a map: a resource document of the program's
+// own kind (formats/ooxml/drawingml/drawingresource.h) whose body holds the
+// a:tblStyleLst, or a file of the list alone. A later style of an id
+// replaces an earlier one (the file is the program's own list).
 class OOXmlTableStylesLoader final : public Table::TableStylesLoader
 {
 public:

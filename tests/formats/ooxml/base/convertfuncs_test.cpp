@@ -36,6 +36,20 @@ TEST(ConvertFuncsTest, ColoursBytesAndNumbersAsTexts)
     EXPECT_FALSE(InRange98To111Not100(112));
 }
 
+TEST(ConvertFuncsTest, ShortTextsFormatIntoTwentyCharacters)
+{
+    WCHAR buffer[20];
+    EXPECT_EQ(FormatTo20(buffer, u"cif%.5d", 7), 8);
+    EXPECT_EQ(QelUtf16ToUtf8(buffer), "cif00007");
+    // Nineteen characters fit with the ending null; twenty do not, and
+    // leave the buffer empty rather than cut short.
+    EXPECT_EQ(FormatTo20(buffer, u"%s", u"abcdefghijklmnopqrs"), 19);
+    EXPECT_EQ(QelUtf16ToUtf8(buffer), "abcdefghijklmnopqrs");
+    EXPECT_EQ(FormatTo20(buffer, u"%s", u"abcdefghijklmnopqrst"), -1);
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_EQ(FormatTo20(buffer, nullptr), -1);
+}
+
 TEST(ConvertFuncsTest, TextsSplitAndTokenised)
 {
     std::vector<CQelStringW> pieces;

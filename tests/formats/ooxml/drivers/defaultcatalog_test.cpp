@@ -35,6 +35,7 @@
 #include "shape/core/imagefilekind.h"
 #include "shape/core/optrect.h"
 #include "shape/form/forms.h"
+#include "shape/render/rendercolor.h"
 #include "shape/render/renderimpl.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/theme.h"
@@ -367,6 +368,39 @@ TEST_F(DefaultCatalogTest, AThemePackageWrittenOpensWithTheSameThemeAndLayouts)
     ASSERT_TRUE(OOXMLTest::ReadZip(again, againEntries));
     EXPECT_EQ(EntryData(againEntries, "theme/theme/theme1.xml"),
               EntryData(entries, "theme/theme/theme1.xml"));
+}
+
+TEST_F(DefaultCatalogTest, AThemePackageKeepsTwoThemesOfOneNameApart)
+{
+    CZorDocumentPtr document = NewPresentation();
+    PresentationModel& presentation = *document->GetPresentation();
+    // A second master with a theme of its own under the first one's name.
+    std::unique_ptr<CZorSlideMaster> second = CZorSlideMaster::Clone(*presentation.GetMasters().GetAt(0));
+    ASSERT_NE(second, nullptr);
+    std::unique_ptr<Qel::Shape::ColorScheme> colours =
+        Qel::Shape::ColorScheme::Clone(second->GetTheme()->GetColorScheme(true));
+    ASSERT_NE(colours, nullptr);
+    colours->Set(Qel::Shape::Color::kAccent1, Qel::Shape::Color(0x12, 0x34, 0x56, 1.0f));
+    second->GetTheme()->SetColorScheme(std::move(colours));
+    presentation.AddMaster(SharePtr<CZorSlideMaster>::Adopt(std::move(second)));
+    ASSERT_EQ(presentation.GetMasters().GetAt(0)->GetTheme()->GetName(),
+              presentation.GetMasters().GetAt(1)->GetTheme()->GetName());
+
+    const std::string saved = m_dir.File("two.thmx");
+    ASSERT_TRUE(
+        WriteThemePackage(document.get(), QelUtf8ToUtf16(saved).c_str(), kExportOfficeTheme, false, 0.0f));
+    CZorDocumentPtr reopened = CreateDocument();
+    ASSERT_TRUE(ImportThemePackage(QelUtf8ToUtf16(saved).c_str(), reopened.get()));
+    const auto& masters = reopened->GetPresentation()->GetMasters();
+    ASSERT_EQ(masters.GetCount(), 2u);
+    ASSERT_NE(masters.GetAt(0)->GetTheme().Get(), masters.GetAt(1)->GetTheme().Get());
+    Qel::Shape::Render::ResolvedColor first, other;
+    masters.GetAt(0)->GetTheme()->GetColorScheme(true)->Resolve(Qel::Shape::Color::kAccent1, first);
+    masters.GetAt(1)->GetTheme()->GetColorScheme(true)->Resolve(Qel::Shape::Color::kAccent1, other);
+    EXPECT_NE(first.value[0], 0x12);
+    EXPECT_EQ(other.value[0], 0x12);
+    EXPECT_EQ(other.value[1], 0x34);
+    EXPECT_EQ(other.value[2], 0x56);
 }
 
 TEST_F(DefaultCatalogTest, FallbackNotesAndHandoutMastersFitThePresentationsSizes)

@@ -1,9 +1,20 @@
-#include "formats/ooxml/package/drawingresource.h"
+#include "formats/ooxml/drawingml/drawingresource.h"
+#include "formats/ooxml/drawingml/shape/ooxmlformsloader.h"
+#include "formats/ooxml/drawingml/table/tablestylexml.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
+#include "platform/base/convert.h"
+#include "shape/core/streamdata.h"
+#include "shape/form/picture.h"
+#include "shape/render/imagesource.h"
+#include "shape/style/imagebrush.h"
+#include "shape/table/style/tablestyle.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -94,6 +105,71 @@ TEST(DrawingResourceTest, ElementsDifferingInCaseAndUnreadableDocumentsGiveNothi
         R"(<a:tblStyleLst xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"/>)";
     EXPECT_EQ(QelDrawing::ReadMemory(other.data(), other.size()), nullptr);
     EXPECT_EQ(QelDrawing::ReadFile(CQelStringW(u"/nonexistent/resource.xml")), nullptr);
+}
+
+// The loaders read resource documents: a picture of the forms finds its file
+// through the relationship its blip names, read whole or form by form; the
+// table styles come out of the body, or from a file of the list alone.
+TEST(DrawingResourceTest, TheLoadersFindPicturesThroughTheRelationshipsAndStylesInTheBody)
+{
+    QelTest::TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    std::filesystem::copy_file(QEL_TEST_DATA_DIR "/htmlformat/page_files/picture.png",
+                               folder.File("picture.png"));
+    const std::string resource =
+        R"(<?xml version="1.0" encoding="UTF-8"?>)"
+        R"(<zp:drawing xmlns:zp="urn:pellimore-viewer:ooxml:2010:main")"
+        R"( xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")"
+        R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
+        R"( xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main"><zp:body>)"
+        R"(<p:spTree><p:nvGrpSpPr><p:cNvPr id="1" name=""/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>)"
+        R"(<p:pic><p:nvPicPr><p:cNvPr id="2" name="Sample"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>)"
+        R"(<p:blipFill><a:blip r:embed="rId1"/><a:stretch><a:fillRect/></a:stretch></p:blipFill>)"
+        R"(<p:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="914400" cy="457200"/></a:xfrm>)"
+        R"(<a:prstGeom prst="rect"><a:avLst/></a:prstGeom></p:spPr></p:pic></p:spTree>)"
+        R"(<a:tblStyleLst def="{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}">)"
+        R"(<a:tblStyle styleId="{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}" styleName="Plain"/></a:tblStyleLst>)"
+        R"(<Relationships><Relationship Id="rId1" Target="/picture.png"/></Relationships>)"
+        R"(</zp:body></zp:drawing>)";
+    std::ofstream(folder.File("forms.xml"), std::ios::binary) << resource;
+    const CQelStringW path(QelUtf8ToUtf16(folder.File("forms.xml")).c_str());
+
+    // The picture's size in pixels (0 by 0 when it has no picture).
+    const auto pictureSize = [](const Qel::Memory::SharePtr<Qel::Shape::Form>& form) {
+        auto* picture = dynamic_cast<Qel::Shape::Picture*>(form.Get());
+        const auto* brush =
+            picture ? dynamic_cast<const Qel::Shape::ImageBrush*>(picture->GetImageFill().fill.Get())
+                    : nullptr;
+        const Qel::Shape::Render::ImageSourcePtr source =
+            brush ? brush->GetImageSource() : Qel::Shape::Render::ImageSourcePtr();
+        return source.Get() ? std::pair<float, float>{source->GetSize().width, source->GetSize().height}
+                            : std::pair<float, float>{0, 0};
+    };
+    Qel::Shape::OOXml::OOXmlFormsLoader whole;
+    whole.LoadFile(path);
+    ASSERT_EQ(whole.GetCount(), 1u);
+    EXPECT_EQ(pictureSize(whole.GetAt(0)), (std::pair<float, float>{150, 75}));
+    // Form by form, from bytes: the relationship's file is looked for in
+    // the current directory, and the drawing is read whole so that its
+    // forms keep their pictures.
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    Qel::Shape::OOXml::OOXmlFormsLoader indexed;
+    const Qel::Shape::StreamDataPtr bytes = Qel::Shape::CreateStreamDataFromBytes(
+        reinterpret_cast<const BYTE*>(resource.data()), ULONG(resource.size()));
+    const unsigned count = indexed.Index(bytes);
+    std::filesystem::current_path(here);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(pictureSize(indexed.GetAt(0)), (std::pair<float, float>{150, 75}));
+
+    Qel::Shape::OOXml::OOXmlTableStylesLoader styles;
+    Qel::Shape::Table::TableStyleMap read;
+    styles.Load(path, read);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read.begin()->second->GetName(), CQelStringW(u"Plain"));
+    read.clear();
+    styles.Load(CQelStringW(u"" QEL_SAMPLES_DIR "/../data/TableStyles.xml"), read);
+    EXPECT_GT(read.size(), 50u);
 }
 
 TEST(DrawingResourceTest, TheProgramsDefaultFormsAreAResourceDocument)

@@ -1,6 +1,8 @@
-#include "formats/ooxml/package/drawingresource.h"
+#include "formats/ooxml/drawingml/drawingresource.h"
 
 #include "ooxml/ooxmlids.h"
+#include "ooxml/ooxmlpackage.h"
+#include "ooxml/ooxmlutil.h"
 #include "ooxml/saxreader.h"
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 namespace Qel::Shape::OOXml {
 
@@ -39,6 +42,37 @@ bool DrawingResourceIsNamed(const OOXML::CSDObject& element, const char16_t* loc
     return element.GetType() == 0 && element.GetLocalName() == CQelStringW(local);
 }
 
+// The extension of a Target with its dot, lower-cased, when it is a short
+// run of letters and digits; empty otherwise.
+std::string DrawingResourceExtension(const CQelStringW& target)
+{
+    const std::string text = QelUtf16ToUtf8(std::u16string_view(target.GetString(), target.GetLength()));
+    const size_t dot = text.rfind('.');
+    const size_t slash = text.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string extension = text.substr(dot);
+    if (extension.size() < 2 || extension.size() > 6) return {};
+    for (size_t i = 1; i < extension.size(); ++i) {
+        char& c = extension[i];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return {};
+    }
+    return extension;
+}
+
+const char* DrawingResourceContentType(const std::string& extension)
+{
+    if (extension == ".png") return "image/png";
+    if (extension == ".jpg" || extension == ".jpeg") return "image/jpeg";
+    if (extension == ".gif") return "image/gif";
+    if (extension == ".bmp") return "image/bmp";
+    if (extension == ".tif" || extension == ".tiff") return "image/tiff";
+    if (extension == ".emf") return "image/x-emf";
+    if (extension == ".wmf") return "image/x-wmf";
+    if (extension == ".svg") return "image/svg+xml";
+    return "application/octet-stream";
+}
+
 } // namespace
 
 int QelDrawingRelationship::ReadAttributes(const OOXML::CSDObject& element, const CQelStringW& folder,
@@ -63,8 +97,8 @@ QelDrawingBody::~QelDrawingBody() = default;
 
 OOXML::CSDObject* QelDrawingBody::GetObjectByID(DWORD elementId) const
 {
-    const auto it = m_objects.find(elementId);
-    return it == m_objects.end() ? nullptr : it->second.get();
+    const auto it = m_parts.find(elementId);
+    return it == m_parts.end() || !it->second ? nullptr : it->second->GetRootElement();
 }
 
 QelDrawing::QelDrawing() = default;
@@ -90,7 +124,9 @@ void QelDrawing::Take(OOXML::CSDObject& root, const CQelStringW& folder)
     const CQelStringW pictures = DrawingResourceFolder(folder);
     static const DWORD kKept[] = {OOXML::El::p_clrMap, OOXML::El::a_theme, OOXML::El::p_spTree,
                                   OOXML::El::a_tblStyleLst};
-    // The body's objects are taken out of the tree; the first of a kind counts.
+    // The body's objects are taken out of the tree; the first of a kind
+    // counts. The relationships may stand anywhere in the body.
+    std::vector<std::pair<DWORD, std::unique_ptr<OOXML::CSDObject>>> objects;
     const std::vector<OOXML::CSDObject*> children(body->GetChildList().begin(), body->GetChildList().end());
     for (OOXML::CSDObject* child : children) {
         if (!child) continue;
@@ -107,8 +143,41 @@ void QelDrawing::Take(OOXML::CSDObject& root, const CQelStringW& folder)
         }
         const DWORD type = child->GetType();
         if (std::find(std::begin(kKept), std::end(kKept), type) == std::end(kKept)) continue;
-        if (m_body->m_objects.count(type)) continue;
-        m_body->m_objects[type] = body->DetachChild(child);
+        const bool taken = std::any_of(objects.begin(), objects.end(),
+                                       [type](const auto& object) { return object.first == type; });
+        if (taken) continue;
+        objects.emplace_back(type, body->DetachChild(child));
+    }
+    BuildPackage(objects);
+}
+
+void QelDrawing::BuildPackage(std::vector<std::pair<DWORD, std::unique_ptr<OOXML::CSDObject>>>& objects)
+{
+    m_package = std::make_unique<OOXML::COOXMLPackage>();
+    // Every relationship is a picture part whose data is its file. A file
+    // that is not there leaves its part without data: the picture then
+    // shows as missing, as one a package lacks.
+    int number = 0;
+    for (const auto& image : m_parts) {
+        const std::string extension = DrawingResourceExtension(image->GetTarget());
+        OOXML::COOXMLPart* part = m_package->CreatePartUtf8(
+            "/media/image" + std::to_string(++number) + extension, DrawingResourceContentType(extension));
+        if (!part) continue;
+        image->SetPart(part);
+        const CQelStringW& path = image->GetDataPath();
+        image->SetHasData(!path.IsEmpty() && SUCCEEDED(part->SetDataFromFile(path.GetString())));
+    }
+    const WCHAR* imageType = OOXMLUtil::GetRelationshipType(OOXML::OOX_RELATIONSHIP_IMAGE);
+    number = 0;
+    for (auto& [type, element] : objects) {
+        if (!element) continue;
+        OOXML::COOXMLPart* part =
+            m_package->CreatePartUtf8("/body/object" + std::to_string(++number) + ".xml", "application/xml");
+        if (!part || !part->SetRootElement(std::move(element))) continue;
+        for (const auto& image : m_parts)
+            if (image->GetPart() && !image->GetRelationshipId().IsEmpty())
+                part->AddRelationship(imageType, image->GetPart(), image->GetRelationshipId().GetString());
+        m_body->m_parts[type] = part;
     }
 }
 

@@ -7,15 +7,27 @@
 // read the document, take the objects they need out of the body by element
 // id, and find pictures through the image parts made from the
 // relationships.
+//
+// The body's objects are held as the root elements of parts of a small
+// package the document keeps in memory; every relationship is an image part
+// of that package whose data is its picture file, related from each object
+// under its id. A picture the content names by relationship id (a blip's
+// r:embed) is thus found as in a package: through the part of the element
+// (OOXML::CSDObject::GetPart, then COOXMLPart::GetPartByID).
 #pragma once
 
 #include "foundation/string/qelstring.h"
-#include "ooxml/sdobjectptr.h"
 #include "platform/base/wintypes.h"
 
 #include <map>
 #include <memory>
 #include <vector>
+
+namespace OOXML {
+class COOXMLPackage;
+class COOXMLPart;
+class CSDObject;
+} // namespace OOXML
 
 namespace Qel::Shape::OOXml {
 
@@ -26,7 +38,8 @@ constexpr DWORD kQelDrawingRelationshipsId = 0xf0000003;
 constexpr DWORD kQelDrawingRelationshipId = 0xf0000004;
 
 // A picture file the content refers to: its relationship id, its Target (also
-// its name) and the path of its data file.
+// its name), the path of its data file and the package part that holds it
+// (null when the document keeps no package).
 class QelDrawingImageRootPart
 {
 public:
@@ -34,14 +47,21 @@ public:
     const CQelStringW& GetTarget() const { return m_target; }
     const CQelStringW& GetName() const { return m_target; }
     const CQelStringW& GetDataPath() const { return m_dataPath; }
+    OOXML::COOXMLPart* GetPart() const { return m_part; }
+    // Whether the part holds the picture file (false when it is not there).
+    bool HasData() const { return m_hasData; }
     void SetRelationshipId(const CQelStringW& id) { m_id = id; }
     void SetTarget(const CQelStringW& target) { m_target = target; }
     void SetDataPath(const CQelStringW& path) { m_dataPath = path; }
+    void SetPart(OOXML::COOXMLPart* part) { m_part = part; }
+    void SetHasData(bool hasData) { m_hasData = hasData; }
 
 private:
     CQelStringW m_id;
     CQelStringW m_target;
     CQelStringW m_dataPath;
+    OOXML::COOXMLPart* m_part = nullptr;
+    bool m_hasData = false;
 };
 
 class QelDrawing;
@@ -95,7 +115,8 @@ public:
 
 private:
     friend class QelDrawing;
-    std::map<DWORD, OOXML::CSDObjectPtr> m_objects; // free-standing
+    // The part that holds each object as its root element.
+    std::map<DWORD, OOXML::COOXMLPart*> m_parts;
     std::unique_ptr<QelDrawingRelationships> m_relationships;
 };
 
@@ -126,7 +147,12 @@ public:
 
 private:
     void Take(OOXML::CSDObject& root, const CQelStringW& folder);
+    // The package of the body's objects (taken out of the tree) and of the
+    // pictures the relationships name.
+    void BuildPackage(std::vector<std::pair<DWORD, std::unique_ptr<OOXML::CSDObject>>>& objects);
 
+    // Declared first: the parts of the body point into it.
+    std::unique_ptr<OOXML::COOXMLPackage> m_package;
     std::unique_ptr<QelDrawingBody> m_body;
     std::vector<std::unique_ptr<QelDrawingImageRootPart>> m_parts;
 };
