@@ -676,7 +676,12 @@ TEST(StatusTextPane, ImagesShowWhenTurnedOnGreyWhenDisabledAndWidenTheirPane)
     // A new image replaces both; the same id changes nothing.
     bar.SetPaneImage(40, 8);
     EXPECT_EQ(bar.GetPaneImage(40), 8);
-    EXPECT_NE(pane->GetDrawnImage(), grey);
+    // (The old copy is freed: its handle may come back for the new one, so
+    // the new copy is told by its size.)
+    SIZE drawn{};
+    ASSERT_NE(pane->GetDrawnImage(), nullptr);
+    ASSERT_TRUE(QelGetBitmapSize(pane->GetDrawnImage(), &drawn));
+    EXPECT_EQ(drawn.cx, 8);
     EXPECT_EQ(bar.FindPane(40)->Info().width, textWidth + 8);
     EXPECT_FALSE(pane->SetImage(8));
     // A fixed-width pane and an unknown id keep what they have.
