@@ -4,7 +4,7 @@
 #include "commands/ruzuhost.h"
 #include "document/pages/docpages.h"
 #include "document/pages/document.h"
-#include "editing/pageviews.h"
+#include "editing/services/pageviews.h"
 #include "editing/shapes/shapestateeditor.h"
 #include "formats/marker/izorautosavemanager.h"
 #include "formats/marker/izormarker.h"

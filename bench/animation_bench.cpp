@@ -9,8 +9,8 @@
 // compositing the same 200 cached pictures at the same opacities with cairo
 // alone, in alternated runs; fps and ms_per_frame are ours, floor_fps the
 // floor's.
-#include "animation/animationsite.h"
-#include "animation/shapeanimationengine.h"
+#include "animation/core/animationsite.h"
+#include "animation/engine/shapeanimationengine.h"
 #include "app/startup/engines.h"
 #include "shape/form/shape.h"
 #include "shape/render/renderbrush.h"

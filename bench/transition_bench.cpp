@@ -5,9 +5,9 @@
 // BM_Transition/<id> (25: the extended set, which fades) times (CPU time) the frames of one play against a
 // floor of one cairo paint of the two pages per frame (the old page, then the new one at the frame's alpha),
 // in alternated runs; fps is ours, floor_fps the floor's, ratio ours / floor per frame.
-#include "animation/animationrandom.h"
-#include "animation/transitioncatalog.h"
+#include "animation/core/animationrandom.h"
 #include "animation/transitions/slidetransitionplayer.h"
+#include "animation/transitions/transitioncatalog.h"
 #include "animation/transitions/transitiontable.h"
 #include "document/pages/slidetransition.h"
 

@@ -12,7 +12,7 @@
 #include "document/pages/baseslide.h"
 #include "document/pages/docpages.h"
 #include "document/pages/slidepage.h"
-#include "editing/pageviews.h"
+#include "editing/services/pageviews.h"
 #include "formats/marker/izormarker.h"
 #include "foundation/params/qelparameterset.h"
 

@@ -2,8 +2,8 @@
 
 #include "document/shapes/chart.h"
 #include "document/shapes/shapefactory.h"
-#include "editing/markersite.h"
 #include "formats/marker/izormarker.h"
+#include "formats/marker/markersite.h"
 #include "shape/form/form.h"
 #include "shape/form/holders.h"
 #include "shape/table/cellrange.h"

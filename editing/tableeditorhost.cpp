@@ -1,7 +1,7 @@
 #include "editing/tableeditorhost.h"
 
 #include "editing/marker.h"
-#include "editing/markersite.h"
+#include "formats/marker/markersite.h"
 #include "shape/render/surface.h"
 #include "shape/table/table.h"
 #include "shape/table/tableeditor.h"

@@ -76,7 +76,7 @@ LAYERS = {
     "document": ["model", "shapes", "pages", "render", "operations"],
     "formats": ["catalog", "marker", "engine", "ooxml", "html", "rtf", "xhtml", "officedrawing", "filter"],
     "editing": ["animation/timeline", "services", "undo", "actors", "shapes", "clipboard"],
-    "animation": ["text", "shapes", "transitions"],
+    "animation": ["core", "text", "shapes", "transitions", "engine"],
     "ruzu": ["navigation", "render", "media", "animation", "modes", "view"],
     "print": ["dialog", "render"],
     "frame": ["core", "controls", "menus", "pickers", "bars", "toolbox", "panes", "manager"],

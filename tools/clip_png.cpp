@@ -5,8 +5,8 @@
 // figures let through of it.
 //
 //   clip_png OUTPUT.png
-#include "animation/animationsite.h"
-#include "animation/clipgeometry.h"
+#include "animation/core/animationsite.h"
+#include "animation/core/clipgeometry.h"
 #include "app/startup/engines.h"
 #include "platform/base/convert.h"
 #include "platform/gdiplus/brush.h"

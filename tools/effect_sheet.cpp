@@ -11,9 +11,9 @@
 //                                                     it: effect_sheet_deck.cpp)
 //
 // With QEL_DATA_DIR set the rows carry the effects' names.
-#include "animation/animationsite.h"
-#include "animation/shapeanimationcatalog.h"
-#include "animation/shapeanimationtable.h"
+#include "animation/core/animationsite.h"
+#include "animation/engine/shapeanimationcatalog.h"
+#include "animation/shapes/shapeanimationtable.h"
 #include "app/startup/engines.h"
 #include "platform/base/convert.h"
 #include "platform/gdiplus/brush.h"

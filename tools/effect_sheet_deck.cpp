@@ -6,7 +6,7 @@
 // click group.
 //
 //   effect_sheet --deck DECK.pptx SLIDE OUTPUT.png   (SLIDE counted from 1)
-#include "animation/shapeanimationengine.h"
+#include "animation/engine/shapeanimationengine.h"
 #include "app/startup/engines.h"
 #include "app/startup/headlessengine.h"
 #include "document/pages/animationrecords.h"

@@ -7,9 +7,9 @@
 //   transition_sheet OUTPUT.png
 //
 // With QEL_DATA_DIR set the rows carry the built-in transitions' names.
-#include "animation/animationrandom.h"
-#include "animation/transitioncatalog.h"
+#include "animation/core/animationrandom.h"
 #include "animation/transitions/slidetransitionplayer.h"
+#include "animation/transitions/transitioncatalog.h"
 #include "document/pages/slidetransition.h"
 #include "platform/base/convert.h"
 #include "platform/win/resource.h"

@@ -1,7 +1,7 @@
 #include "animation/shapes/appearanceanimations.h"
 
-#include "animation/animationsite.h"
-#include "animation/shapeanimationtable.h"
+#include "animation/core/animationsite.h"
+#include "animation/shapes/shapeanimationtable.h"
 
 namespace Stsa {
 

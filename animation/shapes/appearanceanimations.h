@@ -4,7 +4,7 @@
 // the random animation, which the engine resolves to another before it plays.
 #pragma once
 
-#include "animation/shapeanimationbase.h"
+#include "animation/core/shapeanimationbase.h"
 
 namespace Stsa {
 

@@ -1,6 +1,6 @@
 #include "animation/shapes/clipanimations.h"
 
-#include "animation/animationsite.h"
+#include "animation/core/animationsite.h"
 
 #include <cmath>
 

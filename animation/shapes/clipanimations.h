@@ -5,7 +5,7 @@
 // the target and clip it to where it may show.
 #pragma once
 
-#include "animation/clipgeometry.h"
+#include "animation/core/clipgeometry.h"
 #include "animation/shapes/shapeframes.h"
 
 namespace Stsa {

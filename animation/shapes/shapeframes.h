@@ -4,9 +4,9 @@
 // text effects.
 #pragma once
 
-#include "animation/clipgeometry.h"
-#include "animation/shapeanimationbase.h"
-#include "animation/shapeanimationtable.h"
+#include "animation/core/clipgeometry.h"
+#include "animation/core/shapeanimationbase.h"
+#include "animation/shapes/shapeanimationtable.h"
 
 namespace Stsa {
 

@@ -1,6 +1,6 @@
 #include "animation/shapes/sizeanimations.h"
 
-#include "animation/animationsite.h"
+#include "animation/core/animationsite.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "animation/shapes/textformatanimations.h"
 
-#include "animation/animationsite.h"
+#include "animation/core/animationsite.h"
 
 namespace Stsa {
 

@@ -1,7 +1,7 @@
 #include "animation/text/animatedtextdrawer.h"
 
-#include "animation/ruzupath.h"
-#include "animation/ruzutext.h"
+#include "animation/core/ruzupath.h"
+#include "animation/core/ruzutext.h"
 #include "animation/text/animatedtextpainter.h"
 #include "animation/text/textunitops.h"
 #include "platform/gdiplus/graphics.h"

@@ -1,6 +1,6 @@
 #include "animation/text/animatedtextpainter.h"
 
-#include "animation/ruzutext.h"
+#include "animation/core/ruzutext.h"
 #include "platform/base/jamo.h"
 #include "platform/gdiplus/brush.h"
 #include "platform/gdiplus/gdi.h"

@@ -1,7 +1,7 @@
 #include "animation/text/textunitops.h"
 
-#include "animation/ruzupath.h"
-#include "animation/ruzutext.h"
+#include "animation/core/ruzupath.h"
+#include "animation/core/ruzutext.h"
 #include "platform/gdiplus/matrix.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 // interface for the containers of one show page.
 #pragma once
 
-#include "animation/animationsite.h"
+#include "animation/core/animationsite.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
 

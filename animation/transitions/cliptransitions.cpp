@@ -1,7 +1,7 @@
 #include "animation/transitions/cliptransitions.h"
 
-#include "animation/animationsite.h"
-#include "animation/clipgeometry.h"
+#include "animation/core/animationsite.h"
+#include "animation/core/clipgeometry.h"
 #include "animation/transitions/transitiontable.h"
 
 namespace Stsa {

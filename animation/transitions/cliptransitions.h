@@ -5,7 +5,7 @@
 // stays empty and the whole new page is drawn.
 #pragma once
 
-#include "animation/clipgeometry.h"
+#include "animation/core/clipgeometry.h"
 #include "animation/transitions/transitionbase.h"
 #include "animation/transitions/transitiontable.h"
 

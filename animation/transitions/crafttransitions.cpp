@@ -1,6 +1,6 @@
 #include "animation/transitions/crafttransitions.h"
 
-#include "animation/clipgeometry.h"
+#include "animation/core/clipgeometry.h"
 #include "animation/transitions/transitiontable.h"
 
 namespace Stsa {

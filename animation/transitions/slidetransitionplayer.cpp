@@ -1,7 +1,7 @@
 #include "animation/transitions/slidetransitionplayer.h"
 
-#include "animation/animationrandom.h"
-#include "animation/transitioncatalog.h"
+#include "animation/core/animationrandom.h"
+#include "animation/transitions/transitioncatalog.h"
 #include "animation/transitions/transitiontable.h"
 #include "document/pages/slidetransition.h"
 

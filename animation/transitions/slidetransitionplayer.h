@@ -14,7 +14,7 @@
 // at a time: the kinds are shared objects of the catalog.
 #pragma once
 
-#include "animation/animationsite.h"
+#include "animation/core/animationsite.h"
 #include "animation/transitions/transition.h"
 
 #include <memory>

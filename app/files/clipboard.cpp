@@ -4,7 +4,7 @@
 #include "editing/clipboard/clipboarddata.h"
 #include "editing/clipboard/pagedata.h"
 #include "editing/clipboard/textdata.h"
-#include "editing/pageviews.h"
+#include "editing/services/pageviews.h"
 #include "formats/filter/clipboardpackageitems.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/filter/xhtmlfilteritem.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "commands/viewerhost.h"
-#include "editing/markersite.h"
+#include "formats/marker/markersite.h"
 #include "platform/win/refcounted.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "app/startup/engines.h"
 
-#include "animation/animationservices.h"
-#include "animation/shapeanimationcatalog.h"
+#include "animation/engine/animationservices.h"
+#include "animation/engine/shapeanimationcatalog.h"
 #include "document/model/docengine.h"
 #include "document/pages/animationrecords.h"
 #include "editing/printservice.h"

@@ -1,6 +1,6 @@
 #include "app/startup/programstatics.h"
 
-#include "animation/shapeanimationengine.h"
+#include "animation/engine/shapeanimationengine.h"
 #include "frame/core/registeredmessages.h"
 
 void BuildProgramStatics()

@@ -15,9 +15,9 @@
 #include "document/shapes/comment.h"
 #include "document/shapes/placeholder.h"
 #include "editing/marker.h"
-#include "editing/markersite.h"
 #include "editing/undo/backgroundundoitems.h"
 #include "editing/undo/undorecorder.h"
+#include "formats/marker/markersite.h"
 #include "shape/form/form.h"
 
 using Qel::Memory::SharePtr;

@@ -9,7 +9,7 @@
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
 #include "editing/marker.h"
-#include "editing/markersite.h"
+#include "formats/marker/markersite.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
 

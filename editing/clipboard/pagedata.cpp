@@ -12,9 +12,9 @@
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
 #include "document/render/sliderender.h"
-#include "editing/markersite.h"
 #include "formats/marker/izoractors.h"
 #include "formats/marker/izormarker.h"
+#include "formats/marker/markersite.h"
 #include "shape/render/surface.h"
 #include "shape/style/theme.h"
 

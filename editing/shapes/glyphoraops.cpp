@@ -6,13 +6,13 @@
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
 #include "editing/marker.h"
-#include "editing/markersite.h"
 #include "editing/selectionqueries.h"
 #include "editing/shapes/glyphorapresets.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapestateeditor.h"
 #include "editing/textformatops.h"
 #include "editing/undo/undorecorder.h"
+#include "formats/marker/markersite.h"
 #include "foundation/params/qelparameterset.h"
 
 #include <cmath>

@@ -2,13 +2,13 @@
 
 #include "document/pages/baseslide.h"
 #include "editing/marker.h"
-#include "editing/markersite.h"
 #include "editing/selectionqueries.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/textformatops.h"
 #include "editing/undo/undorecorder.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izorautosavemanager.h"
+#include "formats/marker/markersite.h"
 #include "shape/form/forms.h"
 #include "shape/table/table.h"
 

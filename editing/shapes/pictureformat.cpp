@@ -3,11 +3,11 @@
 // resetting, picture styles and new images by changing the pictures
 // themselves. Each change is one undo step.
 #include "editing/marker.h"
-#include "editing/markersite.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapeopframe.h"
 #include "editing/textformatops.h"
 #include "editing/undo/undorecorder.h"
+#include "formats/marker/markersite.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/property/propertybag.h"
 #include "shape/editor/brushconverter.h"

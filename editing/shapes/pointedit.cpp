@@ -3,11 +3,11 @@
 // is one undo step that keeps the shape's text, picture and connectors in
 // place.
 #include "editing/marker.h"
-#include "editing/markersite.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapeopframe.h"
 #include "editing/textformatops.h"
 #include "editing/undo/formundoitem.h"
+#include "formats/marker/markersite.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/win/message.h"
 #include "shape/editor/editorselection.h"

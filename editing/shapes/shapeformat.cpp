@@ -3,10 +3,10 @@
 // change one undo step over the range of the selected forms.
 #include "document/pages/baseslide.h"
 #include "editing/marker.h"
-#include "editing/markersite.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapeopframe.h"
 #include "editing/textformatops.h"
+#include "formats/marker/markersite.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/property/propertybag.h"
 #include "foundation/ui/messagebox.h"

@@ -2,10 +2,10 @@
 
 #include "document/pages/baseslide.h"
 #include "editing/marker.h"
-#include "editing/markersite.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/undo/formundoitem.h"
 #include "editing/undo/undorecorder.h"
+#include "formats/marker/markersite.h"
 #include "shape/editor/editorselection.h"
 #include "shape/editor/rangeoperations.h"
 #include "shape/form/forms.h"

@@ -2,8 +2,8 @@
 
 #include "document/shapes/shapefactory.h"
 #include "editing/marker.h"
-#include "editing/markersite.h"
 #include "editing/undo/formundoitem.h"
+#include "formats/marker/markersite.h"
 #include "shape/editor/cropeditor.h"
 #include "shape/editor/presetshapeids.h"
 #include "shape/editor/rangeoperations.h"

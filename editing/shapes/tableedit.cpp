@@ -2,12 +2,12 @@
 // merging, lines, sizes, the table style and its options, and border moves.
 // Each records the table before it changes as one undo step.
 #include "editing/marker.h"
-#include "editing/markersite.h"
 #include "editing/selectionqueries.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapeopframe.h"
 #include "editing/textformatops.h"
 #include "editing/undo/undorecorder.h"
+#include "formats/marker/markersite.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/ui/ui.h"

@@ -2,9 +2,9 @@
 
 #include "document/pages/baseslide.h"
 #include "document/pages/docpages.h"
-#include "editing/markersite.h"
-#include "editing/pageviews.h"
+#include "editing/services/pageviews.h"
 #include "formats/marker/izormarker.h"
+#include "formats/marker/markersite.h"
 #include "shape/editor/editorselection.h"
 #include "shape/editor/knobs.h"
 #include "shape/style/theme.h"

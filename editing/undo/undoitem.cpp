@@ -2,8 +2,8 @@
 
 #include "document/pages/document.h"
 #include "editing/marker.h"
-#include "editing/markersite.h"
-#include "editing/pageviews.h"
+#include "editing/services/pageviews.h"
+#include "formats/marker/markersite.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "ruzu/animation/animatedtextlayout.h"
 
-#include "animation/ruzutext.h"
+#include "animation/core/ruzutext.h"
 #include "animation/text/animatedtextpainter.h"
 #include "animation/text/textunitops.h"
 #include "document/pages/animationrecords.h"

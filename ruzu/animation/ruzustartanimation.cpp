@@ -1,6 +1,6 @@
 #include "ruzu/animation/ruzustartanimation.h"
 
-#include "animation/shapeanimationengine.h"
+#include "animation/engine/shapeanimationengine.h"
 #include "document/pages/animationrecords.h"
 
 namespace Stsa {

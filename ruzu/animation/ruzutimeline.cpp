@@ -1,7 +1,7 @@
 #include "ruzu/animation/ruzutimeline.h"
 
-#include "animation/shapeanimationcatalog.h"
-#include "animation/textbuildnumbering.h"
+#include "animation/engine/shapeanimationcatalog.h"
+#include "animation/engine/textbuildnumbering.h"
 #include "document/pages/animationrecords.h"
 #include "document/pages/slidepage.h"
 #include "formats/ooxml/timing/timingpage.h"

@@ -1,6 +1,6 @@
 #include "ruzu/animation/shapeanimationmanager.h"
 
-#include "animation/shapeanimationengine.h"
+#include "animation/engine/shapeanimationengine.h"
 #include "animation/text/textunitops.h"
 #include "document/pages/animationrecords.h"
 #include "document/pages/slidepage.h"

@@ -9,8 +9,8 @@
 // too. Everything runs on the show window's thread.
 #pragma once
 
-#include "animation/animationsite.h"
-#include "animation/ruzupath.h"
+#include "animation/core/animationsite.h"
+#include "animation/core/ruzupath.h"
 #include "ruzu/animation/ruzustartanimation.h"
 
 #include <memory>

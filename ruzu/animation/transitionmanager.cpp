@@ -1,6 +1,6 @@
 #include "ruzu/animation/transitionmanager.h"
 
-#include "animation/transitioncatalog.h"
+#include "animation/transitions/transitioncatalog.h"
 #include "document/pages/slidetransition.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"

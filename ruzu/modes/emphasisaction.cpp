@@ -1,6 +1,6 @@
 #include "ruzu/modes/emphasisaction.h"
 
-#include "animation/ruzutext.h"
+#include "animation/core/ruzutext.h"
 #include "animation/text/textunitops.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/win/dc.h"

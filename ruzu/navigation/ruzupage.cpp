@@ -1,6 +1,6 @@
 #include "ruzu/navigation/ruzupage.h"
 
-#include "animation/ruzutext.h"
+#include "animation/core/ruzutext.h"
 #include "animation/text/textunitops.h"
 #include "document/operations/pagequeries.h"
 #include "document/pages/slidebackground.h"

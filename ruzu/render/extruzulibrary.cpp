@@ -1,8 +1,8 @@
 #include "ruzu/render/extruzulibrary.h"
 
-#include "animation/animationrandom.h"
-#include "animation/transitioncatalog.h"
+#include "animation/core/animationrandom.h"
 #include "animation/transitions/slidetransitionplayer.h"
+#include "animation/transitions/transitioncatalog.h"
 #include "document/pages/slidetransition.h"
 #include "platform/gdiplus/image.h"
 #include "platform/ui/window.h"

@@ -1,6 +1,6 @@
 #include "ruzu/render/framebuffers.h"
 
-#include "animation/ruzutext.h"
+#include "animation/core/ruzutext.h"
 #include "animation/text/animatedtextdrawer.h"
 #include "document/pages/animationrecords.h"
 #include "document/pages/slidepage.h"

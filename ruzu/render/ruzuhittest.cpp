@@ -1,6 +1,6 @@
 #include "ruzu/render/ruzuhittest.h"
 
-#include "animation/ruzutext.h"
+#include "animation/core/ruzutext.h"
 #include "animation/text/textunitops.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/izorshape.h"

@@ -5,8 +5,8 @@
 // fades or clips it draws the picture again instead of the form.
 #pragma once
 
-#include "animation/animationsite.h"
-#include "animation/ruzupath.h"
+#include "animation/core/animationsite.h"
+#include "animation/core/ruzupath.h"
 #include "foundation/memory/shareptr.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "ruzu/render/ruzushapecontainer.h"
 
-#include "animation/shapeanimationcatalog.h"
+#include "animation/engine/shapeanimationcatalog.h"
 #include "document/pages/animationrecords.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/hyperlinkinfo.h"

@@ -7,7 +7,7 @@
 // page at zoom 1) and device pixels (zoom x (page pixels + origin)).
 #pragma once
 
-#include "animation/animationsite.h"
+#include "animation/core/animationsite.h"
 #include "ruzu/render/ruzushape.h"
 #include "shape/core/flag.h"
 

@@ -1,4 +1,4 @@
-#include "animation/clipgeometry.h"
+#include "animation/core/clipgeometry.h"
 #include "fakeshow.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "animation/shapeanimationcatalog.h"
-#include "animation/shapeanimationengine.h"
+#include "animation/engine/shapeanimationcatalog.h"
+#include "animation/engine/shapeanimationengine.h"
 #include "fakeshow.h"
 
 #include <gtest/gtest.h>

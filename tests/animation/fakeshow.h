@@ -4,8 +4,8 @@
 // site that logs, and a clock the test moves by hand.
 #pragma once
 
-#include "animation/animationsite.h"
-#include "animation/shapeanimation.h"
+#include "animation/core/animationsite.h"
+#include "animation/core/shapeanimation.h"
 
 #include <algorithm>
 #include <functional>

@@ -3,9 +3,9 @@
 // entrance, emphasis and exit preset and subtype the program has an
 // animation for, a motion path and the media commands. It saves, opens again
 // with the same effects and plays them as before.
-#include "animation/animationservices.h"
-#include "animation/shapeanimationcatalog.h"
-#include "animation/shapeanimationengine.h"
+#include "animation/engine/animationservices.h"
+#include "animation/engine/shapeanimationcatalog.h"
+#include "animation/engine/shapeanimationengine.h"
 #include "app/startup/engines.h"
 #include "document/pages/animationmotionpath.h"
 #include "document/pages/animationrecords.h"

@@ -1,8 +1,8 @@
-#include "animation/animationrandom.h"
-#include "animation/clipgeometry.h"
-#include "animation/shapeanimationcatalog.h"
-#include "animation/shapeanimationtable.h"
+#include "animation/core/animationrandom.h"
+#include "animation/core/clipgeometry.h"
+#include "animation/engine/shapeanimationcatalog.h"
 #include "animation/shapes/appearanceanimations.h"
+#include "animation/shapes/shapeanimationtable.h"
 #include "fakeshow.h"
 #include "platform/win/resource.h"
 

@@ -2,7 +2,7 @@
 // progress values and what the target shows there (its rectangle,
 // visibility and opacity, its clip figures, its colours, its turn or its
 // text format), checked through the catalog as the engine plays them.
-#include "animation/shapeanimationcatalog.h"
+#include "animation/engine/shapeanimationcatalog.h"
 #include "animation/shapes/shapeframes.h"
 #include "fakeshow.h"
 

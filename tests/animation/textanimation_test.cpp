@@ -3,11 +3,11 @@
 // letters and words as the show draws them, bullets and automatic numbers
 // included; the effect preset table names animations of the catalog; the
 // engine's services reach the layers below.
-#include "animation/animationservices.h"
-#include "animation/ruzutext.h"
-#include "animation/shapeanimationtable.h"
-#include "animation/textanimationpainter.h"
-#include "animation/textbuildnumbering.h"
+#include "animation/core/ruzutext.h"
+#include "animation/engine/animationservices.h"
+#include "animation/engine/textanimationpainter.h"
+#include "animation/engine/textbuildnumbering.h"
+#include "animation/shapes/shapeanimationtable.h"
 #include "app/startup/engines.h"
 #include "document/pages/animationrecords.h"
 #include "document/pages/document.h"

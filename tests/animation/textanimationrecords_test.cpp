@@ -2,8 +2,8 @@
 // scan, the trimming of blank pieces, splitting a group at its first word,
 // the cutting of a paragraph into word groups at its end, piece copies and
 // the transforms every unit carries.
-#include "animation/ruzutext.h"
-#include "animation/textanimationpainter.h"
+#include "animation/core/ruzutext.h"
+#include "animation/engine/textanimationpainter.h"
 #include "shape/style/shapesurface.h"
 #include "text/fonts/textfont.h"
 

@@ -1,4 +1,4 @@
-#include "animation/shapeanimationcatalog.h"
+#include "animation/engine/shapeanimationcatalog.h"
 #include "document/pages/animationrecords.h"
 
 #include <gtest/gtest.h>

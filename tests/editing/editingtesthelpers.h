@@ -3,7 +3,7 @@
 #pragma once
 
 #include "editing/marker.h"
-#include "editing/markersite.h"
+#include "formats/marker/markersite.h"
 #include "foundation/memory/shareptr.h"
 
 #include <memory>

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "editing/marker.h"
-#include "editing/markersite.h"
 #include "editing/undo/formundoitem.h"
+#include "formats/marker/markersite.h"
 #include "shape/core/optrect.h"
 #include "shape/editor/editorselection.h"
 #include "shape/editor/knobs.h"

@@ -6,7 +6,7 @@
 #include "document/pages/slidelayout.h"
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
-#include "editing/markersite.h"
+#include "formats/marker/markersite.h"
 #include "foundation/file/filenames.h"
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"

@@ -3,8 +3,8 @@
 // the view, and the formatting the format-copy states take up and give up.
 #include "document/operations/formatcopy.h"
 #include "document/shapes/zorshape.h"
-#include "editing/markersite.h"
 #include "editing/shapes/shapestateeditor.h"
+#include "formats/marker/markersite.h"
 #include "shape/editor/cropeditor.h"
 #include "shape/form/form.h"
 #include "shape/form/holders.h"

@@ -2,8 +2,8 @@
 // time, editing while it has one.
 #pragma once
 
-#include "editing/markersite.h"
 #include "editing/markertext.h"
+#include "formats/marker/markersite.h"
 #include "text/edit/texteditor.h"
 
 #include <memory>

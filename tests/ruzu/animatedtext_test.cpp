@@ -3,11 +3,11 @@
 // piece painter with its colours, effects, lines, sizes and the outline road;
 // the frame painter's level rule and highlight mode; and by-word and
 // by-letter builds of a sample slide played on the show's frames.
-#include "animation/animationservices.h"
-#include "animation/clipgeometry.h"
-#include "animation/ruzupath.h"
-#include "animation/ruzutext.h"
-#include "animation/shapeanimationengine.h"
+#include "animation/core/clipgeometry.h"
+#include "animation/core/ruzupath.h"
+#include "animation/core/ruzutext.h"
+#include "animation/engine/animationservices.h"
+#include "animation/engine/shapeanimationengine.h"
 #include "animation/shapes/clipanimations.h"
 #include "animation/text/animatedtextdrawer.h"
 #include "animation/text/animatedtextpainter.h"

@@ -2,8 +2,8 @@
 // (after an animation moved it), an outline only within the tolerance of a
 // line it draws, a text on its paragraphs as laid out; and what a shape's
 // click hyperlink offers (tooltip, click effect, media).
-#include "animation/animationservices.h"
-#include "animation/ruzutext.h"
+#include "animation/core/ruzutext.h"
+#include "animation/engine/animationservices.h"
 #include "animation/text/textunitops.h"
 #include "app/startup/engines.h"
 #include "commands/ruzuactionids.h"

@@ -1,7 +1,7 @@
 // Walking along a show path: its length over the stored points (control
 // points and the jumps between figures included) and the point at a
 // fraction of that length, for lines, curves and closed figures.
-#include "animation/ruzupath.h"
+#include "animation/core/ruzupath.h"
 
 #include "platform/gdiplus/matrix.h"
 

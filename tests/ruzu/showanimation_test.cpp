@@ -2,10 +2,10 @@
 // slide's click groups, the shape animation manager plays them on the
 // animation engine and hears them end, a trigger shape starts its own
 // sequence, and the timeline preparation repairs what a damaged timing left.
-#include "animation/animationservices.h"
-#include "animation/ruzupath.h"
-#include "animation/shapeanimationcatalog.h"
-#include "animation/shapeanimationengine.h"
+#include "animation/core/ruzupath.h"
+#include "animation/engine/animationservices.h"
+#include "animation/engine/shapeanimationcatalog.h"
+#include "animation/engine/shapeanimationengine.h"
 #include "app/startup/engines.h"
 #include "document/pages/animationrecords.h"
 #include "formats/filter/filtermanager.h"

@@ -2,7 +2,7 @@
 // moving shapes composed over it, the end page, the presenter's typed slide
 // numbers, the go-to-page command's bounds, the container of views, and a
 // view in a window record that shows its page and runs its commands.
-#include "animation/shapeanimationengine.h"
+#include "animation/engine/shapeanimationengine.h"
 #include "commands/action.h"
 #include "commands/ruzuactionids.h"
 #include "commands/viewercommands.h"

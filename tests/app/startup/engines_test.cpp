@@ -1,7 +1,7 @@
 // The one start-up of the engines: started, stopped and started again with
 // every service in place; a service taken away is reported by its name, by
 // the start-up's check and by the place that needed it.
-#include "animation/shapeanimationcatalog.h"
+#include "animation/engine/shapeanimationcatalog.h"
 #include "app/startup/engines.h"
 #include "document/pages/animationrecords.h"
 #include "document/pages/document.h"

@@ -1,4 +1,4 @@
-#include "animation/ruzupath.h"
+#include "animation/core/ruzupath.h"
 
 #include "platform/gdiplus/path.h"
 

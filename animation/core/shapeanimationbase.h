@@ -7,7 +7,7 @@
 // one object serves every event of its class.
 #pragma once
 
-#include "animation/shapeanimation.h"
+#include "animation/core/shapeanimation.h"
 #include "document/pages/animationrecords.h"
 
 namespace Stsa {

@@ -1,4 +1,4 @@
-#include "animation/animationrandom.h"
+#include "animation/core/animationrandom.h"
 
 #include <chrono>
 

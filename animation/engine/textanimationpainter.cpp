@@ -1,6 +1,6 @@
-#include "animation/textanimationpainter.h"
+#include "animation/engine/textanimationpainter.h"
 
-#include "animation/ruzutext.h"
+#include "animation/core/ruzutext.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/matrix.h"
 #include "platform/gdiplus/text.h"

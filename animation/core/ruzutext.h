@@ -11,7 +11,7 @@
 // that the text build counts use.
 #pragma once
 
-#include "animation/animationsite.h"
+#include "animation/core/animationsite.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
 #include "text/fonts/facetablekey.h"

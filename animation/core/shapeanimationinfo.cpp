@@ -1,4 +1,4 @@
-#include "animation/shapeanimation.h"
+#include "animation/core/shapeanimation.h"
 
 namespace Stsa {
 

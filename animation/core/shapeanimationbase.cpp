@@ -1,6 +1,6 @@
-#include "animation/shapeanimationbase.h"
+#include "animation/core/shapeanimationbase.h"
 
-#include "animation/animationsite.h"
+#include "animation/core/animationsite.h"
 #include "platform/gdiplus/matrix.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
-#include "animation/animationservices.h"
+#include "animation/engine/animationservices.h"
 
-#include "animation/shapeanimationcatalog.h"
-#include "animation/shapeanimationtable.h"
-#include "animation/textanimationpainter.h"
-#include "animation/textbuildnumbering.h"
-#include "animation/transitioncatalog.h"
+#include "animation/engine/shapeanimationcatalog.h"
+#include "animation/engine/textanimationpainter.h"
+#include "animation/engine/textbuildnumbering.h"
+#include "animation/shapes/shapeanimationtable.h"
+#include "animation/transitions/transitioncatalog.h"
 #include "formats/ooxml/timing/timingservices.h"
 #include "text/model/textservices.h"
 

@@ -1,6 +1,6 @@
-#include "animation/transitioncatalog.h"
+#include "animation/transitions/transitioncatalog.h"
 
-#include "animation/animationrandom.h"
+#include "animation/core/animationrandom.h"
 #include "animation/transitions/transitionbase.h"
 #include "animation/transitions/transitiontable.h"
 #include "document/model/exttransitions.h"

@@ -1,4 +1,4 @@
-#include "animation/ruzutext.h"
+#include "animation/core/ruzutext.h"
 
 #include "text/model/textstring.h"
 

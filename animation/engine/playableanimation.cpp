@@ -1,8 +1,8 @@
-#include "animation/playableanimation.h"
+#include "animation/engine/playableanimation.h"
 
-#include "animation/animationrandom.h"
-#include "animation/animationsite.h"
-#include "animation/shapeanimationcatalog.h"
+#include "animation/core/animationrandom.h"
+#include "animation/core/animationsite.h"
+#include "animation/engine/shapeanimationcatalog.h"
 
 namespace Stsa {
 

@@ -1,7 +1,7 @@
-#include "animation/shapeanimationengine.h"
+#include "animation/engine/shapeanimationengine.h"
 
-#include "animation/animationsite.h"
-#include "animation/shapeanimationcatalog.h"
+#include "animation/core/animationsite.h"
+#include "animation/engine/shapeanimationcatalog.h"
 #include "platform/base/tickcount.h"
 
 #include <algorithm>

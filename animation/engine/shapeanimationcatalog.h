@@ -4,7 +4,7 @@
 // animation reports of itself, and picks random animations.
 #pragma once
 
-#include "animation/shapeanimation.h"
+#include "animation/core/shapeanimation.h"
 
 #include <memory>
 #include <utility>

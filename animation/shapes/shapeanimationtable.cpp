@@ -1,4 +1,4 @@
-#include "animation/shapeanimationtable.h"
+#include "animation/shapes/shapeanimationtable.h"
 
 #include "animation/shapes/appearanceanimations.h"
 #include "animation/shapes/clipanimations.h"

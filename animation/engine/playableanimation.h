@@ -7,7 +7,7 @@
 // what the shape animation sees of the event.
 #pragma once
 
-#include "animation/shapeanimation.h"
+#include "animation/core/shapeanimation.h"
 #include "document/pages/animationrecords.h"
 
 namespace Stsa {

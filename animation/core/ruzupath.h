@@ -3,7 +3,7 @@
 // turns them into a device clip and a device matrix at the view's zoom.
 #pragma once
 
-#include "animation/animationsite.h"
+#include "animation/core/animationsite.h"
 #include "platform/gdiplus/matrix.h"
 
 #include <memory>

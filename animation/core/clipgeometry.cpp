@@ -1,6 +1,6 @@
-#include "animation/clipgeometry.h"
+#include "animation/core/clipgeometry.h"
 
-#include "animation/animationsite.h"
+#include "animation/core/animationsite.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "animation/textbuildnumbering.h"
+#include "animation/engine/textbuildnumbering.h"
 
-#include "animation/ruzutext.h"
+#include "animation/core/ruzutext.h"
 #include "text/model/textbullets.h"
 #include "text/model/textdocument.h"
 #include "text/model/texteffective.h"

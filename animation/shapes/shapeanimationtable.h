@@ -4,7 +4,7 @@
 // their records from here, so that every value is kept in one place.
 #pragma once
 
-#include "animation/shapeanimation.h"
+#include "animation/core/shapeanimation.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "animation/shapeanimationcatalog.h"
+#include "animation/engine/shapeanimationcatalog.h"
 
-#include "animation/animationrandom.h"
-#include "animation/shapeanimationtable.h"
+#include "animation/core/animationrandom.h"
+#include "animation/shapes/shapeanimationtable.h"
 #include "document/pages/animationrecords.h"
 
 #include <initializer_list>

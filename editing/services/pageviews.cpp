@@ -1,11 +1,11 @@
-#include "editing/pageviews.h"
+#include "editing/services/pageviews.h"
 
 #include "document/pages/baseslide.h"
 #include "document/pages/docpages.h"
 #include "document/render/sliderender.h"
-#include "editing/markersite.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izormarker.h"
+#include "formats/marker/markersite.h"
 #include "shape/core/flag.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/renderimpl.h"

@@ -5,8 +5,8 @@
 // and events start, progress and end. Everything runs on the UI thread.
 #pragma once
 
-#include "animation/animationrandom.h"
-#include "animation/playableanimation.h"
+#include "animation/core/animationrandom.h"
+#include "animation/engine/playableanimation.h"
 
 #include <memory>
 #include <vector>
