@@ -8,16 +8,16 @@
 // peak resident size, and how far the resident size rose above where it was
 // before the paste, in all and per byte of the payload (the peak is measured
 // afresh for every paste: the kernel's high-water mark is reset before it).
-#include "app/engine.h"
 #include "app/files/clipboard.h"
 #include "app/files/docload.h"
-#include "app/viewerapp.h"
+#include "app/program/engine.h"
+#include "app/program/viewerapp.h"
 #include "document/pages/docpages.h"
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
 #include "document/pages/slidepage.h"
 #include "editing/clipboard/clipboarddata.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "editing/undo/undomanager.h"
 #include "formats/html/html/cfhtml.h"
 #include "platform/base/convert.h"

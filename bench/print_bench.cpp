@@ -35,7 +35,7 @@
 #include "bench/benchdecks.h"
 #include "bench/benchratio.h"
 #include "document/pages/document.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "formats/engine/zorengine.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/marker/izorprintproperty.h"

@@ -9,9 +9,9 @@
 // on a deck of full-page photographs in both: after the idle turns that draw
 // and prepare slides ahead, and (cold) with what the drawing keeps between
 // slides dropped before the jump.
-#include "app/appcontext.h"
 #include "app/commandline/shellcommand.h"
-#include "app/viewerapp.h"
+#include "app/program/appcontext.h"
+#include "app/program/viewerapp.h"
 #include "app/window/viewerframe.h"
 #include "bench/benchdecks.h"
 #include "platform/base/convert.h"

@@ -1,6 +1,6 @@
 #include "print/printercache.h"
 
-#include "editing/markerengine.h"
+#include "editing/marker/markerengine.h"
 #include "foundation/print/printerinfo.h"
 
 PrinterList& ZorPrinterCache()

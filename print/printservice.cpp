@@ -1,7 +1,7 @@
 #include "print/printservice.h"
 
 #include "document/pages/document.h"
-#include "editing/printservice.h"
+#include "editing/marker/printservice.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izormarker.h"
 #include "foundation/ui/messagebox.h"

@@ -20,8 +20,8 @@ with the editing marker).
 A top-level folder that has subfolders keeps its top level apart from them:
 a file at the folder's top level includes no header of its subfolders, and
 a file of a subfolder includes no header at the folder's top level (the
-folder's own, by path: "editing/marker.h" from "editing/undo/", or
-"animation/engine.h" from "animation/timeline/"). A folder sorted into
+folder's own, by path: "print/printercache.h" from "print/dialog/", or
+"ruzu/frameruzumanager.h" from "ruzu/view/"). A folder sorted into
 subfolders by job keeps nothing at its top level that its subfolders need
 or that needs them; what both would share goes into the lowest subfolder.
 The folders of NESTED keep their own rule for their top level (below).
@@ -75,12 +75,12 @@ LAYERS = {
     "text": ["fonts", "paint", "model", "layout", "edit"],
     "document": ["model", "shapes", "pages", "render", "operations"],
     "formats": ["catalog", "marker", "engine", "ooxml", "html", "rtf", "xhtml", "officedrawing", "filter"],
-    "editing": ["animation/timeline", "services", "undo", "actors", "shapes", "clipboard"],
+    "editing": ["animation/timeline", "services", "undo", "actors", "shapes", "clipboard", "marker"],
     "animation": ["core", "text", "shapes", "transitions", "engine"],
     "ruzu": ["navigation", "render", "media", "animation", "modes", "view"],
     "print": ["dialog", "render"],
     "frame": ["core", "controls", "menus", "pickers", "bars", "toolbox", "panes", "manager"],
-    "app": ["startup", "settings", "crash", "files", "window", "commandline"],
+    "app": ["startup", "settings", "crash", "files", "window", "commandline", "program"],
 }
 
 # Folders of a folder with layers of their own, lowest first: a file below

@@ -12,7 +12,7 @@
 #include "document/pages/animationrecords.h"
 #include "document/pages/document.h"
 #include "document/pages/slidepage.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "formats/engine/zorengine.h"
 #include "formats/filter/filtermanager.h"
 #include "ooxml/filesource.h"

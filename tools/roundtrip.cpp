@@ -67,7 +67,7 @@
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
 #include "document/render/sliderender.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "formats/engine/zorengine.h"
 #include "formats/filter/builtinitems.h"
 #include "formats/filter/filtermanager.h"

@@ -1,10 +1,10 @@
 #include "app/files/autosavestore.h"
 
-#include "app/engine.h"
 #include "app/files/docload.h"
+#include "app/program/engine.h"
 #include "app/settings/optiongroups.h"
 #include "document/pages/document.h"
-#include "editing/autosavemanager.h"
+#include "editing/marker/autosavemanager.h"
 #include "formats/marker/izormarker.h"
 #include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"

@@ -1,15 +1,15 @@
 #include "app/files/docload.h"
 
 #include "app/crash/crashrecord.h"
-#include "app/engine.h"
 #include "app/files/doctemplate.h"
+#include "app/program/engine.h"
 #include "commands/ruzuhost.h"
 #include "commands/viewerhost.h"
 
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
-#include "editing/marker.h"
-#include "editing/markerengine.h"
+#include "editing/marker/marker.h"
+#include "editing/marker/markerengine.h"
 #include "formats/engine/zorengine.h"
 #include "formats/filter/builtinitems.h"
 #include "formats/filter/filtermanager.h"

@@ -11,7 +11,7 @@
 #include "document/pages/slidelayout.h"
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "formats/catalog/themecatalog.h"
 #include "formats/marker/izormarker.h"
 #include "formats/ooxml/drivers/themeimport.h"

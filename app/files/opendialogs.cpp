@@ -1,7 +1,7 @@
 #include "app/files/opendialogs.h"
 
-#include "app/engine.h"
 #include "app/files/filedialog.h"
+#include "app/program/engine.h"
 #include "app/settings/global.h"
 #include "app/settings/optiongroups.h"
 #include "formats/engine/zorengine.h"

@@ -1,6 +1,6 @@
 #include "app/settings/frameuisettings.h"
 
-#include "app/engine.h"
+#include "app/program/engine.h"
 #include "app/settings/global.h"
 #include "formats/engine/optionkeys.h"
 

@@ -4,7 +4,7 @@
 #include "animation/engine/shapeanimationcatalog.h"
 #include "document/model/docengine.h"
 #include "document/pages/animationrecords.h"
-#include "editing/printservice.h"
+#include "editing/marker/printservice.h"
 #include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/drawingml/hyperlink.h"
 #include "formats/ooxml/drawingml/shape/drawingblipfill.h"

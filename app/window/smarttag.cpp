@@ -1,7 +1,7 @@
 #include "app/window/smarttag.h"
 
-#include "app/appcontext.h"
-#include "app/engine.h"
+#include "app/program/appcontext.h"
+#include "app/program/engine.h"
 #include "app/window/viewerframe.h"
 #include "commands/action.h"
 #include "editing/clipboard/clipboarddata.h"

@@ -14,7 +14,7 @@
 #include "document/pages/slidepage.h"
 #include "document/shapes/comment.h"
 #include "document/shapes/placeholder.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "editing/undo/backgroundundoitems.h"
 #include "editing/undo/undorecorder.h"
 #include "formats/marker/markersite.h"

@@ -6,7 +6,7 @@
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
 #include "editing/clipboard/clipboarddata.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "editing/shapes/shapehandler.h"
 #include "formats/marker/markersite.h"
 #include "foundation/string/qelstring.h"

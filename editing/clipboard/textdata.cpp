@@ -13,7 +13,7 @@
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
 #include "editing/clipboard/pagedata.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "editing/undo/formundoitem.h"
 #include "editing/undo/undorecorder.h"
 #include "formats/marker/izormarker.h"

@@ -1,10 +1,10 @@
 #include "editing/shapes/markertableactor.h"
 
 #include "document/pages/baseslide.h"
-#include "editing/marker.h"
-#include "editing/selectionqueries.h"
+#include "editing/marker/marker.h"
+#include "editing/services/selectionqueries.h"
+#include "editing/services/textformatops.h"
 #include "editing/shapes/shapehandler.h"
-#include "editing/textformatops.h"
 #include "editing/undo/undorecorder.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izorautosavemanager.h"

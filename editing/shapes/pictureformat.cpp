@@ -2,10 +2,10 @@
 // contrast and artistic effects by importing a picture-effect bag, and
 // resetting, picture styles and new images by changing the pictures
 // themselves. Each change is one undo step.
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
+#include "editing/services/textformatops.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapeopframe.h"
-#include "editing/textformatops.h"
 #include "editing/undo/undorecorder.h"
 #include "formats/marker/markersite.h"
 #include "foundation/params/qelparameterset.h"

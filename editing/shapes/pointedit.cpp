@@ -2,10 +2,10 @@
 // (adding, deleting, opening, closing, retyping, moving points and handles)
 // is one undo step that keeps the shape's text, picture and connectors in
 // place.
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
+#include "editing/services/textformatops.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapeopframe.h"
-#include "editing/textformatops.h"
 #include "editing/undo/formundoitem.h"
 #include "formats/marker/markersite.h"
 #include "foundation/params/qelparameterset.h"

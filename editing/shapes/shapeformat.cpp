@@ -2,10 +2,10 @@
 // (fills, lines, effects, styles, geometry, locks, connector types), each
 // change one undo step over the range of the selected forms.
 #include "document/pages/baseslide.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
+#include "editing/services/textformatops.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapeopframe.h"
-#include "editing/textformatops.h"
 #include "formats/marker/markersite.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/property/propertybag.h"

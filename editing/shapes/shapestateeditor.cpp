@@ -1,7 +1,7 @@
 #include "editing/shapes/shapestateeditor.h"
 
 #include "document/shapes/shapefactory.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "editing/undo/formundoitem.h"
 #include "formats/marker/markersite.h"
 #include "shape/editor/cropeditor.h"

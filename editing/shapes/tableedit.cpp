@@ -1,11 +1,11 @@
 // Edits of the single selected table: cell fills, borders, splitting and
 // merging, lines, sizes, the table style and its options, and border moves.
 // Each records the table before it changes as one undo step.
-#include "editing/marker.h"
-#include "editing/selectionqueries.h"
+#include "editing/marker/marker.h"
+#include "editing/services/selectionqueries.h"
+#include "editing/services/textformatops.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapeopframe.h"
-#include "editing/textformatops.h"
 #include "editing/undo/undorecorder.h"
 #include "formats/marker/markersite.h"
 #include "foundation/params/qelparameterset.h"

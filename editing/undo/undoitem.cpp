@@ -1,7 +1,7 @@
 #include "editing/undo/undoitem.h"
 
 #include "document/pages/document.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "editing/services/pageviews.h"
 #include "formats/marker/markersite.h"
 

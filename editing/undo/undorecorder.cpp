@@ -9,7 +9,7 @@
 #include "document/pages/slidepage.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "editing/undo/backgroundundoitems.h"
 #include "editing/undo/formundoitem.h"
 #include "editing/undo/objectundoitems.h"

@@ -7,7 +7,7 @@
 #include "../deckrun.h"
 #include "../packagelist.h"
 
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "platform/print/printer.h"
 #include "platform/registry/registry.h"
 #include "print/printservice.h"

@@ -4,7 +4,7 @@
 #include "document/pages/animationrecords.h"
 #include "document/pages/slidepage.h"
 #include "document/pages/slidetransition.h"
-#include "editing/commentmanager.h"
+#include "editing/marker/commentmanager.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/firstpaint.h"

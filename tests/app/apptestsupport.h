@@ -3,7 +3,7 @@
 // test and ends it after.
 #pragma once
 
-#include "app/viewerapp.h"
+#include "app/program/viewerapp.h"
 
 #include "platform/base/atomicfile.h"
 #include "platform/base/tempfile.h"

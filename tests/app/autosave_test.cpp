@@ -3,14 +3,14 @@
 // replaces the deck.
 #include "apptestsupport.h"
 
-#include "app/engine.h"
 #include "app/files/autosavestore.h"
 #include "app/files/docload.h"
-#include "app/viewerapp.h"
+#include "app/program/engine.h"
+#include "app/program/viewerapp.h"
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
-#include "editing/autosavemanager.h"
-#include "editing/marker.h"
+#include "editing/marker/autosavemanager.h"
+#include "editing/marker/marker.h"
 #include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
 #include "tests/editing/editingtesthelpers.h"

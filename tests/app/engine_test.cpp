@@ -1,4 +1,4 @@
-#include "app/engine.h"
+#include "app/program/engine.h"
 #include "app/settings/adminsettings.h"
 #include "app/settings/registrypaths.h"
 #include "app/window/tooltipcontentholder.h"

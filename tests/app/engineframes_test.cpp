@@ -5,10 +5,10 @@
 // viewer's own site (no frame manager, no edit host) lets them do.
 #include "apptestsupport.h"
 
-#include "app/appcontext.h"
-#include "app/engine.h"
-#include "app/engineframes.h"
 #include "app/files/doctemplate.h"
+#include "app/program/appcontext.h"
+#include "app/program/engine.h"
+#include "app/program/engineframes.h"
 #include "commands/ruzuhost.h"
 #include "document/pages/document.h"
 #include "formats/marker/izormarker.h"

@@ -2,7 +2,7 @@
 #include "app/settings/optiongroups.h"
 #include "app/settings/registrypaths.h"
 #include "apptestsupport.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "editing/undo/settingundoitems.h"
 #include "editing/undo/undoitem.h"
 #include "editing/undo/undomanager.h"

@@ -10,7 +10,7 @@
 #include "document/pages/notesslide.h"
 #include "document/pages/slidepage.h"
 #include "document/render/sliderender.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "formats/marker/izorprintproperty.h"
 #include "platform/base/convert.h"
 #include "shape/core/imagefilekind.h"

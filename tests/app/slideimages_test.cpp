@@ -1,11 +1,11 @@
 // Slides written as picture files through the engine's export.
 #include "apptestsupport.h"
 
-#include "app/appcontext.h"
-#include "app/engine.h"
 #include "app/files/docload.h"
 #include "app/files/slideimages.h"
-#include "app/viewerapp.h"
+#include "app/program/appcontext.h"
+#include "app/program/engine.h"
+#include "app/program/viewerapp.h"
 #include "document/pages/document.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/base/convert.h"

@@ -8,7 +8,7 @@
 #include "app/commandline/shellcommand.h"
 #include "app/files/docload.h"
 #include "app/files/slidepictures.h"
-#include "app/viewerapp.h"
+#include "app/program/viewerapp.h"
 #include "app/window/viewerframe.h"
 #include "document/pages/document.h"
 #include "platform/base/convert.h"

@@ -1,7 +1,7 @@
 // The paste options button: layout, hit tests, clicks and what it keeps.
 #include "apptestsupport.h"
 
-#include "app/engine.h"
+#include "app/program/engine.h"
 #include "app/window/smarttag.h"
 #include "foundation/memory/shareptrlist.h"
 
@@ -14,7 +14,7 @@
 #include "document/shapes/zorshape.h"
 #include "editing/clipboard/clipboarddata.h"
 #include "editing/clipboard/textdata.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "editing/undo/undoitem.h"
 #include "editing/undo/undomanager.h"
 #include "platform/win/resource.h"

@@ -1,6 +1,6 @@
 #include "app/commandline/commandline.h"
-#include "app/engine.h"
-#include "app/viewerapp.h"
+#include "app/program/engine.h"
+#include "app/program/viewerapp.h"
 #include "apptestsupport.h"
 #include "commands/actionmanager.h"
 #include "platform/base/recovery.h"

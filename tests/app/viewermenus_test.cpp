@@ -4,9 +4,9 @@
 // entries, and Help shows the show's keys.
 #include "apptestsupport.h"
 
-#include "app/appcontext.h"
 #include "app/commandline/shellcommand.h"
-#include "app/viewerapp.h"
+#include "app/program/appcontext.h"
+#include "app/program/viewerapp.h"
 #include "app/window/viewerbars.h"
 #include "app/window/viewerframe.h"
 #include "app/window/viewermenus.h"

@@ -12,7 +12,7 @@
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
 #include "document/pages/slidetransition.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "editing/undo/undomanager.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/ui/ui.h"

@@ -15,7 +15,7 @@
 #include "document/pages/slidepage.h"
 #include "document/shapes/comment.h"
 #include "document/shapes/hyperlinkactions.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "formats/engine/optionkeys.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/ui/launcher.h"

@@ -11,7 +11,7 @@
 #include "editing/clipboard/pagedata.h"
 #include "editing/clipboard/shapedata.h"
 #include "editing/clipboard/textdata.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "editing/undo/undoitem.h"
 #include "editing/undo/undomanager.h"
 #include "platform/ui/ui.h"

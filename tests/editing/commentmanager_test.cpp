@@ -5,7 +5,7 @@
 #include "document/pages/presentation.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/comment.h"
-#include "editing/commentmanager.h"
+#include "editing/marker/commentmanager.h"
 #include "formats/engine/optionkeys.h"
 #include "formats/marker/izoractors.h"
 #include "platform/ui/ui.h"

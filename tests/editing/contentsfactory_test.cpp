@@ -5,7 +5,7 @@
 #include "document/pages/slidelayout.h"
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "formats/engine/contentsfactory.h"
 #include "formats/engine/zorengine.h"
 #include "platform/ui/ui.h"

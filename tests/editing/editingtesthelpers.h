@@ -2,7 +2,7 @@
 // views of a list walked in order. Tests derive from it for what they watch.
 #pragma once
 
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "formats/marker/markersite.h"
 #include "foundation/memory/shareptr.h"
 

@@ -5,7 +5,7 @@
 // saving it, to compare what a document holds by what it writes.
 #pragma once
 
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "editing/undo/formundoitem.h"
 #include "formats/marker/markersite.h"
 #include "shape/core/optrect.h"

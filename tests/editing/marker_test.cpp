@@ -1,4 +1,4 @@
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 
 #include "document/pages/docpages.h"
 #include "document/pages/document.h"

@@ -1,4 +1,4 @@
-#include "editing/markerengine.h"
+#include "editing/marker/markerengine.h"
 #include "tests/support/tempfolder.h"
 
 #include "formats/catalog/designcatalog.h"

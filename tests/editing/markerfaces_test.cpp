@@ -2,7 +2,7 @@
 // whose theme font stands for it, and what is left alone (another spelling,
 // a face that cannot show the script), checked on the saved deck.
 #include "document/pages/document.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "foundation/params/qelparameterset.h"
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"

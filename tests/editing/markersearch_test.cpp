@@ -6,7 +6,7 @@
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
 #include "document/pages/slidepage.h"
-#include "editing/markertext.h"
+#include "editing/services/markertext.h"
 #include "formats/marker/markersite.h"
 #include "shape/form/form.h"
 #include "tests/editing/editingview.h"

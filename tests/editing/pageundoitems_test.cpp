@@ -8,7 +8,7 @@
 #include "document/pages/slidelayout.h"
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
-#include "editing/outlineentries.h"
+#include "editing/marker/outlineentries.h"
 #include "editing/undo/pageundoitems.h"
 #include "editing/undo/undomanager.h"
 #include "tests/editing/undodeckfixture.h"

@@ -2,7 +2,7 @@
 // time, editing while it has one.
 #pragma once
 
-#include "editing/markertext.h"
+#include "editing/services/markertext.h"
 #include "formats/marker/markersite.h"
 #include "text/edit/texteditor.h"
 

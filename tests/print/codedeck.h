@@ -6,7 +6,7 @@
 #include "document/pages/docpages.h"
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "tests/document/documenttesthelpers.h"
 
 namespace PrintTest {

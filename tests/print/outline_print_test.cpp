@@ -6,7 +6,7 @@
 // and zoom on a display and at the device factor on a printer.
 #include "document/pages/document.h"
 #include "document/render/sliderender.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "formats/marker/izorprintproperty.h"
 #include "formats/ooxml/drivers/importdriver.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"

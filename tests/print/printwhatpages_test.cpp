@@ -6,7 +6,7 @@
 #include "document/pages/notesmaster.h"
 #include "document/pages/notesslide.h"
 #include "document/render/sliderender.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "formats/marker/izorprintproperty.h"
 #include "platform/base/convert.h"
 #include "print/printercache.h"

@@ -9,7 +9,7 @@
 #include "document/pages/presentation.h"
 #include "document/pages/slidepage.h"
 #include "document/render/sliderender.h"
-#include "editing/printservice.h"
+#include "editing/marker/printservice.h"
 #include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/drawingml/hyperlink.h"
 #include "formats/ooxml/drivers/importdriver.h"

@@ -1,4 +1,4 @@
-#include "editing/selectionqueries.h"
+#include "editing/services/selectionqueries.h"
 
 #include "document/shapes/chart.h"
 #include "document/shapes/shapefactory.h"

@@ -1,10 +1,10 @@
-#include "app/viewerapp.h"
+#include "app/program/viewerapp.h"
 
-#include "app/appcontext.h"
 #include "app/commandline/shellcommand.h"
 #include "app/crash/crashrecord.h"
-#include "app/engine.h"
 #include "app/files/autosavestore.h"
+#include "app/program/appcontext.h"
+#include "app/program/engine.h"
 #include "app/settings/adminsettings.h"
 #include "app/startup/programstatics.h"
 #include "app/window/splash.h"

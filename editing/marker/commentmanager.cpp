@@ -1,6 +1,6 @@
-#include "editing/commentmanager.h"
+#include "editing/marker/commentmanager.h"
 
-#include "editing/commentdrawing.h"
+#include "editing/marker/commentdrawing.h"
 
 #include "document/pages/presentation.h"
 #include "document/shapes/comment.h"

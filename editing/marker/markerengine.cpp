@@ -1,4 +1,4 @@
-#include "editing/markerengine.h"
+#include "editing/marker/markerengine.h"
 
 #include "formats/catalog/designcatalog.h"
 #include "formats/filter/clipboardmanager.h"

@@ -1,5 +1,5 @@
 // The viewer program's entry point.
-#include "app/viewerapp.h"
+#include "app/program/viewerapp.h"
 #include "platform/base/leakcheck.h"
 #include "platform/ui/drawctx.h"
 

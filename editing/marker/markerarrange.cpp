@@ -4,7 +4,7 @@
 #include "document/pages/docpages.h"
 #include "document/pages/presentation.h"
 #include "document/pages/slidepage.h"
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "editing/shapes/shapeopframe.h"
 #include "editing/undo/formundoitem.h"
 #include "editing/undo/objectundoitems.h"

@@ -1,4 +1,4 @@
-#include "editing/printservice.h"
+#include "editing/marker/printservice.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "app/chartwindowhost.h"
+#include "app/program/chartwindowhost.h"
 
 #include "platform/ui/window.h"
 #include "platform/win/window.h"

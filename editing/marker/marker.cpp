@@ -1,4 +1,4 @@
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 
 #include "document/operations/pagesnapshot.h"
 #include "document/pages/docpages.h"
@@ -10,9 +10,9 @@
 #include "document/render/sliderender.h"
 #include "editing/actors/presentationactor.h"
 #include "editing/actors/shapeanimationactor.h"
-#include "editing/autosavemanager.h"
-#include "editing/printservice.h"
-#include "editing/selectionqueries.h"
+#include "editing/marker/autosavemanager.h"
+#include "editing/marker/printservice.h"
+#include "editing/services/selectionqueries.h"
 #include "editing/shapes/markertableactor.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapestateeditor.h"

@@ -1,4 +1,4 @@
-#include "editing/outlineentries.h"
+#include "editing/marker/outlineentries.h"
 
 #include "document/operations/slidefromlayout.h"
 #include "document/pages/document.h"
@@ -6,8 +6,8 @@
 #include "document/pages/slidepage.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
-#include "editing/marker.h"
-#include "editing/markertext.h"
+#include "editing/marker/marker.h"
+#include "editing/services/markertext.h"
 #include "editing/undo/undomanager.h"
 #include "editing/undo/undorecorder.h"
 #include "formats/marker/izoractors.h"

@@ -18,7 +18,7 @@
 // request (editing/actors).
 #pragma once
 
-#include "editing/markertext.h"
+#include "editing/services/markertext.h"
 #include "editing/undo/undomanager.h"
 #include "formats/marker/izormarker.h"
 #include "formats/marker/izorprintproperty.h"

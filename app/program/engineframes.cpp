@@ -1,6 +1,6 @@
-#include "app/engineframes.h"
+#include "app/program/engineframes.h"
 
-#include "app/engine.h"
+#include "app/program/engine.h"
 #include "commands/ruzuhost.h"
 #include "document/pages/docpages.h"
 #include "document/pages/document.h"

@@ -1,4 +1,4 @@
-#include "editing/autosavemanager.h"
+#include "editing/marker/autosavemanager.h"
 
 #include "document/pages/document.h"
 #include "formats/marker/izormarker.h"

@@ -1,4 +1,4 @@
-#include "editing/textformatops.h"
+#include "editing/services/textformatops.h"
 
 #include "document/model/doctextbody.h"
 #include "document/model/textliststyles.h"

@@ -1,6 +1,6 @@
-#include "editing/tableeditorhost.h"
+#include "editing/marker/tableeditorhost.h"
 
-#include "editing/marker.h"
+#include "editing/marker/marker.h"
 #include "formats/marker/markersite.h"
 #include "shape/render/surface.h"
 #include "shape/table/table.h"

@@ -10,7 +10,7 @@
 // (GetZorEngine, GetCommandEngine); everything else through GetEngine.
 #pragma once
 
-#include "app/engineframes.h"
+#include "app/program/engineframes.h"
 #include "app/settings/global.h"
 #include "commands/actionmanager.h"
 #include "formats/engine/zorengine.h"

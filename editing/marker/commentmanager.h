@@ -7,7 +7,7 @@
 // editor.
 #pragma once
 
-#include "editing/commentballoon.h"
+#include "editing/marker/commentballoon.h"
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"

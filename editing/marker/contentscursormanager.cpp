@@ -1,4 +1,4 @@
-#include "editing/contentscursormanager.h"
+#include "editing/marker/contentscursormanager.h"
 
 #include "platform/ui/window.h"
 #include "text/model/textdocument.h"

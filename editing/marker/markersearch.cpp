@@ -4,8 +4,8 @@
 // found range in the edited text, and replacement at a found place.
 #include "document/pages/baseslide.h"
 #include "document/pages/docpages.h"
-#include "editing/marker.h"
-#include "editing/markertext.h"
+#include "editing/marker/marker.h"
+#include "editing/services/markertext.h"
 #include "editing/undo/undorecorder.h"
 #include "formats/marker/markersite.h"
 #include "shape/core/optrect.h"

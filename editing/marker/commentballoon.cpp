@@ -1,8 +1,8 @@
-#include "editing/commentballoon.h"
+#include "editing/marker/commentballoon.h"
 
 #include "document/shapes/comment.h"
-#include "editing/commentdrawing.h"
-#include "editing/commentmanager.h"
+#include "editing/marker/commentdrawing.h"
+#include "editing/marker/commentmanager.h"
 #include "platform/gdiplus/brush.h"
 #include "platform/gdiplus/gdi.h"
 #include "platform/gdiplus/graphics.h"

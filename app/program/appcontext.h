@@ -6,8 +6,8 @@
 // and the hidden main frame, and closes them at shut-down.
 #pragma once
 
-#include "app/engineframes.h"
 #include "app/files/docload.h"
+#include "app/program/engineframes.h"
 #include "commands/viewerhost.h"
 #include "formats/engine/zorengine.h"
 
