@@ -175,12 +175,12 @@ int CZorFrameAppDemon::AskOpenPassword(const WCHAR* path, CQelStringW& password)
         // Printing from a script: say why the file does not open.
         CQelStringW format, text;
         format.LoadShortString(QelGetProgramInstance(), ZorAppContextImpl::kNoPasswordPromptText);
-        (void)text.Format(format.GetString(), path ? path : u"");
+        text.Format(format.GetString(), path ? path : u"");
         QelMessageBox(nullptr, text.GetString(), nullptr, MB_OK | MB_ICONEXCLAMATION);
         return 2;
     }
     CQelStringW prompt;
-    (void)prompt.Format(u"Type the password that opens %s.", path ? path : u"");
+    prompt.Format(u"Type the password that opens %s.", path ? path : u"");
     std::u16string typed;
     const int answer = QelRunPasswordDialog(GetMainFrameWindow(), prompt.GetString(),
                                             ZorAppContextImpl::kPasswordLength, typed);

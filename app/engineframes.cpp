@@ -48,7 +48,7 @@ void TellMissing(UINT textId, const WCHAR* path)
     if (GetPresetMessageBoxAnswer(MB_ICONEXCLAMATION)) return;
     CQelStringW format, text;
     format.LoadShortString(QelGetProgramInstance(), textId);
-    (void)text.Format(format.GetString(), path ? path : u"");
+    text.Format(format.GetString(), path ? path : u"");
     QelMessageBox(GetDialogOwnerWindow(), text.GetString(), nullptr, MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -107,11 +107,11 @@ public:
     {
         if (!m_window) return;
         m_previous = QelGetWindowCursor(m_window);
-        (void)QelSetWindowCursor(m_window, QelStandardCursor(QEL_IDC_WAIT));
+        QelSetWindowCursor(m_window, QelStandardCursor(QEL_IDC_WAIT));
     }
     ~WaitCursor()
     {
-        if (m_window) (void)QelSetWindowCursor(m_window, m_previous);
+        if (m_window) QelSetWindowCursor(m_window, m_previous);
     }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
@@ -232,9 +232,9 @@ std::u16string FrameCaptionOf(const WCHAR* path, bool readOnly)
     if (readOnly) {
         CQelStringW suffix;
         suffix.LoadShortString(QelGetProgramInstance(), ZorEngineFramesImpl::kReadOnlySuffixText);
-        (void)text.Format(u"[%s%s]", name.c_str(), suffix.GetString());
+        text.Format(u"[%s%s]", name.c_str(), suffix.GetString());
     } else {
-        (void)text.Format(u"[%s]", name.c_str());
+        text.Format(u"[%s]", name.c_str());
     }
     return text.GetString();
 }
@@ -306,7 +306,7 @@ int OpenDocumentEx(CZorEngine& engine, const WCHAR* path, const ZorReadOnlyReque
     if (!loaded) {
         frame->SetProgress(0, 0, nullptr);
         frame->SetName(name);
-        if (created) (void)frame->CloseWith(0, 0);
+        if (created) frame->CloseWith(0, 0);
         return kZorOpenFailed;
     }
 
@@ -322,18 +322,18 @@ int OpenDocumentEx(CZorEngine& engine, const WCHAR* path, const ZorReadOnlyReque
     } else if (engine.GetOpenUntitled()) {
         TitleUntitled(engine, frame);
         if (document) document->SetPath(u"");
-        if (marker) (void)marker->SetModified(1);
+        if (marker) marker->SetModified(1);
         engine.SetOpenUntitled(0);
     } else {
         RegisterDocumentPath(engine, frame, path, 1);
         if (markModified && marker) {
-            (void)marker->SetModified(1);
+            marker->SetModified(1);
             // The file read stands in for the document until its first save,
             // which deletes it.
             marker->SetTempCopyPath(CQelStringW(path));
         }
         if (document && readOnly) document->SetReadOnly(true);
-        if (marker && !readOnly) (void)marker->LockDocumentFile();
+        if (marker && !readOnly) marker->LockDocumentFile();
         SetFrameCaption(engine, path, frame, readOnly);
     }
     IZorFrameEditHost* host = frame->GetEditHost();
@@ -350,7 +350,7 @@ int OpenDocumentEx(CZorEngine& engine, const WCHAR* path, const ZorReadOnlyReque
     companion->Signal(1);
     // The show of the opened document, in its frame.
     if (runRuzu)
-        if (IZorFrameRuzuManager* shows = frame->GetRuzuManager(); shows && document) (void)shows->RunRuzu();
+        if (IZorFrameRuzuManager* shows = frame->GetRuzuManager(); shows && document) shows->RunRuzu();
     return kZorOpenSucceeded;
 }
 
@@ -381,7 +381,7 @@ IZorFrame* OpenDocumentAsNew(CZorEngine& engine, const WCHAR* path)
     }
     TitleUntitled(engine, frame);
     if (CZorDocument* document = DocumentOf(docTemplate)) document->SetPath(u"");
-    (void)marker->SetModified(1);
+    marker->SetModified(1);
     if (IZorDocPages* pages = marker->GetCurrentPages(); pages && pages->GetCount() > 0)
         pages->Select(0, TRUE);
     UpdateAllViews(*marker, 0);
@@ -462,7 +462,7 @@ void CloseDocument(CZorEngine& engine, int kind)
     if (!reset || !frame || !docTemplate) return;
     // The view goes back to selecting.
     if (marker && marker->GetSite())
-        if (CZorShapeStateEditor* state = marker->GetShapeStateEditor()) (void)state->ResetState();
+        if (CZorShapeStateEditor* state = marker->GetShapeStateEditor()) state->ResetState();
     if (IZorEngineFrameSite* site = FrameSite(engine)) site->NotifyFramesChanged();
     IZorFrameEditHost* host = frame->GetEditHost();
     if (!host) return;
@@ -479,7 +479,7 @@ void CloseDocument(CZorEngine& engine, int kind)
 
 int CloseMainFrame(CZorEngine& engine)
 {
-    if (IZorFrame* frame = MainFrame(engine)) (void)frame->CloseWith(0, 0);
+    if (IZorFrame* frame = MainFrame(engine)) frame->CloseWith(0, 0);
     return 1;
 }
 

@@ -71,6 +71,45 @@ std::u16string EntryText(const std::vector<BYTE>& bytes, DWORD size)
 
 } // namespace
 
+CZorFrameUIManager::CZorFrameUIManager(IZorFrameUIRoad& road) : m_road(road)
+{
+    if (!QelGetFrameControlRegistry()) QelSetFrameControlRegistry(this);
+}
+
+CZorFrameUIManager::~CZorFrameUIManager()
+{
+    if (QelGetFrameControlRegistry() == this) QelSetFrameControlRegistry(nullptr);
+}
+
+void CZorFrameUIManager::RegisterControl(UINT commandId, IUnknown* control)
+{
+    if (!control) return;
+    for (const auto& [id, known] : m_controls)
+        if (id == commandId && known == control) return;
+    m_controls.emplace_back(commandId, control);
+}
+
+void CZorFrameUIManager::UnregisterControl(UINT commandId, IUnknown* control)
+{
+    std::erase_if(m_controls,
+                  [&](const auto& entry) { return entry.first == commandId && entry.second == control; });
+}
+
+IUnknown* CZorFrameUIManager::FindControl(UINT commandId) const
+{
+    for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it)
+        if (it->first == commandId) return it->second;
+    return nullptr;
+}
+
+std::vector<IUnknown*> CZorFrameUIManager::FindControls(UINT commandId) const
+{
+    std::vector<IUnknown*> found;
+    for (const auto& [id, control] : m_controls)
+        if (id == commandId) found.push_back(control);
+    return found;
+}
+
 void CZorFrameUIManager::LoadFindHistory(IZorFrameUICombo& combo)
 {
     CQelRegistry registry(kZorFindHistoryKey, HKEY_CURRENT_USER);

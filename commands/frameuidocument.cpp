@@ -82,7 +82,7 @@ Fn ExtRuzuFunction(const char* name)
     HMODULE library = LoadLibraryW(path.GetString());
     if (!library) return nullptr;
     const auto function = reinterpret_cast<Fn>(GetProcAddress(library, name));
-    (void)FreeLibrary(library);
+    FreeLibrary(library);
     return function;
 }
 
@@ -422,7 +422,7 @@ bool CZorFrameUIDocument::SetChartType(int type, int option, LONG value)
     ShapeEditArea area;
     BeginShapeEdit(area, m_marker, 0);
     if (CZorUndoRecorder* recorder = marker->GetUndoRecorder())
-        (void)recorder->RecordChartProperty(kZorChartTypeUndoKind, kZorChartTypeUndoText);
+        recorder->RecordChartProperty(kZorChartTypeUndoKind, kZorChartTypeUndoText);
     CZorUndoManager* undo = marker->GetUndoManager();
     if (undo) undo->AdjustCounter(1);
     chart->ConfigurePlugin(int(value), type, option);
@@ -442,7 +442,7 @@ bool CZorFrameUIDocument::ApplyChartSetting(int operation, int undoKind, int und
     BeginShapeEdit(area, m_marker, 0);
     {
         undo->EnterNested();
-        (void)recorder->RecordChartProperty(undoKind, UINT(undoText));
+        recorder->RecordChartProperty(undoKind, UINT(undoText));
         undo->AdjustCounter(1);
         chart->RunPluginOperation(operation, value);
         chart->Changed(0, true);
@@ -493,7 +493,7 @@ bool CZorFrameUIDocument::ApplyTransition(const ZorFrameUITransition& transition
         if (index < 0 || index >= pages->GetCount()) continue;
         auto* slide = dynamic_cast<CZorActiveSlide*>(pages->GetPageAt(index));
         if (!slide) continue;
-        if (recorder) (void)recorder->RecordTransition(slide, kZorTransitionUndoKind, kZorTransitionUndoText);
+        if (recorder) recorder->RecordTransition(slide, kZorTransitionUndoKind, kZorTransitionUndoText);
         if (transition.remove) {
             slide->SetTransition(nullptr);
             continue;
@@ -506,7 +506,7 @@ bool CZorFrameUIDocument::ApplyTransition(const ZorFrameUITransition& transition
         settings->option = transition.option;
         slide->SetTransition(std::move(settings));
     }
-    (void)marker->SetModified(1);
+    marker->SetModified(1);
     if (withPreview) {
         // The frame's transition preview runs as the frame's command; a frame
         // without one leaves the views as they are.

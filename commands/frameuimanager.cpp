@@ -150,7 +150,7 @@ int CZorFrameUIManager::RuzuPopupMenu(UINT, int kind, HWND window, int x, int y)
     RECT client{};
     POINT screen{x, y};
     if (QelGetWindowScreenRect(window, &client)) screen = POINT{client.left + x, client.top + y};
-    (void)m_road.TrackPopupMenu(window, screen, items);
+    m_road.TrackPopupMenu(window, screen, items);
     return 1;
 }
 

@@ -7,6 +7,7 @@
 
 #include "commands/ruzuactionids.h"
 #include "foundation/params/qelparameterset.h"
+#include "frame/controls/controlregistry.h"
 #include "shape/style/qelcolor.h"
 #include <array>
 #include <cstdint>
@@ -422,10 +423,23 @@ int ZorGalleryPosToShapeCode(int group, int position);
 // none.
 UINT ZorFrameUIPageCommand(UINT id, ZorFrameUIPageType type, int selectedSlides, int selectedPages);
 
-class CZorFrameUIManager
+class CZorFrameUIManager final : public IQelFrameControlRegistry
 {
 public:
-    explicit CZorFrameUIManager(IZorFrameUIRoad& road) : m_road(road) {}
+    // The first manager of the process is the frame's control registry.
+    explicit CZorFrameUIManager(IZorFrameUIRoad& road);
+    ~CZorFrameUIManager();
+    CZorFrameUIManager(const CZorFrameUIManager&) = delete;
+    CZorFrameUIManager& operator=(const CZorFrameUIManager&) = delete;
+
+    // IQelFrameControlRegistry: a bar's control announced under its
+    // command id (not owned: it leaves before it goes).
+    void RegisterControl(UINT commandId, IUnknown* control) override;
+    void UnregisterControl(UINT commandId, IUnknown* control) override;
+    // The control last registered under the command; null when none.
+    IUnknown* FindControl(UINT commandId) const;
+    // Every control registered under the command.
+    std::vector<IUnknown*> FindControls(UINT commandId) const;
 
     int InitControl(UINT id, IZorFrameUICombo& combo);
     int UpdateControl(UINT id, IZorFrameUICombo& combo);
@@ -473,6 +487,7 @@ private:
     void PickWordArt(UINT id, std::intptr_t data);
 
     IZorFrameUIRoad& m_road;
+    std::vector<std::pair<UINT, IUnknown*>> m_controls;
 };
 
 // The road to the engine's action manager. The frame that owns the road

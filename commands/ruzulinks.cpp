@@ -130,7 +130,7 @@ void RuzuShellExecuteError(const CQelStringW& target, int code)
     if (format.IsEmpty()) return;
     CQelStringW message;
     if (format.Find(u"%s") >= 0)
-        (void)message.Format(format.GetString(), target.GetString());
+        message.Format(format.GetString(), target.GetString());
     else
         message = format;
     if (GetPresetMessageBoxAnswer(MB_ICONHAND)) return;

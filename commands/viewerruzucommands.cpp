@@ -396,7 +396,7 @@ protected:
         IZorDocPages* slides = document ? document->GetPages(1) : nullptr;
         if (!slides) return 0;
         // Both values of the set (ordinary and closing sync) do the same.
-        if (set && set->HasItem(kZorRuzuSyncItem)) (void)ParamGetInt(set, kZorRuzuSyncItem);
+        if (set && set->HasItem(kZorRuzuSyncItem)) ParamGetInt(set, kZorRuzuSyncItem);
         IZorFrameRuzuManager* host = GetRuzuManager();
         IZorRuzuMarker* marker = host ? host->GetRuzuMarker() : nullptr;
         IZorRuzuPage* page = marker ? marker->GetCurrentPage() : nullptr;

@@ -248,7 +248,7 @@ void CZorCommentWnd::OnPaint(HWND window)
         return;
     }
     RECT client{};
-    (void)GetClientRect(window, &client);
+    client = QelGetClientRect(window);
     const ZorComments::AuthorColors colors = ZorComments::ColorsOfAuthor(ZorComments::AuthorIdOf(*m_comment));
     QelPaintFillRect(dc, client, 0xFFFFFF);
     ZorComments::Outline(dc, colors.frame, client, false);

@@ -487,7 +487,7 @@ void CZorCommentStateEditor::ComputeBalloonRect(const Comment& comment)
     // The view window's place on screen; a window without one counts from
     // the screen's corner.
     RECT window{};
-    if (HWND hwnd = site->GetWindow()) (void)GetClientRect(hwnd, &window);
+    if (HWND hwnd = site->GetWindow()) window = QelGetClientRect(hwnd);
     m_balloonRect = PlaceBalloon(marker, window, m_extendsRight, m_extendsDown);
 }
 

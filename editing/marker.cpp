@@ -301,7 +301,7 @@ CQelStringW& CZorMarker::GetTempCopyPath(CQelStringW& out)
     if (n > 0 && (folder[n - 1] == u'/' || folder[n - 1] == u'\\')) folder[n - 1] = 0;
     CQelStringW extension;
     extension.LoadShortString(GetResourceModule(), 222);
-    (void)out.Format(u"%s/%s.%s", folder, base.GetString(), extension.GetString());
+    out.Format(u"%s/%s.%s", folder, base.GetString(), extension.GetString());
     return out;
 }
 

@@ -208,8 +208,8 @@ void CZorMarker::GetSelectionFontFace(CQelStringW& out)
         if (language && *language && theme) {
             const std::shared_ptr<ThemeFontScheme> scheme = ThemeFontScheme::FromTheme(*theme);
             if (scheme)
-                (void)ThemeFontScheme::ResolveFace(face, *scheme, CQelStringW(language),
-                                                   CQelStringW(altLanguage ? altLanguage : u""), 0, resolved);
+                ThemeFontScheme::ResolveFace(face, *scheme, CQelStringW(language),
+                                             CQelStringW(altLanguage ? altLanguage : u""), 0, resolved);
         }
         face = resolved;
     }

@@ -4,6 +4,5 @@
 
 HMODULE FormatsResourceModule()
 {
-    QelLoadProgramStringTable();
-    return QelGetProgramInstance();
+    return QelProgramStringModule();
 }

@@ -8,7 +8,8 @@
 # hand-managed lifetime or broad catch came in, the top-level folders, the
 # subfolders of the large folders and the folders of formats/ooxml include no
 # higher layer (nor a folder's top level its subfolders, or the other way),
-# and every C++ file follows .clang-format.
+# the (void) discards and include exceptions stay under their ceilings, and
+# every C++ file follows .clang-format.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -50,6 +51,27 @@ python=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) || python=p
 # and its subfolders include nothing of each other (the ones still there are
 # listed too), and the docs' lists agree with the script's.
 "$python" scripts/include-directions.py
+
+# Two figures that may only go down: the results discarded with (void) in
+# product code (a call whose marked result the caller chooses to drop; a
+# setter no caller can act on returns nothing or carries no marker), and the
+# include exceptions still allowed above. Each has its ceiling here; a change
+# that lowers a figure lowers its ceiling with it.
+max_void_discards=184
+max_include_exceptions=202
+void_discards=$(git ls-files '*.h' '*.cpp' | grep -v -E '^(tests|fuzz)/' |
+    xargs grep -o -P '\(void\)\s*[A-Za-z_:~][A-Za-z0-9_:.\->\[\]]*\s*\(' | wc -l)
+include_exceptions=$(grep -c -v -E '^(#|\[|[[:space:]]*$)' scripts/include-directions-allowlist.txt)
+echo "(void) discards in product code: $void_discards (ceiling $max_void_discards)"
+echo "include exceptions: $include_exceptions (ceiling $max_include_exceptions)"
+if ((void_discards > max_void_discards)); then
+    echo "check: $void_discards (void) discards, more than $max_void_discards: handle the result, or let a setter no caller can act on return nothing" >&2
+    exit 1
+fi
+if ((include_exceptions > max_include_exceptions)); then
+    echo "check: $include_exceptions include exceptions, more than $max_include_exceptions" >&2
+    exit 1
+fi
 
 # The frame's command bridge names the command ids and parameter-set keys it
 # uses (commands/ruzuactionids.h, the text's and the shapes' key headers): a

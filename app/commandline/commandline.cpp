@@ -57,21 +57,21 @@ bool ReadOptionSwitch(const std::u16string& s, ZorViewRequest& request)
     if (s == u"AutoPlay") {
         request.autoPlay = true;
     } else if (StartsWith(s, u"s") || StartsWith(s, u"S")) {
-        request.printKind = 1;
+        request.printKind = kCommandLinePrintSlides;
     } else if (StartsWith(s, u"pn") || StartsWith(s, u"PN")) {
         if (s.size() > 2 && s[2] == u'+') {
-            request.printKind = 3;
+            request.printKind = kCommandLinePrintHandoutsWithNoteLines;
             request.handoutCode = HandoutCodeFromText(s.substr(3));
         }
     } else if (StartsWith(s, u"p") || StartsWith(s, u"P")) {
         if (s.size() > 1 && s[1] == u'+') {
-            request.printKind = 2;
+            request.printKind = kCommandLinePrintHandouts;
             request.handoutCode = HandoutCodeFromText(s.substr(2));
         }
     } else if (StartsWith(s, u"n") || StartsWith(s, u"N")) {
-        request.printKind = 4;
+        request.printKind = kCommandLinePrintNotes;
     } else if (StartsWith(s, u"m") || StartsWith(s, u"M")) {
-        request.printKind = 5;
+        request.printKind = kCommandLinePrintOutline;
     } else if (StartsWith(s, u"c") || StartsWith(s, u"C")) {
         request.printModeCode = ColorModeCodeFromText(s.substr(1));
     } else if (s.size() > 1 && s[0] == u'i' && s[1] >= u'0' && s[1] <= u'9') {

@@ -23,6 +23,25 @@ enum class ZorRequestMode
     ExportImages, // write each slide as a picture and end
 };
 
+// What a print from the command line prints (ZorViewRequest::printKind).
+enum ZorCommandLinePrintKind : int
+{
+    kCommandLinePrintSlides = 1,
+    kCommandLinePrintHandouts = 2,
+    // Handouts with lines for notes beside the slides.
+    kCommandLinePrintHandoutsWithNoteLines = 3,
+    kCommandLinePrintNotes = 4,
+    kCommandLinePrintOutline = 5,
+};
+
+// The colour of a print from the command line (ZorViewRequest::printModeCode).
+enum ZorCommandLinePrintColor : int
+{
+    kCommandLinePrintInColor = 1,
+    kCommandLinePrintInGray = 2,
+    kCommandLinePrintInBlackWhite = 3,
+};
+
 struct ZorViewRequest
 {
     enum class Result
@@ -44,13 +63,12 @@ struct ZorViewRequest
     // "/pdf": the print goes into the PDF file output names.
     bool toPdf = false;
     bool autoPlay = false;
-    // 1 slides, 2 handouts, 3 handouts with the handout flag, 4 notes pages,
-    // 5 outline.
-    int printKind = 1;
+    // A ZorCommandLinePrintKind.
+    int printKind = kCommandLinePrintSlides;
     // 1 to 6 for 1, 2, 3, 4, 6 and 9 slides per page.
     int handoutCode = 1;
-    // 1 colour, 2 grey, 3 black and white.
-    int printModeCode = 1;
+    // A ZorCommandLinePrintColor.
+    int printModeCode = kCommandLinePrintInColor;
     // The "-iWIDTH" picture width: 0 to 5 for 640, 800, 1024, 1152, 1280
     // and 1600 pixels; 1 by default, -1 for a width that is none of them.
     int imageSizeCode = 1;

@@ -13,6 +13,7 @@
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
 #include "editing/marker.h"
+#include "formats/marker/izorprintproperty.h"
 #include "foundation/file/filenames.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/string/qelstring.h"
@@ -301,7 +302,7 @@ int CZorViewerShellCommand::OpenPaths(const std::u16string& path, int autoPlay)
         format.LoadShortString(QelGetProgramInstance(), IsFolder(Narrow(full)) ? kEmptyFolderText
                                                         : ext == u"txt"        ? kEmptyListText
                                                                                : kNoMatchText);
-        (void)text.Format(format.GetString(), full.c_str());
+        text.Format(format.GetString(), full.c_str());
         QelMessageBox(nullptr, text.GetString(), nullptr, MB_OK | MB_ICONERROR);
         return 0;
     }
@@ -348,30 +349,32 @@ CZorViewerShellCommand::PrintResult CZorViewerShellCommand::PrintPathTo(const st
     if (!set) return result;
     ParamSetString(set, ZorPrintCommandKey::Path, path.c_str());
     if (!pdfOutput.empty()) ParamSetString(set, ZorPrintCommandKey::Output, pdfOutput.c_str());
-    int what = 0, flag = 0;
+    // The handout codes 1 to 6 are the print kinds of 1 to 9 slides a page.
+    int what = kPrintSlides, noteLines = 0;
     switch (printKind) {
-    case 2:
+    case kCommandLinePrintHandouts:
         what = handoutCode;
         break;
-    case 3:
+    case kCommandLinePrintHandoutsWithNoteLines:
         what = handoutCode;
-        flag = 1;
+        noteLines = 1;
         break;
-    case 4:
-        what = 7;
+    case kCommandLinePrintNotes:
+        what = kPrintNotes;
         break;
-    case 5:
-        what = 8;
+    case kCommandLinePrintOutline:
+        what = kPrintOutline;
         break;
     default:
         break;
     }
+    static_assert(kPrintHandout1 == 1 && kPrintHandout9 == 6);
     ParamSetInt(set, ZorPrintCommandKey::PrintWhat, what, PARAM_UINT8);
-    ParamSetInt(set, ZorPrintCommandKey::HandoutNoteLines, flag, PARAM_UINT8);
+    ParamSetInt(set, ZorPrintCommandKey::HandoutNoteLines, noteLines, PARAM_UINT8);
     ParamSetInt(set, ZorPrintCommandKey::ColorMode,
-                printModeCode == 1   ? 2
-                : printModeCode == 2 ? 1
-                                     : 0,
+                printModeCode == kCommandLinePrintInColor  ? kPrintColor
+                : printModeCode == kCommandLinePrintInGray ? kPrintGray
+                                                           : kPrintBlackWhite,
                 PARAM_UINT8);
     ActionHold hold(kCmdPrintCommandViewer);
     IQelAction* action = hold.Get();

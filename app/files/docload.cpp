@@ -106,7 +106,7 @@ void Tell(UINT textId, const WCHAR* path)
     CQelStringW format;
     format.LoadShortString(QelGetProgramInstance(), textId);
     CQelStringW text;
-    (void)text.Format(format.GetString(), path ? path : u"");
+    text.Format(format.GetString(), path ? path : u"");
     RuzuMessageBox(MB_ICONEXCLAMATION, text.GetString(), nullptr);
     // Said once: the roads around this one say nothing more of the file.
     if (IZorEngine* engine = GetZorEngine())
@@ -515,7 +515,7 @@ IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password, bool prin
         format.LoadShortString(QelGetProgramInstance(), refusal);
         CQelStringW message;
         const std::u16string reason = QelUtf8ToUtf16(std::strerror(error));
-        (void)message.Format(format.GetString(), text.c_str(), reason.c_str());
+        message.Format(format.GetString(), text.c_str(), reason.c_str());
         RefuseWithMessage(message);
         return nullptr;
     }

@@ -323,7 +323,7 @@ int LoadDefaultContent(CZorDocument* document)
         {};
         const std::string file = QelUtf16ToUtf8(path.GetString());
         if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
-            (void)chmod(file.c_str(), st.st_mode | S_IWUSR);
+            chmod(file.c_str(), st.st_mode | S_IWUSR);
         ReportLoadDone();
     }
     // Without the user's theme file the document takes the built-in default

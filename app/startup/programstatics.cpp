@@ -6,5 +6,5 @@
 void BuildProgramStatics()
 {
     RegisterProgramMessages();
-    (void)Stsa::CShapeAnimationEngine::Instance();
+    Stsa::CShapeAnimationEngine::Instance();
 }

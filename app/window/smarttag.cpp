@@ -8,6 +8,7 @@
 #include "editing/clipboard/textdata.h"
 #include "editing/undo/undomanager.h"
 #include "foundation/file/filenames.h"
+#include "foundation/file/imagenames.h"
 #include "foundation/string/qelstring.h"
 #include "platform/ui/window.h"
 #include "platform/win/moduledef.h"
@@ -21,12 +22,6 @@
 #include <utility>
 
 namespace ZorSmartTagImpl {
-
-constexpr const char16_t* kImageFiles[11] = {
-    u"Common/source_h",         u"Common/source",         u"Common/source_select",   u"Common/target_h",
-    u"Common/target",           u"Common/target_select",  u"Common/text_only_h",     u"Common/text_only",
-    u"Common/text_only_select", u"Common/instant_option", u"Common/instant_option3",
-};
 
 constexpr UINT kTooltipTarget = 10005;
 constexpr UINT kTooltipSource = 10006;
@@ -62,10 +57,11 @@ CZorSmartTagManager::~CZorSmartTagManager()
 
 std::array<CQelStringW, 11> CZorSmartTagManager::ImageNames(const CQelStringW& language)
 {
-    const char16_t* suffix = language.IsEqual(u"Kor") ? u"" : language.IsEqual(u"Jpn") ? u"_PM" : u"_enu";
+    // The eleven pane pictures from the source's hover picture to the
+    // three-button background, in the order of the list of pane images.
     std::array<CQelStringW, 11> names;
     for (size_t i = 0; i < names.size(); ++i)
-        names[i] = CQelStringW((std::u16string(ZorSmartTagImpl::kImageFiles[i]) + suffix + u".png").c_str());
+        names[i] = GetPaneImageName(PaneImage(int(PaneImage::SourceHover) + int(i)), language);
     return names;
 }
 

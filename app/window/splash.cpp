@@ -134,7 +134,7 @@ void CZorSplashWnd::SetStatusText(const std::u16string& text)
     if (!m_window) return;
     m_status = text;
     RECT client{};
-    (void)GetClientRect(m_window, &client);
+    client = QelGetClientRect(m_window);
     const RECT status{client.left + 30, 10, client.left + 30 + (client.right - client.left) / 2, 30};
     InvalidateRect(m_window, &status, TRUE);
     UpdateWindow(m_window);

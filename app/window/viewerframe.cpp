@@ -98,14 +98,14 @@ const StatusPaneInfo kStatusPanes[] = {
 std::u16string FormatTitle(const CQelStringW& format, int a, int b)
 {
     CQelStringW text;
-    (void)text.Format(format.GetString(), a, b);
+    text.Format(format.GetString(), a, b);
     return text.GetString();
 }
 
 std::u16string FormatWithTitle(const char16_t* format, int position, const std::u16string& title)
 {
     CQelStringW text;
-    (void)text.Format(format, position, title.c_str());
+    text.Format(format, position, title.c_str());
     return text.GetString();
 }
 
@@ -625,7 +625,7 @@ void CZorViewerFrame::OnZoomRefused(int minZoom, int maxZoom)
 {
     if (!m_statusBar) return;
     CQelStringW text;
-    (void)text.Format(u"Type a zoom from %d%% to %d%%.", minZoom, maxZoom);
+    text.Format(u"Type a zoom from %d%% to %d%%.", minZoom, maxZoom);
     // The message stays until the pointer points at another command or a
     // zoom is taken.
     m_prompt = 0;
@@ -647,8 +647,7 @@ void CZorViewerFrame::UpdateStatusPanes()
     if (m_shown && GetSlideCount() > 0) {
         CQelStringW format;
         format.LoadShortString(QelGetProgramInstance(), ZorViewerFrameImpl::kSlideNumberFormat);
-        (void)text.Format(format.IsEmpty() ? u"Slide %d of %d" : format.GetString(), m_slide + 1,
-                          GetSlideCount());
+        text.Format(format.IsEmpty() ? u"Slide %d of %d" : format.GetString(), m_slide + 1, GetSlideCount());
     } else if (m_shown) {
         text = u"No slides";
     }
@@ -685,7 +684,7 @@ void CZorViewerFrame::SetZoom(int percent)
 RECT CZorViewerFrame::GetViewArea() const
 {
     RECT area{};
-    if (HWND window = GetHwnd()) (void)GetClientRect(window, &area);
+    if (HWND window = GetHwnd()) area = QelGetClientRect(window);
     if (m_statusBar && m_statusBar->IsVisible())
         area.bottom = std::max(area.top, LONG(area.bottom - CQelStatusBar::GetBarHeight()));
     if (m_bars) {
@@ -832,7 +831,7 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
             if (clicked == bar->GetGripperItem()) clicked = nullptr;
         }
         m_bars->GetCustomizeContext().SetClickedItem(CQelCustomizeContext::kBarItem, clicked);
-        (void)RuzuContextMenuAt(client);
+        RuzuContextMenuAt(client);
         m_bars->OnBarMouseMessage(InitFrameMouseEvent(m_bars.get(), window, message, wParam, lParam));
         result = 0;
         return TRUE;
@@ -966,7 +965,7 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
         // The keyboard's way to the context menu: at the slide's corner.
         const RECT area = GetSlideRect();
         RECT origin{};
-        (void)QelGetWindowScreenRect(GetHwnd(), &origin);
+        origin = QelWindowScreenRect(GetHwnd());
         return OpenSlideMenu(POINT{origin.left + area.left + 8, origin.top + area.top + 8}) ? 1 : 0;
     }
     // The keys of Print and Show Presentations do nothing where their
@@ -1008,6 +1007,14 @@ int CZorViewerFrame::RunCustomShowItem(int index)
     link.Attach(CreateParameterSet(ZorHyperlinkSetId::Link));
     custom.Attach(CreateParameterSet(ZorHyperlinkSetId::CustomRuzu));
     if (!command.Get() || !link.Get() || !custom.Get()) return 0;
+    // The show is named as links name it: by its number, when it has one.
+    IZorMarker* marker = GetActiveMarker();
+    PresentationModel* presentation = marker ? marker->GetPresentation() : nullptr;
+    const auto& shows =
+        presentation ? presentation->GetCustomShows() : std::vector<Qel::Memory::SharePtr<CustomRuzu>>();
+    if (index >= 0 && size_t(index) < shows.size() && shows[size_t(index)].Get() &&
+        shows[size_t(index)]->id >= 0)
+        index = shows[size_t(index)]->id;
     ParamSetInt(custom, ZorHyperlinkActionKey::Value, index, PARAM_INT32);
     ParamSetInt(link, ZorHyperlinkSetKey::ActionKind, kHyperlinkActionCustomRuzu, PARAM_INT32);
     if (!ParamSetSubSet(link, ZorHyperlinkSetKey::CustomRuzuSet, custom.Get()) ||
@@ -1223,7 +1230,7 @@ void CZorViewerFrame::UpdateCaption()
 {
     HWND window = GetHwnd();
     if (!window) return;
-    (void)SetWindowTextW(window, CaptionOf(m_shown).c_str());
+    SetWindowTextW(window, CaptionOf(m_shown).c_str());
     UpdateWindowListMenu();
 }
 

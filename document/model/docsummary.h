@@ -6,6 +6,7 @@
 
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
+#include "shape/core/keptmarkup.h"
 
 #include <memory>
 
@@ -64,6 +65,10 @@ public:
     CQelStringW lastModifiedBy;
     CQelStringW subject;
     CQelStringW title;
+    // The core properties the model holds no field for (language,
+    // identifier, version, content type, last printing), written back as
+    // read.
+    Qel::Shape::KeptMarkupPtr kept;
 
 private:
     std::unique_ptr<SYSTEMTIME> m_created;

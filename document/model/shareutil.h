@@ -11,7 +11,7 @@ template <class T, class U>
 void AdoptUnlessHeld(Qel::Memory::SharePtr<T>& handle, std::unique_ptr<U> value)
 {
     if (value && handle.Get() == value.get()) {
-        (void)value.release();
+        value.release();
         return;
     }
     handle = Qel::Memory::SharePtr<T>::Adopt(std::unique_ptr<T>(std::move(value)));

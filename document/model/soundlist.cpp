@@ -13,7 +13,7 @@ CQelStringW DocumentSoundList::NewSoundName() const
 {
     CQelStringW name;
     for (size_t n = m_sounds.size();; ++n) {
-        (void)name.Format(u"sound%d.wav", static_cast<int>(n));
+        name.Format(u"sound%d.wav", static_cast<int>(n));
         if (!ContainsSound(name)) return name;
     }
 }

@@ -136,7 +136,7 @@ void CZorNotesMaster::SetNotesStyle(std::unique_ptr<IZorTextStyles> style)
     if (style.get() != m_notesStyle.Get())
         m_notesStyle = SharePtr<IZorTextStyles>::Adopt(std::move(style));
     else
-        (void)style.release();
+        style.release();
     if (m_notesStyle.Get()) m_notesStyle->BindToMaster(m_guid);
 }
 

@@ -392,3 +392,16 @@ bool SharedColorEquals(const SharePtr<Qel::Shape::Color>& handle, const Qel::Sha
     const Qel::Shape::Color* held = handle.Get();
     return held && (held == color || *held == *color);
 }
+
+CustomRuzu* FindCustomShow(const std::vector<Qel::Memory::SharePtr<CustomRuzu>>& shows, int id)
+{
+    if (id < 0) return nullptr;
+    bool numbered = false;
+    for (const Qel::Memory::SharePtr<CustomRuzu>& show : shows) {
+        if (!show.Get() || show->id < 0) continue;
+        numbered = true;
+        if (show->id == id) return show.Get();
+    }
+    if (numbered || size_t(id) >= shows.size()) return nullptr;
+    return shows[size_t(id)].Get();
+}

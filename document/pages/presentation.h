@@ -105,7 +105,18 @@ struct CustomRuzu
 {
     CQelStringW name;
     std::vector<CZorSlidePage*> slides;
+    // The number the file knows the show by (hyperlinks and the show
+    // settings name shows by it); -1 for a show the file did not number.
+    int32_t id = -1;
+    // What the file gave the show beside its slides (its extensions),
+    // written back as read.
+    Qel::Shape::KeptMarkupPtr kept;
 };
+
+// The show a hyperlink or the show settings name by number: the show of that
+// number, or, in a list whose shows carry no number of their own, the show
+// at that position; null when there is none.
+CustomRuzu* FindCustomShow(const std::vector<Qel::Memory::SharePtr<CustomRuzu>>& shows, int id);
 
 // The comment authors of a presentation, in the order of addition.
 struct CommentAuthorList
@@ -382,6 +393,11 @@ public:
     RuzuSettings* GetRuzuSettings() const { return m_ruzu.Get(); }
     RecentColorList* GetRecentColors() const { return m_recentColors.Get(); }
     ThemeRuzuSettings* GetThemeRuzu() const { return m_themeRuzu.Get(); }
+
+    // What the file gave the properties beside the settings above (web
+    // publishing settings, extensions of other programs), written back as
+    // read.
+    Qel::Shape::KeptMarkupPtr kept;
 
 private:
     Qel::Memory::SharePtr<PrintSettings> m_print;

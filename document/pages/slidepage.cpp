@@ -276,7 +276,7 @@ void CZorSlidePage::SetNotesSlide(std::unique_ptr<CZorNotesSlide> notes)
     if (notes.get() != m_notes.Get())
         m_notes = SharePtr<CZorNotesSlide>::Adopt(std::move(notes));
     else
-        (void)notes.release();
+        notes.release();
     if (CZorNotesSlide* held = m_notes.Get()) {
         held->SetPage(this);
         held->AttachTextSites(GetTextStyle(kTextStyleDefault), nullptr);

@@ -19,6 +19,7 @@ CNextTransitionInfo& CNextTransitionInfo::operator=(const CNextTransitionInfo& o
     loopSound = other.loopSound;
     extensionType = other.extensionType;
     extensionAttribute = other.extensionAttribute;
+    kept = other.kept;
     return *this;
 }
 

@@ -6,6 +6,7 @@
 
 #include "document/pages/baseslide.h"
 #include "foundation/string/qelstring.h"
+#include "shape/core/keptmarkup.h"
 
 #include <memory>
 
@@ -50,6 +51,10 @@ public:
     // texts it was read with, written back as they were (empty otherwise).
     CQelStringW extensionType;
     CQelStringW extensionAttribute;
+    // What the file gave the transition beside these (the markup-compatibility
+    // block it was read from, with the newer transitions of other programs,
+    // and its extensions), written back as read.
+    Qel::Shape::KeptMarkupPtr kept;
 };
 
 } // namespace Stsa

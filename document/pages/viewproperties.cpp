@@ -109,5 +109,5 @@ void OptionalText::SetNumber(int32_t value)
         m_record = std::make_unique<Record>();
         m_record->present = 1;
     }
-    (void)m_record->text.Format(u"%d", value);
+    m_record->text.Format(u"%d", value);
 }

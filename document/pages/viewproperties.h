@@ -6,6 +6,7 @@
 
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
+#include "shape/core/keptmarkup.h"
 
 #include <memory>
 #include <vector>
@@ -190,6 +191,8 @@ public:
     int32_t ruzuComments = 1;
     int32_t gridSpacingX;
     int32_t gridSpacingY;
+    // The extension lists of the view settings, written back as read.
+    Qel::Shape::KeptMarkupPtr kept;
 
 private:
     Qel::Memory::SharePtr<NormalViewProperties> m_normal;

@@ -3,6 +3,7 @@
 
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
+#include "shape/core/keptmarkup.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,6 +43,9 @@ public:
     // The author id the file gave, kept for a comment whose author is not in
     // the list (written back as read); -1 when none was read.
     int32_t authorId = -1;
+    // What the file gave the comment beside these (its extensions: the
+    // threading of replies), written back as read.
+    Qel::Shape::KeptMarkupPtr kept;
 };
 
 // The author of slide comments, named by comments through its id.
@@ -52,6 +56,9 @@ struct CommentAuthor
     CQelStringW initials;
     int32_t colorIndex = 0;
     int32_t lastIndex = 0; // the last comment index the author used
+    // What the file gave the author beside these (its extensions: the
+    // author's account), written back as read.
+    Qel::Shape::KeptMarkupPtr kept;
 
     // A new comment of this author: the next index (lastIndex grows by one),
     // the local time now, position (10, 10) and no text.

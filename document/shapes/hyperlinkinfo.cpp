@@ -30,7 +30,7 @@ HyperlinkInfo::HyperlinkInfo() = default;
 
 HyperlinkInfo::HyperlinkInfo(const HyperlinkInfo& other)
     : history(other.history), highlightClick(other.highlightClick), endSound(other.endSound),
-      text(other.text), m_invalidUrl(other.m_invalidUrl), m_tooltip(other.m_tooltip),
+      text(other.text), kept(other.kept), m_invalidUrl(other.m_invalidUrl), m_tooltip(other.m_tooltip),
       m_targetFrame(other.m_targetFrame), m_sound(other.m_sound), m_action(other.m_action),
       m_unresolvedAction(other.m_unresolvedAction), m_unresolvedSound(other.m_unresolvedSound)
 {}
@@ -90,7 +90,8 @@ bool HyperlinkInfo::operator==(const HyperlinkInfo& other) const
     const HyperlinkSound* x = m_sound.Get();
     const HyperlinkSound* y = other.m_sound.Get();
     if (x != y && !(x && y && x->IsEqual(*y))) return false;
-    if (m_unresolvedAction != other.m_unresolvedAction || m_unresolvedSound != other.m_unresolvedSound)
+    if (m_unresolvedAction != other.m_unresolvedAction || m_unresolvedSound != other.m_unresolvedSound ||
+        kept != other.kept)
         return false;
     const IZorHyperlinkAction* a = m_action.Get();
     const IZorHyperlinkAction* b = other.m_action.Get();

@@ -80,13 +80,16 @@ public:
     // Flags, text, interned texts (both none, the same or equal), sounds
     // (both none, the same or equal records), actions (both none, the
     // same or equal by the action's comparison) and what was kept of
-    // unresolved ones (the same markup) equal.
+    // unresolved ones and what was kept beside (the same markup) equal.
     bool operator==(const HyperlinkInfo& other) const;
 
     int32_t history = 1;
     int32_t highlightClick = 0;
     int32_t endSound = 0;
     CQelStringW text;
+    // What the file gave the link beside these (its extensions), written
+    // back as read.
+    Qel::Shape::KeptMarkupPtr kept;
 
 private:
     Qel::Memory::UniquePtr<CQelStringW> m_invalidUrl;

@@ -871,7 +871,7 @@ void CZorPlaceholder::SetTextBackgroundColor(const Color& color)
 void CZorPlaceholder::SetExtensionList(std::unique_ptr<CZOR_UserExtensionLst> list)
 {
     if (list.get() == m_extensions.get()) {
-        (void)list.release();
+        list.release();
         return;
     }
     m_extensions = std::move(list);

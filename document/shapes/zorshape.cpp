@@ -979,7 +979,7 @@ void CZorShape::ApplyThemeFormatting(const Theme* theme, const ColorMap* colorMa
 void CZorShape::SetExtensionList(std::unique_ptr<CZOR_UserExtensionLst> list)
 {
     if (list.get() == m_extensions.get()) {
-        (void)list.release();
+        list.release();
         return;
     }
     m_extensions = std::move(list);

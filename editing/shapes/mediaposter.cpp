@@ -1,6 +1,7 @@
 #include "editing/shapes/mediaposter.h"
 
 #include "foundation/file/filenames.h"
+#include "foundation/file/imagenames.h"
 #include "platform/base/convert.h"
 #include "platform/media/mediaplayer.h"
 #include "shape/core/streamdata.h"
@@ -75,7 +76,7 @@ std::unique_ptr<Qel::Shape::ImageBrush> MoviePosterBrush(const CQelStringW& path
 std::unique_ptr<Qel::Shape::ImageBrush> AudioPosterBrush()
 {
     CQelStringW icon;
-    GetLocalizedIconPath(CQelStringW(u"Common/audio_object.png"), icon);
+    GetLocalizedIconPath(GetAudioObjectImageName(), icon);
     if (icon.IsEmpty()) return nullptr;
     return MediaPosterImpl::BrushOf(Qel::Shape::Render::ImageSourceRegistry::AcquireByPath(icon, true));
 }

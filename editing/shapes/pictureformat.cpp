@@ -16,6 +16,7 @@
 #include "shape/editor/shapeuiengine.h"
 #include "shape/form/form.h"
 #include "shape/form/formbag.h"
+#include "shape/form/formtree.h"
 #include "shape/form/handlersupport.h"
 #include "shape/form/holders.h"
 #include "shape/form/picture.h"
@@ -71,6 +72,35 @@ SharePtr<Qel::Shape::Api::FormResult> RangeState(const FormHandles& range, uint3
 {
     return SharePtr<Qel::Shape::Api::FormResult>::Adopt(
         Qel::Shape::Api::MakeFormResult(range, mask, 0, ownerGroups, FormHandles()));
+}
+
+// The pictures among the forms of the range, those inside groups too, in
+// tree order; each by the handle that its group (or the range) holds, so
+// that a step can take a snapshot of it.
+FormHandles RangePictures(const FormHandles& range)
+{
+    FormHandles out;
+    for (const SharePtr<Form>& form : range) {
+        if (form.IsEmpty()) continue;
+        std::vector<Qel::Shape::Picture*> pictures;
+        Qel::Shape::CollectPictures(pictures, *form);
+        for (Qel::Shape::Picture* picture : pictures) {
+            if (Qel::Shape::PictureHolder(form.Get()).Get() == picture) {
+                out.push_back(form);
+                continue;
+            }
+            Form* owner = picture->GetOwner();
+            for (int i = 0; owner && i < owner->GetChildCount(); ++i) {
+                SharePtr<Form> child;
+                owner->GetChild(child, i);
+                if (Qel::Shape::PictureHolder(child.Get()).Get() == picture) {
+                    out.push_back(child);
+                    break;
+                }
+            }
+        }
+    }
+    return out;
 }
 
 // The picture effects imported into the pictures and picture fills; the
@@ -154,10 +184,7 @@ int CZorShapeHandler::FormatPictures(CQelParameterSet* parameters, int kind)
     // The selection must show a picture fill.
     SharePtr<PropertyBag> properties;
     m_marker->GetSiteProperties(properties);
-    const LONG imageFill = Qel::Shape::FormBagKey::ImageFill;
-    if (properties.IsEmpty() || properties->GetCount() == 0 || !properties->HasValue(imageFill) ||
-        !properties->GetValue<bool>(imageFill))
-        return 1;
+    if (!Qel::Shape::IsImageFillBag(properties)) return 1;
     Context c;
     c.parameters = parameters;
     if (TakeSelection(c.target) != 0) return 10;
@@ -250,8 +277,9 @@ int CZorShapeHandler::FormatPictures(CQelParameterSet* parameters, int kind)
         break;
     }
     case RemovePictureStyle: {
-        SharePtr<Qel::Shape::Api::FormResult> result = RangeState(range, 0x318, false);
-        for (const SharePtr<Form>& form : range)
+        const FormHandles pictures = RangePictures(range);
+        SharePtr<Qel::Shape::Api::FormResult> result = RangeState(pictures, 0x318, false);
+        for (const SharePtr<Form>& form : pictures)
             if (Qel::Shape::Picture* picture = Qel::Shape::PictureHolder(form.Get()).Get())
                 ClearLook(*picture);
         record(49, 13051, result);
@@ -261,8 +289,9 @@ int CZorShapeHandler::FormatPictures(CQelParameterSet* parameters, int kind)
     case ApplyPictureStyle:
         if (c.Has(0x4004)) {
             Qel::Shape::Shape* style = PictureStyle(ParamGetInt(*parameters, 0x4004));
-            SharePtr<Qel::Shape::Api::FormResult> result = RangeState(range, 0x318, false);
-            for (const SharePtr<Form>& form : range) {
+            const FormHandles pictures = RangePictures(range);
+            SharePtr<Qel::Shape::Api::FormResult> result = RangeState(pictures, 0x318, false);
+            for (const SharePtr<Form>& form : pictures) {
                 Qel::Shape::Picture* picture = Qel::Shape::PictureHolder(form.Get()).Get();
                 if (!picture || !style) continue;
                 if (!GeometryLocked(*picture)) picture->SetGeometry(style->GetEffectiveGeometry());

@@ -24,24 +24,11 @@ using Qel::Shape::FormHandles;
 namespace Key3D = Qel::Shape::Key3D;
 
 // The camera of a scene's bag: keys 1100, 1101, 1103, 1104 and 1105 when it
-// has its own values for them, else an empty bag.
+// has values for all of them (defaults count), else an empty bag.
 PropertyBagPtr ToSceneBag(const PropertyBagPtr& scene)
 {
-    PropertyBagPtr out = PropertyBag::CreateShared(true);
-    if (scene.IsEmpty()) return out;
-    for (LONG key : {Key3D::CameraStyle, Key3D::CameraFov, Key3D::CameraLatitude, Key3D::CameraLongitude})
-        if (!Qel::Property::PropertyBagPtrIsSet(scene, key)) return out;
-    PropertyBagPtr copy = scene->CloneShared();
-    std::vector<LONG> others;
-    for (const auto& entry : copy->GetEntries()) {
-        const LONG key = entry.first.GetId();
-        if (key != Key3D::CameraStyle && key != Key3D::CameraFov && key != Key3D::CameraLatitude &&
-            key != Key3D::CameraLongitude && key != Key3D::CameraRevolution)
-            others.push_back(key);
-    }
-    for (LONG key : others)
-        copy->Remove(key);
-    return copy;
+    if (scene.IsEmpty()) return PropertyBag::CreateShared(true);
+    return Qel::Shape::ExtractCameraStyle(*scene);
 }
 
 PropertyBagPtr Nested(LONG key, const PropertyBagPtr& value)

@@ -236,14 +236,11 @@ int Arrowheads(const Context& c)
     return 0;
 }
 
-// Kinds 10 to 13 need a selection whose forms take effects (key 114 true).
+// Kinds 10 to 13 need a selection whose forms take effects (an own value
+// true under key 114).
 bool EffectsApply(IZorMarker* marker)
 {
-    const PropertyBagPtr selection = SelectionProperties(marker);
-    if (selection.IsEmpty() || selection->GetCount() == 0) return false;
-    const LONG key = Qel::Shape::FormBagKey::Key114;
-    if (!selection->HasValue(key) || selection->GetState(key) != PropertyStateExplicit) return false;
-    return selection->GetValue<bool>(key);
+    return Qel::Shape::Key114IsSet(SelectionProperties(marker));
 }
 
 int RemoveEffect(const Context& c)

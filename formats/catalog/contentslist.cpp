@@ -1,11 +1,11 @@
 #include "formats/catalog/contentslist.h"
 
-#include "formats/strings.h"
 #include "foundation/file/filenames.h"
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
 #include "platform/base/paths.h"
 #include "platform/base/processobject.h"
+#include "platform/win/resource.h"
 #include "shape/render/surface.h"
 #include "shape/style/renderconverters.h"
 
@@ -239,7 +239,7 @@ CQelStringW CZorSound::GetFirstSoundName()
 {
     if (ContentsEntry* first = GetEntry(0)) return first->name;
     CQelStringW text;
-    text.LoadShortString(FormatsResourceModule(), 101);
+    text.LoadShortString(QelProgramStringModule(), 101);
     return text;
 }
 

@@ -1,11 +1,12 @@
 #include "formats/catalog/designcatalog.h"
 
-#include "formats/strings.h"
 #include "foundation/file/filenames.h"
+#include "foundation/file/imagenames.h"
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
 #include "platform/base/paths.h"
 #include "platform/base/readfile.h"
+#include "platform/win/resource.h"
 
 namespace {
 
@@ -152,16 +153,13 @@ void DesignCatalogue::Build(const CQelStringW& categoryFilePath, const CQelStrin
             categories.push_back(std::move(category));
         }
     }
-    userCategory.name.LoadShortString(FormatsResourceModule(), 215);
+    userCategory.name.LoadShortString(QelProgramStringModule(), 215);
     WCHAR shared[MAX_PATH] = {};
     GetUserSharedFolder(shared);
     const std::u16string userFolder =
         DesignCatalogueAbsolute(DesignCatalogueJoin(CQelStringW(shared), u"RuzuTemplate/Design/"));
     userCategory.list.Read(DesignCatalogueString(userFolder), true);
-    extraCategory.name.LoadShortString(FormatsResourceModule(), 216);
-    defaultDesign.name.LoadShortString(FormatsResourceModule(), 324);
-    const char16_t* picture = language.Compare(u"Kor") == 0   ? u"Common/none_design.jpg"
-                              : language.Compare(u"Jpn") == 0 ? u"Common/none_design_PM.jpg"
-                                                              : u"Common/none_design_enu.jpg";
-    GetLocalizedIconPath(CQelStringW(picture), defaultDesign.picture);
+    extraCategory.name.LoadShortString(QelProgramStringModule(), 216);
+    defaultDesign.name.LoadShortString(QelProgramStringModule(), 324);
+    GetLocalizedIconPath(GetPaneImageName(PaneImage::NoneDesign, language), defaultDesign.picture);
 }

@@ -1,9 +1,9 @@
 #include "formats/catalog/themecatalog.h"
 
-#include "formats/strings.h"
 #include "foundation/file/filenames.h"
 #include "platform/base/convert.h"
 #include "platform/base/processobject.h"
+#include "platform/win/resource.h"
 
 #include <cstdlib>
 #include <dirent.h>
@@ -190,7 +190,7 @@ CQelStringW ThemeNameMappingManager::MapThemeName(const CQelStringW& name) const
     }
     if (const UINT id = BuiltInThemeNameId(name)) {
         CQelStringW text;
-        text.LoadShortString(FormatsResourceModule(), id);
+        text.LoadShortString(QelProgramStringModule(), id);
         return text.IsEmpty() ? name : text;
     }
     return name;

@@ -5,7 +5,6 @@
 #include "formats/filter/nativeclipboard.h"
 #include "formats/filter/packageitems.h"
 #include "formats/filter/xhtmlfilteritem.h"
-#include "formats/strings.h"
 #include "formats/xhtml/xhtmlexport.h"
 #include "foundation/file/filenames.h"
 #include "foundation/string/qelstring.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/ui.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/oleclipboard.h"
+#include "platform/win/resource.h"
 #include "shape/core/imagefilekind.h"
 #include "shape/render/imagedib.h"
 #include "shape/render/rendercolor.h"
@@ -36,6 +36,14 @@
 namespace {
 
 constexpr uint32_t kPackage = FILTER_IMPORT | FILTER_EXPORT | FILTER_DIRECT;
+// Clipboard formats: read and written straight.
+constexpr uint32_t kClipboardBothWays = FILTER_IMPORT | FILTER_EXPORT | FILTER_DIRECT | FILTER_CLIPBOARD_ONLY;
+// Clipboard formats read straight and never written.
+constexpr uint32_t kClipboardImport = FILTER_IMPORT | FILTER_DIRECT | FILTER_CLIPBOARD_ONLY;
+// The program's own clipboard formats: read only, not straight.
+constexpr uint32_t kClipboardPrivate = FILTER_IMPORT | FILTER_CLIPBOARD_ONLY;
+// Written straight, never read (the PDF export).
+constexpr uint32_t kExportDirect = FILTER_EXPORT | FILTER_DIRECT;
 
 const BuiltInFilterRow kRows[kBuiltInFilterCount] = {
     {17532, nullptr, 17533, kPackage, 0, nullptr, 0x10100, 0x11900, 0x10400, u"*.VMTP", u".VMTP"},
@@ -45,24 +53,26 @@ const BuiltInFilterRow kRows[kBuiltInFilterCount] = {
     {17542, nullptr, 17543, kPackage, 0, nullptr, 0x10800, 0x11B00, 0x10600, u"*.PPSX", u".PPSX"},
     {17546, nullptr, 17547, kPackage, 0, nullptr, 0x10400, 0x11800, 0x10300, u"*.THMX", u".THMX"},
     {17536, nullptr, 17537, kPackage, 0, nullptr, 0x10900, 0, 0x10700, u"*.ODP", u".ODP"},
-    {17538, nullptr, 17539, 0x6, 0, nullptr, 0x10B00, 0, 0x10A00, u"*.PDF", u".PDF"},
-    {17510, nullptr, 17511, 0x25, CF_BITMAP, nullptr, 0, 0x10F00, 0, nullptr, nullptr},
-    {17512, nullptr, 17513, 0x27, CF_DIB, nullptr, 0, 0x11000, 0, nullptr, nullptr},
-    {17522, nullptr, 17523, 0x27, 0, u"PNG", 0, 0x10B00, 0, nullptr, nullptr},
-    {17514, nullptr, 17515, 0x27, 0, u"GIF", 0, 0x10C00, 0, nullptr, nullptr},
-    {17516, nullptr, 17517, 0x27, 0, u"JFIF", 0, 0x10D00, 0, nullptr, nullptr},
-    {0, u"TIFF", 17527, 0x27, CF_TIFF, nullptr, 0, 0x10E00, 0, nullptr, nullptr},
-    {17518, nullptr, 17519, 0x25, CF_METAFILEPICT, nullptr, 0, 0x11100, 0, nullptr, nullptr},
-    {0, u"TXT", 17525, 0x27, CF_TEXT, nullptr, 0, 0x10800, 0, nullptr, nullptr},
-    {0, u"UNICODETXT", 17529, 0x27, CF_UNICODETEXT, nullptr, 0, 0x10700, 0, nullptr, nullptr},
-    {17508, nullptr, 17509, 0x27, 0, u"Tolvira 2010 Native", 0, 0x10100, 0, nullptr, nullptr},
-    {0, u"XHTML", 17531, 0x27, 0, u"HTML Format", 0x10500, 0x10600, 0x10800, nullptr, nullptr},
-    {17520, nullptr, 17521, 0x25, 0, u"Office Drawing Shape Format", 0x10600, 0x10A00, 0x10900, nullptr,
+    {17538, nullptr, 17539, kExportDirect, 0, nullptr, 0x10B00, 0, 0x10A00, u"*.PDF", u".PDF"},
+    {17510, nullptr, 17511, kClipboardImport, CF_BITMAP, nullptr, 0, 0x10F00, 0, nullptr, nullptr},
+    {17512, nullptr, 17513, kClipboardBothWays, CF_DIB, nullptr, 0, 0x11000, 0, nullptr, nullptr},
+    {17522, nullptr, 17523, kClipboardBothWays, 0, u"PNG", 0, 0x10B00, 0, nullptr, nullptr},
+    {17514, nullptr, 17515, kClipboardBothWays, 0, u"GIF", 0, 0x10C00, 0, nullptr, nullptr},
+    {17516, nullptr, 17517, kClipboardBothWays, 0, u"JFIF", 0, 0x10D00, 0, nullptr, nullptr},
+    {0, u"TIFF", 17527, kClipboardBothWays, CF_TIFF, nullptr, 0, 0x10E00, 0, nullptr, nullptr},
+    {17518, nullptr, 17519, kClipboardImport, CF_METAFILEPICT, nullptr, 0, 0x11100, 0, nullptr, nullptr},
+    {0, u"TXT", 17525, kClipboardBothWays, CF_TEXT, nullptr, 0, 0x10800, 0, nullptr, nullptr},
+    {0, u"UNICODETXT", 17529, kClipboardBothWays, CF_UNICODETEXT, nullptr, 0, 0x10700, 0, nullptr, nullptr},
+    {17508, nullptr, 17509, kClipboardBothWays, 0, u"Tolvira 2010 Native", 0, 0x10100, 0, nullptr, nullptr},
+    {0, u"XHTML", 17531, kClipboardBothWays, 0, u"HTML Format", 0x10500, 0x10600, 0x10800, nullptr, nullptr},
+    {17520, nullptr, 17521, kClipboardImport, 0, u"Office Drawing Shape Format", 0x10600, 0x10A00, 0x10900,
+     nullptr, nullptr},
+    {17502, nullptr, 17503, kClipboardPrivate, 0, u"Tolvira 12.0 Internal Slides", 0, 0x10200, 0, nullptr,
      nullptr},
-    {17502, nullptr, 17503, 0x21, 0, u"Tolvira 12.0 Internal Slides", 0, 0x10200, 0, nullptr, nullptr},
-    {17500, nullptr, 17501, 0x21, 0, u"Tolvira 12.0 Internal Shapes", 0, 0x10300, 0, nullptr, nullptr},
-    {17506, nullptr, 17505, 0x21, 0, u"Art::Text ClipFormat", 0, 0x10400, 0, nullptr, nullptr},
-    {17504, nullptr, 17504, 0x21, 0, u"Art::Table ClipFormat", 0, 0x10500, 0, nullptr, nullptr},
+    {17500, nullptr, 17501, kClipboardPrivate, 0, u"Tolvira 12.0 Internal Shapes", 0, 0x10300, 0, nullptr,
+     nullptr},
+    {17506, nullptr, 17505, kClipboardPrivate, 0, u"Art::Text ClipFormat", 0, 0x10400, 0, nullptr, nullptr},
+    {17504, nullptr, 17504, kClipboardPrivate, 0, u"Art::Table ClipFormat", 0, 0x10500, 0, nullptr, nullptr},
 };
 
 IZorClipboardContent* g_clipboardContent = nullptr;
@@ -214,7 +224,7 @@ int CZorBuiltInFilterItem::ImportEx(IZorMarker* marker, CZorFileSource& source, 
     const CQelStringW characters = ClipboardFileText(bytes, m_row == kFilterUNICODE);
     if (characters.IsEmpty()) return 1;
     if (size_t(characters.GetLength()) > kLongPasteText)
-        RuzuResourceMessageBox(MB_ICONEXCLAMATION, FormatsResourceModule(), 286);
+        RuzuResourceMessageBox(MB_ICONEXCLAMATION, QelProgramStringModule(), 286);
     IZorClipboardPasteSite* site = g_clipboardPasteSite;
     return site && marker && site->PastePlainText(marker, characters) ? 1 : 0;
 }
@@ -371,7 +381,7 @@ void CZorBuiltInFilterItem::Init()
     info.fileOrder = row.fileOrder;
     info.clipboardOrder = row.clipboardOrder;
     info.detectOrder = row.detectOrder;
-    HMODULE module = FormatsResourceModule();
+    HMODULE module = QelProgramStringModule();
     CQelStringW text;
     if (row.nameId) {
         text.LoadShortString(module, row.nameId);

@@ -1,10 +1,10 @@
 #include "formats/filter/clipboardmanager.h"
 
 #include "formats/filter/filtermanager.h"
-#include "formats/strings.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
 #include "platform/win/clipboard.h"
+#include "platform/win/resource.h"
 #include "platform/win/stream.h"
 
 #include <algorithm>
@@ -237,7 +237,7 @@ int CZorClipboardManager::GetEntryInfo(int index, WCHAR* text, int capacity, HAN
     if (flags) *flags = out;
     if (!hasText) {
         CQelStringW empty;
-        empty.LoadShortString(FormatsResourceModule(), 13019);
+        empty.LoadShortString(QelProgramStringModule(), 13019);
         ZorClipboardManagerImpl::CopyText(std::u16string(empty.GetString(), size_t(empty.GetLength())), text,
                                           capacity);
     }

@@ -10,12 +10,12 @@
 #include "formats/filter/filtermanager.h"
 #include "formats/marker/izormarker.h"
 #include "formats/ooxml/drivers/themeimport.h"
-#include "formats/strings.h"
 #include "ooxml/filesource.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
 #include "platform/base/tempfile.h"
+#include "platform/win/resource.h"
 
 #include <dlfcn.h>
 #include <list>
@@ -38,7 +38,7 @@ void ShowConversionProgress(IZorMarker* marker, int position, UINT textId)
     ProgressSink* progress = site ? site->GetProgress() : nullptr;
     if (!progress) return;
     CQelStringW text;
-    if (textId) text.LoadShortString(FormatsResourceModule(), textId);
+    if (textId) text.LoadShortString(QelProgramStringModule(), textId);
     progress->SetProgress(position, 100, textId ? text.GetString() : nullptr);
 }
 
@@ -285,7 +285,7 @@ int CZorDllFilterItem::Export(IZorMarker* marker, const WCHAR* path, const WCHAR
     if (!marker || !marker->GetEngine() || !path) return 0;
     if (info.flags & FILTER_DIRECT) {
         CQelStringW variant;
-        variant.LoadShortString(FormatsResourceModule(), 427);
+        variant.LoadShortString(QelProgramStringModule(), 427);
         const int flag = options && !variant.IsEmpty() && variant == CQelStringW(options) ? 1 : 0;
         auto exportDirect = reinterpret_cast<ZorFilterExportDirectFn>(GetFilterProc("ExportDirect"));
         ShowConversionProgress(marker, 10, kProgressWriting);

@@ -4,7 +4,6 @@
 #include "formats/filter/builtinitems.h"
 #include "formats/filter/dllfilteritem.h"
 #include "formats/marker/izormarker.h"
-#include "formats/strings.h"
 #include "foundation/file/filteroption.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/ui/messagebox.h"
@@ -13,6 +12,7 @@
 #include "platform/base/error.h"
 #include "platform/base/paths.h"
 #include "platform/ui/ui.h"
+#include "platform/win/resource.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -395,9 +395,9 @@ template <class Marker>
 void CQelFilterManager<Marker>::ReportOpenError(const WCHAR* path)
 {
     CQelStringW format;
-    format.LoadShortString(FormatsResourceModule(), 291);
+    format.LoadShortString(QelProgramStringModule(), 291);
     CQelStringW text;
-    (void)text.Format(format.GetString(), path ? path : u"");
+    text.Format(format.GetString(), path ? path : u"");
     RuzuMessageBox(MB_ICONHAND, text.GetString(), nullptr);
 }
 

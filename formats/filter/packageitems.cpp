@@ -8,7 +8,6 @@
 #include "formats/ooxml/drivers/importdriver.h"
 #include "formats/ooxml/drivers/themeexport.h"
 #include "formats/ooxml/drivers/themeimport.h"
-#include "formats/strings.h"
 #include "foundation/file/filenames.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
@@ -17,6 +16,7 @@
 #include "platform/base/error.h"
 #include "platform/base/tempfile.h"
 #include "platform/ui/ui.h"
+#include "platform/win/resource.h"
 
 #include <string>
 #include <unistd.h>
@@ -58,7 +58,7 @@ int ProbeTypeOf(int row)
 int Refuse(UINT textId)
 {
     CQelStringW text;
-    text.LoadShortString(FormatsResourceModule(), textId);
+    text.LoadShortString(QelProgramStringModule(), textId);
     RuzuMessageBox(MB_ICONEXCLAMATION, text.GetString(), nullptr);
     if (IZorEngine* engine = GetZorEngine())
         if (IZorGlobal* global = engine->GetGlobal()) global->SetErrorReported(1);
@@ -70,9 +70,9 @@ int Refuse(UINT textId)
 int RefuseNamed(UINT textId, const WCHAR* path)
 {
     CQelStringW format;
-    format.LoadShortString(FormatsResourceModule(), textId);
+    format.LoadShortString(QelProgramStringModule(), textId);
     CQelStringW text;
-    (void)text.Format(format.GetString(), path ? path : u"");
+    text.Format(format.GetString(), path ? path : u"");
     RuzuMessageBox(MB_ICONEXCLAMATION, text.GetString(), nullptr);
     if (IZorEngine* engine = GetZorEngine())
         if (IZorGlobal* global = engine->GetGlobal()) global->SetErrorReported(1);

@@ -5,7 +5,6 @@
 #include "formats/html/html/cfhtml.h"
 #include "formats/html/html/htmlreader.h"
 #include "formats/html/html/htmlsourceloader.h"
-#include "formats/strings.h"
 #include "formats/xhtml/htmlformatwalk.h"
 #include "formats/xhtml/xhtmlimport.h"
 #include "formats/xhtml/xhtmlplacement.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/progresspanel.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/oleclipboard.h"
+#include "platform/win/resource.h"
 #include "text/fonts/fontmanager.h"
 #include "text/model/textobject.h"
 
@@ -38,7 +38,7 @@ std::u16string g_notice;
 void AddNotice(UINT stringId, int count = -1)
 {
     CQelStringW text;
-    text.LoadString(FormatsResourceModule(), stringId);
+    text.LoadString(QelProgramStringModule(), stringId);
     std::u16string line(text.GetString() ? text.GetString() : u"");
     if (count >= 0)
         if (const size_t at = line.find(u"%d"); at != std::u16string::npos)

@@ -240,11 +240,13 @@ private:
 
 // Integer attribute of a node: the item's value when it is an integer item
 // (codes 2 to 9), else def; text attributes read null when absent. Each
-// takes a named key (htmlkeys.h); a bare item id does not convert.
+// takes a named key (htmlkeys.h); a bare item id does not convert. A write
+// fails only on a node made without an attribute set, which the writers
+// never make, so a writer may leave its result unread.
 LONG HtmlGetInt(const CZorHtmlNode& node, HtmlAnyKey key, LONG def);
-[[nodiscard]] BOOL HtmlSetInt(const CZorHtmlNode& node, HtmlAnyKey key, LONG value, WORD type = PARAM_INT32);
+BOOL HtmlSetInt(const CZorHtmlNode& node, HtmlAnyKey key, LONG value, WORD type = PARAM_INT32);
 const WCHAR* HtmlGetString(const CZorHtmlNode& node, HtmlAnyKey key);
-[[nodiscard]] BOOL HtmlSetString(const CZorHtmlNode& node, HtmlAnyKey key, std::u16string_view text);
+BOOL HtmlSetString(const CZorHtmlNode& node, HtmlAnyKey key, std::u16string_view text);
 
 // Array attributes of drawing nodes: integer lists (a preset shape's
 // adjustments, a tab entry's stops), the point list of a polyline or freeform
@@ -270,9 +272,9 @@ class HtmlNodeItems
     friend struct HtmlNodeItemsTestAccess;
 
     static LONG GetInt(const CZorHtmlNode& node, DWORD key, LONG def);
-    [[nodiscard]] static BOOL SetInt(const CZorHtmlNode& node, DWORD key, LONG value, WORD type);
+    static BOOL SetInt(const CZorHtmlNode& node, DWORD key, LONG value, WORD type);
     static const WCHAR* GetString(const CZorHtmlNode& node, DWORD key);
-    [[nodiscard]] static BOOL SetString(const CZorHtmlNode& node, DWORD key, std::u16string_view text);
+    static BOOL SetString(const CZorHtmlNode& node, DWORD key, std::u16string_view text);
     // The parameter array held by item key, or null.
     static IQelParameterArray* GetArray(IQelParameterSet* set, DWORD key);
     static size_t ReadIntArray(const CZorHtmlNode& node, DWORD key, std::vector<int32_t>& out);
@@ -283,7 +285,7 @@ inline LONG HtmlGetInt(const CZorHtmlNode& node, HtmlAnyKey key, LONG def)
 {
     return HtmlNodeItems::GetInt(node, key.Id(), def);
 }
-[[nodiscard]] inline BOOL HtmlSetInt(const CZorHtmlNode& node, HtmlAnyKey key, LONG value, WORD type)
+inline BOOL HtmlSetInt(const CZorHtmlNode& node, HtmlAnyKey key, LONG value, WORD type)
 {
     return HtmlNodeItems::SetInt(node, key.Id(), value, type);
 }
@@ -291,7 +293,7 @@ inline const WCHAR* HtmlGetString(const CZorHtmlNode& node, HtmlAnyKey key)
 {
     return HtmlNodeItems::GetString(node, key.Id());
 }
-[[nodiscard]] inline BOOL HtmlSetString(const CZorHtmlNode& node, HtmlAnyKey key, std::u16string_view text)
+inline BOOL HtmlSetString(const CZorHtmlNode& node, HtmlAnyKey key, std::u16string_view text)
 {
     return HtmlNodeItems::SetString(node, key.Id(), text);
 }

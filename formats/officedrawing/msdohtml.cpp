@@ -75,18 +75,18 @@ int ConvertMsdoFilled(CMSDODrawing& drawing, CMSDOShape& shape, HtmlContext& doc
             const std::string_view rtf(reinterpret_cast<const char*>(shape.text.data), shape.text.length);
             ReadMsdoRtfText(rtf, document, *textBox);
             if (GetMsdoPropertyValue(shape, 136) == 1)
-                (void)HtmlSetInt(*textBox, HtmlContainerKey::Flow, 2, PARAM_UINT8);
+                HtmlSetInt(*textBox, HtmlContainerKey::Flow, 2, PARAM_UINT8);
         }
     }
     AppendMsdoStroke(shape, drawing, document, *made);
     CZorHtmlNode box(kHtmlLayout);
     MsdoShapeStyle(shape, box);
     if (hasText) {
-        (void)HtmlSetInt(box, HtmlShapeLayoutKey::HasTextBox, 1, PARAM_UINT8);
-        (void)HtmlSetInt(box, HtmlShapeLayoutKey::Wrapped, GetMsdoPropertyValue(shape, 133) == 0 ? 1 : 0,
-                         PARAM_UINT8);
-        (void)HtmlSetInt(box, HtmlShapeLayoutKey::FitShapeToText,
-                         GetMsdoPropertyValue(shape, 191) == 0x000F0002 ? 1 : 0, PARAM_UINT8);
+        HtmlSetInt(box, HtmlShapeLayoutKey::HasTextBox, 1, PARAM_UINT8);
+        HtmlSetInt(box, HtmlShapeLayoutKey::Wrapped, GetMsdoPropertyValue(shape, 133) == 0 ? 1 : 0,
+                   PARAM_UINT8);
+        HtmlSetInt(box, HtmlShapeLayoutKey::FitShapeToText,
+                   GetMsdoPropertyValue(shape, 191) == 0x000F0002 ? 1 : 0, PARAM_UINT8);
         if (textAnchor) MsdoTextAnchor(shape, box);
     }
     AppendMsdo(document, *made, box);
@@ -105,10 +105,10 @@ int ConvertMsdoLine(CMSDODrawing& drawing, CMSDOShape& shape, HtmlContext& docum
     const LONG height = HtmlGetInt(box, HtmlShapeLayoutKey::Height, 0);
     const bool flipH = (shape.Flags() & 0x40) != 0;
     const bool flipV = (shape.Flags() & 0x80) != 0;
-    (void)HtmlSetInt(line, HtmlLineKey::StartX, flipH ? width : 0, PARAM_INT32);
-    (void)HtmlSetInt(line, HtmlLineKey::StartY, flipV ? height : 0, PARAM_INT32);
-    (void)HtmlSetInt(line, HtmlLineKey::EndX, flipH ? 0 : width, PARAM_INT32);
-    (void)HtmlSetInt(line, HtmlLineKey::EndY, flipV ? 0 : height, PARAM_INT32);
+    HtmlSetInt(line, HtmlLineKey::StartX, flipH ? width : 0, PARAM_INT32);
+    HtmlSetInt(line, HtmlLineKey::StartY, flipV ? height : 0, PARAM_INT32);
+    HtmlSetInt(line, HtmlLineKey::EndX, flipH ? 0 : width, PARAM_INT32);
+    HtmlSetInt(line, HtmlLineKey::EndY, flipV ? 0 : height, PARAM_INT32);
     CZorHtmlNode* made = AppendMsdo(document, parent, line);
     if (!made) return 0;
     AppendMsdoStroke(shape, drawing, document, *made);
@@ -129,7 +129,7 @@ int ConvertMsdoFreeform(CMSDODrawing& drawing, CMSDOShape& shape, HtmlContext& d
     ReadMsdoVertices(vertices, table);
     ReadMsdoSegments(segments, table);
     CZorHtmlNode curve(kHtmlFreeform);
-    (void)HtmlSetInt(curve, HtmlFreeformKey::PointCount, LONG(vertices.size()), PARAM_ULONG);
+    HtmlSetInt(curve, HtmlFreeformKey::PointCount, LONG(vertices.size()), PARAM_ULONG);
     if (!vertices.empty()) WriteHtmlPointArray(curve, vertices);
     if (!segments.empty())
         WriteHtmlIntArray(curve, HtmlFreeformKey::SegmentKinds,
@@ -152,11 +152,11 @@ int ConvertMsdoConnector(CMSDODrawing& drawing, CMSDOShape& shape, HtmlContext& 
     AppendMsdoBox(shape, document, *made);
     const CMSDORule* rule = drawing.page ? FindMsdoConnectorRule(shape.ShapeId(), *drawing.page) : nullptr;
     if (!rule) return 0;
-    (void)HtmlSetInt(*made, HtmlConnectorKey::Kind, kind, PARAM_INT32);
-    (void)HtmlSetInt(*made, HtmlConnectorKey::StartShape, LONG(rule->Field(1)), PARAM_INT32);
-    (void)HtmlSetInt(*made, HtmlConnectorKey::EndShape, LONG(rule->Field(2)), PARAM_INT32);
-    (void)HtmlSetInt(*made, HtmlConnectorKey::StartSite, LONG(rule->Field(4)), PARAM_INT32);
-    (void)HtmlSetInt(*made, HtmlConnectorKey::EndSite, LONG(rule->Field(5)), PARAM_INT32);
+    HtmlSetInt(*made, HtmlConnectorKey::Kind, kind, PARAM_INT32);
+    HtmlSetInt(*made, HtmlConnectorKey::StartShape, LONG(rule->Field(1)), PARAM_INT32);
+    HtmlSetInt(*made, HtmlConnectorKey::EndShape, LONG(rule->Field(2)), PARAM_INT32);
+    HtmlSetInt(*made, HtmlConnectorKey::StartSite, LONG(rule->Field(4)), PARAM_INT32);
+    HtmlSetInt(*made, HtmlConnectorKey::EndSite, LONG(rule->Field(5)), PARAM_INT32);
     WriteHtmlIntArray(*made, HtmlConnectorKey::Adjustments, MsdoAdjustValues(shape));
     return 1;
 }
@@ -165,7 +165,7 @@ int ConvertMsdoControl(CMSDOShape& shape, HtmlContext& document, const CZorHtmlN
 {
     if (!IsMsdoParent(parent)) return 0;
     CZorHtmlNode control(kHtmlImportedDrawing);
-    (void)HtmlSetString(control, HtmlImportedDrawingKey::Path, QelUtf8ToUtf16(GetMsdoOlePath(shape)));
+    HtmlSetString(control, HtmlImportedDrawingKey::Path, QelUtf8ToUtf16(GetMsdoOlePath(shape)));
     CZorHtmlNode* made = AppendMsdo(document, parent, control);
     if (!made) return 0;
     AppendMsdoBox(shape, document, *made);
@@ -185,8 +185,8 @@ int ConvertMsdoPicture(CMSDODrawing& drawing, CMSDOShape& shape, HtmlContext& do
     if (index == 0 || index > drawing.group->blips.size()) return 0;
     const std::string path = GetMsdoBlipPath(drawing.group->blips[index - 1]);
     CZorHtmlNode picture(kHtmlPicture);
-    (void)HtmlSetString(picture, HtmlPictureKey::Path, QelUtf8ToUtf16(path));
-    (void)HtmlSetInt(picture, HtmlPictureKey::Carried02, 1, PARAM_UINT8);
+    HtmlSetString(picture, HtmlPictureKey::Path, QelUtf8ToUtf16(path));
+    HtmlSetInt(picture, HtmlPictureKey::Carried02, 1, PARAM_UINT8);
     LONG width = 0, height = 0;
     if (!MeasureMsdoPicture(path, width, height)) return 0;
     MsdoPictureAdjust(shape, picture, width, height);
@@ -243,8 +243,8 @@ void MsdoTextAnchor(const CMSDOShape& shape, const CZorHtmlNode& box)
     const uint32_t anchor = GetMsdoPropertyValue(shape, 135);
     if (anchor > 9) return;
     const bool centred = anchor == 3 || anchor == 4 || anchor == 5 || anchor == 8 || anchor == 9;
-    (void)HtmlSetInt(box, HtmlShapeLayoutKey::TextAnchorVertical, kVertical[anchor], PARAM_ULONG);
-    (void)HtmlSetInt(box, HtmlShapeLayoutKey::TextAnchorHorizontal, centred ? 3 : 1, PARAM_ULONG);
+    HtmlSetInt(box, HtmlShapeLayoutKey::TextAnchorVertical, kVertical[anchor], PARAM_ULONG);
+    HtmlSetInt(box, HtmlShapeLayoutKey::TextAnchorHorizontal, centred ? 3 : 1, PARAM_ULONG);
 }
 
 void MsdoShapeStyle(const CMSDOShape& shape, CZorHtmlNode& box)
@@ -253,24 +253,23 @@ void MsdoShapeStyle(const CMSDOShape& shape, CZorHtmlNode& box)
     const MsdoAnchor anchor = MsdoShapeAnchor(shape);
     const LONG rotation = MsdoRotation(GetMsdoPropertyValue(shape, 4));
     const bool turned = (rotation >= 45 && rotation <= 134) || (rotation >= 225 && rotation <= 314);
-    (void)HtmlSetInt(box, HtmlShapeLayoutKey::Width, turned ? anchor.height : anchor.width, PARAM_INT32);
-    (void)HtmlSetInt(box, HtmlShapeLayoutKey::Height, turned ? anchor.width : anchor.height, PARAM_INT32);
-    (void)HtmlSetInt(box, HtmlShapeLayoutKey::Inline, 0, PARAM_UINT8);
-    (void)HtmlSetInt(box, HtmlShapeLayoutKey::VerticalRelative, 0, PARAM_UINT8);
-    (void)HtmlSetInt(box, HtmlShapeLayoutKey::HorizontalRelative, 0, PARAM_UINT8);
-    (void)HtmlSetInt(box, HtmlShapeLayoutKey::Rotation, rotation, PARAM_UINT16);
-    (void)HtmlSetInt(box, HtmlShapeLayoutKey::Top, anchor.top, PARAM_INT32);
-    (void)HtmlSetInt(box, HtmlShapeLayoutKey::Left, anchor.left, PARAM_INT32);
-    (void)HtmlSetInt(box, HtmlShapeLayoutKey::FontDirection, LONG(GetMsdoPropertyValue(shape, 137)),
-                     PARAM_ULONG);
-    (void)HtmlSetInt(box, HtmlShapeLayoutKey::TextInsetLeft, MsdoTextInset(GetMsdoPropertyValue(shape, 129)),
-                     PARAM_INT32);
-    (void)HtmlSetInt(box, HtmlShapeLayoutKey::TextInsetRight, MsdoTextInset(GetMsdoPropertyValue(shape, 131)),
-                     PARAM_INT32);
-    (void)HtmlSetInt(box, HtmlShapeLayoutKey::TextInsetTop, MsdoTextInset(GetMsdoPropertyValue(shape, 130)),
-                     PARAM_INT32);
-    (void)HtmlSetInt(box, HtmlShapeLayoutKey::TextInsetBottom,
-                     MsdoTextInset(GetMsdoPropertyValue(shape, 132)), PARAM_INT32);
+    HtmlSetInt(box, HtmlShapeLayoutKey::Width, turned ? anchor.height : anchor.width, PARAM_INT32);
+    HtmlSetInt(box, HtmlShapeLayoutKey::Height, turned ? anchor.width : anchor.height, PARAM_INT32);
+    HtmlSetInt(box, HtmlShapeLayoutKey::Inline, 0, PARAM_UINT8);
+    HtmlSetInt(box, HtmlShapeLayoutKey::VerticalRelative, 0, PARAM_UINT8);
+    HtmlSetInt(box, HtmlShapeLayoutKey::HorizontalRelative, 0, PARAM_UINT8);
+    HtmlSetInt(box, HtmlShapeLayoutKey::Rotation, rotation, PARAM_UINT16);
+    HtmlSetInt(box, HtmlShapeLayoutKey::Top, anchor.top, PARAM_INT32);
+    HtmlSetInt(box, HtmlShapeLayoutKey::Left, anchor.left, PARAM_INT32);
+    HtmlSetInt(box, HtmlShapeLayoutKey::FontDirection, LONG(GetMsdoPropertyValue(shape, 137)), PARAM_ULONG);
+    HtmlSetInt(box, HtmlShapeLayoutKey::TextInsetLeft, MsdoTextInset(GetMsdoPropertyValue(shape, 129)),
+               PARAM_INT32);
+    HtmlSetInt(box, HtmlShapeLayoutKey::TextInsetRight, MsdoTextInset(GetMsdoPropertyValue(shape, 131)),
+               PARAM_INT32);
+    HtmlSetInt(box, HtmlShapeLayoutKey::TextInsetTop, MsdoTextInset(GetMsdoPropertyValue(shape, 130)),
+               PARAM_INT32);
+    HtmlSetInt(box, HtmlShapeLayoutKey::TextInsetBottom, MsdoTextInset(GetMsdoPropertyValue(shape, 132)),
+               PARAM_INT32);
 }
 
 int ConvertMsdoShape(CMSDODrawing& drawing, CMSDOShape& shape, HtmlContext& document,
@@ -312,7 +311,7 @@ int ConvertMsdoShape(CMSDODrawing& drawing, CMSDOShape& shape, HtmlContext& docu
         return 1;
     default: {
         CZorHtmlNode preset(kHtmlPresetShape);
-        (void)HtmlSetInt(preset, HtmlPresetShapeKey::Preset, LONG(type), PARAM_ULONG);
+        HtmlSetInt(preset, HtmlPresetShapeKey::Preset, LONG(type), PARAM_ULONG);
         WriteHtmlIntArray(preset, HtmlPresetShapeKey::Adjustments, MsdoAdjustValues(shape));
         ConvertMsdoFilled(drawing, shape, document, parent, preset, false);
         return 1;

@@ -65,17 +65,17 @@ LONG MsdoTruncate(double value)
 void SetBlipFill(const CMSDOShape& shape, CMSDODrawing& drawing, const CZorHtmlNode& fill, LONG kind,
                  LONG mode)
 {
-    (void)HtmlSetInt(fill, HtmlShadingKey::Kind, kind, PARAM_ULONG);
+    HtmlSetInt(fill, HtmlShadingKey::Kind, kind, PARAM_ULONG);
     std::string path;
     const uint32_t index = GetMsdoPropertyValue(shape, 390);
     // An index of 0 or past the blip store names no picture.
     if (drawing.group && index >= 1 && index <= drawing.group->blips.size())
         path = GetMsdoBlipPath(drawing.group->blips[index - 1]);
-    (void)HtmlSetString(fill, HtmlShadingKey::Picture, QelUtf8ToUtf16(path));
-    (void)HtmlSetInt(fill, HtmlShadingKey::PictureFrame, mode, PARAM_ULONG);
+    HtmlSetString(fill, HtmlShadingKey::Picture, QelUtf8ToUtf16(path));
+    HtmlSetInt(fill, HtmlShadingKey::PictureFrame, mode, PARAM_ULONG);
     for (HtmlShadingKey key :
          {HtmlShadingKey::Carried0A, HtmlShadingKey::Carried09, HtmlShadingKey::Carried08})
-        (void)HtmlSetInt(fill, key, 0, PARAM_ULONG);
+        HtmlSetInt(fill, key, 0, PARAM_ULONG);
 }
 
 void SetGradientFill(const CMSDOShape& shape, const CMSDODrawing& drawing, const CZorHtmlNode& fill,
@@ -110,19 +110,18 @@ void SetGradientFill(const CMSDOShape& shape, const CMSDODrawing& drawing, const
         focusX = focusY = result;
     }
     if (exchange) std::swap(first, second);
-    (void)HtmlSetInt(fill, HtmlShadingKey::Kind, 8, PARAM_ULONG);
-    (void)HtmlSetInt(fill, HtmlShadingKey::Background, LONG(first & 0xFFFFFF), PARAM_ULONG);
-    (void)HtmlSetInt(fill, HtmlShadingKey::PatternColour, LONG(second & 0xFFFFFF), PARAM_ULONG);
-    (void)HtmlSetInt(fill, HtmlShadingKey::GradientKind, kind, PARAM_ULONG);
-    (void)HtmlSetInt(fill, HtmlShadingKey::GradientAngle, angle, PARAM_ULONG);
-    (void)HtmlSetInt(fill, HtmlShadingKey::Carried0F, 255, PARAM_INT32);
-    (void)HtmlSetInt(fill, HtmlShadingKey::Carried13, 50, PARAM_ULONG);
-    (void)HtmlSetInt(fill, HtmlShadingKey::FocusX, focusX, PARAM_ULONG);
-    (void)HtmlSetInt(fill, HtmlShadingKey::FocusY, focusY, PARAM_ULONG);
-    (void)HtmlSetInt(fill, HtmlShadingKey::Opacity, FixedToOpacity(GetMsdoPropertyValue(shape, 386)),
-                     PARAM_ULONG);
-    (void)HtmlSetInt(fill, HtmlShadingKey::SecondOpacity, FixedToOpacity(GetMsdoPropertyValue(shape, 388)),
-                     PARAM_ULONG);
+    HtmlSetInt(fill, HtmlShadingKey::Kind, 8, PARAM_ULONG);
+    HtmlSetInt(fill, HtmlShadingKey::Background, LONG(first & 0xFFFFFF), PARAM_ULONG);
+    HtmlSetInt(fill, HtmlShadingKey::PatternColour, LONG(second & 0xFFFFFF), PARAM_ULONG);
+    HtmlSetInt(fill, HtmlShadingKey::GradientKind, kind, PARAM_ULONG);
+    HtmlSetInt(fill, HtmlShadingKey::GradientAngle, angle, PARAM_ULONG);
+    HtmlSetInt(fill, HtmlShadingKey::Carried0F, 255, PARAM_INT32);
+    HtmlSetInt(fill, HtmlShadingKey::Carried13, 50, PARAM_ULONG);
+    HtmlSetInt(fill, HtmlShadingKey::FocusX, focusX, PARAM_ULONG);
+    HtmlSetInt(fill, HtmlShadingKey::FocusY, focusY, PARAM_ULONG);
+    HtmlSetInt(fill, HtmlShadingKey::Opacity, FixedToOpacity(GetMsdoPropertyValue(shape, 386)), PARAM_ULONG);
+    HtmlSetInt(fill, HtmlShadingKey::SecondOpacity, FixedToOpacity(GetMsdoPropertyValue(shape, 388)),
+               PARAM_ULONG);
 }
 
 } // namespace
@@ -197,21 +196,19 @@ int MsdoShapeStroke(const CMSDOShape& shape, const CMSDODrawing& drawing, const 
     const uint32_t flags = GetMsdoPropertyValue(shape, 511);
     if (flags == 0x00080000 || flags == 0x00090000 || flags == 0x00090001 || !shape.properties ||
         !HasMsdoLineProperties(shape.properties.get()) || flags == 0x000E0006) {
-        (void)HtmlSetInt(stroke, HtmlStrokeKey::Style, 0, PARAM_INT32);
+        HtmlSetInt(stroke, HtmlStrokeKey::Style, 0, PARAM_INT32);
         return 1;
     }
-    (void)HtmlSetInt(stroke, HtmlStrokeKey::Colour, LONG(MsdoColor(shape, drawing, 448)), PARAM_ULONG);
-    (void)HtmlSetInt(stroke, HtmlStrokeKey::Style, MsdoLineStyle(shape), PARAM_INT32);
-    (void)HtmlSetInt(stroke, HtmlStrokeKey::Dash, MsdoLineDashing(shape), PARAM_INT32);
-    (void)HtmlSetInt(stroke, HtmlStrokeKey::Weight, MsdoLineWidth(shape), PARAM_INT32);
-    (void)HtmlSetInt(stroke, HtmlStrokeKey::Carried05, 1, PARAM_INT32);
-    (void)HtmlSetInt(stroke, HtmlStrokeKey::StartArrow, LONG(GetMsdoPropertyValue(shape, 464)), PARAM_INT32);
-    (void)HtmlSetInt(stroke, HtmlStrokeKey::EndArrow, LONG(GetMsdoPropertyValue(shape, 465)), PARAM_INT32);
+    HtmlSetInt(stroke, HtmlStrokeKey::Colour, LONG(MsdoColor(shape, drawing, 448)), PARAM_ULONG);
+    HtmlSetInt(stroke, HtmlStrokeKey::Style, MsdoLineStyle(shape), PARAM_INT32);
+    HtmlSetInt(stroke, HtmlStrokeKey::Dash, MsdoLineDashing(shape), PARAM_INT32);
+    HtmlSetInt(stroke, HtmlStrokeKey::Weight, MsdoLineWidth(shape), PARAM_INT32);
+    HtmlSetInt(stroke, HtmlStrokeKey::Carried05, 1, PARAM_INT32);
+    HtmlSetInt(stroke, HtmlStrokeKey::StartArrow, LONG(GetMsdoPropertyValue(shape, 464)), PARAM_INT32);
+    HtmlSetInt(stroke, HtmlStrokeKey::EndArrow, LONG(GetMsdoPropertyValue(shape, 465)), PARAM_INT32);
     // One size per line end: the arrow length stands for it.
-    (void)HtmlSetInt(stroke, HtmlStrokeKey::StartArrowSize, LONG(GetMsdoPropertyValue(shape, 467)),
-                     PARAM_UINT8);
-    (void)HtmlSetInt(stroke, HtmlStrokeKey::EndArrowSize, LONG(GetMsdoPropertyValue(shape, 469)),
-                     PARAM_UINT8);
+    HtmlSetInt(stroke, HtmlStrokeKey::StartArrowSize, LONG(GetMsdoPropertyValue(shape, 467)), PARAM_UINT8);
+    HtmlSetInt(stroke, HtmlStrokeKey::EndArrowSize, LONG(GetMsdoPropertyValue(shape, 469)), PARAM_UINT8);
     return 1;
 }
 
@@ -221,22 +218,22 @@ int MsdoShapeFill(const CMSDOShape& shape, CMSDODrawing& drawing, const CZorHtml
         const uint32_t flags = GetMsdoPropertyValue(shape, 447);
         if (flags == 0x00100000 || flags == 0x00110000 || flags == 0x00110001 || flags == 0x001E000C ||
             flags == 0x00150001) {
-            (void)HtmlSetInt(fill, HtmlShadingKey::Kind, 0, PARAM_ULONG);
+            HtmlSetInt(fill, HtmlShadingKey::Kind, 0, PARAM_ULONG);
             return 1;
         }
     }
     const uint32_t type = GetMsdoPropertyValue(shape, 384);
     switch (type) {
     case 0:
-        (void)HtmlSetInt(fill, HtmlShadingKey::Kind, 1, PARAM_ULONG);
-        (void)HtmlSetInt(fill, HtmlShadingKey::Background, LONG(MsdoColor(shape, drawing, 385) & 0xFFFFFF),
-                         PARAM_ULONG);
-        (void)HtmlSetInt(fill, HtmlShadingKey::PatternColour, LONG(MsdoColor(shape, drawing, 387) & 0xFFFFFF),
-                         PARAM_ULONG);
-        (void)HtmlSetInt(fill, HtmlShadingKey::Opacity, FixedToOpacity(GetMsdoPropertyValue(shape, 386)),
-                         PARAM_ULONG);
-        (void)HtmlSetInt(fill, HtmlShadingKey::SecondOpacity,
-                         FixedToOpacity(GetMsdoPropertyValue(shape, 388)), PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Kind, 1, PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Background, LONG(MsdoColor(shape, drawing, 385) & 0xFFFFFF),
+                   PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::PatternColour, LONG(MsdoColor(shape, drawing, 387) & 0xFFFFFF),
+                   PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Opacity, FixedToOpacity(GetMsdoPropertyValue(shape, 386)),
+                   PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::SecondOpacity, FixedToOpacity(GetMsdoPropertyValue(shape, 388)),
+                   PARAM_ULONG);
         break;
     case 1:
         SetBlipFill(shape, drawing, fill, 4, 0);
@@ -317,15 +314,15 @@ void MsdoPictureAdjust(const CMSDOShape& shape, const CZorHtmlNode& picture, LON
     const auto crop = [&shape](uint32_t id, LONG size) {
         return MsdoTruncate(FixedToDegrees(GetMsdoPropertyValue(shape, id)) * double(size));
     };
-    (void)HtmlSetInt(picture, HtmlPictureKey::CropLeft, crop(258, width), PARAM_ULONG);
-    (void)HtmlSetInt(picture, HtmlPictureKey::CropRight, crop(259, width), PARAM_ULONG);
-    (void)HtmlSetInt(picture, HtmlPictureKey::CropTop, crop(256, height), PARAM_ULONG);
-    (void)HtmlSetInt(picture, HtmlPictureKey::CropBottom, crop(257, height), PARAM_ULONG);
+    HtmlSetInt(picture, HtmlPictureKey::CropLeft, crop(258, width), PARAM_ULONG);
+    HtmlSetInt(picture, HtmlPictureKey::CropRight, crop(259, width), PARAM_ULONG);
+    HtmlSetInt(picture, HtmlPictureKey::CropTop, crop(256, height), PARAM_ULONG);
+    HtmlSetInt(picture, HtmlPictureKey::CropBottom, crop(257, height), PARAM_ULONG);
     if (const uint32_t contrast = GetMsdoPropertyValue(shape, 264))
-        (void)HtmlSetInt(picture, HtmlPictureKey::Contrast, MsdoPictureContrast(contrast), PARAM_INT8);
+        HtmlSetInt(picture, HtmlPictureKey::Contrast, MsdoPictureContrast(contrast), PARAM_INT8);
     if (const uint32_t brightness = GetMsdoPropertyValue(shape, 265))
-        (void)HtmlSetInt(picture, HtmlPictureKey::Brightness, MsdoPictureBrightness(brightness), PARAM_INT8);
+        HtmlSetInt(picture, HtmlPictureKey::Brightness, MsdoPictureBrightness(brightness), PARAM_INT8);
     const uint32_t mode = GetMsdoPropertyValue(shape, 319);
-    if (mode == 0x00060004) (void)HtmlSetInt(picture, HtmlPictureKey::ColourMode, 1, PARAM_UINT8);
-    if (mode == 0x00060006) (void)HtmlSetInt(picture, HtmlPictureKey::ColourMode, 2, PARAM_UINT8);
+    if (mode == 0x00060004) HtmlSetInt(picture, HtmlPictureKey::ColourMode, 1, PARAM_UINT8);
+    if (mode == 0x00060006) HtmlSetInt(picture, HtmlPictureKey::ColourMode, 2, PARAM_UINT8);
 }

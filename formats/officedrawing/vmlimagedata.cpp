@@ -153,21 +153,20 @@ bool ReadImageData(const CZorHtmlNode& picture, const pugi::xml_node& element)
             src.erase(0, 7);
     }
     const std::u16string path = UnpackImageFile(src);
-    (void)HtmlSetString(picture, HtmlPictureKey::Path, path);
+    HtmlSetString(picture, HtmlPictureKey::Path, path);
     if (VmlIsTrue(data.attribute("grayscale")))
-        (void)HtmlSetInt(picture, HtmlPictureKey::ColourMode, 1, PARAM_UINT8);
-    if (VmlIsTrue(data.attribute("bilevel")))
-        (void)HtmlSetInt(picture, HtmlPictureKey::ColourMode, 2, PARAM_UINT8);
+        HtmlSetInt(picture, HtmlPictureKey::ColourMode, 1, PARAM_UINT8);
+    if (VmlIsTrue(data.attribute("bilevel"))) HtmlSetInt(picture, HtmlPictureKey::ColourMode, 2, PARAM_UINT8);
     if (const pugi::xml_attribute gain = data.attribute("gain"))
-        (void)HtmlSetInt(picture, HtmlPictureKey::Contrast, VmlGainToContrast(QelUtf8ToUtf16(gain.value())),
-                         PARAM_INT8);
+        HtmlSetInt(picture, HtmlPictureKey::Contrast, VmlGainToContrast(QelUtf8ToUtf16(gain.value())),
+                   PARAM_INT8);
     if (const pugi::xml_attribute level = data.attribute("blacklevel"))
-        (void)HtmlSetInt(picture, HtmlPictureKey::Brightness,
-                         VmlBlackLevelToBrightness(QelUtf8ToUtf16(level.value())), PARAM_INT8);
+        HtmlSetInt(picture, HtmlPictureKey::Brightness,
+                   VmlBlackLevelToBrightness(QelUtf8ToUtf16(level.value())), PARAM_INT8);
     LONG width = 0, height = 0;
     if (MeasureMsdoPicture(QelUtf16ToUtf8(path), width, height)) {
-        (void)HtmlSetInt(picture, HtmlPictureKey::PictureWidth, width, PARAM_ULONG);
-        (void)HtmlSetInt(picture, HtmlPictureKey::PictureHeight, height, PARAM_ULONG);
+        HtmlSetInt(picture, HtmlPictureKey::PictureWidth, width, PARAM_ULONG);
+        HtmlSetInt(picture, HtmlPictureKey::PictureHeight, height, PARAM_ULONG);
         const struct
         {
             const char* name;
@@ -182,8 +181,8 @@ bool ReadImageData(const CZorHtmlNode& picture, const pugi::xml_node& element)
             if (!crop) continue;
             const double fraction = VmlFixedValue(QelUtf8ToUtf16(crop.value())) / 65536.0;
             const double value = std::trunc(fraction * double(c.size));
-            (void)HtmlSetInt(picture, c.key, LONG(std::clamp(value, double(INT32_MIN), double(INT32_MAX))),
-                             PARAM_ULONG);
+            HtmlSetInt(picture, c.key, LONG(std::clamp(value, double(INT32_MIN), double(INT32_MAX))),
+                       PARAM_ULONG);
         }
     }
     return true;

@@ -417,15 +417,12 @@ void CMSDORtfReader::MakeRtfParagraphFormat(const CZorHtmlNode& node) const
         alignment = 2;
     else if (p.Field("qd") >= 1)
         alignment = 5;
-    (void)HtmlSetInt(node, HtmlParaFormatKey::Alignment, alignment, PARAM_INT8);
+    HtmlSetInt(node, HtmlParaFormatKey::Alignment, alignment, PARAM_INT8);
     // Twips to hundredths of a point, as for the indents.
-    (void)HtmlSetInt(node, HtmlParaFormatKey::FirstLineIndent, RtfClamped(int64_t(p.Field("fi")) * 5),
-                     PARAM_INT32);
-    (void)HtmlSetInt(node, HtmlParaFormatKey::MarginLeft, RtfClamped(int64_t(p.Field("li")) * 5),
-                     PARAM_INT32);
-    (void)HtmlSetInt(node, HtmlParaFormatKey::MarginRight, RtfClamped(int64_t(p.Field("ri")) * 5),
-                     PARAM_INT32);
-    (void)HtmlSetInt(node, HtmlParaFormatKey::KeepTogether, p.Field("nowwrap") >= 1 ? 1 : 0, PARAM_INT8);
+    HtmlSetInt(node, HtmlParaFormatKey::FirstLineIndent, RtfClamped(int64_t(p.Field("fi")) * 5), PARAM_INT32);
+    HtmlSetInt(node, HtmlParaFormatKey::MarginLeft, RtfClamped(int64_t(p.Field("li")) * 5), PARAM_INT32);
+    HtmlSetInt(node, HtmlParaFormatKey::MarginRight, RtfClamped(int64_t(p.Field("ri")) * 5), PARAM_INT32);
+    HtmlSetInt(node, HtmlParaFormatKey::KeepTogether, p.Field("nowwrap") >= 1 ? 1 : 0, PARAM_INT8);
 }
 
 void CMSDORtfReader::MakeRtfCharacterFormat(const CZorHtmlNode& node, UINT& codePage) const
@@ -439,60 +436,59 @@ void CMSDORtfReader::MakeRtfCharacterFormat(const CZorHtmlNode& node, UINT& code
             if (font->charset != -1) codePage = RtfCharsetCodePage(font->charset);
             const std::u16string name = Convert(font->name, font->charset == -1 ? m_codePage : codePage);
             for (HtmlCharKey key : {HtmlCharKey::Face, HtmlCharKey::FarEastFace, HtmlCharKey::Face3})
-                (void)HtmlSetString(node, key, name);
+                HtmlSetString(node, key, name);
         }
     }
     const int32_t fs = c.Field("fs");
-    (void)HtmlSetInt(node, HtmlCharKey::Size, fs < 1 ? 1200 : RtfClamped(int64_t(fs / 2) * 100),
-                     PARAM_UINT32);
-    (void)HtmlSetInt(node, HtmlCharKey::Bold, c.Field("b") >= 1 ? 1 : 0, PARAM_UINT8);
-    (void)HtmlSetInt(node, HtmlCharKey::Italic, c.Field("i") >= 1 ? 1 : 0, PARAM_UINT8);
+    HtmlSetInt(node, HtmlCharKey::Size, fs < 1 ? 1200 : RtfClamped(int64_t(fs / 2) * 100), PARAM_UINT32);
+    HtmlSetInt(node, HtmlCharKey::Bold, c.Field("b") >= 1 ? 1 : 0, PARAM_UINT8);
+    HtmlSetInt(node, HtmlCharKey::Italic, c.Field("i") >= 1 ? 1 : 0, PARAM_UINT8);
     const int32_t cf = c.Field("cf");
     LONG textColor = 0;
     if (cf < 1 || !ColorAt(cf, textColor)) textColor = 0;
-    (void)HtmlSetInt(node, HtmlCharKey::Colour, textColor, PARAM_UINT32);
+    HtmlSetInt(node, HtmlCharKey::Colour, textColor, PARAM_UINT32);
     if (c.Field("ulnone") < 0) {
         for (const auto& [word, style] : kRtfUnderlineStyles) {
             if (c.Field(word) < 1) continue;
-            (void)HtmlSetInt(node, HtmlCharKey::Underline, 1, PARAM_UINT8);
-            (void)HtmlSetInt(node, HtmlCharKey::UnderlineKind, style, PARAM_UINT8);
-            (void)HtmlSetInt(node, HtmlCharKey::UnderlineColour, textColor, PARAM_UINT32);
+            HtmlSetInt(node, HtmlCharKey::Underline, 1, PARAM_UINT8);
+            HtmlSetInt(node, HtmlCharKey::UnderlineKind, style, PARAM_UINT8);
+            HtmlSetInt(node, HtmlCharKey::UnderlineColour, textColor, PARAM_UINT32);
             break;
         }
     }
     if (c.Field("strike") >= 1)
-        (void)HtmlSetInt(node, HtmlCharKey::Strike, 3, PARAM_UINT8);
+        HtmlSetInt(node, HtmlCharKey::Strike, 3, PARAM_UINT8);
     else if (c.Field("striked") >= 1)
-        (void)HtmlSetInt(node, HtmlCharKey::Strike, 4, PARAM_UINT8);
-    (void)HtmlSetInt(node, HtmlCharKey::Emphasis,
-                     c.Field("accdot") >= 1     ? 1
-                     : c.Field("acccomma") >= 1 ? 2
-                                                : 0,
-                     PARAM_UINT8);
+        HtmlSetInt(node, HtmlCharKey::Strike, 4, PARAM_UINT8);
+    HtmlSetInt(node, HtmlCharKey::Emphasis,
+               c.Field("accdot") >= 1     ? 1
+               : c.Field("acccomma") >= 1 ? 2
+                                          : 0,
+               PARAM_UINT8);
     for (const auto& [key, word] : {std::pair<HtmlCharKey, const char*>{HtmlCharKey::Shadow, "shad"},
                                     {HtmlCharKey::Outline, "outl"},
                                     {HtmlCharKey::Subscript, "sub"},
                                     {HtmlCharKey::Superscript, "super"},
                                     {HtmlCharKey::Emboss, "embo"},
                                     {HtmlCharKey::Engrave, "impr"}})
-        (void)HtmlSetInt(node, key, c.Field(word) >= 1 ? 1 : 0, PARAM_UINT8);
+        HtmlSetInt(node, key, c.Field(word) >= 1 ? 1 : 0, PARAM_UINT8);
     const int32_t scale = c.Field("charscalex");
     if (scale >= 1)
         for (int slot = 0; slot < 7; ++slot)
-            (void)HtmlSetInt(node, HtmlKeyAt(HtmlCharKey::Width, slot), scale, PARAM_UINT8);
+            HtmlSetInt(node, HtmlKeyAt(HtmlCharKey::Width, slot), scale, PARAM_UINT8);
     const int32_t expand = c.Field("expndtw");
     if (expand != -1)
         for (int slot = 1; slot < 7; ++slot)
-            (void)HtmlSetInt(node, HtmlKeyAt(HtmlCharKey::LetterSpacing, slot), expand, PARAM_INT8);
-    (void)HtmlSetInt(node, HtmlCharKey::KerningFrom, c.Field("kerning") >= 1 ? 1 : 0, PARAM_UINT8);
+            HtmlSetInt(node, HtmlKeyAt(HtmlCharKey::LetterSpacing, slot), expand, PARAM_INT8);
+    HtmlSetInt(node, HtmlCharKey::KerningFrom, c.Field("kerning") >= 1 ? 1 : 0, PARAM_UINT8);
     LONG shading = 0;
     if (c.Field("chcbpat") >= 1) {
         if (ColorAt(c.Field("chcbpat"), shading))
-            (void)HtmlSetInt(node, HtmlCharKey::Highlight, shading, PARAM_UINT32);
+            HtmlSetInt(node, HtmlCharKey::Highlight, shading, PARAM_UINT32);
     } else if (c.Field("chshdng") >= 1) {
-        (void)HtmlSetInt(node, HtmlCharKey::Highlight, LONG(0xFF000000u), PARAM_UINT32);
+        HtmlSetInt(node, HtmlCharKey::Highlight, LONG(0xFF000000u), PARAM_UINT32);
     } else if (c.Field("cb") >= 1 && ColorAt(c.Field("cb"), shading)) {
-        (void)HtmlSetInt(node, HtmlCharKey::Highlight, shading, PARAM_UINT32);
+        HtmlSetInt(node, HtmlCharKey::Highlight, shading, PARAM_UINT32);
     }
 }
 
@@ -500,12 +496,12 @@ void CMSDORtfReader::WriteParagraph(const CZorHtmlNode& textBox)
 {
     HtmlNodeHolder format(kHtmlParaFormat);
     MakeRtfParagraphFormat(format.node);
-    (void)HtmlSetInt(format.node, HtmlParaFormatKey::Bulleted, m_bullet ? 1 : 0, PARAM_INT8);
-    (void)HtmlSetInt(format.node, HtmlParaFormatKey::BulletChar, m_bullet, PARAM_INT8);
+    HtmlSetInt(format.node, HtmlParaFormatKey::Bulleted, m_bullet ? 1 : 0, PARAM_INT8);
+    HtmlSetInt(format.node, HtmlParaFormatKey::BulletChar, m_bullet, PARAM_INT8);
     CZorHtmlNode* paragraph = m_document.Tree().AppendChild(textBox, CZorHtmlNode(kHtmlParagraph)).Value();
     if (paragraph) {
         const int index = m_document.InternEntry(HtmlTable::ParagraphFormat, format);
-        if (index != -1) (void)HtmlSetInt(*paragraph, HtmlParagraphKey::ParagraphFormat, index, PARAM_LONG);
+        if (index != -1) HtmlSetInt(*paragraph, HtmlParagraphKey::ParagraphFormat, index, PARAM_LONG);
         int lastIndex = -2;
         CZorHtmlNode* lastSpan = nullptr;
         for (Run& run : m_runs) {
@@ -516,7 +512,7 @@ void CMSDORtfReader::WriteParagraph(const CZorHtmlNode& textBox)
                 continue;
             }
             CZorHtmlNode span(kHtmlRun);
-            (void)HtmlSetInt(span, HtmlRunKey::CharacterFormat, character, PARAM_LONG);
+            HtmlSetInt(span, HtmlRunKey::CharacterFormat, character, PARAM_LONG);
             span.text = std::move(run.text);
             lastSpan = m_document.Tree().AppendChild(*paragraph, span).Value();
             lastIndex = character;

@@ -2,7 +2,6 @@
 
 #include "document/shapes/zorshape.h"
 #include "formats/html/html/htmlreader.h"
-#include "formats/strings.h"
 #include "formats/xhtml/htmlformatstyles.h"
 #include "formats/xhtml/htmlformattext.h"
 #include "formats/xhtml/htmlformattokenizer.h"
@@ -14,6 +13,7 @@
 #include "platform/crypto/crypto.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/progresspanel.h"
+#include "platform/win/resource.h"
 #include "shape/form/picture.h"
 #include "shape/style/transformation.h"
 
@@ -342,7 +342,7 @@ size_t HtmlPictureDownloads::Fetch(const std::vector<std::string>& urls, const H
     // The window stays drawn and answers while the worker fetches: a panel
     // tells what it waits for, and its Cancel pastes without the pictures.
     CQelStringW title;
-    title.LoadString(FormatsResourceModule(), 13295);
+    title.LoadString(QelProgramStringModule(), 13295);
     QelProgressPanel* panel = QelCreateProgressPanel(title.GetString(), CancelFetch, state.get());
     if (panel) QelShowProgressPanel(panel, true);
     std::unique_lock<std::mutex> wait(state->lock);

@@ -57,7 +57,7 @@ LONG XhtmlFillItem(const HtmlNodeHolder& holder, HtmlShadingKey key)
 
 void XhtmlSetHasTextBox(const HtmlNodeHolder& holder)
 {
-    (void)HtmlSetInt(holder.node, HtmlShapeLayoutKey::HasTextBox, 1, PARAM_UINT8);
+    HtmlSetInt(holder.node, HtmlShapeLayoutKey::HasTextBox, 1, PARAM_UINT8);
 }
 
 int LineKindToCompound(LONG kind)
@@ -175,17 +175,16 @@ void CXHTMLFilter_LineAttr::Write(const Qel::Shape::Pen* pen, const Qel::Shape::
     const CZorHtmlNode& line = m_line.node;
     if (!line.HasAttributes()) return;
     if (!pen) {
-        (void)HtmlSetInt(line, HtmlStrokeKey::Style, 0);
+        HtmlSetInt(line, HtmlStrokeKey::Style, 0);
         return;
     }
-    (void)HtmlSetInt(line, HtmlStrokeKey::Dash, DashStyleToDashKind(pen->GetDashStyle()));
+    HtmlSetInt(line, HtmlStrokeKey::Dash, DashStyleToDashKind(pen->GetDashStyle()));
     const Brush* fill = pen->GetBrush().Get();
     const bool visible = fill && fill->GetType() != Brush::kEmpty;
-    (void)HtmlSetInt(line, HtmlStrokeKey::Style, visible ? CompoundToLineKind(pen->GetCompoundStyle()) : 0);
+    HtmlSetInt(line, HtmlStrokeKey::Style, visible ? CompoundToLineKind(pen->GetCompoundStyle()) : 0);
     // Hundredths of a point, rounded: a 1.5 pt line stays 1.5 pt.
     const double hundredths = std::round(pen->GetWidth() * 7200.0 / XhtmlAttributesImpl::UnitsPerInch());
-    (void)HtmlSetInt(line, HtmlStrokeKey::Weight,
-                     static_cast<LONG>(std::clamp(hundredths, 0.0, 2147483647.0)));
+    HtmlSetInt(line, HtmlStrokeKey::Weight, static_cast<LONG>(std::clamp(hundredths, 0.0, 2147483647.0)));
     COLORREF rgb = 0;
     if (fill && fill->GetType() == Brush::kSolid) {
         rgb = ResolveColourRef(colors, theme, static_cast<const SolidBrush*>(fill)->GetColor());
@@ -193,15 +192,13 @@ void CXHTMLFilter_LineAttr::Write(const Qel::Shape::Pen* pen, const Qel::Shape::
         const GradientStop* first = static_cast<const GradientBrush*>(fill)->GetStops().GetStop(0);
         if (first) rgb = ResolveColourRef(colors, theme, first->color);
     }
-    (void)HtmlSetInt(line, HtmlStrokeKey::Colour, static_cast<LONG>(rgb), PARAM_ULONG);
-    (void)HtmlSetInt(line, HtmlStrokeKey::StartArrow,
-                     XhtmlAttributesImpl::ArrowStyleOf(pen->GetHeadArrowStyle()));
-    (void)HtmlSetInt(line, HtmlStrokeKey::EndArrow,
-                     XhtmlAttributesImpl::ArrowStyleOf(pen->GetTailArrowStyle()));
-    (void)HtmlSetInt(line, HtmlStrokeKey::StartArrowSize,
-                     XhtmlAttributesImpl::ArrowSizeItem(pen->GetHeadArrowSize()), PARAM_UINT8);
-    (void)HtmlSetInt(line, HtmlStrokeKey::EndArrowSize,
-                     XhtmlAttributesImpl::ArrowSizeItem(pen->GetTailArrowSize()), PARAM_UINT8);
+    HtmlSetInt(line, HtmlStrokeKey::Colour, static_cast<LONG>(rgb), PARAM_ULONG);
+    HtmlSetInt(line, HtmlStrokeKey::StartArrow, XhtmlAttributesImpl::ArrowStyleOf(pen->GetHeadArrowStyle()));
+    HtmlSetInt(line, HtmlStrokeKey::EndArrow, XhtmlAttributesImpl::ArrowStyleOf(pen->GetTailArrowStyle()));
+    HtmlSetInt(line, HtmlStrokeKey::StartArrowSize,
+               XhtmlAttributesImpl::ArrowSizeItem(pen->GetHeadArrowSize()), PARAM_UINT8);
+    HtmlSetInt(line, HtmlStrokeKey::EndArrowSize, XhtmlAttributesImpl::ArrowSizeItem(pen->GetTailArrowSize()),
+               PARAM_UINT8);
 }
 
 COLORREF ResolveColourRef(const Qel::Shape::ColorContext* colors, const Qel::Shape::Theme* theme,

@@ -49,12 +49,12 @@ LONG XhtmlFillItem(const HtmlNodeHolder& holder, HtmlShadingKey key);
 template <HtmlKeyEnum K>
 void XhtmlSetHolderItem(const HtmlNodeHolder& holder, K key, LONG value)
 {
-    (void)HtmlSetInt(holder.node, key, value, PARAM_INT32);
+    HtmlSetInt(holder.node, key, value, PARAM_INT32);
 }
 template <HtmlKeyEnum K>
 void XhtmlSetHolderColor(const HtmlNodeHolder& holder, K key, COLORREF color)
 {
-    (void)HtmlSetInt(holder.node, key, static_cast<LONG>(color & 0xFFFFFF), PARAM_ULONG);
+    HtmlSetInt(holder.node, key, static_cast<LONG>(color & 0xFFFFFF), PARAM_ULONG);
 }
 void XhtmlSetHasTextBox(const HtmlNodeHolder& holder);
 

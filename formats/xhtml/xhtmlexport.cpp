@@ -415,28 +415,27 @@ int CXHTMLExport::ExportParagraph(HtmlTreeNode* paragraph, const CZorTextObject&
                               ? effective.GetAlignment()
                               : entry->GetParaData().GetAlignment();
     CZorHtmlNode format(kHtmlParaFormat);
-    (void)HtmlSetInt(format, HtmlParaFormatKey::Alignment,
-                     alignment == ZorAlignRight    ? 2
-                     : alignment == ZorAlignCentre ? 3
-                                                   : 1,
-                     PARAM_INT8);
+    HtmlSetInt(format, HtmlParaFormatKey::Alignment,
+               alignment == ZorAlignRight    ? 2
+               : alignment == ZorAlignCentre ? 3
+                                             : 1,
+               PARAM_INT8);
     // The margin and first-line indent it shows (a bulleted level's hanging
     // indent), in twice hundredths of a point.
     const auto twiceHundredths = [](float units) {
         return LONG(std::lround(double(units) * 72.0 / ExportUnitsPerInch() * 200.0));
     };
     if (const LONG margin = twiceHundredths(effective.GetLeftMargin()); margin != 0)
-        (void)HtmlSetInt(format, HtmlParaFormatKey::MarginLeft, margin, PARAM_INT32);
+        HtmlSetInt(format, HtmlParaFormatKey::MarginLeft, margin, PARAM_INT32);
     if (const LONG indent = twiceHundredths(effective.GetIndent()); indent != 0)
-        (void)HtmlSetInt(format, HtmlParaFormatKey::FirstLineIndent, indent, PARAM_INT32);
+        HtmlSetInt(format, HtmlParaFormatKey::FirstLineIndent, indent, PARAM_INT32);
     // The bullet it shows; none when the paragraph has no text to carry it.
     const int bulletKind = effective.GetBulletKind();
     const WORD bulletCode = effective.GetBulletCode();
     const bool bullet = (bulletKind & ZorBulletOff) == 0 && bulletKind == ZorBulletCharacter &&
                         bulletCode != 0 && entry->GetLength() > 1;
     const int number = m_context.InternEntry(HtmlTable::ParagraphFormat, format);
-    if (number != -1)
-        (void)HtmlSetInt(paragraph->value, HtmlParagraphKey::ParagraphFormat, number, PARAM_LONG);
+    if (number != -1) HtmlSetInt(paragraph->value, HtmlParagraphKey::ParagraphFormat, number, PARAM_LONG);
     const CZorTextString* string = text.GetString();
     if (!string) return 0;
     const int start = int(entry->GetStart());
@@ -452,7 +451,7 @@ int CXHTMLExport::ExportParagraph(HtmlTreeNode* paragraph, const CZorTextObject&
         HtmlTreeNode* node = ExportAppend(m_context, paragraph, kHtmlRun);
         if (!node) return;
         node->value.text = runText;
-        if (listMark) (void)HtmlSetInt(node->value, HtmlRunKey::ListMark, 1, PARAM_UINT8);
+        if (listMark) HtmlSetInt(node->value, HtmlRunKey::ListMark, 1, PARAM_UINT8);
         CZorHtmlNode characters(kHtmlCharFormat);
         const CZorTextString::ConstIterator at = string->Begin() + runStart;
         CZorTextFont font;
@@ -463,29 +462,29 @@ int CXHTMLExport::ExportParagraph(HtmlTreeNode* paragraph, const CZorTextObject&
         const COLORREF rgb = brush.GetSolidColor(color) ? ExportRgb(m_colors.get(), color) : 0;
         // The Latin face the text is drawn in.
         if (const CQelStringW face = ExportFaceOf(text, font); !face.IsEmpty())
-            (void)HtmlSetString(characters, HtmlCharKey::Face,
-                                std::u16string_view(face.GetString(), size_t(face.GetLength())));
-        (void)HtmlSetInt(characters, HtmlCharKey::Colour, LONG(rgb), PARAM_UINT32);
-        (void)HtmlSetInt(characters, HtmlCharKey::Bold, font.IsBold() ? 1 : 0, PARAM_UINT8);
-        (void)HtmlSetInt(characters, HtmlCharKey::Italic, font.IsItalic() ? 1 : 0, PARAM_UINT8);
-        (void)HtmlSetInt(characters, HtmlCharKey::Emboss, font.IsEmbossed() ? 1 : 0, PARAM_UINT8);
+            HtmlSetString(characters, HtmlCharKey::Face,
+                          std::u16string_view(face.GetString(), size_t(face.GetLength())));
+        HtmlSetInt(characters, HtmlCharKey::Colour, LONG(rgb), PARAM_UINT32);
+        HtmlSetInt(characters, HtmlCharKey::Bold, font.IsBold() ? 1 : 0, PARAM_UINT8);
+        HtmlSetInt(characters, HtmlCharKey::Italic, font.IsItalic() ? 1 : 0, PARAM_UINT8);
+        HtmlSetInt(characters, HtmlCharKey::Emboss, font.IsEmbossed() ? 1 : 0, PARAM_UINT8);
         if (font.IsUnderline()) {
-            (void)HtmlSetInt(characters, HtmlCharKey::Underline, 1, PARAM_UINT8);
-            (void)HtmlSetInt(characters, HtmlCharKey::UnderlineColour, LONG(rgb), PARAM_UINT32);
-            (void)HtmlSetInt(characters, HtmlCharKey::UnderlineKind, 1, PARAM_UINT8);
+            HtmlSetInt(characters, HtmlCharKey::Underline, 1, PARAM_UINT8);
+            HtmlSetInt(characters, HtmlCharKey::UnderlineColour, LONG(rgb), PARAM_UINT32);
+            HtmlSetInt(characters, HtmlCharKey::UnderlineKind, 1, PARAM_UINT8);
         } else {
-            (void)HtmlSetInt(characters, HtmlCharKey::Underline, 0, PARAM_UINT8);
+            HtmlSetInt(characters, HtmlCharKey::Underline, 0, PARAM_UINT8);
         }
-        (void)HtmlSetInt(characters, HtmlCharKey::Size, LONG(std::trunc(font.GetSize())) * 100, PARAM_UINT32);
-        if (font.IsStrikeout()) (void)HtmlSetInt(characters, HtmlCharKey::Strike, 3, PARAM_UINT8);
+        HtmlSetInt(characters, HtmlCharKey::Size, LONG(std::trunc(font.GetSize())) * 100, PARAM_UINT32);
+        if (font.IsStrikeout()) HtmlSetInt(characters, HtmlCharKey::Strike, 3, PARAM_UINT8);
         if (font.IsSuperscript())
-            (void)HtmlSetInt(characters, HtmlCharKey::Superscript, 1, PARAM_UINT8);
+            HtmlSetInt(characters, HtmlCharKey::Superscript, 1, PARAM_UINT8);
         else if (font.IsSubscript())
-            (void)HtmlSetInt(characters, HtmlCharKey::Subscript, 1, PARAM_UINT8);
+            HtmlSetInt(characters, HtmlCharKey::Subscript, 1, PARAM_UINT8);
         const int numberOfFormat = m_context.InternEntry(HtmlTable::CharacterFormat, characters);
         if (numberOfFormat != -1) {
-            (void)HtmlSetInt(node->value, HtmlRunKey::CharacterFormat, numberOfFormat, PARAM_LONG);
-            (void)HtmlSetInt(paragraph->value, HtmlParagraphKey::CharacterFormat, numberOfFormat, PARAM_LONG);
+            HtmlSetInt(node->value, HtmlRunKey::CharacterFormat, numberOfFormat, PARAM_LONG);
+            HtmlSetInt(paragraph->value, HtmlParagraphKey::CharacterFormat, numberOfFormat, PARAM_LONG);
         }
     };
     const auto close = [&]() {
@@ -516,7 +515,7 @@ int CXHTMLExport::ExportParagraph(HtmlTreeNode* paragraph, const CZorTextObject&
                 HtmlTreeNode* next = ExportAppend(m_context, paragraph->parent, kHtmlParagraph);
                 if (!next) break;
                 if (number != -1)
-                    (void)HtmlSetInt(next->value, HtmlParagraphKey::ParagraphFormat, number, PARAM_LONG);
+                    HtmlSetInt(next->value, HtmlParagraphKey::ParagraphFormat, number, PARAM_LONG);
                 paragraph = next;
             }
             continue;
@@ -533,33 +532,32 @@ HtmlTreeNode* CXHTMLExport::WritePosition(HtmlTreeNode* element, Qel::Shape::For
     HtmlTreeNode* position = ExportAppend(m_context, element, kHtmlLayout);
     if (!position) return nullptr;
     const CZorHtmlNode& node = position->value;
-    if (FormHasText(form)) (void)HtmlSetInt(node, HtmlShapeLayoutKey::HasTextBox, 1, PARAM_UINT8);
+    if (FormHasText(form)) HtmlSetInt(node, HtmlShapeLayoutKey::HasTextBox, 1, PARAM_UINT8);
     const Qel::Shape::OptRectF frame = ExportFrame(form, world, m_theme);
     for (HtmlShapeLayoutKey key :
          {HtmlShapeLayoutKey::VerticalRelative, HtmlShapeLayoutKey::HorizontalRelative,
           HtmlShapeLayoutKey::VerticalAlign, HtmlShapeLayoutKey::HorizontalAlign})
-        (void)HtmlSetInt(node, key, 0, PARAM_UINT8);
+        HtmlSetInt(node, key, 0, PARAM_UINT8);
     // Where the text sits in its box (written as the text anchor).
     if (const CZorTextObject* text = ExportTextOf(form); text && text->GetDocument()) {
         const int anchor = text->GetDocument()->GetAnchor();
-        (void)HtmlSetInt(node, HtmlShapeLayoutKey::TextAnchorVertical,
-                         anchor == ZorAnchorMiddle   ? 1
-                         : anchor == ZorAnchorBottom ? 2
-                                                     : 0,
-                         PARAM_ULONG);
+        HtmlSetInt(node, HtmlShapeLayoutKey::TextAnchorVertical,
+                   anchor == ZorAnchorMiddle   ? 1
+                   : anchor == ZorAnchorBottom ? 2
+                                               : 0,
+                   PARAM_ULONG);
     }
     const float originX = groupOrigin ? groupOrigin->x : 0.0f;
     const float originY = groupOrigin ? groupOrigin->y : 0.0f;
-    (void)HtmlSetInt(node, HtmlShapeLayoutKey::Width, ExportHundredths(std::fabs(frame.width)), PARAM_INT32);
-    (void)HtmlSetInt(node, HtmlShapeLayoutKey::Height, ExportHundredths(std::fabs(frame.height)),
-                     PARAM_INT32);
-    (void)HtmlSetInt(node, HtmlShapeLayoutKey::Left,
-                     ExportHundredths(std::min(frame.x, frame.x + frame.width) - originX), PARAM_INT32);
-    (void)HtmlSetInt(node, HtmlShapeLayoutKey::Top,
-                     ExportHundredths(std::min(frame.y, frame.y + frame.height) - originY), PARAM_INT32);
+    HtmlSetInt(node, HtmlShapeLayoutKey::Width, ExportHundredths(std::fabs(frame.width)), PARAM_INT32);
+    HtmlSetInt(node, HtmlShapeLayoutKey::Height, ExportHundredths(std::fabs(frame.height)), PARAM_INT32);
+    HtmlSetInt(node, HtmlShapeLayoutKey::Left,
+               ExportHundredths(std::min(frame.x, frame.x + frame.width) - originX), PARAM_INT32);
+    HtmlSetInt(node, HtmlShapeLayoutKey::Top,
+               ExportHundredths(std::min(frame.y, frame.y + frame.height) - originY), PARAM_INT32);
     if (world) {
         const int rotation = int(float(Qel::Shape::GetWorldTransform(*form).rotation));
-        if (rotation != 0) (void)HtmlSetInt(node, HtmlShapeLayoutKey::Rotation, rotation, PARAM_UINT16);
+        if (rotation != 0) HtmlSetInt(node, HtmlShapeLayoutKey::Rotation, rotation, PARAM_UINT16);
     }
     return position;
 }
@@ -569,18 +567,18 @@ void CXHTMLExport::WriteBrush(const CZorHtmlNode& fill, const Qel::Shape::Brush*
 {
     using Qel::Shape::Brush;
     if (!brush || brush->GetType() == Brush::kEmpty) {
-        (void)HtmlSetInt(fill, HtmlShadingKey::Kind, 0, PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Kind, 0, PARAM_ULONG);
         return;
     }
     switch (brush->GetType()) {
     case Brush::kSolid: {
-        (void)HtmlSetInt(fill, HtmlShadingKey::Kind, 1, PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Kind, 1, PARAM_ULONG);
         const auto* solid = dynamic_cast<const Qel::Shape::SolidBrush*>(brush);
         if (!solid) return;
         BYTE alpha = 255;
         const COLORREF rgb = ExportRgb(m_colors.get(), solid->GetColor(), &alpha);
-        (void)HtmlSetInt(fill, HtmlShadingKey::Background, LONG(rgb), PARAM_ULONG);
-        (void)HtmlSetInt(fill, HtmlShadingKey::Opacity, alpha, PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Background, LONG(rgb), PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Opacity, alpha, PARAM_ULONG);
         return;
     }
     case Brush::kImage: {
@@ -603,11 +601,11 @@ void CXHTMLExport::WriteBrush(const CZorHtmlNode& fill, const Qel::Shape::Brush*
         }
         if (!picture.Get()) picture = source->GetImage(source->GetSize());
         const std::string path = WritePictureFile(ExportPng(picture));
-        (void)HtmlSetInt(fill, HtmlShadingKey::Kind, 2, PARAM_ULONG);
-        (void)HtmlSetInt(fill, HtmlShadingKey::Opacity, 255, PARAM_ULONG);
-        if (!path.empty()) (void)HtmlSetString(fill, HtmlShadingKey::Picture, QelUtf8ToUtf16(path));
+        HtmlSetInt(fill, HtmlShadingKey::Kind, 2, PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Opacity, 255, PARAM_ULONG);
+        if (!path.empty()) HtmlSetString(fill, HtmlShadingKey::Picture, QelUtf8ToUtf16(path));
         if (int(image->GetTileStyle()) != 0)
-            (void)HtmlSetInt(fill, HtmlShadingKey::PictureFrame, 5, PARAM_ULONG);
+            HtmlSetInt(fill, HtmlShadingKey::PictureFrame, 5, PARAM_ULONG);
         return;
     }
     case Brush::kGradient: {
@@ -634,10 +632,10 @@ void CXHTMLExport::WriteBrush(const CZorHtmlNode& fill, const Qel::Shape::Brush*
             return;
         const std::string path = WritePictureFile(ExportPng(SharePtr<Qel::Shape::Render::Image>::Adopt(
             Qel::Shape::Render::Surface::DetachSurfaceImage(std::move(surface)))));
-        (void)HtmlSetInt(fill, HtmlShadingKey::Kind, 2, PARAM_ULONG);
-        (void)HtmlSetInt(fill, HtmlShadingKey::Opacity, 255, PARAM_ULONG);
-        if (!path.empty()) (void)HtmlSetString(fill, HtmlShadingKey::Picture, QelUtf8ToUtf16(path));
-        (void)HtmlSetInt(fill, HtmlShadingKey::PictureFrame, 5, PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Kind, 2, PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Opacity, 255, PARAM_ULONG);
+        if (!path.empty()) HtmlSetString(fill, HtmlShadingKey::Picture, QelUtf8ToUtf16(path));
+        HtmlSetInt(fill, HtmlShadingKey::PictureFrame, 5, PARAM_ULONG);
         return;
     }
     default:
@@ -701,7 +699,7 @@ int CXHTMLExport::ExportShape(HtmlTreeNode* parent, Qel::Shape::Form* form, int 
         if (HtmlTreeNode* body = ExportAppend(m_context, element, kHtmlTextContainer))
             ExportText(body, *text);
     if (elementId == kHtmlPresetShape) {
-        (void)HtmlSetInt(element->value, HtmlPresetShapeKey::Preset, shapeType, PARAM_ULONG);
+        HtmlSetInt(element->value, HtmlPresetShapeKey::Preset, shapeType, PARAM_ULONG);
         const std::vector<int32_t> adjust = ShapeAdjustValues(*shape, shapeType);
         if (!adjust.empty()) WriteHtmlIntArray(element->value, HtmlPresetShapeKey::Adjustments, adjust);
     }
@@ -720,10 +718,10 @@ int CXHTMLExport::ExportLine(HtmlTreeNode* parent, Qel::Shape::Form* form,
     const LONG width = ExportHundredths(std::fabs(world.frame.width));
     const LONG height = ExportHundredths(std::fabs(world.frame.height));
     const bool flipH = world.frame.width < 0, flipV = world.frame.height < 0;
-    (void)HtmlSetInt(element->value, HtmlLineKey::StartX, flipH ? width : 0, PARAM_INT32);
-    (void)HtmlSetInt(element->value, HtmlLineKey::StartY, flipV ? height : 0, PARAM_INT32);
-    (void)HtmlSetInt(element->value, HtmlLineKey::EndX, flipH ? 0 : width, PARAM_INT32);
-    (void)HtmlSetInt(element->value, HtmlLineKey::EndY, flipV ? 0 : height, PARAM_INT32);
+    HtmlSetInt(element->value, HtmlLineKey::StartX, flipH ? width : 0, PARAM_INT32);
+    HtmlSetInt(element->value, HtmlLineKey::StartY, flipV ? height : 0, PARAM_INT32);
+    HtmlSetInt(element->value, HtmlLineKey::EndX, flipH ? 0 : width, PARAM_INT32);
+    HtmlSetInt(element->value, HtmlLineKey::EndY, flipV ? 0 : height, PARAM_INT32);
     HtmlTreeNode* line = ExportAppend(m_context, element, kHtmlStroke);
     if (!line) return 0;
     UniquePtr<Qel::Shape::Pen> pen;
@@ -795,7 +793,7 @@ int CXHTMLExport::ExportPolygon(HtmlTreeNode* parent, Qel::Shape::Form* form,
             kinds.push_back(0);
         ++i;
     }
-    (void)HtmlSetInt(element->value, HtmlFreeformKey::PointCount, LONG(points.size()), PARAM_ULONG);
+    HtmlSetInt(element->value, HtmlFreeformKey::PointCount, LONG(points.size()), PARAM_ULONG);
     WriteHtmlIntArray(element->value, HtmlFreeformKey::Points, list);
     WriteHtmlIntArray(element->value, HtmlFreeformKey::SegmentKinds, kinds);
     HtmlTreeNode* line = ExportAppend(m_context, element, kHtmlStroke);
@@ -845,7 +843,7 @@ int CXHTMLExport::ExportImage(HtmlTreeNode* parent, Qel::Shape::Form* form, bool
     }
     if (!image.Get()) image = ExportRenderForm(form, m_page);
     const std::string path = WritePictureFile(ExportPng(image));
-    if (!path.empty()) (void)HtmlSetString(element->value, HtmlPictureKey::Path, QelUtf8ToUtf16(path));
+    if (!path.empty()) HtmlSetString(element->value, HtmlPictureKey::Path, QelUtf8ToUtf16(path));
     if (!WritePosition(element, form, plain, groupOrigin)) return 0;
     if (plain) WritePictureEffects(element->value, form);
     return 1;
@@ -862,13 +860,13 @@ void CXHTMLExport::WritePictureEffects(const CZorHtmlNode& element, Qel::Shape::
     const int mode = effects->Find(Qel::Shape::EffectType::Grayscale).Get() ? 1
                      : effects->Find(Qel::Shape::EffectType::BiLevel).Get() ? 2
                                                                             : 0;
-    (void)HtmlSetInt(element, HtmlPictureKey::ColourMode, mode, PARAM_UINT8);
+    HtmlSetInt(element, HtmlPictureKey::ColourMode, mode, PARAM_UINT8);
     const SharePtr<Qel::Shape::Effect> found = effects->Find(Qel::Shape::EffectType::Luminance);
     if (const auto* luminance = dynamic_cast<const Qel::Shape::Luminance*>(found.Get())) {
         if (const LONG brightness = LONG(luminance->GetBrightness() * 100.0f))
-            (void)HtmlSetInt(element, HtmlPictureKey::Brightness, brightness, PARAM_INT8);
+            HtmlSetInt(element, HtmlPictureKey::Brightness, brightness, PARAM_INT8);
         if (const LONG contrast = LONG(luminance->GetContrast() * 100.0f))
-            (void)HtmlSetInt(element, HtmlPictureKey::Contrast, contrast, PARAM_INT8);
+            HtmlSetInt(element, HtmlPictureKey::Contrast, contrast, PARAM_INT8);
     }
 }
 
@@ -904,10 +902,10 @@ int CXHTMLExport::ExportTable(HtmlTreeNode* parent, Qel::Shape::Form* form)
         width += column;
     for (uint32_t r = 0; r < rows; ++r)
         if (const auto& row = table->GetRow(r); row.Get()) height += row->height;
-    (void)HtmlSetInt(node, HtmlTableKey::Rows, LONG(rows), PARAM_ULONG);
-    (void)HtmlSetInt(node, HtmlTableKey::Columns, LONG(columns), PARAM_ULONG);
-    (void)HtmlSetInt(node, HtmlTableKey::Width, ExportHundredths(width), PARAM_INT32);
-    (void)HtmlSetInt(node, HtmlTableKey::Height, ExportHundredths(height), PARAM_INT32);
+    HtmlSetInt(node, HtmlTableKey::Rows, LONG(rows), PARAM_ULONG);
+    HtmlSetInt(node, HtmlTableKey::Columns, LONG(columns), PARAM_ULONG);
+    HtmlSetInt(node, HtmlTableKey::Width, ExportHundredths(width), PARAM_INT32);
+    HtmlSetInt(node, HtmlTableKey::Height, ExportHundredths(height), PARAM_INT32);
     // Borders and fills as the cells show them: their own, else the table
     // style's.
     const SharePtr<Qel::Shape::Table::AppliedStyleGrid> applied = table->GetAppliedStyleGrid(m_theme);
@@ -928,13 +926,13 @@ int CXHTMLExport::ExportTable(HtmlTreeNode* parent, Qel::Shape::Form* form)
             if (!cellNode) continue;
             ++cells;
             const CZorHtmlNode& item = cellNode->value;
-            (void)HtmlSetInt(item, HtmlCellKey::GridRow, LONG(r), PARAM_ULONG);
-            (void)HtmlSetInt(item, HtmlCellKey::GridColumn, LONG(c), PARAM_ULONG);
+            HtmlSetInt(item, HtmlCellKey::GridRow, LONG(r), PARAM_ULONG);
+            HtmlSetInt(item, HtmlCellKey::GridColumn, LONG(c), PARAM_ULONG);
             float cellWidth = 0.0f;
             for (uint32_t k = c; k < c + std::max<uint32_t>(cell->gridSpan, 1) && k < grid.size(); ++k)
                 cellWidth += grid[k];
-            (void)HtmlSetInt(item, HtmlCellKey::Width, ExportHundredths(cellWidth), PARAM_INT32);
-            (void)HtmlSetInt(item, HtmlCellKey::Height, ExportHundredths(rowHeight), PARAM_INT32);
+            HtmlSetInt(item, HtmlCellKey::Width, ExportHundredths(cellWidth), PARAM_INT32);
+            HtmlSetInt(item, HtmlCellKey::Height, ExportHundredths(rowHeight), PARAM_INT32);
             // Borders: every side as its pen says, or a plain 2-point line.
             CZorHtmlNode border(kHtmlBorder);
             static constexpr struct
@@ -952,19 +950,19 @@ int CXHTMLExport::ExportTable(HtmlTreeNode* parent, Qel::Shape::Form* form)
                     look ? look->pens[size_t(side.pen)] : cell->GetBorderPen(side.pen);
                 const int dash = pen.Get() ? int(pen->GetDashStyle()) : 0;
                 static constexpr int kStyles[] = {1, 0, 3, 2, 0, 6, 4, 5};
-                (void)HtmlSetInt(border, side.style, dash >= 0 && dash < 8 ? kStyles[dash] : 0, PARAM_UINT16);
+                HtmlSetInt(border, side.style, dash >= 0 && dash < 8 ? kStyles[dash] : 0, PARAM_UINT16);
                 if (pen.Get())
                     if (const auto* solid =
                             dynamic_cast<const Qel::Shape::SolidBrush*>(pen->GetBrush().Get()))
-                        (void)HtmlSetInt(border, side.color,
-                                         LONG(ExportRgb(m_colors.get(), solid->GetColor())), PARAM_UINT16);
-                (void)HtmlSetInt(border, side.width, pen.Get() ? ExportHundredths(pen->GetWidth()) : 200,
-                                 PARAM_INT32);
+                        HtmlSetInt(border, side.color, LONG(ExportRgb(m_colors.get(), solid->GetColor())),
+                                   PARAM_UINT16);
+                HtmlSetInt(border, side.width, pen.Get() ? ExportHundredths(pen->GetWidth()) : 200,
+                           PARAM_INT32);
             }
             const int borderNumber = m_context.InternEntry(HtmlTable::Border, border);
-            if (borderNumber != -1) (void)HtmlSetInt(item, HtmlCellKey::Border, borderNumber, PARAM_INT32);
-            (void)HtmlSetInt(item, HtmlCellKey::ColumnSpan, LONG(cell->gridSpan), PARAM_ULONG);
-            (void)HtmlSetInt(item, HtmlCellKey::RowSpan, LONG(cell->rowSpan), PARAM_ULONG);
+            if (borderNumber != -1) HtmlSetInt(item, HtmlCellKey::Border, borderNumber, PARAM_INT32);
+            HtmlSetInt(item, HtmlCellKey::ColumnSpan, LONG(cell->gridSpan), PARAM_ULONG);
+            HtmlSetInt(item, HtmlCellKey::RowSpan, LONG(cell->rowSpan), PARAM_ULONG);
             SharePtr<Qel::Shape::Contents> contents;
             cell->GetContents(contents);
             if (const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get());
@@ -978,10 +976,10 @@ int CXHTMLExport::ExportTable(HtmlTreeNode* parent, Qel::Shape::Form* form)
             cellFrame.height = rowHeight;
             WriteBrush(shading, look ? look->fill.Get() : cell->GetFill().Get(), &cellFrame);
             const int shadingNumber = m_context.InternEntry(HtmlTable::Shading, shading);
-            if (shadingNumber != -1) (void)HtmlSetInt(item, HtmlCellKey::Shading, shadingNumber, PARAM_INT32);
+            if (shadingNumber != -1) HtmlSetInt(item, HtmlCellKey::Shading, shadingNumber, PARAM_INT32);
         }
     }
-    (void)HtmlSetInt(node, HtmlTableKey::CellCount, cells, PARAM_INT32);
+    HtmlSetInt(node, HtmlTableKey::CellCount, cells, PARAM_INT32);
     return 1;
 }
 

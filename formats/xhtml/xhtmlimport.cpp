@@ -8,7 +8,6 @@
 #include "formats/html/html/htmlreader.h"
 #include "formats/html/html/htmlsourceloader.h"
 #include "formats/marker/izormarker.h"
-#include "formats/strings.h"
 #include "formats/xhtml/vmlshapetypes.h"
 #include "formats/xhtml/xhtmlattributes.h"
 #include "formats/xhtml/xhtmlplacement.h"
@@ -18,6 +17,7 @@
 #include "platform/base/readfile.h"
 #include "platform/ui/progresspanel.h"
 #include "platform/ui/ui.h"
+#include "platform/win/resource.h"
 #include "shape/core/hatchstyle.h"
 #include "shape/core/matrix3.h"
 #include "shape/core/streamdata.h"
@@ -517,7 +517,7 @@ void WarnOfLongPaste(const CZorHtmlNode& first)
             characters += c->value.text.size();
         }
         if (characters > kLongPasteCharacters || runs > kLongPasteRuns) {
-            RuzuResourceMessageBox(MB_ICONWARNING | MB_OK, FormatsResourceModule(), 286);
+            RuzuResourceMessageBox(MB_ICONWARNING | MB_OK, QelProgramStringModule(), 286);
             return;
         }
     }

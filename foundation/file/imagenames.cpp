@@ -64,6 +64,13 @@ CQelStringW GetPlaceholderButtonImageName(PlaceholderButton button, int state)
 
 CQelStringW GetPaneImageName(PaneImage image)
 {
+    CQelStringW suffix;
+    GetLanguageSuffix(suffix);
+    return GetPaneImageName(image, suffix);
+}
+
+CQelStringW GetPaneImageName(PaneImage image, const CQelStringW& languageSuffix)
+{
     static const struct
     {
         const char16_t* name;
@@ -76,7 +83,8 @@ CQelStringW GetPaneImageName(PaneImage image)
     };
     const size_t i = size_t(image);
     if (i >= std::size(images)) return CQelStringW();
-    const std::u16string suffix = imageNamesLanguageSuffix();
-    const char16_t* tag = suffix == u"Kor" ? u"" : suffix == u"Jpn" ? u"_PM" : u"_enu";
+    const char16_t* tag = languageSuffix.IsEqual(u"Kor")   ? u""
+                          : languageSuffix.IsEqual(u"Jpn") ? u"_PM"
+                                                           : u"_enu";
     return text(std::u16string(u"Common/") + images[i].name + tag + images[i].extension);
 }

@@ -50,5 +50,7 @@ enum class PaneImage
     NoneDesign,
 };
 // "Common/<name>" + "" (Korean), "_PM" (Japanese) or "_enu" (any other
-// language) + the picture's extension.
+// language) + the picture's extension. The first form takes the language of
+// the resource module, the second the suffix it is given ("Kor", "Jpn" ...).
 CQelStringW GetPaneImageName(PaneImage image);
+CQelStringW GetPaneImageName(PaneImage image, const CQelStringW& languageSuffix);

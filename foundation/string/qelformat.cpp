@@ -146,7 +146,7 @@ int estimate(const Ch* f, va_list ap, bool wideString)
         switch (s.conv) {
         case 'c':
         case 'C':
-            (void)va_arg(args, int);
+            va_arg(args, int);
             item = 2;
             break;
         case 's':
@@ -169,9 +169,9 @@ int estimate(const Ch* f, va_list ap, bool wideString)
         case 'X':
         case 'p':
             if (s.conv == 'p' || s.size == Size::LongLong || s.size == Size::Pointer)
-                (void)va_arg(args, long long);
+                va_arg(args, long long);
             else
-                (void)va_arg(args, int);
+                va_arg(args, int);
             item = std::max<long long>(32, s.width + prec);
             break;
         case 'e':
@@ -182,11 +182,11 @@ int estimate(const Ch* f, va_list ap, bool wideString)
         case 'G':
         case 'a':
         case 'A':
-            (void)va_arg(args, double);
+            va_arg(args, double);
             item = std::max<long long>(128, s.width + prec);
             break;
         case 'n':
-            (void)va_arg(args, void*);
+            va_arg(args, void*);
             break;
         default:
             break;
@@ -462,7 +462,7 @@ void format(std::basic_string<Ch>& out, const Ch* f, va_list ap, bool wideString
             emitText(out, s, &args, wideString);
             break;
         case 'n':
-            (void)va_arg(args, void*);
+            va_arg(args, void*);
             break; // never written
         default:
             break;

@@ -94,9 +94,11 @@ public:
     int Compare(const WCHAR* text) const;
     bool IsEqual(const WCHAR* text) const;
 
-    // Formatting (printf-style, see the .cpp for the conversions).
+    // Formatting (printf-style, see the .cpp for the conversions). Format
+    // fails only when memory runs out, leaving the string as it was, so a
+    // caller may leave its result unread.
     [[nodiscard]] BOOL FormatV(const WCHAR* format, va_list args);
-    [[nodiscard]] BOOL Format(const WCHAR* format, ...);
+    BOOL Format(const WCHAR* format, ...);
     [[nodiscard]] BOOL FormatResource(HMODULE module, UINT id, ...);
 
     // String resources.
@@ -177,7 +179,8 @@ public:
     int Compare(const char* text) const;
 
     [[nodiscard]] BOOL FormatV(const char* format, va_list args);
-    [[nodiscard]] BOOL Format(const char* format, ...);
+    // As the wide string's Format.
+    BOOL Format(const char* format, ...);
 
 private:
     char* m_pchData;

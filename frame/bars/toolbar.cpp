@@ -19,6 +19,7 @@
 #include "platform/win/message.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace QelToolBarImpl {
 
@@ -191,6 +192,16 @@ bool CQelToolBar::MoveItemTo(CQelFrameCtrlItem* item, CQelToolBar* target, int i
     if (index < 0 || index >= GetItemCount()) return false;
     std::swap(m_items[size_t(from)], m_items[size_t(index)]);
     return true;
+}
+
+bool CQelToolBar::MoveItemToContainer(CQelFrameCtrlItem* item, IQelFrameItemContainer* container, int index)
+{
+    const int from = IndexOf(item);
+    if (!container || from < 0) return false;
+    ForgetItem(item);
+    std::unique_ptr<CQelFrameCtrlItem> owned = std::move(m_items[size_t(from)]);
+    m_items.erase(m_items.begin() + from);
+    return container->InsertChildItem(std::move(owned), index);
 }
 
 bool CQelToolBar::IsSeparatorBefore(int index) const
@@ -686,7 +697,8 @@ void CQelToolBar::LayoutFloatingGrid(SIZE size)
             x = margins.left;
             y += rowHeight;
         }
-        item->SetItemRect(RECT{x, y, x + s.cx, y + s.cy});
+        item->SetItemRect(RECT{m_floatOrigin.x + x, m_floatOrigin.y + y, m_floatOrigin.x + x + s.cx,
+                               m_floatOrigin.y + y + s.cy});
         if (i != 0) x += s.cx;
         rowHeight = std::max(rowHeight, s.cy);
     }
@@ -694,6 +706,283 @@ void CQelToolBar::LayoutFloatingGrid(SIZE size)
     m_lastVisibleItem = GetItemCount() >= 2 ? m_items[size_t(GetItemCount() - 2)].get() : nullptr;
     m_neededWidth = int(size.cx);
     m_neededHeight = int(size.cy);
+}
+
+namespace QelToolBarImpl {
+
+// The command items of a bar: from the second item up to the chevron.
+int CommandEnd(const std::vector<std::unique_ptr<CQelFrameCtrlItem>>& items)
+{
+    const int count = int(items.size());
+    return count >= 2 && items.back()->GetItemType() == kTypeChevron ? count - 1 : count;
+}
+
+// The row breaks of the items flowed into rows of the width (a row breaks
+// before the item that would make it wider), and the heights of the items
+// that start the new rows.
+int CountBreaks(const std::vector<SIZE>& sizes, LONG width, LONG* breakHeights)
+{
+    int breaks = 0;
+    LONG x = 0;
+    if (breakHeights) *breakHeights = 0;
+    for (const SIZE& s : sizes) {
+        if (x > 0 && x + s.cx > width) {
+            ++breaks;
+            if (breakHeights) *breakHeights += s.cy;
+            x = 0;
+        }
+        x += s.cx;
+    }
+    return breaks;
+}
+
+// The narrowest width whose flow stays within rows + 1 rows: each trial
+// widens the last by the next item (never below the widest item), and
+// fails once the heights of the rows it breaks into reach the limit of
+// rows + 1 times that item's height. The last trial's width and limit are
+// left in width and height either way.
+bool SearchRowWidth(const std::vector<SIZE>& sizes, int rows, LONG& width, LONG& height)
+{
+    LONG widest = 0;
+    for (const SIZE& s : sizes)
+        widest = std::max(widest, s.cx);
+    LONG trial = 0;
+    for (const SIZE& item : sizes) {
+        trial = std::max(trial + item.cx, widest);
+        const LONG limit = LONG(rows + 1) * item.cy;
+        width = trial;
+        height = limit;
+        bool failed = false;
+        LONG x = 0, total = 0;
+        for (const SIZE& s : sizes) {
+            if (x > 0 && x + s.cx > trial) {
+                total += s.cy;
+                x = 0;
+                if (total >= limit) {
+                    failed = true;
+                    break;
+                }
+            }
+            x += s.cx;
+        }
+        if (!failed) return true;
+    }
+    return false;
+}
+
+} // namespace QelToolBarImpl
+
+bool CQelToolBar::CalcFloatingSize(const RECT& rect, int edge, RECT& out)
+{
+    if (!IsFloating() || rect.left > rect.right || rect.top > rect.bottom) return false;
+    if (rect.bottom - rect.top < GetThickness()) return true;
+    const SIZE full = GetFullBarSize();
+    const LONG width = std::max<LONG>(0, rect.right - rect.left);
+    if (width >= full.cx) {
+        LayoutFloatingGrid(full);
+        out = RECT{0, 0, full.cx, full.cy};
+        return true;
+    }
+    (void)GetBarSize();
+    if (edge == 10) return true;
+    if (edge != 11) return false;
+    // The wrap step: twice or half the width the bar needs now.
+    const LONG current = m_neededWidth;
+    const LONG trial = current < width ? 2 * current : current / 2;
+    if (std::abs(width - current) <= 5) return false;
+    const LONG usable = std::max<LONG>(trial - m_margins.left - m_margins.right,
+                                       GetThickness() - m_margins.left - m_margins.right);
+    LONG rowWidth = 0, widestRow = 0, rowHeight = 0, total = 0;
+    const int end = QelToolBarImpl::CommandEnd(m_items);
+    for (int i = 1; i < end; ++i) {
+        const SIZE s = m_items[size_t(i)]->CalcSize();
+        rowWidth += s.cx;
+        rowHeight = std::max(rowHeight, s.cy);
+        if (rowWidth >= usable) {
+            widestRow = std::max(widestRow, rowWidth);
+            total += rowHeight;
+            rowWidth = 0;
+        }
+    }
+    if (rowWidth > 0) {
+        widestRow = std::max(widestRow, rowWidth);
+        total += rowHeight;
+    }
+    const SIZE wrapped{widestRow + m_margins.left + m_margins.right,
+                       total + m_margins.top + m_margins.bottom};
+    // The pointer must stand on the side of the new width it moves to.
+    POINT cursor{};
+    if (!QelGetCursorScreenPos(&cursor)) return false;
+    RECT host{};
+    if (m_hostWindow && QelGetWindowScreenRect(m_hostWindow, &host)) {
+        cursor.x -= host.left;
+        cursor.y -= host.top;
+    }
+    const LONG x = cursor.x - m_floatOrigin.x;
+    const bool shrinking = trial < current;
+    if (shrinking ? !(x > 0 && x <= wrapped.cx) : x < wrapped.cx) return false;
+    LayoutFloatingGrid(wrapped);
+    out = RECT{0, 0, wrapped.cx, wrapped.cy};
+    SetFlag(kSizeCached, true);
+    return true;
+}
+
+bool CQelToolBar::FlowFloatingRows(int edge, int maxWidth, RECT& rect)
+{
+    const RECT margins = QelGetWindowMetricsMargins(7);
+    const int end = QelToolBarImpl::CommandEnd(m_items);
+    if (end <= 1) {
+        rect.right = rect.left + margins.left + margins.right + QelSkinMetric(0x10008);
+        rect.bottom = rect.top + margins.top + margins.bottom + QelSkinMetric(0x10009);
+        return false;
+    }
+    LONG x = margins.left, rowHeight = 0, total = 0;
+    int breaks = 0;
+    for (int i = 1; i < end; ++i) {
+        const SIZE s = m_items[size_t(i)]->CalcSize();
+        if (x > margins.left && x + s.cx > maxWidth) {
+            ++breaks;
+            total += rowHeight;
+            rowHeight = 0;
+            x = margins.left;
+        }
+        x += s.cx;
+        rowHeight = std::max(rowHeight, s.cy);
+    }
+    total += rowHeight;
+    m_floatRows = breaks;
+    if (breaks == 0) {
+        // One row: as wide as its last item reaches in the last layout.
+        const LONG lastRight = m_items[size_t(end - 1)]->GetItemRect().right - m_floatOrigin.x;
+        const LONG width = margins.left + margins.right + lastRight;
+        if (edge == 10 && width < rect.right - rect.left)
+            rect.left = rect.right - width;
+        else
+            rect.right = rect.left + width;
+    }
+    const LONG height = margins.bottom + total;
+    if (height < rect.bottom - rect.top) {
+        if (edge == 12)
+            rect.top = rect.bottom - height;
+        else
+            rect.bottom = rect.top + height;
+    }
+    if (m_kind == QEL_BAR_MENUBAR && !(edge <= 0 && end - 1 >= 2 && breaks > 0)) {
+        const int extra = QelSkinMetric(0x1001C);
+        if (edge == 10)
+            rect.left -= extra;
+        else
+            rect.right += extra;
+    }
+    return true;
+}
+
+bool CQelToolBar::FitFloatingRows(int rows, const RECT& rect, RECT& out)
+{
+    if (!IsFloating()) return false;
+    if (m_style & 0x40000) {
+        StepFloatingRows(0, rect, out, false);
+        return true;
+    }
+    out = rect;
+    if (GetItemCount() < 3) return false;
+    std::vector<SIZE> sizes;
+    for (int i = 1; i < QelToolBarImpl::CommandEnd(m_items); ++i)
+        sizes.push_back(m_items[size_t(i)]->CalcSize());
+    LONG width = 0, height = 0;
+    if (!QelToolBarImpl::SearchRowWidth(sizes, rows, width, height)) return false;
+    out = RECT{rect.left, rect.top, rect.left + width, rect.top + height};
+    return true;
+}
+
+bool CQelToolBar::StepFloatingRows(int edge, const RECT& rect, RECT& out, bool grow)
+{
+    out = rect;
+    if (!IsFloating()) return false;
+    const RECT margins = QelGetWindowMetricsMargins(7);
+    if (m_style & 0x40000) {
+        // A menu list: its entries in their menu look, one column at the
+        // widest entry's width.
+        LONG width = 0;
+        for (auto& item : m_items) {
+            if (item->GetItemType() != QEL_ITEM_PLAIN) item->SetMenuMode(true);
+            const int type = item->GetItemType();
+            if (type == QelToolBarImpl::kTypeGripper || type == QelToolBarImpl::kTypeChevron) continue;
+            width = std::max(width, item->CalcMenuItemSize().cx);
+        }
+        LONG y = margins.top;
+        for (auto& item : m_items) {
+            const int type = item->GetItemType();
+            if (type == QelToolBarImpl::kTypeGripper || type == QelToolBarImpl::kTypeChevron) continue;
+            const LONG height = item->CalcMenuItemSize().cy;
+            const LONG left = m_floatOrigin.x + margins.left, top = m_floatOrigin.y + y;
+            item->SetItemRect(RECT{left, top, left + width, top + height});
+            y += height;
+        }
+        SetFlag(kOverflowed, false);
+        m_lastVisibleItem = GetItemCount() >= 2 ? m_items[size_t(GetItemCount() - 2)].get() : nullptr;
+        m_neededWidth = int(width);
+        m_neededHeight = int(y + margins.top);
+        out = RECT{rect.left, rect.top, rect.left + m_neededWidth, rect.top + m_neededHeight - margins.top};
+        return true;
+    }
+    std::vector<SIZE> sizes;
+    LONG widest = 0;
+    for (int i = 1; i < QelToolBarImpl::CommandEnd(m_items); ++i) {
+        sizes.push_back(m_items[size_t(i)]->CalcSize());
+        widest = std::max(widest, sizes.back().cx);
+    }
+    if (grow && !(widest < rect.right - rect.left - margins.left - margins.right)) return false;
+    const int oldRows = m_floatRows;
+    if (grow)
+        ++m_floatRows;
+    else if (m_floatRows == 0)
+        return false;
+    else
+        --m_floatRows;
+    LONG width = 0, height = 0;
+    bool found = false;
+    if (GetItemCount() == 2) {
+        const SIZE s = m_items[1]->CalcSize();
+        width = std::max<LONG>(s.cx, QelSkinMetric(0x10008));
+        height = std::max<LONG>(s.cy, QelSkinMetric(0x10008));
+        found = true;
+    } else {
+        found = QelToolBarImpl::SearchRowWidth(sizes, m_floatRows, width, height);
+    }
+    bool result = false;
+    if (found && width >= widest) {
+        switch (edge) {
+        case 10:
+            out.left = rect.right - width;
+            out.bottom = rect.top + height;
+            break;
+        case 11:
+        case 15:
+            out.right = rect.left + width;
+            out.bottom = rect.top + height;
+            break;
+        case 12:
+            out.right = rect.left + width;
+            out.top = rect.bottom - height;
+            out.bottom = rect.bottom;
+            break;
+        default:
+            break;
+        }
+        m_rowCountChanged = QelToolBarImpl::CountBreaks(sizes, width, nullptr) == m_floatRows;
+        result = m_rowCountChanged;
+    } else {
+        m_floatRows = oldRows;
+        m_rowCountChanged = true;
+    }
+    if (m_rowCountChanged) {
+        SetFlag(kOverflowed, false);
+        m_lastVisibleItem = GetItemCount() >= 2 ? m_items[size_t(GetItemCount() - 2)].get() : nullptr;
+        m_neededWidth = int(width);
+        m_neededHeight = int(height);
+    }
+    return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -1184,7 +1473,13 @@ bool CQelToolBar::Serialize(CQelBarArchive& archive)
     if (!archive.stream) return false;
     CQelBufStream& stream = *archive.stream;
     if (archive.storing) {
-        const bool hasName = !m_name.IsEmpty();
+        // A bar whose id has a built-in name is stored without it (and
+        // gets the built-in one back); the stored rows are the ones the
+        // user last gave the floating window.
+        std::u16string builtIn;
+        const bool hasName =
+            !m_name.IsEmpty() && !(archive.context && archive.context->GetBuiltInBarName(m_barId, builtIn));
+        m_floatRows = m_savedFloatRows;
         const LONG head[] = {hasName ? 1 : 0,   LONG(m_flags),      LONG(m_style),    m_neededWidth,
                              m_neededHeight,    m_rowOffset,        m_floatRect.left, m_floatRect.top,
                              m_floatRect.right, m_floatRect.bottom, m_floatRows,      m_savedValue2};
@@ -1217,11 +1512,15 @@ bool CQelToolBar::Serialize(CQelBarArchive& archive)
     m_rowOffset = head[5];
     m_floatRect = RECT{head[6], head[7], head[8], head[9]};
     m_floatRows = std::max<LONG>(head[10], 0);
+    m_savedFloatRows = m_floatRows;
     m_savedValue2 = head[11];
     if (head[0] == 1) {
         WCHAR name[260] = {};
         if (!StreamReadString(stream, name, 260)) return false;
         m_name = name;
+    } else if (std::u16string builtIn;
+               archive.context && archive.context->GetBuiltInBarName(m_barId, builtIn)) {
+        m_name = builtIn.substr(0, 259).c_str();
     }
     LONG count = 0;
     if (!StreamReadInt32(count, stream) || count < 0 || count > kMaxStoredItems) return false;

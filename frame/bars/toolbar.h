@@ -19,6 +19,7 @@
 #include "frame/core/frameaccessible.h"
 #include "frame/core/framebarsite.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -109,6 +110,9 @@ public:
     // Moves an item within the bar (exchanging places with the item at
     // index) or to another bar (inserted there before index).
     bool MoveItemTo(CQelFrameCtrlItem* item, CQelToolBar* target, int index);
+    // The item leaves the bar for the container (a menu of the bar's, say),
+    // which takes it at index; its answer.
+    bool MoveItemToContainer(CQelFrameCtrlItem* item, IQelFrameItemContainer* container, int index);
     bool IsSeparatorBefore(int index) const;
     bool CanInsertSeparatorAt(int index) const;
     bool InsertSeparator(int index);
@@ -152,8 +156,44 @@ public:
     void InvalidateItemSizes();
     void LayoutHorizontal(const RECT& rect);
     void LayoutVertical(const RECT& rect);
-    // Lays a floating bar's items out in rows within size.cx.
+    // Floating layouts place the items from this point of the floating
+    // window's client area (the window's own caption and border above and
+    // beside it).
+    void SetFloatingOrigin(POINT origin) { m_floatOrigin = origin; }
+    POINT GetFloatingOrigin() const { return m_floatOrigin; }
+    // Lays a floating bar's items out in rows within size.cx (nothing for a
+    // menu list, style 0x40000).
     void LayoutFloatingGrid(SIZE size);
+    // The live resize of a floating bar by a border (edge: 10 left, 11
+    // right): out gets the bar's size when it changes (at its full width
+    // every item in one row; narrower, the right border halves or doubles
+    // the wrap width once the pointer has crossed the new width, from 6
+    // pixels of change on); true when the drag may go on, out untouched
+    // meaning the rectangle stays as dragged.
+    bool CalcFloatingSize(const RECT& rect, int edge, RECT& out);
+    // Flows the command items into rows no wider than maxWidth and fits the
+    // rectangle to them (edge 10 keeps its right edge, 12 its bottom); the
+    // number of row breaks becomes the bar's row count. False for a bar
+    // without command items (sized to one empty button).
+    bool FlowFloatingRows(int edge, int maxWidth, RECT& rect);
+    // The narrowest rectangle at rect's corner whose items wrap into no
+    // more than rows + 1 rows; false when none is found or the bar does not
+    // float. A menu list answers its stacked size.
+    bool FitFloatingRows(int rows, const RECT& rect, RECT& out);
+    // Adds a row (grow) or takes one away and sizes out for the new count
+    // from the edge dragged (10 left, 11 and 15 right or bottom, 12 top);
+    // true when the items then break into exactly that many extra rows. A
+    // menu list stacks its entries in one column in their menu look at the
+    // widest entry's width.
+    bool StepFloatingRows(int edge, const RECT& rect, RECT& out, bool grow);
+    int GetFloatRows() const { return m_floatRows; }
+    void SetFloatRows(int rows) { m_floatRows = std::max(rows, 0); }
+    // The rows a stored layout keeps (the floating window sets them when
+    // the user has sized it).
+    void SetSavedFloatRows(int rows) { m_savedFloatRows = std::max(rows, 0); }
+    int GetSavedFloatRows() const { return m_savedFloatRows; }
+    // Whether the last row step settled the row count.
+    bool GetRowCountChanged() const { return m_rowCountChanged; }
     void UpdateMetrics();
     const RECT& GetMargins() const { return m_margins; }
 
@@ -311,6 +351,9 @@ protected:
     int m_rowKey = kNoRowKey;
     int m_optionWord = 0;
     int m_floatRows = 0;
+    int m_savedFloatRows = 0;
+    bool m_rowCountChanged = false;
+    POINT m_floatOrigin{};
     int m_savedValue2 = 2;
     POINT m_savedPoint{};
     bool m_keyboardMode = false;

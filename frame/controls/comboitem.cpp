@@ -1,9 +1,14 @@
 #include "frame/controls/comboitem.h"
 
+#include "frame/controls/controlregistry.h"
+#include "frame/controls/imagelist.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/messageloop.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/textcontrol.h"
+#include "platform/win/message.h"
+#include "platform/win/window.h"
 
 #include <algorithm>
 
@@ -11,6 +16,8 @@ namespace QelComboItemImpl {
 
 constexpr uint32_t kFontFace = 0x1;
 constexpr uint32_t kEditable = 0x2;
+constexpr uint32_t kOwnerDrawn = 0x20;
+constexpr uint32_t kNotifyDropFocus = 0x40;
 constexpr uint32_t kShowCaption = 0x100;
 constexpr DWORD kStatusEditable = 0x10000000;
 constexpr DWORD kStatusMenuMode = 0x20000000;
@@ -110,6 +117,28 @@ void CQelFrameCombo::OnTextFocus(bool focus)
     if (m_owner) m_owner->OnControlFocus(focus);
 }
 
+void CQelFrameCombo::SetImageList(std::unique_ptr<CQelImageList> list, int editImage, bool ownerDrawn)
+{
+    m_imageList = std::move(list);
+    m_ownerDrawn = ownerDrawn && m_imageList;
+    QelStripImage strip;
+    // Owner-drawn entries show their images in the list; the edit part
+    // always shows the edit image.
+    if (m_imageList && m_imageList->GetStripImage(0, strip))
+        m_control->SetImageStrip(strip.bitmap, strip.width);
+    else
+        m_control->SetImageStrip(nullptr, 0);
+    m_control->SetEditImage(m_imageList ? editImage : -1);
+}
+
+void CQelFrameCombo::OnTextDropDown(bool shown)
+{
+    (void)shown;
+    if (!m_notifyDropFocus || !m_item) return;
+    if (HWND window = m_item->GetOwnerWindow())
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(WORD(m_item->GetCommandId()), kDropFocusNotice), 0);
+}
+
 int CQelFrameCombo::MeasureDroppedWidth()
 {
     const int count = m_control->GetCount();
@@ -146,9 +175,9 @@ void CQelFrameCombo::XFace::ResetContent()
 
 int CQelFrameCombo::XFace::InsertItem(int index, const WCHAR* text, LPARAM data, int image)
 {
-    (void)image;
     if (!text) return -1;
-    const int at = m_ctrl->m_control->InsertString(index, text);
+    // Only owner-drawn entries show their images.
+    const int at = m_ctrl->m_control->InsertString(index, text, m_ctrl->m_ownerDrawn ? image : -1);
     m_ctrl->m_itemData.insert(m_ctrl->m_itemData.begin() + at, data);
     m_ctrl->m_itemHeights.insert(m_ctrl->m_itemHeights.begin() + at, 0);
     return at;
@@ -256,10 +285,25 @@ CQelComboItem::CQelComboItem(const CQelCommandInfo& info) : CQelHostedCtrlItem(i
     const bool editable = (flags & kEditable) != 0 || (windowStyle & 0xF) == 2 || m_combo->IsFontFace();
     m_combo->SetEditable(editable);
     if (editable) m_combo->ModifyStatus(0, kStatusEditable);
+    // The image list: the bitmap resource in the low half of param[0] (-1:
+    // none), images as wide as the low half of param[2] (0: none), the edit
+    // part showing the image of its high half.
+    if (desc && int(desc->param[0]) != -1 && desc->param[2] != 0)
+        m_combo->SetImageList(
+            CQelImageList::LoadResource(int(LOWORD(desc->param[0])), int(LOWORD(desc->param[2])), 0xFFFFFF),
+            int(HIWORD(desc->param[2])), (flags & kOwnerDrawn) != 0);
     if (flags & kShowCaption) SetRuzuText(true);
+    m_combo->SetNotifyDropListFocusChange((flags & kNotifyDropFocus) != 0);
+    // Command handlers find the box by its command.
+    if (IQelFrameControlRegistry* registry = QelGetFrameControlRegistry())
+        registry->RegisterControl(UINT(GetCommandId()), m_combo->GetInterface());
 }
 
-CQelComboItem::~CQelComboItem() = default;
+CQelComboItem::~CQelComboItem()
+{
+    if (IQelFrameControlRegistry* registry = QelGetFrameControlRegistry())
+        registry->UnregisterControl(UINT(GetCommandId()), m_combo->GetInterface());
+}
 
 HRESULT CQelComboItem::QueryInterface(REFIID riid, void** ppv)
 {

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class CQelImageList;
+
 constexpr int QEL_ITEM_COMBO = 6;
 // The height of a combo's drop-down list whose descriptor gives none.
 constexpr int QEL_COMBO_DEFAULT_LIST_HEIGHT = 405;
@@ -137,6 +139,19 @@ public:
     // + 20, at least the control's width; -1 without entries.
     int MeasureDroppedWidth();
 
+    // The images of the box (owned): its entries show them beside their
+    // texts when owner-drawn, the edit part shows the edit image.
+    void SetImageList(std::unique_ptr<CQelImageList> list, int editImage, bool ownerDrawn);
+    const CQelImageList* GetImageList() const { return m_imageList.get(); }
+    bool IsOwnerDrawn() const { return m_ownerDrawn; }
+    // The control tells its owner window (WM_COMMAND, code 0x100 from the
+    // command id) when its list drops down or closes.
+    void SetNotifyDropListFocusChange(bool on) { m_notifyDropFocus = on; }
+    bool GetNotifyDropListFocusChange() const { return m_notifyDropFocus; }
+    void OnTextDropDown(bool shown) override;
+    // The drop-list notice code.
+    static constexpr WORD kDropFocusNotice = 0x100;
+
 protected:
     // The face's COM identity is the item's (the item owns the combo and
     // answers the combo's interfaces first).
@@ -207,6 +222,9 @@ protected:
     DWORD m_fontListInfo = 0;
     int m_listHeight = QEL_COMBO_DEFAULT_LIST_HEIGHT;
     int m_droppedWidth = 0;
+    std::unique_ptr<CQelImageList> m_imageList;
+    bool m_ownerDrawn = false;
+    bool m_notifyDropFocus = false;
 };
 
 // The kind-6 face of QueryItem.

@@ -240,9 +240,18 @@ bool CQelFrameComboSpinCtrl::SetPosText(const WCHAR* text)
     return true;
 }
 
+void CQelFrameComboSpinCtrl::SetDefaultEntryImage(const CQelImageList* list, int index)
+{
+    m_defaultImageList = list;
+    m_defaultImage = list ? index : -1;
+}
+
 int CQelFrameComboSpinCtrl::InsertItemWithUnit(int index, const WCHAR* text, LPARAM data, int image)
 {
     if (!text) return -1;
+    // An owner-drawn entry without an image of its own shows the default
+    // entry image.
+    if (image < 0 && IsOwnerDrawn() && m_defaultImageList) image = m_defaultImage;
     std::u16string entry = text;
     entry += u' ';
     entry += QelUnitMark(m_unitOverride ? m_unitOverride : m_unit);

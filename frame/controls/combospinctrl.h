@@ -132,6 +132,17 @@ public:
     bool IsError() const { return m_error; }
     [[nodiscard]] HRESULT Deltapos(int delta);
 
+    // The image an owner-drawn entry shows when it is given none (a
+    // negative index): the default entry image of the list (not owned; the
+    // item's list); -1 for none.
+    void SetDefaultEntryImage(const CQelImageList* list, int index);
+    const CQelImageList* GetDefaultEntryImageList() const { return m_defaultImageList; }
+    int GetDefaultEntryImage() const { return m_defaultImage; }
+    // The framework's look of the box (1 the plain combo-spin, 2 the
+    // second kind the descriptor asks for).
+    void SetComboSpinStyle(int style) { m_comboSpinStyle = style; }
+    int GetComboSpinStyle() const { return m_comboSpinStyle; }
+
     // IQelTextControlSink.
     void OnTextCommit() override;
     void OnTextRevert() override;
@@ -226,6 +237,9 @@ private:
     double m_ratio = 1.0;
     int m_unit = QEL_UNIT_PT;
     int m_unitOverride = 0;
+    const CQelImageList* m_defaultImageList = nullptr;
+    int m_defaultImage = -1;
+    int m_comboSpinStyle = 1;
     int m_accel = 1;
     bool m_hasPos = false;
     bool m_dontcare = false;

@@ -1,5 +1,6 @@
 #include "frame/controls/combospinitem.h"
 
+#include "frame/controls/imagelist.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/textcontrol.h"
@@ -7,6 +8,9 @@
 namespace QelComboSpinItemImpl {
 
 constexpr uint32_t kEditable = 0x2;
+constexpr uint32_t kOwnerDrawn = 0x20;
+constexpr uint32_t kNotifyDropFocus = 0x40;
+constexpr uint32_t kSecondStyle = 0x80;
 constexpr uint32_t kShowCaption = 0x100;
 constexpr DWORD kStatusEditable = 0x10000000;
 
@@ -28,6 +32,21 @@ CQelComboSpinItem::CQelComboSpinItem(const CQelCommandInfo& info)
     const uint32_t init = desc ? desc->param[4] : 0;
     m_ctrl->ComboSpinInit(int(init & 0xFFFF) <= 9 ? int(init & 0xFFFF) : 0, false);
     m_ctrl->SetUnitOverride(int(init >> 16) <= 9 ? int(init >> 16) : 0);
+    // The image list: the bitmap resource in the low half of param[0] (0
+    // or -1: none), images as wide as the low half of param[2], whose high
+    // half is the edit part's image and the entries' default image.
+    if (desc && desc->param[0] != 0 && int(desc->param[0]) != -1 && desc->param[2] != 0) {
+        const int width = int(SHORT(LOWORD(desc->param[2])));
+        const int image = int(SHORT(HIWORD(desc->param[2])));
+        if (std::unique_ptr<CQelImageList> list =
+                CQelImageList::LoadResource(int(LOWORD(desc->param[0])), width, 0xFFFFFF)) {
+            const CQelImageList* kept = list.get();
+            m_ctrl->SetImageList(std::move(list), image, (flags & kOwnerDrawn) != 0);
+            m_ctrl->SetDefaultEntryImage(kept, image);
+        }
+    }
+    m_ctrl->SetNotifyDropListFocusChange((flags & kNotifyDropFocus) != 0);
+    if (flags & kSecondStyle) m_ctrl->SetComboSpinStyle(2);
     if (flags & kShowCaption) SetRuzuText(true);
     if (FollowsDefaultUnit()) {
         m_ctrl->ComboSpinInit(GetDefaultUnitManager().GetUnit(), true);

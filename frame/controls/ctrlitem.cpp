@@ -417,11 +417,18 @@ void CQelFrameCtrlItem::ShowItemTooltip(const CQelFrameItemMsg& msg)
         QelSetWindowTooltip(msg.window, nullptr);
         return;
     }
-    // The tip is the last line of the command's resource text, else its name.
+    QelShowCommandTooltip(msg.window, GetCommandId(), m_itemRect, GetText());
+}
+
+void QelShowCommandTooltip(HWND window, int commandId, const RECT& area, const WCHAR* fallback)
+{
+    if (!window) return;
+    // The tip is the last line of the command's resource text, else the
+    // fallback (an item's name).
     CQelStringW resource;
-    resource.LoadString(GetCommandInfoRegistry()->GetResourceModule(), UINT(GetCommandId()) & 0xFFFF);
+    resource.LoadString(GetCommandInfoRegistry()->GetResourceModule(), UINT(commandId) & 0xFFFF);
     const int last = resource.GetLength() ? resource.Find(u"\n") : -1;
-    const WCHAR* tip = GetText();
+    const WCHAR* tip = fallback;
     CQelStringW tail;
     if (last >= 0) {
         int cut = resource.GetLength() - 1;
@@ -433,7 +440,7 @@ void CQelFrameCtrlItem::ShowItemTooltip(const CQelFrameItemMsg& msg)
     // The tip reads as a label does, without its mnemonic marks.
     CQelStringW shown = tip ? tip : u"";
     StripMnemonicMarks(shown);
-    (void)QelSetWindowItemTooltip(msg.window, shown.GetString(), &m_itemRect);
+    QelSetWindowItemTooltip(window, shown.GetString(), &area);
 }
 
 bool CQelFrameCtrlItem::OnMouseMove(const CQelFrameItemMsg& msg)
@@ -565,7 +572,7 @@ bool CQelFrameCtrlItem::Serialize(CQelBarArchive& archive)
             const int type = GetItemType();
             if (id >= QEL_USER_COMMAND_FIRST && id <= QEL_USER_COMMAND_LAST && type >= 1 && type <= 1023) {
                 CQelStringW suffix;
-                (void)suffix.Format(u"%s%d", kTypeMarker, type);
+                suffix.Format(u"%s%d", kTypeMarker, type);
                 text += suffix;
             }
         }
@@ -592,4 +599,10 @@ bool CQelFrameCtrlItem::Serialize(CQelBarArchive& archive)
     }
     SetBit(kSizeValid | kMenuSizeValid, false);
     return true;
+}
+
+bool IQelFrameItemContainer::InsertChildItem(std::unique_ptr<CQelFrameCtrlItem> item, int index)
+{
+    (void)item, (void)index;
+    return false;
 }

@@ -65,6 +65,10 @@ public:
     // Measures and lays the open pop-up out again (a child changed its
     // size) and fits its window to it.
     virtual void RelayoutPopup() {}
+    // Takes the item as a child before index (any index outside the
+    // children appends it); false when the container takes none (the item
+    // is then deleted).
+    virtual bool InsertChildItem(std::unique_ptr<CQelFrameCtrlItem> item, int index);
 
 protected:
     ~IQelFrameItemContainer() = default;
@@ -336,7 +340,8 @@ public:
     bool IsHorizontalLayout();
     // The descriptor copy (null when the command has none).
     const QelCtrlItemDesc* GetDesc() const { return m_info.desc; }
-    CQelUnsupportedImpl* GetUnsupportedPart() { return &m_unsupported; }
+    // The item's unsupported-state part (a kind may answer its own).
+    virtual CQelUnsupportedImpl* GetUnsupportedPart() { return &m_unsupported; }
     // The tooltip of the item at the message's point: shown on the host
     // window while the pointer is inside, hidden when it leaves.
     void ShowItemTooltip(const CQelFrameItemMsg& msg);
@@ -398,7 +403,7 @@ private:
     {
     public:
         using CQelTearOff::CQelTearOff;
-        CQelUnsupportedImpl* GetUnsupportedImpl() override { return &m_outer->m_unsupported; }
+        CQelUnsupportedImpl* GetUnsupportedImpl() override { return m_outer->GetUnsupportedPart(); }
     };
 
     XCommandUI m_commandUI{this};
@@ -438,3 +443,8 @@ bool MeasureItemText(const WCHAR* text, SIZE* size, bool horizontal, bool emphas
 // written) when outer is smaller.
 bool CenterRectInRect(RECT* out, int width, int height, const RECT& outer);
 bool PointInItemRect(const RECT& rect, POINT point);
+
+// The tooltip of a command at the area of the window: the last line of the
+// command's resource text (prompt, line feed, tip), else the fallback;
+// without mnemonic marks.
+void QelShowCommandTooltip(HWND window, int commandId, const RECT& area, const WCHAR* fallback = nullptr);

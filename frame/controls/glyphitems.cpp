@@ -1,8 +1,11 @@
 #include "frame/controls/glyphitems.h"
 
 #include "frame/core/dragloop.h"
+#include "platform/base/locale.h"
+#include "platform/base/tickcount.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/window.h"
 #include "platform/win/window.h"
 
@@ -346,6 +349,69 @@ bool CQelPagerGlyphItem::GetGlyph(int& glyph, DWORD& extra)
     return true;
 }
 
+int CQelClickCounter::Count(DWORD tick)
+{
+    const DWORD gap = tick - m_last;
+    bool continues = m_count > 0 && gap < 600;
+    if (continues && (m_count == 2 || m_count == 9))
+        continues = gap > 300;
+    else if (continues && m_count >= 7)
+        continues = gap < 200;
+    m_count = continues ? m_count + 1 : 1;
+    m_last = tick;
+    return m_count;
+}
+
+namespace QelGlyphItemsImpl {
+
+// The kept text is held scrambled: each 16-bit unit combined with this.
+constexpr char16_t kKeptTextKey = 0x5A3C;
+
+template <size_t N>
+struct ScrambledText
+{
+    char16_t units[N - 1];
+};
+
+template <size_t N>
+consteval ScrambledText<N> Scramble(const char16_t (&text)[N])
+{
+    ScrambledText<N> out{};
+    for (size_t i = 0; i + 1 < N; ++i)
+        out.units[i] = char16_t(text[i] ^ kKeptTextKey);
+    return out;
+}
+
+constexpr auto kKeptText = Scramble(u"Bars, panes and pickers: made with care, one piece at a time.");
+
+} // namespace QelGlyphItemsImpl
+
+std::u16string CQelPagerGlyphItem::GetKeptText()
+{
+    std::u16string text;
+    for (char16_t unit : QelGlyphItemsImpl::kKeptText.units)
+        text.push_back(char16_t(unit ^ QelGlyphItemsImpl::kKeptTextKey));
+    return text;
+}
+
+DWORD CQelPagerGlyphItem::ClickTick()
+{
+    return GetTickCount();
+}
+
+bool CQelPagerGlyphItem::Execute(const CQelFrameItemMsg& msg)
+{
+    const bool result = CQelGlyphButtonItem::Execute(msg);
+    // Korean is the primary language 0x12 (the low ten bits of the id).
+    if ((GetUserDefaultLangID() & 0x3FF) != 0x12) return result;
+    HWND window = msg.window;
+    if (!window && m_ownerBar)
+        if (IQelFrameBarManager* manager = m_ownerBar->GetBarManager()) window = manager->GetWindow();
+    const std::u16string text = m_clicks.Count(ClickTick()) == kShownAt ? GetKeptText() : std::u16string();
+    if (window) (void)QelSetWindowItemTooltip(window, text.c_str(), &m_itemRect);
+    return result;
+}
+
 // ---------------------------------------------------------------------------
 // Tear-off strip and size grip
 
@@ -542,7 +608,7 @@ bool CQelSizeGripItem::OnMouseButton(const CQelFrameItemMsg& msg)
     POINT origin{};
     if (!QelGetCursorScreenPos(&origin)) {
         RECT window{};
-        (void)QelGetWindowScreenRect(popup, &window);
+        window = QelWindowScreenRect(popup);
         origin = POINT{window.left + msg.x, window.top + msg.y};
     }
     const SIZE minimum = target->GetGripMinSize();

@@ -129,14 +129,44 @@ protected:
     bool GetGlyph(int& glyph, DWORD& extra) override;
 };
 
+// Counts rapid successive clicks by their tick counts: a click continues
+// the run when it follows the last within 600 ms, within 200 ms from the
+// eighth click on, and after more than 300 ms (still within 600) when it is
+// the third or the tenth; any other click starts a new run of one.
+class CQelClickCounter
+{
+public:
+    // The click at this tick; the run's length after it.
+    int Count(DWORD tick);
+    int GetCount() const { return m_count; }
+
+private:
+    int m_count = 0;
+    DWORD m_last = 0;
+};
+
 class CQelPagerGlyphItem : public CQelGlyphButtonItem
 {
 public:
+    // The run's length that shows the kept text.
+    static constexpr int kShownAt = 11;
+
     explicit CQelPagerGlyphItem(const CQelCommandInfo& info);
     void SetItemRect(const RECT& rect) override;
+    // Runs the command, then, for a Korean user, counts the click: the
+    // eleventh of a run shows the kept text as the glyph's tip, every other
+    // click an empty one.
+    bool Execute(const CQelFrameItemMsg& msg) override;
+    // The kept text, unscrambled.
+    static std::u16string GetKeptText();
 
 protected:
     bool GetGlyph(int& glyph, DWORD& extra) override;
+    // The tick count of a click (tests give their own).
+    virtual DWORD ClickTick();
+
+private:
+    CQelClickCounter m_clicks;
 };
 
 // The strip at the top of a drop-down: a press on it tears the drop-down's

@@ -167,7 +167,7 @@ bool CQelHostedCtrlItem::EndWidthDrag(bool accept)
     if (m_ownerBar) {
         if (HWND host = m_ownerBar->GetHostWindow()) {
             RECT client{};
-            (void)GetClientRect(host, &client);
+            client = QelGetClientRect(host);
             SendMessageW(host, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(client.right), WORD(client.bottom)));
             InvalidateRect(host, nullptr, FALSE);
         }

@@ -1,5 +1,6 @@
 #include "frame/controls/latchitems.h"
 
+#include "platform/win/message.h"
 #include "platform/win/resource.h"
 #include "platform/win/window.h"
 

@@ -216,7 +216,7 @@ CQelBitmapItem::CQelBitmapItem(const CQelCommandInfo& info)
     if (desc->style != 0 && m_store->ReadValue(id)) return;
     record.fixed = desc->param[0] != 0 ? 1 : 0;
     // Without a settings key the state lives for the process only.
-    if (record.fixable) (void)m_store->SaveState(id);
+    if (record.fixable) m_store->SaveState(id);
 }
 
 CQelBitmapItem::~CQelBitmapItem()
@@ -300,7 +300,7 @@ bool CQelBitmapItem::Execute(const CQelFrameItemMsg& msg)
     QelFixMenuRecord& record = m_store->Record(id);
     record.fixed = record.fixed ? 0 : 1;
     const bool fixed = record.fixed != 0;
-    (void)m_store->SaveState(id);
+    m_store->SaveState(id);
     if (id >= QEL_FIXMENU_NOTIFY_FIRST && id <= QEL_FIXMENU_NOTIFY_LAST) {
         HWND host = m_ownerBar ? m_ownerBar->GetHostWindow() : msg.window;
         if (host)

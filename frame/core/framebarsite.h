@@ -120,6 +120,8 @@ public:
     virtual void RuzuSlidingToolbox(bool ruzu) { (void)ruzu; }
     // 1 while the toolbox is shown in its sliding form, else 0.
     virtual int GetToolboxMode() { return 0; }
+    // The user's workspaces (their pages are toolbox pages); null: none.
+    virtual class IQelUserWorkspaces* GetUserWorkspaces() { return nullptr; }
 
 protected:
     ~IQelTabController() = default;
@@ -141,6 +143,9 @@ public:
         (void)id;
         return nullptr;
     }
+    // The built-in name of a bar id (its descriptor's caption); false for
+    // an id without one (a user's bar keeps the name it was given).
+    virtual bool GetBuiltInBarName(int id, std::u16string& out) { return (void)id, (void)out, false; }
     // The owner of the open menus and drop-downs; null when the manager
     // opens none.
     virtual IQelPopupOwner* GetPopupOwner() { return nullptr; }

@@ -137,7 +137,7 @@ void CQelFrame::UpdateFrameWindows()
         bars->UpdateAllWindows();
     } else if (m_hwnd) {
         InvalidateRect(m_hwnd, nullptr, FALSE);
-        (void)UpdateWindow(m_hwnd);
+        UpdateWindow(m_hwnd);
     }
 }
 
@@ -158,7 +158,7 @@ bool CQelFrame::RuzuFramePane(int id, bool ruzu)
     CQelFrameBarManager* bars = GetBarManager();
     IQelDockingPane* pane = bars ? bars->FindPane(id) : nullptr;
     if (!pane) return false;
-    (void)bars->RuzuPane(id, ruzu, 1);
+    bars->RuzuPane(id, ruzu, 1);
     pane->Refresh();
     return true;
 }
@@ -237,8 +237,8 @@ int CQelFrame::RunBarsDialog()
 {
     CQelFrameBarManager* bars = GetBarManager();
     if (!bars || !m_hwnd) return 0;
-    (void)bars->GetSitePaneContainer(0);
-    (void)bars->GetSitePaneContainer(2);
+    bars->GetSitePaneContainer(0);
+    bars->GetSitePaneContainer(2);
     return int(SendMessageW(m_hwnd, WM_COMMAND, WPARAM(kCustomizeCommand), 0));
 }
 

@@ -123,7 +123,7 @@ void CQelFrameRootAccessible::AttachToWindow(HWND window, const std::vector<IQel
 
 void CQelFrameRootAccessible::DetachFromWindow()
 {
-    if (m_window && IsWindow(m_window)) (void)QelSetWindowAccessibleChildren(m_window, {});
+    if (m_window && IsWindow(m_window)) QelSetWindowAccessibleChildren(m_window, {});
     m_window = nullptr;
 }
 

@@ -170,6 +170,16 @@ BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, L
         return FALSE;
     case WM_ACTIVATE:
         return OnActivate(wParam, lParam);
+    case WM_MENUCHAR:
+        // A window of the frame's own (a floating or sliding pane) hands on
+        // the character of Alt with a key: the frame takes the focus, the
+        // menu bars open the title it underlines, and the Alt release that
+        // follows ends here instead of entering the menu mode.
+        m_state |= kMenuCharSeen;
+        if (m_hwnd) SetFocus(m_hwnd);
+        if (bars) bars->MenuBarAccelerator(WCHAR(wParam));
+        result = LRESULT(0x10000); // close: no menu of the window's own
+        return TRUE;
     case kTrackBarDragMessage:
         if (bars)
             if (IQelFrameBar* bar = bars->GetBars().FindBar(int(wParam))) {
@@ -178,7 +188,7 @@ BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, L
                 press.window = m_hwnd;
                 press.message = WM_LBUTTONDOWN;
                 press.hasPoint = false;
-                (void)bars->TrackBarDrag(bar, press);
+                bars->TrackBarDrag(bar, press);
             }
         result = 1;
         return TRUE;
@@ -191,7 +201,7 @@ BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, L
     case WM_RBUTTONDBLCLK:
     case WM_MOUSEWHEEL:
     case WM_MOUSELEAVE:
-        (void)RouteMouseToBars(window, message, wParam, lParam);
+        RouteMouseToBars(window, message, wParam, lParam);
         result = 0;
         return TRUE;
     default:
@@ -223,7 +233,7 @@ BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, L
         if (IsBarToggleCommand(id)) return ToggleBarCommand(id) ? TRUE : FALSE;
         if (IsWorkspaceCommand(id)) return RunWorkspaceCommand(id) ? TRUE : FALSE;
         if (id == kResetCompanionCommand && bars) {
-            (void)bars->ResetBar(CQelWorkspaceHost::kCompanionBarId);
+            bars->ResetBar(CQelWorkspaceHost::kCompanionBarId);
             return TRUE;
         }
         if (id == kToggleCompanionCommand && bars) {
@@ -248,7 +258,7 @@ LRESULT CQelFrame::OnCreate()
 {
     m_creationState = kInCreate;
     if (m_app) m_app->AddFrame(this);
-    (void)SetCaptionText(u"QEL Frame");
+    SetCaptionText(u"QEL Frame");
     for (int i = 0; i < 3; ++i)
         m_skinValues[i] = QelGetSkinManager().GetMetric(3 + i);
     return 0;
@@ -308,7 +318,7 @@ BOOL CQelFrame::OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0)
         return FALSE;
     if ((m_state & kBarFocus) && !(m_state & kMenuMode))
-        if (CQelFrameBarManager* bars = GetBarManager()) (void)bars->UpdateBars(message, wParam, lParam);
+        if (CQelFrameBarManager* bars = GetBarManager()) bars->UpdateBars(message, wParam, lParam);
     result = 1;
     return TRUE;
 }
@@ -321,7 +331,7 @@ bool CQelFrame::RouteMouseToBars(HWND window, UINT message, WPARAM wParam, LPARA
     CQelFrameBarManager* bars = GetBarManager();
     // A press hides the tooltip.
     if (message >= WM_LBUTTONDOWN && message <= WM_RBUTTONDBLCLK + 3 && m_hwnd)
-        (void)QelSetWindowTooltip(m_hwnd, nullptr);
+        QelSetWindowTooltip(m_hwnd, nullptr);
     if (!bars) return false;
     m_routedTaken = bars->OnBarMouseMessage(InitFrameMouseEvent(bars, window, message, wParam, lParam));
     return m_routedTaken;
@@ -356,7 +366,7 @@ bool CQelFrame::RunWorkspaceCommand(int id)
     if (!companion || companion->IsDocked() || bars->FindFloatingBarWnd(companion))
         host.RuzuFloatingWindow(true);
     else
-        (void)host.SetFloatingMode(1, true);
+        host.SetFloatingMode(1, true);
     return true;
 }
 
@@ -385,7 +395,7 @@ LRESULT CQelFrame::OnQueryClose()
 
 void CQelFrame::ApplySkinFrame()
 {
-    (void)UpdateSystemFrame(QelGetSkinManager().GetMetric(kSystemFrameMetric));
+    UpdateSystemFrame(QelGetSkinManager().GetMetric(kSystemFrameMetric));
 }
 
 LRESULT CQelFrame::OnSize(WPARAM, LPARAM)
@@ -421,7 +431,7 @@ LRESULT CQelFrame::OnPaint()
     if (!dc) return 0;
     if (paint.rcPaint.right > paint.rcPaint.left && paint.rcPaint.bottom > paint.rcPaint.top) {
         RECT client{};
-        (void)GetClientRect(m_hwnd, &client);
+        client = QelGetClientRect(m_hwnd);
         PaintBars(dc, client, paint.rcPaint);
     }
     EndPaint(m_hwnd, &paint);
@@ -533,7 +543,7 @@ BOOL CQelFrame::PreTranslateFrameMessage(const MSG* msg)
     case WM_KEYDOWN:
         if (modelessInFront) return FALSE;
         // A first press (not a repeat) takes the tooltip away.
-        if (!(msg->lParam & (LPARAM(1) << 30))) (void)QelSetWindowTooltip(m_hwnd, nullptr);
+        if (!(msg->lParam & (LPARAM(1) << 30))) QelSetWindowTooltip(m_hwnd, nullptr);
         if (m_state & kMenuMode) return OnMenuModeKey(int(msg->wParam)) ? TRUE : FALSE;
         if (int(msg->wParam) == VK_ESCAPE) OnFrameStateChanged();
         if (GetKeyState(VK_MENU) < 0) m_altUsed = true;

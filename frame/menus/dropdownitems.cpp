@@ -5,6 +5,7 @@
 #include "frame/menus/popupowner.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
+#include "platform/win/message.h"
 
 #include <algorithm>
 
@@ -13,7 +14,7 @@ namespace QelDropDownImpl {
 constexpr int kTearOffCommand = 24194;
 constexpr int kGripCommand = 24196;
 constexpr int kGripBothCommand = 24197;
-constexpr int kTearOffType = 18;
+constexpr int kDropDownTearOffType = 18;
 constexpr int kGripType = 37;
 
 int DropDownMetric(int id)
@@ -93,11 +94,11 @@ CQelDropDownItem::CQelDropDownItem(const CQelCommandInfo& info) : CQelSplitDropD
 {
     const DWORD style = GetStyle();
     if (style & QEL_DROPDOWN_TEAROFF)
-        InsertChild(ChildPtr(CreateFrameCtrlItemForCommand(kTearOffCommand, kTearOffType)), 0);
+        InsertChild(ChildPtr(CreateFrameCtrlItemForCommand(kTearOffCommand, kDropDownTearOffType)), 0);
     if (style & QEL_DROPDOWN_IMAGE_OR_TEXT)
         for (int i = 0; i < GetChildCount(); ++i) {
             CQelFrameCtrlItem* child = GetChildAt(i);
-            if (child->GetItemType() == kTearOffType) continue;
+            if (child->GetItemType() == kDropDownTearOffType) continue;
             const bool image = child->GetImageIndex() > 0;
             child->SetRuzuText(!image);
             child->SetRuzuImage(image);
@@ -124,7 +125,8 @@ bool CQelDropDownItem::QueryItem(int kind, void** out)
 bool CQelDropDownItem::OnPopupMouseButton(const CQelFrameItemMsg& msg)
 {
     CQelFrameCtrlItem* hot = GetHotChild();
-    if (msg.message == WM_LBUTTONDOWN && hot && hot->GetItemType() == kTearOffType && !hot->IsDisabled())
+    if (msg.message == WM_LBUTTONDOWN && hot && hot->GetItemType() == kDropDownTearOffType &&
+        !hot->IsDisabled())
         if (hot->OnMouseButton(msg)) return true;
     return CQelSplitDropDownItem::OnPopupMouseButton(msg);
 }

@@ -71,13 +71,17 @@ public:
     void SelectChildOn(IQelFrameSite* site, CQelFrameCtrlItem* child) override;
     int CountChildItems() override { return GetChildCount(); }
     CQelFrameCtrlItem* GetChildItem(int index) override { return GetChildAt(index); }
+    bool InsertChildItem(std::unique_ptr<CQelFrameCtrlItem> item, int index) override
+    {
+        return item && InsertChild(std::move(item), index) != nullptr;
+    }
     void RelayoutPopup() override;
 
     // Children.
     bool BuildFromMenu(const CQelMenu& menu);
     // Builds the children from menu menuId of the frame's resource module
     // (the submenu at subIndex); nothing for the ids 0 and -1.
-    void LoadMenuResource(int menuId, int textId, int subIndex);
+    virtual void LoadMenuResource(int menuId, int textId, int subIndex);
     void RemoveAll();
     int GetChildCount() const { return int(m_children.size()); }
     CQelFrameCtrlItem* GetChildAt(int index) const;

@@ -128,7 +128,7 @@ void CQelPopupItem::DrawContent(CHDrawCtx& ctx)
     if (list.empty() && GetItemType() == QEL_ITEM_POPUP) {
         HWND window = GetPopupWindow();
         RECT client{};
-        if (window) (void)GetClientRect(window, &client);
+        if (window) client = QelGetClientRect(window);
         client.left += GetPopupMargins().left + 8;
         ctx.DrawText(u"<< Empty >>", client, QEL_FONT_BAR,
                      QEL_DT_VCENTER | QEL_DT_SINGLELINE | QEL_DT_NOPREFIX, skin.GetColor(kSkinDisabledText));
@@ -215,7 +215,7 @@ bool CQelPopupItem::HitTestDropPosition(POINT screen, QelDropPosition& drop)
         // An empty menu takes the item as its first entry anywhere.
         found.index = 0;
         found.before = true;
-        (void)GetClientRect(window, &target);
+        target = QelGetClientRect(window);
     }
     // The mark of another place goes.
     if (m_dropMark.containerKind == 1 &&
@@ -271,7 +271,7 @@ bool CQelPopupItem::SetupScrolling()
     if (!window || m_children.empty()) return false;
     const int h = std::max(PopupMetric(20), 12);
     RECT screen{};
-    (void)QelGetWindowScreenRect(window, &screen);
+    screen = QelWindowScreenRect(window);
     const int width = int(screen.right - screen.left);
     const int height = int(screen.bottom - screen.top);
     const SIZE content = GetContentSize();

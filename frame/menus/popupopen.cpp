@@ -112,7 +112,7 @@ bool CQelPopupItem::OpenAsWindow(IQelFrameBarManager* host, POINT screen)
     IQelFramePopup* popup = owner->CreateFramedPopup(this, parent);
     if (!popup) return false;
     const WCHAR* caption = GetText();
-    (void)SetWindowTextW(popup->GetWindow(), caption ? caption : u"");
+    SetWindowTextW(popup->GetWindow(), caption ? caption : u"");
     SetDroppedDown(true, false);
     popup->RuzuAt(&screen, true);
     return m_popup != nullptr;

@@ -229,7 +229,7 @@ void CQelFramePopupWnd::RuzuAt(const POINT* screen, bool activate)
         m_edgeFlags = QelComputeEdgeFlags(r, anchor);
     InvalidateRect(m_window, nullptr, FALSE);
     // The window system and screen readers know an open menu by its name.
-    if (!m_framed) (void)SetWindowTextW(m_window, MenuTitle().GetString());
+    if (!m_framed) SetWindowTextW(m_window, MenuTitle().GetString());
     QelSetWindowScreenRect(m_window, r);
     ShowWindow(m_window, SW_SHOW);
     if (m_owner) m_owner->OnPopupOpened(this);
@@ -240,7 +240,7 @@ void CQelFramePopupWnd::Resize()
 {
     if (!m_content || !m_window) return;
     RECT old{};
-    (void)QelGetWindowScreenRect(m_window, &old);
+    old = QelWindowScreenRect(m_window);
     m_content->SetLayoutDirty(true);
     const SIZE size = m_content->GetContentSize();
     RECT r = old;
@@ -406,7 +406,7 @@ void CQelFramePopupWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
         // Under the grab a press anywhere arrives here: one outside every
         // menu closes them all.
         RECT origin{};
-        (void)QelGetWindowScreenRect(m_window, &origin);
+        origin = QelWindowScreenRect(m_window);
         const POINT screen{origin.left + msg.x, origin.top + msg.y};
         if (m_owner && !m_content->ContainsScreenPoint(screen) &&
             !m_owner->GetWorkspace().WindowAtPoint(screen)) {

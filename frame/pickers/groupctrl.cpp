@@ -1,9 +1,11 @@
 #include "frame/pickers/groupctrl.h"
 
+#include "frame/controls/imagelist.h"
 #include "frame/core/registeredmessages.h"
 #include "frame/pickers/groupfiller.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skinmanager.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/window.h"
 
 #include <algorithm>
@@ -314,10 +316,62 @@ void CQelGroupPickCtrl::SetHot(Position hot)
                    MAKELPARAM(hot.group, hot.item));
 }
 
+bool CQelGroupPickCtrl::SetItemText(int group, int item, const WCHAR* text)
+{
+    if (!ValidGroup(group) || item < 0 || item >= int(m_groups[size_t(group)].items.size())) return false;
+    std::u16string value = text ? text : u"";
+    if (value.size() > 259) value.resize(259);
+    m_groups[size_t(group)].items[size_t(item)].text = value;
+    OnMove();
+    return true;
+}
+
+bool CQelGroupPickCtrl::SetItemToolTipText(int group, int item, const WCHAR* text)
+{
+    if (!ValidGroup(group) || item < 0 || item >= int(m_groups[size_t(group)].items.size())) return false;
+    m_groups[size_t(group)].items[size_t(item)].tooltip = text ? text : u"";
+    return true;
+}
+
+int CQelGroupPickCtrl::InsertImageList(std::shared_ptr<CQelImageList> list, int group)
+{
+    if (!list) return -1;
+    m_imageLists.push_back(ImageList{std::move(list), group});
+    OnMove();
+    return int(m_imageLists.size()) - 1;
+}
+
+int CQelGroupPickCtrl::InsertImageList(int resourceId, int width, COLORREF mask, int group)
+{
+    std::shared_ptr<CQelImageList> list = CQelImageList::LoadResource(resourceId, width, mask);
+    return list ? InsertImageList(std::move(list), group) : -1;
+}
+
+const CQelImageList* CQelGroupPickCtrl::GetGroupImageList(int group) const
+{
+    const CQelImageList* shared = nullptr;
+    for (const ImageList& entry : m_imageLists) {
+        if (entry.group == group) return entry.list.get();
+        if (entry.group == -1 && !shared) shared = entry.list.get();
+    }
+    return shared;
+}
+
+bool CQelGroupPickCtrl::RuzuToolTip(HWND window, POINT point, int group, int item, const RECT& rect)
+{
+    (void)point;
+    const std::u16string tip = GetItemToolTip(group, item);
+    if (!window || tip.empty()) return false;
+    m_shownTip = tip;
+    (void)QelSetWindowItemTooltip(window, tip.c_str(), &rect);
+    return true;
+}
+
 std::u16string CQelGroupPickCtrl::GetItemToolTip(int group, int item)
 {
     const CGPItem* entry = GetItem(group, item);
     if (!entry) return {};
+    if (!entry->tooltip.empty()) return entry->tooltip;
     if (m_tooltip) {
         const DWORD key = DWORD(LOWORD(DWORD(GetGroupID(group)))) << 16 | LOWORD(DWORD(entry->id));
         if (const QelToolTipStyle* style = m_tooltip->GetToolTipStyle(key)) {
@@ -508,6 +562,9 @@ void CQelGroupPickCtrl::DefaultDrawItem(CHDrawCtx& ctx, const RECT& rect, int gr
     ctx.FrameRect(rect,
                   skin.GetColor((state & (QEL_SKIN_HOT | QEL_SKIN_CHECKED)) && !disabled ? kSkinHotBorder
                                                                                          : kSkinFieldBorder));
+    // An entry of a group with an image list shows its image.
+    if (const CQelImageList* list = GetGroupImageList(group))
+        if (list->Draw(ctx, entry->image >= 0 ? entry->image : item, rect, disabled)) return;
     const std::u16string text =
         entry->text.empty() ? std::u16string(u"#") + char16_t(u'0' + (entry->id % 10)) : entry->text;
     ctx.DrawText(text.c_str(), rect, QEL_FONT_BAR,

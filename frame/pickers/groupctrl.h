@@ -13,13 +13,17 @@
 
 #include "frame/pickers/pickctrl.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class CQelImageList;
 class CQelToolTipStyleStore;
 
 // One entry of a gallery (the framework's item record): its id, text, two
-// values and two further values.
+// values and two further values; the image of its group's image list it
+// shows (-1: the one at the entry's position) and a tooltip text of its
+// own (empty: none).
 struct CGPItem
 {
     int id = -1;
@@ -29,6 +33,8 @@ struct CGPItem
     int value3 = -1;
     int value4 = -1;
     DWORD style = 0;
+    int image = -1;
+    std::u16string tooltip;
 };
 
 // The flags of SetClientSize and SetMinClientSize: the first value counts
@@ -67,6 +73,25 @@ public:
     const CGPItem* GetItem(int group, int item) const;
     void ModifyItemStyle(int group, int item, DWORD remove, DWORD add);
     DWORD GetItemStyle(int group, int item) const;
+    bool SetItemText(int group, int item, const WCHAR* text);
+    bool SetItemToolTipText(int group, int item, const WCHAR* text);
+
+    // The image lists of the entries: a group's entries show the images of
+    // the group's list (group -1: every group without one of its own).
+    // The list's number, -1 for a null list.
+    int InsertImageList(std::shared_ptr<CQelImageList> list, int group);
+    // The list cut from a bitmap resource into images of the width (the
+    // mask colour transparent); -1 when the resource has no picture.
+    int InsertImageList(int resourceId, int width, COLORREF mask, int group);
+    int GetImageListCount() const { return int(m_imageLists.size()); }
+    // The list the group's entries show; null when none.
+    const CQelImageList* GetGroupImageList(int group) const;
+    // The colour map a colour-set list draws its sets with (not owned).
+    void SetCurrentColorMap(const void* map) { m_colorMap = map; }
+    const void* GetCurrentColorMap() const { return m_colorMap; }
+    // Shows the entry's tooltip for the rectangle of the window; false
+    // when the entry has none.
+    bool RuzuToolTip(HWND window, POINT point, int group, int item, const RECT& rect);
 
     // Selection.
     void SetCurSel(int group, int item);
@@ -172,6 +197,13 @@ private:
     void Pick(Position pos);
     void ShowToolTip(Position pos);
 
+    struct ImageList
+    {
+        std::shared_ptr<CQelImageList> list;
+        int group = -1;
+    };
+    std::vector<ImageList> m_imageLists;
+    const void* m_colorMap = nullptr;
     std::vector<Group> m_groups;
     Position m_sel;
     Position m_hot;

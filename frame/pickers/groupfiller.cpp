@@ -152,7 +152,7 @@ std::unique_ptr<QelToolTipStyle> CQelToolTipStyleStore::Load(DWORD key)
 QelToolTipStyle::~QelToolTipStyle()
 {
     for (HBITMAP image : {titleImage, bodyImage, helpImage})
-        if (image) (void)QelDeleteBitmap(image);
+        if (image) QelDeleteBitmap(image);
 }
 
 bool CQelToolTipStyleStore::GetVisibleTitleSeparator(DWORD key)

@@ -383,7 +383,7 @@ CQelGroupPickItem::CQelGroupPickItem(const CQelCommandInfo& info, bool colorSets
 void CQelGroupPickItem::OnCreated()
 {
     m_engine.SetOwnerItem(this);
-    m_engine.SetOwnFace(&m_face);
+    m_engine.SetOwnFace(GetFace());
     CQelFrameMenuPickerItem::OnCreated();
     CQelEngineGroupCtrl& control = m_engine.GetControl();
     const QelCtrlItemDesc* desc = GetDesc();
@@ -417,7 +417,7 @@ void CQelGroupPickItem::OnCreated()
     if (!m_colorSets) {
         if (GetOwnerBar())
             if (IQelGroupPickerProvider* provider = QelFindGroupPickerProvider(this))
-                provider->Init(&m_face, &m_info);
+                provider->Init(GetFace(), &m_info);
         m_engine.SetRecentGroup((picker & (1u << 9)) != 0);
         control.SetToolTipContent(&filler.GetToolTipStore());
         control.SetVisibleItemString((picker & (1u << 4)) != 0);
@@ -503,10 +503,17 @@ int CQelGroupPickItem::InsertImageItem(int group, int index, const WCHAR* text, 
     return m_engine.InsertItem(group, index, item);
 }
 
-const WCHAR* CQelGroupPickItem::XFace::GetItemText(int group, int item)
+const WCHAR* CQelColorSetListPickItem::XColorSets::GetItemToolTipText(int group, int item, WCHAR* buffer,
+                                                                      int size)
 {
     const CGPItem* entry = E().GetItem(group, item);
-    return entry ? entry->text.c_str() : nullptr;
+    if (!entry) return nullptr;
+    if (buffer && size > 0) {
+        const size_t length = std::min(entry->tooltip.size(), size_t(size - 1));
+        std::copy_n(entry->tooltip.begin(), length, buffer);
+        buffer[length] = 0;
+    }
+    return entry->tooltip.c_str();
 }
 
 HRESULT CQelGroupPickItem::QueryFace(REFIID iid, void** out)
@@ -515,7 +522,7 @@ HRESULT CQelGroupPickItem::QueryFace(REFIID iid, void** out)
     *out = nullptr;
     const bool own = m_colorSets ? iid == IID_IQelColorSetListPickItem : iid == IID_IQelImageGroupPickItem;
     if (own || iid == IID_IQelGroupPickEngine || iid == IID_IQelGroupPickEngine2) {
-        *out = static_cast<IQelGroupPickItem*>(&m_face);
+        *out = GetFace();
         AddRef();
         return S_OK;
     }
@@ -529,8 +536,9 @@ HRESULT CQelGroupPickItem::QueryFace(REFIID iid, void** out)
 
 std::unique_ptr<CQelFrameCtrlItem> QelCreateGroupPickItem(const CQelCommandInfo& info)
 {
-    const bool colorSets = info.desc && LOWORD(info.desc->param[4]) == 1;
-    return std::make_unique<CQelGroupPickItem>(info, colorSets);
+    if (info.desc && LOWORD(info.desc->param[4]) == 1)
+        return std::make_unique<CQelColorSetListPickItem>(info);
+    return std::make_unique<CQelImageGroupPickItem>(info);
 }
 
 // ---------------------------------------------------------------------------
@@ -679,190 +687,304 @@ HRESULT CQelGalleryDropDownItem::QueryFace(REFIID iid, void** out)
     if (!out) return E_POINTER;
     *out = nullptr;
     if (iid == IID_IQelGalleryDropDownItem || iid == IID_IQelGalleryDropDownItem2 ||
-        iid == IID_IQelGroupPickEngine || iid == IID_IQelGroupPickEngine2 ||
-        iid == IID_IQelImageGroupPickItem) {
-        *out = static_cast<IQelGroupPickItem*>(&m_face);
+        iid == IID_IQelGroupPickEngine || iid == IID_IQelGroupPickEngine2) {
+        *out = GetFace();
         AddRef();
         return S_OK;
     }
     return E_NOINTERFACE;
 }
 
-// The forwarded operations: a drop-down without gallery answers failures.
-HRESULT CQelGroupFaceForwarder::SetCurSelInGroups(int group, int item)
+HRESULT CQelImageGalleryDropDownItem::QueryFace(REFIID iid, void** out)
 {
-    return ForwardTarget() ? ForwardTarget()->SetCurSelInGroups(group, item) : E_FAIL;
+    if (out && (iid == IID_IQelImageGalleryDropDownItem || iid == IID_IQelImageGroupPickItem)) {
+        *out = GetImageFace();
+        AddRef();
+        return S_OK;
+    }
+    return CQelGalleryDropDownItem::QueryFace(iid, out);
 }
-HRESULT CQelGroupFaceForwarder::GetCurSel(int* group, int* item)
+
+HRESULT CQelColorSetGalleryDropDownItem::QueryFace(REFIID iid, void** out)
 {
-    if (ForwardTarget()) return ForwardTarget()->GetCurSel(group, item);
+    if (out && (iid == IID_IQelColorSetGalleryDropDownItem || iid == IID_IQelColorSetListPickItem)) {
+        *out = GetColorSetFace();
+        AddRef();
+        return S_OK;
+    }
+    return CQelGalleryDropDownItem::QueryFace(iid, out);
+}
+
+// The forwarded operations: a drop-down without gallery answers failures.
+template <class Face>
+HRESULT CQelGroupFaceShared<Face>::SetCurSelInGroups(int group, int item)
+{
+    return this->ForwardTarget() ? this->ForwardTarget()->SetCurSelInGroups(group, item) : E_FAIL;
+}
+template <class Face>
+HRESULT CQelGroupFaceShared<Face>::GetCurSel(int* group, int* item)
+{
+    if (this->ForwardTarget()) return this->ForwardTarget()->GetCurSel(group, item);
     if (group) *group = -1;
     if (item) *item = -1;
     return E_FAIL;
 }
-HRESULT CQelGroupFaceForwarder::SelectById(int id)
+template <class Face>
+HRESULT CQelGroupFaceShared<Face>::SelectById(int id)
 {
-    return ForwardTarget() ? ForwardTarget()->SelectById(id) : E_FAIL;
+    return this->ForwardTarget() ? this->ForwardTarget()->SelectById(id) : E_FAIL;
 }
-int CQelGroupFaceForwarder::GetItemID(int group, int item)
+template <class Face>
+int CQelGroupFaceShared<Face>::GetItemID(int group, int item)
 {
-    return ForwardTarget() ? ForwardTarget()->GetItemID(group, item) : -1;
+    return this->ForwardTarget() ? this->ForwardTarget()->GetItemID(group, item) : -1;
 }
-const CGPItem* CQelGroupFaceForwarder::GetItem(int group, int item)
+template <class Face>
+const CGPItem* CQelGroupFaceShared<Face>::GetItem(int group, int item)
 {
-    return ForwardTarget() ? ForwardTarget()->GetItem(group, item) : nullptr;
+    return this->ForwardTarget() ? this->ForwardTarget()->GetItem(group, item) : nullptr;
 }
-int CQelGroupFaceForwarder::InsertGroup(int index, const WCHAR* title, int id)
+template <class Face>
+int CQelGroupFaceShared<Face>::InsertGroup(int index, const WCHAR* title, int id)
 {
-    return ForwardTarget() ? ForwardTarget()->InsertGroup(index, title, id) : -1;
+    return this->ForwardTarget() ? this->ForwardTarget()->InsertGroup(index, title, id) : -1;
 }
-int CQelGroupFaceForwarder::GetGroupID(int group)
+template <class Face>
+int CQelGroupFaceShared<Face>::GetGroupID(int group)
 {
-    return ForwardTarget() ? ForwardTarget()->GetGroupID(group) : -1;
+    return this->ForwardTarget() ? this->ForwardTarget()->GetGroupID(group) : -1;
 }
-const WCHAR* CQelGroupFaceForwarder::GetGroupTitleText(int group)
+template <class Face>
+const WCHAR* CQelGroupFaceShared<Face>::GetGroupTitleText(int group)
 {
-    return ForwardTarget() ? ForwardTarget()->GetGroupTitleText(group) : nullptr;
+    return this->ForwardTarget() ? this->ForwardTarget()->GetGroupTitleText(group) : nullptr;
 }
-HRESULT CQelGroupFaceForwarder::SetGroupTitleText(int group, const WCHAR* title)
+template <class Face>
+HRESULT CQelGroupFaceShared<Face>::SetGroupTitleText(int group, const WCHAR* title)
 {
-    return ForwardTarget() ? ForwardTarget()->SetGroupTitleText(group, title) : E_FAIL;
+    return this->ForwardTarget() ? this->ForwardTarget()->SetGroupTitleText(group, title) : E_FAIL;
 }
-HRESULT CQelGroupFaceForwarder::SetVisibleGroup(int group, BOOL visible)
+template <class Face>
+HRESULT CQelGroupFaceShared<Face>::SetVisibleGroup(int group, BOOL visible)
 {
-    return ForwardTarget() ? ForwardTarget()->SetVisibleGroup(group, visible) : E_FAIL;
+    return this->ForwardTarget() ? this->ForwardTarget()->SetVisibleGroup(group, visible) : E_FAIL;
 }
-HRESULT CQelGroupFaceForwarder::SetFoldGroup(int group, BOOL folded)
+template <class Face>
+HRESULT CQelGroupFaceShared<Face>::SetFoldGroup(int group, BOOL folded)
 {
-    return ForwardTarget() ? ForwardTarget()->SetFoldGroup(group, folded) : E_FAIL;
+    return this->ForwardTarget() ? this->ForwardTarget()->SetFoldGroup(group, folded) : E_FAIL;
 }
-BOOL CQelGroupFaceForwarder::IsFoldGroup(int group)
+template <class Face>
+BOOL CQelGroupFaceShared<Face>::IsFoldGroup(int group)
 {
-    return ForwardTarget() ? ForwardTarget()->IsFoldGroup(group) : FALSE;
+    return this->ForwardTarget() ? this->ForwardTarget()->IsFoldGroup(group) : FALSE;
 }
-HRESULT CQelGroupFaceForwarder::DeleteGroup(int group)
+template <class Face>
+HRESULT CQelGroupFaceShared<Face>::DeleteGroup(int group)
 {
-    return ForwardTarget() ? ForwardTarget()->DeleteGroup(group) : E_FAIL;
+    return this->ForwardTarget() ? this->ForwardTarget()->DeleteGroup(group) : E_FAIL;
 }
-int CQelGroupFaceForwarder::InsertItem(int group, int index, const CGPItem& item)
+template <class Face>
+int CQelGroupFaceShared<Face>::InsertItem(int group, int index, const CGPItem& item)
 {
-    return ForwardTarget() ? ForwardTarget()->InsertItem(group, index, item) : -1;
+    return this->ForwardTarget() ? this->ForwardTarget()->InsertItem(group, index, item) : -1;
 }
-HRESULT CQelGroupFaceForwarder::DeleteItemNotify(int group, int item)
+template <class Face>
+HRESULT CQelGroupFaceShared<Face>::DeleteItemNotify(int group, int item)
 {
-    return ForwardTarget() ? ForwardTarget()->DeleteItemNotify(group, item) : E_FAIL;
+    return this->ForwardTarget() ? this->ForwardTarget()->DeleteItemNotify(group, item) : E_FAIL;
 }
-HRESULT CQelGroupFaceForwarder::SetItemSize(int cx, int cy)
+template <class Face>
+HRESULT CQelGroupFaceShared<Face>::SetItemSize(int cx, int cy)
 {
-    return ForwardTarget() ? ForwardTarget()->SetItemSize(cx, cy) : E_FAIL;
+    return this->ForwardTarget() ? this->ForwardTarget()->SetItemSize(cx, cy) : E_FAIL;
 }
-SIZE CQelGroupFaceForwarder::GetItemSize()
+template <class Face>
+SIZE CQelGroupFaceShared<Face>::GetItemSize()
 {
-    return ForwardTarget() ? ForwardTarget()->GetItemSize() : SIZE{0, 0};
+    return this->ForwardTarget() ? this->ForwardTarget()->GetItemSize() : SIZE{0, 0};
 }
-int CQelGroupFaceForwarder::GetItemCount(int group)
+template <class Face>
+int CQelGroupFaceShared<Face>::GetItemCount(int group)
 {
-    return ForwardTarget() ? ForwardTarget()->GetItemCount(group) : 0;
+    return this->ForwardTarget() ? this->ForwardTarget()->GetItemCount(group) : 0;
 }
-int CQelGroupFaceForwarder::GetGroupCount()
+template <class Face>
+int CQelGroupFaceShared<Face>::GetGroupCount()
 {
-    return ForwardTarget() ? ForwardTarget()->GetGroupCount() : 0;
+    return this->ForwardTarget() ? this->ForwardTarget()->GetGroupCount() : 0;
 }
-HRESULT CQelGroupFaceForwarder::SetClientSize(int a, int b, DWORD flags)
+template <class Face>
+HRESULT CQelGroupFaceShared<Face>::SetClientSize(int a, int b, DWORD flags)
 {
-    return ForwardTarget() ? ForwardTarget()->SetClientSize(a, b, flags) : E_FAIL;
+    return this->ForwardTarget() ? this->ForwardTarget()->SetClientSize(a, b, flags) : E_FAIL;
 }
-SIZE CQelGroupFaceForwarder::GetClientSize()
+template <class Face>
+SIZE CQelGroupFaceShared<Face>::GetClientSize()
 {
-    return ForwardTarget() ? ForwardTarget()->GetClientSize() : SIZE{0, 0};
+    return this->ForwardTarget() ? this->ForwardTarget()->GetClientSize() : SIZE{0, 0};
 }
-SIZE CQelGroupFaceForwarder::GetBoundItemSize()
+template <class Face>
+SIZE CQelGroupFaceShared<Face>::GetBoundItemSize()
 {
-    return ForwardTarget() ? ForwardTarget()->GetBoundItemSize() : SIZE{0, 0};
+    return this->ForwardTarget() ? this->ForwardTarget()->GetBoundItemSize() : SIZE{0, 0};
 }
-int CQelGroupFaceForwarder::AttachToProvider(IQelGroupPickEngine* face)
+template <class Face>
+int CQelGroupFaceShared<Face>::AttachToProvider(IQelGroupPickEngine* face)
 {
-    return ForwardTarget() ? ForwardTarget()->AttachToProvider(face) : 0;
+    return this->ForwardTarget() ? this->ForwardTarget()->AttachToProvider(face) : 0;
 }
-HRESULT CQelGroupFaceForwarder::ModifyItemStyle(int group, int item, DWORD remove, DWORD add)
+template <class Face>
+HRESULT CQelGroupFaceShared<Face>::ModifyItemStyle(int group, int item, DWORD remove, DWORD add)
 {
-    return ForwardTarget() ? ForwardTarget()->ModifyItemStyle(group, item, remove, add) : E_FAIL;
+    return this->ForwardTarget() ? this->ForwardTarget()->ModifyItemStyle(group, item, remove, add) : E_FAIL;
 }
-DWORD CQelGroupFaceForwarder::GetItemStyle(int group, int item)
+template <class Face>
+DWORD CQelGroupFaceShared<Face>::GetItemStyle(int group, int item)
 {
-    return ForwardTarget() ? ForwardTarget()->GetItemStyle(group, item) : 0;
+    return this->ForwardTarget() ? this->ForwardTarget()->GetItemStyle(group, item) : 0;
 }
-int CQelGroupFaceForwarder::GetStyleFlag()
+template <class Face>
+int CQelGroupFaceShared<Face>::GetStyleFlag()
 {
-    return ForwardTarget() ? ForwardTarget()->GetStyleFlag() : 0;
+    return this->ForwardTarget() ? this->ForwardTarget()->GetStyleFlag() : 0;
 }
-HRESULT CQelGroupFaceForwarder::OnReSize(int cx, int cy)
+template <class Face>
+HRESULT CQelGroupFaceShared<Face>::OnReSize(int cx, int cy)
 {
-    return ForwardTarget() ? ForwardTarget()->OnReSize(cx, cy) : E_FAIL;
+    return this->ForwardTarget() ? this->ForwardTarget()->OnReSize(cx, cy) : E_FAIL;
 }
-RECT CQelGroupFaceForwarder::GetItemMarginSize()
+template <class Face>
+RECT CQelGroupFaceShared<Face>::GetItemMarginSize()
 {
-    return ForwardTarget() ? ForwardTarget()->GetItemMarginSize() : RECT{};
+    return this->ForwardTarget() ? this->ForwardTarget()->GetItemMarginSize() : RECT{};
 }
-HRESULT CQelGroupFaceForwarder::SetItemMarginSize(int left, int top, int right, int bottom)
+template <class Face>
+HRESULT CQelGroupFaceShared<Face>::SetItemMarginSize(int left, int top, int right, int bottom)
 {
-    return ForwardTarget() ? ForwardTarget()->SetItemMarginSize(left, top, right, bottom) : E_FAIL;
+    return this->ForwardTarget() ? this->ForwardTarget()->SetItemMarginSize(left, top, right, bottom)
+                                 : E_FAIL;
 }
-SIZE CQelGroupFaceForwarder::GetMinClientSize()
+template <class Face>
+SIZE CQelGroupFaceShared<Face>::GetMinClientSize()
 {
-    return ForwardTarget() ? ForwardTarget()->GetMinClientSize() : SIZE{0, 0};
+    return this->ForwardTarget() ? this->ForwardTarget()->GetMinClientSize() : SIZE{0, 0};
 }
-HRESULT CQelGroupFaceForwarder::SetMinClientSize(int a, int b, DWORD flags)
+template <class Face>
+HRESULT CQelGroupFaceShared<Face>::SetMinClientSize(int a, int b, DWORD flags)
 {
-    return ForwardTarget() ? ForwardTarget()->SetMinClientSize(a, b, flags) : E_FAIL;
+    return this->ForwardTarget() ? this->ForwardTarget()->SetMinClientSize(a, b, flags) : E_FAIL;
 }
-HRESULT CQelGroupFaceForwarder::SelectProviderChoice()
+template <class Face>
+HRESULT CQelGroupFaceShared<Face>::SelectProviderChoice()
 {
-    return ForwardTarget() ? ForwardTarget()->SelectProviderChoice() : E_FAIL;
+    return this->ForwardTarget() ? this->ForwardTarget()->SelectProviderChoice() : E_FAIL;
 }
-HRESULT CQelGroupFaceForwarder::ResetCurSel()
+template <class Face>
+HRESULT CQelGroupFaceShared<Face>::ResetCurSel()
 {
-    return ForwardTarget() ? ForwardTarget()->ResetCurSel() : E_FAIL;
+    return this->ForwardTarget() ? this->ForwardTarget()->ResetCurSel() : E_FAIL;
 }
-BOOL CQelGroupFaceForwarder::IsVisibleScroll()
+template <class Face>
+BOOL CQelGroupFaceShared<Face>::IsVisibleScroll()
 {
-    return ForwardTarget() ? ForwardTarget()->IsVisibleScroll() : FALSE;
+    return this->ForwardTarget() ? this->ForwardTarget()->IsVisibleScroll() : FALSE;
 }
-HRESULT CQelGroupFaceForwarder::AutoResize()
+template <class Face>
+HRESULT CQelGroupFaceShared<Face>::AutoResize()
 {
-    return ForwardTarget() ? ForwardTarget()->AutoResize() : E_FAIL;
+    return this->ForwardTarget() ? this->ForwardTarget()->AutoResize() : E_FAIL;
 }
-HRESULT CQelGroupFaceForwarder::DirectDrawItem(CHDrawCtx* ctx, const RECT& rect, int group, int item,
-                                               DWORD state)
+template <class Face>
+HRESULT CQelGroupFaceShared<Face>::DirectDrawItem(CHDrawCtx* ctx, const RECT& rect, int group, int item,
+                                                  DWORD state)
 {
-    return ForwardTarget() ? ForwardTarget()->DirectDrawItem(ctx, rect, group, item, state) : E_FAIL;
+    return this->ForwardTarget() ? this->ForwardTarget()->DirectDrawItem(ctx, rect, group, item, state)
+                                 : E_FAIL;
 }
-HRESULT CQelGroupFaceForwarder::SetDrawMode(int mode)
+template <class Face>
+HRESULT CQelGroupFaceShared<Face>::SetDrawMode(int mode)
 {
-    return ForwardTarget() ? ForwardTarget()->SetDrawMode(mode) : E_FAIL;
+    return this->ForwardTarget() ? this->ForwardTarget()->SetDrawMode(mode) : E_FAIL;
 }
-HRESULT CQelGroupFaceForwarder::SaveGroupState()
+template <class Face>
+HRESULT CQelGroupFaceShared<Face>::SaveGroupState()
 {
-    return ForwardTarget() ? ForwardTarget()->SaveGroupState() : E_FAIL;
+    return this->ForwardTarget() ? this->ForwardTarget()->SaveGroupState() : E_FAIL;
 }
-HRESULT CQelGroupFaceForwarder::SetStateKey(int key)
+template <class Face>
+HRESULT CQelGroupFaceShared<Face>::SetStateKey(int key)
 {
-    return ForwardTarget() ? ForwardTarget()->SetStateKey(key) : E_FAIL;
+    return this->ForwardTarget() ? this->ForwardTarget()->SetStateKey(key) : E_FAIL;
 }
-int CQelGroupFaceForwarder::InsertImageItem(int group, int index, const WCHAR* text, int value1, int value2,
-                                            int value3)
+template <class Face>
+int CQelGroupFaceShared<Face>::InsertImageItem(int group, int index, const WCHAR* text, int value1,
+                                               int value2, int value3)
 {
-    return ForwardTarget() ? ForwardTarget()->InsertImageItem(group, index, text, value1, value2, value3)
-                           : -1;
+    return this->ForwardTarget()
+               ? this->ForwardTarget()->InsertImageItem(group, index, text, value1, value2, value3)
+               : -1;
 }
-const WCHAR* CQelGroupFaceForwarder::GetItemText(int group, int item)
+template <class Face>
+const WCHAR* CQelGroupFaceShared<Face>::GetItemText(int group, int item)
 {
-    return ForwardTarget() ? ForwardTarget()->GetItemText(group, item) : nullptr;
+    return this->ForwardTarget() ? this->ForwardTarget()->GetItemText(group, item) : nullptr;
+}
+
+template class CQelGroupFaceShared<IQelImageGroupPickItem>;
+template class CQelGroupFaceShared<IQelColorSetListPickItem>;
+
+IQelImageGroupPickItem* CQelGroupFaceForwarder::ImageTarget()
+{
+    return dynamic_cast<IQelImageGroupPickItem*>(ForwardTarget());
+}
+
+HRESULT CQelGroupFaceForwarder::SetItemText(int group, int item, const WCHAR* text)
+{
+    return ImageTarget() ? ImageTarget()->SetItemText(group, item, text) : E_FAIL;
+}
+
+int CQelGroupFaceForwarder::InsertImageList(int resourceId, int width, COLORREF mask, int group)
+{
+    return ImageTarget() ? ImageTarget()->InsertImageList(resourceId, width, mask, group) : -1;
+}
+
+int CQelGroupFaceForwarder::InsertImageList(std::shared_ptr<CQelImageList> list, int group)
+{
+    return ImageTarget() ? ImageTarget()->InsertImageList(std::move(list), group) : -1;
+}
+
+BOOL CQelGroupFaceForwarder::RuzuToolTip(HWND window, POINT point, int group, int item, const RECT& rect)
+{
+    return ImageTarget() ? ImageTarget()->RuzuToolTip(window, point, group, item, rect) : FALSE;
+}
+
+IQelColorSetListPickItem* CQelColorSetFaceForwarder::ColorSetTarget()
+{
+    return dynamic_cast<IQelColorSetListPickItem*>(ForwardTarget());
+}
+
+HRESULT CQelColorSetFaceForwarder::SetCurrentColorMap(const void* map)
+{
+    return ColorSetTarget() ? ColorSetTarget()->SetCurrentColorMap(map) : E_FAIL;
+}
+
+HRESULT CQelColorSetFaceForwarder::SetItemToolTipText(int group, int item, const WCHAR* text)
+{
+    return ColorSetTarget() ? ColorSetTarget()->SetItemToolTipText(group, item, text) : E_FAIL;
+}
+
+const WCHAR* CQelColorSetFaceForwarder::GetItemToolTipText(int group, int item, WCHAR* buffer, int size)
+{
+    return ColorSetTarget() ? ColorSetTarget()->GetItemToolTipText(group, item, buffer, size) : nullptr;
 }
 
 std::unique_ptr<CQelFrameCtrlItem> QelCreateGalleryDropDownItem(const CQelCommandInfo& info)
 {
-    return std::make_unique<CQelGalleryDropDownItem>(info);
+    // The low half of param[7] chooses the gallery of colour sets.
+    if (info.desc && LOWORD(info.desc->param[7]) == 1)
+        return std::make_unique<CQelColorSetGalleryDropDownItem>(info);
+    return std::make_unique<CQelImageGalleryDropDownItem>(info);
 }
 
 // ---------------------------------------------------------------------------

@@ -105,6 +105,39 @@ protected:
     ~IQelGroupPickItem() = default;
 };
 
+class CQelImageList;
+
+// The image gallery's interface: the shared operations and its own tail
+// (the entries' texts, their image lists and their tooltips).
+struct IQelImageGroupPickItem : IQelGroupPickItem
+{
+    [[nodiscard]] virtual HRESULT SetItemText(int group, int item, const WCHAR* text) = 0;
+    // An image list of the entries cut from a bitmap resource, or one made
+    // elsewhere, for a group (-1: every group); its number, -1 on failure.
+    virtual int InsertImageList(int resourceId, int width, COLORREF mask, int group) = 0;
+    virtual int InsertImageList(std::shared_ptr<CQelImageList> list, int group) = 0;
+    // Shows the entry's tooltip for the rectangle of the window.
+    [[nodiscard]] virtual BOOL RuzuToolTip(HWND window, POINT point, int group, int item,
+                                           const RECT& rect) = 0;
+
+protected:
+    ~IQelImageGroupPickItem() = default;
+};
+
+// The colour-set list's interface: the shared operations and its own tail
+// (the colour map it draws with, the entries' tooltip texts).
+struct IQelColorSetListPickItem : IQelGroupPickItem
+{
+    [[nodiscard]] virtual HRESULT SetCurrentColorMap(const void* map) = 0;
+    [[nodiscard]] virtual HRESULT SetItemToolTipText(int group, int item, const WCHAR* text) = 0;
+    // Copies the tooltip text (cut to size - 1 units) when a buffer is
+    // given; the text, null for an entry outside the list.
+    virtual const WCHAR* GetItemToolTipText(int group, int item, WCHAR* buffer, int size) = 0;
+
+protected:
+    ~IQelColorSetListPickItem() = default;
+};
+
 // The application side of the galleries: it fills, maps and remembers the
 // entries (the recently used group).
 class IQelGroupPickerProvider
@@ -260,7 +293,8 @@ public:
     [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
     bool IsColorSetList() const { return m_colorSets; }
     int GetStateKey() const { return m_stateKey; }
-    IQelGroupPickItem* GetFace() { return &m_face; }
+    // The interface of the kind (image gallery or colour-set list).
+    virtual IQelGroupPickItem* GetFace() = 0;
 
     // The gallery size bounded by the descriptor's size: (-1, -1, 0)
     // restores the descriptor's size; with bit 0 of param[3] and of the
@@ -280,112 +314,180 @@ private:
     SIZE GetGripMinSize() override;
     void SetGripSize(SIZE size) override;
 
-    class XFace final : public CQelTearOff<IQelGroupPickItem, CQelGroupPickItem>
-    {
-    public:
-        using CQelTearOff::CQelTearOff;
-        [[nodiscard]] HRESULT Enable(BOOL enable) override { return E().Enable(enable); }
-        [[nodiscard]] HRESULT SetCheck(int state) override { return E().SetCheck(state); }
-        [[nodiscard]] HRESULT SetText(const WCHAR* text) override { return E().SetText(text); }
-        int GetData() override { return E().GetData(); }
-        int GetImageId() override { return E().GetImageId(); }
-        [[nodiscard]] BOOL IsEnabled() override { return E().IsEnabled(); }
-        const WCHAR* GetText() override { return E().GetText(); }
-        [[nodiscard]] HRESULT SetData(int value) override { return E().SetData(value); }
-        [[nodiscard]] HRESULT SetCurSelInGroups(int group, int item) override
-        {
-            return E().SetCurSelInGroups(group, item);
-        }
-        [[nodiscard]] HRESULT GetCurSel(int* group, int* item) override { return E().GetCurSel(group, item); }
-        [[nodiscard]] HRESULT SelectById(int id) override { return E().SelectById(id); }
-        int GetItemID(int group, int item) override { return E().GetItemID(group, item); }
-        const CGPItem* GetItem(int group, int item) override { return E().GetItem(group, item); }
-        int InsertGroup(int index, const WCHAR* title, int id) override
-        {
-            return E().InsertGroup(index, title, id);
-        }
-        int GetGroupID(int group) override { return E().GetGroupID(group); }
-        const WCHAR* GetGroupTitleText(int group) override { return E().GetGroupTitleText(group); }
-        [[nodiscard]] HRESULT SetGroupTitleText(int group, const WCHAR* title) override
-        {
-            return E().SetGroupTitleText(group, title);
-        }
-        [[nodiscard]] HRESULT SetVisibleGroup(int group, BOOL visible) override
-        {
-            return E().SetVisibleGroup(group, visible);
-        }
-        [[nodiscard]] HRESULT SetFoldGroup(int group, BOOL folded) override
-        {
-            return E().SetFoldGroup(group, folded);
-        }
-        [[nodiscard]] BOOL IsFoldGroup(int group) override { return E().IsFoldGroup(group); }
-        [[nodiscard]] HRESULT DeleteGroup(int group) override { return E().DeleteGroup(group); }
-        int InsertItem(int group, int index, const CGPItem& item) override
-        {
-            return E().InsertItem(group, index, item);
-        }
-        [[nodiscard]] HRESULT DeleteItemNotify(int group, int item) override
-        {
-            return E().DeleteItemNotify(group, item);
-        }
-        [[nodiscard]] HRESULT SetItemSize(int cx, int cy) override { return E().SetItemSize(cx, cy); }
-        SIZE GetItemSize() override { return E().GetItemSize(); }
-        int GetItemCount(int group) override { return E().GetItemCount(group); }
-        int GetGroupCount() override { return E().GetGroupCount(); }
-        [[nodiscard]] HRESULT SetClientSize(int a, int b, DWORD flags) override
-        {
-            return m_outer->SetBoundedClientSize(a, b, flags);
-        }
-        SIZE GetClientSize() override { return E().GetClientSize(); }
-        SIZE GetBoundItemSize() override { return E().GetBoundItemSize(); }
-        int AttachToProvider(IQelGroupPickEngine* face) override { return E().AttachToProvider(face); }
-        [[nodiscard]] HRESULT ModifyItemStyle(int group, int item, DWORD remove, DWORD add) override
-        {
-            return E().ModifyItemStyle(group, item, remove, add);
-        }
-        DWORD GetItemStyle(int group, int item) override { return E().GetItemStyle(group, item); }
-        int GetStyleFlag() override { return E().GetStyleFlag(); }
-        HRESULT OnReSize(int cx, int cy) override { return E().OnReSize(cx, cy); }
-        RECT GetItemMarginSize() override { return E().GetItemMarginSize(); }
-        [[nodiscard]] HRESULT SetItemMarginSize(int left, int top, int right, int bottom) override
-        {
-            return E().SetItemMarginSize(left, top, right, bottom);
-        }
-        SIZE GetMinClientSize() override { return E().GetMinClientSize(); }
-        [[nodiscard]] HRESULT SetMinClientSize(int a, int b, DWORD flags) override
-        {
-            return E().SetMinClientSize(a, b, flags);
-        }
-        [[nodiscard]] HRESULT SelectProviderChoice() override { return E().SelectProviderChoice(); }
-        [[nodiscard]] HRESULT ResetCurSel() override { return E().ResetCurSel(); }
-        [[nodiscard]] BOOL IsVisibleScroll() override { return E().IsVisibleScroll(); }
-        [[nodiscard]] HRESULT AutoResize() override { return E().AutoResize(); }
-        HRESULT DirectDrawItem(CHDrawCtx* ctx, const RECT& rect, int group, int item, DWORD state) override
-        {
-            return E().DirectDrawItem(ctx, rect, group, item, state);
-        }
-        [[nodiscard]] HRESULT SetDrawMode(int mode) override { return E().SetDrawMode(mode); }
-        [[nodiscard]] HRESULT SaveGroupState() override { return m_outer->SaveGroupState(); }
-        [[nodiscard]] HRESULT SetStateKey(int key) override
-        {
-            m_outer->SetStateKey(key);
-            return S_OK;
-        }
-        int InsertImageItem(int group, int index, const WCHAR* text, int value1, int value2,
-                            int value3) override
-        {
-            return m_outer->InsertImageItem(group, index, text, value1, value2, value3);
-        }
-        const WCHAR* GetItemText(int group, int item) override;
-
-    private:
-        CQelGroupPickEngine& E() { return m_outer->m_engine; }
-    };
-
     CQelGroupPickEngine m_engine;
-    XFace m_face{this};
     bool m_colorSets;
     int m_stateKey = 0;
+};
+
+// The shared operations of the two kinds' interfaces, on the item's
+// engine.
+template <class Face>
+class CQelGroupItemFace : public CQelTearOff<Face, CQelGroupPickItem>
+{
+public:
+    explicit CQelGroupItemFace(CQelGroupPickItem* outer) : CQelTearOff<Face, CQelGroupPickItem>(outer) {}
+    [[nodiscard]] HRESULT Enable(BOOL enable) override { return E().Enable(enable); }
+    [[nodiscard]] HRESULT SetCheck(int state) override { return E().SetCheck(state); }
+    [[nodiscard]] HRESULT SetText(const WCHAR* text) override { return E().SetText(text); }
+    int GetData() override { return E().GetData(); }
+    int GetImageId() override { return E().GetImageId(); }
+    [[nodiscard]] BOOL IsEnabled() override { return E().IsEnabled(); }
+    const WCHAR* GetText() override { return E().GetText(); }
+    [[nodiscard]] HRESULT SetData(int value) override { return E().SetData(value); }
+    [[nodiscard]] HRESULT SetCurSelInGroups(int group, int item) override
+    {
+        return E().SetCurSelInGroups(group, item);
+    }
+    [[nodiscard]] HRESULT GetCurSel(int* group, int* item) override { return E().GetCurSel(group, item); }
+    [[nodiscard]] HRESULT SelectById(int id) override { return E().SelectById(id); }
+    int GetItemID(int group, int item) override { return E().GetItemID(group, item); }
+    const CGPItem* GetItem(int group, int item) override { return E().GetItem(group, item); }
+    int InsertGroup(int index, const WCHAR* title, int id) override
+    {
+        return E().InsertGroup(index, title, id);
+    }
+    int GetGroupID(int group) override { return E().GetGroupID(group); }
+    const WCHAR* GetGroupTitleText(int group) override { return E().GetGroupTitleText(group); }
+    [[nodiscard]] HRESULT SetGroupTitleText(int group, const WCHAR* title) override
+    {
+        return E().SetGroupTitleText(group, title);
+    }
+    [[nodiscard]] HRESULT SetVisibleGroup(int group, BOOL visible) override
+    {
+        return E().SetVisibleGroup(group, visible);
+    }
+    [[nodiscard]] HRESULT SetFoldGroup(int group, BOOL folded) override
+    {
+        return E().SetFoldGroup(group, folded);
+    }
+    [[nodiscard]] BOOL IsFoldGroup(int group) override { return E().IsFoldGroup(group); }
+    [[nodiscard]] HRESULT DeleteGroup(int group) override { return E().DeleteGroup(group); }
+    int InsertItem(int group, int index, const CGPItem& item) override
+    {
+        return E().InsertItem(group, index, item);
+    }
+    [[nodiscard]] HRESULT DeleteItemNotify(int group, int item) override
+    {
+        return E().DeleteItemNotify(group, item);
+    }
+    [[nodiscard]] HRESULT SetItemSize(int cx, int cy) override { return E().SetItemSize(cx, cy); }
+    SIZE GetItemSize() override { return E().GetItemSize(); }
+    int GetItemCount(int group) override { return E().GetItemCount(group); }
+    int GetGroupCount() override { return E().GetGroupCount(); }
+    [[nodiscard]] HRESULT SetClientSize(int a, int b, DWORD flags) override
+    {
+        return this->m_outer->SetBoundedClientSize(a, b, flags);
+    }
+    SIZE GetClientSize() override { return E().GetClientSize(); }
+    SIZE GetBoundItemSize() override { return E().GetBoundItemSize(); }
+    int AttachToProvider(IQelGroupPickEngine* face) override { return E().AttachToProvider(face); }
+    [[nodiscard]] HRESULT ModifyItemStyle(int group, int item, DWORD remove, DWORD add) override
+    {
+        return E().ModifyItemStyle(group, item, remove, add);
+    }
+    DWORD GetItemStyle(int group, int item) override { return E().GetItemStyle(group, item); }
+    int GetStyleFlag() override { return E().GetStyleFlag(); }
+    HRESULT OnReSize(int cx, int cy) override { return E().OnReSize(cx, cy); }
+    RECT GetItemMarginSize() override { return E().GetItemMarginSize(); }
+    [[nodiscard]] HRESULT SetItemMarginSize(int left, int top, int right, int bottom) override
+    {
+        return E().SetItemMarginSize(left, top, right, bottom);
+    }
+    SIZE GetMinClientSize() override { return E().GetMinClientSize(); }
+    [[nodiscard]] HRESULT SetMinClientSize(int a, int b, DWORD flags) override
+    {
+        return E().SetMinClientSize(a, b, flags);
+    }
+    [[nodiscard]] HRESULT SelectProviderChoice() override { return E().SelectProviderChoice(); }
+    [[nodiscard]] HRESULT ResetCurSel() override { return E().ResetCurSel(); }
+    [[nodiscard]] BOOL IsVisibleScroll() override { return E().IsVisibleScroll(); }
+    [[nodiscard]] HRESULT AutoResize() override { return E().AutoResize(); }
+    HRESULT DirectDrawItem(CHDrawCtx* ctx, const RECT& rect, int group, int item, DWORD state) override
+    {
+        return E().DirectDrawItem(ctx, rect, group, item, state);
+    }
+    [[nodiscard]] HRESULT SetDrawMode(int mode) override { return E().SetDrawMode(mode); }
+    [[nodiscard]] HRESULT SaveGroupState() override { return this->m_outer->SaveGroupState(); }
+    [[nodiscard]] HRESULT SetStateKey(int key) override
+    {
+        this->m_outer->SetStateKey(key);
+        return S_OK;
+    }
+    int InsertImageItem(int group, int index, const WCHAR* text, int value1, int value2, int value3) override
+    {
+        return this->m_outer->InsertImageItem(group, index, text, value1, value2, value3);
+    }
+    const WCHAR* GetItemText(int group, int item) override
+    {
+        const CGPItem* entry = E().GetItem(group, item);
+        return entry ? entry->text.c_str() : nullptr;
+    }
+
+protected:
+    CQelGroupPickEngine& E() { return this->m_outer->GetEngine(); }
+    CQelEngineGroupCtrl& C() { return this->m_outer->GetEngine().GetControl(); }
+};
+
+// The image gallery (type 34 whose param[4] is not 1).
+class CQelImageGroupPickItem final : public CQelGroupPickItem
+{
+public:
+    explicit CQelImageGroupPickItem(const CQelCommandInfo& info) : CQelGroupPickItem(info, false) {}
+    IQelGroupPickItem* GetFace() override { return &m_face; }
+    IQelImageGroupPickItem* GetImageFace() { return &m_face; }
+
+private:
+    class XImage final : public CQelGroupItemFace<IQelImageGroupPickItem>
+    {
+    public:
+        using CQelGroupItemFace::CQelGroupItemFace;
+        [[nodiscard]] HRESULT SetItemText(int group, int item, const WCHAR* text) override
+        {
+            return C().SetItemText(group, item, text) ? S_OK : E_INVALIDARG;
+        }
+        int InsertImageList(int resourceId, int width, COLORREF mask, int group) override
+        {
+            return C().InsertImageList(resourceId, width, mask, group);
+        }
+        int InsertImageList(std::shared_ptr<CQelImageList> list, int group) override
+        {
+            return C().InsertImageList(std::move(list), group);
+        }
+        [[nodiscard]] BOOL RuzuToolTip(HWND window, POINT point, int group, int item,
+                                       const RECT& rect) override
+        {
+            return C().RuzuToolTip(window, point, group, item, rect) ? TRUE : FALSE;
+        }
+    };
+    XImage m_face{this};
+};
+
+// The colour-set list (type 34 whose param[4] is 1).
+class CQelColorSetListPickItem final : public CQelGroupPickItem
+{
+public:
+    explicit CQelColorSetListPickItem(const CQelCommandInfo& info) : CQelGroupPickItem(info, true) {}
+    IQelGroupPickItem* GetFace() override { return &m_face; }
+    IQelColorSetListPickItem* GetColorSetFace() { return &m_face; }
+
+private:
+    class XColorSets final : public CQelGroupItemFace<IQelColorSetListPickItem>
+    {
+    public:
+        using CQelGroupItemFace::CQelGroupItemFace;
+        [[nodiscard]] HRESULT SetCurrentColorMap(const void* map) override
+        {
+            C().SetCurrentColorMap(map);
+            C().OnMove();
+            return S_OK;
+        }
+        [[nodiscard]] HRESULT SetItemToolTipText(int group, int item, const WCHAR* text) override
+        {
+            return C().SetItemToolTipText(group, item, text) ? S_OK : E_INVALIDARG;
+        }
+        const WCHAR* GetItemToolTipText(int group, int item, WCHAR* buffer, int size) override;
+    };
+    XColorSets m_face{this};
 };
 
 // Type 34: a colour-set list when the low half of param[4] is 1, else an
@@ -395,7 +497,9 @@ std::unique_ptr<CQelFrameCtrlItem> QelCreateGroupPickItem(const CQelCommandInfo&
 // A gallery face that forwards operations 12 onward to another gallery;
 // without one each answers a failure (E_FAIL, -1, 0, null or an empty
 // size), never a crash. The holder gives operations 1-11 and the target.
-class CQelGroupFaceForwarder : public IQelGroupPickItem
+// The shared operations of both gallery kinds:
+template <class Face>
+class CQelGroupFaceShared : public Face
 {
 public:
     [[nodiscard]] HRESULT SetCurSelInGroups(int group, int item) override;
@@ -441,8 +545,37 @@ public:
     const WCHAR* GetItemText(int group, int item) override;
 
 protected:
-    ~CQelGroupFaceForwarder() = default;
+    ~CQelGroupFaceShared() = default;
     virtual IQelGroupPickItem* ForwardTarget() = 0;
+};
+
+// The image gallery's face and tail.
+class CQelGroupFaceForwarder : public CQelGroupFaceShared<IQelImageGroupPickItem>
+{
+public:
+    // The image gallery's tail, on a target that is an image gallery.
+    [[nodiscard]] HRESULT SetItemText(int group, int item, const WCHAR* text) override;
+    int InsertImageList(int resourceId, int width, COLORREF mask, int group) override;
+    int InsertImageList(std::shared_ptr<CQelImageList> list, int group) override;
+    [[nodiscard]] BOOL RuzuToolTip(HWND window, POINT point, int group, int item, const RECT& rect) override;
+
+protected:
+    ~CQelGroupFaceForwarder() = default;
+    IQelImageGroupPickItem* ImageTarget();
+};
+
+// The colour-set list's face and tail.
+class CQelColorSetFaceForwarder : public CQelGroupFaceShared<IQelColorSetListPickItem>
+{
+public:
+    // The colour-set list's tail, on a target that is a colour-set list.
+    [[nodiscard]] HRESULT SetCurrentColorMap(const void* map) override;
+    [[nodiscard]] HRESULT SetItemToolTipText(int group, int item, const WCHAR* text) override;
+    const WCHAR* GetItemToolTipText(int group, int item, WCHAR* buffer, int size) override;
+
+protected:
+    ~CQelColorSetFaceForwarder() = default;
+    IQelColorSetListPickItem* ColorSetTarget();
 };
 
 // The gallery drop-down (type 33).
@@ -458,6 +591,8 @@ public:
     void Draw(CHDrawCtx& ctx) override;
     bool ReleaseContent() override;
     bool OnPopupKey(int key) override;
+    // The gallery ids every kind answers with its face; the kinds add
+    // their own.
     [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
     [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override
     {
@@ -470,7 +605,10 @@ public:
     int GetSelItem() const { return m_selItem; }
     // The type-34 child's interface; null when it has none.
     IQelGroupPickItem* GetGallery();
-    IQelGroupPickItem* GetFace() { return &m_face; }
+    // The drop-down's gallery face: operations 1-11 on the drop-down
+    // itself, the others forwarded to the gallery child; without a child
+    // each answers a failure (E_FAIL, -1, 0, null or an empty size).
+    virtual IQelGroupPickItem* GetFace() = 0;
     // Removes the gallery child (what a host that replaces the pop-up's
     // entries does).
     void RemoveGallery();
@@ -478,10 +616,34 @@ public:
     void LayoutGallery(SIZE window);
 
 private:
-    // The drop-down's gallery face: operations 1-11 on the drop-down
-    // itself, the others forwarded to the gallery child; without a child
-    // each answers a failure (E_FAIL, -1, 0, null or an empty size).
-    class XGallery final : public CQelCommandUITearOff<CQelGroupFaceForwarder, CQelGalleryDropDownItem>
+    void BuildChildren();
+    CQelGroupPickItem* FindGalleryChild();
+
+    std::unique_ptr<CQelFrameCtrlItem> m_previewItem;
+    int m_selGroup = -1;
+    int m_selItem = -1;
+};
+
+// {FB8E19A0-5528-476B-AAE6-B0AA16343CC6}: the image gallery drop-down's own
+// id (with the image gallery's).
+constexpr IID IID_IQelImageGalleryDropDownItem = {
+    0xFB8E19A0, 0x5528, 0x476B, {0xAA, 0xE6, 0xB0, 0xAA, 0x16, 0x34, 0x3C, 0xC6}};
+// {50D3FD2C-6B97-4638-9A25-D3D5EC20BAF4}: the colour-set gallery
+// drop-down's own id (with the colour-set list's).
+constexpr IID IID_IQelColorSetGalleryDropDownItem = {
+    0x50D3FD2C, 0x6B97, 0x4638, {0x9A, 0x25, 0xD3, 0xD5, 0xEC, 0x20, 0xBA, 0xF4}};
+
+// A gallery drop-down of images: its face carries the image gallery's tail.
+class CQelImageGalleryDropDownItem final : public CQelGalleryDropDownItem
+{
+public:
+    using CQelGalleryDropDownItem::CQelGalleryDropDownItem;
+    IQelGroupPickItem* GetFace() override { return &m_face; }
+    IQelImageGroupPickItem* GetImageFace() { return &m_face; }
+    [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
+
+private:
+    class XGallery final : public CQelCommandUITearOff<CQelGroupFaceForwarder, CQelImageGalleryDropDownItem>
     {
     public:
         using CQelCommandUITearOff::CQelCommandUITearOff;
@@ -489,14 +651,30 @@ private:
     protected:
         IQelGroupPickItem* ForwardTarget() override { return m_outer->GetGallery(); }
     };
-
-    void BuildChildren();
-    CQelGroupPickItem* FindGalleryChild();
-
     XGallery m_face{this};
-    std::unique_ptr<CQelFrameCtrlItem> m_previewItem;
-    int m_selGroup = -1;
-    int m_selItem = -1;
+};
+
+// A gallery drop-down of colour sets (the low half of param[7] is 1): its
+// face carries the colour-set list's tail.
+class CQelColorSetGalleryDropDownItem final : public CQelGalleryDropDownItem
+{
+public:
+    using CQelGalleryDropDownItem::CQelGalleryDropDownItem;
+    IQelGroupPickItem* GetFace() override { return &m_face; }
+    IQelColorSetListPickItem* GetColorSetFace() { return &m_face; }
+    [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
+
+private:
+    class XGallery final
+        : public CQelCommandUITearOff<CQelColorSetFaceForwarder, CQelColorSetGalleryDropDownItem>
+    {
+    public:
+        using CQelCommandUITearOff::CQelCommandUITearOff;
+
+    protected:
+        IQelGroupPickItem* ForwardTarget() override { return m_outer->GetGallery(); }
+    };
+    XGallery m_face{this};
 };
 
 std::unique_ptr<CQelFrameCtrlItem> QelCreateGalleryDropDownItem(const CQelCommandInfo& info);

@@ -45,6 +45,7 @@ CQelImageTileGallery::CQelImageTileGallery(IQelTileGalleryHost* host) : m_host(h
 
 CQelImageTileGallery::~CQelImageTileGallery()
 {
+    GetGestureEngine().UnregisterItem(this);
     m_timer.Stop();
     if (m_picker) (void)m_picker->SetDrawMode(1);
 }
@@ -104,6 +105,8 @@ int CQelImageTileGallery::FitWidth(int width)
 
 void CQelImageTileGallery::SetRect(const RECT& rect)
 {
+    // Placed in a window, the tiles pan under a finger there.
+    if (GetHostWindow()) GetGestureEngine().RegisterItem(this);
     m_rect = rect;
     m_content = RECT{rect.left + kEdge, rect.top, rect.right - kEdge, rect.bottom};
     const SIZE tile = TileSize();
@@ -220,6 +223,28 @@ bool CQelImageTileGallery::Scroll(int delta)
     return true;
 }
 
+void CQelImageTileGallery::UpdateGestureScrollInfo(ScrollInfo& info)
+{
+    info = ScrollInfo{};
+    info.vertical = true;
+    info.total = m_tiles.empty() ? 0 : int(m_tiles.back().rect.bottom - m_tiles.front().rect.top);
+    info.visible = int(m_tileArea.bottom - m_tileArea.top);
+    info.page = 64;
+    info.position = m_offset;
+}
+
+bool CQelImageTileGallery::PanBy(int delta)
+{
+    if (m_tiles.empty() || delta == 0) return false;
+    const int next = std::clamp(m_offset + delta, 0, std::max(ScrollLimit(60), 0));
+    if (next == m_offset) return false;
+    m_offset = next;
+    Invalidate();
+    if (HWND window = GetHostWindow()) ::UpdateWindow(window);
+    UpdateButtons();
+    return true;
+}
+
 void CQelImageTileGallery::Tick(void* context, UINT_PTR id)
 {
     static_cast<CQelImageTileGallery*>(context)->OnRepeat(int(id));
@@ -248,6 +273,8 @@ bool CQelImageTileGallery::OnButtonMessage(GalleryButton& button, UINT message, 
     switch (message) {
     case WM_MOUSEMOVE:
         button.state |= kHot;
+        if (m_host && m_host->ShowsToolTips())
+            QelShowCommandTooltip(GetHostWindow(), kButtonTips[button.kind], button.rect);
         return true;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
@@ -313,6 +340,10 @@ bool CQelImageTileGallery::OnMouseMessage(UINT message, int x, int y)
                 tile.state |= kHot;
                 if (m_picker && m_picker->GetStyleFlag())
                     Notify(GetRegisteredMessage(ZorRegisteredMessage::GroupFocusChange), ownId, where);
+                // The picker shows the entry's tooltip at the tile.
+                if (m_picker && m_host && m_host->ShowsToolTips())
+                    (void)static_cast<IQelImageGroupPickItem*>(m_picker)->RuzuToolTip(GetHostWindow(), point,
+                                                                                      group, index, r);
             }
             break;
         case WM_LBUTTONDOWN:
@@ -490,7 +521,7 @@ HRESULT CQelImageTileGallery::Facade::QueryInterface(REFIID iid, void** out)
     if (iid == IID_IUnknown || iid == IID_IQelCtrlItemCommandUI || iid == IID_IQelCtrlItemCommandUI2 ||
         iid == IID_IQelGalleryDropDownItem || iid == IID_IQelGalleryDropDownItem2 ||
         iid == IID_IQelGroupPickEngine || iid == IID_IQelGroupPickEngine2 ||
-        iid == IID_IQelImageGroupPickItem) {
+        iid == IID_IQelImageGalleryDropDownItem || iid == IID_IQelImageGroupPickItem) {
         *out = static_cast<IQelGroupPickItem*>(this);
         return S_OK;
     }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "frame/pickers/groupitems.h"
+#include "platform/ui/gesture.h"
 #include "platform/win/timer.h"
 
 #include <memory>
@@ -54,7 +55,7 @@ protected:
 
 class CQelImageTileAccessible;
 
-class CQelImageTileGallery
+class CQelImageTileGallery final : public IQelGestureItem
 {
 public:
     // Tile and button state bits.
@@ -131,6 +132,17 @@ public:
     CQelImageTileAccessible* GetAccessible();
     // The steps of the scroll animation pause this long (ms); 0 for none.
     void SetStepPause(int ms) { m_stepPause = ms; }
+
+    // Touch panning of the tiles: up and down within the rows, a page of
+    // 64 pixels, in the tile area.
+    void UpdateGestureScrollInfo(ScrollInfo& info) override;
+    RECT GetGestureArea() override { return m_tileArea; }
+    bool IsGestureEnabled() override { return m_enabled && !m_tiles.empty(); }
+    HWND GetGestureWindow() override { return GetHostWindow(); }
+    bool PanBy(int delta) override;
+
+    // The tooltips of the scroll buttons (up, down, more).
+    static constexpr int kButtonTips[3] = {24129, 24130, 24131};
 
 private:
     // Lives in the gallery, which keeps it alive.

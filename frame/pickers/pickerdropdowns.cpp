@@ -1,5 +1,6 @@
 #include "frame/pickers/pickerdropdowns.h"
 
+#include "frame/controls/imagelist.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popupowner.h"
 #include "platform/ui/drawctx.h"
@@ -160,6 +161,12 @@ bool CQelColorDropDownItem::ReleaseContent()
     return result;
 }
 
+void CQelColorDropDownItem::LoadMenuResource(int menuId, int textId, int subIndex)
+{
+    CQelPickerDropDownBase::LoadMenuResource(menuId, textId, subIndex);
+    if (!FindPicker(kColorPickerType, IID_IQelColorPickItem)) InsertPicker();
+}
+
 bool CQelColorDropDownItem::QueryItem(int kind, void** out)
 {
     // The colour face writes the face but answers false.
@@ -283,6 +290,16 @@ const WCHAR* CQelRecentCodeDropDownItem::GetMostRecentCode()
     return picker ? picker->GetMostRecentCode() : nullptr;
 }
 
+bool CQelRecentCodeDropDownItem::QueryItem(int kind, void** out)
+{
+    // The kept code is written, the answer false.
+    if (kind == 8) {
+        if (out) *out = const_cast<WCHAR*>(m_mostRecentCode.c_str());
+        return false;
+    }
+    return CQelPickerDropDownBase::QueryItem(kind, out);
+}
+
 HRESULT CQelRecentCodeDropDownItem::QueryFace(REFIID iid, void** out)
 {
     if (!out) return E_POINTER;
@@ -298,7 +315,52 @@ HRESULT CQelRecentCodeDropDownItem::QueryFace(REFIID iid, void** out)
 
 CQelImageDropDownItem::CQelImageDropDownItem(const CQelCommandInfo& info) : CQelPickerDropDownBase(info)
 {
-    InsertPicker();
+    RebuildPickerAndImages();
+}
+
+CQelImageDropDownItem::~CQelImageDropDownItem() = default;
+
+void CQelImageDropDownItem::RebuildPickerAndImages()
+{
+    if (!FindPicker(kImagePickerType, IID_IQelImagePickItem)) InsertPicker();
+    const QelCtrlItemDesc* desc = GetDesc();
+    if (desc && (GetStyle() & kStyleImageList))
+        m_imageList = CQelImageList::LoadResource(int(LOWORD(desc->param[5])), int(desc->param[6]),
+                                                  COLORREF(desc->param[8]));
+    else
+        m_imageList.reset();
+}
+
+void CQelImageDropDownItem::LoadMenuResource(int menuId, int textId, int subIndex)
+{
+    CQelPickerDropDownBase::LoadMenuResource(menuId, textId, subIndex);
+    RebuildPickerAndImages();
+}
+
+bool CQelImageDropDownItem::QueryItem(int kind, void** out)
+{
+    // The image face is written, the answer false.
+    if (kind == 13) {
+        if (out) *out = static_cast<IQelImageFace*>(this);
+        return false;
+    }
+    return CQelPickerDropDownBase::QueryItem(kind, out);
+}
+
+bool CQelImageDropDownItem::GetImage(DWORD state, QelStripImage& image, int scale)
+{
+    if (!(GetStyle() & kStyleImageList)) return CQelPickerDropDownBase::GetImage(state, image, scale);
+    if (m_selectedIndex < 0 || !m_imageList) return false;
+    return m_imageList->GetStripImage(m_selectedIndex, image);
+}
+
+void CQelImageDropDownItem::Draw(CHDrawCtx& ctx)
+{
+    CQelPickerDropDownBase::Draw(ctx);
+    if (!(GetStyle() & kStyleImageList) || m_selectedIndex < 0 || !m_imageList) return;
+    RECT imageRect{};
+    if (!GetImageRect(&imageRect)) return;
+    m_imageList->Draw(ctx, m_selectedIndex, imageRect, (GetDrawState() & QEL_SKIN_DISABLED) != 0);
 }
 
 void CQelImageDropDownItem::SetIndex(int index)

@@ -14,6 +14,10 @@
 #include "frame/menus/dropdownitems.h"
 #include "frame/pickers/pickeritems.h"
 
+#include <memory>
+
+class CQelImageList;
+
 class CQelPickerDropDownBase : public CQelDropDownItem, public IQelInterfaceSource
 {
 public:
@@ -42,6 +46,8 @@ class CQelColorDropDownItem final : public CQelPickerDropDownBase
 public:
     explicit CQelColorDropDownItem(const CQelCommandInfo& info);
 
+    // A new menu keeps the picker: it is inserted again.
+    void LoadMenuResource(int menuId, int textId, int subIndex) override;
     void Draw(CHDrawCtx& ctx) override;
     bool ReleaseContent() override;
     bool QueryItem(int kind, void** out) override;
@@ -86,6 +92,8 @@ class CQelRecentCodeDropDownItem final : public CQelPickerDropDownBase
 {
 public:
     explicit CQelRecentCodeDropDownItem(const CQelCommandInfo& info);
+    // Kind 8: the address of the kept code (written; the answer is false).
+    bool QueryItem(int kind, void** out) override;
     [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
     void SetMostRecent(const WCHAR* code);
     const WCHAR* GetMostRecentCode();
@@ -104,14 +112,43 @@ private:
     XRecent m_face{this};
 };
 
-class CQelImageDropDownItem final : public CQelPickerDropDownBase
+// The image face of the image button (QueryItem kind 13).
+class IQelImageFace
 {
 public:
+    virtual void SetIndex(int index) = 0;
+    virtual int GetIndex() = 0;
+
+protected:
+    ~IQelImageFace() = default;
+};
+
+class CQelImageDropDownItem final : public CQelPickerDropDownBase, private IQelImageFace
+{
+public:
+    // Descriptor style bit: the button shows the chosen image of its own
+    // image list (the bitmap resource in the low half of param[5], images
+    // param[6] wide, param[8] the mask colour).
+    static constexpr DWORD kStyleImageList = 0x1;
+
     explicit CQelImageDropDownItem(const CQelCommandInfo& info);
+    ~CQelImageDropDownItem() override;
     bool ReleaseContent() override;
     [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
-    void SetIndex(int index);
-    int GetIndex() const { return m_selectedIndex; }
+    // Kind 13: the image face (written; the answer is false).
+    bool QueryItem(int kind, void** out) override;
+    void LoadMenuResource(int menuId, int textId, int subIndex) override;
+    // The face shows the chosen image of the list in the image rectangle.
+    void Draw(CHDrawCtx& ctx) override;
+    // With the image list: the chosen image (false when none is chosen).
+    bool GetImage(DWORD state, QelStripImage& image, int scale = 1) override;
+    void SetIndex(int index) override;
+    int GetIndex() override { return m_selectedIndex; }
+    // The picker child made again and the image list loaded.
+    void RebuildPickerAndImages();
+    // The check state of the unsupported part is the chosen index.
+    CQelUnsupportedImpl* GetUnsupportedPart() override { return &m_unsupportedIndex; }
+    const CQelImageList* GetImageList() const { return m_imageList.get(); }
 
 private:
     class XImage final : public CQelCommandUITearOff<IQelImagePickItem, CQelImageDropDownItem>
@@ -124,7 +161,19 @@ private:
         DWORD GetItemStyle(int) override { return 0; }
     };
 
+    class XUnsupported final : public CQelUnsupportedImpl
+    {
+    public:
+        explicit XUnsupported(CQelImageDropDownItem* item) : CQelUnsupportedImpl(item), m_button(item) {}
+        int GetCheckState() override { return m_button->m_selectedIndex; }
+
+    private:
+        CQelImageDropDownItem* m_button;
+    };
+
     int m_selectedIndex = -1;
+    std::unique_ptr<CQelImageList> m_imageList;
+    XUnsupported m_unsupportedIndex{this};
     XImage m_face{this};
 };
 

@@ -5,7 +5,9 @@
 #include "frame/toolbox/slidingtoolbox.h"
 #include "frame/toolbox/toolbox.h"
 
-CQelTabController::CQelTabController(IQelFrameBarManager* manager) : m_manager(manager) {}
+CQelTabController::CQelTabController(IQelFrameBarManager* manager, IQelUserWorkspaces* workspaces)
+    : m_manager(manager), m_workspaces(workspaces)
+{}
 
 CQelTabController::~CQelTabController()
 {
@@ -22,6 +24,27 @@ void CQelTabController::SetPageTable(const QelToolboxPageRecord* table)
             m_pageIds.push_back(page->pageId);
     m_pageIds.push_back(0);
     if (!FindPage(m_current)) m_current = m_pageIds.front() > 0 ? m_pageIds.front() : -1;
+}
+
+const QelToolboxPageRecord* CQelTabController::GetCurrentPageRecord()
+{
+    if (IsWorkspacePage(m_current)) return WorkspaceRecord(m_current);
+    return FindPage(m_current);
+}
+
+const QelToolboxPageRecord* CQelTabController::WorkspaceRecord(int pageId)
+{
+    int value = 0;
+    std::vector<QelUserWorkspacePage> pages;
+    if (!m_workspaces || !m_workspaces->FindUserWorkspace(pageId, value, pages)) return nullptr;
+    // One section per page of the workspace: its number, then its value;
+    // the sections have no levels of the table.
+    m_workspaceEntries.clear();
+    for (const QelUserWorkspacePage& page : pages)
+        m_workspaceEntries.push_back(QelToolboxEntry{page.pageNumber, page.value, 0, nullptr});
+    m_workspaceEntries.push_back(QelToolboxEntry{-1, 0, 0, nullptr});
+    m_workspaceRecord = QelToolboxPageRecord{pageId, value, 0, m_workspaceEntries.data()};
+    return &m_workspaceRecord;
 }
 
 const QelToolboxPageRecord* CQelTabController::FindPage(int pageId) const
@@ -109,7 +132,7 @@ void CQelTabController::SwitchPage(int pageId)
     auto* toolbox = dynamic_cast<CQelToolBox*>(FindBar(QEL_TOOLBOX_BAR_ID));
     auto* tabs = dynamic_cast<CQelMenuTabBar*>(FindBar(QEL_MENU_TAB_BAR_ID));
     if (!toolbox || !tabs) return;
-    if (FindPage(pageId)) m_current = pageId;
+    if (FindPage(pageId) || (IsWorkspacePage(pageId) && WorkspaceRecord(pageId))) m_current = pageId;
     toolbox->FillSections(-1);
     toolbox->InvalidateSize();
     tabs->InvalidateSize();

@@ -7,6 +7,7 @@
 
 #include "frame/core/framebarsite.h"
 #include "frame/toolbox/toolboxdata.h"
+#include "frame/toolbox/userworkspaces.h"
 
 #include <memory>
 #include <vector>
@@ -17,7 +18,9 @@ class CQelSlidingToolboxWindow;
 class CQelTabController final : public IQelTabController
 {
 public:
-    explicit CQelTabController(IQelFrameBarManager* manager);
+    // The user workspaces' pages are toolbox pages too (ids
+    // kFirstWorkspacePage and up).
+    explicit CQelTabController(IQelFrameBarManager* manager, IQelUserWorkspaces* workspaces = nullptr);
     ~CQelTabController();
     CQelTabController(const CQelTabController&) = delete;
     CQelTabController& operator=(const CQelTabController&) = delete;
@@ -38,7 +41,15 @@ public:
     // IQelTabController.
     bool IsToolboxOutOfDock() override;
     int GetCurrentPage() override { return m_current; }
-    const QelToolboxPageRecord* GetCurrentPageRecord() override { return FindPage(m_current); }
+    // A built-in page's row, or a user workspace's header with its page
+    // table (rebuilt when the workspace changed).
+    const QelToolboxPageRecord* GetCurrentPageRecord() override;
+    IQelUserWorkspaces* GetUserWorkspaces() override { return m_workspaces; }
+    void SetUserWorkspaces(IQelUserWorkspaces* workspaces) { m_workspaces = workspaces; }
+    // The page ids of the user workspaces.
+    static constexpr int kFirstWorkspacePage = 23232;
+    static constexpr int kLastWorkspacePage = 23294;
+    static bool IsWorkspacePage(int id) { return id >= kFirstWorkspacePage && id <= kLastWorkspacePage; }
     void SwitchPage(int pageId) override;
     void GetTabGroups(int counts[3]) override;
     bool IsSlidingToolboxOpen() override;
@@ -51,7 +62,13 @@ private:
     CQelToolBar* FindBar(int id) const;
     void OpenSlidingToolbox();
 
+    // The record of a user workspace page.
+    const QelToolboxPageRecord* WorkspaceRecord(int pageId);
+
     IQelFrameBarManager* m_manager;
+    IQelUserWorkspaces* m_workspaces;
+    QelToolboxPageRecord m_workspaceRecord{};
+    std::vector<QelToolboxEntry> m_workspaceEntries;
     const QelToolboxPageRecord* m_table = nullptr;
     std::vector<int> m_pageIds{0};
     int m_current = -1;

@@ -5,6 +5,7 @@
 #include "frame/controls/ctrlitem.h"
 #include "frame/core/framebarsite.h"
 #include "frame/toolbox/panelelement.h"
+#include "frame/toolbox/userworkspaces.h"
 #include "platform/base/tickcount.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/drawctx.h"
@@ -51,6 +52,17 @@ bool ControlDown(const CQelFrameItemMsg& msg)
 bool ShiftDown(const CQelFrameItemMsg& msg)
 {
     return (LOWORD(DWORD(msg.wParam)) & 0x4) != 0 || GetKeyState(VK_SHIFT) < 0;
+}
+
+// The caption of page node i of the user workspace; null when the
+// workspace has fewer pages (or there is none).
+std::vector<QelUserWorkspacePage> WorkspacePages(IQelTabController* tabs, int workspaceId)
+{
+    IQelUserWorkspaces* workspaces = tabs ? tabs->GetUserWorkspaces() : nullptr;
+    int value = 0;
+    std::vector<QelUserWorkspacePage> pages;
+    if (workspaces) (void)workspaces->FindUserWorkspace(workspaceId, value, pages);
+    return pages;
 }
 
 } // namespace QelToolBoxImpl
@@ -142,6 +154,7 @@ CQelToolBox::CQelToolBox(int barId, DWORD style, const WCHAR* name, int dockSide
 
 CQelToolBox::~CQelToolBox()
 {
+    GetGestureEngine().UnregisterItem(this);
     m_scrollTimer.Stop();
     m_repeatTimer.Stop();
     m_hoverSection = nullptr;
@@ -217,13 +230,18 @@ int CQelToolBox::FillSections(int mode)
     const QelToolboxPageRecord* page = tabs ? tabs->GetCurrentPageRecord() : nullptr;
     m_pageId = page ? page->pageId : -1;
     if (page && page->entries && page->entries[0].id >= 0) {
+        const bool workspace = page->pageId >= QelToolBoxImpl::kFirstWorkspacePage &&
+                               page->pageId <= QelToolBoxImpl::kLastWorkspacePage;
+        // A user workspace's sections are titled as its pages.
+        const std::vector<QelUserWorkspacePage> pages =
+            workspace ? QelToolBoxImpl::WorkspacePages(tabs, page->pageId)
+                      : std::vector<QelUserWorkspacePage>();
         // At most 0xFFFF sections: the index is the low half of an id.
         for (int i = 0; page->entries[i].id >= 0 && i < 0xFFFF; ++i) {
             const QelToolboxEntry& entry = page->entries[i];
             auto section = std::make_unique<CQelToolBoxSection>(this, i | (page->pageId << 16));
-            const bool workspace = page->pageId >= QelToolBoxImpl::kFirstWorkspacePage &&
-                                   page->pageId <= QelToolBoxImpl::kLastWorkspacePage;
             if (!workspace && entry.captionId != 0) section->SetCaption(QelLoadPanelString(entry.captionId));
+            if (workspace && i < int(pages.size())) section->SetCaption(pages[size_t(i)].caption);
             if (entry.id > 4096) section->SetCaptionCommand(entry.id);
             if (entry.levels)
                 for (int k = 0; k < entry.levelCount; ++k)
@@ -274,6 +292,8 @@ int CQelToolBox::FindFittingLevel(int avail, int& spare)
 
 void CQelToolBox::SetItemRect(const RECT& rect)
 {
+    // Laid out in a window, the row pans under a finger there.
+    if (GetHostWindow()) GetGestureEngine().RegisterItem(this);
     UpdateMetrics();
     if (QelToolBoxImpl::SameRect(rect, GetBarRect()) && IsLayoutValid()) return;
     const int width = std::max<int>(0, int(rect.right - rect.left));
@@ -431,6 +451,26 @@ void CQelToolBox::ScrollTo(int target)
                             &CQelToolBox::OnTimer, this);
     else
         FinishScroll();
+}
+
+void CQelToolBox::UpdateGestureScrollInfo(ScrollInfo& info)
+{
+    info = ScrollInfo{};
+    if (!m_sections.empty())
+        info.total = int(m_sections.back()->GetItemRect().right - m_sections.front()->GetItemRect().left);
+    info.visible = int(GetClientRect().right - GetClientRect().left);
+    info.position = m_scrollOffset;
+    info.page = 1;
+}
+
+bool CQelToolBox::PanBy(int delta)
+{
+    if (delta == 0) return false;
+    if (HWND window = GetHostWindow()) QelSetWindowTooltip(window, nullptr);
+    m_frames.clear();
+    m_scrollTimer.Stop();
+    ApplyOffset(std::clamp(m_scrollOffset + delta, 0, std::max(0, LargestOffset())));
+    return true;
 }
 
 void CQelToolBox::ApplyOffset(int offset)

@@ -12,6 +12,7 @@
 
 #include "frame/bars/toolbar.h"
 #include "frame/toolbox/toolboxsection.h"
+#include "platform/ui/gesture.h"
 #include "platform/win/timer.h"
 
 #include <map>
@@ -47,7 +48,7 @@ int QelHeldScrollArrow(const QelScrollArrow& left, const QelScrollArrow& right, 
 // emptied and the timer that steps them stops.
 bool QelTakeScrollFrame(std::vector<int>& frames, size_t& next, CQelTimer& timer, int& offset);
 
-class CQelToolBox : public CQelToolBar
+class CQelToolBox : public CQelToolBar, public IQelGestureItem
 {
 public:
     // The bar fits the row by choosing the sections' levels.
@@ -115,6 +116,14 @@ public:
     bool IsScrolling() const { return !m_frames.empty(); }
     // Runs the rest of the scroll at once.
     void FinishScroll();
+
+    // Touch panning of the row (while docked): the range is the row's
+    // width, a pan moves the offset at once within it.
+    void UpdateGestureScrollInfo(ScrollInfo& info) override;
+    RECT GetGestureArea() override { return GetClientRect(); }
+    bool IsGestureEnabled() override { return IsDocked(); }
+    HWND GetGestureWindow() override { return GetHostWindow(); }
+    bool PanBy(int delta) override;
 
 protected:
     std::unique_ptr<CQelFrameAccessible> CreateAccessible() override;

@@ -59,6 +59,8 @@ LRESULT QelDeliverGesture(HWND window, const QelGestureInfo& info)
 {
     using namespace QelGestureImpl;
     if (!window) return 0;
+    // A part of the window that pans itself takes the pan first.
+    if (info.id == QEL_GID_PAN && GetGestureEngine().OfferToItems(window, info)) return 1;
     const Current current(info);
     if (info.flags & QEL_GF_BEGIN) SendMessageW(window, WM_GESTURENOTIFY, 0, LocationParam(info.location));
     return SendMessageW(window, WM_GESTURE, WPARAM(info.id), g_handle);
@@ -108,6 +110,66 @@ bool CQelGestureEngine::OnGesture(HWND window, WPARAM, LPARAM lParam)
 void CQelGestureEngine::OnDestroy(HWND window)
 {
     m_states.erase(window);
+    if (window == m_activeWindow) {
+        m_active = nullptr;
+        m_activeWindow = nullptr;
+    }
+}
+
+void CQelGestureEngine::RegisterItem(IQelGestureItem* item)
+{
+    if (item && !IsItemRegistered(item)) m_items.push_back(item);
+}
+
+void CQelGestureEngine::UnregisterItem(IQelGestureItem* item)
+{
+    std::erase(m_items, item);
+    if (m_active == item) {
+        m_active = nullptr;
+        m_activeWindow = nullptr;
+    }
+}
+
+bool CQelGestureEngine::IsItemRegistered(IQelGestureItem* item) const
+{
+    for (IQelGestureItem* known : m_items)
+        if (known == item) return true;
+    return false;
+}
+
+bool CQelGestureEngine::OfferToItems(HWND window, const QelGestureInfo& info)
+{
+    if (info.flags & QEL_GF_BEGIN) {
+        m_active = nullptr;
+        m_activeWindow = nullptr;
+        for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+            IQelGestureItem* item = *it;
+            if (item->GetGestureWindow() != window || !item->IsGestureEnabled()) continue;
+            const RECT area = item->GetGestureArea();
+            const POINT p = info.location;
+            if (p.x < area.left || p.x >= area.right || p.y < area.top || p.y >= area.bottom) continue;
+            m_active = item;
+            m_activeWindow = window;
+            m_lastOffset = info.offset;
+            m_info = IQelGestureItem::ScrollInfo{};
+            item->UpdateGestureScrollInfo(m_info);
+            break;
+        }
+        if (!m_active) return false;
+    }
+    if (!m_active || window != m_activeWindow) return false;
+    IQelGestureItem* item = m_active;
+    // The content follows the finger: moved towards the start, it shows
+    // more of its end.
+    const int delta =
+        m_info.vertical ? int(m_lastOffset.y - info.offset.y) : int(m_lastOffset.x - info.offset.x);
+    m_lastOffset = info.offset;
+    if (info.flags & QEL_GF_END) {
+        m_active = nullptr;
+        m_activeWindow = nullptr;
+    }
+    if (delta != 0) item->PanBy(delta);
+    return true;
 }
 
 CQelGestureEngine& GetGestureEngine()

@@ -11,6 +11,7 @@
 #include "platform/base/wintypes.h"
 
 #include <map>
+#include <vector>
 
 // Gesture ids (QelGestureInfo::id).
 constexpr DWORD QEL_GID_BEGIN = 1;
@@ -45,6 +46,37 @@ LRESULT QelDeliverGesture(HWND window, const QelGestureInfo& info);
 using QelGestureReceiver = bool (*)(void* context, UINT message, WPARAM wParam, LPARAM lParam);
 bool QelDeliverGestureTo(QelGestureReceiver receiver, void* context, const QelGestureInfo& info);
 
+// A part of a window that pans under a finger itself (a toolbox's row, a
+// gallery's tiles): a pan that starts inside its area moves it by the
+// finger's travel along its axis, step by step, without animation, and the
+// window hears nothing of that pan.
+class IQelGestureItem
+{
+public:
+    // The range the pan moves in: the content's extent, the part shown of
+    // it, the position, the page and the axis.
+    struct ScrollInfo
+    {
+        int total = 0;
+        int visible = 0;
+        int position = 0;
+        int page = 0;
+        bool vertical = false;
+    };
+    virtual void UpdateGestureScrollInfo(ScrollInfo& info) = 0;
+    // Where a pan starts (client coordinates of the window).
+    virtual RECT GetGestureArea() = 0;
+    // Whether the part pans now (shown, enabled).
+    virtual bool IsGestureEnabled() = 0;
+    virtual HWND GetGestureWindow() = 0;
+    // Moves the content by the delta (positive: towards its end); whether
+    // it moved.
+    virtual bool PanBy(int delta) = 0;
+
+protected:
+    ~IQelGestureItem() = default;
+};
+
 class CQelGestureEngine
 {
 public:
@@ -65,7 +97,25 @@ public:
     // Whether a gesture of the window is under way.
     bool IsTracking(HWND window) const { return m_states.count(window) != 0; }
 
+    // The gesture items: registering twice keeps one entry; an item
+    // unregisters before it goes.
+    void RegisterItem(IQelGestureItem* item);
+    void UnregisterItem(IQelGestureItem* item);
+    bool IsItemRegistered(IQelGestureItem* item) const;
+    // A pan step over the window: true when one of the window's items
+    // took the pan (the last registered first, the pan starting in its
+    // area) and moved with it.
+    bool OfferToItems(HWND window, const QelGestureInfo& info);
+    IQelGestureItem* GetActiveItem() const { return m_active; }
+    const IQelGestureItem::ScrollInfo& GetScrollInfo() const { return m_info; }
+
 private:
+    std::vector<IQelGestureItem*> m_items;
+    IQelGestureItem* m_active = nullptr;
+    HWND m_activeWindow = nullptr;
+    POINT m_lastOffset{};
+    IQelGestureItem::ScrollInfo m_info;
+
     struct State
     {
         POINT sent{};      // the pan offset the wheel messages sent stand for

@@ -15,7 +15,7 @@ void QelPaintWindow(HWND window, Draw&& draw)
     {
         CHDrawCtx ctx(dc);
         RECT client{};
-        (void)GetClientRect(window, &client);
+        client = QelGetClientRect(window);
         draw(ctx, static_cast<const RECT&>(client));
     }
     EndPaint(window, &paint);

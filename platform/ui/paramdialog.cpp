@@ -136,7 +136,7 @@ int CQelParamDialogEx::DoModal(HWND owner)
     // The owner takes no input while the dialog runs, and hears of it.
     const bool ownerWasDisabled = owner && ::EnableWindow(owner, FALSE);
     toolkit->RunParamDialogModal(*this);
-    if (owner && !ownerWasDisabled) (void)::EnableWindow(owner, TRUE);
+    if (owner && !ownerWasDisabled) ::EnableWindow(owner, TRUE);
     m_modal = false;
     const int result = m_result;
     DestroyWindow();

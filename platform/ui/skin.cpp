@@ -131,6 +131,15 @@ HBITMAP HLoadBitmapFromFile(const WCHAR* path)
     return reinterpret_cast<HBITMAP>(pixbuf);
 }
 
+HBITMAP QelBitmapWithColorKey(HBITMAP bitmap, COLORREF key)
+{
+    auto* pixbuf = reinterpret_cast<GdkPixbuf*>(bitmap);
+    if (!pixbuf) return nullptr;
+    GdkPixbuf* keyed = gdk_pixbuf_add_alpha(pixbuf, TRUE, guchar(key & 0xFF), guchar((key >> 8) & 0xFF),
+                                            guchar((key >> 16) & 0xFF));
+    return reinterpret_cast<HBITMAP>(keyed);
+}
+
 BOOL QelGetBitmapSize(HBITMAP bitmap, SIZE* size)
 {
     if (!bitmap || !size) return FALSE;

@@ -32,6 +32,9 @@ void QelAddDrawCacheItem();
 // A bitmap loaded from a file (BMP, PNG ...); null when it cannot be read.
 HBITMAP HLoadBitmapFromFile(const WCHAR* path);
 [[nodiscard]] BOOL QelGetBitmapSize(HBITMAP bitmap, SIZE* size);
+// A copy of the bitmap whose pixels of the colour (0x00BBGGRR) are
+// transparent; null for a null bitmap.
+HBITMAP QelBitmapWithColorKey(HBITMAP bitmap, COLORREF key);
 BOOL QelDeleteBitmap(HBITMAP bitmap);
 // The inactive look of a bitmap, a new bitmap (its owner frees it): every
 // pixel of the transparent colour, and every fully transparent one, becomes

@@ -232,10 +232,38 @@ void CQelTextControl::GetSel(int* start, int* end) const
     QelUiWidgetToolkit()->GetTextControlSelection(*this, start, end);
 }
 
-int CQelTextControl::InsertString(int index, const std::u16string& text)
+void CQelTextControl::SetImageStrip(HBITMAP strip, int width)
+{
+    m_imageStrip = strip;
+    m_imageWidth = strip ? std::max(width, 1) : 0;
+    PushList();
+}
+
+bool CQelTextControl::SetEntryImage(int index, int image)
+{
+    if (index < 0 || index >= int(m_entryImages.size())) return false;
+    m_entryImages[size_t(index)] = image;
+    if (m_widget && m_kind == QelTextControlKind::Combo) QelUiWidgetToolkit()->PushTextControlList(*this);
+    return true;
+}
+
+int CQelTextControl::GetEntryImage(int index) const
+{
+    return index >= 0 && index < int(m_entryImages.size()) ? m_entryImages[size_t(index)] : -1;
+}
+
+void CQelTextControl::SetEditImage(int image)
+{
+    if (image == m_editImage) return;
+    m_editImage = image;
+    PushList();
+}
+
+int CQelTextControl::InsertString(int index, const std::u16string& text, int image)
 {
     if (index < 0 || index > int(m_entries.size())) index = int(m_entries.size());
     m_entries.insert(m_entries.begin() + index, text);
+    m_entryImages.insert(m_entryImages.begin() + index, image);
     if (m_curSel >= index) ++m_curSel;
     if (m_widget && m_kind == QelTextControlKind::Combo) {
         ++m_pushing;
@@ -249,6 +277,7 @@ bool CQelTextControl::DeleteString(int index)
 {
     if (index < 0 || index >= int(m_entries.size())) return false;
     m_entries.erase(m_entries.begin() + index);
+    m_entryImages.erase(m_entryImages.begin() + index);
     if (m_curSel == index)
         m_curSel = -1;
     else if (m_curSel > index)
@@ -265,6 +294,7 @@ bool CQelTextControl::DeleteString(int index)
 void CQelTextControl::ResetContent()
 {
     m_entries.clear();
+    m_entryImages.clear();
     m_curSel = -1;
     PushList();
 }
@@ -522,6 +552,11 @@ void CQelTextControl::ChooseEntry(int index)
     m_text = m_committed;
     PushText();
     if (m_sink) m_sink->OnTextCommit();
+}
+
+void CQelTextControl::DropDown(bool shown)
+{
+    if (m_sink) m_sink->OnTextDropDown(shown);
 }
 
 void CQelTextControl::Focus(bool focus)

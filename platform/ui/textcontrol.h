@@ -56,6 +56,8 @@ public:
     virtual void OnTextFocus(bool focus) { (void)focus; }
     // A click on the unit button of a combo box with spin buttons.
     virtual void OnUnitButton() {}
+    // A combo box's list dropped down (true) or closed.
+    virtual void OnTextDropDown(bool shown) { (void)shown; }
 
 protected:
     ~IQelTextControlSink() = default;
@@ -136,8 +138,9 @@ public:
 
     // The list of a combo box.
     int GetCount() const { return int(m_entries.size()); }
-    // Inserts before index (-1 or past the end: appends); the index taken.
-    int InsertString(int index, const std::u16string& text);
+    // Inserts before index (-1 or past the end: appends) with the entry's
+    // image (-1: none); the index taken.
+    int InsertString(int index, const std::u16string& text, int image = -1);
     int AddString(const std::u16string& text) { return InsertString(-1, text); }
     // False for an index outside the list.
     bool DeleteString(int index);
@@ -147,6 +150,19 @@ public:
     // The entry whose text equals text (case folded), searched after
     // start (-1: from the first); -1 when none.
     int FindStringExact(int start, const std::u16string& text) const;
+    // The images of a combo box: cells `width` wide of a strip (not owned:
+    // it outlives the control or is replaced first; null: none). An entry
+    // shows the cell of its image index beside its text (-1: none); the
+    // edit part shows the cell of the edit image.
+    void SetImageStrip(HBITMAP strip, int width);
+    HBITMAP GetImageStrip() const { return m_imageStrip; }
+    int GetImageWidth() const { return m_imageWidth; }
+    bool SetEntryImage(int index, int image);
+    // -1 for an index outside the list or an entry without an image.
+    int GetEntryImage(int index) const;
+    void SetEditImage(int image);
+    int GetEditImage() const { return m_editImage; }
+
     // The selected entry (-1 none); selecting shows its text (committed).
     int GetCurSel() const { return m_curSel; }
     bool SetCurSel(int index);
@@ -172,6 +188,8 @@ public:
     bool PressSpin(int delta);
     // A click on the unit button; false when there is none.
     bool PressUnitButton();
+    // The list of a combo box dropped down or closed.
+    void DropDown(bool shown);
 
     // The widget itself (a GtkWidget), for the layer's own signal handlers.
     void* GetWidget() const { return m_widget; }
@@ -212,6 +230,12 @@ private:
     int m_selStart = 0;
     int m_selEnd = 0;
     std::vector<std::u16string> m_entries;
+    std::vector<int> m_entryImages;
+    HBITMAP m_imageStrip = nullptr;
+    int m_imageWidth = 0;
+    int m_editImage = -1;
+    // The list's image renderer (a GtkCellRenderer), made with the strip.
+    void* m_imageRenderer = nullptr;
     int m_curSel = -1;
     std::vector<TextState> m_undo;
     std::vector<TextState> m_redo;

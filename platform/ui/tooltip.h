@@ -9,8 +9,9 @@
 // The tooltip of the item at the client rectangle `area` (null: the whole
 // client area, as QelSetWindowTooltip). The tip stands at that area and goes
 // when the pointer leaves it, so that the next item's tip appears at its own
-// place. Null or empty text: none.
-[[nodiscard]] BOOL QelSetWindowItemTooltip(HWND window, const WCHAR* text, const RECT* area);
+// place. Null or empty text: none. FALSE for no window (best effort: a
+// caller may leave it unread).
+BOOL QelSetWindowItemTooltip(HWND window, const WCHAR* text, const RECT* area);
 // The tip the window holds now and its area (empty: the whole client area
 // or none); FALSE for an unknown window.
 BOOL QelGetWindowItemTooltip(HWND window, std::u16string* text, RECT* area);

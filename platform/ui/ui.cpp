@@ -148,7 +148,7 @@ int QelMessageBox(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type
     const bool ownerWasDisabled = owner && ::EnableWindow(owner, FALSE);
     const int response =
         QelUiWidgetToolkit()->RunMessageBox(body, title, labels, set.answers, set.count, type);
-    if (owner && !ownerWasDisabled) (void)::EnableWindow(owner, TRUE);
+    if (owner && !ownerWasDisabled) ::EnableWindow(owner, TRUE);
     if (response > 0) return response;
     // Closed without a button: Cancel where there is one.
     for (int i = 0; i < set.count; ++i)

@@ -187,7 +187,7 @@ public:
         if (!w) return FALSE;
         const bool wasDisabled = w->disabled;
         w->disabled = enable == FALSE;
-        if (w->window) (void)QelUiWidgetToolkit()->EnableWindow(w, enable != FALSE);
+        if (w->window) QelUiWidgetToolkit()->EnableWindow(w, enable != FALSE);
         // The window hears of a change of its state, as it does elsewhere.
         if (wasDisabled != w->disabled && !w->destroying) Deliver(w, WM_ENABLE, enable ? TRUE : FALSE, 0);
         return wasDisabled ? TRUE : FALSE;
@@ -524,6 +524,12 @@ BOOL GetClientRect(HWND window, RECT* rect)
     return TRUE;
 }
 
+RECT QelGetClientRect(HWND window)
+{
+    RECT rect{};
+    return GetClientRect(window, &rect) ? rect : RECT{};
+}
+
 BOOL QelSetClientSize(HWND window, int width, int height)
 {
     using namespace QelWindowLayer;
@@ -779,6 +785,12 @@ BOOL QelGetWindowScreenRect(HWND window, RECT* rect)
     if (w->area && !w->menuPopup) QelUiWidgetToolkit()->GetAreaOrigin(w, &x, &y);
     *rect = RECT{x, y, x + w->width, y + w->height};
     return TRUE;
+}
+
+RECT QelWindowScreenRect(HWND window)
+{
+    RECT rect{};
+    return QelGetWindowScreenRect(window, &rect) ? rect : RECT{};
 }
 
 UINT QelGetMenuShowDelay()

@@ -114,10 +114,13 @@ HWND GetFocus();
 // the window system shows that frame while its style has WS_CAPTION. FALSE
 // for a window that does not exist.
 [[nodiscard]] BOOL QelModifyWindowStyle(HWND window, DWORD remove, DWORD add, bool extended);
-[[nodiscard]] BOOL SetWindowTextW(HWND window, const WCHAR* text);
+// FALSE for no window (best effort: a caller may leave it unread).
+BOOL SetWindowTextW(HWND window, const WCHAR* text);
 std::u16string QelGetWindowText(HWND window);
 // The client area, from (0, 0).
 [[nodiscard]] BOOL GetClientRect(HWND window, RECT* rect);
+// The client area, from (0, 0); empty for no window.
+RECT QelGetClientRect(HWND window);
 // Resizes the client area (the window system may refuse).
 [[nodiscard]] BOOL QelSetClientSize(HWND window, int width, int height);
 // Asks for a WM_PAINT of the area (null: the whole client area).
@@ -222,6 +225,8 @@ void QelProcessHungAppMessage();
 BOOL QelSetWindowScreenRect(HWND window, const RECT& rect);
 // The client area in screen coordinates; FALSE for no window.
 [[nodiscard]] BOOL QelGetWindowScreenRect(HWND window, RECT* rect);
+// The client area in screen coordinates; empty for no window.
+RECT QelWindowScreenRect(HWND window);
 // The desktop's delay before a submenu opens under a resting pointer, in
 // milliseconds (300 when the desktop gives none).
 UINT QelGetMenuShowDelay();

@@ -193,6 +193,12 @@ BOOL QelLoadProgramStringTable()
     return loaded ? TRUE : FALSE;
 }
 
+HMODULE QelProgramStringModule()
+{
+    QelLoadProgramStringTable();
+    return QelGetProgramInstance();
+}
+
 void QelRegisterResourceFile(HMODULE module, LPCWSTR type, LPCWSTR name, const WCHAR* path)
 {
     if (!type || !name) return;

@@ -47,6 +47,9 @@ int QelRegisterStringTableFile(HMODULE module, const char* path);
 // data folder, registered under the program instance on the first call.
 // TRUE when it was read (now or before).
 BOOL QelLoadProgramStringTable();
+// The module the program's strings are loaded from: the program instance,
+// with the program's string table read on first use.
+HMODULE QelProgramStringModule();
 
 // Registers a resource of another type than RT_STRING (type and name are
 // texts or MAKEINTRESOURCEW ids). The file is read whole when the resource is

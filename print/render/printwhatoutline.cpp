@@ -9,6 +9,7 @@
 #include "document/shapes/placeholder.h"
 #include "formats/marker/izorprintproperty.h"
 #include "foundation/file/filenames.h"
+#include "foundation/file/imagenames.h"
 #include "platform/win/dc.h"
 #include "platform/win/resource.h"
 #include "print/render/printwhathandout.h"
@@ -79,11 +80,7 @@ CZorPrintWhatOutlineRender::CZorPrintWhatOutlineRender(IZorPrintProperty* settin
     : CZorPrintWhatRender(settings), m_additions(GetDocument())
 {
     CQelStringW iconPath;
-    CQelStringW language;
-    GetLanguageSuffix(language);
-    GetLocalizedIconPath(CQelStringW(language.Compare(u"Jpn") == 0 ? u"Common/OutlineViewCurrent_PM.png"
-                                                                   : u"Common/OutlineViewCurrent.png"),
-                         iconPath);
+    GetLocalizedIconPath(GetOutlineViewCurrentImageName(), iconPath);
     m_icon = Qel::Shape::Render::LoadImageFile(iconPath);
     m_brush =
         std::make_unique<Qel::Shape::Render::SolidBrush>(Qel::Shape::Render::ResolvedColor::FromRgb(0, 0, 0));
@@ -195,7 +192,7 @@ CZorPrintWhatOutlineRender::Layout CZorPrintWhatOutlineRender::StartLayout(Qel::
     const int last =
         (presentation ? presentation->firstSlideNum : 1) + int(document ? document->GetSlideCount() : 0) - 1;
     CQelStringW number;
-    (void)number.Format(u"%d", last);
+    number.Format(u"%d", last);
     layout.numberWidth = MeasureWidth(surface, number.GetString(), number.GetLength());
 
     layout.iconWidth = layout.lineHeight;
@@ -235,7 +232,7 @@ void CZorPrintWhatOutlineRender::LayOutOutlineSlide(Layout& layout, uint32_t sli
         CZorDocument* document = GetDocument();
         PresentationModel* presentation = document ? document->GetPresentation() : nullptr;
         CQelStringW number;
-        (void)number.Format(u"%d", (presentation ? presentation->firstSlideNum : 1) + int(slide));
+        number.Format(u"%d", (presentation ? presentation->firstSlideNum : 1) + int(slide));
         const float width = MeasureWidth(*layout.surface, number.GetString(), number.GetLength());
         DrawText(layout, number, a.x + layout.numberWidth - width, layout.y);
         if (m_icon.Get() && m_icon->GetImpl() && layout.surface->GetImpl()) {

@@ -304,7 +304,7 @@ CQelStringW FindShapeMediaFile(const CQelStringW& path, const CQelStringW& docum
     const CQelStringW name = path.Mid(LastSeparator(path) + 1);
     if (name.IsEmpty()) return path;
     CQelStringW nearby;
-    (void)nearby.Format(u"%s%s", documentPath.Left(folderEnd + 1).GetString(), name.GetString());
+    nearby.Format(u"%s%s", documentPath.Left(folderEnd + 1).GetString(), name.GetString());
     return IsRegularFile(nearby) ? nearby : path;
 }
 

@@ -140,7 +140,7 @@ void CZorRuzuDefaultStateEditor::RunKey(int key)
 void CZorRuzuDefaultStateEditor::SetCursorObject(std::unique_ptr<CZorRuzuCursor> cursor)
 {
     if (cursor.get() == m_cursorObject.get()) {
-        (void)cursor.release();
+        cursor.release();
         return;
     }
     m_cursorObject = std::move(cursor);

@@ -156,7 +156,7 @@ int CZorRuzuStampStateEditor::OnKeyDown(int key, int repeat, int flags)
 void CZorRuzuStampStateEditor::SetCursorObject(std::unique_ptr<CZorRuzuCursor> cursor)
 {
     if (cursor.get() == m_cursor.get()) {
-        (void)cursor.release();
+        cursor.release();
         return;
     }
     m_cursor = std::move(cursor);

@@ -23,11 +23,9 @@ RuzuSlideSelection* EnsureSelection(PresentationProperties* properties)
     return settings->GetSlideSelection();
 }
 
-const CustomRuzu* CustomShowAt(PresentationModel* presentation, int index)
+const CustomRuzu* CustomShowAt(PresentationModel* presentation, int number)
 {
-    if (!presentation || index < 0) return nullptr;
-    auto& shows = presentation->GetCustomShows();
-    return size_t(index) < shows.size() ? shows[size_t(index)].Get() : nullptr;
+    return presentation ? FindCustomShow(presentation->GetCustomShows(), number) : nullptr;
 }
 
 } // namespace RuzuDocumentBuilding
@@ -47,6 +45,8 @@ std::unique_ptr<RuzuSlideRange> BuildCustomRuzuRange(const RuzuSlideList& slides
     range->kind = 2;
     for (const CZorSlidePage* slide : custom->slides)
         if (const int index = IndexOfSlide(slides, slide); index >= 0) range->pages.push_back(index);
+    // A show with none of the presentation's slides has nothing to play.
+    if (range->pages.empty()) return nullptr;
     return range;
 }
 

@@ -539,9 +539,8 @@ void CZorRuzuMarker::ClearStamps()
 int CZorRuzuMarker::StartCustomRuzu(int customRuzuId)
 {
     PresentationModel* presentation = m_owner ? m_owner->GetPresentation() : nullptr;
-    if (!presentation || customRuzuId < 0 || size_t(customRuzuId) >= presentation->GetCustomShows().size())
-        return 0;
-    const CustomRuzu* custom = presentation->GetCustomShows()[size_t(customRuzuId)].Get();
+    const CustomRuzu* custom =
+        presentation ? FindCustomShow(presentation->GetCustomShows(), customRuzuId) : nullptr;
     if (!custom) return 0;
     const CZorDocument* source = RuzuDocumentOfMarker(m_owner);
     std::unique_ptr<CZorRuzuDocument> document = BuildCustomRuzuDocument(

@@ -1,6 +1,7 @@
 #include "ruzu/view/ruzutoolbar.h"
 
 #include "foundation/file/filenames.h"
+#include "foundation/file/imagenames.h"
 #include "foundation/string/qelstring.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/window.h"
@@ -16,8 +17,6 @@ namespace Stsa {
 const int kRuzuToolbarCollapsed[6] = {0, 1, 2, 3, 4, 21};
 const int kRuzuToolbarExpanded[25] = {0,  1,  2,  3,  4,  -1, 5,  6,  7,  -1, 8,  9, 10,
                                       11, 12, 13, 14, 15, 16, 17, -1, 18, 19, 20, 22};
-const char16_t* const kRuzuToolbarCollapsedImage = u"Common/RuzuToolbar_close.bmp";
-const char16_t* const kRuzuToolbarExpandedImage = u"Common/RuzuToolbar_open.bmp";
 
 namespace RuzuToolbarImpl {
 
@@ -229,8 +228,7 @@ void CZorRuzuToolbarHost::SetupStrip(bool expanded)
     using namespace RuzuToolbarImpl;
     m_expanded = expanded;
     CQelStringW path;
-    GetLocalizedIconPath(CQelStringW(expanded ? kRuzuToolbarExpandedImage : kRuzuToolbarCollapsedImage),
-                         path);
+    GetLocalizedIconPath(expanded ? GetRuzuToolbarOpenImageName() : GetRuzuToolbarCloseImageName(), path);
     if (expanded)
         m_toolbar.Setup(m_window, path.GetString(), kRuzuToolbarExpanded, 25, m_origin,
                         SIZE{kButtonSize, kButtonSize}, this);

@@ -57,8 +57,6 @@ protected:
 // expand, 22 collapse; -1 is a separator. 18 and 19 are never shown.
 extern const int kRuzuToolbarCollapsed[6];
 extern const int kRuzuToolbarExpanded[25];
-extern const char16_t* const kRuzuToolbarCollapsedImage;
-extern const char16_t* const kRuzuToolbarExpandedImage;
 // The picture of a code in the image strip.
 int RuzuToolbarImageIndex(int code);
 // The tooltip of a code's button; null for a separator or an unknown code.

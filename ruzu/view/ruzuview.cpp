@@ -232,7 +232,7 @@ bool CZorRuzuRunRuzuView::Create(const RECT& rect, const std::shared_ptr<CZorRuz
     // Screen readers reach the page and the toolbar.
     m_pageAccessible = std::make_unique<CZorRuzuPageAccessible>(this);
     m_toolbarAccessible = std::make_unique<CZorRuzuToolbarAccessible>(this);
-    (void)QelSetWindowAccessibleChildren(m_window, {m_pageAccessible.get(), m_toolbarAccessible.get()});
+    QelSetWindowAccessibleChildren(m_window, {m_pageAccessible.get(), m_toolbarAccessible.get()});
     if (m_marker) m_autoRunning = 1;
     (void)QelShowFullScreen(m_window, rect);
     return true;
@@ -381,7 +381,7 @@ RECT CZorRuzuRunRuzuView::GetPageRect() const
 {
     if (!m_window || !m_buffers.HasBitmaps() || !m_marker || !m_marker->GetRuzuPage()) return RECT{};
     RECT client{};
-    (void)GetClientRect(m_window, &client);
+    client = QelGetClientRect(m_window);
     const SIZE size = m_buffers.GetFrameBitmapSize();
     const LONG left = (client.right - size.cx) / 2;
     const LONG top = (client.bottom - size.cy) / 2;
@@ -414,7 +414,7 @@ void CZorRuzuRunRuzuView::PaintPagePreview(HDC dc)
     CZorRuzuPage* coming = corner.right > corner.left ? ShownPageBeside(1) : nullptr;
     if (!coming || !m_buffers.HasPageAhead(coming)) return;
     QelPaintFillRect(dc, RuzuViewImpl::PreviewFrameOf(corner), kFrameColor);
-    (void)m_buffers.BlitPageAhead(dc, coming, corner);
+    m_buffers.BlitPageAhead(dc, coming, corner);
 }
 
 float CZorRuzuRunRuzuView::FitZoom() const
@@ -429,7 +429,7 @@ float CZorRuzuRunRuzuView::FitZoomOf(const CZorRuzuPage& page) const
     using namespace RuzuViewImpl;
     if (!m_window) return 1.0f;
     RECT client{};
-    (void)GetClientRect(m_window, &client);
+    client = QelGetClientRect(m_window);
     const float width = PagePixels(page.GetWidth());
     const float height = PagePixels(page.GetHeight());
     if (!(width > 0.0f) || !(height > 0.0f)) return 0.0f;
@@ -594,7 +594,7 @@ RECT CZorRuzuRunRuzuView::PageRectToWindowRect(const RECT& rect) const
 SIZE CZorRuzuRunRuzuView::GetViewClientSize() const
 {
     RECT client{};
-    if (m_window) (void)GetClientRect(m_window, &client);
+    if (m_window) client = QelGetClientRect(m_window);
     return SIZE{client.right, client.bottom};
 }
 
@@ -990,7 +990,7 @@ void CZorRuzuRunRuzuView::Paint()
     HDC dc = BeginPaint(m_window, &paint);
     if (!dc) return;
     RECT client{};
-    (void)GetClientRect(m_window, &client);
+    client = QelGetClientRect(m_window);
     const RECT page = GetPageRect();
     const bool hasPage = page.right > page.left && page.bottom > page.top && m_buffers.GetPage();
     if (!hasPage) {
@@ -1179,7 +1179,7 @@ void CZorRuzuRunRuzuView::OnClose(HWND window)
 void CZorRuzuRunRuzuView::OnDestroy()
 {
     // The accessible objects leave the window's listing before they go.
-    if (m_window) (void)QelSetWindowAccessibleChildren(m_window, {});
+    if (m_window) QelSetWindowAccessibleChildren(m_window, {});
     if (m_comments) m_comments->CloseBalloons();
     StopPage();
     if (m_container) m_container->ForgetView(this);

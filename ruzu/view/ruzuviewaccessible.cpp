@@ -151,7 +151,7 @@ bool CZorRuzuPageAccessible::AccName(int child, std::u16string* name)
         for (size_t i = 0; i < pages.size(); ++i)
             if (pages[i]->GetSlidePage() == slide) {
                 CQelStringW text;
-                (void)text.Format(u"Slide %d of %d", int(i) + 1, int(pages.size()));
+                text.Format(u"Slide %d of %d", int(i) + 1, int(pages.size()));
                 *name = text.GetString();
                 return true;
             }

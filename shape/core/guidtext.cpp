@@ -76,14 +76,14 @@ bool IsNumberToken(int count, const WCHAR* text)
 CQelStringW FormatUnsigned(unsigned n)
 {
     CQelStringW s;
-    (void)s.Format(u"%u", n);
+    s.Format(u"%u", n);
     return s;
 }
 
 CQelStringW FormatNameNumber(const CQelStringW& text, int n)
 {
     CQelStringW s;
-    (void)s.Format(u"%s%d", text.GetString(), n);
+    s.Format(u"%s%d", text.GetString(), n);
     return s;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/base/wintypes.h"
 #include "platform/win/message.h"
+#include "shape/core/keystate.h"
 #include "shape/core/optrect.h"
 #include "shape/core/points.h"
 #include "shape/render/snap.h"
@@ -24,7 +25,12 @@ public:
     // Non-null when the view can take part in a drag between views.
     virtual void* GetDropContext() = 0;
     virtual POINT ToScreen(PointF point) const = 0;
-    virtual bool IsKeyDown(int virtualKey) const { return GetKeyState(virtualKey) < 0; }
+    virtual bool IsKeyDown(int virtualKey) const
+    {
+        if (virtualKey == VK_CONTROL) return Util::IsControlKeyDown();
+        if (virtualKey == VK_SHIFT) return Util::IsShiftKeyDown();
+        return GetKeyState(virtualKey) < 0;
+    }
     virtual void SetCursor(HCURSOR) {}
     // What dragged points snap to; null when the view offers no snapping.
     virtual const Render::SnapContext* GetSnapContext() const { return nullptr; }

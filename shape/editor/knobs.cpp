@@ -3,6 +3,7 @@
 #include "shape/core/units.h"
 #include "shape/editor/editorengine.h"
 #include "shape/form/connection.h"
+#include "shape/form/formhelpers.h"
 #include "shape/form/graphicframe.h"
 #include "shape/form/group.h"
 #include "shape/form/picture.h"
@@ -111,9 +112,9 @@ PointF AdjustKnob::GetPosition() const
     auto* shape = dynamic_cast<Shape*>(form);
     if (!shape || !handle) return centre;
     try {
-        ShapeGeometry& geometry = shape->GetEffectiveGeometry();
-        if (geometry.guideValues.IsEmpty()) return centre;
-        return LocalToWorldPoint(world, handle->GetPosition(*geometry.guideValues));
+        PointF at;
+        AdjustHandleWorldPosition(at, *shape, *handle, world);
+        return at;
     } catch (const GuideError&) {
         // A geometry whose formulas cannot be evaluated has its handle in the
         // middle.

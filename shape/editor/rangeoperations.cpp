@@ -11,6 +11,7 @@
 #include "shape/form/forms.h"
 #include "shape/form/formtree.h"
 #include "shape/form/group.h"
+#include "shape/form/handlersupport.h"
 #include "shape/form/holders.h"
 #include "shape/form/worldtransform.h"
 #include "shape/style/brush.h"
@@ -60,13 +61,6 @@ bool RangeCovers(const FormHandles& range, const Form& form)
 {
     for (const SharePtr<Form>& member : range)
         if (member.Get() && FormTreeContains(*member, form)) return true;
-    return false;
-}
-
-bool RangeCoversId(const FormHandles& range, int32_t id)
-{
-    for (const SharePtr<Form>& member : range)
-        if (member.Get() && FormTreeContainsId(*member, uint32_t(id))) return true;
     return false;
 }
 
@@ -238,8 +232,10 @@ void CollectAttachedConnectors(FormHandles& out, const FormHandles& scan, const 
         if (form.Get()) collector.Collect(form);
     for (Connection* connection : collector) {
         const ConnectionEnds& ends = connection->GetEnds();
-        const bool attached = (ends.start.IsAttached() && RangeCoversId(attach, ends.start.GetFormId())) ||
-                              (ends.end.IsAttached() && RangeCoversId(attach, ends.end.GetFormId()));
+        const bool attached = (ends.start.IsAttached() && FormListContainsId(uint32_t(ends.start.GetFormId()),
+                                                                             attach.begin(), attach.end())) ||
+                              (ends.end.IsAttached() && FormListContainsId(uint32_t(ends.end.GetFormId()),
+                                                                           attach.begin(), attach.end()));
         if (!attached) continue;
         // The connector's handle is the one its owner (or the scan) holds;
         // a slide's connector is held through the shape that wraps it.
@@ -497,7 +493,9 @@ SharePtr<FormResult> OffsetForms(const FormHandles& range, float dx, float dy, c
         // A connector moved without the forms it joins comes loose from them.
         if (Connection* connection = ConnectionHolder(form.Get()).Get()) {
             for (ConnectionEnd* end : {&connection->GetStart(), &connection->GetEnd()})
-                if (end->IsAttached() && !RangeCoversId(range, end->GetFormId())) RangeDetach(*end);
+                if (end->IsAttached() &&
+                    !FormListContainsId(uint32_t(end->GetFormId()), range.begin(), range.end()))
+                    RangeDetach(*end);
         }
     }
     RangeFitTopForm(range);

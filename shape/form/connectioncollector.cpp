@@ -2,6 +2,7 @@
 
 #include "shape/form/connection.h"
 #include "shape/form/form.h"
+#include "shape/form/handlersupport.h"
 
 namespace Qel::Shape {
 
@@ -16,18 +17,8 @@ std::unique_ptr<ConnectionCollector> ConnectionCollector::Create()
 
 void ConnectionCollector::Collect(const Memory::SharePtr<Form>& form)
 {
-    Form* f = form.Get();
-    if (!f || m_impl.IsEmpty()) return;
-    const int count = f->GetChildCount();
-    if (count > 0) {
-        for (int i = 0; i < count; ++i) {
-            Memory::SharePtr<Form> child;
-            f->GetChild(child, i);
-            Collect(child);
-        }
-        return;
-    }
-    f->Accept(*m_impl);
+    static const std::vector<Memory::SharePtr<Form>> none;
+    if (form.Get() && !m_impl.IsEmpty()) VisitLeafForms(*m_impl, *form, none.begin(), none.end());
 }
 
 void ConnectionCollector::CollectRange(Forms::const_iterator first, Forms::const_iterator last)

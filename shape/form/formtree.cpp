@@ -107,7 +107,7 @@ void CollectOwners(std::vector<Form*>& list, Form& form)
 CQelStringW MakeDefaultFormName(const CQelStringW& base, Form& form)
 {
     CQelStringW number;
-    (void)number.Format(u"%u", static_cast<unsigned>(form.GetId() - 1));
+    number.Format(u"%u", static_cast<unsigned>(form.GetId() - 1));
     CQelStringW name = base;
     name += u" ";
     name += number;

@@ -212,7 +212,7 @@ template <class T>
 void StorePart(Memory::SharePtr<T>& slot, std::unique_ptr<T> part)
 {
     if (part.get() == slot.Get()) {
-        (void)part.release(); // already owned by the slot
+        part.release(); // already owned by the slot
         return;
     }
     slot = Memory::SharePtr<T>::Adopt(std::move(part));
@@ -369,7 +369,7 @@ const CQelStringW& Shape::GetName()
             name = catalog->GetPresetName(geometry ? geometry->presetType : 0);
         }
         CQelStringW number;
-        (void)number.Format(u"%u", static_cast<unsigned>(m_record->id - 1));
+        number.Format(u"%u", static_cast<unsigned>(m_record->id - 1));
         name += u" ";
         name += number;
         m_record->name = name;

@@ -14,6 +14,7 @@
 #include "shape/style/dashedoutline.h"
 #include "shape/style/effectgroups.h"
 #include "shape/style/effectlist.h"
+#include "shape/style/filloverlay.h"
 #include "shape/style/imagebrush.h"
 #include "shape/style/renderpaths.h"
 #include "shape/style/shapesurface.h"
@@ -292,8 +293,16 @@ CachedRenderImagePtr Shape::RenderShapeImage(Surface& surface, const OptRectF& b
         if (!drawn) return {};
         Render::ImagePtr image = Render::ImagePtr::Adopt(std::move(drawn));
         {
+            // A fill overlay lays its fill over this image: drawn on the
+            // form's paths over exactly the image's pixels.
+            const OptRectF region{1, origin.x + 1.0f / scale.width, origin.y + 1.0f / scale.height,
+                                  float(width - 2) / scale.width, float(height - 2) / scale.height};
+            const Render::FillOverlayRenderer overlay = [&](const FillOverlay& o, const ColorContext*,
+                                                            ColorOutputMode m) {
+                return MakeFormFillOverlay(o, surface, region, *paths, PathSubset::kFilledPaths, m, &world);
+            };
             Render::Pixels pixels(image);
-            Render::ApplyPictureEffects(surface, effects.Get(), pixels, colorMode);
+            Render::ApplyPictureEffects(surface, effects.Get(), pixels, colorMode, overlay);
             image = pixels.Detach();
         }
         if (image.IsEmpty() || !image->GetImpl()) return {};

@@ -25,7 +25,7 @@ int truncatedEmu(float documentUnits)
 CQelStringW numbered(const WCHAR* stem, int n)
 {
     CQelStringW name;
-    (void)name.Format(u"%s%d", stem, n);
+    name.Format(u"%s%d", stem, n);
     return name;
 }
 
@@ -51,8 +51,8 @@ int AddConnectionSitesFromPaths(ConnectionSiteList& sites, GuideValueTable& guid
                 command.type == PathCommandType::ArcTo ? PointF{0, 0} : command.p1.Evaluate(&guides);
             const CQelStringW xName = numbered(u"connsiteX", n), yName = numbered(u"connsiteY", n);
             CQelStringW xFormula, yFormula;
-            (void)xFormula.Format(u"*/ %d w %d", truncatedEmu(at.x), width);
-            (void)yFormula.Format(u"*/ %d h %d", truncatedEmu(at.y), height);
+            xFormula.Format(u"*/ %d w %d", truncatedEmu(at.x), width);
+            yFormula.Format(u"*/ %d h %d", truncatedEmu(at.y), height);
             appendGuide(guides, xName, xFormula);
             appendGuide(guides, yName, yFormula);
             sites.sites.push_back(ConnectionSitePtr::Adopt(

@@ -277,7 +277,7 @@ void GuideFormula::SetLiteral(float x)
                       : t >= INT_MAX    ? INT_MAX
                       : t <= INT_MIN    ? INT_MIN
                                         : static_cast<int>(t);
-    (void)text.Format(u"%s %d", kOperators[GuideOpVal].text, shown);
+    text.Format(u"%s %d", kOperators[GuideOpVal].text, shown);
 }
 
 bool GuideFormula::DependsOn(GuideValueTable& table, int start, const Guide* other)

@@ -5,6 +5,7 @@
 #include "shape/core/degree.h"
 #include "shape/core/shapeenvironment.h"
 #include "shape/effects/imageeffect.h"
+#include "shape/effects/renderops.h"
 #include "shape/render/surface.h"
 #include "shape/style/arttexture.h"
 #include "shape/style/renderconverters.h"
@@ -342,7 +343,7 @@ std::unique_ptr<Render::ImageEffect> Art::CreateRenderEffect(const ColorContext*
         effect = ArtMake<Render::Sketch>(param(966), t);
         break;
     case kSoftPortrait:
-        effect = ArtMake<Render::SoftPortrait>(param(967), param(968), t);
+        effect = Render::MakeSoftPortraitEffect(int32_t(param(967)), int32_t(param(968)), t);
         break;
     default:
         break;

@@ -15,6 +15,7 @@ class ColorMap;
 class PathList;
 class Surface;
 class Theme;
+class Transformation;
 
 namespace Render {
 class ImageSource;
@@ -55,10 +56,12 @@ MakePictureFillOverlay(const FillOverlay& overlay, const Render::ImageSource* so
                        const Theme* theme, const ColorMap* colorMap, ColorOutputMode outputMode);
 // The overlay of a form: the overlay's fill drawn on the form's paths into an
 // offscreen surface compatible with the surface, over the form's region (96-dpi
-// pixels, one device pixel larger on each side), and blended. Empty without
-// fill or on a surface scaled to nothing.
+// pixels, one device pixel larger on each side), and blended. The frame (may
+// be null) is the form's placement, which a gradient or picture overlay turns
+// with. Empty without fill or on a surface scaled to nothing.
 [[nodiscard]] std::unique_ptr<Render::ImageEffect>
 MakeFormFillOverlay(const FillOverlay& overlay, Surface& surface, const OptRectF& region,
-                    const PathList& paths, PathSubset subset, ColorOutputMode outputMode);
+                    const PathList& paths, PathSubset subset, ColorOutputMode outputMode,
+                    const Transformation* frame = nullptr);
 
 } // namespace Qel::Shape

@@ -4,6 +4,7 @@
 #include "shape/style/filloverlay.h"
 #include "shape/style/imagebrush.h"
 #include "shape/style/shapesurface.h"
+#include "shape/style/transformation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,8 @@ namespace {
 // foreign kinds converted on loading).
 constexpr int kFirstSizedKind = 6;
 constexpr int kLastSizedKind = 19;
+// Device pixels below which a size counts as whole.
+constexpr float kSizeSlack = 0.001f;
 
 LONG PixelSide(float v)
 {
@@ -72,7 +75,8 @@ MakePictureFillOverlay(const FillOverlay& overlay, const Render::ImageSource* so
 
 std::unique_ptr<Render::ImageEffect> MakeFormFillOverlay(const FillOverlay& overlay, Surface& surface,
                                                          const OptRectF& region, const PathList& paths,
-                                                         PathSubset subset, ColorOutputMode outputMode)
+                                                         PathSubset subset, ColorOutputMode outputMode,
+                                                         const Transformation* frame)
 {
     const SizeF scale = surface.GetScale();
     const Memory::UniquePtr<Brush> fill = overlay.GetFill();
@@ -81,13 +85,16 @@ std::unique_ptr<Render::ImageEffect> MakeFormFillOverlay(const FillOverlay& over
     const float sy = std::fabs(scale.height);
     // One device pixel more on each side, so that antialiased edges are kept.
     const PointF origin{region.x - 1.0f / sx, region.y - 1.0f / sy};
-    const LONG width = PixelSide(std::fabs(region.width) * sx + 2.0f);
-    const LONG height = PixelSide(std::fabs(region.height) * sy + 2.0f);
+    // The blend meets the form's pixels one to one: a size that comes out a
+    // hair above a whole pixel count (the region read back from one) is that
+    // count.
+    const LONG width = PixelSide(std::fabs(region.width) * sx + 2.0f - kSizeSlack);
+    const LONG height = PixelSide(std::fabs(region.height) * sy + 2.0f - kSizeSlack);
     if (width <= 0 || height <= 0) return nullptr;
     std::unique_ptr<Surface> offscreen =
         surface.CreateCompatibleSurface(origin, Render::SizeI{width, height});
     if (!offscreen || !offscreen->GetImpl()) return nullptr;
-    fill->Fill(*offscreen, paths, nullptr, nullptr, {}, subset, outputMode);
+    fill->Fill(*offscreen, paths, frame ? &frame->frame : nullptr, frame, {}, subset, outputMode);
     return BlendOf(overlay, std::move(offscreen));
 }
 

@@ -441,17 +441,19 @@ void Pen::Stroke(Surface& surface, const PathList& paths, const Transformation* 
     std::unique_ptr<Render::Brush> brush = m_fill->CreateRenderBrush(
         surface, &paths, &stroked, geometry.get(), transformation, BrushUse::kLine, {}, outputMode);
     if (!brush) return;
+    // The painting pens: the line's own alignment, and for the outset pass
+    // the outer side of the outline unless the line is inset.
     if (!outset) {
-        std::unique_ptr<Render::PenImplBase> pen = Render::CreatePen(
-            *brush, Render::ToLineParameters(GetRenderPenValues(true, own, transformation), scale));
+        std::unique_ptr<Render::PenImplBase> pen =
+            Render::ConvertPen(*this, *brush, false, surface, false, transformation);
         DrawPaths(surface, stroked, pen.get());
         return;
     }
-    std::unique_ptr<Render::PenImplBase> flat = Render::CreatePen(
-        *brush, Render::ToLineParameters(GetRenderPenValues(true, own, transformation), scale));
+    std::unique_ptr<Render::PenImplBase> flat =
+        Render::ConvertPen(*this, *brush, false, surface, false, transformation);
     DrawPaths(surface, SelectRenderPaths(paths, kStrokedPaths, kFlatPaths), flat.get());
-    std::unique_ptr<Render::PenImplBase> outer = Render::CreatePen(
-        *brush, Render::ToLineParameters(GetRenderPenValues(true, OutsetAlign(), transformation), scale));
+    std::unique_ptr<Render::PenImplBase> outer =
+        Render::ConvertPen(*this, *brush, true, surface, false, transformation);
     DrawPaths(surface, SelectRenderPaths(paths, kStrokedPaths, kExtrusionPaths), outer.get());
 }
 

@@ -146,13 +146,14 @@ LineParameters ToLineParameters(const RenderPenValues& v, const SizeF& scale)
 }
 
 std::unique_ptr<PenImplBase> ConvertPen(const Pen& pen, const Brush& brush, bool forceAlignment,
-                                        const Render::Surface& surface, bool half)
+                                        const Render::Surface& surface, bool half,
+                                        const Transformation* transform)
 {
     try {
         const PenAlignStyle own = pen.GetAlignStyle();
         const PenAlignStyle align = forceAlignment && own != PenAlignInset ? PenAlignOutset : own;
         LineParameters line =
-            ToLineParameters(pen.GetRenderPenValues(true, align, nullptr), surface.GetScale());
+            ToLineParameters(pen.GetRenderPenValues(true, align, transform), surface.GetScale());
         line.half = half;
         return CreatePen(brush, line);
     } catch (const std::out_of_range&) {

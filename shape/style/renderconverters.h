@@ -52,10 +52,13 @@ ConvertImageBrush(const RenderDataPtr& data, const Qel::Shape::ImageBrush& brush
 // The render pen of a line, filled by the render brush: width in pixels, the
 // line's styles, miter limit 10 unless the line has one, the surface's scale
 // for the arrowheads. With forceAlignment a line that is not inset strokes
-// one side of its outline (the half selector picks which). Null when the
-// line's values cannot be read or the pen cannot be made.
+// one side of its outline (the half selector picks which). The form's
+// placement (may be null) tells whether the line is drawn mirrored in one
+// direction. Null when the line's values cannot be read or the pen cannot be
+// made.
 [[nodiscard]] std::unique_ptr<PenImplBase> ConvertPen(const Pen& pen, const Brush& brush, bool forceAlignment,
-                                                      const Render::Surface& surface, bool half);
+                                                      const Render::Surface& surface, bool half,
+                                                      const Transformation* transform = nullptr);
 // The line parameters of a line's render values, with the arrowheads scaled
 // by the given surface scale.
 LineParameters ToLineParameters(const RenderPenValues& values, const SizeF& scale);

@@ -49,7 +49,8 @@ Cell::Cell(const Cell& other)
     : ContentsSite(other), gridSpan(other.gridSpan), hMerge(other.hMerge), rowSpan(other.rowSpan),
       vMerge(other.vMerge), fill(other.fill), pens(other.pens), margins(other.margins),
       verticalText(other.verticalText), anchor(other.anchor), anchorCentered(other.anchorCentered),
-      horizontalOverflow(other.horizontalOverflow), contentSize(other.contentSize), layout(other.layout)
+      horizontalOverflow(other.horizontalOverflow), contentSize(other.contentSize), layout(other.layout),
+      kept(other.kept)
 {
     if (other.contents.Get()) {
         contents = SharePtr<Contents>::Adopt(other.contents->Clone());

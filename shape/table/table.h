@@ -226,6 +226,9 @@ public:
     // text needs plus the margins.
     SizeF contentSize{0, 0};
     TableLayout* layout = nullptr;
+    // What the file gave the cell beside these (its 3-D look, its
+    // extensions), written back with it; whole copies share it.
+    KeptMarkupPtr kept;
 };
 
 using CellPtr = Memory::SharePtr<Cell>;
@@ -258,7 +261,8 @@ public:
     std::vector<CellPtr> cells;
     TableLayout* layout = nullptr;
     // What the file gave the row beside its cells (its extensions: the row
-    // id other programs give it), written back with it; clones share it.
+    // id other programs give it; cells beyond the table's grid), written
+    // back with it; clones share it.
     KeptMarkupPtr kept;
 };
 

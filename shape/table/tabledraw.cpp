@@ -7,6 +7,7 @@
 #include "shape/core/units.h"
 #include "shape/form/formhelpers.h"
 #include "shape/form/formtree.h"
+#include "shape/form/holders.h"
 #include "shape/form/shapeengine.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/pathmodel.h"
@@ -15,6 +16,7 @@
 #include "shape/style/effect.h"
 #include "shape/style/effectgroups.h"
 #include "shape/style/effectlist.h"
+#include "shape/style/filloverlay.h"
 #include "shape/style/imagebrush.h"
 #include "shape/style/pen.h"
 #include "shape/style/shapesurface.h"
@@ -38,6 +40,9 @@ namespace {
 // The largest offscreen table image: 3780 x 3780 pixels.
 constexpr double kLargeImageArea = 14288400.0;
 constexpr double kLargeImageSide = 3780.0;
+// The longest side an image surface of the drawing library holds: a longer
+// image is drawn at a reduced scale like a large one.
+constexpr double kLongestImageSide = 32767.0;
 
 struct DrawContext
 {
@@ -93,6 +98,21 @@ UniquePtr<Pen> GridLinePen(ColorOutputMode lineMode)
                                              Render::ArrowSizeMediumMedium, Render::PenAlignCenter));
 }
 
+// The fill a group fill of the table stands for, and where it lies: the
+// fill of the group that supplies group fills to the table's frame and that
+// group's placement; false outside a group with a fill of its own.
+bool GroupFillOf(Table& table, UniquePtr<Brush>& fill, Transformation& placement)
+{
+    Form* owner = table.GetOwner();
+    Form& start = owner && GraphicFrameHolder(owner).Get() ? *owner : static_cast<Form&>(table);
+    Form* source = FindGroupFillSource(start);
+    if (!source) return false;
+    fill = GetFormFill(*source);
+    if (!fill.Get() || fill->GetType() == Brush::kGroup) return false;
+    placement = GetWorldTransform(*source);
+    return true;
+}
+
 bool SamePen(const UniquePtr<Pen>& a, const UniquePtr<Pen>& b)
 {
     return UniquePtr<Pen>::Equals(a, b.Get());
@@ -112,16 +132,25 @@ void DrawFills(DrawContext& d, const Transformation& world)
 {
     Table& table = d.table;
     TableLayout& layout = table.GetLayout();
-    if (const UniquePtr<Brush> background = table.GetBackgroundFill(d.surface.GetTheme()); background.Get()) {
+    // Group fills paint with the enclosing group's fill, placed over the
+    // whole group.
+    UniquePtr<Brush> groupFill;
+    Transformation groupPlacement;
+    const bool inGroup = GroupFillOf(table, groupFill, groupPlacement);
+    if (UniquePtr<Brush> background = table.GetBackgroundFill(d.surface.GetTheme()); background.Get()) {
         const OptRectF frame = world.frame.Normalized();
-        background->Fill(d.surface, *RectPath(frame), &frame, &world, {}, PathSubset::kFilledPaths,
-                         d.colorMode);
+        const bool grouped = background->GetType() == Brush::kGroup;
+        if (!grouped || inGroup) {
+            const Transformation& placement = grouped ? groupPlacement : world;
+            (grouped ? groupFill : background)
+                ->Fill(d.surface, *RectPath(frame), &placement.frame, &placement, {},
+                       PathSubset::kFilledPaths, d.colorMode);
+        }
     }
     std::unique_ptr<Render::SurfaceRestorerImplBase> restore = d.surface.SaveState();
     if (d.surface.GetImpl()) d.surface.GetImpl()->SetAntialias(false);
     // Tiled pictures paint all their cells at once so that their tiles line up.
     std::map<const Brush*, std::pair<UniquePtr<Brush>, std::vector<OptRectF>>> tiled;
-    Form* group = table.GetOwner();
     for (uint32_t r = 0; r < table.GetRowCount(); ++r) {
         for (uint32_t c = 0; c < table.GetColumnCount(); ++c) {
             if (table.CellAt(r, c).IsMergeContinuation()) continue;
@@ -135,8 +164,13 @@ void DrawFills(DrawContext& d, const Transformation& world)
                 entry.second.push_back(rect);
                 continue;
             }
-            Transformation placement(0, rect, Util::Degree(0));
-            if (fill->GetType() == Brush::kGroup && group) placement = GetWorldTransform(*group);
+            if (fill->GetType() == Brush::kGroup) {
+                if (inGroup)
+                    groupFill->Fill(d.surface, *RectPath(rect), &groupPlacement.frame, &groupPlacement, {},
+                                    PathSubset::kFilledPaths, d.colorMode);
+                continue;
+            }
+            const Transformation placement(0, rect, Util::Degree(0));
             fill->Fill(d.surface, *RectPath(rect), &placement.frame, &placement, {}, PathSubset::kFilledPaths,
                        d.colorMode);
         }
@@ -392,8 +426,6 @@ static CachedRenderImagePtr RenderTableImage(Table& table, const AppliedStyleGri
     if (!ToPixelCount(std::ceil(double(px.width) * scale.width) + 2, width) ||
         !ToPixelCount(std::ceil(double(px.height) * scale.height) + 2, height))
         return {};
-    width = std::min<LONG>(width, LONG(kLargeImageSide));
-    height = std::min<LONG>(height, LONG(kLargeImageSide));
     const PointF origin{px.x - 1.0f / scale.width, px.y - 1.0f / scale.height};
     std::unique_ptr<Surface> offscreen =
         surface.CreateCompatibleSurface(origin, Render::SizeI{width, height});
@@ -409,9 +441,27 @@ static CachedRenderImagePtr RenderTableImage(Table& table, const AppliedStyleGri
         std::unique_ptr<Render::Image> drawn = Render::Surface::DetachSurfaceImage(std::move(offscreen));
         if (!drawn) return {};
         Render::ImagePtr image = Render::ImagePtr::Adopt(std::move(drawn));
+        // A fill overlay lays its fill over the table's frame; a group fill
+        // there is the enclosing group's fill.
+        const Render::FillOverlayRenderer overlay =
+            [&](const FillOverlay& given, const ColorContext*,
+                ColorOutputMode outputMode) -> std::unique_ptr<Render::ImageEffect> {
+            FillOverlay used(given);
+            const UniquePtr<Brush> fill = given.GetFill();
+            if (fill.Get() && fill->GetType() == Brush::kGroup) {
+                UniquePtr<Brush> groupFill;
+                Transformation placement;
+                if (!GroupFillOf(table, groupFill, placement)) return nullptr;
+                used.SetFill(groupFill);
+            }
+            const OptRectF frame = GetWorldTransform(table).frame.Normalized();
+            return MakeFormFillOverlay(used, surface, px, *RectPath(frame), PathSubset::kFilledPaths,
+                                       outputMode);
+        };
         {
             Render::Pixels pixels(image);
-            Render::ApplyPictureEffects(surface, effects.Get(), pixels, BlackWhiteModeToColorMode(mode));
+            Render::ApplyPictureEffects(surface, effects.Get(), pixels, BlackWhiteModeToColorMode(mode),
+                                        overlay);
             image = pixels.Detach();
         }
         if (image.IsEmpty() || !image->GetImpl()) return {};
@@ -457,7 +507,7 @@ void Table::Draw(Surface& surface, const Qel::Type::Flag& flags)
         } else {
             const double w = double(UnitsToDevice(drawn.width, scale.width)) + 2;
             const double h = double(UnitsToDevice(drawn.height, scale.height)) + 2;
-            const bool large = w * h > kLargeImageArea || std::max(w, h) > kLargeImageSide;
+            const bool large = w * h > kLargeImageArea || std::max(w, h) > kLongestImageSide;
             if (large && !hasEffects) {
                 if (!(f & kDrawFlagLayersOnly)) DrawTablePlain(*this, *grid, surface, mode);
             } else {

@@ -57,7 +57,9 @@ Memory::SharedCursor TableEditor::GetContentsCursor() const
     if (m_hit.kind != HitCellText || m_hit.row >= m_table.GetRowCount() ||
         m_hit.column >= m_table.GetColumnCount())
         return Memory::SharedCursor();
-    const auto cell = m_table.GetCell(m_hit.row, m_hit.column);
+    // The text of the cell that owns the merged area the position lies in.
+    const CellArea area = m_table.GetCellSpan(m_hit.row, m_hit.column);
+    const auto cell = m_table.GetCell(area.firstRow, area.firstColumn);
     Memory::SharePtr<Contents> contents;
     if (cell.Get()) cell->GetContents(contents);
     const auto& manager = EditorEngine::Instance()->GetContentsCursorManager();

@@ -1,6 +1,9 @@
 #include "commands/frameuimanager.h"
 
 #include "foundation/params/qelparameterset.h"
+#include "frame/controls/comboitem.h"
+#include "frame/controls/commandinfo.h"
+#include "frame/menus/ctrlitemfactory.h"
 #include "platform/win/resource.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -276,3 +279,34 @@ TEST(FrameUIManager, ContextFillsEachSetOnceAndServesTheSameSet)
 }
 
 } // namespace
+
+// A bar's combo box announces itself to the frame UI manager under its
+// command id when it is built, so that handlers find it by the command, and
+// leaves when it goes; a second manager leaves the first one the registry.
+TEST(FrameUIManager, ComboBoxesRegisterUnderTheirCommand)
+{
+    FakeRoad road;
+    CZorFrameUIManager manager(road);
+    ASSERT_EQ(QelGetFrameControlRegistry(), &manager);
+    {
+        CZorFrameUIManager second(road);
+        EXPECT_EQ(QelGetFrameControlRegistry(), &manager);
+    }
+    EXPECT_EQ(QelGetFrameControlRegistry(), &manager);
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    {
+        std::unique_ptr<CQelFrameCtrlItem> combo = CreateFrameCtrlItemForCommand(0xDB60, QEL_ITEM_COMBO);
+        ASSERT_NE(combo, nullptr);
+        IUnknown* found = manager.FindControl(0xDB60);
+        ASSERT_NE(found, nullptr);
+        void* box = nullptr;
+        ASSERT_EQ(found->QueryInterface(IID_IQelFrameComboBox, &box), S_OK);
+        static_cast<IQelFrameComboBox*>(box)->Release();
+        EXPECT_EQ(static_cast<IQelFrameComboBox*>(box)->AddString(u"First"), 0);
+        void* face = nullptr;
+        ASSERT_TRUE(combo->QueryItem(QEL_ITEM_COMBO, &face));
+        EXPECT_EQ(static_cast<IQelComboItemFace*>(face)->GetCombo()->Control().GetString(0), u"First");
+        EXPECT_EQ(manager.FindControl(0xDB61), nullptr);
+    }
+    EXPECT_EQ(manager.FindControl(0xDB60), nullptr);
+}

@@ -39,6 +39,7 @@
 #include "shape/form/form.h"
 #include "shape/form/formbag.h"
 #include "shape/form/forms.h"
+#include "shape/form/formtree.h"
 #include "shape/form/holders.h"
 #include "shape/form/picture.h"
 #include "shape/form/shape.h"
@@ -873,6 +874,37 @@ TEST_F(PictureFormatTest, AStyleGivesItsOutlineFrameAndEffectsAndRemovingTakesTh
     EXPECT_EQ(Save(), styled);
 }
 
+TEST_F(PictureFormatTest, AStyleReachesPicturesInsideASelectedGroupAndUndoesThere)
+{
+    Select({1, pictureIndex});
+    ASSERT_EQ(marker->GroupSelection(), 0);
+    int groupIndex = -1;
+    for (int i = 0; i < forms().GetCount(); ++i)
+        if (Qel::Shape::GroupHolder(forms().GetAt(i).Get()).Get()) groupIndex = i;
+    ASSERT_GE(groupIndex, 0);
+    std::vector<Qel::Shape::Picture*> inside;
+    Qel::Shape::CollectPictures(inside, form(groupIndex));
+    ASSERT_EQ(inside.size(), 1u);
+    Qel::Shape::Picture* nested = inside.front();
+    Select({groupIndex});
+    view.properties = PropertyBag::CreateShared(false);
+    view.properties->SetValue<bool>(Qel::Shape::FormBagKey::ImageFill, true, 1);
+
+    Qel::Shape::Shape* oval = Qel::Shape::ShapeUIEngine::Instance()->GetPictureStyles().GetStyle(6);
+    ASSERT_NE(oval, nullptr);
+    const Parts before = Save();
+    CQelParameterSet set = NewSet();
+    ParamSetInt(set, 0x4004, 6, 4);
+    ASSERT_EQ(Run(ApplyPictureStyle, set), 0);
+    EXPECT_TRUE(nested->GetEffectiveGeometry() == oval->GetEffectiveGeometry());
+    EXPECT_EQ(nested->GetShapeProperties().line.Get(), oval->GetShapeProperties().line.Get());
+    ExpectExactUndoRedo(before, 1);
+
+    ASSERT_EQ(Run(RemovePictureStyle, NewSet()), 0);
+    EXPECT_EQ(nested->GetShapeProperties().line.Get(), nullptr);
+    EXPECT_EQ(nested->GetShapeProperties().effects.Get(), nullptr);
+}
+
 TEST_F(ShapeFormatOpsTest, ThreeDEditsImportIntoTheSelectionAsOneStepEach)
 {
     Select({1, 2});
@@ -907,6 +939,38 @@ TEST_F(ShapeFormatOpsTest, ThreeDEditsImportIntoTheSelectionAsOneStepEach)
     EXPECT_EQ(handler().ApplyScene3D(&none), 4);
     view.selection.Clear(true, false);
     EXPECT_EQ(handler().ResetScene3D(), 10);
+}
+
+TEST_F(ShapeFormatOpsTest, ACameraOfDefaultsTurnsTheSelectionBackAndAResetDropsAFlatScene)
+{
+    // A shape seen through a turned perspective camera.
+    auto turned = Qel::Shape::Scene3D::Create();
+    turned->SetCameraStyle(Qel::Shape::Render::CameraStyle(53));
+    turned->SetCameraFov(Qel::Util::Degree(45));
+    turned->SetCameraRotation(Qel::Util::Degree(10), Qel::Util::Degree(20), Qel::Util::Degree(30));
+    const auto turnedScene = Qel::Memory::UniquePtr<Qel::Shape::Scene3D>::Adopt(std::move(turned));
+    Qel::Shape::Shape* shape = Qel::Shape::ShapeHolder(&form(1)).Get();
+    ASSERT_NE(shape, nullptr);
+    auto camera = [&] {
+        Qel::Memory::UniquePtr<Qel::Shape::Scene3D> scene;
+        shape->GetEffectiveScene3D(scene, nullptr);
+        return scene.Get()
+                   ? std::pair<int, float>{int(scene->GetCameraStyle()), scene->GetCameraFov().Value()}
+                   : std::pair<int, float>{-1, -1};
+    };
+    shape->SetScene3D(turnedScene);
+    Select({1});
+
+    // The camera of a new scene, whose angles are defaults, is applied.
+    const auto plain = Qel::Memory::UniquePtr<Qel::Shape::Scene3D>::Adopt(Qel::Shape::Scene3D::Create());
+    ASSERT_EQ(handler().ApplyScene3D(&plain), 0);
+    EXPECT_EQ(camera(), (std::pair<int, float>{46, 0.0f}));
+
+    // Resetting a shape turned again, without 3-D shape properties, leaves
+    // it flat: the scene goes.
+    shape->SetScene3D(turnedScene);
+    ASSERT_EQ(handler().ResetScene3D(), 0);
+    EXPECT_EQ(camera(), (std::pair<int, float>{-1, -1.0f}));
 }
 // A chart plug-in that answers its texts.
 class TextPlugin final : public IQelChartPlugin

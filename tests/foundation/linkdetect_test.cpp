@@ -91,6 +91,20 @@ TEST(ImageNames, ByKindStateAndLanguage)
     EXPECT_EQ(linkDetectU(GetPaneImageName(PaneImage::SourceHover)), u"Common/source_h_enu.png");
     EXPECT_EQ(linkDetectU(GetPaneImageName(PaneImage::NoneDesign)), u"Common/none_design_enu.jpg");
     EXPECT_EQ(linkDetectU(GetOutlineViewCurrentImageName()), u"Common/OutlineViewCurrent.png");
+    // A given suffix: Korean without a tag, Japanese "_PM", any other "_enu".
+    const struct
+    {
+        const char16_t* language;
+        PaneImage image;
+        const char16_t* name;
+    } panes[] = {
+        {u"Kor", PaneImage::Source, u"Common/source.png"},
+        {u"Jpn", PaneImage::NoneDesign, u"Common/none_design_PM.jpg"},
+        {u"", PaneImage::TextOnlySelect, u"Common/text_only_select_enu.png"},
+        {u"Kor", PaneImage::NoneDesign, u"Common/none_design.jpg"},
+    };
+    for (const auto& p : panes)
+        EXPECT_EQ(linkDetectU(GetPaneImageName(p.image, CQelStringW(p.language))), p.name) << int(p.image);
     EXPECT_EQ(linkDetectU(GetPlaceholderButtonImageName(PlaceholderButton::Table, 1)),
               u"Placeholder\\ph_tbl_h.png");
     EXPECT_EQ(linkDetectU(GetPlaceholderButtonImageName(PlaceholderButton::Media, 2)),

@@ -640,11 +640,15 @@ struct Page final : IQelWorkspacePage
 {
     int id;
     std::u16string tab;
+    bool dialog = false;
+    RECT dialogRect{};
     Page(int pageId, std::u16string text) : id(pageId), tab(std::move(text)) {}
     int GetPageId() override { return id; }
     std::u16string GetTabText() override { return tab; }
     bool IsPageVisible() override { return true; }
     void DrawContent(CHDrawCtx&, const RECT&) override {}
+    void* QueryPage(int kind) override { return kind == 1 && dialog ? this : nullptr; }
+    RECT GetDialogRect() override { return dialogRect; }
 };
 
 struct StackHost final : IQelPaneStackHost
@@ -716,6 +720,20 @@ TEST(FrameAccessible, PaneStackListsPanesAndTheirPageTabs)
     EXPECT_EQ(At(pages, x, y, ATK_XY_SCREEN), Child(pages, 1));
     EXPECT_EQ(At(Child(pages, 1), x, y, ATK_XY_SCREEN), secondTab);
     EXPECT_EQ(At(item, x, y, ATK_XY_SCREEN), nullptr);
+
+    // A page that shows a dialog has it as a second child, named by the
+    // page, at the dialog's place; it goes when the page has none.
+    second.dialog = true;
+    second.dialogRect = RECT{5, 60, 200, 300};
+    AtkObject* secondItem = Child(pages, 1);
+    ASSERT_EQ(atk_object_get_n_accessible_children(secondItem), 2);
+    AtkObject* dialog = Child(secondItem, 1);
+    EXPECT_EQ(Name(dialog), "Layouts");
+    EXPECT_EQ(atk_object_get_role(dialog), ATK_ROLE_DIALOG);
+    EXPECT_EQ(Extents(dialog, ATK_XY_SCREEN), Extents(second.dialogRect, 10, 20));
+    EXPECT_EQ(At(secondItem, 15 + 10, 70 + 20, ATK_XY_SCREEN), dialog);
+    second.dialog = false;
+    EXPECT_EQ(atk_object_get_n_accessible_children(secondItem), 1);
 }
 
 TEST(FrameAccessible, ObjectOfAGoneControlAnswersNothing)

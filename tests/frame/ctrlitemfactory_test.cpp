@@ -7,10 +7,14 @@
 #include "frame/menus/ctrlitemfactory.h"
 #include "framefakes.h"
 #include "platform/ui/skin.h"
+#include "platform/ui/tooltip.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace CtrlItemFactoryTest {
 
@@ -334,6 +338,80 @@ TEST(GlyphItems, TearOffCaptionsLoseTheirMnemonicMarker)
     };
     for (const auto& c : cases)
         EXPECT_EQ(QelCutMnemonicMarker(c.caption), std::u16string(c.name));
+}
+
+// Rapid clicks on the pager glyph: how a run grows or starts again with the
+// gap before each click, and what the glyph's tip shows on the eleventh.
+TEST(GlyphItems, PagerGlyphCountsRapidClicks)
+{
+    const struct
+    {
+        std::vector<DWORD> gaps; // before each click after the first
+        int count;
+    } runs[] = {
+        {{100}, 2},
+        {{100, 400}, 3},
+        {{100, 100}, 1}, // the third needs a pause of over 300 ms
+        {{100, 400, 100, 100, 100, 100}, 7},
+        {{100, 400, 100, 100, 100, 100, 150}, 8},
+        {{100, 400, 100, 100, 100, 100, 250}, 1}, // over 200 ms from the eighth on
+        {{100, 400, 100, 100, 100, 100, 150, 150, 400}, 10},
+        {{100, 400, 100, 100, 100, 100, 150, 150, 100}, 1},
+        {{700}, 1},
+        {{599, 301}, 3},
+    };
+    for (const auto& r : runs) {
+        CQelClickCounter counter;
+        DWORD tick = 5000;
+        counter.Count(tick);
+        for (DWORD gap : r.gaps)
+            counter.Count(tick += gap);
+        EXPECT_EQ(counter.GetCount(), r.count) << r.gaps.size() << " gaps";
+    }
+
+    struct Pager : CQelPagerGlyphItem
+    {
+        using CQelPagerGlyphItem::CQelPagerGlyphItem;
+        DWORD now = 1000;
+        DWORD ClickTick() override { return now; }
+    };
+    QelCtrlItemDesc desc{4300, 0, 0, 28, 0, 0, {}};
+    CQelCommandInfo info;
+    info.id = 4300;
+    info.desc = &desc;
+    const char* saved = getenv("LC_ALL");
+    const std::string keep = saved ? saved : "";
+    const DWORD gaps[] = {0, 100, 400, 100, 100, 100, 100, 150, 150, 400, 100};
+    for (const char* locale : {"ko_KR.UTF-8", "en_GB.UTF-8"}) {
+        setenv("LC_ALL", locale, 1);
+        Host host;
+        Pager pager(info);
+        pager.SetOwnerBar(&host.bar);
+        pager.SetItemRect(RECT{0, 0, 40, 40});
+        std::u16string tip = u"unset";
+        for (size_t i = 0; i < std::size(gaps); ++i) {
+            pager.now += gaps[i];
+            pager.Execute(host.Message(WM_LBUTTONUP, 5, 35));
+            QelGetWindowItemTooltip(host.window.hwnd, &tip, nullptr);
+            if (i + 1 < std::size(gaps) && locale[0] == 'k') EXPECT_EQ(tip, u"") << i;
+        }
+        if (locale[0] == 'k') {
+            EXPECT_EQ(tip, CQelPagerGlyphItem::GetKeptText());
+            EXPECT_FALSE(tip.empty());
+            // The next click shows nothing again.
+            pager.now += 100;
+            pager.Execute(host.Message(WM_LBUTTONUP, 5, 35));
+            QelGetWindowItemTooltip(host.window.hwnd, &tip, nullptr);
+            EXPECT_EQ(tip, u"");
+        } else {
+            // Other users' clicks leave the tip alone.
+            EXPECT_EQ(tip, u"");
+        }
+    }
+    if (saved)
+        setenv("LC_ALL", keep.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 } // namespace CtrlItemFactoryTest

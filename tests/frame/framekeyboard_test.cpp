@@ -139,3 +139,16 @@ TEST_F(FrameKeyboard, KeysOfTheModeMoveAndRunTheSelection)
     EXPECT_FALSE(frame->IsInMenuMode());
     EXPECT_EQ(frame->Bar()->GetHotItem(), nullptr);
 }
+
+// A pane window of the frame hands Alt with a letter on as a menu
+// character: the frame answers it closed, and the Alt release that follows
+// (the frame's once the focus came back) does not enter the menu mode; the
+// next Alt alone does.
+TEST_F(FrameKeyboard, AMenuCharacterSwallowsTheNextAltRelease)
+{
+    EXPECT_EQ(SendMessageW(frame->GetHwnd(), WM_MENUCHAR, WPARAM('f'), 0), LRESULT(0x10000));
+    EXPECT_TRUE(frame->Key(WM_SYSKEYUP, VK_MENU));
+    EXPECT_FALSE(frame->IsInMenuMode());
+    frame->AltAlone();
+    EXPECT_TRUE(frame->IsInMenuMode());
+}

@@ -6,6 +6,7 @@
 // gallery tooltip styles.
 #include "barframefixtures.h"
 #include "frame/controls/commandinfo.h"
+#include "frame/controls/imagelist.h"
 #include "frame/core/registeredmessages.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popupowner.h"
@@ -23,8 +24,11 @@
 #include "platform/ui/accessible.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/gesture.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
+#include "platform/ui/tooltip.h"
+#include "platform/win/resource.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +83,19 @@ const QelCtrlItemDesc* TestDescs()
         Desc(0, 0, 0),
     };
     return table;
+}
+
+// A strip of two 8 x 8 images written to a file: red, then blue with a
+// magenta corner pixel.
+std::string WriteTwoImageStrip(const std::string& folder)
+{
+    CHImageSurface strip(16, 8);
+    strip.GetContext().FillRect(RECT{0, 0, 8, 8}, RGB(0xFF, 0, 0));
+    strip.GetContext().FillRect(RECT{8, 0, 16, 8}, RGB(0, 0, 0xFF));
+    strip.GetContext().FillRect(RECT{8, 0, 9, 1}, RGB(0xFF, 0, 0xFF));
+    const std::string path = folder + "/strip.png";
+    EXPECT_TRUE(strip.WritePng(path.c_str()));
+    return path;
 }
 
 class PickerEnvironment : public ::testing::Environment
@@ -583,6 +600,68 @@ TEST(PickerDropDowns, ColourButtonCarriesItsPickerAndKeepsItsValues)
     EXPECT_EQ(CQelColorDropDownItem::SwatchRect(3, false).right, 0);
 }
 
+// The image button with style bit 0x1 shows the chosen image of its own
+// list on its face and answers it as its image; without the bit it has no
+// list. Its image face (kind 13) and the recent-code button's kept code
+// (kind 8) are written with a false answer; both image and colour buttons
+// keep their picker when their menu is loaded again.
+TEST(PickerDropDowns, ImageButtonShowsTheChosenImageOfItsList)
+{
+    const std::string folder = QelCreateTempFolder("imagebutton");
+    const std::string path = WriteTwoImageStrip(folder);
+    QelRegisterBitmapResource(9911, std::u16string(path.begin(), path.end()));
+    static const QelCtrlItemDesc table[] = {Desc(31180, 13, 0x1, {0, 0, 0, 0, 0, 9911, 8, 0, 0xFF00FF}),
+                                            Desc(-31180, 22, 0), Desc(31181, 9, 0),
+                                            Desc(-31181, 21, 0, {0, 0, 4, 20, 20, 4}), Desc(0, 0, 0)};
+    GetCommandInfoRegistry()->AppendCtrlItemDescs(table);
+    std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(31180, 0);
+    auto* button = dynamic_cast<CQelImageDropDownItem*>(item.get());
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->GetImageList(), nullptr);
+    EXPECT_EQ(button->GetImageList()->GetCount(), 2);
+    QelStripImage image;
+    EXPECT_FALSE(button->GetImage(0, image));
+    void* face = nullptr;
+    EXPECT_FALSE(button->QueryItem(13, &face));
+    ASSERT_NE(face, nullptr);
+    static_cast<IQelImageFace*>(face)->SetIndex(1);
+    EXPECT_EQ(button->GetIndex(), 1);
+    EXPECT_EQ(button->GetUnsupportedPart()->GetCheckState(), 1);
+    ASSERT_TRUE(button->GetImage(0, image));
+    EXPECT_EQ(image.index, 1);
+    EXPECT_EQ(image.width, 8);
+    // Drawn: the chosen (blue) image in the image rectangle.
+    button->SetItemRect(RECT{0, 0, 40, 24});
+    CHImageSurface surface(40, 24);
+    button->Draw(surface.GetContext());
+    RECT imageRect{};
+    ASSERT_TRUE(button->GetImageRect(&imageRect));
+    EXPECT_EQ(
+        surface.GetPixel((imageRect.left + imageRect.right) / 2, (imageRect.top + imageRect.bottom) / 2) &
+            0xFFFFFF,
+        0x0000FFu);
+    QelUnregisterBitmapResource(9911);
+    std::filesystem::remove_all(folder);
+
+    std::unique_ptr<CQelFrameCtrlItem> plain = CreateFrameCtrlItemForCommand(kImageCmd, 0);
+    auto* without = dynamic_cast<CQelImageDropDownItem*>(plain.get());
+    ASSERT_NE(without, nullptr);
+    EXPECT_EQ(without->GetImageList(), nullptr);
+    // A menu loaded again keeps the picker.
+    const int children = without->GetChildCount();
+    without->RemoveAll();
+    without->LoadMenuResource(0x7701, 0, 0);
+    EXPECT_EQ(without->GetChildCount(), children);
+
+    std::unique_ptr<CQelFrameCtrlItem> recent = CreateFrameCtrlItemForCommand(31181, 0);
+    auto* code = dynamic_cast<CQelRecentCodeDropDownItem*>(recent.get());
+    ASSERT_NE(code, nullptr);
+    code->SetMostRecent(u"A");
+    void* kept = nullptr;
+    EXPECT_FALSE(code->QueryItem(8, &kept));
+    EXPECT_EQ(std::u16string(static_cast<const WCHAR*>(kept)), u"A");
+}
+
 TEST(PickerDropDowns, TableDataAndOneContentForEveryOpening)
 {
     const QelCtrlItemDesc* desc = GetCommandInfoRegistry()->FindDesc(kTableCmd);
@@ -791,6 +870,78 @@ TEST(GroupPickEngine, ViewStyleFromTheCommandsStyle)
     EXPECT_EQ(none.GetImageId(), 31152);
 }
 
+// The two kinds of gallery answer their own interface: the image gallery
+// sets entries' texts, draws them from its image lists and shows an
+// entry's tooltip at a rectangle; the colour-set list keeps a tooltip text
+// per entry and the colour map it draws with.
+TEST(GroupPickItem, EachKindAnswersItsOwnTail)
+{
+    static const QelCtrlItemDesc table[] = {Desc(31170, 34, 0), Desc(31171, 34, 0, {0, 0, 0, 0, 1}),
+                                            Desc(0, 0, 0)};
+    GetCommandInfoRegistry()->AppendCtrlItemDescs(table);
+    std::unique_ptr<CQelFrameCtrlItem> images = CreateFrameCtrlItemForCommand(31170, 0);
+    std::unique_ptr<CQelFrameCtrlItem> sets = CreateFrameCtrlItemForCommand(31171, 0);
+    ASSERT_NE(dynamic_cast<CQelImageGroupPickItem*>(images.get()), nullptr);
+    ASSERT_NE(dynamic_cast<CQelColorSetListPickItem*>(sets.get()), nullptr);
+    auto* image = QelQueryItemFace<IQelImageGroupPickItem>(images.get(), IID_IQelImageGroupPickItem);
+    auto* colors = QelQueryItemFace<IQelColorSetListPickItem>(sets.get(), IID_IQelColorSetListPickItem);
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(colors, nullptr);
+    EXPECT_EQ(QelQueryItemFace<IQelImageGroupPickItem>(sets.get(), IID_IQelImageGroupPickItem), nullptr);
+
+    image->InsertGroup(-1, u"Shapes", 1);
+    for (int i = 0; i < 2; ++i) {
+        CGPItem entry;
+        entry.id = 600 + i;
+        image->InsertItem(0, -1, entry);
+    }
+    EXPECT_EQ(image->SetItemText(0, 1, u"Arrow"), S_OK);
+    EXPECT_EQ(std::u16string(image->GetItemText(0, 1)), u"Arrow");
+    EXPECT_NE(image->SetItemText(0, 5, u"None"), S_OK);
+    // The images of a registered bitmap resource, the magenta corner
+    // transparent.
+    const std::string folder = QelCreateTempFolder("imagelist");
+    const std::string path = WriteTwoImageStrip(folder);
+    QelRegisterBitmapResource(9901, std::u16string(path.begin(), path.end()));
+    EXPECT_EQ(image->InsertImageList(9902, 8, QEL_NO_MASK, -1), -1);
+    EXPECT_EQ(image->InsertImageList(9901, 8, RGB(0xFF, 0, 0xFF), -1), 0);
+    CQelGroupPickCtrl& control = dynamic_cast<CQelGroupPickItem*>(images.get())->GetEngine().GetControl();
+    ASSERT_NE(control.GetGroupImageList(0), nullptr);
+    EXPECT_EQ(control.GetGroupImageList(0)->GetCount(), 2);
+    CHImageSurface surface(20, 20);
+    surface.GetContext().FillRect(RECT{0, 0, 20, 20}, RGB(0xFF, 0xFF, 0xFF));
+    control.DirectDrawItem(surface.GetContext(), RECT{0, 0, 20, 20}, 0, 1, 0);
+    EXPECT_EQ(surface.GetPixel(10, 10) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_NE(surface.GetPixel(6, 6) & 0xFFFFFF, 0xFF00FFu);
+    QelUnregisterBitmapResource(9901);
+    std::filesystem::remove_all(folder);
+
+    RecordingWindow window;
+    EXPECT_TRUE(image->RuzuToolTip(window.hwnd, POINT{3, 3}, 0, 1, RECT{1, 2, 30, 40}));
+    std::u16string tip;
+    RECT at{};
+    ASSERT_TRUE(QelGetWindowItemTooltip(window.hwnd, &tip, &at));
+    EXPECT_EQ(tip, u"Arrow");
+    EXPECT_EQ(at.bottom, 40);
+    EXPECT_FALSE(image->RuzuToolTip(window.hwnd, POINT{3, 3}, 0, 0, RECT{1, 2, 30, 40}));
+
+    colors->InsertGroup(-1, u"Sets", 1);
+    CGPItem set;
+    set.id = 700;
+    set.text = u"Office";
+    colors->InsertItem(0, -1, set);
+    EXPECT_EQ(colors->SetItemToolTipText(0, 0, u"Office colours"), S_OK);
+    WCHAR buffer[7] = {};
+    EXPECT_EQ(std::u16string(colors->GetItemToolTipText(0, 0, buffer, 7)), u"Office colours");
+    EXPECT_EQ(std::u16string(buffer), u"Office");
+    EXPECT_EQ(colors->GetItemToolTipText(0, 3, buffer, 7), nullptr);
+    CQelGroupPickCtrl& list = dynamic_cast<CQelGroupPickItem*>(sets.get())->GetEngine().GetControl();
+    EXPECT_EQ(list.GetItemToolTip(0, 0), u"Office colours");
+    const COLORREF map[] = {RGB(1, 2, 3)};
+    EXPECT_EQ(colors->SetCurrentColorMap(map), S_OK);
+    EXPECT_EQ(list.GetCurrentColorMap(), map);
+}
+
 TEST(GroupPickItem, StyleZeroDefaults)
 {
     static const QelCtrlItemDesc table[] = {Desc(31160, 34, 0), Desc(0, 0, 0)};
@@ -861,6 +1012,50 @@ TEST(GroupPickItem, ClientSizeBoundByTheDescriptor)
     EXPECT_EQ(face->SetClientSize(-1, -1, 0), S_OK);
     EXPECT_EQ(face->GetClientSize().cx, 3 * bound.cx);
     EXPECT_EQ(face->GetClientSize().cy, 0x50);
+}
+
+// A gallery drop-down of colour sets (the low half of param[7] is 1) shows
+// its list's tail and not the image gallery's; the other kind the reverse.
+// Their tails reach the gallery in the pop-up.
+TEST(GalleryDropDown, EachKindReExposesItsGallerysTail)
+{
+    static const QelCtrlItemDesc table[] = {Desc(31172, 33, 0, {0, 0, 0, 0, 0, 0, 0, 1}),
+                                            Desc(-31172, 34, 0, {0, 0, 0, 0, 1}), Desc(31173, 33, 0),
+                                            Desc(-31173, 34, 0), Desc(0, 0, 0)};
+    GetCommandInfoRegistry()->AppendCtrlItemDescs(table);
+    std::unique_ptr<CQelFrameCtrlItem> sets = CreateFrameCtrlItemForCommand(31172, 0);
+    std::unique_ptr<CQelFrameCtrlItem> images = CreateFrameCtrlItemForCommand(31173, 0);
+    ASSERT_NE(dynamic_cast<CQelColorSetGalleryDropDownItem*>(sets.get()), nullptr);
+    ASSERT_NE(dynamic_cast<CQelImageGalleryDropDownItem*>(images.get()), nullptr);
+    EXPECT_EQ(QelQueryItemFace<IQelImageGroupPickItem>(sets.get(), IID_IQelImageGroupPickItem), nullptr);
+    EXPECT_EQ(QelQueryItemFace<IQelColorSetListPickItem>(images.get(), IID_IQelColorSetListPickItem),
+              nullptr);
+    auto* colors =
+        QelQueryItemFace<IQelColorSetListPickItem>(sets.get(), IID_IQelColorSetGalleryDropDownItem);
+    auto* image = QelQueryItemFace<IQelImageGroupPickItem>(images.get(), IID_IQelImageGalleryDropDownItem);
+    ASSERT_NE(colors, nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(QelQueryItemFace<IQelColorSetListPickItem>(sets.get(), IID_IQelColorSetListPickItem), colors);
+
+    colors->InsertGroup(-1, u"Sets", 1);
+    CGPItem set;
+    set.id = 710;
+    colors->InsertItem(0, -1, set);
+    EXPECT_EQ(colors->SetItemToolTipText(0, 0, u"Paper"), S_OK);
+    auto* list = dynamic_cast<CQelGalleryDropDownItem*>(sets.get())->GetGallery();
+    auto* child = dynamic_cast<IQelColorSetListPickItem*>(list);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(std::u16string(child->GetItemToolTipText(0, 0, nullptr, 0)), u"Paper");
+    image->InsertGroup(-1, u"Shapes", 1);
+    CGPItem shape;
+    shape.id = 720;
+    image->InsertItem(0, -1, shape);
+    EXPECT_EQ(image->SetItemText(0, 0, u"Star"), S_OK);
+    EXPECT_EQ(std::u16string(image->GetItemText(0, 0)), u"Star");
+    // Without the gallery the tails answer failures.
+    dynamic_cast<CQelGalleryDropDownItem*>(sets.get())->RemoveGallery();
+    EXPECT_EQ(colors->SetItemToolTipText(0, 0, u"Gone"), E_FAIL);
+    EXPECT_EQ(colors->GetItemToolTipText(0, 0, nullptr, 0), nullptr);
 }
 
 TEST(GalleryDropDown, WithoutGalleryEveryOperationAnswersAFailure)
@@ -987,6 +1182,75 @@ TEST(ImageTileGallery, LayoutButtonsAndScrolling)
     EXPECT_EQ(many.gallery.GetScrollOffset(), 52);
     many.gallery.OnMouseMessage(WM_LBUTTONUP, int(down.left) + 5, int(down.top) + 5);
     EXPECT_FALSE(many.gallery.IsRepeating());
+}
+
+// A finger pans the tiles up and down within their rows; the scroll
+// buttons show their tips while the pointer is over them.
+TEST(ImageTileGallery, AFingerPansTheTilesAndTheButtonsShowTheirTips)
+{
+    TileFixture f(12);
+    HWND window = f.host.GetControlHostWindow();
+    CQelGestureEngine& engine = GetGestureEngine();
+    const RECT area = f.gallery.GetTileArea();
+    const POINT start{area.left + 10, area.top + 10};
+    auto pan = [&](DWORD flags, POINT at) {
+        QelGestureInfo info;
+        info.id = QEL_GID_PAN;
+        info.flags = flags;
+        info.location = at;
+        info.offset = POINT{at.x - start.x, at.y - start.y};
+        return QelDeliverGesture(window, info);
+    };
+    ASSERT_EQ(pan(QEL_GF_BEGIN, start), 1);
+    EXPECT_EQ(engine.GetActiveItem(), &f.gallery);
+    EXPECT_TRUE(engine.GetScrollInfo().vertical);
+    EXPECT_EQ(engine.GetScrollInfo().total, 108);
+    EXPECT_EQ(engine.GetScrollInfo().page, 64);
+    // Up by 20: 20 rows of pixels on; the down button stays, up comes.
+    pan(0, POINT{start.x, start.y - 20});
+    EXPECT_EQ(f.gallery.GetScrollOffset(), 20);
+    EXPECT_FALSE(f.gallery.GetButton(0).state & CQelImageTileGallery::kDisabled);
+    // Never beyond the last row (108 - 60) nor before the first.
+    pan(0, POINT{start.x, start.y - 300});
+    EXPECT_EQ(f.gallery.GetScrollOffset(), 48);
+    EXPECT_TRUE(f.gallery.GetButton(1).state & CQelImageTileGallery::kDisabled);
+    pan(QEL_GF_END, POINT{start.x, start.y + 400});
+    EXPECT_EQ(f.gallery.GetScrollOffset(), 0);
+    // Outside the tiles (on the buttons) no pan starts.
+    const RECT more = f.gallery.GetButton(2).rect;
+    EXPECT_FALSE(engine.OfferToItems(window, [&] {
+        QelGestureInfo info;
+        info.id = QEL_GID_PAN;
+        info.flags = QEL_GF_BEGIN;
+        info.location = POINT{more.left + 2, more.top + 2};
+        return info;
+    }()));
+
+    const HMODULE strings = GetCommandInfoRegistry()->GetResourceModule();
+    QelRegisterStringResource(strings, 24130, u"Shows the next row\nDown");
+    QelRegisterStringResource(strings, 24131, u"Shows every entry\nMore");
+    const RECT down = f.gallery.GetButton(1).rect;
+    f.gallery.OnMouseMessage(WM_MOUSEMOVE, int(down.left) + 3, int(down.top) + 3);
+    std::u16string tip;
+    RECT at{};
+    ASSERT_TRUE(QelGetWindowItemTooltip(window, &tip, &at));
+    EXPECT_EQ(tip, u"Down");
+    EXPECT_EQ(at.top, down.top);
+    f.gallery.OnMouseMessage(WM_MOUSEMOVE, int(more.left) + 3, int(more.top) + 3);
+    ASSERT_TRUE(QelGetWindowItemTooltip(window, &tip, &at));
+    EXPECT_EQ(tip, u"More");
+    // A tile's tooltip is its entry's, at the tile.
+    IQelGroupPickItem* facade = f.gallery.GetFacade();
+    // (The facade answers as an image gallery drop-down does.)
+    void* asDropDown = nullptr;
+    ASSERT_EQ(facade->QueryInterface(IID_IQelImageGalleryDropDownItem, &asDropDown), S_OK);
+    EXPECT_EQ(asDropDown, static_cast<void*>(facade));
+    ASSERT_EQ(static_cast<IQelImageGroupPickItem*>(facade)->SetItemText(0, 1, u"Second"), S_OK);
+    const RECT tile = f.gallery.GetTiles()[1].rect;
+    f.gallery.OnMouseMessage(WM_MOUSEMOVE, int(tile.left) + 4, int(tile.top) + 4);
+    ASSERT_TRUE(QelGetWindowItemTooltip(window, &tip, &at));
+    EXPECT_EQ(tip, u"Second");
+    EXPECT_EQ(at.left, tile.left);
 }
 
 TEST(ImageTileGallery, WidthFittingAndSelectionScrollIntoView)

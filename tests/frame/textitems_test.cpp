@@ -7,15 +7,19 @@
 #include "frame/controls/combospinctrl.h"
 #include "frame/controls/combospinitem.h"
 #include "frame/controls/edititem.h"
+#include "frame/controls/imagelist.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "framefakes.h"
+#include "platform/base/tempfile.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/messageloop.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/textcontrol.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -418,6 +422,117 @@ TEST(TextItems, EditItemSizeQueriesAndMessage)
     EXPECT_EQ(r.left, 10);
     EXPECT_EQ(r.right, 150);
     EXPECT_LE(r.top - 2, 26 - r.bottom + 1);
+}
+
+// A combo box with an image list (the bitmap resource in the low half of
+// param[0], images as wide as the low half of param[2]): the edit part shows
+// the image of the high half of param[2]; owner-drawn entries (param[3] bit
+// 5) show the images they are given, others none. With param[3] bit 6 the
+// box tells its window when its list drops down.
+TEST(TextItems, ComboImagesAndTheDropListNotice)
+{
+    const std::string folder = QelCreateTempFolder("comboimages");
+    CHImageSurface strip(48, 16);
+    const std::string path = folder + "/strip.png";
+    ASSERT_TRUE(strip.WritePng(path.c_str()));
+    QelRegisterBitmapResource(9921, std::u16string(path.begin(), path.end()));
+    struct Case
+    {
+        uint32_t param3;
+        int shownImage; // what an entry given image 2 shows
+        bool notices;
+    };
+    const Case cases[] = {{0x20, 2, false}, {0x0, -1, false}, {0x60, 2, true}};
+    for (const Case& c : cases) {
+        Host host;
+        QelCtrlItemDesc desc{};
+        desc.id = 4300;
+        desc.cx = 150;
+        desc.type = 6;
+        desc.param[0] = 9921;
+        desc.param[1] = 0x10010002;
+        desc.param[2] = (1u << 16) | 16;
+        desc.param[3] = c.param3;
+        CQelCommandInfo info;
+        info.id = desc.id;
+        info.desc = &desc;
+        std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItem(info);
+        item->SetOwnerBar(&host.bar);
+        auto* combo = static_cast<CQelFrameCombo*>(item->GetDlgItem());
+        ASSERT_NE(combo->GetImageList(), nullptr);
+        EXPECT_EQ(combo->GetImageList()->GetCount(), 3);
+        CQelTextControl& box = combo->Control();
+        EXPECT_NE(box.GetImageStrip(), nullptr);
+        EXPECT_EQ(box.GetImageWidth(), 16);
+        EXPECT_EQ(box.GetEditImage(), 1);
+        EXPECT_EQ(combo->GetInterface()->InsertItem(-1, u"Shape", 0, 2), 0);
+        EXPECT_EQ(box.GetEntryImage(0), c.shownImage) << c.param3;
+        box.DropDown(true);
+        MSG msg{};
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        const auto commands = host.window.Commands();
+        if (c.notices) {
+            ASSERT_EQ(commands.size(), 1u);
+            EXPECT_EQ(commands[0].wParam, MAKEWPARAM(4300, CQelFrameCombo::kDropFocusNotice));
+        } else {
+            EXPECT_TRUE(commands.empty());
+        }
+    }
+    // No image list for -1 or a zero width.
+    Host host;
+    Shown plain(host, 6, 4301, 100);
+    EXPECT_EQ(static_cast<CQelFrameCombo*>(plain.item->GetDlgItem())->GetImageList(), nullptr);
+    QelUnregisterBitmapResource(9921);
+    std::filesystem::remove_all(folder);
+}
+
+// A combo-spin box's image list is also its entries' default image: an
+// owner-drawn entry given no image shows it; param[3] bit 7 asks for the
+// second look and bit 6 for the drop-list notices.
+TEST(TextItems, ComboSpinDefaultEntryImageAndStyle)
+{
+    const std::string folder = QelCreateTempFolder("spinimages");
+    CHImageSurface strip(32, 16);
+    const std::string path = folder + "/strip.png";
+    ASSERT_TRUE(strip.WritePng(path.c_str()));
+    QelRegisterBitmapResource(9931, std::u16string(path.begin(), path.end()));
+    struct Case
+    {
+        uint32_t param3;
+        int defaultShown; // what an entry given no image shows
+        int style;
+        bool notices;
+    };
+    const Case cases[] = {{0x20, 1, 1, false}, {0x0, -1, 1, false}, {0xE0 | 0x200, 1, 2, true}};
+    for (const Case& c : cases) {
+        Host host;
+        QelCtrlItemDesc desc{};
+        desc.id = 4310;
+        desc.cx = 80;
+        desc.type = 31;
+        desc.param[0] = 9931;
+        desc.param[1] = 0x10010002;
+        desc.param[2] = (1u << 16) | 16;
+        desc.param[3] = c.param3;
+        CQelCommandInfo info;
+        info.id = desc.id;
+        info.desc = &desc;
+        std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItem(info);
+        auto* spin = dynamic_cast<CQelComboSpinItem*>(item.get())->GetControl();
+        ASSERT_NE(spin->GetDefaultEntryImageList(), nullptr);
+        EXPECT_EQ(spin->GetDefaultEntryImage(), 1);
+        EXPECT_EQ(spin->Control().GetEditImage(), 1);
+        IQelFrameComboSpinCtrl* face = spin->GetSpinInterface();
+        EXPECT_EQ(face->InsertItem(-1, u"10", 0, -1), 0);
+        EXPECT_EQ(face->InsertItem(-1, u"12", 0, 0), 1);
+        EXPECT_EQ(spin->Control().GetEntryImage(0), c.defaultShown) << c.param3;
+        EXPECT_EQ(spin->Control().GetEntryImage(1), c.defaultShown < 0 ? -1 : 0);
+        EXPECT_EQ(spin->GetComboSpinStyle(), c.style);
+        EXPECT_EQ(spin->GetNotifyDropListFocusChange(), c.notices);
+    }
+    QelUnregisterBitmapResource(9931);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(TextItems, ComboCommitRevertAndList)

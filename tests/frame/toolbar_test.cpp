@@ -583,3 +583,169 @@ TEST(ToolBar, CommandBoxesTakeAndReleaseTheFocusAndKeptStateIsSaved)
     EXPECT_EQ(loaded.GetSavedValue2(), 5);
     EXPECT_EQ(loaded.GetSavedPoint().x, 0);
 }
+
+// A floating bar of six 40-pixel buttons: the narrowest width for a number
+// of extra rows, a row added or taken away from a dragged edge, and its
+// items flowed into rows of a width (which keeps their count).
+TEST(ToolBar, AFloatingBarFindsItsWidthForRowsAndStepsARowAtATime)
+{
+    BarFixture f(6);
+    f.bar.Float(f.host.window.hwnd);
+    const LONG h = f.bar.GetItem(1)->CalcSize().cy;
+    const struct
+    {
+        int rows;
+        LONG width; // narrowest width with at most rows + 1 rows
+    } fits[] = {{0, 6 * kButtonWidth}, {1, 3 * kButtonWidth}, {2, 2 * kButtonWidth}, {5, kButtonWidth}};
+    for (const auto& c : fits) {
+        RECT out{};
+        ASSERT_TRUE(f.bar.FitFloatingRows(c.rows, RECT{100, 50, 900, 400}, out)) << c.rows;
+        EXPECT_EQ(out.left, 100);
+        EXPECT_EQ(out.right - out.left, c.width) << c.rows;
+        EXPECT_EQ(out.bottom - out.top, (c.rows + 1) * h) << c.rows;
+    }
+
+    // Steps from one row: up to two (by the right border: the left and top
+    // edges stay), back to one by the top border (the bottom stays).
+    const RECT wide{100, 50, 100 + 6 * kButtonWidth, 50 + h};
+    RECT out{};
+    EXPECT_FALSE(f.bar.StepFloatingRows(11, wide, out, false)); // no row to take away
+    ASSERT_TRUE(f.bar.StepFloatingRows(11, wide, out, true));
+    EXPECT_EQ(f.bar.GetFloatRows(), 1);
+    EXPECT_TRUE(f.bar.GetRowCountChanged());
+    EXPECT_EQ(out.left, wide.left);
+    EXPECT_EQ(out.top, wide.top);
+    EXPECT_EQ(out.right - out.left, 3 * kButtonWidth);
+    EXPECT_EQ(out.bottom - out.top, 2 * h);
+    const RECT tall = out;
+    ASSERT_TRUE(f.bar.StepFloatingRows(12, tall, out, false));
+    EXPECT_EQ(f.bar.GetFloatRows(), 0);
+    EXPECT_EQ(out.bottom, tall.bottom);
+    EXPECT_EQ(out.top, tall.bottom - h);
+    EXPECT_EQ(out.right - out.left, 6 * kButtonWidth);
+    // A rectangle no wider than its widest button takes no further row.
+    EXPECT_FALSE(f.bar.StepFloatingRows(11, RECT{0, 0, kButtonWidth, h}, out, true));
+    EXPECT_EQ(f.bar.GetFloatRows(), 0);
+
+    // Flowing into a width: row breaks become the row count, the height
+    // shrinks to the rows'.
+    const struct
+    {
+        int maxWidth;
+        int rows;
+    } flows[] = {{6 * kButtonWidth, 0}, {4 * kButtonWidth, 1}, {2 * kButtonWidth + 5, 2}, {10, 5}};
+    for (const auto& c : flows) {
+        RECT rect{0, 0, c.maxWidth, 1000};
+        EXPECT_TRUE(f.bar.FlowFloatingRows(11, c.maxWidth, rect));
+        EXPECT_EQ(f.bar.GetFloatRows(), c.rows) << c.maxWidth;
+        EXPECT_EQ(rect.bottom, (c.rows + 1) * h) << c.maxWidth;
+    }
+    // A docked bar has no floating rows to find.
+    BarFixture docked;
+    EXPECT_FALSE(docked.bar.FitFloatingRows(1, RECT{0, 0, 100, 100}, out));
+    EXPECT_FALSE(docked.bar.StepFloatingRows(11, RECT{0, 0, 100, 100}, out, true));
+}
+
+// The live resize of a floating bar by a border: at its full width every
+// button stands in one row; narrower, the left border leaves the rectangle
+// as dragged, the right one waits for 6 pixels of change, other borders
+// refuse.
+TEST(ToolBar, AFloatingBarsBorderDragKeepsItsRowsUntilTheWidthHalvesOrDoubles)
+{
+    BarFixture f(6);
+    f.bar.Float(f.host.window.hwnd);
+    const SIZE full = f.bar.GetFullBarSize();
+    const LONG h = f.bar.GetItem(1)->CalcSize().cy;
+    RECT out{1, 2, 3, 4};
+    ASSERT_TRUE(f.bar.CalcFloatingSize(RECT{0, 0, full.cx + 30, 2 * h}, 11, out));
+    EXPECT_EQ(out.right, full.cx);
+    EXPECT_EQ(out.bottom, full.cy);
+    EXPECT_EQ(f.bar.GetItem(6)->GetItemRect().top, f.bar.GetItem(1)->GetItemRect().top);
+    const struct
+    {
+        int width;
+        int edge;
+        bool result;
+    } drags[] = {
+        {int(full.cx) - 3, 11, false}, // within 5 pixels of the width it needs
+        {int(full.cx) - 60, 10, true}, // the left border: as dragged
+        {int(full.cx) - 60, 12, false},
+    };
+    for (const auto& d : drags) {
+        RECT sized{7, 7, 7, 7};
+        EXPECT_EQ(f.bar.CalcFloatingSize(RECT{0, 0, d.width, 2 * h}, d.edge, sized), d.result) << d.edge;
+        EXPECT_EQ(sized.left, 7);
+        EXPECT_EQ(sized.right, 7);
+    }
+    // Lower than the bar's thickness: nothing to do; docked: refused.
+    EXPECT_TRUE(f.bar.CalcFloatingSize(RECT{0, 0, 50, 1}, 11, out));
+    BarFixture docked;
+    EXPECT_FALSE(docked.bar.CalcFloatingSize(RECT{0, 0, 500, 50}, 11, out));
+}
+
+namespace {
+
+struct NamingManager : QelFrameFakes::Manager
+{
+    bool GetBuiltInBarName(int id, std::u16string& out) override
+    {
+        if (id != 7) return false;
+        out = u"Standard";
+        return true;
+    }
+};
+
+} // namespace
+
+// A stored bar: a renamed bar whose id has a built-in name comes back with
+// that name, a user's bar with its own; the floating rows stored are the
+// ones the user last gave the floating window.
+TEST(ToolBar, StoredBarsKeepOnlyTheirOwnNamesAndTheRowsTheUserGave)
+{
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    NamingManager manager;
+    const struct
+    {
+        int id;
+        const char16_t* name;
+        const char16_t* loaded;
+    } cases[] = {{7, u"Renamed", u"Standard"}, {99, u"Mine", u"Mine"}};
+    for (const auto& c : cases) {
+        CQelToolBar bar{QEL_BAR_TOOLBAR, c.id, 0, c.name, 1, &manager};
+        bar.FillItems(nullptr);
+        bar.SetFloatRows(3);
+        bar.SetSavedFloatRows(1);
+        BarRecord record(bar);
+        // (The record is written with the manager as its context.)
+        record.archive.context = &manager;
+        record.io.Seek(0, 0);
+        record.stream = std::make_unique<CQelBufStream>(&record.io, 4096);
+        record.archive.stream = record.stream.get();
+        record.archive.storing = true;
+        ASSERT_TRUE(bar.Serialize(record.archive));
+        CQelToolBar loaded{QEL_BAR_TOOLBAR, c.id, 0, u"", 1, &manager};
+        ASSERT_TRUE(record.LoadInto(loaded, 4096));
+        EXPECT_EQ(std::u16string(loaded.GetName().GetString()), c.loaded) << c.id;
+        EXPECT_EQ(loaded.GetFloatRows(), 1);
+        EXPECT_EQ(loaded.GetSavedFloatRows(), 1);
+    }
+}
+
+// An item leaves a bar for a menu, which takes it among its entries.
+TEST(ToolBar, AnItemMovesFromTheBarIntoAMenu)
+{
+    BarFixture f;
+    auto menu = CreateFrameCtrlItemForCommand(0x7100, QEL_ITEM_POPUP);
+    void* face = nullptr;
+    ASSERT_TRUE(menu->QueryItem(QEL_QUERY_CONTAINER, &face));
+    auto* container = static_cast<IQelFrameItemContainer*>(face);
+    CQelFrameCtrlItem* moved = f.bar.GetItem(2);
+    ASSERT_TRUE(f.bar.MoveItemToContainer(moved, container, -1));
+    EXPECT_EQ(f.bar.IndexOf(moved), -1);
+    EXPECT_EQ(f.bar.GetItemCount(), 5);
+    ASSERT_EQ(container->CountChildItems(), 1);
+    EXPECT_EQ(container->GetChildItem(0), moved);
+    EXPECT_TRUE(moved->IsMenuMode());
+    // Not on the bar: refused.
+    EXPECT_FALSE(f.bar.MoveItemToContainer(moved, container, 0));
+}

@@ -6,6 +6,8 @@
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
 #include "frame/controls/hostedctrlitem.h"
+#include "frame/panes/workspace/customizecontext.h"
+#include "frame/panes/workspace/workspacetree.h"
 #include "frame/toolbox/commandpanel.h"
 #include "frame/toolbox/menutabbar.h"
 #include "frame/toolbox/slidingtoolbox.h"
@@ -14,6 +16,7 @@
 #include "framefakes.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registrytree.h"
+#include "platform/ui/gesture.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/textcontrol.h"
 #include "platform/win/message.h"
@@ -450,6 +453,63 @@ TEST(ToolBox, ArrowsScrollSectionByAndToTheEnds)
     EXPECT_FALSE(f.toolbox.GetRightArrow().visible);
 }
 
+// A pan step over the window: the finger at `at`, `from` where it began.
+LRESULT Pan(HWND window, DWORD flags, POINT from, POINT at)
+{
+    QelGestureInfo info;
+    info.id = QEL_GID_PAN;
+    info.flags = flags;
+    info.location = at;
+    info.offset = POINT{at.x - from.x, at.y - from.y};
+    return QelDeliverGesture(window, info);
+}
+
+// A finger dragged along the docked row pans it at once, never before its
+// start nor past its end, and the window hears nothing of that pan; the
+// row of a toolbox that is not docked stays (the window hears the pan).
+TEST(ToolBox, AFingerPansTheRowWithinItsRange)
+{
+    QelFrameFakes::RecordingWindow window;
+    ToolboxFixture f(4, 50, 150);
+    f.toolbox.SetHostWindow(window.hwnd);
+    f.Layout(120);
+    f.toolbox.ScrollForward(true);
+    f.toolbox.FinishScroll();
+    const int end = f.toolbox.GetScrollOffset();
+    f.toolbox.ScrollBackward(true);
+    f.toolbox.FinishScroll();
+    ASSERT_GT(end, 30);
+    CQelGestureEngine& engine = GetGestureEngine();
+    const POINT start{60, 40};
+    EXPECT_EQ(Pan(window.hwnd, QEL_GF_BEGIN, start, start), 1);
+    EXPECT_EQ(engine.GetActiveItem(), &f.toolbox);
+    EXPECT_FALSE(engine.GetScrollInfo().vertical);
+    EXPECT_EQ(engine.GetScrollInfo().visible,
+              int(f.toolbox.GetClientRect().right - f.toolbox.GetClientRect().left));
+    // Dragged 30 to the left: the row moves 30 on.
+    Pan(window.hwnd, 0, start, POINT{30, 40});
+    EXPECT_EQ(f.toolbox.GetScrollOffset(), 30);
+    EXPECT_FALSE(f.toolbox.IsScrolling());
+    Pan(window.hwnd, 0, start, POINT{-500, 40});
+    EXPECT_EQ(f.toolbox.GetScrollOffset(), end);
+    Pan(window.hwnd, QEL_GF_END, start, POINT{900, 40});
+    EXPECT_EQ(f.toolbox.GetScrollOffset(), 0);
+    EXPECT_EQ(engine.GetActiveItem(), nullptr);
+    for (const auto& m : window.messages)
+        EXPECT_NE(m.message, UINT(WM_GESTURE));
+    // Outside the row, or with the toolbox not docked, the window hears it.
+    Pan(window.hwnd, QEL_GF_BEGIN, POINT{60, 400}, POINT{60, 400});
+    EXPECT_EQ(engine.GetActiveItem(), nullptr);
+    f.toolbox.SetDocked(false);
+    window.messages.clear();
+    Pan(window.hwnd, QEL_GF_BEGIN, start, start);
+    EXPECT_EQ(engine.GetActiveItem(), nullptr);
+    bool heard = false;
+    for (const auto& m : window.messages)
+        heard = heard || m.message == UINT(WM_GESTURE);
+    EXPECT_TRUE(heard);
+}
+
 TEST(ToolBox, WheelScrollsTheRowAndNeverBeforeItsStart)
 {
     ToolboxFixture f(4, 50, 150);
@@ -597,6 +657,35 @@ TEST(MenuTabBar, CurrentTabIsCheckedAndTheWheelSwitchesWithoutWrapping)
     EXPECT_EQ(f.manager.tabs.GetCurrentPage(), 23300);
     // Ctrl alone is not the tab bar's.
     EXPECT_FALSE(f.tabBar.OnMouseWheel(Wheel(-120, 5, 5, 0x8)));
+}
+
+// A user workspace is a toolbox page too: one section per page of the
+// workspace, titled as that page; a workspace the context does not hold is
+// no page.
+TEST(ToolBox, AUserWorkspacesSectionsAreTitledAsItsPages)
+{
+    TabsFixture f;
+    CQelCustomizeContext context;
+    f.manager.tabs.SetUserWorkspaces(&context);
+    const int id = AddUserWorkspace(context.GetRoot(), u"Mine");
+    CQelWorkspaceNode* workspace = FindWorkspaceById(context.GetRoot(), id);
+    ASSERT_NE(workspace, nullptr);
+    AddWorkspacePage(*workspace, u"Slides");
+    AddWorkspacePage(*workspace, u"Show");
+    f.manager.tabs.SwitchPage(id);
+    EXPECT_EQ(f.manager.tabs.GetCurrentPage(), id);
+    ASSERT_EQ(f.toolbox.GetSectionCount(), 2);
+    EXPECT_EQ(f.toolbox.GetSection(0)->GetCaption(), u"Slides");
+    EXPECT_EQ(f.toolbox.GetSection(1)->GetCaption(), u"Show");
+    EXPECT_EQ(f.toolbox.GetSection(1)->GetSectionId(), 1 | (id << 16));
+    // A page added later comes in with the next fill.
+    AddWorkspacePage(*workspace, u"Extra");
+    f.toolbox.FillSections(-1);
+    ASSERT_EQ(f.toolbox.GetSectionCount(), 3);
+    EXPECT_EQ(f.toolbox.GetSection(2)->GetCaption(), u"Extra");
+    f.manager.tabs.SwitchPage(id + 1);
+    EXPECT_EQ(f.manager.tabs.GetCurrentPage(), id);
+    f.manager.tabs.SetUserWorkspaces(nullptr);
 }
 
 TEST(MenuTabBar, ClickAndDoubleClickOnTheCurrentTabFoldTheToolbox)

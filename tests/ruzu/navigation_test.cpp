@@ -342,4 +342,43 @@ TEST(Navigator, GoesOnAsACustomShowOfThePresentation)
     EXPECT_EQ(0, alone.StartCustomRuzu(0));
 }
 
+TEST(Navigator, ALinkNamesACustomShowByTheNumberTheFileGaveIt)
+{
+    CZorDocumentPtr document = CreateDocument();
+    document->SetPresentation(std::make_unique<PresentationModel>());
+    PresentationModel* presentation = document->GetPresentation();
+    ASSERT_NE(nullptr, presentation);
+    SlideSet set(4);
+    for (const SharePtr<CZorSlidePage>& slide : set.slides)
+        presentation->GetSlides().GetItems().push_back(slide);
+    // Numbers as a file gives them after shows were deleted: 5, 2 (no slide
+    // of the presentation left), 0.
+    const struct
+    {
+        const char16_t* name;
+        int id;
+        std::vector<int> slides;
+    } shows[] = {{u"Five", 5, {2}}, {u"Two", 2, {}}, {u"Zero", 0, {3, 0}}};
+    for (const auto& given : shows) {
+        auto custom = SharePtr<CustomRuzu>::Adopt(std::make_unique<CustomRuzu>());
+        custom->name = given.name;
+        custom->id = given.id;
+        for (int slide : given.slides)
+            custom->slides.push_back(set.slides[size_t(slide)].Get());
+        presentation->GetCustomShows().push_back(custom);
+    }
+    FormatsTest::TestMarker owner(document.get());
+    CZorRuzuMarker marker(&owner);
+    marker.StartDocument(set.Document(), RuzuRunOptions{});
+    // Numbers, not positions: 1 names no show, 2 a show with nothing to play.
+    EXPECT_EQ(0, marker.StartCustomRuzu(1));
+    EXPECT_EQ(0, marker.StartCustomRuzu(2));
+    EXPECT_EQ(set.slides[0].Get(), marker.GetRuzuPage()->GetSlidePage());
+    ASSERT_EQ(1, marker.StartCustomRuzu(0));
+    EXPECT_EQ(CQelStringW(u"Zero"), marker.GetDocuments().front()->GetTitle());
+    EXPECT_EQ(set.slides[3].Get(), marker.GetRuzuPage()->GetSlidePage());
+    ASSERT_EQ(1, marker.StartCustomRuzu(5));
+    EXPECT_EQ(set.slides[2].Get(), marker.GetRuzuPage()->GetSlidePage());
+}
+
 } // namespace RuzuNavigationTest

@@ -4,6 +4,7 @@
 // pictures it paints, and the view's toolbar: where it stands on the page
 // and what its buttons run.
 #include "foundation/file/filenames.h"
+#include "foundation/file/imagenames.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
 #include "platform/ui/skin.h"
@@ -418,12 +419,12 @@ TEST_F(RuzuToolbar, TheProgramsOwnPicturesAreFoundAndPainted)
     // each picture the layout uses.
     const struct
     {
-        const char16_t* name;
+        CQelStringW name;
         int pictures;
-    } strips[] = {{Stsa::kRuzuToolbarCollapsedImage, 6}, {Stsa::kRuzuToolbarExpandedImage, 25}};
+    } strips[] = {{GetRuzuToolbarCloseImageName(), 6}, {GetRuzuToolbarOpenImageName(), 25}};
     for (const auto& s : strips) {
         CQelStringW path;
-        GetLocalizedIconPath(CQelStringW(s.name), path);
+        GetLocalizedIconPath(s.name, path);
         HBITMAP picture = HLoadBitmapFromFile(path.GetString());
         ASSERT_NE(picture, nullptr) << QelUtf16ToUtf8(path.GetString());
         SIZE size{};

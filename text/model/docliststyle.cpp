@@ -63,7 +63,7 @@ void CZorDocTextListStyle::SetLevelProperties(int level, std::unique_ptr<DocText
 {
     if (!ValidLevel(level) || !record) return;
     if (record.get() == GetLevelProperties(level)) {
-        (void)record.release();
+        record.release();
         return;
     }
     auto handle = SharePtr<DocTextParagraphProperties>::Adopt(std::move(record));

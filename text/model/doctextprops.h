@@ -325,7 +325,7 @@ template <class T>
 bool StoreShared(Qel::Memory::SharePtr<T>& member, std::unique_ptr<T> value)
 {
     if (value && value.get() == member.Get()) {
-        (void)value.release();
+        value.release();
         return false;
     }
     member = Qel::Memory::SharePtr<T>::Adopt(std::move(value));

@@ -491,7 +491,7 @@ void CZorTextObject::SetSlideNumber(int number)
     const int position = FindSlideNumberField(*this);
     if (position < 0) return;
     CQelStringW text;
-    (void)text.Format(u"%d", number);
+    text.Format(u"%d", number);
     SetMetaStringText(this, position, text, u"en-US");
 }
 

@@ -255,42 +255,42 @@ void SetDrawingLayoutDefaults(HtmlNodeHolder& holder)
                                      {HtmlShapeLayoutKey::Top, 0},
                                      {HtmlShapeLayoutKey::Carried12, 0},
                                      {HtmlShapeLayoutKey::Carried13, 0}})
-        (void)HtmlSetInt(n, key, value);
+        HtmlSetInt(n, key, value);
     // Distances from the text around: 0.32 cm left and right; the text
     // box's insets: 0.25 cm left and right, 0.13 cm top and bottom.
-    (void)HtmlSetInt(n, HtmlShapeLayoutKey::DistanceLeft, CssDeclarationsImpl::CentimetreHundredths(32));
-    (void)HtmlSetInt(n, HtmlShapeLayoutKey::DistanceRight, CssDeclarationsImpl::CentimetreHundredths(32));
-    (void)HtmlSetInt(n, HtmlShapeLayoutKey::TextInsetTop, CssDeclarationsImpl::CentimetreHundredths(13));
-    (void)HtmlSetInt(n, HtmlShapeLayoutKey::TextInsetBottom, CssDeclarationsImpl::CentimetreHundredths(13));
-    (void)HtmlSetInt(n, HtmlShapeLayoutKey::TextInsetLeft, CssDeclarationsImpl::CentimetreHundredths(25));
-    (void)HtmlSetInt(n, HtmlShapeLayoutKey::TextInsetRight, CssDeclarationsImpl::CentimetreHundredths(25));
+    HtmlSetInt(n, HtmlShapeLayoutKey::DistanceLeft, CssDeclarationsImpl::CentimetreHundredths(32));
+    HtmlSetInt(n, HtmlShapeLayoutKey::DistanceRight, CssDeclarationsImpl::CentimetreHundredths(32));
+    HtmlSetInt(n, HtmlShapeLayoutKey::TextInsetTop, CssDeclarationsImpl::CentimetreHundredths(13));
+    HtmlSetInt(n, HtmlShapeLayoutKey::TextInsetBottom, CssDeclarationsImpl::CentimetreHundredths(13));
+    HtmlSetInt(n, HtmlShapeLayoutKey::TextInsetLeft, CssDeclarationsImpl::CentimetreHundredths(25));
+    HtmlSetInt(n, HtmlShapeLayoutKey::TextInsetRight, CssDeclarationsImpl::CentimetreHundredths(25));
 }
 
 void SetDrawingFillDefaults(HtmlNodeHolder& holder, int elementId)
 {
     const bool unfilled = elementId == kHtmlPicture || elementId == kHtmlGroup || elementId == kHtmlLine;
-    (void)HtmlSetInt(holder.node, HtmlShadingKey::Kind, unfilled ? 0 : 1);
-    (void)HtmlSetInt(holder.node, HtmlShadingKey::Background, 0xFFFFFF, PARAM_ULONG);
-    (void)HtmlSetInt(holder.node, HtmlShadingKey::PatternColour, 0xFFFFFF, PARAM_ULONG);
+    HtmlSetInt(holder.node, HtmlShadingKey::Kind, unfilled ? 0 : 1);
+    HtmlSetInt(holder.node, HtmlShadingKey::Background, 0xFFFFFF, PARAM_ULONG);
+    HtmlSetInt(holder.node, HtmlShadingKey::PatternColour, 0xFFFFFF, PARAM_ULONG);
 }
 
 void SetDrawingLineDefaults(HtmlNodeHolder& holder, int elementId)
 {
     const CZorHtmlNode& n = holder.node;
-    (void)HtmlSetInt(n, HtmlStrokeKey::Colour, 0, PARAM_ULONG);
-    (void)HtmlSetInt(n, HtmlStrokeKey::Style, 1);
-    (void)HtmlSetInt(n, HtmlStrokeKey::Dash, 0);
+    HtmlSetInt(n, HtmlStrokeKey::Colour, 0, PARAM_ULONG);
+    HtmlSetInt(n, HtmlStrokeKey::Style, 1);
+    HtmlSetInt(n, HtmlStrokeKey::Dash, 0);
     if (elementId == kHtmlPicture || elementId == kHtmlGroup) {
-        (void)HtmlSetInt(n, HtmlStrokeKey::Style, 0);
-        (void)HtmlSetInt(n, HtmlStrokeKey::Weight, 0);
+        HtmlSetInt(n, HtmlStrokeKey::Style, 0);
+        HtmlSetInt(n, HtmlStrokeKey::Weight, 0);
     }
     if (elementId == kHtmlLine) {
-        (void)HtmlSetInt(n, HtmlStrokeKey::StartArrow, 0);
-        (void)HtmlSetInt(n, HtmlStrokeKey::EndArrow, 0);
-        (void)HtmlSetInt(n, HtmlStrokeKey::StartArrowSize, 1, PARAM_UINT8);
-        (void)HtmlSetInt(n, HtmlStrokeKey::EndArrowSize, 1, PARAM_UINT8);
-        (void)HtmlSetInt(n, HtmlStrokeKey::Carried0B, 1);
-        (void)HtmlSetInt(n, HtmlStrokeKey::Weight, 75);
+        HtmlSetInt(n, HtmlStrokeKey::StartArrow, 0);
+        HtmlSetInt(n, HtmlStrokeKey::EndArrow, 0);
+        HtmlSetInt(n, HtmlStrokeKey::StartArrowSize, 1, PARAM_UINT8);
+        HtmlSetInt(n, HtmlStrokeKey::EndArrowSize, 1, PARAM_UINT8);
+        HtmlSetInt(n, HtmlStrokeKey::Carried0B, 1);
+        HtmlSetInt(n, HtmlStrokeKey::Weight, 75);
     }
 }
 

@@ -79,7 +79,7 @@ COLORREF Colour(View v)
 template <HtmlKeyEnum K>
 void SetString(const CZorHtmlNode& node, K key, View text)
 {
-    (void)HtmlSetString(node, key, text);
+    HtmlSetString(node, key, text);
 }
 
 // Border side items: 1 left, 2 right, 3 top, 4 bottom; 0 all four.
@@ -87,9 +87,9 @@ void SetSides(const CZorHtmlNode& border, int side, HtmlBorderKey first, LONG va
 {
     if (side == 0) {
         for (DWORD s = 0; s < 4; ++s)
-            (void)HtmlSetInt(border, HtmlKeyAt(first, s), value, type);
+            HtmlSetInt(border, HtmlKeyAt(first, s), value, type);
     } else {
-        (void)HtmlSetInt(border, HtmlKeyAt(first, side - 1), value, type);
+        HtmlSetInt(border, HtmlKeyAt(first, side - 1), value, type);
     }
 }
 
@@ -147,23 +147,22 @@ void BorderShorthand(CssDeclarationTarget& target, View value, int side, bool st
 
 void Diagonal(CssDeclarationTarget& target, View value, HtmlBorderKey flag)
 {
-    (void)HtmlSetInt(target.border, flag, 1, PARAM_UINT16);
+    HtmlSetInt(target.border, flag, 1, PARAM_UINT16);
     const std::vector<std::u16string> w = Words(value, 3, 39);
     if (w.size() > 2)
-        (void)HtmlSetInt(target.border, HtmlBorderKey::DiagonalColour, static_cast<LONG>(Colour(w[2])),
-                         PARAM_UINT32);
-    if (!w.empty())
-        (void)HtmlSetInt(target.border, HtmlBorderKey::DiagonalWidth, Int(Len(w[0])), PARAM_INT32);
+        HtmlSetInt(target.border, HtmlBorderKey::DiagonalColour, static_cast<LONG>(Colour(w[2])),
+                   PARAM_UINT32);
+    if (!w.empty()) HtmlSetInt(target.border, HtmlBorderKey::DiagonalWidth, Int(Len(w[0])), PARAM_INT32);
     if (w.size() > 1)
-        (void)HtmlSetInt(target.border, HtmlBorderKey::DiagonalKind, ParseCssBorderStyle(w[1]), PARAM_UINT16);
+        HtmlSetInt(target.border, HtmlBorderKey::DiagonalKind, ParseCssBorderStyle(w[1]), PARAM_UINT16);
 }
 
 void TableAnchor(CssDeclarationTarget& target, View value, HtmlBoxKey key)
 {
     const CZorHtmlNode& box = target.box.node;
-    (void)HtmlSetInt(box, HtmlBoxKey::Placement, 0, PARAM_UINT8);
-    (void)HtmlSetInt(box, key, Is(value, u"margin") ? 1 : Is(value, u"page") ? 0 : 2, PARAM_UINT8);
-    (void)HtmlSetInt(box, HtmlBoxKey::MayOverlap, 1, PARAM_UINT8);
+    HtmlSetInt(box, HtmlBoxKey::Placement, 0, PARAM_UINT8);
+    HtmlSetInt(box, key, Is(value, u"margin") ? 1 : Is(value, u"page") ? 0 : 2, PARAM_UINT8);
+    HtmlSetInt(box, HtmlBoxKey::MayOverlap, 1, PARAM_UINT8);
 }
 
 // The lower and the upper number of a paragraph's margin (top or bottom).
@@ -172,7 +171,7 @@ void VerticalMargin(CssDeclarationTarget& target, View value, HtmlParaFormatKey 
     int kind = 0;
     double x = Len(value, &kind);
     if (kind == kCssUnitPercent || kind == kCssUnitGuide) x *= target.fontSize;
-    (void)HtmlSetInt(target.paragraph, key, Times2(Int(x)), PARAM_INT32);
+    HtmlSetInt(target.paragraph, key, Times2(Int(x)), PARAM_INT32);
 }
 
 } // namespace CssFormatHandlersImpl
@@ -245,23 +244,23 @@ int ParseCssNumberFormat(std::u16string_view word)
 
 int CssColor(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    (void)HtmlSetInt(t.character, HtmlCharKey::Colour, static_cast<LONG>(Colour(v)), PARAM_UINT32);
+    HtmlSetInt(t.character, HtmlCharKey::Colour, static_cast<LONG>(Colour(v)), PARAM_UINT32);
     return 1;
 }
 
 int CssBackground(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     const CZorHtmlNode& fill = t.fill.node;
-    (void)HtmlSetInt(fill, HtmlShadingKey::Kind, 1, PARAM_ULONG);
-    (void)HtmlSetInt(fill, HtmlShadingKey::PatternColour, 0, PARAM_ULONG);
-    (void)HtmlSetInt(fill, HtmlShadingKey::Pattern, -1, PARAM_LONG);
+    HtmlSetInt(fill, HtmlShadingKey::Kind, 1, PARAM_ULONG);
+    HtmlSetInt(fill, HtmlShadingKey::PatternColour, 0, PARAM_ULONG);
+    HtmlSetInt(fill, HtmlShadingKey::Pattern, -1, PARAM_LONG);
     if (Is(v, u"none")) {
-        (void)HtmlSetInt(fill, HtmlShadingKey::Background, 0xFFFFFF, PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Background, 0xFFFFFF, PARAM_ULONG);
         return 1;
     }
     const COLORREF c = Colour(v);
-    (void)HtmlSetInt(fill, HtmlShadingKey::Background, static_cast<LONG>(c & 0xFFFFFF), PARAM_ULONG);
-    (void)HtmlSetInt(t.character, HtmlCharKey::Highlight, static_cast<LONG>(c), PARAM_UINT32);
+    HtmlSetInt(fill, HtmlShadingKey::Background, static_cast<LONG>(c & 0xFFFFFF), PARAM_ULONG);
+    HtmlSetInt(t.character, HtmlCharKey::Highlight, static_cast<LONG>(c), PARAM_UINT32);
     return 1;
 }
 
@@ -299,34 +298,34 @@ int CssFontSize(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     int kind = 0;
     int32_t value = 0;
     Measure(v, kind, value);
-    if (kind == kCssMeasureLength) (void)HtmlSetInt(t.character, HtmlCharKey::Size, value, PARAM_UINT32);
+    if (kind == kCssMeasureLength) HtmlSetInt(t.character, HtmlCharKey::Size, value, PARAM_UINT32);
     return 1;
 }
 
 int CssFontStyle(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (Is(v, u"italic") || Is(v, u"oblique"))
-        (void)HtmlSetInt(t.character, HtmlCharKey::Italic, 1, PARAM_UINT8);
+        HtmlSetInt(t.character, HtmlCharKey::Italic, 1, PARAM_UINT8);
     else if (Is(v, u"normal"))
-        (void)HtmlSetInt(t.character, HtmlCharKey::Italic, 0, PARAM_UINT8);
+        HtmlSetInt(t.character, HtmlCharKey::Italic, 0, PARAM_UINT8);
     return 1;
 }
 
 int CssFontWeight(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (Is(v, u"bold"))
-        (void)HtmlSetInt(t.character, HtmlCharKey::Bold, 1, PARAM_UINT8);
+        HtmlSetInt(t.character, HtmlCharKey::Bold, 1, PARAM_UINT8);
     else if (Is(v, u"normal"))
-        (void)HtmlSetInt(t.character, HtmlCharKey::Bold, 0, PARAM_UINT8);
+        HtmlSetInt(t.character, HtmlCharKey::Bold, 0, PARAM_UINT8);
     return 1;
 }
 
 int CssFontEmphasize(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (Is(v, u"accent"))
-        (void)HtmlSetInt(t.character, HtmlCharKey::Emphasis, 2, PARAM_UINT8);
+        HtmlSetInt(t.character, HtmlCharKey::Emphasis, 2, PARAM_UINT8);
     else if (Is(v, u"dot"))
-        (void)HtmlSetInt(t.character, HtmlCharKey::Emphasis, 1, PARAM_UINT8);
+        HtmlSetInt(t.character, HtmlCharKey::Emphasis, 1, PARAM_UINT8);
     return 1;
 }
 
@@ -334,7 +333,7 @@ int CssLetterSpacing(const char16_t*, const char16_t* v, CssDeclarationTarget& t
 {
     const int32_t value = std::clamp(Decimal(v), -128, 127);
     for (DWORD s = 0; s < 7; ++s)
-        (void)HtmlSetInt(t.character, HtmlKeyAt(HtmlCharKey::LetterSpacing, s), value, PARAM_INT8);
+        HtmlSetInt(t.character, HtmlKeyAt(HtmlCharKey::LetterSpacing, s), value, PARAM_INT8);
     return 1;
 }
 
@@ -342,7 +341,7 @@ int CssTop(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     const int32_t value = Decimal(v);
     for (DWORD s = 0; s < 7; ++s)
-        (void)HtmlSetInt(t.character, HtmlKeyAt(HtmlCharKey::BaselineShift, s), value, PARAM_UINT8);
+        HtmlSetInt(t.character, HtmlKeyAt(HtmlCharKey::BaselineShift, s), value, PARAM_UINT8);
     return 1;
 }
 
@@ -354,7 +353,7 @@ int CssFontWidth(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     if (kind != kCssMeasurePercent) return 1;
     value = std::clamp(value, 50, 200);
     for (DWORD s = 0; s < 7; ++s)
-        (void)HtmlSetInt(t.character, HtmlKeyAt(HtmlCharKey::Width, s), value, PARAM_UINT8);
+        HtmlSetInt(t.character, HtmlKeyAt(HtmlCharKey::Width, s), value, PARAM_UINT8);
     return 1;
 }
 
@@ -366,13 +365,13 @@ int CssFontKerning(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     if (kind < 0 || kind > 4) return 1;
     const LONG size = HtmlGetInt(t.character, HtmlCharKey::Size, 0);
     const bool on = value > 100 && ((size > 0 && size >= value) || (t.fontSize > 0 && t.fontSize >= value));
-    (void)HtmlSetInt(t.character, HtmlCharKey::KerningFrom, on ? 1 : 0, PARAM_UINT8);
+    HtmlSetInt(t.character, HtmlCharKey::KerningFrom, on ? 1 : 0, PARAM_UINT8);
     return 1;
 }
 
 int CssTextDecoration(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    if (Is(v, u"line-through")) (void)HtmlSetInt(t.character, HtmlCharKey::Strike, 3, PARAM_UINT8);
+    if (Is(v, u"line-through")) HtmlSetInt(t.character, HtmlCharKey::Strike, 3, PARAM_UINT8);
     return 1;
 }
 
@@ -382,17 +381,17 @@ int CssTextEffect(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
                                                {u"engrave", HtmlKey(HtmlCharKey::Engrave)},
                                                {u"outline", HtmlKey(HtmlCharKey::Outline)}};
     const int key = HtmlKeywordCode(kEffects, TrimHtmlSpace(v), 0);
-    if (key) (void)HtmlSetInt(t.character, static_cast<HtmlCharKey>(key), 1, PARAM_UINT8);
+    if (key) HtmlSetInt(t.character, static_cast<HtmlCharKey>(key), 1, PARAM_UINT8);
     return 1;
 }
 
 int CssTextShadow(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (!Is(v, u"auto")) return 1;
-    (void)HtmlSetInt(t.character, HtmlCharKey::Shadow, 1, PARAM_UINT8);
-    (void)HtmlSetInt(t.character, HtmlCharKey::ShadowColour, 0xC0C0C0, PARAM_UINT32);
-    (void)HtmlSetInt(t.character, HtmlCharKey::ShadowOffsetX, 5, PARAM_UINT8);
-    (void)HtmlSetInt(t.character, HtmlCharKey::ShadowOffsetY, 5, PARAM_UINT8);
+    HtmlSetInt(t.character, HtmlCharKey::Shadow, 1, PARAM_UINT8);
+    HtmlSetInt(t.character, HtmlCharKey::ShadowColour, 0xC0C0C0, PARAM_UINT32);
+    HtmlSetInt(t.character, HtmlCharKey::ShadowOffsetX, 5, PARAM_UINT8);
+    HtmlSetInt(t.character, HtmlCharKey::ShadowOffsetY, 5, PARAM_UINT8);
     return 1;
 }
 
@@ -410,28 +409,28 @@ int CssTextUnderline(const char16_t*, const char16_t* v, CssDeclarationTarget& t
     }
     if (w.size() > 1) shape = UnderlineKindByName(w[1]);
     if (shape == 0) {
-        (void)HtmlSetInt(t.character, HtmlCharKey::Underline, 0, PARAM_UINT8);
+        HtmlSetInt(t.character, HtmlCharKey::Underline, 0, PARAM_UINT8);
         return 1;
     }
-    (void)HtmlSetInt(t.character, HtmlCharKey::Underline, 1, PARAM_UINT8);
-    (void)HtmlSetInt(t.character, HtmlCharKey::UnderlineKind, shape, PARAM_UINT8);
-    (void)HtmlSetInt(t.character, HtmlCharKey::UnderlineColour, static_cast<LONG>(c), PARAM_UINT32);
+    HtmlSetInt(t.character, HtmlCharKey::Underline, 1, PARAM_UINT8);
+    HtmlSetInt(t.character, HtmlCharKey::UnderlineKind, shape, PARAM_UINT8);
+    HtmlSetInt(t.character, HtmlCharKey::UnderlineColour, static_cast<LONG>(c), PARAM_UINT32);
     return 1;
 }
 
 int CssVerticalAlign(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (Is(v, u"super")) {
-        (void)HtmlSetInt(t.character, HtmlCharKey::Superscript, 1, PARAM_UINT8);
+        HtmlSetInt(t.character, HtmlCharKey::Superscript, 1, PARAM_UINT8);
         return 1;
     }
     if (Is(v, u"sub")) {
-        (void)HtmlSetInt(t.character, HtmlCharKey::Subscript, 1, PARAM_UINT8);
+        HtmlSetInt(t.character, HtmlCharKey::Subscript, 1, PARAM_UINT8);
         return 1;
     }
     static constexpr HtmlKeyword kAlign[] = {{u"baseline", 0}, {u"top", 1}, {u"middle", 2}, {u"bottom", 3}};
     const int code = HtmlKeywordCode(kAlign, TrimHtmlSpace(v), -1);
-    if (code >= 0) (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::VerticalAlign, code, PARAM_INT8);
+    if (code >= 0) HtmlSetInt(t.paragraph, HtmlParaFormatKey::VerticalAlign, code, PARAM_INT8);
     return 1;
 }
 
@@ -440,7 +439,7 @@ int CssVerticalAlign(const char16_t*, const char16_t* v, CssDeclarationTarget& t
 int CssMarginLeft(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (t.inCell) {
-        (void)HtmlSetInt(t.box.node, HtmlBoxKey::HorizontalOffset, Int(Len(v)), PARAM_INT32);
+        HtmlSetInt(t.box.node, HtmlBoxKey::HorizontalOffset, Int(Len(v)), PARAM_INT32);
         return 1;
     }
     int kind = 0;
@@ -448,10 +447,10 @@ int CssMarginLeft(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     Measure(v, kind, value);
     if (kind != kCssMeasureLength) return 1;
     if (t.listLevel > 0 && t.listLevel <= 9)
-        (void)HtmlSetInt(t.list.node, HtmlKeyAt(HtmlListKey::LeftIndent, static_cast<DWORD>(t.listLevel) - 1),
-                         Times2(value), PARAM_INT32);
+        HtmlSetInt(t.list.node, HtmlKeyAt(HtmlListKey::LeftIndent, static_cast<DWORD>(t.listLevel) - 1),
+                   Times2(value), PARAM_INT32);
     else
-        (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::MarginLeft, Times2(value), PARAM_INT32);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::MarginLeft, Times2(value), PARAM_INT32);
     return 1;
 }
 
@@ -461,7 +460,7 @@ int CssMarginRight(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     int32_t value = 0;
     Measure(v, kind, value);
     if (kind == kCssMeasureLength)
-        (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::MarginRight, Times2(value), PARAM_INT32);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::MarginRight, Times2(value), PARAM_INT32);
     return 1;
 }
 
@@ -479,13 +478,13 @@ int CssMarginBottom(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 
 int CssMarginTopAlt(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    if (View(v) == u"auto") (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::SpaceBefore, 3000, PARAM_INT32);
+    if (View(v) == u"auto") HtmlSetInt(t.paragraph, HtmlParaFormatKey::SpaceBefore, 3000, PARAM_INT32);
     return 1;
 }
 
 int CssMarginBottomAlt(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    if (View(v) == u"auto") (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::SpaceAfter, 3000, PARAM_INT32);
+    if (View(v) == u"auto") HtmlSetInt(t.paragraph, HtmlParaFormatKey::SpaceAfter, 3000, PARAM_INT32);
     return 1;
 }
 
@@ -493,11 +492,10 @@ int CssTextIndent(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     const int32_t value = Times2(Int(Len(v)));
     if (t.listLevel > 0 && t.listLevel <= 9)
-        (void)HtmlSetInt(t.list.node,
-                         HtmlKeyAt(HtmlListKey::FirstLineIndent, static_cast<DWORD>(t.listLevel) - 1), value,
-                         PARAM_INT32);
+        HtmlSetInt(t.list.node, HtmlKeyAt(HtmlListKey::FirstLineIndent, static_cast<DWORD>(t.listLevel) - 1),
+                   value, PARAM_INT32);
     else
-        (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::FirstLineIndent, value, PARAM_INT32);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::FirstLineIndent, value, PARAM_INT32);
     return 1;
 }
 
@@ -506,74 +504,73 @@ int CssLineHeight(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     int kind = 0;
     const double x = Len(Is(v, u"normal") ? View(u"100%") : View(v), &kind);
     if (kind == kCssUnitPercent || kind == kCssUnitGuide) {
-        (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacingRule, 0, PARAM_INT8);
-        (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacing, Int(x * 100), PARAM_INT32);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacingRule, 0, PARAM_INT8);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacing, Int(x * 100), PARAM_INT32);
     } else {
-        (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacingRule, 3, PARAM_INT8);
-        (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacing, Int(x * 2), PARAM_INT32);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacingRule, 3, PARAM_INT8);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacing, Int(x * 2), PARAM_INT32);
     }
     return 1;
 }
 
 int CssLineHeightAlt(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacingRule, 3, PARAM_INT8);
-    (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacing, Int(Len(v) * 2), PARAM_INT32);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacingRule, 3, PARAM_INT8);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacing, Int(Len(v) * 2), PARAM_INT32);
     return 1;
 }
 
 int CssLineHeightRule(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (!Is(v, u"exactly")) return 1;
-    (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacingRule, 1, PARAM_INT8);
-    (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacing,
-                     HtmlGetInt(t.paragraph, HtmlParaFormatKey::LineSpacing, 0), PARAM_INT32);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacingRule, 1, PARAM_INT8);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacing,
+               HtmlGetInt(t.paragraph, HtmlParaFormatKey::LineSpacing, 0), PARAM_INT32);
     return 1;
 }
 
 int CssTextAlign(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     static constexpr HtmlKeyword kAlign[] = {{u"left", 1}, {u"right", 2}, {u"center", 3}, {u"justify", 0}};
-    (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::Alignment, HtmlKeywordCode(kAlign, TrimHtmlSpace(v), 0),
-                     PARAM_INT8);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::Alignment, HtmlKeywordCode(kAlign, TrimHtmlSpace(v), 0),
+               PARAM_INT8);
     return 1;
 }
 
 int CssTextJustify(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    if (Is(v, u"distribute-all-lines"))
-        (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::Alignment, 4, PARAM_INT8);
+    if (Is(v, u"distribute-all-lines")) HtmlSetInt(t.paragraph, HtmlParaFormatKey::Alignment, 4, PARAM_INT8);
     return 1;
 }
 
 int CssWordBreak(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (Is(v, u"break-hangul"))
-        (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::BreakKoreanWords, 1, PARAM_INT8);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::BreakKoreanWords, 1, PARAM_INT8);
     else if (Is(v, u"keep-all"))
-        (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::BreakKoreanWords, 0, PARAM_INT8);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::BreakKoreanWords, 0, PARAM_INT8);
     return 1;
 }
 
 int CssLayoutGridMode(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (Is(v, u"both"))
-        (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::SnapToGrid, 1, PARAM_INT8);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::SnapToGrid, 1, PARAM_INT8);
     else if (Is(v, u"none") || Is(v, u"char"))
-        (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::SnapToGrid, 0, PARAM_INT8);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::SnapToGrid, 0, PARAM_INT8);
     return 1;
 }
 
 int CssTextAutospace(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (Is(v, u"ideograph-other")) {
-        (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::AutospaceIdeographs, 1, PARAM_UINT8);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::AutospaceIdeographs, 1, PARAM_UINT8);
     } else if (Is(v, u"ideograph-numeric")) {
-        (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::AutospaceNumbers, 1, PARAM_UINT8);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::AutospaceNumbers, 1, PARAM_UINT8);
     } else if (Is(v, u"ideograph-numeric ideograph-other") || Is(v, u"none")) {
         const LONG on = Is(v, u"none") ? 0 : 1;
-        (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::AutospaceIdeographs, on, PARAM_UINT8);
-        (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::AutospaceNumbers, on, PARAM_UINT8);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::AutospaceIdeographs, on, PARAM_UINT8);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::AutospaceNumbers, on, PARAM_UINT8);
     }
     return 1;
 }
@@ -581,28 +578,28 @@ int CssTextAutospace(const char16_t*, const char16_t* v, CssDeclarationTarget& t
 int CssPagination(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     const bool both = Is(v, u"widow-orphan lines-together");
-    (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::WidowControl, both || Is(v, u"widow-orphan") ? 1 : 0,
-                     PARAM_INT8);
-    (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::KeepTogether, both || Is(v, u"lines-together") ? 1 : 0,
-                     PARAM_INT8);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::WidowControl, both || Is(v, u"widow-orphan") ? 1 : 0,
+               PARAM_INT8);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::KeepTogether, both || Is(v, u"lines-together") ? 1 : 0,
+               PARAM_INT8);
     return 1;
 }
 
 int CssPageBreakAfter(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    if (Is(v, u"avoid")) (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::KeepWithNext, 1, PARAM_INT8);
+    if (Is(v, u"avoid")) HtmlSetInt(t.paragraph, HtmlParaFormatKey::KeepWithNext, 1, PARAM_INT8);
     return 1;
 }
 
 int CssPageBreakBefore(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    if (Is(v, u"always")) (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::PageBreakBefore, 1, PARAM_INT8);
+    if (Is(v, u"always")) HtmlSetInt(t.paragraph, HtmlParaFormatKey::PageBreakBefore, 1, PARAM_INT8);
     return 1;
 }
 
 int CssMirrorIndents(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    if (Is(v, u"yes")) (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::MirrorIndents, 1, PARAM_INT8);
+    if (Is(v, u"yes")) HtmlSetInt(t.paragraph, HtmlParaFormatKey::MirrorIndents, 1, PARAM_INT8);
     return 1;
 }
 
@@ -611,14 +608,14 @@ int CssTabInterval(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     int kind = 0;
     int32_t value = 0;
     Measure(v, kind, value);
-    (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::TabInterval, value, PARAM_INT32);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::TabInterval, value, PARAM_INT32);
     return 1;
 }
 
 int CssOutlineLevel(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::OutlineKind, 1, PARAM_INT8);
-    (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::Level, Decimal(v), PARAM_UINT8);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::OutlineKind, 1, PARAM_INT8);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::Level, Decimal(v), PARAM_UINT8);
     return 1;
 }
 
@@ -632,15 +629,15 @@ int CssPaddingAlt(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     }
     if (t.inCell) {
         const CZorHtmlNode& box = t.box.node;
-        (void)HtmlSetInt(box, HtmlBoxKey::PaddingLeft, sides[0], PARAM_INT32);
-        (void)HtmlSetInt(box, HtmlBoxKey::PaddingRight, sides[1], PARAM_INT32);
-        (void)HtmlSetInt(box, HtmlBoxKey::PaddingTop, sides[2], PARAM_INT32);
-        (void)HtmlSetInt(box, HtmlBoxKey::PaddingBottom, sides[3], PARAM_INT32);
+        HtmlSetInt(box, HtmlBoxKey::PaddingLeft, sides[0], PARAM_INT32);
+        HtmlSetInt(box, HtmlBoxKey::PaddingRight, sides[1], PARAM_INT32);
+        HtmlSetInt(box, HtmlBoxKey::PaddingTop, sides[2], PARAM_INT32);
+        HtmlSetInt(box, HtmlBoxKey::PaddingBottom, sides[3], PARAM_INT32);
     } else {
-        (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::PaddingLeft, sides[3], PARAM_LONG);
-        (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::PaddingRight, sides[1], PARAM_LONG);
-        (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::PaddingTop, sides[0], PARAM_LONG);
-        (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::PaddingBottom, sides[2], PARAM_LONG);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::PaddingLeft, sides[3], PARAM_LONG);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::PaddingRight, sides[1], PARAM_LONG);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::PaddingTop, sides[0], PARAM_LONG);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::PaddingBottom, sides[2], PARAM_LONG);
     }
     return 1;
 }
@@ -656,8 +653,8 @@ int CssStyleName(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 int CssStyleParent(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     const HtmlContext* context = HtmlContext::Current();
-    (void)HtmlSetInt(t.style, HtmlStyleKey::Parent,
-                     context ? context->FindStyleIndexByName(TrimHtmlSpace(v)) : -1, PARAM_LONG);
+    HtmlSetInt(t.style, HtmlStyleKey::Parent, context ? context->FindStyleIndexByName(TrimHtmlSpace(v)) : -1,
+               PARAM_LONG);
     return 1;
 }
 
@@ -740,15 +737,15 @@ int CssDiagonalUp(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 
 int CssDiagonalDownWidth(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    (void)HtmlSetInt(t.border, HtmlBorderKey::DiagonalDown, 1, PARAM_UINT16);
-    (void)HtmlSetInt(t.border, HtmlBorderKey::DiagonalWidth, Int(Len(v)), PARAM_INT32);
+    HtmlSetInt(t.border, HtmlBorderKey::DiagonalDown, 1, PARAM_UINT16);
+    HtmlSetInt(t.border, HtmlBorderKey::DiagonalWidth, Int(Len(v)), PARAM_INT32);
     return 1;
 }
 
 int CssDiagonalUpWidth(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    (void)HtmlSetInt(t.border, HtmlBorderKey::DiagonalUp, 1, PARAM_UINT16);
-    (void)HtmlSetInt(t.border, HtmlBorderKey::DiagonalWidth, Int(Len(v)), PARAM_INT32);
+    HtmlSetInt(t.border, HtmlBorderKey::DiagonalUp, 1, PARAM_UINT16);
+    HtmlSetInt(t.border, HtmlBorderKey::DiagonalWidth, Int(Len(v)), PARAM_INT32);
     return 1;
 }
 
@@ -756,10 +753,10 @@ int CssDiagonalUpWidth(const char16_t*, const char16_t* v, CssDeclarationTarget&
 
 int CssShading(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    (void)HtmlSetInt(t.character, HtmlCharKey::Highlight, -1, PARAM_UINT32);
-    (void)HtmlSetInt(t.fill.node, HtmlShadingKey::Kind, 1, PARAM_ULONG);
+    HtmlSetInt(t.character, HtmlCharKey::Highlight, -1, PARAM_UINT32);
+    HtmlSetInt(t.fill.node, HtmlShadingKey::Kind, 1, PARAM_ULONG);
     const LONG colour = View(v) == u"windowtext" ? 0xFFFFFF : static_cast<LONG>(Colour(v) & 0xFFFFFF);
-    (void)HtmlSetInt(t.fill.node, HtmlShadingKey::Background, colour, PARAM_ULONG);
+    HtmlSetInt(t.fill.node, HtmlShadingKey::Background, colour, PARAM_ULONG);
     return 1;
 }
 
@@ -769,10 +766,10 @@ int CssPattern(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     if (w.empty()) return 1;
     const int pattern = PatternByName(w[0]);
     if (pattern == -1) return 1;
-    (void)HtmlSetInt(t.fill.node, HtmlShadingKey::Pattern, pattern, PARAM_LONG);
-    (void)HtmlSetInt(t.fill.node, HtmlShadingKey::Kind, 1, PARAM_ULONG);
-    (void)HtmlSetInt(t.fill.node, HtmlShadingKey::PatternColour,
-                     static_cast<LONG>(Colour(w.size() > 1 ? View(w[1]) : View()) & 0xFFFFFF), PARAM_ULONG);
+    HtmlSetInt(t.fill.node, HtmlShadingKey::Pattern, pattern, PARAM_LONG);
+    HtmlSetInt(t.fill.node, HtmlShadingKey::Kind, 1, PARAM_ULONG);
+    HtmlSetInt(t.fill.node, HtmlShadingKey::PatternColour,
+               static_cast<LONG>(Colour(w.size() > 1 ? View(w[1]) : View()) & 0xFFFFFF), PARAM_ULONG);
     return 1;
 }
 
@@ -782,9 +779,9 @@ int CssColumns(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     const std::vector<std::u16string> w = Words(value, 130, 259);
     if (w.empty()) return 1;
     const CZorHtmlNode& columns = t.fontFace;
-    (void)HtmlSetInt(columns, HtmlColumnsKey::Count, Decimal(w[0]), PARAM_UINT8);
+    HtmlSetInt(columns, HtmlColumnsKey::Count, Decimal(w[0]), PARAM_UINT8);
     if (w.size() < 2) return 1;
-    (void)HtmlSetInt(columns, HtmlColumnsKey::Even, Is(w[1], u"even") ? 1 : 0, PARAM_UINT8);
+    HtmlSetInt(columns, HtmlColumnsKey::Even, Is(w[1], u"even") ? 1 : 0, PARAM_UINT8);
     std::vector<int32_t> gaps;
     for (size_t i = 2; i < w.size(); ++i) {
         std::u16string word = w[i];
@@ -798,7 +795,7 @@ int CssColumns(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 
 int CssColumnSeparator(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    if (Is(v, u"solid")) (void)HtmlSetInt(t.fontFace, HtmlColumnsKey::Separator, 1, PARAM_UINT8);
+    if (Is(v, u"solid")) HtmlSetInt(t.fontFace, HtmlColumnsKey::Separator, 1, PARAM_UINT8);
     return 1;
 }
 
@@ -829,47 +826,47 @@ int CssTableLeft(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     if (code < 0) {
         const int32_t offset = Int(Len(v));
         if (offset != 0) {
-            (void)HtmlSetInt(box, HtmlBoxKey::HorizontalOffset, offset, PARAM_INT32);
+            HtmlSetInt(box, HtmlBoxKey::HorizontalOffset, offset, PARAM_INT32);
             code = 0x0200;
         } else {
             code = 0;
             writeAlign = false;
         }
     }
-    if (writeAlign) (void)HtmlSetInt(box, HtmlBoxKey::WrapSide, code >> 8, PARAM_UINT8);
-    (void)HtmlSetInt(box, HtmlBoxKey::Placement, 0, PARAM_UINT8);
-    (void)HtmlSetInt(box, HtmlBoxKey::HorizontalAlign, code & 0xFF, PARAM_UINT8);
+    if (writeAlign) HtmlSetInt(box, HtmlBoxKey::WrapSide, code >> 8, PARAM_UINT8);
+    HtmlSetInt(box, HtmlBoxKey::Placement, 0, PARAM_UINT8);
+    HtmlSetInt(box, HtmlBoxKey::HorizontalAlign, code & 0xFF, PARAM_UINT8);
     return 1;
 }
 
 int CssTableTop(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     const CZorHtmlNode& box = t.box.node;
-    (void)HtmlSetInt(box, HtmlBoxKey::Placement, 0, PARAM_UINT8);
+    HtmlSetInt(box, HtmlBoxKey::Placement, 0, PARAM_UINT8);
     static constexpr HtmlKeyword kWords[] = {
         {u"top", 0}, {u"middle", 1}, {u"bottom", 2}, {u"inside", 0}, {u"outside", 0}};
     int code = HtmlKeywordCode(kWords, TrimHtmlSpace(v), -1);
     if (code < 0) {
         const int32_t offset = Int(Len(v));
-        if (offset != 0) (void)HtmlSetInt(box, HtmlBoxKey::VerticalOffset, offset, PARAM_INT32);
+        if (offset != 0) HtmlSetInt(box, HtmlBoxKey::VerticalOffset, offset, PARAM_INT32);
         code = 0;
     }
-    (void)HtmlSetInt(box, HtmlBoxKey::VerticalAlign, code, PARAM_UINT8);
+    HtmlSetInt(box, HtmlBoxKey::VerticalAlign, code, PARAM_UINT8);
     return 1;
 }
 
 int CssTableOverlap(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    (void)HtmlSetInt(t.box.node, HtmlBoxKey::Placement, 0, PARAM_UINT8);
-    (void)HtmlSetInt(t.box.node, HtmlBoxKey::MayOverlap, Is(v, u"never") ? 0 : 1, PARAM_UINT8);
+    HtmlSetInt(t.box.node, HtmlBoxKey::Placement, 0, PARAM_UINT8);
+    HtmlSetInt(t.box.node, HtmlBoxKey::MayOverlap, Is(v, u"never") ? 0 : 1, PARAM_UINT8);
     return 1;
 }
 
 int CssElementWrap(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (!Is(v, u"around")) return 1;
-    (void)HtmlSetInt(t.box.node, HtmlBoxKey::Placement, 0, PARAM_UINT8);
-    (void)HtmlSetInt(t.box.node, HtmlBoxKey::MayOverlap, 1, PARAM_UINT8);
+    HtmlSetInt(t.box.node, HtmlBoxKey::Placement, 0, PARAM_UINT8);
+    HtmlSetInt(t.box.node, HtmlBoxKey::MayOverlap, 1, PARAM_UINT8);
     return 1;
 }
 
@@ -901,22 +898,20 @@ int CssPadding(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
         int kind = 0;
         int32_t value = 0;
         Measure(w[i], kind, value);
-        (void)HtmlSetInt(t.box.node, kKeys[i], value, PARAM_INT32);
+        HtmlSetInt(t.box.node, kKeys[i], value, PARAM_INT32);
     }
     return 1;
 }
 
 int CssIgnore(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    if (t.inCell && Is(v, u"colspan"))
-        (void)HtmlSetInt(t.box.node, HtmlBoxKey::IgnoreColumnSpan, 1, PARAM_UINT8);
+    if (t.inCell && Is(v, u"colspan")) HtmlSetInt(t.box.node, HtmlBoxKey::IgnoreColumnSpan, 1, PARAM_UINT8);
     return 1;
 }
 
 int CssRowSpan(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    if (t.inCell)
-        (void)HtmlSetInt(t.box.node, HtmlBoxKey::RowSpan, std::clamp(Decimal(v), 0, 255), PARAM_UINT8);
+    if (t.inCell) HtmlSetInt(t.box.node, HtmlBoxKey::RowSpan, std::clamp(Decimal(v), 0, 255), PARAM_UINT8);
     return 1;
 }
 
@@ -935,7 +930,7 @@ int CssList(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
         const View name = selector ? View(reinterpret_cast<const char16_t*>(selector)) : View();
         if (name.size() == 2 && name[1] >= u'1' && name[1] <= u'9') kind = 1;
     }
-    (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::OutlineKind, kind, PARAM_INT8);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::OutlineKind, kind, PARAM_INT8);
     const std::vector<std::u16string> w = Words(v, 3, 39);
     auto word = [&](size_t i) { return i < w.size() ? View(w[i]) : View(); };
     HtmlContext* context = HtmlContext::Current();
@@ -945,16 +940,16 @@ int CssList(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     const int found = context && !word(0).empty() ? context->FindStyleIndexByName(name) : -1;
     if (const CZorHtmlNode* entry = context ? context->FindEntry(HtmlTable::Style, found) : nullptr) {
         list = HtmlGetInt(*entry, HtmlStyleKey::List, -1);
-        (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::InList, list, PARAM_INT32);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::InList, list, PARAM_INT32);
     }
-    (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::Level,
-                     word(1).size() > 5 ? Decimal(word(1).substr(5)) : 0, PARAM_UINT8);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::Level, word(1).size() > 5 ? Decimal(word(1).substr(5)) : 0,
+               PARAM_UINT8);
     const int32_t override = word(2).size() > 3 ? Decimal(word(2).substr(3)) : 0;
     // The first paragraph of each list, per reading.
     if (context) {
         std::map<int32_t, int32_t>& firstUse = context->ListFirstUse();
         if (firstUse.find(list) == firstUse.end()) {
-            (void)HtmlSetInt(t.paragraph, HtmlParaFormatKey::List, list, PARAM_UINT8);
+            HtmlSetInt(t.paragraph, HtmlParaFormatKey::List, list, PARAM_UINT8);
             firstUse.emplace(list, override);
         }
     }
@@ -963,7 +958,7 @@ int CssList(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 
 int CssListId(const char16_t*, const char16_t*, CssDeclarationTarget& t)
 {
-    (void)HtmlSetInt(t.list.node, HtmlListKey::Type, 0, PARAM_UINT8);
+    HtmlSetInt(t.list.node, HtmlListKey::Type, 0, PARAM_UINT8);
     const View selector(t.style.text);
     View word;
     if (selector.starts_with(u"@list")) word = TrimHtmlSpace(selector.substr(5));
@@ -975,7 +970,7 @@ int CssListId(const char16_t*, const char16_t*, CssDeclarationTarget& t)
 
 int CssListType(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    (void)HtmlSetInt(t.list.node, HtmlListKey::Type, Is(v, u"hybrid") ? 1 : 0, PARAM_UINT8);
+    HtmlSetInt(t.list.node, HtmlListKey::Type, Is(v, u"hybrid") ? 1 : 0, PARAM_UINT8);
     return 1;
 }
 
@@ -994,9 +989,8 @@ int CssLevelText(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 int CssLevelNumberFormat(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (t.listLevel > 0 && t.listLevel <= 9)
-        (void)HtmlSetInt(t.list.node,
-                         HtmlKeyAt(HtmlListKey::NumberFormat, static_cast<DWORD>(t.listLevel) - 1),
-                         ParseCssNumberFormat(v), PARAM_UINT8);
+        HtmlSetInt(t.list.node, HtmlKeyAt(HtmlListKey::NumberFormat, static_cast<DWORD>(t.listLevel) - 1),
+                   ParseCssNumberFormat(v), PARAM_UINT8);
     return 1;
 }
 
@@ -1004,8 +998,8 @@ int CssLevelStartAt(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (t.listLevel <= 0 || t.listLevel > 9) return 1;
     const int32_t start = Decimal(v);
-    (void)HtmlSetInt(t.list.node, HtmlKeyAt(HtmlListKey::Type, static_cast<DWORD>(t.listLevel)),
-                     start == 0 ? 1 : start, PARAM_UINT8);
+    HtmlSetInt(t.list.node, HtmlKeyAt(HtmlListKey::Type, static_cast<DWORD>(t.listLevel)),
+               start == 0 ? 1 : start, PARAM_UINT8);
     return 1;
 }
 
@@ -1013,8 +1007,8 @@ int CssLevelNumberPosition(const char16_t*, const char16_t* v, CssDeclarationTar
 {
     if (t.listLevel <= 0 || t.listLevel > 9) return 1;
     const LONG position = Is(v, u"left") ? 0 : Is(v, u"right") ? 2 : 1;
-    (void)HtmlSetInt(t.list.node, HtmlKeyAt(HtmlListKey::NumberAlign, static_cast<DWORD>(t.listLevel) - 1),
-                     position, PARAM_UINT8);
+    HtmlSetInt(t.list.node, HtmlKeyAt(HtmlListKey::NumberAlign, static_cast<DWORD>(t.listLevel) - 1),
+               position, PARAM_UINT8);
     return 1;
 }
 
@@ -1022,9 +1016,9 @@ int CssLevelSuffix(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     const DWORD level = t.listLevel > 0 && t.listLevel <= 9 ? static_cast<DWORD>(t.listLevel) : 0;
     if (Is(v, u"space"))
-        (void)HtmlSetInt(t.list.node, HtmlKeyAt(HtmlListKey::Suffix, level - 1), 1, PARAM_UINT8);
+        HtmlSetInt(t.list.node, HtmlKeyAt(HtmlListKey::Suffix, level - 1), 1, PARAM_UINT8);
     else if (Is(v, u"none"))
-        (void)HtmlSetInt(t.list.node, HtmlKeyAt(HtmlListKey::Suffix, level - 1), 2, PARAM_UINT8);
+        HtmlSetInt(t.list.node, HtmlKeyAt(HtmlListKey::Suffix, level - 1), 2, PARAM_UINT8);
     return 1;
 }
 

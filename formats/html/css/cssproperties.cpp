@@ -26,8 +26,8 @@ std::map<std::u16string, CssPropertyHandler, std::less<>>& PropertyMap()
 void SetDiagonal(CssDeclarationTarget& target, HtmlBorderKey flagKey, HtmlBorderKey valueKey, LONG value,
                  WORD type)
 {
-    (void)HtmlSetInt(target.border, flagKey, 1);
-    (void)HtmlSetInt(target.border, valueKey, value, type);
+    HtmlSetInt(target.border, flagKey, 1);
+    HtmlSetInt(target.border, valueKey, value, type);
 }
 
 int32_t ClampToInt(double v)

@@ -224,8 +224,8 @@ HtmlNodePosition CZorHtmlReader::MakeParagraph(int style, int format, HtmlNodePo
     }
     if (!n) return {};
     CZorHtmlNode paragraph(kHtmlParagraph);
-    (void)HtmlSetInt(paragraph, HtmlParagraphKey::Style, style);
-    (void)HtmlSetInt(paragraph, HtmlParagraphKey::ParagraphFormat, format);
+    HtmlSetInt(paragraph, HtmlParagraphKey::Style, style);
+    HtmlSetInt(paragraph, HtmlParagraphKey::ParagraphFormat, format);
     return AppendAndPosition(paragraph, HtmlNodePosition{n});
 }
 
@@ -240,7 +240,7 @@ void CZorHtmlReader::AddTextRun(const pugi::xml_node& textNode, HtmlNodePosition
             for (char16_t c : QelUtf8ToUtf16(textNode.value()))
                 if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n' && c != 0x00A0) mark.push_back(c);
             if (!mark.empty() && !HtmlGetString(paragraph.node->value, HtmlParagraphKey::ListMark))
-                (void)HtmlSetString(paragraph.node->value, HtmlParagraphKey::ListMark, mark);
+                HtmlSetString(paragraph.node->value, HtmlParagraphKey::ListMark, mark);
         }
         listMarkNext = false;
         return;
@@ -277,8 +277,8 @@ void CZorHtmlReader::AddTextRun(const pugi::xml_node& textNode, HtmlNodePosition
     kept += text.size();
     CZorHtmlNode run(kHtmlRun);
     run.text = std::move(text);
-    (void)HtmlSetInt(run, HtmlRunKey::CharacterFormat, charFormat);
-    (void)HtmlSetInt(run, HtmlRunKey::ClassStyle, classStyle);
+    HtmlSetInt(run, HtmlRunKey::CharacterFormat, charFormat);
+    HtmlSetInt(run, HtmlRunKey::ClassStyle, classStyle);
     AppendAndPosition(run, paragraph);
     tabRun = false;
 }

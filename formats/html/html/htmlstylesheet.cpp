@@ -43,35 +43,34 @@ void ReadRule(CZorHtmlReader& reader, const std::u16string& selector, std::u16st
     block.fontSize = 1000;
     ApplyCssStyle(body, block);
     if (!spanRule && block.character.attributes.Get())
-        (void)block.character.attributes->RemoveItem(HtmlKey(HtmlCharKey::Highlight));
+        block.character.attributes->RemoveItem(HtmlKey(HtmlCharKey::Highlight));
     const int shading = context.InternEntry(HtmlTable::Shading, block.fill);
     if (shading >= 0) {
         if (spanRule)
-            (void)HtmlSetInt(block.character, HtmlCharKey::Shading, shading);
+            HtmlSetInt(block.character, HtmlCharKey::Shading, shading);
         else
-            (void)HtmlSetInt(block.paragraph, HtmlParaFormatKey::Shading, shading);
+            HtmlSetInt(block.paragraph, HtmlParaFormatKey::Shading, shading);
     }
     const int border = context.InternEntry(HtmlTable::Border, block.border);
     if (reader.SourceKind() == kHtmlSourceSpreadsheet)
-        (void)HtmlSetInt(block.style, HtmlStyleKey::Border, border);
+        HtmlSetInt(block.style, HtmlStyleKey::Border, border);
     else if (border >= 0) {
         if (spanRule)
-            (void)HtmlSetInt(block.character, HtmlCharKey::Border, border);
+            HtmlSetInt(block.character, HtmlCharKey::Border, border);
         else
-            (void)HtmlSetInt(block.paragraph, HtmlParaFormatKey::Border, border);
+            HtmlSetInt(block.paragraph, HtmlParaFormatKey::Border, border);
     }
     const int tabs = context.InternEntry(HtmlTable::Tab, block.tabs);
-    if (!spanRule && tabs >= 0) (void)HtmlSetInt(block.paragraph, HtmlParaFormatKey::TabList, tabs);
-    (void)HtmlSetInt(block.paragraph, HtmlParaFormatKey::Carried14, 0);
+    if (!spanRule && tabs >= 0) HtmlSetInt(block.paragraph, HtmlParaFormatKey::TabList, tabs);
+    HtmlSetInt(block.paragraph, HtmlParaFormatKey::Carried14, 0);
     const int paragraph = context.InternEntry(HtmlTable::ParagraphFormat, block.paragraph);
-    if (paragraph >= 0) (void)HtmlSetInt(block.style, HtmlStyleKey::ParagraphFormat, paragraph);
+    if (paragraph >= 0) HtmlSetInt(block.style, HtmlStyleKey::ParagraphFormat, paragraph);
     const int character = context.InternEntry(HtmlTable::CharacterFormat, block.character);
-    if (character >= 0) (void)HtmlSetInt(block.style, HtmlStyleKey::CharacterFormat, character);
+    if (character >= 0) HtmlSetInt(block.style, HtmlStyleKey::CharacterFormat, character);
     if (block.listLevel > 0 && block.listLevel <= 9) {
         const int again = context.InternEntry(HtmlTable::CharacterFormat, block.character);
-        (void)HtmlSetInt(block.list.node,
-                         HtmlKeyAt(HtmlListKey::NumberFormatEntry, static_cast<DWORD>(block.listLevel) - 1),
-                         again);
+        HtmlSetInt(block.list.node,
+                   HtmlKeyAt(HtmlListKey::NumberFormatEntry, static_cast<DWORD>(block.listLevel) - 1), again);
     }
     RegisterListRule(context, block);
     context.InternStyleByName(block.style);
@@ -101,8 +100,8 @@ size_t NextStyleSheetLine(std::u16string_view text, std::u16string& line)
 void NameStyleBlock(CssDeclarationTarget& block, std::u16string_view name)
 {
     block.style.text.assign(name);
-    (void)HtmlSetString(block.style, HtmlStyleKey::DisplayName, name);
-    (void)HtmlSetString(block.style, HtmlStyleKey::Selector, name);
+    HtmlSetString(block.style, HtmlStyleKey::DisplayName, name);
+    HtmlSetString(block.style, HtmlStyleKey::Selector, name);
 }
 
 void ApplySelector(HtmlContext& context, CssDeclarationTarget& block, std::u16string_view selector)
@@ -138,7 +137,7 @@ void ApplySelector(HtmlContext& context, CssDeclarationTarget& block, std::u16st
     }
     const std::u16string& name = block.style.text;
     if (name.size() == 2 && (name[0] == u'h' || name[0] == u'H') && name[1] >= u'1' && name[1] <= u'6')
-        (void)HtmlSetInt(block.character, HtmlCharKey::Bold, 1, PARAM_UINT8);
+        HtmlSetInt(block.character, HtmlCharKey::Bold, 1, PARAM_UINT8);
 }
 
 void RegisterListRule(HtmlContext& context, CssDeclarationTarget& block)
@@ -150,7 +149,7 @@ void RegisterListRule(HtmlContext& context, CssDeclarationTarget& block)
         return;
     }
     const int number = context.InternEntry(HtmlTable::List, block.list);
-    if (number >= 0) (void)HtmlSetInt(block.style, HtmlStyleKey::List, number);
+    if (number >= 0) HtmlSetInt(block.style, HtmlStyleKey::List, number);
 }
 
 int ReadStyleSheet(CZorHtmlReader& reader, std::u16string_view text)
@@ -238,11 +237,11 @@ void ApplyParagraphStyle(CZorHtmlReader& reader, const pugi::xml_node& element, 
     block.fontSize = ClassBaseSize(context, element);
     ApplyCssStyle(margins.empty() ? style : style + u";" + margins, block);
     const int shading = context.InternEntry(HtmlTable::Shading, block.fill);
-    if (shading >= 0) (void)HtmlSetInt(block.paragraph, HtmlParaFormatKey::Shading, shading);
+    if (shading >= 0) HtmlSetInt(block.paragraph, HtmlParaFormatKey::Shading, shading);
     const int border = context.InternEntry(HtmlTable::Border, block.border);
-    if (border >= 0) (void)HtmlSetInt(block.paragraph, HtmlParaFormatKey::Border, border);
+    if (border >= 0) HtmlSetInt(block.paragraph, HtmlParaFormatKey::Border, border);
     const int tabs = context.InternEntry(HtmlTable::Tab, block.tabs);
-    if (tabs >= 0) (void)HtmlSetInt(block.paragraph, HtmlParaFormatKey::TabList, tabs);
+    if (tabs >= 0) HtmlSetInt(block.paragraph, HtmlParaFormatKey::TabList, tabs);
     const int format = context.InternEntry(HtmlTable::ParagraphFormat, block.paragraph);
-    if (format >= 0) (void)HtmlSetInt(paragraph.node->value, HtmlParagraphKey::ParagraphFormat, format);
+    if (format >= 0) HtmlSetInt(paragraph.node->value, HtmlParagraphKey::ParagraphFormat, format);
 }

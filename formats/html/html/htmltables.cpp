@@ -71,20 +71,19 @@ HtmlWalkResult ReadCell(CZorHtmlReader& reader, HtmlNodePosition row, const pugi
 
     // The HTML attributes.
     static constexpr HtmlKeyword kAlign[] = {{u"top", 0}, {u"center", 1}, {u"bottom", 2}};
-    (void)HtmlSetInt(c, HtmlCellKey::VerticalAlign,
-                     HtmlKeywordCode(kAlign, HtmlAttributeText(td, "valign"), 1));
-    (void)HtmlSetInt(c, HtmlCellKey::RowSpan, Span(td, "rowspan"));
-    (void)HtmlSetInt(c, HtmlCellKey::ColumnSpan, Span(td, "colspan"));
+    HtmlSetInt(c, HtmlCellKey::VerticalAlign, HtmlKeywordCode(kAlign, HtmlAttributeText(td, "valign"), 1));
+    HtmlSetInt(c, HtmlCellKey::RowSpan, Span(td, "rowspan"));
+    HtmlSetInt(c, HtmlCellKey::ColumnSpan, Span(td, "colspan"));
     CssDeclarationTarget block;
     block.inCell = 1;
     if (!td.attribute("width").empty()) {
         block.cellWidth = Hundredths(HtmlAttributeText(td, "width"));
-        (void)HtmlSetInt(c, HtmlCellKey::Width, block.cellWidth);
+        HtmlSetInt(c, HtmlCellKey::Width, block.cellWidth);
     }
     if (rowHeight > 0) block.cellHeight = rowHeight;
     if (!td.attribute("height").empty()) {
         block.cellHeight = Hundredths(HtmlAttributeText(td, "height"));
-        (void)HtmlSetInt(c, HtmlCellKey::Height, block.cellHeight);
+        HtmlSetInt(c, HtmlCellKey::Height, block.cellHeight);
     }
 
     // The class style, a child style of "td".
@@ -95,11 +94,11 @@ HtmlWalkResult ReadCell(CZorHtmlReader& reader, HtmlNodePosition row, const pugi
     if (!cls.empty()) {
         reader.classParagraphStyle = context.FindStyleIndexByName(cls);
         if (CZorHtmlNode* entry = context.FindEntry(HtmlTable::Style, reader.classParagraphStyle)) {
-            (void)HtmlSetInt(*entry, HtmlStyleKey::Parent, td_style);
+            HtmlSetInt(*entry, HtmlStyleKey::Parent, td_style);
             classBorder = HtmlGetInt(*entry, HtmlStyleKey::Border, -1);
-            if (classBorder != -1) (void)HtmlSetInt(c, HtmlCellKey::Border, classBorder);
+            if (classBorder != -1) HtmlSetInt(c, HtmlCellKey::Border, classBorder);
             const LONG shading = HtmlGetInt(*entry, HtmlStyleKey::Shading, -1);
-            if (shading != -1) (void)HtmlSetInt(c, HtmlCellKey::Shading, shading);
+            if (shading != -1) HtmlSetInt(c, HtmlCellKey::Shading, shading);
         }
     }
 
@@ -109,18 +108,18 @@ HtmlWalkResult ReadCell(CZorHtmlReader& reader, HtmlNodePosition row, const pugi
         ApplyCssStyle(style, block);
         for (DWORD k = 0; k < 4; ++k) {
             const LONG padding = HtmlGetInt(block.box.node, HtmlKeyAt(HtmlBoxKey::PaddingLeft, k), INT32_MIN);
-            if (padding != INT32_MIN) (void)HtmlSetInt(c, HtmlKeyAt(HtmlCellKey::PaddingLeft, k), padding);
+            if (padding != INT32_MIN) HtmlSetInt(c, HtmlKeyAt(HtmlCellKey::PaddingLeft, k), padding);
         }
-        (void)HtmlSetInt(c, HtmlCellKey::Width, block.cellWidth);
-        (void)HtmlSetInt(c, HtmlCellKey::Height, block.cellHeight);
+        HtmlSetInt(c, HtmlCellKey::Width, block.cellWidth);
+        HtmlSetInt(c, HtmlCellKey::Height, block.cellHeight);
         if (HtmlGetInt(block.box.node, HtmlBoxKey::IgnoreColumnSpan, 0) != 0)
-            (void)HtmlSetInt(c, HtmlCellKey::IgnoreColumnSpan, 1);
+            HtmlSetInt(c, HtmlCellKey::IgnoreColumnSpan, 1);
         if (const CZorHtmlNode* border = context.FindEntry(HtmlTable::Border, classBorder))
             CZorHtmlNode::MergeMissingAttributes(block.border, *border);
         const int borderNumber = context.InternEntry(HtmlTable::Border, block.border);
-        if (borderNumber >= 0) (void)HtmlSetInt(c, HtmlCellKey::Border, borderNumber);
+        if (borderNumber >= 0) HtmlSetInt(c, HtmlCellKey::Border, borderNumber);
         const int shading = context.InternEntry(HtmlTable::Shading, block.fill);
-        if (shading >= 0) (void)HtmlSetInt(c, HtmlCellKey::Shading, shading);
+        if (shading >= 0) HtmlSetInt(c, HtmlCellKey::Shading, shading);
         reader.classParagraphFormat = context.InternEntry(HtmlTable::ParagraphFormat, block.paragraph);
         reader.classCharacterFormat = context.InternEntry(HtmlTable::CharacterFormat, block.character);
     }
@@ -154,7 +153,7 @@ HtmlWalkResult ReadRow(CZorHtmlReader& reader, HtmlNodePosition table, const pug
     HtmlNodePosition row = reader.AppendAndPosition(CZorHtmlNode(kHtmlTableRow), table);
     if (row.AtEnd()) return HtmlWalkResult::Skipped;
     HtmlWalkResult walk = HtmlWalkResult::Done;
-    if (rowValue != 0) (void)HtmlSetInt(row.node->value, HtmlRowKey::RowSpan, rowValue);
+    if (rowValue != 0) HtmlSetInt(row.node->value, HtmlRowKey::RowSpan, rowValue);
     for (pugi::xml_node child = tr.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
         const std::u16string name = HtmlElementName(child);
@@ -195,13 +194,13 @@ void ComputeTableExtent(const CZorHtmlNode& table)
         gridRows += RowStep(row);
     }
     auto clamp32 = [](int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-    (void)HtmlSetInt(table, HtmlTableKey::Columns, clamp32(columns));
-    (void)HtmlSetInt(table, HtmlTableKey::Rows, clamp32(gridRows));
-    (void)HtmlSetInt(table, HtmlTableKey::Height, clamp32(height));
-    (void)HtmlSetInt(table, HtmlTableKey::Width, clamp32(width));
+    HtmlSetInt(table, HtmlTableKey::Columns, clamp32(columns));
+    HtmlSetInt(table, HtmlTableKey::Rows, clamp32(gridRows));
+    HtmlSetInt(table, HtmlTableKey::Height, clamp32(height));
+    HtmlSetInt(table, HtmlTableKey::Width, clamp32(width));
     if (CZorHtmlNode* layout = FirstChildWithId(table, kHtmlLayout)) {
-        (void)HtmlSetInt(*layout, HtmlTableKey::Height, clamp32(height));
-        (void)HtmlSetInt(*layout, HtmlTableKey::Width, clamp32(width));
+        HtmlSetInt(*layout, HtmlTableKey::Height, clamp32(height));
+        HtmlSetInt(*layout, HtmlTableKey::Width, clamp32(width));
     }
 }
 
@@ -225,8 +224,8 @@ void AssignCellGrid(const CZorHtmlNode& table)
             while (column < columns && at(gridRow, column))
                 ++column;
             if (column >= columns) continue; // the row's slots are all taken
-            (void)HtmlSetInt(cell->value, HtmlCellKey::GridRow, static_cast<LONG>(gridRow));
-            (void)HtmlSetInt(cell->value, HtmlCellKey::GridColumn, static_cast<LONG>(column));
+            HtmlSetInt(cell->value, HtmlCellKey::GridRow, static_cast<LONG>(gridRow));
+            HtmlSetInt(cell->value, HtmlCellKey::GridColumn, static_cast<LONG>(column));
             const int64_t rowSpan = std::max<LONG>(1, HtmlGetInt(cell->value, HtmlCellKey::RowSpan, 1));
             const int64_t colSpan = std::max<LONG>(1, HtmlGetInt(cell->value, HtmlCellKey::ColumnSpan, 1));
             for (int64_t r = gridRow; r < std::min(rows, gridRow + rowSpan); ++r)
@@ -236,7 +235,7 @@ void AssignCellGrid(const CZorHtmlNode& table)
         }
         gridRow += RowStep(row);
     }
-    (void)HtmlSetInt(table, HtmlTableKey::CellCount, cellsSeen);
+    HtmlSetInt(table, HtmlTableKey::CellCount, cellsSeen);
 }
 
 HtmlWalkResult HandleTable(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container)
@@ -256,24 +255,24 @@ HtmlWalkResult HandleTable(CZorHtmlReader& reader, const pugi::xml_node& element
     block.inCell = 1;
     const CZorHtmlNode* format = ParagraphFormatEntry(container.node->value);
     const CZorHtmlNode& box = block.box.node;
-    (void)HtmlSetInt(box, HtmlBoxKey::HorizontalAlign,
-                     format ? HtmlGetInt(*format, HtmlParaFormatKey::Alignment, 0) : 0);
-    (void)HtmlSetInt(box, HtmlBoxKey::HorizontalAnchor, 3);
-    (void)HtmlSetInt(box, HtmlBoxKey::HorizontalOffset, 0);
-    (void)HtmlSetInt(box, HtmlBoxKey::VerticalAlign, 0);
-    (void)HtmlSetInt(box, HtmlBoxKey::VerticalAnchor, 2);
-    (void)HtmlSetInt(box, HtmlBoxKey::VerticalOffset, 0);
-    (void)HtmlSetInt(box, HtmlBoxKey::Placement, 1);
-    (void)HtmlSetInt(box, HtmlBoxKey::WrapSide, 2);
-    (void)HtmlSetInt(block.fill.node, HtmlShadingKey::Kind, 0);
+    HtmlSetInt(box, HtmlBoxKey::HorizontalAlign,
+               format ? HtmlGetInt(*format, HtmlParaFormatKey::Alignment, 0) : 0);
+    HtmlSetInt(box, HtmlBoxKey::HorizontalAnchor, 3);
+    HtmlSetInt(box, HtmlBoxKey::HorizontalOffset, 0);
+    HtmlSetInt(box, HtmlBoxKey::VerticalAlign, 0);
+    HtmlSetInt(box, HtmlBoxKey::VerticalAnchor, 2);
+    HtmlSetInt(box, HtmlBoxKey::VerticalOffset, 0);
+    HtmlSetInt(box, HtmlBoxKey::Placement, 1);
+    HtmlSetInt(box, HtmlBoxKey::WrapSide, 2);
+    HtmlSetInt(block.fill.node, HtmlShadingKey::Kind, 0);
     const std::u16string style = HtmlAttributeText(element, "style");
     if (!style.empty()) {
         ApplyCssStyle(style, block);
         reader.AppendAndPosition(block.box.node, table);
         const int border = context.InternEntry(HtmlTable::Border, block.border);
-        if (border >= 0) (void)HtmlSetInt(table.node->value, HtmlTableKey::Border, border);
+        if (border >= 0) HtmlSetInt(table.node->value, HtmlTableKey::Border, border);
         const int shading = context.InternEntry(HtmlTable::Shading, block.fill);
-        if (shading >= 0) (void)HtmlSetInt(table.node->value, HtmlTableKey::Shading, shading);
+        if (shading >= 0) HtmlSetInt(table.node->value, HtmlTableKey::Shading, shading);
     }
 
     // The table's own rows (in its row groups too), in document order. A

@@ -85,7 +85,7 @@ HtmlWalkResult HandleListItem(CZorHtmlReader& reader, const pugi::xml_node& elem
     }
     CZorHtmlNode run(kHtmlRun);
     run.text = mark;
-    (void)HtmlSetInt(run, HtmlRunKey::CharacterFormat, charFormat);
+    HtmlSetInt(run, HtmlRunKey::CharacterFormat, charFormat);
     reader.AppendAndPosition(run, paragraph);
     return reader.WalkChildren(element, container, charFormat);
 }
@@ -97,8 +97,7 @@ HtmlWalkResult HandleHeading(CZorHtmlReader& reader, const pugi::xml_node& eleme
     if (paragraph.AtEnd()) return HtmlWalkResult::Skipped;
     container = paragraph;
     const char16_t name[3] = {u'h', static_cast<char16_t>(u'0' + level), 0};
-    (void)HtmlSetInt(paragraph.node->value, HtmlParagraphKey::Style,
-                     reader.Context().FindStyleIndexByName(name));
+    HtmlSetInt(paragraph.node->value, HtmlParagraphKey::Style, reader.Context().FindStyleIndexByName(name));
     paragraph.node->value.entryNumber = 1;
     ApplyParagraphStyle(reader, element, paragraph);
     return reader.WalkChildren(element, container, -1);
@@ -125,10 +124,10 @@ HtmlWalkResult HandleSpan(CZorHtmlReader& reader, const pugi::xml_node& element,
         reader.skipNextText = block.listTextIgnored != 0 || block.skipNextText != 0;
         reader.listMarkNext = block.listTextIgnored != 0;
         const int shading = context.InternEntry(HtmlTable::Shading, block.fill);
-        if (shading >= 0) (void)HtmlSetInt(block.character, HtmlCharKey::Shading, shading);
+        if (shading >= 0) HtmlSetInt(block.character, HtmlCharKey::Shading, shading);
         const int border = context.InternEntry(HtmlTable::Border, block.border);
         if (border >= 0 && reader.SourceKind() != kHtmlSourceSpreadsheet)
-            (void)HtmlSetInt(block.character, HtmlCharKey::Border, border);
+            HtmlSetInt(block.character, HtmlCharKey::Border, border);
         own = context.InternEntry(HtmlTable::CharacterFormat, block.character);
     }
     int format = own;
@@ -168,7 +167,7 @@ HtmlWalkResult HandleInlineFlag(CZorHtmlReader& reader, const pugi::xml_node& el
                                 HtmlNodePosition& container, int charFormat, HtmlCharKey key)
 {
     CZorHtmlNode node(kHtmlCharFormat);
-    (void)HtmlSetInt(node, key, 1, PARAM_UINT8);
+    HtmlSetInt(node, key, 1, PARAM_UINT8);
     const int format = DeriveCharacterFormat(reader.Context(), charFormat, node);
     return reader.WalkChildren(element, container, format);
 }
@@ -202,9 +201,9 @@ HtmlWalkResult HandleUnderline(CZorHtmlReader& reader, const pugi::xml_node& ele
     const auto styleItem = map.find(u"text-underline-style");
     if (styleItem != map.end() && !styleItem->second.empty()) kind = UnderlineKindByName(styleItem->second);
     CZorHtmlNode node(kHtmlCharFormat);
-    (void)HtmlSetInt(node, HtmlCharKey::Underline, 1, PARAM_UINT8);
-    (void)HtmlSetInt(node, HtmlCharKey::UnderlineKind, kind, PARAM_UINT8);
-    (void)HtmlSetInt(node, HtmlCharKey::UnderlineColour, static_cast<LONG>(colour), PARAM_UINT32);
+    HtmlSetInt(node, HtmlCharKey::Underline, 1, PARAM_UINT8);
+    HtmlSetInt(node, HtmlCharKey::UnderlineKind, kind, PARAM_UINT8);
+    HtmlSetInt(node, HtmlCharKey::UnderlineColour, static_cast<LONG>(colour), PARAM_UINT32);
     const int format = DeriveCharacterFormat(reader.Context(), charFormat, node);
     return reader.WalkChildren(element, container, format);
 }
@@ -216,8 +215,8 @@ HtmlWalkResult HandleStrike(CZorHtmlReader& reader, const pugi::xml_node& elemen
     ReadDeclarations(HtmlAttributeText(element, "style"), map);
     const auto through = map.find(u"text-line-through");
     CZorHtmlNode node(kHtmlCharFormat);
-    (void)HtmlSetInt(node, HtmlCharKey::Strike, through != map.end() && !through->second.empty() ? 4 : 3,
-                     PARAM_UINT8);
+    HtmlSetInt(node, HtmlCharKey::Strike, through != map.end() && !through->second.empty() ? 4 : 3,
+               PARAM_UINT8);
     const int format = DeriveCharacterFormat(reader.Context(), charFormat, node);
     return reader.WalkChildren(element, container, format);
 }
@@ -248,9 +247,9 @@ HtmlWalkResult HandleAnchor(CZorHtmlReader& reader, const pugi::xml_node& elemen
             date = TrimHtmlSpace(std::u16string_view(style).substr(dateAt + 17));
         if (!reference.empty() && !date.empty()) {
             CZorHtmlNode start(kHtmlAnchorStart);
-            (void)HtmlSetInt(start, HtmlAnchorKey::Kind, 3);
-            (void)HtmlSetString(start, HtmlAnchorKey::CommentReference, reference);
-            (void)HtmlSetString(start, HtmlAnchorKey::CommentDate, date);
+            HtmlSetInt(start, HtmlAnchorKey::Kind, 3);
+            HtmlSetString(start, HtmlAnchorKey::CommentReference, reference);
+            HtmlSetString(start, HtmlAnchorKey::CommentDate, date);
             reader.AppendAndPosition(start, paragraph);
             const HtmlWalkResult walk = reader.WalkChildren(element, container, -1);
             AppendAnchorEnd(reader, paragraph);
@@ -262,8 +261,8 @@ HtmlWalkResult HandleAnchor(CZorHtmlReader& reader, const pugi::xml_node& elemen
     const std::u16string name = HtmlAttributeText(element, "name");
     if (!element.attribute("name").empty()) {
         CZorHtmlNode start(kHtmlAnchorStart);
-        (void)HtmlSetInt(start, HtmlAnchorKey::Kind, 2);
-        (void)HtmlSetString(start, HtmlAnchorKey::Bookmark, name);
+        HtmlSetInt(start, HtmlAnchorKey::Kind, 2);
+        HtmlSetString(start, HtmlAnchorKey::Bookmark, name);
         reader.AppendAndPosition(start, paragraph);
         const HtmlWalkResult walk = reader.WalkChildren(element, container, -1);
         AppendAnchorEnd(reader, paragraph);
@@ -278,9 +277,9 @@ HtmlWalkResult HandleAnchor(CZorHtmlReader& reader, const pugi::xml_node& elemen
         return reader.WalkChildren(element, container, -1);
     }
     CZorHtmlNode start(kHtmlAnchorStart);
-    (void)HtmlSetInt(start, HtmlAnchorKey::Kind, 1);
-    (void)HtmlSetInt(start, HtmlAnchorKey::Valid, 1);
-    (void)HtmlSetString(start, HtmlAnchorKey::Target, href);
+    HtmlSetInt(start, HtmlAnchorKey::Kind, 1);
+    HtmlSetInt(start, HtmlAnchorKey::Valid, 1);
+    HtmlSetString(start, HtmlAnchorKey::Target, href);
     reader.AppendAndPosition(start, paragraph);
     const HtmlWalkResult walk = reader.WalkChildren(element, container, -1);
     AppendAnchorEnd(reader, paragraph);
@@ -303,8 +302,7 @@ HtmlWalkResult HandleDivision(CZorHtmlReader& reader, const pugi::xml_node& elem
                                                      {u"vertical", 2},
                                                      {u"vertical-ideographic", 1},
                                                      {u"horizontal-ideographic", 4}};
-            (void)HtmlSetInt(text.node->value, HtmlContainerKey::Flow,
-                             HtmlKeywordCode(kFlows, flow->second, 0));
+            HtmlSetInt(text.node->value, HtmlContainerKey::Flow, HtmlKeywordCode(kFlows, flow->second, 0));
         }
         return reader.WalkChildren(element, text, -1);
     }
@@ -312,7 +310,7 @@ HtmlWalkResult HandleDivision(CZorHtmlReader& reader, const pugi::xml_node& elem
         if (!EnsureParagraph(reader, container)) return HtmlWalkResult::Skipped;
         const HtmlNodePosition paragraph = container;
         CZorHtmlNode start(kHtmlAnchorStart);
-        (void)HtmlSetInt(start, HtmlAnchorKey::Kind, 4);
+        HtmlSetInt(start, HtmlAnchorKey::Kind, 4);
         reader.AppendAndPosition(start, paragraph);
         const HtmlWalkResult walk = reader.WalkChildren(element, container, -1);
         AppendAnchorEnd(reader, paragraph);
@@ -340,7 +338,7 @@ HtmlWalkResult HandleLineBreak(CZorHtmlReader& reader, HtmlNodePosition& contain
     for (HtmlParagraphKey key :
          {HtmlParagraphKey::Style, HtmlParagraphKey::ParagraphFormat, HtmlParagraphKey::CharacterFormat}) {
         const LONG v = HtmlGetInt(old, key, -1);
-        if (v != -1) (void)HtmlSetInt(made.node->value, key, v);
+        if (v != -1) HtmlSetInt(made.node->value, key, v);
     }
     container = made;
     return HtmlWalkResult::Done;

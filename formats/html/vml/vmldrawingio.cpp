@@ -34,11 +34,11 @@ void ReadWrap(const pugi::xml_node& element, const CZorHtmlNode& box)
     static constexpr HtmlKeyword kSides[] = {{u"left", 1}, {u"right", 2}, {u"largest", 3}};
     if (const pugi::xml_attribute type = wrap.attribute("type")) {
         const int code = HtmlKeywordCode(kTypes, QelUtf8ToUtf16(type.value()), -1);
-        if (code >= 0) (void)HtmlSetInt(box, HtmlShapeLayoutKey::WrapType, code, PARAM_UINT8);
+        if (code >= 0) HtmlSetInt(box, HtmlShapeLayoutKey::WrapType, code, PARAM_UINT8);
     }
     if (const pugi::xml_attribute side = wrap.attribute("side")) {
         const int code = HtmlKeywordCode(kSides, QelUtf8ToUtf16(side.value()), -1);
-        if (code >= 0) (void)HtmlSetInt(box, HtmlShapeLayoutKey::WrapSide, code, PARAM_UINT8);
+        if (code >= 0) HtmlSetInt(box, HtmlShapeLayoutKey::WrapSide, code, PARAM_UINT8);
     }
 }
 
@@ -94,8 +94,8 @@ CZorHtmlNode* Read(pugi::xml_node element, HtmlNodeTree& tree, const CZorHtmlNod
     if (stroke) ReadVmlStroke(element, *stroke);
     if (fill) ReadVmlFill(element, *fill);
     if (plainFrame) {
-        if (stroke) (void)HtmlSetInt(*stroke, HtmlStrokeKey::Style, 0);
-        if (fill) (void)HtmlSetInt(*fill, HtmlShadingKey::Kind, 0, PARAM_ULONG);
+        if (stroke) HtmlSetInt(*stroke, HtmlStrokeKey::Style, 0);
+        if (fill) HtmlSetInt(*fill, HtmlShadingKey::Kind, 0, PARAM_ULONG);
     }
     if (node->elementId == kHtmlGroup) {
         const CZorHtmlNode group = *node;

@@ -34,7 +34,7 @@ void Ignore(std::u16string_view, const VmlPropertyBundle&) {}
 void Filled(std::u16string_view value, const VmlPropertyBundle& b)
 {
     if (b.fill && EqualsAsciiNoCase(TrimHtmlSpace(value), u"f"))
-        (void)HtmlSetInt(*b.fill, HtmlShadingKey::Kind, 0, PARAM_ULONG);
+        HtmlSetInt(*b.fill, HtmlShadingKey::Kind, 0, PARAM_ULONG);
 }
 
 void Flip(std::u16string_view value, const VmlPropertyBundle& b)
@@ -45,77 +45,77 @@ void Flip(std::u16string_view value, const VmlPropertyBundle& b)
         x = x || c == u'x' || c == u'X';
         y = y || c == u'y' || c == u'Y';
     }
-    (void)HtmlSetInt(*b.box, HtmlShapeLayoutKey::FlipX, x ? 1 : 0, PARAM_UINT8);
-    (void)HtmlSetInt(*b.box, HtmlShapeLayoutKey::FlipY, y ? 1 : 0, PARAM_UINT8);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::FlipX, x ? 1 : 0, PARAM_UINT8);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::FlipY, y ? 1 : 0, PARAM_UINT8);
 }
 
 void Width(std::u16string_view value, const VmlPropertyBundle& b)
 {
-    if (const int32_t v = Length(value)) (void)HtmlSetInt(*b.box, HtmlShapeLayoutKey::Width, v);
+    if (const int32_t v = Length(value)) HtmlSetInt(*b.box, HtmlShapeLayoutKey::Width, v);
 }
 
 void Height(std::u16string_view value, const VmlPropertyBundle& b)
 {
-    if (const int32_t v = Length(value)) (void)HtmlSetInt(*b.box, HtmlShapeLayoutKey::Height, v);
+    if (const int32_t v = Length(value)) HtmlSetInt(*b.box, HtmlShapeLayoutKey::Height, v);
 }
 
 void Id(std::u16string_view value, const VmlPropertyBundle& b)
 {
-    (void)HtmlSetString(*b.box, HtmlShapeLayoutKey::Id, value);
+    HtmlSetString(*b.box, HtmlShapeLayoutKey::Id, value);
 }
 
 void Left(std::u16string_view value, const VmlPropertyBundle& b)
 {
-    (void)HtmlSetInt(*b.box, HtmlShapeLayoutKey::Left, Length(value));
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::Left, Length(value));
 }
 
 void Top(std::u16string_view value, const VmlPropertyBundle& b)
 {
-    (void)HtmlSetInt(*b.box, HtmlShapeLayoutKey::Top, Length(value));
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::Top, Length(value));
 }
 
 void ZIndex(std::u16string_view value, const VmlPropertyBundle& b)
 {
-    (void)HtmlSetInt(*b.box, HtmlShapeLayoutKey::ZIndex, Length(value));
-    (void)HtmlSetInt(*b.box, HtmlShapeLayoutKey::Inline, 0, PARAM_UINT8);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::ZIndex, Length(value));
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::Inline, 0, PARAM_UINT8);
 }
 
 void Rotation(std::u16string_view value, const VmlPropertyBundle& b)
 {
     LONG r = Length(value) % 360;
     if (r < 0) r += 360;
-    (void)HtmlSetInt(*b.box, HtmlShapeLayoutKey::Rotation, r, PARAM_UINT16);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::Rotation, r, PARAM_UINT16);
 }
 
 void Horizontal(std::u16string_view value, const VmlPropertyBundle& b)
 {
     static constexpr Keyword kWords[] = {
         {u"left", 0}, {u"center", 1}, {u"right", 2}, {u"inside", 3}, {u"outside", 4}};
-    (void)HtmlSetInt(*b.box, HtmlShapeLayoutKey::HorizontalAlign, CodeOf(kWords, value, 0), PARAM_UINT8);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::HorizontalAlign, CodeOf(kWords, value, 0), PARAM_UINT8);
 }
 
 void HorizontalRelative(std::u16string_view value, const VmlPropertyBundle& b)
 {
     static constexpr Keyword kWords[] = {{u"margin", 1}, {u"page", 0}};
-    (void)HtmlSetInt(*b.box, HtmlShapeLayoutKey::HorizontalRelative, CodeOf(kWords, value, 2), PARAM_UINT8);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::HorizontalRelative, CodeOf(kWords, value, 2), PARAM_UINT8);
 }
 
 void Vertical(std::u16string_view value, const VmlPropertyBundle& b)
 {
     static constexpr Keyword kWords[] = {{u"top", 0}, {u"center", 1}, {u"bottom", 2}};
-    (void)HtmlSetInt(*b.box, HtmlShapeLayoutKey::VerticalAlign, CodeOf(kWords, value, 0), PARAM_UINT8);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::VerticalAlign, CodeOf(kWords, value, 0), PARAM_UINT8);
 }
 
 void VerticalRelative(std::u16string_view value, const VmlPropertyBundle& b)
 {
     static constexpr Keyword kWords[] = {{u"margin", 1}, {u"page", 0}};
-    (void)HtmlSetInt(*b.box, HtmlShapeLayoutKey::VerticalRelative, CodeOf(kWords, value, 2), PARAM_UINT8);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::VerticalRelative, CodeOf(kWords, value, 2), PARAM_UINT8);
 }
 
 void WrapStyle(std::u16string_view value, const VmlPropertyBundle& b)
 {
-    (void)HtmlSetInt(*b.box, HtmlShapeLayoutKey::Wrapped,
-                     EqualsAsciiNoCase(TrimHtmlSpace(value), u"none") ? 0 : 1, PARAM_UINT8);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::Wrapped, EqualsAsciiNoCase(TrimHtmlSpace(value), u"none") ? 0 : 1,
+               PARAM_UINT8);
 }
 
 void FitShapeToText(std::u16string_view value, const VmlPropertyBundle& b)
@@ -123,7 +123,7 @@ void FitShapeToText(std::u16string_view value, const VmlPropertyBundle& b)
     // "t" and "true" in either case.
     const bool on =
         value.find(u't') != std::u16string_view::npos || value.find(u'T') != std::u16string_view::npos;
-    (void)HtmlSetInt(*b.box, HtmlShapeLayoutKey::FitShapeToText, on ? 1 : 0, PARAM_UINT8);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::FitShapeToText, on ? 1 : 0, PARAM_UINT8);
 }
 
 void TextAnchor(std::u16string_view value, const VmlPropertyBundle& b)
@@ -154,20 +154,20 @@ void TextAnchor(std::u16string_view value, const VmlPropertyBundle& b)
             horizontal = a.horizontal;
             break;
         }
-    (void)HtmlSetInt(*b.box, HtmlShapeLayoutKey::TextAnchorVertical, vertical, PARAM_ULONG);
-    (void)HtmlSetInt(*b.box, HtmlShapeLayoutKey::TextAnchorHorizontal, horizontal, PARAM_ULONG);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::TextAnchorVertical, vertical, PARAM_ULONG);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::TextAnchorHorizontal, horizontal, PARAM_ULONG);
 }
 
 void StrokeColor(std::u16string_view value, const VmlPropertyBundle& b)
 {
     if (b.stroke)
-        (void)HtmlSetInt(*b.stroke, HtmlStrokeKey::Colour, static_cast<LONG>(ParseCssColor(value) & 0xFFFFFF),
-                         PARAM_ULONG);
+        HtmlSetInt(*b.stroke, HtmlStrokeKey::Colour, static_cast<LONG>(ParseCssColor(value) & 0xFFFFFF),
+                   PARAM_ULONG);
 }
 
 void StrokeWeight(std::u16string_view value, const VmlPropertyBundle& b)
 {
-    if (b.stroke) (void)HtmlSetInt(*b.stroke, HtmlStrokeKey::Weight, Length(value));
+    if (b.stroke) HtmlSetInt(*b.stroke, HtmlStrokeKey::Weight, Length(value));
 }
 
 std::map<std::u16string, VmlPropertyHandler, std::less<>>& PropertyMap()
@@ -466,7 +466,7 @@ void ApplyGroupTransform(const CZorHtmlNode& box, const VmlGroupTransform& t)
         const float product =
             static_cast<float>(static_cast<double>(HtmlGetInt(box, key, 0)) - origin) * t.scale;
         const double v = static_cast<double>(product);
-        (void)HtmlSetInt(box, key, static_cast<LONG>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0)));
+        HtmlSetInt(box, key, static_cast<LONG>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0)));
     };
     map(HtmlShapeLayoutKey::Left, t.originX);
     map(HtmlShapeLayoutKey::Top, t.originY);

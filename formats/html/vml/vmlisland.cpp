@@ -241,7 +241,7 @@ HtmlNodePosition MakeShapeTextContainer(HtmlContext& context, HtmlNodePosition d
             for (HtmlTreeNode* c = drawing.node->firstChild; c; c = c->next)
                 if (c->value.elementId == kHtmlTextContainer) return HtmlNodePosition{c};
         }
-        if (layout) (void)HtmlSetInt(*layout, HtmlShapeLayoutKey::HasTextBox, 1);
+        if (layout) HtmlSetInt(*layout, HtmlShapeLayoutKey::HasTextBox, 1);
         return context.Tree().AppendChild(drawing.node, CZorHtmlNode(kHtmlTextContainer));
     }
     default:
@@ -251,7 +251,7 @@ HtmlNodePosition MakeShapeTextContainer(HtmlContext& context, HtmlNodePosition d
 
 void SetDrawingPictureSource(const CZorHtmlNode& drawing, std::u16string_view path)
 {
-    WithVmlFallbackPathKey(drawing.elementId, [&](auto key) { (void)HtmlSetString(drawing, key, path); });
+    WithVmlFallbackPathKey(drawing.elementId, [&](auto key) { HtmlSetString(drawing, key, path); });
 }
 
 HtmlWalkResult HandleImage(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition container)

@@ -98,20 +98,20 @@ void ReadVmlWrap(const pugi::xml_node& element, const CZorHtmlNode& layout)
 {
     const pugi::xml_node wrap = VmlIslandReaderImpl::FindDescendant(element, VmlIslandReaderImpl::IsWordWrap);
     if (!wrap) return;
-    (void)HtmlSetInt(layout, HtmlShapeLayoutKey::Inline, 0);
+    HtmlSetInt(layout, HtmlShapeLayoutKey::Inline, 0);
     if (const pugi::xml_attribute type = wrap.attribute("type")) {
         const std::u16string t = QelUtf8ToUtf16(type.value());
         if (EqualsAsciiNoCase(t, u"none")) {
-            (void)HtmlSetInt(layout, HtmlShapeLayoutKey::Inline, 1);
+            HtmlSetInt(layout, HtmlShapeLayoutKey::Inline, 1);
         } else {
             static constexpr HtmlKeyword kTypes[] = {
                 {u"square", 0}, {u"tight", 0}, {u"through", 3}, {u"topAndBottom", 1}};
-            (void)HtmlSetInt(layout, HtmlShapeLayoutKey::WrapType, HtmlKeywordCode(kTypes, t, 0));
+            HtmlSetInt(layout, HtmlShapeLayoutKey::WrapType, HtmlKeywordCode(kTypes, t, 0));
         }
     }
     static constexpr HtmlKeyword kSides[] = {{u"left", 1}, {u"right", 2}, {u"largest", 3}};
-    (void)HtmlSetInt(layout, HtmlShapeLayoutKey::WrapSide,
-                     HtmlKeywordCode(kSides, QelUtf8ToUtf16(wrap.attribute("side").value()), 0));
+    HtmlSetInt(layout, HtmlShapeLayoutKey::WrapSide,
+               HtmlKeywordCode(kSides, QelUtf8ToUtf16(wrap.attribute("side").value()), 0));
 }
 
 HtmlNodePosition AddTextboxNode(HtmlContext& context, HtmlNodePosition shape)
@@ -120,7 +120,7 @@ HtmlNodePosition AddTextboxNode(HtmlContext& context, HtmlNodePosition shape)
     const int id = shape.node->value.elementId;
     if (id < kHtmlRect || id > kHtmlPresetShape) return {};
     if (CZorHtmlNode* layout = FirstChildWithId(*shape.Value(), kHtmlLayout))
-        (void)HtmlSetInt(*layout, HtmlShapeLayoutKey::HasTextBox, 1);
+        HtmlSetInt(*layout, HtmlShapeLayoutKey::HasTextBox, 1);
     return context.Tree().AppendChild(shape.node, CZorHtmlNode(kHtmlTextContainer));
 }
 
@@ -130,7 +130,7 @@ void SetFitShapeToText(int flag, HtmlNodePosition shape)
     const int id = shape.node->value.elementId;
     if (id < kHtmlRect || id > kHtmlPresetShape) return;
     if (CZorHtmlNode* layout = FirstChildWithId(*shape.Value(), kHtmlLayout))
-        (void)HtmlSetInt(*layout, HtmlShapeLayoutKey::FitShapeToText, flag);
+        HtmlSetInt(*layout, HtmlShapeLayoutKey::FitShapeToText, flag);
 }
 
 VmlIslandReader::VmlIslandReader(CZorHtmlReader& reader, const pugi::xml_node& shapeTypes)
@@ -224,7 +224,7 @@ HtmlNodePosition VmlIslandReader::MakeDrawing(const pugi::xml_node& element, int
     DispatchVmlProperties(map, bundle);
     if (mapping) ApplyGroupTransform(layout.node, *mapping);
     if (EqualsAsciiNoCase(VmlIslandReaderImpl::LocalName(element), u"roundrect"))
-        (void)HtmlSetInt(node, HtmlRectKey::ArcSize, 1);
+        HtmlSetInt(node, HtmlRectKey::ArcSize, 1);
     HtmlContext& context = m_reader.Context();
     const HtmlNodePosition placed = context.Tree().AppendChild(parent.node, node);
     context.Tree().AppendChild(placed.node, layout.node);
@@ -307,8 +307,8 @@ int VmlIslandReader::ReadEmptyFrame(const pugi::xml_node& element, HtmlNodePosit
     CZorHtmlNode* fill = FirstChildWithId(*node.Value(), kHtmlShading);
     if (fill) ReadVmlFill(element, *fill);
     if (CZorHtmlNode* line = FirstChildWithId(*node.Value(), kHtmlStroke))
-        (void)HtmlSetInt(*line, HtmlStrokeKey::Style, 0);
-    if (fill) (void)HtmlSetInt(*fill, HtmlShadingKey::Kind, 0);
+        HtmlSetInt(*line, HtmlStrokeKey::Style, 0);
+    if (fill) HtmlSetInt(*fill, HtmlShadingKey::Kind, 0);
     return 1;
 }
 
@@ -380,7 +380,7 @@ int VmlIslandReader::ReadTextbox(const pugi::xml_node& element, HtmlNodePosition
             const auto alt = map.find(u"mso-layout-flow-alt");
             value = alt != map.end() && alt->second == u"bottom-to-top" ? 3 : 2;
         }
-        (void)HtmlSetInt(box.node->value, HtmlContainerKey::Flow, value);
+        HtmlSetInt(box.node->value, HtmlContainerKey::Flow, value);
     }
     const auto fit = map.find(u"mso-fit-shape-to-text");
     if (fit != map.end() && !fit->second.empty())

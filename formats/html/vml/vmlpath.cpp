@@ -131,7 +131,7 @@ VmlDrawingElement::VmlDrawingElement(int kind)
     : node(kind), box(kHtmlLayout), fill(kHtmlShading), stroke(kHtmlStroke)
 {
     SetDrawingLayoutDefaults(box);
-    (void)HtmlSetInt(box.node, HtmlShapeLayoutKey::MayOverlap, 1, PARAM_UINT8);
+    HtmlSetInt(box.node, HtmlShapeLayoutKey::MayOverlap, 1, PARAM_UINT8);
     SetDrawingFillDefaults(fill, kind);
     SetDrawingLineDefaults(stroke, kind);
 }
@@ -421,22 +421,22 @@ void BuildVmlDrawingElements(VmlPathConverter& converter)
             right = std::max<int64_t>(right, p.first);
             bottom = std::max<int64_t>(bottom, p.second);
         }
-        (void)HtmlSetInt(element.box.node, HtmlShapeLayoutKey::Left, static_cast<LONG>(left));
-        (void)HtmlSetInt(element.box.node, HtmlShapeLayoutKey::Top, static_cast<LONG>(top));
-        (void)HtmlSetInt(element.box.node, HtmlShapeLayoutKey::Width, static_cast<LONG>(right));
-        (void)HtmlSetInt(element.box.node, HtmlShapeLayoutKey::Height, static_cast<LONG>(bottom));
+        HtmlSetInt(element.box.node, HtmlShapeLayoutKey::Left, static_cast<LONG>(left));
+        HtmlSetInt(element.box.node, HtmlShapeLayoutKey::Top, static_cast<LONG>(top));
+        HtmlSetInt(element.box.node, HtmlShapeLayoutKey::Width, static_cast<LONG>(right));
+        HtmlSetInt(element.box.node, HtmlShapeLayoutKey::Height, static_cast<LONG>(bottom));
         const CZorHtmlNode& node = element.node.node;
         if (kind == kHtmlLine) {
-            (void)HtmlSetInt(node, HtmlLineKey::StartX, points[0].first);
-            (void)HtmlSetInt(node, HtmlLineKey::StartY, points[0].second);
-            (void)HtmlSetInt(node, HtmlLineKey::EndX, points[1].first);
-            (void)HtmlSetInt(node, HtmlLineKey::EndY, points[1].second);
+            HtmlSetInt(node, HtmlLineKey::StartX, points[0].first);
+            HtmlSetInt(node, HtmlLineKey::StartY, points[0].second);
+            HtmlSetInt(node, HtmlLineKey::EndX, points[1].first);
+            HtmlSetInt(node, HtmlLineKey::EndY, points[1].second);
         } else {
             const LONG count = static_cast<LONG>(points.size());
             if (kind == kHtmlFreeform)
-                (void)HtmlSetInt(node, HtmlFreeformKey::PointCount, count, PARAM_ULONG);
+                HtmlSetInt(node, HtmlFreeformKey::PointCount, count, PARAM_ULONG);
             else
-                (void)HtmlSetInt(node, HtmlPolylineKey::PointCount, count, PARAM_ULONG);
+                HtmlSetInt(node, HtmlPolylineKey::PointCount, count, PARAM_ULONG);
             WriteHtmlPointArray(node, points);
             if (kind == kHtmlFreeform) WriteHtmlIntArray(node, HtmlFreeformKey::SegmentKinds, kinds);
         }

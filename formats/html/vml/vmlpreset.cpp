@@ -139,15 +139,14 @@ CZorHtmlNode* ReadVmlPresetShape(CZorVmlElementContext& context)
 {
     VmlShapeNodes n(kHtmlPresetShape);
     const CZorHtmlNode& preset = n.shape.node;
-    if (context.presetId != 0)
-        (void)HtmlSetInt(preset, HtmlPresetShapeKey::Preset, context.presetId, PARAM_ULONG);
+    if (context.presetId != 0) HtmlSetInt(preset, HtmlPresetShapeKey::Preset, context.presetId, PARAM_ULONG);
     VmlPresetImpl::TakeName(context, n.shape.node);
     if (const std::u16string* adj = VmlPresetImpl::Attribute(context, u"adj"); adj && !adj->empty()) {
         const std::vector<int32_t> values = VmlPresetImpl::AdjustValues(*adj);
         if (!values.empty()) WriteHtmlIntArray(preset, HtmlPresetShapeKey::Adjustments, values);
     }
-    (void)HtmlSetInt(preset, HtmlPresetShapeKey::CoordWidth, context.converter.coordWidth);
-    (void)HtmlSetInt(preset, HtmlPresetShapeKey::CoordHeight, context.converter.coordHeight);
+    HtmlSetInt(preset, HtmlPresetShapeKey::CoordWidth, context.converter.coordWidth);
+    HtmlSetInt(preset, HtmlPresetShapeKey::CoordHeight, context.converter.coordHeight);
     DispatchVmlProperties(context.attributes, n.Bundle());
 
     std::vector<VmlDrawingElement>& pieces = context.converter.output;
@@ -187,7 +186,7 @@ CZorHtmlNode* ReadVmlRoundRect(CZorVmlElementContext& context)
     VmlShapeNodes n(kHtmlPresetShape);
     const CZorHtmlNode& preset = n.shape.node;
     VmlPresetImpl::TakeName(context, n.shape.node);
-    (void)HtmlSetInt(preset, HtmlPresetShapeKey::Preset, 2, PARAM_ULONG);
+    HtmlSetInt(preset, HtmlPresetShapeKey::Preset, 2, PARAM_ULONG);
     context.arcSize = 0;
     if (const auto it = context.attributes.find(u"arcsize"); it != context.attributes.end()) {
         if (!it->second.empty()) {
@@ -209,7 +208,7 @@ CZorHtmlNode* ReadVmlRoundRect(CZorVmlElementContext& context)
     if (!node) return nullptr;
     ApplyGroupTransform(n.box.node, context.transform);
     HtmlNodeHolder rect(kHtmlRect);
-    (void)HtmlSetInt(rect.node, HtmlRectKey::ArcSize, context.arcSize, PARAM_UINT8);
+    HtmlSetInt(rect.node, HtmlRectKey::ArcSize, context.arcSize, PARAM_UINT8);
     if (CZorHtmlNode* child = context.tree->AppendChild(*node, rect.node).Value())
         AttachVmlCompanions(*context.tree, *child, asRead);
     return node;

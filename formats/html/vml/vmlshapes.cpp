@@ -202,24 +202,24 @@ CZorHtmlNode* ReadVmlLine(CZorVmlElementContext& context)
     const CZorHtmlNode& box = n.box.node;
     const int32_t left = std::min(x1, x2);
     const int32_t top = std::min(y1, y2);
-    (void)HtmlSetInt(box, HtmlShapeLayoutKey::Width, ToInt(std::fabs(static_cast<double>(x2) - x1)));
-    (void)HtmlSetInt(box, HtmlShapeLayoutKey::Height, ToInt(std::fabs(static_cast<double>(y2) - y1)));
-    (void)HtmlSetInt(box, HtmlShapeLayoutKey::Left, left);
-    (void)HtmlSetInt(box, HtmlShapeLayoutKey::Top, top);
+    HtmlSetInt(box, HtmlShapeLayoutKey::Width, ToInt(std::fabs(static_cast<double>(x2) - x1)));
+    HtmlSetInt(box, HtmlShapeLayoutKey::Height, ToInt(std::fabs(static_cast<double>(y2) - y1)));
+    HtmlSetInt(box, HtmlShapeLayoutKey::Left, left);
+    HtmlSetInt(box, HtmlShapeLayoutKey::Top, top);
     // A flipped line is stored with its ends exchanged instead.
     if (HtmlGetInt(box, HtmlShapeLayoutKey::FlipX, 0) != 0) {
         std::swap(x1, x2);
-        (void)HtmlSetInt(box, HtmlShapeLayoutKey::FlipX, 0, PARAM_UINT8);
+        HtmlSetInt(box, HtmlShapeLayoutKey::FlipX, 0, PARAM_UINT8);
     }
     if (HtmlGetInt(box, HtmlShapeLayoutKey::FlipY, 0) != 0) {
         std::swap(y1, y2);
-        (void)HtmlSetInt(box, HtmlShapeLayoutKey::FlipY, 0, PARAM_UINT8);
+        HtmlSetInt(box, HtmlShapeLayoutKey::FlipY, 0, PARAM_UINT8);
     }
     const CZorHtmlNode& line = n.shape.node;
-    (void)HtmlSetInt(line, HtmlLineKey::StartX, ToInt(static_cast<double>(x1) - left));
-    (void)HtmlSetInt(line, HtmlLineKey::StartY, ToInt(static_cast<double>(y1) - top));
-    (void)HtmlSetInt(line, HtmlLineKey::EndX, ToInt(static_cast<double>(x2) - left));
-    (void)HtmlSetInt(line, HtmlLineKey::EndY, ToInt(static_cast<double>(y2) - top));
+    HtmlSetInt(line, HtmlLineKey::StartX, ToInt(static_cast<double>(x1) - left));
+    HtmlSetInt(line, HtmlLineKey::StartY, ToInt(static_cast<double>(y1) - top));
+    HtmlSetInt(line, HtmlLineKey::EndX, ToInt(static_cast<double>(x2) - left));
+    HtmlSetInt(line, HtmlLineKey::EndY, ToInt(static_cast<double>(y2) - top));
 
     CZorHtmlNode* node = AttachVmlShape(context, n.shape.node, n);
     if (!node) return nullptr;
@@ -227,8 +227,7 @@ CZorHtmlNode* ReadVmlLine(CZorVmlElementContext& context)
     if (VmlShapesImpl::InGroupTransform(context.transform))
         for (HtmlLineKey key :
              {HtmlLineKey::StartX, HtmlLineKey::StartY, HtmlLineKey::EndX, HtmlLineKey::EndY})
-            (void)HtmlSetInt(*node, key,
-                             VmlShapesImpl::Scaled(HtmlGetInt(*node, key, 0), context.transform.scale));
+            HtmlSetInt(*node, key, VmlShapesImpl::Scaled(HtmlGetInt(*node, key, 0), context.transform.scale));
     return node;
 }
 
@@ -239,7 +238,7 @@ CZorHtmlNode* ReadVmlRect(CZorVmlElementContext& context)
     if (const auto it = context.attributes.find(u"arcsize"); it != context.attributes.end()) {
         if (!it->second.empty()) {
             const int32_t percent = VmlShapesImpl::ToInt(ParseCssLength(TrimHtmlSpace(it->second)) * 100.0);
-            (void)HtmlSetInt(n.shape.node, HtmlRectKey::ArcSize, std::clamp(percent, 0, 100), PARAM_UINT8);
+            HtmlSetInt(n.shape.node, HtmlRectKey::ArcSize, std::clamp(percent, 0, 100), PARAM_UINT8);
         }
         context.attributes.erase(it);
     }
@@ -271,12 +270,12 @@ CZorHtmlNode* ReadVmlPolyline(CZorVmlElementContext& context)
             OffsetPoints(points, -corner.first, -corner.second);
             const VmlPoint extent = PointsMax(points);
             const CZorHtmlNode& box = n.box.node;
-            (void)HtmlSetInt(box, HtmlShapeLayoutKey::Left, corner.first);
-            (void)HtmlSetInt(box, HtmlShapeLayoutKey::Top, corner.second);
-            (void)HtmlSetInt(box, HtmlShapeLayoutKey::Width, std::max(extent.first, 0));
-            (void)HtmlSetInt(box, HtmlShapeLayoutKey::Height, std::max(extent.second, 0));
-            (void)HtmlSetInt(n.shape.node, HtmlPolylineKey::PointCount, static_cast<LONG>(points.size()),
-                             PARAM_ULONG);
+            HtmlSetInt(box, HtmlShapeLayoutKey::Left, corner.first);
+            HtmlSetInt(box, HtmlShapeLayoutKey::Top, corner.second);
+            HtmlSetInt(box, HtmlShapeLayoutKey::Width, std::max(extent.first, 0));
+            HtmlSetInt(box, HtmlShapeLayoutKey::Height, std::max(extent.second, 0));
+            HtmlSetInt(n.shape.node, HtmlPolylineKey::PointCount, static_cast<LONG>(points.size()),
+                       PARAM_ULONG);
             WriteHtmlPointArray(n.shape.node, points);
         }
         context.attributes.erase(it);

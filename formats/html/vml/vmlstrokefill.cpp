@@ -89,7 +89,7 @@ void ReadVmlStroke(const pugi::xml_node& element, const CZorHtmlNode& stroke)
     namespace impl = VmlStrokeFillImpl;
     if (!element) return;
     if (EqualsAsciiNoCase(impl::Attr(element, "stroked"), u"f")) {
-        (void)HtmlSetInt(stroke, HtmlStrokeKey::Style, 0);
+        HtmlSetInt(stroke, HtmlStrokeKey::Style, 0);
         return;
     }
     const pugi::xml_node s = element.child("v:stroke");
@@ -98,35 +98,35 @@ void ReadVmlStroke(const pugi::xml_node& element, const CZorHtmlNode& stroke)
         const std::u16string dash = impl::Attr(s, "dashstyle");
         int code = impl::CodeOf(impl::kDashes, dash, 0);
         if (dash == u"1 1") code = EqualsAsciiNoCase(impl::Attr(s, "endcap"), u"round") ? 8 : 2;
-        (void)HtmlSetInt(stroke, HtmlStrokeKey::Dash, code);
+        HtmlSetInt(stroke, HtmlStrokeKey::Dash, code);
     }
     if (impl::Has(s, "linestyle"))
-        (void)HtmlSetInt(stroke, HtmlStrokeKey::Style,
-                         impl::CodeOf(impl::kLineStyles, impl::Attr(s, "linestyle"), 1));
+        HtmlSetInt(stroke, HtmlStrokeKey::Style,
+                   impl::CodeOf(impl::kLineStyles, impl::Attr(s, "linestyle"), 1));
     if (impl::Has(s, "startarrow"))
-        (void)HtmlSetInt(stroke, HtmlStrokeKey::StartArrow,
-                         impl::CodeOf(impl::kArrows, impl::Attr(s, "startarrow"), 0));
+        HtmlSetInt(stroke, HtmlStrokeKey::StartArrow,
+                   impl::CodeOf(impl::kArrows, impl::Attr(s, "startarrow"), 0));
     if (impl::Has(s, "endarrow"))
-        (void)HtmlSetInt(stroke, HtmlStrokeKey::EndArrow,
-                         impl::CodeOf(impl::kArrows, impl::Attr(s, "endarrow"), 0));
+        HtmlSetInt(stroke, HtmlStrokeKey::EndArrow,
+                   impl::CodeOf(impl::kArrows, impl::Attr(s, "endarrow"), 0));
     const bool start = impl::Item(stroke, HtmlStrokeKey::StartArrow, 0) != 0;
     const bool end = impl::Item(stroke, HtmlStrokeKey::EndArrow, 0) != 0;
     // An arrowhead has one size: its width, read after its length, wins.
     if (start && impl::Has(s, "startarrowlength"))
-        (void)HtmlSetInt(stroke, HtmlStrokeKey::StartArrowSize,
-                         impl::CodeOf(impl::kLengths, impl::Attr(s, "startarrowlength"), 1), PARAM_UINT8);
+        HtmlSetInt(stroke, HtmlStrokeKey::StartArrowSize,
+                   impl::CodeOf(impl::kLengths, impl::Attr(s, "startarrowlength"), 1), PARAM_UINT8);
     if (end && impl::Has(s, "endarrowlength"))
-        (void)HtmlSetInt(stroke, HtmlStrokeKey::EndArrowSize,
-                         impl::CodeOf(impl::kLengths, impl::Attr(s, "endarrowlength"), 1), PARAM_UINT8);
+        HtmlSetInt(stroke, HtmlStrokeKey::EndArrowSize,
+                   impl::CodeOf(impl::kLengths, impl::Attr(s, "endarrowlength"), 1), PARAM_UINT8);
     if (start && impl::Has(s, "startarrowwidth"))
-        (void)HtmlSetInt(stroke, HtmlStrokeKey::StartArrowSize,
-                         impl::CodeOf(impl::kWidths, impl::Attr(s, "startarrowwidth"), 1), PARAM_UINT8);
+        HtmlSetInt(stroke, HtmlStrokeKey::StartArrowSize,
+                   impl::CodeOf(impl::kWidths, impl::Attr(s, "startarrowwidth"), 1), PARAM_UINT8);
     if (end && impl::Has(s, "endarrowwidth"))
-        (void)HtmlSetInt(stroke, HtmlStrokeKey::EndArrowSize,
-                         impl::CodeOf(impl::kWidths, impl::Attr(s, "endarrowwidth"), 1), PARAM_UINT8);
+        HtmlSetInt(stroke, HtmlStrokeKey::EndArrowSize,
+                   impl::CodeOf(impl::kWidths, impl::Attr(s, "endarrowwidth"), 1), PARAM_UINT8);
     if (impl::Has(s, "weight")) {
         const int32_t weight = impl::Truncated(ParseCssLength(impl::Attr(s, "weight")));
-        if (weight > 0) (void)HtmlSetInt(stroke, HtmlStrokeKey::Weight, weight);
+        if (weight > 0) HtmlSetInt(stroke, HtmlStrokeKey::Weight, weight);
     }
 }
 
@@ -266,10 +266,10 @@ void ReadVmlFill(const pugi::xml_node& element, const CZorHtmlNode& fill)
     namespace impl = VmlStrokeFillImpl;
     if (!element) return;
     if (impl::Has(element, "fillcolor")) {
-        (void)HtmlSetInt(fill, HtmlShadingKey::Kind, 1, PARAM_ULONG);
-        (void)HtmlSetInt(fill, HtmlShadingKey::Background,
-                         static_cast<LONG>(ParseCssColor(impl::Attr(element, "fillcolor")) & 0xFFFFFF),
-                         PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Kind, 1, PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Background,
+                   static_cast<LONG>(ParseCssColor(impl::Attr(element, "fillcolor")) & 0xFFFFFF),
+                   PARAM_ULONG);
     }
     const pugi::xml_node f = element.child("v:fill");
     if (!f) return;
@@ -280,12 +280,11 @@ void ReadVmlFill(const pugi::xml_node& element, const CZorHtmlNode& fill)
                 ? DeriveFillColor(
                       text, static_cast<COLORREF>(impl::Item(fill, HtmlShadingKey::Background, 0xFFFFFF)))
                 : ParseCssColor(text);
-        (void)HtmlSetInt(fill, HtmlShadingKey::PatternColour, static_cast<LONG>(second & 0xFFFFFF),
-                         PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::PatternColour, static_cast<LONG>(second & 0xFFFFFF), PARAM_ULONG);
     }
     if (impl::Has(f, "opacity")) {
         const double opacity = std::clamp(ParseCssLength(impl::Attr(f, "opacity")), 0.0, 1.0);
-        (void)HtmlSetInt(fill, HtmlShadingKey::Opacity, impl::Truncated(opacity * 255), PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Opacity, impl::Truncated(opacity * 255), PARAM_ULONG);
     }
     if (impl::Has(f, "src")) {
         std::u16string src = impl::Attr(f, "src");
@@ -297,41 +296,41 @@ void ReadVmlFill(const pugi::xml_node& element, const CZorHtmlNode& fill)
                 if (src.size() >= 3 && src[0] == u'/' && src[2] == u':') src.erase(0, 1);
             }
         }
-        (void)HtmlSetString(fill, HtmlShadingKey::Picture, src);
+        HtmlSetString(fill, HtmlShadingKey::Picture, src);
     }
     int kind = 1;
     if (impl::Has(f, "type")) {
         const std::u16string type = impl::Attr(f, "type");
         if (EqualsAsciiNoCase(type, u"gradient")) {
             kind = 8;
-            (void)HtmlSetInt(fill, HtmlShadingKey::GradientKind, 1, PARAM_ULONG);
+            HtmlSetInt(fill, HtmlShadingKey::GradientKind, 1, PARAM_ULONG);
         } else if (EqualsAsciiNoCase(type, u"gradientradial")) {
             kind = 8;
-            (void)HtmlSetInt(fill, HtmlShadingKey::GradientKind, 4, PARAM_ULONG);
+            HtmlSetInt(fill, HtmlShadingKey::GradientKind, 4, PARAM_ULONG);
         } else if (EqualsAsciiNoCase(type, u"tile")) {
             kind = 16;
         } else if (EqualsAsciiNoCase(type, u"pattern")) {
             kind = 4;
         } else if (EqualsAsciiNoCase(type, u"frame")) {
             kind = 2;
-            (void)HtmlSetInt(fill, HtmlShadingKey::PictureFrame, 5, PARAM_ULONG);
+            HtmlSetInt(fill, HtmlShadingKey::PictureFrame, 5, PARAM_ULONG);
         }
     }
-    (void)HtmlSetInt(fill, HtmlShadingKey::Kind, kind, PARAM_ULONG);
+    HtmlSetInt(fill, HtmlShadingKey::Kind, kind, PARAM_ULONG);
     if (kind == 4 && impl::Has(f, "fillhatchtype"))
-        (void)HtmlSetInt(fill, HtmlShadingKey::Pattern,
-                         impl::Truncated(ParseCssLength(impl::Attr(f, "fillhatchtype"))), PARAM_LONG);
+        HtmlSetInt(fill, HtmlShadingKey::Pattern,
+                   impl::Truncated(ParseCssLength(impl::Attr(f, "fillhatchtype"))), PARAM_LONG);
     if (kind != 8) return;
     if (impl::Has(f, "angle")) {
         const int64_t angle = impl::Truncated(ParseCssLength(impl::Attr(f, "angle")));
-        (void)HtmlSetInt(fill, HtmlShadingKey::GradientAngle,
-                         static_cast<LONG>(std::min<int64_t>(std::abs(angle), 2147483647)), PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::GradientAngle,
+                   static_cast<LONG>(std::min<int64_t>(std::abs(angle), 2147483647)), PARAM_ULONG);
     }
     auto swapColours = [&] {
         const LONG first = impl::Item(fill, HtmlShadingKey::Background, 0xFFFFFF);
         const LONG second = impl::Item(fill, HtmlShadingKey::PatternColour, 0xFFFFFF);
-        (void)HtmlSetInt(fill, HtmlShadingKey::Background, second, PARAM_ULONG);
-        (void)HtmlSetInt(fill, HtmlShadingKey::PatternColour, first, PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Background, second, PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::PatternColour, first, PARAM_ULONG);
     };
     if (impl::Item(fill, HtmlShadingKey::GradientKind, 0) == 1) {
         if (!impl::Has(f, "focus")) return;
@@ -340,10 +339,10 @@ void ReadVmlFill(const pugi::xml_node& element, const CZorHtmlNode& fill)
             swapColours();
             focus = -focus;
         }
-        (void)HtmlSetInt(fill, HtmlShadingKey::FocusX, impl::Truncated(focus), PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::FocusX, impl::Truncated(focus), PARAM_ULONG);
         return;
     }
-    (void)HtmlSetInt(fill, HtmlShadingKey::GradientAngle, 0, PARAM_ULONG);
+    HtmlSetInt(fill, HtmlShadingKey::GradientAngle, 0, PARAM_ULONG);
     if (impl::Attr(f, "focus").starts_with(u"100")) swapColours();
     if (impl::Has(f, "focusposition")) {
         std::u16string text = impl::Attr(f, "focusposition");
@@ -353,8 +352,8 @@ void ReadVmlFill(const pugi::xml_node& element, const CZorHtmlNode& fill)
         const double y = split == std::u16string::npos
                              ? 0.0
                              : ParseCssLength(TrimHtmlSpace(std::u16string_view(text).substr(split + 1)));
-        (void)HtmlSetInt(fill, HtmlShadingKey::FocusX, impl::Truncated(x * 100), PARAM_ULONG);
-        (void)HtmlSetInt(fill, HtmlShadingKey::FocusY, impl::Truncated(y * 100), PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::FocusX, impl::Truncated(x * 100), PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::FocusY, impl::Truncated(y * 100), PARAM_ULONG);
     }
 }
 

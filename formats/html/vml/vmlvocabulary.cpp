@@ -285,5 +285,5 @@ std::u16string VmlConditionalBlock(const std::vector<int32_t>& presetIds, std::u
 
 void SetFillColor2(const CZorHtmlNode& fill, COLORREF color)
 {
-    (void)HtmlSetInt(fill, HtmlShadingKey::PatternColour, static_cast<LONG>(color & 0xFFFFFF), PARAM_ULONG);
+    HtmlSetInt(fill, HtmlShadingKey::PatternColour, static_cast<LONG>(color & 0xFFFFFF), PARAM_ULONG);
 }

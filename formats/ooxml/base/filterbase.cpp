@@ -4,11 +4,11 @@
 #include "document/pages/slidepage.h"
 #include "formats/engine/zorengine.h"
 #include "formats/ooxml/base/partbase.h"
-#include "formats/strings.h"
 #include "foundation/ui/messagebox.h"
 #include "ooxml/ooxmldoc.h"
 #include "platform/base/convert.h"
 #include "platform/ui/ui.h"
+#include "platform/win/resource.h"
 
 #include <unistd.h>
 
@@ -25,8 +25,8 @@ CQelStringW DamagedPartName(CPartBase& part)
         for (UINT i = 0; i < document->GetSlideCount(); ++i) {
             if (static_cast<CZorBaseSlide*>(document->GetSlideAt(i).Get()) != page) continue;
             CQelStringW format, text;
-            format.LoadShortString(FormatsResourceModule(), 284);
-            (void)text.Format(format.GetString(), int(i + 1));
+            format.LoadShortString(QelProgramStringModule(), 284);
+            text.Format(format.GetString(), int(i + 1));
             return text;
         }
     }
@@ -62,7 +62,7 @@ bool COOXMLFilterBase::ReportPartStatus()
 {
     if (m_reported) return true;
     if (m_finished && m_highestStatus == PartLoadChildFailed) m_highestStatus = PartLoadPartFailed;
-    HMODULE module = FormatsResourceModule();
+    HMODULE module = QelProgramStringModule();
     switch (m_highestStatus) {
     case PartLoadClean:
         return true;
@@ -71,7 +71,7 @@ bool COOXMLFilterBase::ReportPartStatus()
         CQelStringW format, text;
         format.LoadShortString(module, 281);
         const CQelStringW path = m_package ? m_package->GetFilePath() : CQelStringW();
-        (void)text.Format(format.GetString(), path.GetString());
+        text.Format(format.GetString(), path.GetString());
         if (RuzuMessageBox(MB_YESNO | MB_ICONEXCLAMATION, text.GetString(), nullptr) == IDYES) return true;
         m_stop = 1;
         return false;
@@ -82,7 +82,7 @@ bool COOXMLFilterBase::ReportPartStatus()
         CQelStringW format, text;
         const CQelStringW path = m_package ? m_package->GetFilePath() : CQelStringW();
         format.LoadShortString(module, m_damagedPart.IsEmpty() ? 282 : 283);
-        (void)text.Format(format.GetString(), path.GetString(), m_damagedPart.GetString());
+        text.Format(format.GetString(), path.GetString(), m_damagedPart.GetString());
         RuzuMessageBox(MB_OK | MB_ICONEXCLAMATION, text.GetString(), nullptr);
         return true;
     }

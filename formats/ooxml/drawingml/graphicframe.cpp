@@ -11,6 +11,7 @@
 #include "formats/ooxml/drawingml/diagram.h"
 #include "formats/ooxml/drawingml/graphicobjects.h"
 #include "formats/ooxml/drawingml/shape/drawingunits.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/table/zortablexml.h"
@@ -159,6 +160,21 @@ bool KeptFrameElement::WriteInto(OOXMLElement* parent) const
 std::shared_ptr<const ZorKeptSource> KeepFrameElement(const OOXMLElement* element)
 {
     return std::make_shared<const KeptFrameElement>(element);
+}
+
+KeptTreeElement::KeptTreeElement(const OOXMLElement* element)
+{
+    if (!element) return;
+    auto kept = std::make_unique<Qel::Shape::OOXml::KeptElements>();
+    kept->KeepElementAnywhere(element);
+    m_kept = Qel::Shape::OOXml::KeptElements::Share(std::move(kept), element->GetPart());
+}
+
+KeptTreeElement::~KeptTreeElement() = default;
+
+void KeptTreeElement::WriteInto(OOXMLElement* parent) const
+{
+    Qel::Shape::OOXml::WriteKeptElements(m_kept, parent);
 }
 
 std::unique_ptr<Form> CZorGraphicFrameLoader::CreateForm(const OOXML::CSDObject* element)

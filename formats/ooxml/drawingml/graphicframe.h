@@ -12,6 +12,7 @@
 #include "formats/ooxml/drawingml/shape/graphicloader.h"
 
 #include "document/shapes/zorshape.h"
+#include "shape/core/keptmarkup.h"
 
 #include <memory>
 
@@ -40,6 +41,24 @@ private:
 
 // A kept copy of the element (none for a null element).
 std::shared_ptr<const ZorKeptSource> KeepFrameElement(const OOXML::CSDObject* element);
+
+// An element of a shape tree the model does not read (a content part of
+// another program: ink, for one), kept with the parts it names: the shape
+// standing in its place writes it back as it came.
+class KeptTreeElement final : public ZorKeptSource
+{
+public:
+    explicit KeptTreeElement(const OOXML::CSDObject* element);
+    ~KeptTreeElement() override;
+    KeptTreeElement(const KeptTreeElement&) = delete;
+    KeptTreeElement& operator=(const KeptTreeElement&) = delete;
+    // The element appended to the parent, the parts it names related from
+    // the parent's part.
+    void WriteInto(OOXML::CSDObject* parent) const;
+
+private:
+    Qel::Shape::KeptMarkupPtr m_kept;
+};
 
 // The frame loader of slides: the frame is wrapped as a slide shape or a
 // placeholder and reads the slide's non-visual properties.

@@ -1,5 +1,7 @@
 #include "formats/ooxml/drawingml/hyperlink.h"
 
+#include "formats/ooxml/drawingml/shape/keptelements.h"
+
 #include "document/pages/document.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/hyperlinkactions.h"
@@ -299,6 +301,16 @@ std::unique_ptr<HyperlinkInfo> ImportHyperlink(OOXMLElement* element, CPartBase*
     const int attributes = importer.ReadAttributes();
     const int children = importer.Import();
     if (!attributes || !children) importer.RaiseStatus(PartLoadPartFailed);
+    // The link's extensions go out as they came, and so does the empty
+    // relationship id a file gives a jump or a custom show (which name no
+    // part): a link that names none is written without one otherwise.
+    auto kept = std::make_unique<Qel::Shape::OOXml::KeptElements>();
+    kept->KeepChildren(element, {El::a_extLst});
+    if (const IZorHyperlinkAction* action = link.GetAction();
+        action &&
+        (action->GetKind() == kHyperlinkActionRuzuJump || action->GetKind() == kHyperlinkActionCustomRuzu))
+        kept->KeepDefaultAttributes(element, {At::r_id});
+    link.kept = Qel::Shape::OOXml::KeptElements::Share(std::move(kept), element->GetPart());
     return link.Clone();
 }
 
@@ -437,4 +449,5 @@ void ExportHyperlink(const HyperlinkInfo& link, CPartBase* part, OOXMLElement* e
     CZORD_Hyperlink_Export exporter(link, part, element);
     exporter.WriteAttributes();
     exporter.WriteSound();
+    Qel::Shape::OOXml::WriteKeptElements(link.kept, element);
 }

@@ -25,6 +25,10 @@
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
 #include "shape/form/forms.h"
+#include "shape/form/shape.h"
+#include "shape/style/brush.h"
+#include "shape/style/pen.h"
+#include "shape/style/transformation.h"
 
 namespace El = OOXML::El;
 namespace At = OOXML::At;
@@ -105,6 +109,48 @@ bool ReadSlideApplicationProps(const LoadContext& context, Form* form, CPartBase
 
 namespace {
 
+// A content part (the ink of another program, for one) this program does
+// not draw: a shape drawing nothing stands in its place, with the id and name
+// its non-visual properties give and the place its transform gives where it
+// has them, and writes the element back as it came with the part it names.
+SharePtr<Form> LoadContentPart(const OOXMLElement* element)
+{
+    if (!element) return {};
+    Qel::Shape::OptRectF frame{1, 0, 0, 0, 0};
+    const OOXMLElement* nonVisual = nullptr;
+    for (const OOXMLElement* child : element->GetChildList()) {
+        const CQelStringW name = child->GetLocalName();
+        if (name.Compare(u"xfrm") == 0) {
+            if (std::unique_ptr<Qel::Shape::Transformation> placement =
+                    Qel::Shape::OOXml::ReadTransform(child))
+                frame = placement->frame;
+        } else if (name.Compare(u"nvContentPartPr") == 0) {
+            nonVisual = child;
+        }
+    }
+    auto shape = std::make_unique<Qel::Shape::Shape>(
+        frame, Qel::Memory::UniquePtr<Qel::Shape::Brush>::Adopt(Qel::Shape::EmptyBrush::Create()),
+        Qel::Memory::UniquePtr<Qel::Shape::Pen>::Adopt(Qel::Shape::Pen::CreateWithBrush(
+            Qel::Memory::UniquePtr<Qel::Shape::Brush>::Adopt(Qel::Shape::EmptyBrush::Create()), 0.0f,
+            Qel::Shape::Render::CompoundSingle, Qel::Shape::Render::DashSolid, Qel::Shape::Render::CapFlat,
+            Qel::Shape::Render::JoinRound, Qel::Shape::Render::ArrowNone,
+            Qel::Shape::Render::ArrowSizeMediumMedium, Qel::Shape::Render::ArrowNone,
+            Qel::Shape::Render::ArrowSizeMediumMedium, Qel::Shape::Render::PenAlignCenter)),
+        Qel::Memory::UniquePtr<Qel::Shape::Effects>(), Qel::Memory::UniquePtr<Qel::Shape::Scene3D>(),
+        Qel::Memory::UniquePtr<Qel::Shape::Sp3D>(), Qel::Memory::UniquePtr<Qel::Shape::Style>());
+    std::unique_ptr<CZorShape> standIn =
+        NewZorShape(SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(shape))));
+    if (!standIn) return {};
+    for (const OOXMLElement* child : nonVisual ? nonVisual->GetChildList() : OOXML::CSDObjectList()) {
+        if (child->GetLocalName().Compare(u"cNvPr") != 0) continue;
+        ULONG id = 0;
+        if (child->GetUInt(At::id, &id)) standIn->SetId(id);
+        standIn->SetName(child->GetString(At::name));
+    }
+    standIn->SetKeptSource(std::make_shared<const KeptTreeElement>(element));
+    return SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(standIn)));
+}
+
 // The presentation loader over a library loader: its form is wrapped and
 // reads the slide's non-visual properties.
 template <class Base, bool MayBePlaceholder>
@@ -154,6 +200,12 @@ public:
     SharePtr<Form> LoadChild(const OOXML::CSDObject* child) override
     {
         SharePtr<Form> form = LoadChildForm(child);
+        // The child's extension list goes out with it, as a shape of the
+        // tree's does.
+        if (IZorShape* shape = AsZorShape(form.Get()))
+            if (std::unique_ptr<CZOR_UserExtensionLst> extensions =
+                    ImportUserExtensions(const_cast<OOXML::CSDObject*>(child)))
+                shape->SetExtensionList(std::move(extensions));
         Qel::Shape::OOXml::KeepAlternateBlockWith(child, form.Get());
         return form;
     }
@@ -179,6 +231,8 @@ private:
             return LoadGraphicFrameChild(child, m_part);
         case El::zp_glyphora:
             return CZorGlyphoraLoader(m_part).Load(child);
+        case El::p_contentPart:
+            return LoadContentPart(child);
         default:
             return GroupLoader::LoadChild(child);
         }
@@ -252,6 +306,13 @@ void CZOR_GroupShape::RegisterHandlers()
     AddChildHandler(El::p_graphicFrame, &CZOR_GroupShape::ReadGraphicFrame);
     AddChildHandler(El::a_graphicFrame, &CZOR_GroupShape::ReadGraphicFrame);
     AddChildHandler(El::zp_glyphora, &CZOR_GroupShape::Read<CZorGlyphoraLoader>);
+    AddChildHandler(El::p_contentPart, &CZOR_GroupShape::ReadContentPart);
+}
+
+int CZOR_GroupShape::ReadContentPart(OOXMLElement* element)
+{
+    if (!element) return 0;
+    return Add(element, LoadContentPart(element)) ? 1 : LeaveOut(element);
 }
 
 int CZOR_GroupShape::Add(OOXMLElement* element, const SharePtr<Form>& form)

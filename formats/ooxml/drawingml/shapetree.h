@@ -39,6 +39,8 @@ private:
     int Add(OOXMLElement* element, const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
     // A graphic frame (a table, chart, embedded object or diagram).
     int ReadGraphicFrame(OOXMLElement* element);
+    // A content part, which stands in the tree written back as it came.
+    int ReadContentPart(OOXMLElement* element);
     // A shape that could not be read is left out and the rest of the page
     // still reads: the part's status says an element was lost and a warning
     // names the page and the shape. Always 1.

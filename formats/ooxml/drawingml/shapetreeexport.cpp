@@ -271,11 +271,16 @@ void ExportTreeChildElement(OOXML::CSDObject* parent, const SharePtr<Form>& form
     Form* f = form.Get();
     PictureExportContext* pictures = PicturesOf(part);
     // A shape drawn from what the file kept elsewhere goes back as it came.
-    if (const auto* shape = dynamic_cast<const CZorShape*>(f))
+    if (const auto* shape = dynamic_cast<const CZorShape*>(f)) {
         if (const auto* kept = dynamic_cast<const KeptFrameElement*>(shape->GetKeptSource().get())) {
             kept->WriteInto(parent);
             return;
         }
+        if (const auto* kept = dynamic_cast<const KeptTreeElement*>(shape->GetKeptSource().get())) {
+            kept->WriteInto(parent);
+            return;
+        }
+    }
     if (AsGlyphora(f)) {
         ExportWordArt(parent, form, part);
     } else if (Qel::Shape::ConnectionHolder(f).Get()) {

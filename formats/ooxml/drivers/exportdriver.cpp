@@ -15,7 +15,6 @@
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/package/themeparts.h"
 #include "formats/ooxml/vml/vmlexport.h"
-#include "formats/strings.h"
 #include "foundation/ui/messagebox.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmldoc.h"
@@ -26,6 +25,7 @@
 #include "platform/base/disk.h"
 #include "platform/base/tempfile.h"
 #include "platform/ui/ui.h"
+#include "platform/win/resource.h"
 #include "shape/core/imagefilekind.h"
 #include "shape/render/renderimpl.h"
 #include "shape/render/surface.h"
@@ -299,7 +299,7 @@ bool COOXMLFilter_Export::RunSteps(bool full)
     if (!GetDocument() || !GetDocument()->GetPresentation() || !GetPackageDocument() ||
         !GetPackageDocument()->GetMainPart())
         return false;
-    m_progressText.LoadShortString(FormatsResourceModule(), 320);
+    m_progressText.LoadShortString(QelProgramStringModule(), 320);
     bool ok = PrepareExport();
     // The thumbnail is drawn before any page is written. Drawing the first
     // slide reads it (and what it shows of its layout) when it was never
@@ -778,7 +778,7 @@ bool WritePresentationPackage(CZorDocument* document, const WCHAR* path, int mod
     const PackageExportRecord record{mode, CQelStringW(path)};
     const bool exported = exporter->ExportPackage(document, screenRequest, pictureResolution, &record);
     if (!EnoughSpaceForExport(path, exporter->GetMediaContext())) {
-        RuzuResourceMessageBox(MB_OK | MB_ICONHAND, FormatsResourceModule(), 17612);
+        RuzuResourceMessageBox(MB_OK | MB_ICONHAND, QelProgramStringModule(), 17612);
         exporter->FinishExport();
         return false;
     }

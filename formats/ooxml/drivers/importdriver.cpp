@@ -14,13 +14,13 @@
 #include "formats/ooxml/package/presentationparts.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/package/themeparts.h"
-#include "formats/strings.h"
 #include "ooxml/filesource.h"
 #include "ooxml/ooxmldoc.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/ooxmlutil.h"
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
+#include "platform/win/resource.h"
 #include "shape/style/theme.h"
 #include "shape/style/themeoverride.h"
 
@@ -57,7 +57,7 @@ void COOXMLFilter_Import::Progress(int position)
 bool COOXMLFilter_Import::ImportPackage(CZorDocument* document)
 {
     SetDocument(document);
-    m_progressText.LoadShortString(FormatsResourceModule(), 319);
+    m_progressText.LoadShortString(QelProgramStringModule(), 319);
     if (!ImportParts()) RaiseHighestStatus(PartLoadPartFailed);
     if (document) document->SetPartLoader(std::make_unique<CPartDelayLoader>(this, 1));
     ReportPartStatus();

@@ -7,7 +7,6 @@
 #include "formats/ooxml/drivers/exportdriver.h"
 #include "formats/ooxml/drivers/importdriver.h"
 #include "formats/ooxml/package/encryptedpackage.h"
-#include "formats/strings.h"
 #include "foundation/file/filenames.h"
 #include "foundation/ui/messagebox.h"
 #include "ooxml/filesource.h"
@@ -17,6 +16,7 @@
 #include "platform/base/tempfile.h"
 #include "platform/crypto/crypto.h"
 #include "platform/ui/ui.h"
+#include "platform/win/resource.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -120,8 +120,8 @@ bool CZorFilterItemOOXMLBase::CheckEncryptedPackage(CZorFileSource& source)
     if (ProbeEncryptedPackage(probed.GetString()) == kProbeNeedsPassword) return true;
     // The message names the file: it may be one of several being opened.
     CQelStringW format, text;
-    format.LoadShortString(FormatsResourceModule(), 280);
-    (void)text.Format(format.GetString(), source.GetPath() ? source.GetPath() : u"");
+    format.LoadShortString(QelProgramStringModule(), 280);
+    text.Format(format.GetString(), source.GetPath() ? source.GetPath() : u"");
     RuzuMessageBox(MB_OK | MB_ICONEXCLAMATION, text.GetString(), nullptr);
     SetErrorReported();
     // The detection stops here: no other filter tries the file (and says
@@ -168,7 +168,7 @@ bool CZorFilterItemOOXMLBase::DecryptPackage(const WCHAR* sourcePath, IZorMarker
     if (result == kCodecOk) return true;
     DropWorkingCopy();
     m_workingPath = CQelStringW();
-    RuzuResourceMessageBox(MB_OK | MB_ICONHAND, FormatsResourceModule(), 449);
+    RuzuResourceMessageBox(MB_OK | MB_ICONHAND, QelProgramStringModule(), 449);
     SetErrorReported();
     return false;
 }
@@ -199,7 +199,7 @@ bool CZorFilterItemOOXMLBase::EncryptPackage(IZorMarker* marker, const WCHAR* de
 bool CZorFilterItemOOXMLBase::MatchesExportOption(const WCHAR* options)
 {
     CQelStringW text;
-    text.LoadShortString(FormatsResourceModule(), 427);
+    text.LoadShortString(QelProgramStringModule(), 427);
     return !text.IsEmpty() && options && text.Compare(options) == 0;
 }
 
@@ -264,7 +264,7 @@ void CZorFilterItemOOXMLBase::ShowProgress(ProgressSink* progress, int position,
 {
     if (!progress) return;
     CQelStringW text;
-    if (textId) text.LoadShortString(FormatsResourceModule(), static_cast<UINT>(textId));
+    if (textId) text.LoadShortString(QelProgramStringModule(), static_cast<UINT>(textId));
     progress->SetProgress(position, 100, textId ? text.GetString() : nullptr);
 }
 

@@ -9,7 +9,6 @@
 #include "formats/ooxml/package/presentationparts.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/package/themeparts.h"
-#include "formats/strings.h"
 #include "foundation/ui/messagebox.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmldoc.h"
@@ -19,6 +18,7 @@
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"
 #include "platform/ui/ui.h"
+#include "platform/win/resource.h"
 #include "shape/core/imagefilekind.h"
 #include "shape/render/renderimpl.h"
 #include "shape/render/surface.h"
@@ -170,7 +170,7 @@ bool WriteThemePackage(CZorDocument* document, const WCHAR* path, int mode, bool
         return false;
     }
     if (!EnoughSpaceForExport(path, exporter->GetMediaContext())) {
-        RuzuResourceMessageBox(MB_OK | MB_ICONHAND, FormatsResourceModule(), 17612);
+        RuzuResourceMessageBox(MB_OK | MB_ICONHAND, QelProgramStringModule(), 17612);
         exporter->FinishExport();
         return false;
     }

@@ -1,7 +1,6 @@
 #include "formats/ooxml/package/basiccatalog.h"
 
 #include "formats/catalog/themecatalog.h"
-#include "formats/strings.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/text/xmlescape.h"
 #include "ooxml/ooxmlcreate.h"
@@ -14,6 +13,7 @@
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
 #include "platform/base/readfile.h"
+#include "platform/win/resource.h"
 
 #include <cstdlib>
 #include <vector>
@@ -89,7 +89,7 @@ std::string CZOR_BasicCatalogManager::ResolveTexts(const std::string& xml)
             number = number && c >= '0' && c <= '9';
         if (number) {
             CQelStringW text;
-            text.LoadString(FormatsResourceModule(), static_cast<UINT>(std::atoi(digits.c_str())));
+            text.LoadString(QelProgramStringModule(), static_cast<UINT>(std::atoi(digits.c_str())));
             AppendXmlEscaped(out, QelUtf16ToUtf8(std::u16string_view(text.GetString(), text.GetLength())),
                              kXmlEscapeQuote | kXmlEscapeApostrophe);
         } else {

@@ -4,6 +4,7 @@
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
 #include "document/shapes/comment.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "formats/ooxml/presentationml/xmldatetime.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
@@ -24,6 +25,14 @@ constexpr float kPositionScale2 = 2.5396824f;
 float CommentsResolution()
 {
     return Qel::Shape::ShapeEngine::Instance()->unitsPerInch;
+}
+
+// The element's extension list, kept to go out as it came.
+Qel::Shape::KeptMarkupPtr KeptExtensions(const OOXMLElement* e)
+{
+    auto kept = std::make_unique<Qel::Shape::OOXml::KeptElements>();
+    kept->KeepChildren(e, {El::p_extLst});
+    return Qel::Shape::OOXml::KeptElements::Share(std::move(kept), e->GetPart());
 }
 
 } // namespace
@@ -66,6 +75,7 @@ int CZOR_CommentAuthorList::ReadAuthor(OOXMLElement* e)
     author->initials = e->GetString(At::initials);
     author->lastIndex = static_cast<int32_t>(e->GetUInt(At::lastIdx));
     author->colorIndex = static_cast<int32_t>(e->GetUInt(At::clrIdx));
+    author->kept = KeptExtensions(e);
     AppendCommentAuthor(m_authors, std::move(author));
     return 1;
 }
@@ -89,6 +99,7 @@ int ExportCommentAuthors(OOXMLElement* root, CPartBase&, const CommentAuthorList
         e->SetString(At::initials, author->initials.GetString());
         e->SetUInt(At::lastIdx, static_cast<ULONG>(author->lastIndex));
         e->SetUInt(At::clrIdx, static_cast<ULONG>(author->colorIndex));
+        Qel::Shape::OOXml::WriteKeptElements(author->kept, e);
     }
     return 1;
 }
@@ -126,6 +137,7 @@ int CZOR_CommentList::ReadComment(OOXMLElement* e)
         }
     }
     if (const char* date = e->GetAttributeText(At::dt)) ParseXmlDateTime(date, comment->date);
+    comment->kept = KeptExtensions(e);
     m_comments.push_back(SharePtr<Comment>::Adopt(std::move(comment)));
     return 1;
 }
@@ -152,6 +164,7 @@ int ExportComments(OOXMLElement* root, CPartBase&, const std::vector<SharePtr<Co
         pos->SetLong(At::x, PositionFromUnits(comment->x));
         pos->SetLong(At::y, PositionFromUnits(comment->y));
         e->SetChild(El::p_text)->SetText(comment->text.GetString());
+        Qel::Shape::OOXml::WriteKeptElements(comment->kept, e);
     }
     return 1;
 }

@@ -225,7 +225,9 @@ int ExportCommonSlideData(OOXMLElement* root, CPartBase& part, CZorBaseSlide& pa
     auto* slidePart = dynamic_cast<CCommonSlidePartBase*>(&part);
     WritePageMarkup(element, page);
     if (!writer || !slidePart) return page.GetContent().GetForms().GetCount() == 0 ? 1 : 0;
-    return writer(tree, *slidePart, page);
+    const int written = writer(tree, *slidePart, page);
+    WriteShapeTreeMarkup(tree, page);
+    return written;
 }
 
 void RegisterCommonSlideDataReaders(PartElementReaders& readers)

@@ -4,6 +4,7 @@
 #include "document/pages/presentation.h"
 #include "document/pages/slidepage.h"
 #include "formats/ooxml/base/filterbase.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "formats/ooxml/package/presentationparts.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "ooxml/ooxmlcreate.h"
@@ -11,7 +12,10 @@
 #include "ooxml/ooxmlutil.h"
 #include "ooxml/sdobject.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace El = OOXML::El;
@@ -55,9 +59,17 @@ int CZOR_CustomRuzuList::ReadCustomRuzu(OOXMLElement* element)
     if (!element) return 0;
     auto show = std::make_unique<CustomRuzu>();
     show->name = element->GetString(At::name);
+    // The number links and the show settings know the show by.
+    ULONG id = 0;
+    if (element->GetUInt(At::id, &id) && id <= ULONG(INT32_MAX)) show->id = int32_t(id);
     CZOR_CustomRuzu importer(element, GetPart(), *show, m_slideParts);
     ImportChildElement(importer);
-    if (!show->slides.empty()) m_target.push_back(SharePtr<CustomRuzu>::Adopt(std::move(show)));
+    auto kept = std::make_unique<Qel::Shape::OOXml::KeptElements>();
+    kept->KeepChildren(element, {El::p_extLst});
+    show->kept = Qel::Shape::OOXml::KeptElements::Share(std::move(kept), element->GetPart());
+    // A show without slides is kept too: links name the later ones by
+    // their numbers, and a save writes what was read.
+    m_target.push_back(SharePtr<CustomRuzu>::Adopt(std::move(show)));
     return 1;
 }
 
@@ -78,13 +90,22 @@ void ExportCustomShows(OOXMLElement* presentation, const std::vector<SharePtr<Cu
     OOXMLElement* list = presentation->SetChild(El::p_custShowLst);
     if (!list) return;
     OOXML::COOXMLPart* from = presentation->GetPart();
-    ULONG position = 0;
+    // Each show keeps its number (links name it so); a show without one, or
+    // with one an earlier show took, gets the next number after the highest.
+    std::set<ULONG> taken;
+    ULONG next = 0;
+    for (const SharePtr<CustomRuzu>& show : shows)
+        if (show.Get() && show->id >= 0) next = std::max(next, ULONG(show->id) + 1);
     for (const SharePtr<CustomRuzu>& show : shows) {
         OOXMLElement* element = list->AddChild(El::p_custShow);
         if (!element) return;
         element->SetString(At::name, show.IsEmpty() ? u"" : show->name.GetString());
-        element->SetUInt(At::id, position++);
+        ULONG id = show.Get() && show->id >= 0 ? ULONG(show->id) : next;
+        if (!taken.insert(id).second) taken.insert(id = next);
+        if (id == next) ++next;
+        element->SetUInt(At::id, id);
         OOXMLElement* slides = element->SetChild(El::p_sldLst);
+        if (show.Get()) Qel::Shape::OOXml::WriteKeptElements(show->kept, element);
         if (!slides || show.IsEmpty()) continue;
         for (const CZorSlidePage* slide : show->slides) {
             const auto found = exportedSlides.find(slide);

@@ -1,12 +1,12 @@
 // The custom shows of a presentation (p:custShowLst of p:presentation):
-// named, ordered selections of its slides. A show is known by its position
-// in the list: the file's id attribute is not read, and the position is
-// written as the id.
+// named, ordered selections of its slides. A show is known by the number the
+// file gives it (its id attribute): hyperlinks and the show settings name it
+// so, and a save writes the number back.
 //
 // The list is read after the slides, against the slide parts read from the
 // package; a reference to a slide that was not read is left out (the part's
-// status becomes 1) and the show keeps its other slides. A show left without
-// any slide is dropped.
+// status becomes 1) and the show keeps its other slides. A show without any
+// slide stays in the list, with its extensions.
 #pragma once
 
 #include "formats/ooxml/base/elementreaders.h"

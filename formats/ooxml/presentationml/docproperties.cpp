@@ -1,12 +1,14 @@
 #include "formats/ooxml/presentationml/docproperties.h"
 
+#include "formats/ooxml/drawingml/shape/keptelements.h"
+
 #include "document/model/docsummary.h"
 #include "formats/ooxml/drawingml/mediaexportcontext.h"
 #include "formats/ooxml/presentationml/xmldatetime.h"
-#include "formats/strings.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
 #include "platform/base/datetime.h"
+#include "platform/win/resource.h"
 
 #include <string>
 
@@ -226,7 +228,12 @@ int ImportCoreProperties(OOXMLElement* root, CPartBase& part, DocumentSummary& s
 {
     if (!root) return 0;
     CZORS_coreProperties importer(root, &part, summary);
-    return importer.Import();
+    const int result = importer.Import();
+    auto kept = std::make_unique<Qel::Shape::OOXml::KeptElements>();
+    kept->KeepChildren(
+        root, {El::cp_contentType, El::dc_identifier, El::dc_language, El::cp_lastPrinted, El::cp_version});
+    summary.kept = Qel::Shape::OOXml::KeptElements::Share(std::move(kept), root->GetPart());
+    return result;
 }
 
 // ---- export
@@ -260,7 +267,7 @@ int ExportExtendedProperties(OOXMLElement* root, CPartBase& part, const Document
     // A file save (the caller's export record) names the presentation format.
     if (part.mediaContext && part.mediaContext->record) {
         CQelStringW format;
-        format.LoadShortString(FormatsResourceModule(), kPresentationFormatText);
+        format.LoadShortString(QelProgramStringModule(), kPresentationFormatText);
         if (!format.IsEmpty()) Text(root, El::ep_PresentationFormat, format);
     }
     if (app.totalTime)
@@ -293,6 +300,7 @@ int ExportCoreProperties(OOXMLElement* root, CPartBase&, const DocumentSummary& 
         e->SetTextUtf8(std::to_string(revision ? *revision : 0));
     Text(root, El::dc_subject, summary.subject);
     Text(root, El::dc_title, summary.title);
+    Qel::Shape::OOXml::WriteKeptElements(summary.kept, root);
     return 1;
 }
 

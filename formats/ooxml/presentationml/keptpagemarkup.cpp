@@ -12,6 +12,8 @@ void KeepPageMarkup(OOXMLElement* cSld, CZorBaseSlide& page)
     if (!cSld) return;
     auto kept = std::make_unique<KeptElements>();
     kept->KeepOtherChildren(cSld, {OOXML::El::p_bg, OOXML::El::p_spTree});
+    // The shape tree's extensions.
+    kept->KeepChildren(cSld->GetFirstChild(OOXML::El::p_spTree), {OOXML::El::p_extLst});
     // Parts the page's part relates without naming them (and that the
     // export does not write for the page itself) travel with the page. A
     // diagram's drawing is written with its diagram.
@@ -32,4 +34,10 @@ void WritePageMarkup(OOXMLElement* cSld, const CZorBaseSlide& page)
     if (!kept) return;
     kept->WriteLooseRelations(cSld->GetPart());
     kept->WriteInto(cSld);
+}
+
+void WriteShapeTreeMarkup(OOXMLElement* tree, const CZorBaseSlide& page)
+{
+    if (const auto* kept = dynamic_cast<const KeptElements*>(page.GetKeptMarkup().get()))
+        kept->WriteInto(tree);
 }

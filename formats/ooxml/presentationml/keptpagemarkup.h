@@ -8,10 +8,14 @@
 class CZorBaseSlide;
 
 // Keeps the children of cSld other than the background and the shape tree on
-// the page, with the related parts their relationship ids lead to (nothing
-// kept when there are none).
+// the page, and the shape tree's extensions, with the related parts their
+// relationship ids lead to (nothing kept when there are none).
 void KeepPageMarkup(OOXMLElement* cSld, CZorBaseSlide& page);
 
 // Writes the kept parts from cSld's part again and the kept children into
 // cSld, with the ids of the parts renamed where they changed.
 void WritePageMarkup(OOXMLElement* cSld, const CZorBaseSlide& page);
+
+// Writes the kept extensions of the shape tree into the tree, once its
+// shapes are written.
+void WriteShapeTreeMarkup(OOXMLElement* tree, const CZorBaseSlide& page);

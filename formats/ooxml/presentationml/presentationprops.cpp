@@ -4,6 +4,7 @@
 #include "document/pages/presentation.h"
 #include "formats/ooxml/drawingml/hyperlink.h"
 #include "formats/ooxml/drawingml/shape/drawingcolor.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "foundation/file/filenames.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
@@ -270,7 +271,21 @@ int ImportPresentationProperties(OOXMLElement* root, CPartBase& part, Presentati
 {
     if (!root) return 0;
     CZOR_PresentationProperties importer(root, &part, properties);
-    return importer.Import();
+    const int result = importer.Import();
+    // The web publishing settings, the extension lists of the print and
+    // show settings and the extensions other than the theme show (other
+    // programs' image and chart settings) go out as they came.
+    auto kept = std::make_unique<Dml::KeptElements>();
+    kept->KeepChildren(root, {El::p_htmlPubPr, El::p_webPr});
+    for (DWORD settings : {El::p_prnPr, El::p_showPr})
+        if (const OOXMLElement* e = root->GetFirstChild(settings)) kept->KeepChildren(e, {El::p_extLst});
+    if (const OOXMLElement* list = root->GetFirstChild(El::p_extLst))
+        for (const OOXMLElement* extension : list->GetChildList())
+            if (extension->GetType() == El::p_ext &&
+                extension->GetString(At::uri).Compare(kThemeRuzuExtensionUri) != 0)
+                kept->KeepChild(extension);
+    properties.kept = Dml::KeptElements::Share(std::move(kept), root->GetPart());
+    return result;
 }
 
 // ---- export
@@ -380,6 +395,16 @@ int ExportPresentationProperties(OOXMLElement* root, CPartBase& part,
             if (color) Dml::DrawingColorExport(*color, e, true);
     }
     if (const ThemeRuzuSettings* theme = properties.GetThemeRuzu()) WriteThemeRuzu(root, part, *theme);
+    if (properties.kept) {
+        Dml::WriteKeptElements(properties.kept, root);
+        for (DWORD settings : {El::p_prnPr, El::p_showPr})
+            Dml::WriteKeptElements(properties.kept, root->GetFirstChild(settings));
+        OOXMLElement* list = root->GetFirstChild(El::p_extLst);
+        const bool made = !list;
+        if (made) list = root->SetChild(El::p_extLst);
+        Dml::WriteKeptElements(properties.kept, list);
+        if (made && list && list->GetChildCount() == 0) root->RemoveChild(list);
+    }
     return 1;
 }
 

@@ -1,5 +1,8 @@
 #include "formats/ooxml/presentationml/transition.h"
 
+#include "formats/ooxml/drawingml/alternateblock.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
+
 #include "document/model/exttransitions.h"
 #include "document/pages/slidetransition.h"
 #include "formats/ooxml/drawingml/hyperlink.h"
@@ -379,6 +382,13 @@ int ImportTransition(OOXMLElement* element, CPartBase& part, CZorBaseSlide& page
     auto settings = std::make_unique<CNextTransitionInfo>();
     CZOR_SlideTransition importer(element, &part, *settings);
     if (!importer.ImportWithAttributes()) part.RaiseLoadStatus(PartLoadPartFailed);
+    // The markup-compatibility block the transition was read from (the newer
+    // transitions of other programs beside the stand-in read here) and the
+    // extensions go out as they came.
+    auto kept = std::make_unique<Qel::Shape::OOXml::KeptElements>();
+    kept->KeepChildren(element, {El::p_extLst});
+    kept->KeepAlternate(Qel::Shape::OOXml::KeepAlternateBlock(element));
+    settings->kept = Qel::Shape::OOXml::KeptElements::Share(std::move(kept), element->GetPart());
     active->SetTransition(std::move(settings));
     return 1;
 }
@@ -602,7 +612,48 @@ int WriteTransition(OOXMLElement* transition, CPartBase& part, const CNextTransi
     if (!transition) return 0;
     WriteTransitionAttributes(transition, settings);
     WriteTransitionElement(transition, settings.transitionId, settings.option);
-    return WriteSound(transition, part, settings);
+    const int result = WriteSound(transition, part, settings);
+    Qel::Shape::OOXml::WriteKeptElements(settings.kept, transition);
+    return result;
+}
+
+// The extension of an extended transition (its type and attr).
+void WriteExtensionElement(OOXMLElement* transition, const CNextTransitionInfo& settings,
+                           const ExtendedTransitionTable* table)
+{
+    CQelStringW type = settings.extensionType, attribute = settings.extensionAttribute;
+    if (type.IsEmpty() && table && table->IsExtTransitionTypeSupported(settings.transitionId)) {
+        type = table->ConvertXmlTransitionIDToString(settings.transitionId);
+        attribute = table->ConvertXmlAttributeIDToString(settings.transitionId, settings.option);
+    }
+    if (type.IsEmpty()) return;
+    OOXMLElement* element = transition->SetChild(El::zp_qelExtTransition);
+    element->SetString(At::type, type.GetString());
+    if (!attribute.IsEmpty()) element->SetString(At::attr, attribute.GetString());
+}
+
+// A transition read from a markup-compatibility block and not changed since:
+// the block is written back whole (with the transitions of other programs
+// its other branches hold). The transition is written as the branch read
+// held it; true when that is what was read and the block took its place.
+bool WriteKeptBlock(OOXMLElement* root, CPartBase& part, const CNextTransitionInfo& settings, bool extended,
+                    const ExtendedTransitionTable* table)
+{
+    const auto* kept = dynamic_cast<const Qel::Shape::OOXml::KeptElements*>(settings.kept.get());
+    if (!kept || !kept->Alternate()) return false;
+    OOXMLElement* transition = root->AddChild(El::p_transition);
+    if (!transition) return false;
+    WriteTransitionAttributes(transition, settings);
+    if (extended)
+        WriteExtensionElement(transition, settings, table);
+    else
+        WriteTransitionElement(transition, settings.transitionId, settings.option);
+    WriteSound(transition, part, settings);
+    Qel::Shape::OOXml::WriteKeptElements(settings.kept, transition);
+    Qel::Shape::OOXml::WriteAlternateBlock(*kept->Alternate(), transition);
+    if (transition->GetAlternateBlock()) return true;
+    root->RemoveChild(transition);
+    return false;
 }
 
 // The standard stand-in of an extended transition.
@@ -637,16 +688,7 @@ int WriteExtended(OOXMLElement* root, CPartBase& part, const CNextTransitionInfo
     choice->SetAttributeText(At::Requires, "zp");
     OOXMLElement* extended = choice->AddChild(El::p_transition);
     WriteTransitionAttributes(extended, settings);
-    CQelStringW type = settings.extensionType, attribute = settings.extensionAttribute;
-    if (type.IsEmpty() && table && table->IsExtTransitionTypeSupported(settings.transitionId)) {
-        type = table->ConvertXmlTransitionIDToString(settings.transitionId);
-        attribute = table->ConvertXmlAttributeIDToString(settings.transitionId, settings.option);
-    }
-    if (!type.IsEmpty()) {
-        OOXMLElement* element = extended->SetChild(El::zp_qelExtTransition);
-        element->SetString(At::type, type.GetString());
-        if (!attribute.IsEmpty()) element->SetString(At::attr, attribute.GetString());
-    }
+    WriteExtensionElement(extended, settings, table);
     int result = WriteSound(extended, part, settings);
     OOXMLElement* fallback = alternate->AddChild(El::mc_Fallback)->AddChild(El::p_transition);
     WriteTransitionAttributes(fallback, settings);
@@ -668,13 +710,13 @@ int ExportTransition(OOXMLElement* root, CPartBase& part, CZorBaseSlide& page)
     const auto* settings =
         active ? dynamic_cast<const CNextTransitionInfo*>(active->GetTransition()) : nullptr;
     if (!root || !settings) return 1;
-    if (page.GetPageType() == kPageSlide) {
-        const ExtendedTransitionTable* table = GetExtendedTransitionTable();
-        const bool extended =
-            !settings->extensionType.IsEmpty() ||
-            (table && table->IsExportExtendedType(settings->transitionId, settings->option) == 1);
-        if (extended) return WriteExtended(root, part, *settings, table);
-    }
+    const ExtendedTransitionTable* table = GetExtendedTransitionTable();
+    const bool extended =
+        page.GetPageType() == kPageSlide &&
+        (!settings->extensionType.IsEmpty() ||
+         (table && table->IsExportExtendedType(settings->transitionId, settings->option) == 1));
+    if (WriteKeptBlock(root, part, *settings, extended, table)) return 1;
+    if (extended) return WriteExtended(root, part, *settings, table);
     // Without the extended table (or for a standard transition) the plain form.
     return ExportPlainTransition(root, part, *settings);
 }

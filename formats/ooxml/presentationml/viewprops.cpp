@@ -5,6 +5,7 @@
 #include "document/pages/slidepage.h"
 #include "document/pages/viewproperties.h"
 #include "formats/ooxml/base/partbase.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "formats/ooxml/package/presentationparts.h"
 #include "formats/ooxml/presentationml/comments.h"
 #include "ooxml/ooxmlcreate.h"
@@ -184,6 +185,13 @@ int ReadViewProperties(OOXMLElement* root, CPartBase& part, ViewProperties& view
             view.gridSpacingY = GridFromEmu(child->GetLong(At::cy));
         }
     }
+    // The extension lists of the settings and of each view go out as they
+    // came.
+    auto kept = std::make_unique<Qel::Shape::OOXml::KeptElements>();
+    kept->KeepChildren(root, {El::p_extLst});
+    for (OOXMLElement* child : root->GetChildList())
+        if (child->GetType() != El::p_extLst) kept->KeepChildren(child, {El::p_extLst});
+    view.kept = Qel::Shape::OOXml::KeptElements::Share(std::move(kept), root->GetPart());
     if (!result) part.RaiseLoadStatus(PartLoadChildFailed);
     return result;
 }
@@ -293,6 +301,11 @@ int WriteViewProperties(OOXMLElement* root, const ViewProperties& view, const Sl
     OOXMLElement* grid = root->SetChild(El::p_gridSpacing);
     grid->SetLong(At::cx, GridToEmu(view.gridSpacingX));
     grid->SetLong(At::cy, GridToEmu(view.gridSpacingY));
+    if (view.kept) {
+        for (OOXMLElement* child : root->GetChildList())
+            Qel::Shape::OOXml::WriteKeptElements(view.kept, child);
+        Qel::Shape::OOXml::WriteKeptElements(view.kept, root);
+    }
     return 1;
 }
 

@@ -4,10 +4,10 @@
 #include "formats/ooxml/timing/effectbuilders.h"
 #include "formats/ooxml/timing/effecttemplates.h"
 #include "formats/ooxml/timing/timingexport.h"
-#include "formats/strings.h"
 #include "foundation/string/qelstring.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
+#include "platform/win/resource.h"
 
 #include <algorithm>
 #include <charconv>
@@ -163,7 +163,7 @@ void ApplyEvent(CAttribute& r, const Behaviour& b, const Stsa::AnimationEventPro
         if (bag) {
             texts.font = bag->GetFontName();
         } else {
-            texts.font.LoadString(FormatsResourceModule(), kDefaultEmphasisFontTextId);
+            texts.font.LoadString(QelProgramStringModule(), kDefaultEmphasisFontTextId);
         }
         r.setString = texts.font.GetString();
         break;

@@ -192,7 +192,7 @@ bool CQelFrameBarManager::OnBarMouseMessage(const CQelFrameItemMsg& msg)
     }
     if (msg.message == WM_MOUSELEAVE) {
         // A pressed bar hears that the pointer left it.
-        if (m_captureBar) (void)m_captureBar->OnMouseLeave();
+        if (m_captureBar) m_captureBar->OnMouseLeave();
         CancelTracking();
         // The prompt of the item the pointer left goes with it.
         if (IQelFrameSite* site = GetFrameSite()) site->SetPromptCommand(0);
@@ -233,7 +233,7 @@ bool CQelFrameBarManager::OnBarMouseMessage(const CQelFrameItemMsg& msg)
         } else if (msg.message == WM_RBUTTONUP && !(m_frame && m_frame->IsFrameModal()) &&
                    m_paneContainers.count(under->GetSide()) && GetKeyState(VK_MENU) >= 0) {
             // The side's panes take no click here: the frame's menu opens.
-            if (m_frame) (void)m_frame->RuzuContextMenuAt(point);
+            if (m_frame) m_frame->RuzuContextMenuAt(point);
         }
         return true;
     }
@@ -300,11 +300,11 @@ bool CQelFrameBarManager::SelectToolbarSet(const WCHAR* name)
     // The arrangement of the set left is kept under its name; the set taken
     // comes back as it was left (its own layout when none was stored).
     if (m_currentSet) {
-        (void)SaveDockLayout();
+        SaveDockLayout();
         DestroyAllBars();
     }
     m_currentSet = it->second.get();
-    (void)LoadDockLayout();
+    LoadDockLayout();
     RequestLayout();
     return true;
 }
@@ -401,6 +401,14 @@ bool CQelFrameBarManager::GetBarCaption(int id, CQelStringW& out) const
     text.LoadString(QelGetProgramInstance(), UINT(row->captionId));
     const std::u16string full = text.GetString();
     out = full.substr(0, std::min<size_t>(full.find(u'\n'), 260)).c_str();
+    return true;
+}
+
+bool CQelFrameBarManager::GetBuiltInBarName(int id, std::u16string& out)
+{
+    CQelStringW caption;
+    if (!GetBarCaption(id, caption)) return false;
+    out = caption.GetString();
     return true;
 }
 
@@ -591,7 +599,7 @@ bool CQelFrameBarManager::ResetBar(int id)
         if (IQelFrameSite* site = GetFrameSite()) site->RefreshCommandStates();
         if (HWND window = floating->GetWindow()) {
             InvalidateRect(window, nullptr, FALSE);
-            (void)UpdateWindow(window);
+            UpdateWindow(window);
         }
     } else {
         if (CQelDockLayout* line = GetDockSite(bar->GetDockSide())->FindRowOfBar(bar)) line->InvalidateSize();
@@ -657,7 +665,7 @@ bool CQelFrameBarManager::SerializeDockLayout(CQelBarArchive& archive)
     loaded = loaded && SerializeFloatingBars(archive) && SerializeFloatingPanes(archive);
     // The host's state closes the record: a damaged one leaves the host as
     // it was and the bars as read.
-    if (loaded) (void)m_workspaceHost.SerializeState(archive);
+    if (loaded) m_workspaceHost.SerializeState(archive);
     // The docked panes that show go back into their sides' containers.
     if (loaded && !m_paneContainers.empty()) loaded = ReinsertDockedPanes();
     if (!loaded) {

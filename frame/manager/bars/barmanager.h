@@ -194,6 +194,7 @@ public:
     CQelContextMenuSet* GetMenuHost();
     bool IsBarInCurrentSet(int id) const;
     bool GetBarCaption(int id, CQelStringW& out) const;
+    bool GetBuiltInBarName(int id, std::u16string& out) override;
     const QelBarDescriptor* FindBarDescriptor(int id) const;
 
     // Bars.
@@ -609,7 +610,7 @@ private:
     const QelBuiltinToolbarSet* m_builtinRows = nullptr;
     size_t m_builtinCount = 0;
     QelThemeSetFilter m_themeListed;
-    CQelTabController m_tabs{this};
+    CQelTabController m_tabs{this, &m_customize};
     std::unique_ptr<CQelFrameCtrlItem> m_barsMenu;
     int m_barsMenuExtra = 0;
     std::u16string m_barsMenuExtraText;

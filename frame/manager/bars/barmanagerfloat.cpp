@@ -112,7 +112,7 @@ void CQelFrameBarManager::DestroyFloatingBarWindows()
 POINT CQelFrameBarManager::GetDefaultFloatPosition()
 {
     RECT frame{};
-    (void)QelGetWindowScreenRect(GetWindow(), &frame);
+    frame = QelWindowScreenRect(GetWindow());
     POINT point{frame.left + 10, frame.top + 140};
     for (const auto& window : m_floatingBars) {
         RECT r{};

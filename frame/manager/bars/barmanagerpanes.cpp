@@ -8,6 +8,7 @@
 #include "frame/panes/taskpane/slidingtabpanel.h"
 #include "frame/toolbox/toolbox.h"
 #include "frame/toolbox/toolboxdata.h"
+#include "platform/ui/messageloop.h"
 #include "platform/ui/window.h"
 
 #include <algorithm>
@@ -251,7 +252,7 @@ bool CQelFrameBarManager::ReadPaneFrame(CQelBufStream& stream)
         if (container->Contains(pane) || FindFloatingPaneFrameOf(pane)) return false;
         for (auto& [at, site] : m_paneContainers)
             if (site->RemovePane(pane)) site->SetShown(site->HasVisiblePane() && site->IsShown());
-        (void)container->AddPane(pane, false);
+        container->AddPane(pane, false);
         pane->SetPaneShown(paneShown != 0);
     }
     if (container->IsEmpty()) return true;
@@ -309,7 +310,7 @@ bool CQelFrameBarManager::ReinsertDockedPanes()
         const bool vertical =
             (pane->GetDockFlags() & CQelDockingPane::kVerticalFlag) && !m_workspace.IsVertical();
         for (auto& [side, container] : m_paneContainers)
-            (void)container->RemovePane(pane);
+            container->RemovePane(pane);
         inserted = site->AddPane(pane, vertical);
         site->SetShown(site->HasVisiblePane());
         site->Recompute();
@@ -381,7 +382,7 @@ void CQelFrameBarManager::XWorkspaceHostOwner::ResetCompanionWindow()
 {
     CQelToolBar* bar = m_owner->m_bars.FindBar(CQelWorkspaceHost::kCompanionBarId);
     if (!bar) return;
-    (void)bar->OnMouseLeave();
+    bar->OnMouseLeave();
     if (m_owner->m_mouseBar == bar) m_owner->SetMouseBar(nullptr);
     if (m_owner->m_captureBar == bar) m_owner->m_captureBar = nullptr;
 }

@@ -77,8 +77,8 @@ bool CQelFrameBarManager::UpdateBars(UINT message, WPARAM wParam, LPARAM lParam)
 {
     for (int i = 0; i < m_bars.GetBarCount(); ++i)
         if (CQelToolBar* bar = m_bars.GetBarAt(i); bar && bar->IsDocked() && bar->IsInKeyboardMode())
-            (void)bar->OnKeyMessage(message, wParam, lParam);
-    if (m_frame && m_statusShown) (void)m_frame->UpdateStatusBar(message, wParam, lParam);
+            bar->OnKeyMessage(message, wParam, lParam);
+    if (m_frame && m_statusShown) m_frame->UpdateStatusBar(message, wParam, lParam);
     return true;
 }
 
@@ -215,9 +215,9 @@ void CQelFrameBarManager::SyncFloatingWithFrameEnabled()
                 std::find(m_hiddenByDisable.begin(), m_hiddenByDisable.end(), w) != m_hiddenByDisable.end())
                 ShowWindow(w, SW_SHOW);
         for (const auto& pane : m_paneFrames)
-            if (pane->GetWindow()) (void)EnableWindow(pane->GetWindow(), TRUE);
+            if (pane->GetWindow()) EnableWindow(pane->GetWindow(), TRUE);
         for (const auto& pane : m_floatingPanes)
-            if (pane->GetWindow()) (void)EnableWindow(pane->GetWindow(), TRUE);
+            if (pane->GetWindow()) EnableWindow(pane->GetWindow(), TRUE);
         m_hiddenByDisable.clear();
         return;
     }
@@ -233,12 +233,12 @@ void CQelFrameBarManager::SyncFloatingWithFrameEnabled()
     }
     for (const auto& pane : m_paneFrames)
         if (HWND w = pane->GetWindow()) {
-            (void)EnableWindow(w, FALSE);
+            EnableWindow(w, FALSE);
             m_hiddenByDisable.push_back(w);
         }
     for (const auto& pane : m_floatingPanes)
         if (HWND w = pane->GetWindow()) {
-            (void)EnableWindow(w, FALSE);
+            EnableWindow(w, FALSE);
             m_hiddenByDisable.push_back(w);
         }
 }
@@ -247,22 +247,22 @@ void CQelFrameBarManager::UpdateAllWindows()
 {
     if (HWND frame = GetWindow()) {
         InvalidateRect(frame, nullptr, FALSE);
-        (void)UpdateWindow(frame);
+        UpdateWindow(frame);
     }
     for (const auto& window : m_floatingBars)
         if (HWND w = window->GetWindow()) {
             InvalidateRect(w, nullptr, FALSE);
-            (void)UpdateWindow(w);
+            UpdateWindow(w);
         }
     for (const auto& window : m_floatingPanes)
         if (HWND w = window->GetWindow()) {
             InvalidateRect(w, nullptr, FALSE);
-            (void)UpdateWindow(w);
+            UpdateWindow(w);
         }
     for (const auto& frame : m_paneFrames)
         if (HWND w = frame->GetWindow()) {
             InvalidateRect(w, nullptr, FALSE);
-            (void)UpdateWindow(w);
+            UpdateWindow(w);
         }
 }
 
@@ -293,7 +293,7 @@ bool CQelFrameBarManager::HasMenuBar()
 
 void CQelFrameBarManager::SetPressedItem(CQelToolBar* bar)
 {
-    if (m_captureBar && m_captureBar != bar) (void)m_captureBar->OnMouseLeave();
+    if (m_captureBar && m_captureBar != bar) m_captureBar->OnMouseLeave();
     m_captureBar = bar;
 }
 
@@ -348,7 +348,7 @@ int CQelFrameBarManager::CreateFloatingUserBar(const WCHAR* caption, int id)
     if (!bar) return -1;
     bar->SetOptionWord(5);
     bar->SetName(caption);
-    if (bar->GetItemCount() == 0) (void)bar->FillItems(kUserBarItems);
+    if (bar->GetItemCount() == 0) bar->FillItems(kUserBarItems);
     if (!FindFloatingBarWnd(bar) && !FloatBar(bar, GetDefaultFloatPosition(), false)) return -1;
     return id;
 }
@@ -359,7 +359,7 @@ CQelToolBar* CQelFrameBarManager::CreateDockedUserBar(const WCHAR* caption, int 
     if (!bar) return nullptr;
     bar->SetOptionWord(4);
     bar->SetName(caption);
-    if (bar->GetItemCount() == 0) (void)bar->FillItems(kUserBarItems);
+    if (bar->GetItemCount() == 0) bar->FillItems(kUserBarItems);
     if (!bar->IsDocked()) {
         CQelDockSite* top = GetDockSite(1);
         bar->SetDockSide(1);
@@ -369,7 +369,7 @@ CQelToolBar* CQelFrameBarManager::CreateDockedUserBar(const WCHAR* caption, int 
     }
     RequestLayout();
     UpdateAllWindows();
-    if (CQelDockLayout* row = GetDockSite(1)->FindRowOfBar(bar)) (void)row->MoveBar(bar, 0, true);
+    if (CQelDockLayout* row = GetDockSite(1)->FindRowOfBar(bar)) row->MoveBar(bar, 0, true);
     return bar;
 }
 
@@ -392,9 +392,9 @@ bool CQelFrameBarManager::SetBarItemState(int barId, CQelFrameCtrlItem* item, DW
 {
     CQelToolBar* bar = GetOrCreateBar(barId);
     if (!bar || !item || !bar->HasItem(item)) return false;
-    (void)item->SetDisabled((state & CQelFrameCtrlItem::kDisabled) != 0, false);
-    (void)item->SetChecked((state & CQelFrameCtrlItem::kChecked) != 0, false);
-    (void)item->SetPressed((state & CQelFrameCtrlItem::kPressed) != 0, false);
+    item->SetDisabled((state & CQelFrameCtrlItem::kDisabled) != 0, false);
+    item->SetChecked((state & CQelFrameCtrlItem::kChecked) != 0, false);
+    item->SetPressed((state & CQelFrameCtrlItem::kPressed) != 0, false);
     bar->Invalidate();
     return true;
 }
@@ -404,7 +404,7 @@ bool CQelFrameBarManager::SetBarItemState(int barId, CQelFrameCtrlItem* item, DW
 
 CQelPaneContainer* CQelFrameBarManager::GetSitePaneContainer(int side)
 {
-    (void)GetDockSite(side);
+    GetDockSite(side);
     std::unique_ptr<CQelPaneContainer>& container = m_paneContainers[side];
     if (!container) container = std::make_unique<CQelPaneContainer>(side);
     return container.get();
@@ -543,7 +543,7 @@ bool CQelFrameBarManager::RuzuPane(int id, bool ruzu, int param)
     for (const auto& frame : m_paneFrames) {
         CQelPaneContainer* container = frame->GetContainer();
         if (!container->Contains(pane) || !container->AcceptsChange(ruzu, param)) continue;
-        (void)container->ApplyVisibility(pane, ruzu);
+        container->ApplyVisibility(pane, ruzu);
         if (container->HasVisiblePane()) {
             frame->RuzuWindow(SW_SHOW);
             if (frame->GetWindow()) SendMessageW(frame->GetWindow(), WM_SIZE, SIZE_RESTORED, 0);
@@ -596,10 +596,10 @@ bool CQelFrameBarManager::SetPaneMode(int id, bool ruzu)
     if (((options & CQelDockingPane::kFollowsRequest) || pane->GetPaneMode() == 2) &&
         pane->GetAutoFlag() != ruzu) {
         pane->SetAutoFlag(ruzu);
-        (void)RuzuPane(id, ruzu, 1);
+        RuzuPane(id, ruzu, 1);
     }
     if (!ruzu && pane->IsPaneShown() && !(options & CQelDockingPane::kKeepShownOnHide)) {
-        (void)RuzuPane(id, false, 1);
+        RuzuPane(id, false, 1);
         pane->SetAutoFlag(false);
     }
     return true;
@@ -667,7 +667,7 @@ void CQelFrameBarManager::ReattachPanesToSites()
         if (std::any_of(m_paneFrames.begin(), m_paneFrames.end(),
                         [pane](const auto& f) { return f->GetContainer()->Contains(pane); }))
             continue;
-        (void)container->AddPane(pane, (pane->GetDockFlags() & CQelDockingPane::kVerticalFlag) && vertical);
+        container->AddPane(pane, (pane->GetDockFlags() & CQelDockingPane::kVerticalFlag) && vertical);
         pane->SetPaneShown((pane->GetDockFlags() & 1) != 0);
         container->SetShown(container->HasVisiblePane());
     }

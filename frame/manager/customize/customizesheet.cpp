@@ -470,7 +470,7 @@ void CQelToolbarPage::OnRenameToolbar()
     bar->SetName(dialog.GetName().c_str());
     if (CQelFloatingBarWnd* floating = manager->FindFloatingBarWnd(bar))
         if (floating->GetWindow() && ::IsWindowVisible(floating->GetWindow()))
-            (void)SetWindowTextW(floating->GetWindow(), dialog.GetName().c_str());
+            SetWindowTextW(floating->GetWindow(), dialog.GetName().c_str());
     SetRowText(kQelToolbarCheckList, row, 0, dialog.GetName());
     ReloadToolbarList();
     UpdateButtons();

@@ -184,7 +184,7 @@ void CQelThemePage::ApplyToolbarSet(const std::u16string& name)
         if (sets->GetSetName(item) == name) {
             // The set becomes the default; the bars switch to it while the
             // user works in the default set.
-            (void)QelSelectDefaultToolbarSet(*manager, name);
+            QelSelectDefaultToolbarSet(*manager, name);
             return;
         }
 }
@@ -193,7 +193,7 @@ void CQelThemePage::ApplyLayoutMode(int mode)
 {
     CQelFrameBarManager* manager = m_frame ? m_frame->GetCustomizeBarManager() : nullptr;
     if (manager && manager->GetWorkspaceOrientation() != mode)
-        (void)QelSetWorkspaceOrientationForDefaultSet(*manager, mode);
+        QelSetWorkspaceOrientationForDefaultSet(*manager, mode);
 }
 
 void CQelThemePage::OnThemeSetChosen()

@@ -97,7 +97,7 @@ bool QelSelectDefaultToolbarSet(CQelFrameBarManager& manager, const std::u16stri
     // The command groups are read again for the new set.
     manager.GetWorkspaceHost().ClearGroupCache();
     const QelToolbarSetRecord* set = manager.GetCurrentToolbarSet();
-    if (set && set->name == current) (void)manager.SelectToolbarSet(name.c_str());
+    if (set && set->name == current) manager.SelectToolbarSet(name.c_str());
     const bool written = manager.SetDefaultToolbarSet(name.c_str());
     manager.RequestLayout();
     return written;

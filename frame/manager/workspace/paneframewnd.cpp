@@ -31,11 +31,11 @@ bool CQelPaneFrameWnd::Create(HWND frame, const RECT& screen)
     create.proc = this;
     create.toolOwner = frame;
     if (!QelCreateWindow(create) || !m_window) return false;
-    (void)QelSetWindowScreenRect(m_window, screen);
+    QelSetWindowScreenRect(m_window, screen);
     m_container->SetRect(screen);
     if (IQelDockingPane* first = m_container->GetFirstPane()) {
         const std::u16string caption = first->GetPaneCaption();
-        (void)SetWindowTextW(m_window, caption.c_str());
+        SetWindowTextW(m_window, caption.c_str());
     }
     return true;
 }
@@ -99,12 +99,12 @@ void CQelPaneFrameWnd::FollowMouse()
     if (!m_window || !QelGetWindowScreenRect(m_window, &start) || !QelGetCursorScreenPos(&grab)) return;
     QelDragLoopOptions options;
     options.captureWindow = m_window;
-    (void)QelRunDragLoop(options, [&](POINT screen) {
+    QelRunDragLoop(options, [&](POINT screen) {
         if (!m_window) return false;
         const LONG dx = screen.x - grab.x;
         const LONG dy = screen.y - grab.y;
-        (void)QelSetWindowScreenRect(
-            m_window, RECT{start.left + dx, start.top + dy, start.right + dx, start.bottom + dy});
+        QelSetWindowScreenRect(m_window,
+                               RECT{start.left + dx, start.top + dy, start.right + dx, start.bottom + dy});
         return true;
     });
     if (m_window && QelGetWindowScreenRect(m_window, &start)) m_container->SetRect(start);

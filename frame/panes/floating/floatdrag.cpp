@@ -9,7 +9,7 @@
 RECT QelFloatCaptionRect(HWND window, int border, int captionHeight)
 {
     RECT client{};
-    if (window) (void)GetClientRect(window, &client);
+    if (window) client = QelGetClientRect(window);
     return RECT{client.left + border, client.top + border, client.right - border,
                 client.top + border + captionHeight};
 }

@@ -48,6 +48,14 @@ SIZE CQelFloatingBarWnd::CalcWindowSize()
     SIZE size{QelFloatingBarImpl::kMinWidth, kCaptionHeight + 2 * kBorder + 8};
     if (!m_bar) return size;
     m_bar->InvalidateItemSizes();
+    if (m_bar->GetBarStyle() & kStyleNotResizable) {
+        // A menu list: its entries stacked in their menu look.
+        RECT list{};
+        m_bar->StepFloatingRows(0, RECT{}, list, false);
+        size.cx = std::max<LONG>(size.cx, list.right + 2 * kBorder);
+        size.cy = std::max<LONG>(size.cy, list.bottom + kCaptionHeight + 2 * kBorder);
+        return size;
+    }
     // One row of the items a floating bar shows.
     SIZE full{0, 0};
     for (int i = 1; i + 1 < m_bar->GetItemCount(); ++i) {
@@ -70,20 +78,12 @@ int CQelFloatingBarWnd::GetMinWidth()
 
 int CQelFloatingBarWnd::HeightForWidth(int width)
 {
-    const LONG left = kBorder;
-    const LONG right = std::max<LONG>(width - kBorder, left);
-    LONG x = left, rows = 0, rowHeight = 0;
-    for (int i = 1; m_bar && i + 1 < m_bar->GetItemCount(); ++i) {
-        const SIZE s = m_bar->GetItem(i)->CalcSize();
-        if (x > left && x + s.cx > right) {
-            x = left;
-            rows += rowHeight;
-            rowHeight = 0;
-        }
-        x += s.cx;
-        rowHeight = std::max(rowHeight, s.cy);
-    }
-    return std::max<int>(int(rows + rowHeight) + kCaptionHeight + 2 * kBorder,
+    if (!m_bar || (m_bar->GetBarStyle() & kStyleNotResizable)) return int(CalcWindowSize().cy);
+    // The bar flows its items into rows of the width (and keeps their
+    // count).
+    RECT rows{0, 0, width - 2 * kBorder, 0x7FFFFFF};
+    m_bar->FlowFloatingRows(11, width - 2 * kBorder, rows);
+    return std::max<int>(int(rows.bottom - rows.top) + kCaptionHeight + 2 * kBorder,
                          kCaptionHeight + 2 * kBorder + 8);
 }
 
@@ -99,6 +99,8 @@ void CQelFloatingBarWnd::ResizeToWidth(int width, bool leftEdge)
     QelSetWindowScreenRect(m_window, next);
     if (m_bar) m_bar->SetFloatRect(next);
     RefitLayout();
+    // A stored layout keeps the rows the user gave the window.
+    if (m_bar) m_bar->SetSavedFloatRows(m_bar->GetFloatRows());
 }
 
 bool CQelFloatingBarWnd::RunResizeLoop(bool leftEdge)
@@ -116,8 +118,61 @@ bool CQelFloatingBarWnd::RunResizeLoop(bool leftEdge)
     const QelDragEnd end = QelRunDragLoop(options, [&](POINT screen) {
         RECT now{};
         if (!QelGetWindowScreenRect(m_window, &now)) return false;
-        const int width = leftEdge ? int(now.right - (screen.x - grab)) : int(screen.x + grab - now.left);
+        int width = leftEdge ? int(now.right - (screen.x - grab)) : int(screen.x + grab - now.left);
+        // The bar decides how far its rows follow: unchanged while it
+        // refuses, its own size when it answers one.
+        const RECT dragged{0, 0, width - 2 * kBorder, now.bottom - now.top - kCaptionHeight - 2 * kBorder};
+        RECT sized = dragged;
+        if (!m_bar->CalcFloatingSize(dragged, leftEdge ? 10 : 11, sized)) return true;
+        if (sized.right - sized.left != dragged.right - dragged.left)
+            width = int(sized.right - sized.left) + 2 * kBorder;
         ResizeToWidth(width, leftEdge);
+        return true;
+    });
+    return end == QelDragEnd::Accepted;
+}
+
+bool CQelFloatingBarWnd::StepRows(bool grow)
+{
+    RECT r{};
+    if (!m_window || !m_bar || (m_bar->GetBarStyle() & kStyleNotResizable) ||
+        !QelGetWindowScreenRect(m_window, &r))
+        return false;
+    const RECT inner{0, 0, r.right - r.left - 2 * kBorder, r.bottom - r.top - kCaptionHeight - 2 * kBorder};
+    RECT out{};
+    const int before = m_bar->GetFloatRows();
+    m_bar->StepFloatingRows(15, inner, out, grow);
+    if (m_bar->GetFloatRows() == before || out.right <= out.left) return false;
+    const RECT next{r.left, r.top, r.left + std::max<LONG>(out.right - out.left + 2 * kBorder, GetMinWidth()),
+                    r.top + (out.bottom - out.top) + kCaptionHeight + 2 * kBorder};
+    QelSetWindowScreenRect(m_window, next);
+    m_bar->SetFloatRect(next);
+    RefitLayout();
+    m_bar->SetSavedFloatRows(m_bar->GetFloatRows());
+    return true;
+}
+
+bool CQelFloatingBarWnd::RunRowsLoop()
+{
+    RECT start{};
+    POINT cursor{};
+    if (!m_window || !QelGetWindowScreenRect(m_window, &start) || !QelGetCursorScreenPos(&cursor))
+        return false;
+    const LONG row =
+        m_bar && m_bar->GetItemCount() > 2 ? std::max<LONG>(m_bar->GetItem(1)->CalcSize().cy, 2) : 2;
+    QelDragLoopOptions options;
+    options.captureWindow = m_window;
+    options.anyKeyCancels = false;
+    options.cursor = QEL_IDC_SIZENS;
+    const QelDragEnd end = QelRunDragLoop(options, [&](POINT screen) {
+        RECT now{};
+        if (!QelGetWindowScreenRect(m_window, &now)) return false;
+        // Half a row past the bottom adds one, half a row above it takes
+        // one away.
+        if (screen.y > now.bottom + row / 2)
+            StepRows(true);
+        else if (screen.y < now.bottom - row / 2)
+            StepRows(false);
         return true;
     });
     return end == QelDragEnd::Accepted;
@@ -141,10 +196,19 @@ bool CQelFloatingBarWnd::Create(HWND owner, POINT screen, bool useSavedRect)
     if (!QelCreateWindow(create) || !m_window) return false;
     RECT rect{screen.x, screen.y, screen.x + size.cx, screen.y + size.cy};
     const RECT saved = m_bar->GetFloatRect();
+    RECT fitted{};
     if (useSavedRect && saved.right > saved.left && saved.bottom > saved.top) {
         // The width the user gave the window, the height its items need.
         const int width = std::clamp(int(saved.right - saved.left), GetMinWidth(), int(size.cx));
         rect = RECT{saved.left, saved.top, saved.left + width, saved.top + HeightForWidth(width)};
+    } else if (useSavedRect && m_bar->GetFloatRows() > 0 &&
+               m_bar->FitFloatingRows(m_bar->GetFloatRows(), RECT{}, fitted)) {
+        // Only the number of rows is known: the narrowest width that
+        // wraps the items into them.
+        const int width = std::max(int(fitted.right - fitted.left) + 2 * kBorder, GetMinWidth());
+        rect = RECT{screen.x, screen.y, screen.x + width, screen.y + HeightForWidth(width)};
+    } else {
+        m_bar->SetFloatRows(0);
     }
     QelSetWindowScreenRect(m_window, rect);
     m_bar->SetFloatRect(rect);
@@ -152,6 +216,7 @@ bool CQelFloatingBarWnd::Create(HWND owner, POINT screen, bool useSavedRect)
     // The bar's place is this window until a row takes it again.
     m_bar->SetSavedValue2(kSavedValueFloating);
     RefitLayout();
+    m_bar->SetSavedFloatRows(m_bar->GetFloatRows());
     // A window made before its frame is shown comes with the frame (it is
     // then stacked above it).
     if (!owner || IsWindowVisible(owner)) ShowWindow(m_window, SW_SHOW);
@@ -176,27 +241,20 @@ void CQelFloatingBarWnd::RefitLayout()
 {
     if (!m_window || !m_bar) return;
     RECT client{};
-    (void)GetClientRect(m_window, &client);
+    client = QelGetClientRect(m_window);
     const RECT inner{client.left + kBorder, client.top + kBorder + kCaptionHeight, client.right - kBorder,
                      client.bottom - kBorder};
     m_bar->Float(m_window);
     m_bar->InvalidateItemSizes();
     m_bar->SetItemRect(inner);
-    // The bar's items (without its gripper and chevron, which a floating
-    // bar does not show) in rows across the window, wrapping at its width.
-    LONG x = inner.left, y = inner.top, rowHeight = 0;
-    for (int i = 1; i + 1 < m_bar->GetItemCount(); ++i) {
-        CQelFrameCtrlItem* item = m_bar->GetItem(i);
-        const SIZE s = item->CalcSize();
-        if (x > inner.left && x + s.cx > inner.right) {
-            x = inner.left;
-            y += rowHeight;
-            rowHeight = 0;
-        }
-        item->SetItemRect(RECT{x, y, x + s.cx, y + s.cy});
-        x += s.cx;
-        rowHeight = std::max(rowHeight, s.cy);
-    }
+    // The bar's floating layout inside the window: a menu list's column,
+    // else its items in rows wrapping at the window's width.
+    m_bar->SetFloatingOrigin(POINT{inner.left, inner.top});
+    RECT laid{};
+    if (m_bar->GetBarStyle() & kStyleNotResizable)
+        m_bar->StepFloatingRows(0, inner, laid, false);
+    else
+        m_bar->LayoutFloatingGrid(SIZE{inner.right - inner.left, inner.bottom - inner.top});
     m_bar->SetBarRect(inner);
     InvalidateRect(m_window, nullptr, FALSE);
 }
@@ -215,7 +273,7 @@ void CQelFloatingBarWnd::Paint()
             RefitLayout();
         CHDrawCtx ctx(dc);
         RECT client{};
-        (void)GetClientRect(m_window, &client);
+        client = QelGetClientRect(m_window);
         const RECT caption = GetCaptionRect();
         const RECT close = GetCloseRect();
         QelDrawFloatFrame(ctx, client, caption, close.right > close.left ? close.left - 2 : caption.right,
@@ -315,11 +373,18 @@ void CQelFloatingBarWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
     const RECT close = GetCloseRect();
     // The side borders re-wrap the bar (unless it keeps its shape).
     RECT client{};
-    (void)GetClientRect(m_window, &client);
+    client = QelGetClientRect(m_window);
     const bool resizable = !(m_bar->GetBarStyle() & kStyleNotResizable);
     const bool onLeft = point.x < client.left + kBorder;
     const bool onRight = point.x >= client.right - kBorder;
-    if (resizable && (onLeft || onRight) && !GetCapture()) {
+    const bool onBottom = point.y >= client.bottom - kBorder;
+    if (resizable && onBottom && !onLeft && !onRight && !GetCapture()) {
+        if (message == WM_MOUSEMOVE) QelSetWindowCursor(m_window, QelStandardCursor(QEL_IDC_SIZENS));
+        if (message == WM_LBUTTONDOWN) {
+            RunRowsLoop();
+            return;
+        }
+    } else if (resizable && (onLeft || onRight) && !GetCapture()) {
         if (message == WM_MOUSEMOVE) QelSetWindowCursor(m_window, QelStandardCursor(QEL_IDC_SIZEWE));
         if (message == WM_LBUTTONDOWN) {
             RunResizeLoop(onLeft);

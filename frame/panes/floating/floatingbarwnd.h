@@ -89,6 +89,12 @@ public:
     void ResizeToWidth(int width, bool leftEdge);
     // The drag of a side border (a modal loop).
     bool RunResizeLoop(bool leftEdge);
+    // A row more (grow) or one less for the bar's items, the window sized
+    // to the narrowest width that wraps them so; false when the bar keeps
+    // its rows. The bottom border's drag steps a row per half a row's
+    // height (a modal loop).
+    bool StepRows(bool grow);
+    bool RunRowsLoop();
     // Lays the bar out inside the window again.
     void RefitLayout();
     RECT GetCaptionRect() const;

@@ -96,7 +96,7 @@ RECT CQelFloatingPaneWnd::GetCaptionRect() const
 RECT CQelFloatingPaneWnd::GetStackRect() const
 {
     RECT client{};
-    if (m_window) (void)GetClientRect(m_window, &client);
+    if (m_window) client = QelGetClientRect(m_window);
     RECT r{client.left + kBorder, client.top + kBorder + kCaptionHeight + 2, client.right - kBorder,
            client.bottom - kBorder};
     r.right = std::max(r.left, r.right);

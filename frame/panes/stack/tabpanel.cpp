@@ -931,7 +931,7 @@ void CQelTabPanelBase::ShowTabTooltip(IQelWorkspacePage* page, const RECT& tab, 
     HWND window = GetPaintWindow();
     if (!window || !page) return;
     const std::u16string text = page->GetTabText();
-    (void)QelSetWindowItemTooltip(window, text.c_str(), &tab);
+    QelSetWindowItemTooltip(window, text.c_str(), &tab);
 }
 
 void CQelTabPanelBase::OnHover(const CQelFrameItemMsg& msg)
@@ -943,7 +943,7 @@ void CQelTabPanelBase::OnHover(const CQelFrameItemMsg& msg)
         if (!page->IsPageVisible()) continue;
         if (page == m_active && (msg.message == WM_MOUSELEAVE || page->ContentHitTest(point) ||
                                  QelTabPanelImpl::Inside(m_contentRect, point))) {
-            if (m_hot && window) (void)QelSetWindowItemTooltip(window, nullptr, nullptr);
+            if (m_hot && window) QelSetWindowItemTooltip(window, nullptr, nullptr);
             SetHotPage(nullptr);
             page->OnPageMouseMessage(msg);
             return;
@@ -954,7 +954,7 @@ void CQelTabPanelBase::OnHover(const CQelFrameItemMsg& msg)
             return;
         }
     }
-    if (m_hot && window) (void)QelSetWindowItemTooltip(window, nullptr, nullptr);
+    if (m_hot && window) QelSetWindowItemTooltip(window, nullptr, nullptr);
     SetHotPage(nullptr);
 }
 

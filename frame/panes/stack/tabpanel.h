@@ -117,6 +117,9 @@ public:
     // whether it is shown.
     virtual RECT GetDialogRect() { return RECT{}; }
     virtual bool IsDialogShown() { return false; }
+    // The name of the page's dialog (its caption; the tab text unless the
+    // page says otherwise).
+    virtual std::u16string GetDialogCaption() { return GetTabText(); }
     // The panel that holds the page.
     virtual void SetHostPanel(CQelTabPanelBase* panel) { (void)panel; }
 

@@ -368,7 +368,7 @@ void CQelStatusBarPane::RelayToolTip(const CQelFrameItemMsg& msg, bool on)
     const WCHAR* tip = m_control->GetToolTip();
     if (tip && on && msg.message == WM_MOUSEMOVE) {
         // The tip stands over the pane's rectangle.
-        (void)QelSetWindowItemTooltip(window, tip, &m_rect);
+        QelSetWindowItemTooltip(window, tip, &m_rect);
         m_toolTipShown = true;
     } else if (m_toolTipShown && (!on || msg.message == WM_MOUSELEAVE || !tip)) {
         QelSetWindowTooltip(window, nullptr);
@@ -636,7 +636,7 @@ bool CQelStatusBar::OpenPaneMenu(int x, int y)
     if (!popup || !popup->BuildFromMenu(menu)) return false;
     m_paneMenu = std::move(item);
     RECT origin{};
-    (void)QelGetWindowScreenRect(m_owner->GetWindow(), &origin);
+    origin = QelWindowScreenRect(m_owner->GetWindow());
     return m_owner->OpenPaneMenu(popup, POINT{origin.left + x, origin.top + y});
 }
 

@@ -88,7 +88,7 @@ void CQelStatusZoomPane::ShowToolTip(int part)
     m_shownTip = shown;
     if (!window) return;
     const RECT area = part == kPartOut ? m_zoomOut : part == kPartQuick ? m_quick : m_zoomIn;
-    (void)QelSetWindowItemTooltip(window, shown.empty() ? nullptr : shown.c_str(), &area);
+    QelSetWindowItemTooltip(window, shown.empty() ? nullptr : shown.c_str(), &area);
 }
 
 CQelZoomPaneAccessible* CQelStatusZoomPane::GetAccessible()
@@ -113,7 +113,7 @@ void CQelStatusZoomPane::ShowZoom()
     if (m_editing) return;
     // The box shows the percentage in force, also the one a mode (fitting
     // the slide to the window) gives.
-    (void)m_editText.Format(u"%d%%", m_zoom);
+    m_editText.Format(u"%d%%", m_zoom);
 }
 
 std::u16string CQelStatusZoomPane::GetZoomText()
@@ -140,7 +140,7 @@ void CQelStatusZoomPane::RuzuZoom(int mode, int zoom)
 {
     (void)mode;
     if (m_editing) return;
-    (void)m_editText.Format(u"%d%%", zoom);
+    m_editText.Format(u"%d%%", zoom);
     if (m_bar) m_bar->InvalidatePane(m_rect);
 }
 
@@ -155,7 +155,7 @@ void CQelStatusZoomPane::OpenPopup(WPARAM keyState)
     }
     m_popup->Prepare(keyState);
     RECT origin{};
-    if (owner) (void)QelGetWindowScreenRect(owner->GetWindow(), &origin);
+    if (owner) origin = QelWindowScreenRect(owner->GetWindow());
     m_popup->Place(RECT{origin.left + m_rect.left, origin.top + m_rect.top, origin.left + m_rect.right,
                         origin.top + m_rect.bottom});
     m_popup->SetSliderValue(m_zoom);

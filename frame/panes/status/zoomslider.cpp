@@ -35,7 +35,7 @@ bool Inside(const RECT& r, int x, int y)
 std::u16string Percent(int value)
 {
     CQelStringW text;
-    (void)text.Format(u"%d%%", value);
+    text.Format(u"%d%%", value);
     return text.GetString();
 }
 

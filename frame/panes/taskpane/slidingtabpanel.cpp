@@ -114,7 +114,7 @@ void CQelSlidingDockBar::SetPaneExtent(int extent)
 RECT CQelSlidingDockBar::GetBarRect() const
 {
     RECT r{};
-    if (m_window && m_window->GetWindow()) (void)::GetClientRect(m_window->GetWindow(), &r);
+    if (m_window && m_window->GetWindow()) r = QelGetClientRect(m_window->GetWindow());
     return r;
 }
 
@@ -156,7 +156,7 @@ CQelSlidingWorkspaceWindow::~CQelSlidingWorkspaceWindow()
     m_timer.Stop();
     m_slideTimer.Stop();
     if (m_window) {
-        (void)QelSetWindowAccessibleChildren(m_window, {});
+        QelSetWindowAccessibleChildren(m_window, {});
         QelSetWindowProc(m_window, nullptr);
         DestroyWindow(m_window);
         m_window = nullptr;
@@ -299,7 +299,7 @@ void CQelSlidingWorkspaceWindow::Ruzu(bool ruzu, bool animate, bool activate)
             QelSetWindowScreenRect(m_window, m_rect);
         }
         ShowWindow(m_window, SW_SHOW);
-        if (activate) (void)SetFocus(m_window);
+        if (activate) SetFocus(m_window);
         return;
     }
     ShowWindow(m_window, SW_HIDE);
@@ -412,24 +412,26 @@ bool CQelSlidingWorkspaceWindow::OnMouse(UINT message, WPARAM wParam, LPARAM lPa
 
 bool CQelSlidingWorkspaceWindow::OnKey(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP) {
-        // Alt with a letter or digit belongs to the frame's menu bar (the
-        // window system reports no menu characters here: the key goes to
-        // the frame window as pressed there).
+    if (message == WM_SYSKEYDOWN) {
+        // The window system reports Alt with a letter or digit as the key
+        // alone: its character is made here, as the default processing
+        // would.
         const int key = int(wParam);
-        const bool mnemonic = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+        const bool character = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+        return character &&
+               OnKey(WM_SYSCHAR, WPARAM(key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key), lParam);
+    }
+    if (message == WM_SYSKEYUP) return false;
+    if (message == WM_SYSCHAR) {
+        // Alt with a key belongs to the frame's menu bars.
         IQelFrameSite* site = m_dockBar ? m_dockBar->GetFrameSite() : nullptr;
         HWND frame = site ? site->GetWindow() : nullptr;
-        if (message == WM_SYSKEYDOWN && mnemonic && frame) {
-            PostMessageW(frame, WM_SYSKEYDOWN, wParam, lParam);
-            return true;
-        }
-        return false;
+        return frame && PostMessageW(frame, WM_MENUCHAR, wParam, 0) != FALSE;
     }
     CQelPaneStack* stack = GetStack();
-    CQelTabPanelBase* pane = stack ? stack->GetCurrentPane() : nullptr;
-    if (!pane && stack) pane = stack->NextVisiblePane(nullptr);
-    if (pane) pane->ForwardToActivePage(int(message), int(wParam), int(lParam));
+    if (!stack) return true;
+    if (!stack->GetCurrentPane()) stack->SetCurrentPane(stack->NextVisiblePane(nullptr));
+    stack->ForwardToCurrentPane(message, wParam, lParam);
     return true;
 }
 
@@ -457,7 +459,9 @@ LRESULT CQelSlidingWorkspaceWindow::WindowProc(HWND window, UINT message, WPARAM
     case WM_CHAR:
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
-        return OnKey(message, wParam, lParam) ? 0 : 0;
+    case WM_SYSCHAR:
+        OnKey(message, wParam, lParam);
+        return 0;
     case WM_ACTIVATE:
     case WM_SETFOCUS:
         return 0;
@@ -829,7 +833,7 @@ void CQelSlidingTabPanel::HideSliding(bool deactivate)
     // of its own messages or timers.
     HWND handle = window->GetWindow();
     if (handle) {
-        (void)QelSetWindowAccessibleChildren(handle, {});
+        QelSetWindowAccessibleChildren(handle, {});
         QelSetWindowProc(handle, nullptr);
     }
     m_retired.push_back(std::move(window));
@@ -851,7 +855,7 @@ void CQelSlidingTabPanel::ToggleSliding()
         dockBar->SetAltExtentMode(true);
         if (!GetActivePage()) SetActive(NextVisiblePage(nullptr));
         OpenSliding(false);
-        if (m_sliding && m_sliding->GetWindow()) (void)SetFocus(m_sliding->GetWindow());
+        if (m_sliding && m_sliding->GetWindow()) SetFocus(m_sliding->GetWindow());
     }
     SetLayoutValid(false);
     Relayout();

@@ -51,7 +51,69 @@ bool TaskPaneHitArgs(CQelFrameAccessible** object, int* child)
 } // namespace
 
 // ---------------------------------------------------------------------------
+// A page's dialog
+
+HRESULT CQelTaskPaneDialogAccessible::GetName(CQelStringW* name)
+{
+    if (!name) return E_POINTER;
+    *name = m_page->GetDialogCaption().c_str();
+    return S_OK;
+}
+
+HRESULT CQelTaskPaneDialogAccessible::GetRole(int* role)
+{
+    return TaskPaneSetRole(role, QEL_ROLE_DIALOG);
+}
+
+HWND CQelTaskPaneDialogAccessible::GetHostWindow()
+{
+    return m_pane->GetHost() ? m_pane->GetHost()->GetWindow() : nullptr;
+}
+
+HRESULT CQelTaskPaneDialogAccessible::GetLocation(RECT* screen)
+{
+    return TaskPanePlace(GetHostWindow(), m_page->GetDialogRect(), screen);
+}
+
+HRESULT CQelTaskPaneDialogAccessible::HitTest(POINT screen, CQelFrameAccessible** object, int* child)
+{
+    if (!TaskPaneHitArgs(object, child)) return E_POINTER;
+    POINT client{};
+    const RECT r = m_page->GetDialogRect();
+    if (!QelAccScreenToClient(GetHostWindow(), screen, &client) || client.x < r.left || client.x >= r.right ||
+        client.y < r.top || client.y >= r.bottom)
+        return S_FALSE;
+    *object = this;
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------
 // A page
+
+CQelTaskPaneItemAccessible::~CQelTaskPaneItemAccessible() = default;
+
+CQelTaskPaneDialogAccessible* CQelTaskPaneItemAccessible::SyncDialog()
+{
+    if (!m_page->QueryPage(1))
+        m_dialog.reset();
+    else if (!m_dialog)
+        m_dialog = std::make_unique<CQelTaskPaneDialogAccessible>(m_page, m_pane);
+    return m_dialog.get();
+}
+
+int CQelTaskPaneItemAccessible::GetChildCount()
+{
+    return SyncDialog() ? 2 : 1;
+}
+
+HRESULT CQelTaskPaneItemAccessible::GetChildAccessible(int child, CQelFrameAccessible** out)
+{
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (child != 2 || !SyncDialog()) return S_FALSE;
+    *out = m_dialog.get();
+    return S_OK;
+}
 
 HRESULT CQelTaskPaneItemAccessible::GetName(CQelStringW* name)
 {
@@ -74,6 +136,7 @@ HRESULT CQelTaskPaneItemAccessible::GetRole(int* role)
 
 HRESULT CQelTaskPaneItemAccessible::GetChildRole(int child, int* role)
 {
+    if (child == 2 && SyncDialog()) return TaskPaneSetRole(role, QEL_ROLE_DIALOG);
     if (child != 1) return E_FAIL;
     return TaskPaneSetRole(role, QEL_ROLE_PAGETAB);
 }
@@ -85,6 +148,7 @@ HWND CQelTaskPaneItemAccessible::GetHostWindow()
 
 HRESULT CQelTaskPaneItemAccessible::GetChildLocation(int child, RECT* screen)
 {
+    if (child == 2 && SyncDialog()) return TaskPanePlace(GetHostWindow(), m_page->GetDialogRect(), screen);
     if (child != 1) return E_FAIL;
     for (int i = 0; i < m_pane->GetPageCount(); ++i)
         if (m_pane->GetPageAt(i) == m_page)
@@ -96,10 +160,14 @@ HRESULT CQelTaskPaneItemAccessible::HitTest(POINT screen, CQelFrameAccessible** 
 {
     if (!TaskPaneHitArgs(object, child)) return E_POINTER;
     POINT client{};
-    if (!QelAccScreenToClient(GetHostWindow(), screen, &client) || m_pane->PageTabAt(client) != m_page)
-        return S_FALSE;
-    *child = 1;
-    return S_OK;
+    if (!QelAccScreenToClient(GetHostWindow(), screen, &client)) return S_FALSE;
+    if (m_pane->PageTabAt(client) == m_page) {
+        *child = 1;
+        return S_OK;
+    }
+    if (CQelTaskPaneDialogAccessible* dialog = SyncDialog())
+        return TaskPaneHitChild(dialog, screen, object, child);
+    return S_FALSE;
 }
 
 // ---------------------------------------------------------------------------

@@ -13,29 +13,54 @@ class CQelTabPanelBase;
 class CQelTaskPaneBar;
 class IQelWorkspacePage;
 
-class CQelTaskPaneItemAccessible final : public CQelFrameAccessible
+// The dialog a page shows (a full child of the page's object): named by the
+// page's dialog caption, at the dialog's rectangle.
+class CQelTaskPaneDialogAccessible final : public CQelFrameAccessible
 {
 public:
-    CQelTaskPaneItemAccessible(IQelWorkspacePage* page, CQelTabPanelBase* pane) : m_page(page), m_pane(pane)
+    CQelTaskPaneDialogAccessible(IQelWorkspacePage* page, CQelTabPanelBase* pane) : m_page(page), m_pane(pane)
     {}
-    IQelWorkspacePage* GetPage() const { return m_page; }
-
-    // The page's tab (a simple child); the page's content has no dialog of
-    // its own here.
-    int GetChildCount() override { return 1; }
     [[nodiscard]] HRESULT GetName(CQelStringW* name) override;
-    [[nodiscard]] HRESULT GetChildName(int child, CQelStringW* name) override;
     [[nodiscard]] HRESULT GetRole(int* role) override;
-    [[nodiscard]] HRESULT GetChildRole(int child, int* role) override;
-    // The tab's place (the page offers none of its own).
-    [[nodiscard]] HRESULT GetChildLocation(int child, RECT* screen) override;
+    [[nodiscard]] HRESULT GetLocation(RECT* screen) override;
     HWND GetHostWindow() override;
-    // The tab when the point is on it.
     [[nodiscard]] HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     IQelWorkspacePage* m_page;
     CQelTabPanelBase* m_pane;
+};
+
+class CQelTaskPaneItemAccessible final : public CQelFrameAccessible
+{
+public:
+    CQelTaskPaneItemAccessible(IQelWorkspacePage* page, CQelTabPanelBase* pane) : m_page(page), m_pane(pane)
+    {}
+    ~CQelTaskPaneItemAccessible() override;
+    IQelWorkspacePage* GetPage() const { return m_page; }
+
+    // The page's tab (a simple child), then its dialog (a full one) while
+    // the page has a dialog template: the dialog's object is made then and
+    // kept, and dropped once the page has none.
+    int GetChildCount() override;
+    [[nodiscard]] HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
+    [[nodiscard]] HRESULT GetName(CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetChildName(int child, CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetRole(int* role) override;
+    [[nodiscard]] HRESULT GetChildRole(int child, int* role) override;
+    // The tab's place and the dialog's (the page offers none of its own).
+    [[nodiscard]] HRESULT GetChildLocation(int child, RECT* screen) override;
+    HWND GetHostWindow() override;
+    // The tab when the point is on it, else the dialog when on that.
+    [[nodiscard]] HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+
+private:
+    // The dialog's object, made or dropped as the page's template says.
+    CQelTaskPaneDialogAccessible* SyncDialog();
+
+    IQelWorkspacePage* m_page;
+    CQelTabPanelBase* m_pane;
+    std::unique_ptr<CQelTaskPaneDialogAccessible> m_dialog;
 };
 
 class CQelTaskPaneItemSetAccessible final : public CQelFrameAccessible

@@ -265,7 +265,7 @@ bool CQelWorkspaceFoldEdge::OnMouseMessage(const CQelFrameItemMsg& msg)
     // The button first: hot under the pointer with its tooltip, a click
     // folds or unfolds.
     if (msg.message == WM_MOUSELEAVE) {
-        if (m_hot && window) (void)QelSetWindowItemTooltip(window, nullptr, nullptr);
+        if (m_hot && window) QelSetWindowItemTooltip(window, nullptr, nullptr);
         RefreshButton();
         return false;
     }
@@ -285,7 +285,7 @@ bool CQelWorkspaceFoldEdge::OnMouseMessage(const CQelFrameItemMsg& msg)
                     while (cut >= 0 && tip[cut] != u'\n')
                         --cut;
                     if (cut >= 0) tip = tip.Mid(cut + 1);
-                    (void)QelSetWindowItemTooltip(window, tip.GetString(), &m_button);
+                    QelSetWindowItemTooltip(window, tip.GetString(), &m_button);
                 }
             }
             Invalidate();
@@ -312,7 +312,7 @@ bool CQelWorkspaceFoldEdge::OnMouseMessage(const CQelFrameItemMsg& msg)
         return true;
     }
     if (msg.message == WM_MOUSEMOVE) {
-        if (m_hot && window) (void)QelSetWindowItemTooltip(window, nullptr, nullptr);
+        if (m_hot && window) QelSetWindowItemTooltip(window, nullptr, nullptr);
         RefreshButton();
         Invalidate();
     }
@@ -766,9 +766,8 @@ void CQelTaskPaneBar::OnMouseLeave()
 
 bool CQelTaskPaneBar::OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    CQelTabPanelBase* pane = m_stack->GetCurrentPane();
-    if (!pane) pane = m_stack->NextVisiblePane(nullptr);
-    return pane && pane->ForwardToActivePage(int(message), int(wParam), int(lParam));
+    if (!m_stack->GetCurrentPane()) m_stack->SetCurrentPane(m_stack->NextVisiblePane(nullptr));
+    return m_stack->ForwardToCurrentPane(message, wParam, lParam);
 }
 
 bool CQelTaskPaneBar::OnMouseMessage(const CQelFrameItemMsg& msg)
@@ -807,7 +806,7 @@ bool CQelTaskPaneBar::OnMouseMessage(const CQelFrameItemMsg& msg)
         m_pressTracked = true;
         started = true;
     } else if (msg.message == WM_LBUTTONUP) {
-        (void)QelTaskPaneBarImpl::LeftButtonDown();
+        QelTaskPaneBarImpl::LeftButtonDown();
     }
     if (!m_stack->HitTest(point)) return false;
     const bool handled = m_stack->OnMouseMessage(msg);

@@ -133,3 +133,24 @@ bool CQelCustomizeContext::AddClickedCommand(HWND owner)
     QelMessageBox(owner, message.c_str(), nullptr, MB_ICONEXCLAMATION);
     return false;
 }
+
+bool CQelCustomizeContext::FindUserWorkspace(int pageId, int& workspaceValue,
+                                             std::vector<QelUserWorkspacePage>& pages)
+{
+    pages.clear();
+    CQelWorkspaceNode* workspace = FindWorkspaceById(GetRoot(), pageId);
+    if (!workspace) return false;
+    BuildWorkspacePageTable(*workspace);
+    workspaceValue = workspace->workspaceValue;
+    // The page table follows the page nodes in order.
+    std::vector<const std::u16string*> captions;
+    for (const auto& child : workspace->children)
+        if (child->GetType() == QEL_WSNODE_PAGE) captions.push_back(&child->caption);
+    for (const QelWorkspacePageEntry& entry : workspace->pageTable) {
+        if (entry.pageNumber < 0) break;
+        const size_t index = pages.size();
+        pages.push_back(QelUserWorkspacePage{entry.pageNumber, entry.one,
+                                             index < captions.size() ? *captions[index] : std::u16string()});
+    }
+    return true;
+}

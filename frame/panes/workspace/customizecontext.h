@@ -5,6 +5,7 @@
 #pragma once
 
 #include "frame/panes/workspace/workspacetree.h"
+#include "frame/toolbox/userworkspaces.h"
 #include "platform/win/timer.h"
 
 #include <memory>
@@ -27,9 +28,14 @@ constexpr UINT kQelWorkspaceFullMessageId = 24225;
 // customisation sheet.
 constexpr int kQelCustomizeSheetCommand = 24103;
 
-class CQelCustomizeContext
+class CQelCustomizeContext final : public IQelUserWorkspaces
 {
 public:
+    // The user workspace of the toolbox page id (its page table rebuilt
+    // when it changed), its pages with their captions.
+    bool FindUserWorkspace(int pageId, int& workspaceValue,
+                           std::vector<QelUserWorkspacePage>& pages) override;
+
     // Which kind of container the right-clicked item stood in.
     static constexpr int kBarItem = 1;
     static constexpr int kPopupItem = 2;

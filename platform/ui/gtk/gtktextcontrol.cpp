@@ -198,6 +198,12 @@ struct CQelTextControl::Signals
     {
         QelTextControlImpl::Guarded([&] { static_cast<CQelTextControl*>(data)->PressUnitButton(); });
     }
+    static void OnPopupShown(GObject* combo, GParamSpec*, gpointer data)
+    {
+        gboolean shown = FALSE;
+        g_object_get(combo, "popup-shown", &shown, nullptr);
+        QelTextControlImpl::Guarded([&] { static_cast<CQelTextControl*>(data)->DropDown(shown != FALSE); });
+    }
     static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer data)
     {
         QelTextControlImpl::Guarded([&] { static_cast<CQelTextControl*>(data)->Focus(true); });
@@ -227,6 +233,7 @@ void CQelTextControl::GtkMake()
         text = gtk_bin_get_child(GTK_BIN(outer));
         gtk_entry_set_width_chars(GTK_ENTRY(text), 1);
         g_signal_connect(outer, "changed", G_CALLBACK(Signals::OnComboChanged), this);
+        g_signal_connect(outer, "notify::popup-shown", G_CALLBACK(Signals::OnPopupShown), this);
         break;
     case QelTextControlKind::Multiline:
         outer = gtk_scrolled_window_new(nullptr, nullptr);
@@ -314,6 +321,7 @@ void CQelTextControl::GtkDrop()
     g_object_unref(outer);
     m_widget = nullptr;
     m_textWidget = nullptr;
+    m_imageRenderer = nullptr;
 }
 
 void CQelTextControl::GtkPlace()
@@ -349,10 +357,49 @@ void CQelTextControl::GtkPushText()
     --m_pushing;
 }
 
+// The cell of an image strip (a new reference; null outside the strip).
+static GdkPixbuf* QelTextControlImageCell(HBITMAP strip, int width, int index)
+{
+    auto* pixbuf = reinterpret_cast<GdkPixbuf*>(strip);
+    if (!pixbuf || width <= 0 || index < 0) return nullptr;
+    const int x = index * width;
+    if (x + width > gdk_pixbuf_get_width(pixbuf)) return nullptr;
+    return gdk_pixbuf_new_subpixbuf(pixbuf, x, 0, width, gdk_pixbuf_get_height(pixbuf));
+}
+
 void CQelTextControl::GtkPushList()
 {
     ++m_pushing;
     auto* combo = GTK_COMBO_BOX_TEXT(m_widget);
+    if (m_imageStrip && !m_imageRenderer) {
+        // The entries' images stand before their texts in the list.
+        GtkCellRenderer* renderer = gtk_cell_renderer_pixbuf_new();
+        gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(combo), renderer, FALSE);
+        gtk_cell_layout_reorder(GTK_CELL_LAYOUT(combo), renderer, 0);
+        gtk_cell_layout_set_cell_data_func(
+            GTK_CELL_LAYOUT(combo), renderer,
+            [](GtkCellLayout*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter, gpointer data) {
+                auto* self = static_cast<CQelTextControl*>(data);
+                GtkTreePath* path = gtk_tree_model_get_path(model, iter);
+                const int row = path ? gtk_tree_path_get_indices(path)[0] : -1;
+                if (path) gtk_tree_path_free(path);
+                GdkPixbuf* image =
+                    QelTextControlImageCell(self->m_imageStrip, self->m_imageWidth, self->GetEntryImage(row));
+                g_object_set(cell, "pixbuf", image, nullptr);
+                if (image) g_object_unref(image);
+            },
+            this, nullptr);
+        m_imageRenderer = renderer;
+    }
+    if (m_kind == QelTextControlKind::Combo && m_textWidget &&
+        (m_imageStrip || gtk_entry_get_icon_storage_type(GTK_ENTRY(m_textWidget), GTK_ENTRY_ICON_PRIMARY) !=
+                             GTK_IMAGE_EMPTY)) {
+        // (An entry given an icon, even none, keeps its icon's place: only
+        // a box with images touches it.)
+        GdkPixbuf* edit = QelTextControlImageCell(m_imageStrip, m_imageWidth, m_editImage);
+        gtk_entry_set_icon_from_pixbuf(GTK_ENTRY(m_textWidget), GTK_ENTRY_ICON_PRIMARY, edit);
+        if (edit) g_object_unref(edit);
+    }
     gtk_combo_box_text_remove_all(combo);
     for (const std::u16string& entry : m_entries)
         gtk_combo_box_text_append_text(combo, QelUtf16ToUtf8(entry).c_str());

@@ -37,7 +37,7 @@ bool OptionalEquals(const T* a, const T* b)
 TableCellStyle::TableCellStyle() : m_borders(PropertyBag::CreateShared(false)) {}
 
 TableCellStyle::TableCellStyle(const TableCellStyle& other)
-    : m_fill(other.m_fill),
+    : kept(other.kept), m_fill(other.m_fill),
       m_borders(other.m_borders.Get() ? other.m_borders->CloneShared() : PropertyBag::CreateShared(false))
 {}
 
@@ -195,7 +195,7 @@ bool CellPropertyPtrLess(const CellPropertyPtr& a, const CellPropertyPtr& b)
 TableStyle::TableStyle(const CQelStringW& name) : m_name(name), m_parts(PropertyBag::CreateShared(false)) {}
 
 TableStyle::TableStyle(const TableStyle& other)
-    : m_name(other.m_name), m_parts(other.m_parts->CloneShared()),
+    : kept(other.kept), m_name(other.m_name), m_parts(other.m_parts->CloneShared()),
       m_background(other.m_background ? std::make_unique<TableBackground>(*other.m_background) : nullptr)
 {}
 

@@ -8,6 +8,7 @@
 
 #include "foundation/property/propertybag.h"
 #include "foundation/string/qelstring.h"
+#include "shape/core/keptmarkup.h"
 #include "shape/style/fontref.h"
 #include "shape/table/style/propertyinfo.h"
 
@@ -86,6 +87,10 @@ public:
     // Equal fills and equal border bags.
     bool operator==(const TableCellStyle& other) const;
     bool operator<(const TableCellStyle& other) const;
+
+    // What the style file gave the part's cells beside these (their 3-D
+    // look), written back with it; copies share it.
+    KeptMarkupPtr kept;
 
 private:
     BrushInfoPtr m_fill;
@@ -201,6 +206,10 @@ public:
     // Equal names (exact), part bags and backgrounds.
     bool operator==(const TableStyle& other) const;
     bool operator!=(const TableStyle& other) const { return !(*this == other); }
+
+    // What the style file gave the style beside its parts (its extensions),
+    // written back with it; copies share it.
+    KeptMarkupPtr kept;
 
 private:
     CQelStringW m_name;

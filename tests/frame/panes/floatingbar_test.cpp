@@ -563,6 +563,20 @@ TEST(FloatingBar, AMenuListHoversOverItsMenusAndANoActivateBarStaysInactive)
         bar.InsertItem(CreateFrameCtrlItemForCommand(24193, QEL_ITEM_CHEVRON), -1);
         CQelFloatingBarWnd window(&bar, &host);
         ASSERT_TRUE(window.Create(nullptr, POINT{10, 10}, false));
+        // The entries stand in one column in their menu look, as wide as
+        // the widest, below the caption.
+        const RECT first = bar.GetItem(1)->GetItemRect(), second = bar.GetItem(2)->GetItemRect();
+        EXPECT_TRUE(bar.GetItem(2)->IsMenuMode());
+        EXPECT_EQ(first.left, CQelFloatingBarWnd::kBorder);
+        EXPECT_EQ(first.top, CQelFloatingBarWnd::kBorder + CQelFloatingBarWnd::kCaptionHeight);
+        EXPECT_EQ(second.left, first.left);
+        EXPECT_EQ(second.top, first.bottom);
+        EXPECT_EQ(second.right - second.left, first.right - first.left);
+        EXPECT_EQ(first.right - first.left,
+                  std::max(bar.GetItem(1)->CalcMenuItemSize().cx, bar.GetItem(2)->CalcMenuItemSize().cx));
+        RECT client{};
+        ASSERT_TRUE(GetClientRect(window.GetWindow(), &client));
+        EXPECT_EQ(client.bottom, second.bottom + CQelFloatingBarWnd::kBorder);
         const LRESULT activation = SendMessageW(window.GetWindow(), WM_MOUSEACTIVATE, 0, 0);
         EXPECT_EQ(activation, (style & CQelFloatingBarWnd::kStyleNoActivate) ? MA_NOACTIVATE : MA_ACTIVATE);
         auto moveOver = [&](CQelFrameCtrlItem* item) {
@@ -584,6 +598,47 @@ TEST(FloatingBar, AMenuListHoversOverItsMenusAndANoActivateBarStaysInactive)
         EXPECT_FALSE(window.IsHoverTimerRunning());
         window.Destroy();
     }
+}
+
+// The bottom border's rows: a row more makes the window as narrow as wraps
+// its buttons into two rows, a row less brings one row back; a bar that
+// comes back with only its number of rows known gets the narrowest width
+// for them.
+TEST(FloatingBar, TheBottomBorderStepsTheRowsAndStoredRowsGiveTheWidth)
+{
+    QelUiSetHeadless(true);
+    MenuListHost host;
+    CQelToolBar bar(QEL_BAR_TOOLBAR, 9, 0, u"Rows", 1, &host.manager);
+    bar.InsertItem(CreateFrameCtrlItemForCommand(24192, QEL_ITEM_GRIPPER), -1);
+    for (int i = 0; i < 6; ++i)
+        bar.InsertItem(MakeWideItem(0x7380 + i), -1);
+    bar.InsertItem(CreateFrameCtrlItemForCommand(24193, QEL_ITEM_CHEVRON), -1);
+    auto rowOf = [&](int item) { return bar.GetItem(item)->GetItemRect().top; };
+    {
+        CQelFloatingBarWnd window(&bar, &host);
+        ASSERT_TRUE(window.Create(nullptr, POINT{10, 10}, false));
+        EXPECT_EQ(rowOf(6), rowOf(1));
+        EXPECT_FALSE(window.StepRows(false));
+        ASSERT_TRUE(window.StepRows(true));
+        EXPECT_EQ(bar.GetFloatRows(), 1);
+        EXPECT_EQ(rowOf(3), rowOf(1));
+        EXPECT_GT(rowOf(4), rowOf(1));
+        RECT client{};
+        ASSERT_TRUE(GetClientRect(window.GetWindow(), &client));
+        EXPECT_EQ(client.right, 3 * 40 + 2 * CQelFloatingBarWnd::kBorder);
+        ASSERT_TRUE(window.StepRows(false));
+        EXPECT_EQ(rowOf(6), rowOf(1));
+        window.Destroy();
+    }
+    bar.SetFloatRect(RECT{});
+    bar.SetFloatRows(2);
+    CQelFloatingBarWnd window(&bar, &host);
+    ASSERT_TRUE(window.Create(nullptr, POINT{10, 10}, true));
+    EXPECT_EQ(rowOf(2), rowOf(1));
+    EXPECT_GT(rowOf(3), rowOf(2));
+    EXPECT_GT(rowOf(5), rowOf(3));
+    EXPECT_EQ(bar.GetFloatRows(), 2);
+    window.Destroy();
 }
 
 namespace {

@@ -3,7 +3,10 @@
 #include "shape/editor/knobs.h"
 
 #include "shape/form/connection.h"
+#include "shape/form/holders.h"
+#include "shape/form/shape.h"
 #include "shape/form/worldtransform.h"
+#include "shape/render/adjust.h"
 #include "tests/shape/form/formtesthelpers.h"
 #include "tests/shape/style/themetesthelpers.h"
 
@@ -103,4 +106,26 @@ TEST_F(KnobsTest, TheBoundsReachFromTheDrawnFormToEveryKnob)
     EXPECT_NEAR(bounds.y, 17 * kPx, 0.6f * kPx);
     EXPECT_NEAR(bounds.y + bounds.height, drawn.y + drawn.height, 1e-3);
     EXPECT_LE(bounds.x, drawn.x);
+}
+
+TEST_F(KnobsTest, AdjustKnobsStandAtTheirHandlesOnThePageAndTurnWithTheForm)
+{
+    // A quarter of the way across and halfway down a shape at (100, 200),
+    // turned a quarter about its centre (140, 220): the handle turns with it.
+    SharePtr<Form> form = Box(Frame(100, 200, 80, 40), Solid(1, 2, 3));
+    auto handles = AdjustList::Create();
+    handles->handles.push_back(Qel::Memory::SharePtr<Adjust>::Adopt(
+        XYAdjust::Create(GuidePoint::FromNames(CQelStringW(u"wd4"), CQelStringW(u"vc")))));
+    ShapeHolder(form.Get()).Get()->SetAdjustHandles(std::move(handles));
+    Editor::Knobs knobs(form, nullptr);
+    ASSERT_EQ(knobs.GetAdjustKnobs().size(), 1u);
+    const PointF quarter = knobs.GetAdjustKnobs()[0]->GetPosition();
+    EXPECT_NEAR(quarter.x / kPx, 120, 0.01);
+    EXPECT_NEAR(quarter.y / kPx, 220, 0.01);
+    Transformation turned = form->GetTransform();
+    turned.rotation = Qel::Util::Degree(90);
+    form->SetTransform(turned);
+    const PointF below = knobs.GetAdjustKnobs()[0]->GetPosition();
+    EXPECT_NEAR(below.x / kPx, 140, 0.01);
+    EXPECT_NEAR(below.y / kPx, 200, 0.01);
 }

@@ -12,6 +12,7 @@
 #include "shape/style/coloreffects.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/effectstyle.h"
+#include "shape/style/filloverlay.h"
 #include "shape/style/formatscheme.h"
 #include "shape/style/glow.h"
 #include "shape/style/gradientbrush.h"
@@ -807,4 +808,37 @@ TEST_F(ShapeDrawTest, InnerShadowsAndColourEffectsPaintTheFill)
     Canvas g(60, 50);
     grey->Draw(*g.surface, Flags(0));
     EXPECT_EQ(g.Pixel(30, 25), 0xFF363636u); // the luma of red
+}
+
+TEST_F(ShapeDrawTest, FillOverlaysBlendTheirFillOverTheShapesOwn)
+{
+    // The overlay's blue over a red fill: screened, multiplied or laid on
+    // normally at half opacity; nothing of it lands outside the shape.
+    struct Case
+    {
+        Render::Blend::Style mode;
+        uint32_t inside;
+    };
+    for (const Case& c :
+         {Case{Render::Blend::kScreen, 0xFFFF00FFu}, Case{Render::Blend::kMultiply, 0xFF000000u},
+          Case{Render::Blend::kLighten, 0xFFFF00FFu}}) {
+        auto overlay = FillOverlay::Create();
+        overlay->SetFill(Solid(0, 0, 255));
+        overlay->SetBlendMode(c.mode);
+        auto shape = MakeShape(Frame(10, 10, 40, 30), Solid(255, 0, 0), {},
+                               EffectList({ShareEffect(std::move(overlay))}));
+        Canvas canvas(60, 50);
+        shape->Draw(*canvas.surface, Flags(0));
+        EXPECT_EQ(canvas.Pixel(30, 25), c.inside) << int(c.mode);
+        EXPECT_EQ(canvas.Pixel(11, 11), c.inside) << int(c.mode);
+        EXPECT_EQ(canvas.Pixel(5, 25), 0u) << int(c.mode);
+        EXPECT_EQ(canvas.Pixel(55, 45), 0u) << int(c.mode);
+    }
+
+    // Without a fill the overlay leaves the shape as it is.
+    auto empty = MakeShape(Frame(10, 10, 40, 30), Solid(255, 0, 0), {},
+                           EffectList({ShareEffect(FillOverlay::Create())}));
+    Canvas plain(60, 50);
+    empty->Draw(*plain.surface, Flags(0));
+    EXPECT_EQ(plain.Pixel(30, 25), 0xFFFF0000u);
 }

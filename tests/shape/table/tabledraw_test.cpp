@@ -5,6 +5,10 @@
 #include "shape/core/imagefilekind.h"
 #include "shape/editor/editorselection.h"
 #include "shape/form/graphicframe.h"
+#include "shape/form/group.h"
+#include "shape/style/effectlist.h"
+#include "shape/style/filloverlay.h"
+#include "shape/style/shadow.h"
 #include "shape/table/style/appliedstylegrid.h"
 #include "shape/table/tableeditor.h"
 #include "tests/shape/table/tabletesthelpers.h"
@@ -280,4 +284,75 @@ TEST(TableDrawing, TheEditorsSelectionShowsTheGuidesOfTheTableItHolds)
     leaving.Add(frame, 0, true, false);
     EXPECT_FALSE(table->IsSelectionActive());
     EXPECT_EQ(leaving.GetGraphicEditor(), nullptr);
+}
+
+// A cell or background with a group fill paints with the fill of the group
+// the table's frame sits in, placed over the group; outside such a group it
+// paints nothing.
+TEST(TableDrawing, GroupFillsPaintWithTheEnclosingGroupsFill)
+{
+    const EngineScope scope(false);
+    auto table = TableForm::CreateSizedTable(
+        1, 2, Transformation(0, FormTest::Frame(20, 20, 200, 60), Qel::Util::Degree(0)), {}, {}, true, true);
+    table->GetCell(0, 0)->SetFill(UniquePtr<Brush>::Adopt(std::make_unique<GroupBrush>()));
+    table->GetCell(0, 1)->SetFill(Solid(0, 0, 255));
+    const SharePtr<Form> frame = FormTest::AsForm(
+        GraphicFrame::CreateGraphicFrame(SharePtr<Form>::Adopt(std::unique_ptr<Form>(table.release()))));
+
+    ShapeTest::Canvas alone(240, 100);
+    frame->Draw(*alone.surface, Qel::Type::Flag(kDrawFlagNoCache, 0));
+    EXPECT_EQ(alone.Pixel(70, 50) >> 24, 0u) << std::hex << alone.Pixel(70, 50);
+    EXPECT_TRUE(ShapeTest::Near(alone.Pixel(170, 50), 0xFF0000FF, 8));
+
+    auto group = FormTest::NewGroup(FormTest::Frame(0, 0, 240, 100), FormTest::Frame(0, 0, 240, 100));
+    group->SetFill(Solid(255, 0, 0));
+    group->AppendChild(frame);
+    ShapeTest::Canvas inGroup(240, 100);
+    group->Draw(*inGroup.surface, Qel::Type::Flag(kDrawFlagNoCache, 0));
+    EXPECT_TRUE(ShapeTest::Near(inGroup.Pixel(70, 50), 0xFFFF0000, 8)) << std::hex << inGroup.Pixel(70, 50);
+    EXPECT_TRUE(ShapeTest::Near(inGroup.Pixel(170, 50), 0xFF0000FF, 8));
+    Keep(inGroup, "table_group_fill");
+}
+
+// The fill overlay of a table's background effects is laid over the table in
+// its offscreen image: multiplied by red, white cells turn red.
+TEST(TableDrawing, AFillOverlayIsLaidOverTheTable)
+{
+    const EngineScope scope(false);
+    auto table = TableForm::CreateSizedTable(
+        1, 1, Transformation(0, FormTest::Frame(20, 20, 200, 60), Qel::Util::Degree(0)), Solid(255, 255, 255),
+        {}, true, true);
+    ShapeTest::Canvas plain(240, 100);
+    table->Draw(*plain.surface, Qel::Type::Flag(0, 0));
+    EXPECT_TRUE(ShapeTest::Near(plain.Pixel(120, 50), 0xFFFFFFFF, 8)) << std::hex << plain.Pixel(120, 50);
+
+    auto overlay = FillOverlay::Create();
+    overlay->SetFill(Solid(255, 0, 0));
+    overlay->SetBlendMode(Render::Blend::kMultiply);
+    table->SetOwnEffects(FormTest::EffectList({FormTest::ShareEffect(std::move(overlay))}));
+    ShapeTest::Canvas overlaid(240, 100);
+    table->Draw(*overlaid.surface, Qel::Type::Flag(0, 0));
+    EXPECT_TRUE(ShapeTest::Near(overlaid.Pixel(120, 50), 0xFFFF0000, 16))
+        << std::hex << overlaid.Pixel(120, 50);
+    Keep(overlaid, "table_fill_overlay");
+}
+
+// A long, low table with a shadow is drawn through an image at its full
+// scale: only an image of more than 3780 x 3780 pixels is drawn smaller.
+TEST(TableDrawing, ALongTableWithEffectsKeepsItsScale)
+{
+    const EngineScope scope(false);
+    auto table = TableForm::CreateSizedTable(
+        1, 8, Transformation(0, FormTest::Frame(10, 10, 5000, 40), Qel::Util::Degree(0)),
+        Solid(200, 200, 200), {}, true, true);
+    table->SetOwnEffects(FormTest::EffectList({FormTest::ShareEffect(
+        OuterShadow::Create(Color(0, 0, 0, 0.5f), 4 * kPx, Qel::Util::Degree(45), 6 * kPx, false))}));
+    ShapeTest::Canvas canvas(5100, 80);
+    table->Draw(*canvas.surface, Qel::Type::Flag(0, 0));
+    const auto image = table->GetRenderCache().GetBaseImage();
+    ASSERT_TRUE(image.Get() && image->HasImage());
+    EXPECT_GE(image->image->GetImpl()->GetWidth(), 5000u);
+    // The far end is drawn as the near one.
+    EXPECT_TRUE(ShapeTest::Near(canvas.Pixel(4990, 30), canvas.Pixel(30, 30), 8))
+        << std::hex << canvas.Pixel(4990, 30) << " " << canvas.Pixel(30, 30);
 }

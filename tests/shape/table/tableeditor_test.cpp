@@ -379,3 +379,48 @@ TEST(TableTrackers, TrackersShowTheTableEnginesCursors)
     }
     EXPECT_TRUE(TableEngine::Instance()->GetCursor(kTableCursorText).IsEmpty());
 }
+
+namespace {
+
+// Answers every text with the I-beam and remembers the text it was asked for.
+class RecordingTextCursors final : public Qel::Shape::Editor::ContentsCursorManager
+{
+public:
+    Qel::Memory::SharedCursor GetCursor(const Contents* contents) override
+    {
+        asked = contents;
+        return Qel::Memory::SharedCursor(QelStandardCursor(QEL_IDC_IBEAM), false);
+    }
+    const Contents* asked = nullptr;
+};
+
+} // namespace
+
+// Over the text of a merged cell the cursor is the one for the text of the
+// cell that owns the merged area, also where the pointer is over a position
+// the merge covers.
+TEST(TableEditor, TheTextCursorOfAMergedCellIsForTheTextItShows)
+{
+    const EngineScope scope(true);
+    EditorEngine* editorEngine = EditorEngine::Instance();
+    editorEngine->Terminate();
+    auto manager =
+        SharePtr<Qel::Shape::Editor::ContentsCursorManager>::Adopt(std::make_unique<RecordingTextCursors>());
+    auto* cursors = static_cast<RecordingTextCursors*>(manager.Get());
+    editorEngine->Initialize(kInch, CQelStringW(), {}, {}, manager);
+
+    auto table = TableForm::CreateSizedTable(
+        3, 3, Transformation(0, FormTest::Frame(0, 0, 300, 120), Qel::Util::Degree(0)), {}, {}, false, true);
+    table->GetCell(0, 0)->gridSpan = 2;
+    NormalizeTableMerges(*table);
+    UpdateTableLayout(*table);
+    FakeEditorSite site;
+    TableEditor editor(*table, site);
+    for (const float x : {50.0f, 150.0f}) {
+        cursors->asked = nullptr;
+        editor.HitTest(EditorPx(x, 20));
+        ASSERT_EQ(editor.GetHit().kind, HitCellText) << x;
+        EXPECT_FALSE(editor.GetContentsCursor().IsEmpty()) << x;
+        EXPECT_EQ(cursors->asked, table->GetCell(0, 0)->contents.Get()) << x;
+    }
+}

@@ -19,6 +19,9 @@ namespace Qel::Shape::OOXml {
 
 namespace {
 
+// The parent kind of an element kept to go into any element.
+constexpr DWORD kAnyParent = 0;
+
 // The attributes that hold relationship ids.
 constexpr DWORD kKeptRelationshipAttributes[] = {
     OOXML::At::r_id, OOXML::At::r_embed, OOXML::At::r_link, OOXML::At::r_pict, OOXML::At::r_href,
@@ -112,6 +115,19 @@ void KeptElements::Keep(DWORD parent, const OOXML::CSDObject* child)
 void KeptElements::KeepChild(const OOXML::CSDObject* child)
 {
     if (child && child->GetParent()) Keep(child->GetParent()->GetType(), child);
+}
+
+void KeptElements::KeepElementAnywhere(const OOXML::CSDObject* element)
+{
+    if (!element) return;
+    if (OOXML::CSDObjectPtr copy = element->Clone()) m_kept.push_back({kAnyParent, std::move(copy), true});
+}
+
+void KeptElements::KeepChildAlongside(const OOXML::CSDObject* child)
+{
+    if (!child || !child->GetParent()) return;
+    if (OOXML::CSDObjectPtr copy = child->Clone())
+        m_kept.push_back({child->GetParent()->GetType(), std::move(copy), true});
 }
 
 void KeptElements::KeepChildren(const OOXML::CSDObject* e, std::initializer_list<DWORD> kinds)
@@ -364,8 +380,9 @@ void KeptElements::WriteChildrenInto(OOXML::CSDObject* e,
     std::vector<const Entry*> entries;
     std::set<std::string> named;
     for (const Entry& entry : m_kept) {
-        if (entry.parent != e->GetType() ||
-            written.count({entry.copy->GetType(), KeptAttributesOf(entry.copy.get())}) ||
+        if ((entry.parent != e->GetType() && entry.parent != kAnyParent) ||
+            (!entry.alongside &&
+             written.count({entry.copy->GetType(), KeptAttributesOf(entry.copy.get())})) ||
             (wanted && !wanted(entry.copy.get())))
             continue;
         entries.push_back(&entry);
@@ -431,7 +448,8 @@ KeptMarkupPtr KeptElements::Join(const KeptMarkupPtr& held, std::unique_ptr<Kept
     auto joined = std::make_unique<KeptElements>();
     for (const KeptElements* source : {old, extra}) {
         for (const Entry& entry : source->m_kept)
-            joined->Keep(entry.parent, entry.copy.get());
+            if (OOXML::CSDObjectPtr copy = entry.copy->Clone())
+                joined->m_kept.push_back({entry.parent, std::move(copy), entry.alongside});
         joined->m_defaults.insert(joined->m_defaults.end(), source->m_defaults.begin(),
                                   source->m_defaults.end());
         joined->m_angles.insert(joined->m_angles.end(), source->m_angles.begin(), source->m_angles.end());

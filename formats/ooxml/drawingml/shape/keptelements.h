@@ -30,6 +30,14 @@ public:
 
     // A copy of one child (of the element it is a child of).
     void KeepChild(const OOXML::CSDObject* child);
+    // A copy of one child that goes back after what the model writes of its
+    // kind, also where the model writes that kind (a cell of a table row
+    // beyond the table's grid, which the model does not hold).
+    void KeepChildAlongside(const OOXML::CSDObject* child);
+    // A copy of an element that goes back into any element it is written
+    // into, after what that holds (a shape of a tree the model keeps in its
+    // place but does not read).
+    void KeepElementAnywhere(const OOXML::CSDObject* element);
     // Copies of the children of e of the given kinds.
     void KeepChildren(const OOXML::CSDObject* e, std::initializer_list<DWORD> kinds);
     // Copies of the children of e of any other kind than the given ones (the
@@ -111,6 +119,7 @@ private:
     {
         DWORD parent;
         OOXML::CSDObjectPtr copy;
+        bool alongside = false;
     };
     struct DefaultAttribute
     {

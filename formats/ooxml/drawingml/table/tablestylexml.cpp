@@ -6,6 +6,7 @@
 #include "formats/ooxml/drawingml/shape/drawingfill.h"
 #include "formats/ooxml/drawingml/shape/drawingline.h"
 #include "formats/ooxml/drawingml/shape/drawingunits.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "formats/ooxml/drawingml/shape/themeloader.h"
 #include "ooxml/ooxmlids.h"
@@ -163,6 +164,10 @@ std::unique_ptr<TableCellStyle> ReadTableCellStyle(const CSDObject* e)
                 cell->SetBorder(b.key, std::move(pen));
         }
     }
+    // The cells' 3-D look goes out as it came.
+    auto kept = std::make_unique<KeptElements>();
+    kept->KeepChildren(e, {El::a_cell3D});
+    cell->kept = KeptElements::Share(std::move(kept), e->GetPart());
     return cell;
 }
 
@@ -269,6 +274,7 @@ bool WriteTableStylePart(const CellProperty& part, CSDObject* e, PictureExportCo
         if (CSDObject* element = borders->SetChild(b.element)) WriteThemeableLine(*border, element);
     }
     if (const BrushInfo* fill = cell->GetFill().Get()) WriteThemeableFill(*fill, cellElement, context);
+    WriteKeptElements(cell->kept, cellElement);
     return true;
 }
 
@@ -288,6 +294,10 @@ std::unique_ptr<TableStyle> ReadTableStyle(const CSDObject* element)
         if (const CSDObject* part = element->GetFirstChild(p.element))
             style->SetPart(p.code, ReadTableStylePart(part));
     }
+    // The style's extensions go out as they came.
+    auto kept = std::make_unique<KeptElements>();
+    kept->KeepChildren(element, {El::a_extLst});
+    style->kept = KeptElements::Share(std::move(kept), element->GetPart());
     return style;
 }
 
@@ -305,6 +315,7 @@ void WriteTableStyle(const TableStyle& style, CSDObject* element, PictureExportC
         if (!partElement) return;
         WriteTableStylePart(*part, partElement, context);
     }
+    WriteKeptElements(style.kept, element);
 }
 
 SharePtr<TableStyleList> ReadTableStyleList(const CSDObject* list)

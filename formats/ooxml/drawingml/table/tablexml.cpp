@@ -198,10 +198,16 @@ std::unique_ptr<TableRow> TableLoader::ReadRow(const CSDObject* tr, size_t colum
 {
     const float height = ReadLength(tr, At::h, 0);
     std::vector<CellPtr> cells;
+    // Cells beyond the grid stand in no column: they go out as they came,
+    // after the row's cells.
+    auto kept = std::make_unique<KeptElements>();
     for (const CSDObject* child : tr->GetChildList()) {
         if (!child) return nullptr;
         if (child->GetType() != El::a_tc) continue;
-        if (cells.size() == columns) break;
+        if (cells.size() == columns) {
+            kept->KeepChildAlongside(child);
+            continue;
+        }
         if (std::unique_ptr<Cell> cell = ReadCell(child)) cells.push_back(CellPtr::Adopt(std::move(cell)));
     }
     // A row shorter than the grid is made whole with empty cells.
@@ -209,7 +215,6 @@ std::unique_ptr<TableRow> TableLoader::ReadRow(const CSDObject* tr, size_t colum
         cells.push_back(CellPtr::Adopt(Cell::Create(1, false, 1, false, {}, {}, false)));
     std::unique_ptr<TableRow> row = TableRow::Create(height, cells);
     // The row's extensions (its id) go out as they came.
-    auto kept = std::make_unique<KeptElements>();
     kept->KeepChildren(tr, {El::a_extLst});
     if (row) row->kept = KeptElements::Share(std::move(kept), tr->GetPart());
     return row;
@@ -246,6 +251,15 @@ std::unique_ptr<Cell> TableLoader::ReadCell(const CSDObject* tc)
         }
     }
     if (const CSDObject* txBody = tc->GetFirstChild(El::a_txBody)) LoadCellText(*cell, txBody);
+    // The cell's 3-D look and the extensions of the cell and of its
+    // properties go out as they came.
+    auto kept = std::make_unique<KeptElements>();
+    kept->KeepChildren(tc, {El::a_extLst});
+    if (const CSDObject* tcPr = tc->GetFirstChild(El::a_tcPr))
+        kept->KeepOtherChildren(tcPr, {El::a_lnL, El::a_lnR, El::a_lnT, El::a_lnB, El::a_lnTlToBr,
+                                       El::a_lnBlToTr, El::a_noFill, El::a_solidFill, El::a_gradFill,
+                                       El::a_blipFill, El::a_pattFill, El::a_grpFill});
+    cell->kept = KeptElements::Share(std::move(kept), tc->GetPart());
     return cell;
 }
 
@@ -388,6 +402,8 @@ void TableSaver::WriteCell(CSDObject* tc, const Cell& cell, PictureExportContext
         DrawingLineExport(line, *pen);
     }
     if (const Brush* fill = cell.GetFill().Get()) DrawingFillExport(*fill, tcPr, context);
+    WriteKeptElements(cell.kept, tcPr);
+    WriteKeptElements(cell.kept, tc);
 }
 
 } // namespace Qel::Shape::OOXml

@@ -326,6 +326,8 @@ TEST(Hyperlinks, LinksThatLeadNowhereDoNothingAndGoOutAsRead)
     EXPECT_EQ(link->GetUnresolvedAction(), nullptr);
     OOXML::CSDObject* written = slide2->AppendChild(Parse(El::a_hlinkClick, "<a:hlinkClick/>"));
     ExportHyperlink(*link, &writing, written);
+    // A jump names no part: the id the link was read with goes, and the
+    // file gave no empty one to keep.
     EXPECT_FALSE(written->HasAttribute(At::r_id));
     EXPECT_EQ(Attr(written, At::action).rfind("ppaction://hlinkshowjump?jump=", 0), 0u);
 }

@@ -85,7 +85,8 @@ TEST(ShapeTree, ShapesComeInAsSlideShapesInDocumentOrder)
         Nv("Sp", 12, "Inner", "<p:nvPr/>", link) + "<p:spPr>" + kXfrm + "</p:spPr></p:sp>" + "<p:grpSp>" +
         Nv("GrpSp", 7, "Nested") + "<p:grpSpPr/><p:sp>" + Nv("Sp", 8, "Deep") +
         "<p:spPr/></p:sp></p:grpSp></p:grpSp>" +
-        // Kinds this reader does not know are skipped.
+        // A content part stands in the tree as a shape that keeps it; the
+        // tree's extensions are no shape.
         "<p:contentPart r:id=\"rId1\"/><p:extLst/></p:spTree>";
     ElementPtr parsed = Parse(El::p_spTree, tree);
     ASSERT_TRUE(parsed);
@@ -96,11 +97,11 @@ TEST(ShapeTree, ShapesComeInAsSlideShapesInDocumentOrder)
     EXPECT_EQ(part.shapeIdCounter, 12u);
     EXPECT_EQ(part.GetLoadStatus(), PartLoadClean);
     const Qel::Shape::Forms& forms = part.GetPage()->GetContent().GetForms();
-    ASSERT_EQ(forms.GetCount(), 5);
+    ASSERT_EQ(forms.GetCount(), 6);
     // (A placeholder classifies as the shape it wraps.)
-    const int kinds[] = {kShapeKindShape, kShapeKindShape, kShapeKindConnector, kShapeKindPicture,
-                         kShapeKindGroup};
-    for (int i = 0; i < 5; ++i)
+    const int kinds[] = {kShapeKindShape,   kShapeKindShape, kShapeKindConnector,
+                         kShapeKindPicture, kShapeKindGroup, kShapeKindShape};
+    for (int i = 0; i < 6; ++i)
         EXPECT_EQ(ClassifyShape(forms.GetAt(i).Get()), kinds[i]) << i;
 
     CZorPlaceholder* title = AsPlaceholder(forms.GetAt(0).Get());

@@ -358,17 +358,187 @@ void WithShapeDetails(std::vector<Entry>& deck)
             "name=\"Rectangle 1\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr bwMode=\"auto\">");
 }
 
+const std::string kPmlRoot =
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
+const std::string kP14 = "xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\"";
+const std::string kP15 = "xmlns:p15=\"http://schemas.microsoft.com/office/powerpoint/2012/main\"";
+
+// What the parts beside the pages carry from other programs: the show and
+// web settings' extensions, the views' extensions, comment authors with their
+// accounts and comments with their threading, document properties the model
+// holds no field for, and custom shows numbered as a file numbers them after
+// shows were deleted (one left without slides), named so by a link with an
+// extension.
+void WithPresentationExtras(std::vector<Entry>& deck)
+{
+    const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    AddPart(
+        deck, "ppt/presProps.xml",
+        "application/vnd.openxmlformats-officedocument.presentationml.presProps+xml",
+        decl + "<p:presentationPr " + kPmlRoot +
+            "><p:htmlPubPr><p:sldAll/></p:htmlPubPr><p:webPr encoding=\"windows-1252\"/><p:showPr "
+            "showNarration=\"1\"><p:sldAll/><p:penClr><a:prstClr val=\"red\"/></p:penClr><p:extLst><p:ext "
+            "uri=\"{EC167BDD-8182-4AB7-AECC-EB403E3ABB37}\"><p14:laserClr " +
+            kP14 +
+            "><a:srgbClr val=\"FF0000\"/></p14:laserClr></p:ext></p:extLst></p:showPr><p:extLst><p:ext "
+            "uri=\"{E76CE94A-603C-4142-B9EB-6D1370010A27}\"><p14:discardImageEditData " +
+            kP14 +
+            " val=\"0\"/></p:ext><p:ext uri=\"{FD5EFAAD-0ECE-453E-9831-46B23BE46B34}\">"
+            "<p15:chartTrackingRefBased " +
+            kP15 + "/></p:ext></p:extLst></p:presentationPr>");
+    AddPart(
+        deck, "ppt/viewProps.xml",
+        "application/vnd.openxmlformats-officedocument.presentationml.viewProps+xml",
+        decl + "<p:viewPr " + kPmlRoot +
+            "><p:normalViewPr><p:restoredLeft sz=\"15620\"/><p:restoredTop sz=\"94660\"/><p:extLst><p:ext "
+            "uri=\"{N}\"><x:n xmlns:x=\"urn:example:view\"/></p:ext></p:extLst></p:normalViewPr>"
+            "<p:gridSpacing cx=\"76200\" cy=\"76200\"/><p:extLst><p:ext uri=\"{V}\"><x:v "
+            "xmlns:x=\"urn:example:view\"/></p:ext></p:extLst></p:viewPr>");
+    AddPart(
+        deck, "ppt/commentAuthors.xml",
+        "application/vnd.openxmlformats-officedocument.presentationml.commentAuthors+xml",
+        decl + "<p:cmAuthorLst " + kPmlRoot +
+            "><p:cmAuthor id=\"1\" name=\"Ann Example\" initials=\"AE\" lastIdx=\"1\" clrIdx=\"0\"><p:extLst>"
+            "<p:ext uri=\"{19B8F6BF-5375-455C-9EA6-DF929625EA0E}\"><p15:presenceInfo " +
+            kP15 +
+            " userId=\"Ann Example\" providerId=\"None\"/></p:ext></p:extLst></p:cmAuthor>"
+            "</p:cmAuthorLst>");
+    AddPart(deck, "ppt/comments/comment1.xml",
+            "application/vnd.openxmlformats-officedocument.presentationml.comments+xml",
+            decl + "<p:cmLst " + kPmlRoot +
+                "><p:cm authorId=\"1\" dt=\"2024-05-06T10:11:12.345\" idx=\"1\"><p:pos x=\"10\" "
+                "y=\"20\"/><p:text>"
+                "Look here</p:text><p:extLst><p:ext uri=\"{C676402C-5697-4E1C-873F-D02D1690AC5C}\">"
+                "<p15:threadingInfo " +
+                kP15 + " timeZoneBias=\"-120\"/></p:ext></p:extLst></p:cm></p:cmLst>");
+    Relate(deck, "ppt/_rels/presentation.xml.rels", "rId40", "presProps", "presProps.xml");
+    Relate(deck, "ppt/_rels/presentation.xml.rels", "rId41", "viewProps", "viewProps.xml");
+    Relate(deck, "ppt/_rels/presentation.xml.rels", "rId42", "commentAuthors", "commentAuthors.xml");
+    Relate(deck, "ppt/slides/_rels/slide1.xml.rels", "rId40", "comments", "../comments/comment1.xml");
+    Replace(
+        deck, "docProps/core.xml", "</cp:coreProperties>",
+        "<dc:language>en-GB</dc:language><cp:lastPrinted>2024-01-02T03:04:05Z</cp:lastPrinted>"
+        "<cp:version>2.1</cp:version><dc:identifier>urn:example:deck</dc:identifier></cp:coreProperties>");
+    Replace(
+        deck, "ppt/presentation.xml", "</p:presentation>",
+        "<p:custShowLst><p:custShow name=\"Tour\" id=\"5\"><p:sldLst><p:sld r:id=\"rId12\"/><p:sld "
+        "r:id=\"rId11\"/></p:sldLst></p:custShow><p:custShow name=\"Emptied\" id=\"2\"><p:sldLst/><p:extLst>"
+        "<p:ext uri=\"{S}\"><x:s xmlns:x=\"urn:example:show\"/></p:ext></p:extLst></p:custShow>"
+        "</p:custShowLst></p:presentation>");
+    Replace(deck, "ppt/slides/slide1.xml", "<a:t>Shape text",
+            "<a:t>Tour </a:t></a:r><a:r><a:rPr lang=\"en-US\"><a:hlinkClick r:id=\"\" "
+            "action=\"ppaction://customshow?id=5&amp;return=true\"><a:extLst><a:ext uri=\"{H}\"><x:h "
+            "xmlns:x=\"urn:example:link\"/></a:ext></a:extLst></a:hlinkClick></a:rPr><a:t>Shape text");
+}
+
+// Transitions newer programs write: a prism behind the markup-compatibility
+// stand-in this program reads (a fade), and a push with an extension list.
+void WithNewerTransitions(std::vector<Entry>& deck)
+{
+    Replace(deck, "ppt/slides/slide1.xml", "</p:clrMapOvr>",
+            "</p:clrMapOvr><mc:AlternateContent "
+            "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"><mc:Choice " +
+                kP14 +
+                " Requires=\"p14\"><p:transition spd=\"slow\" p14:dur=\"2000\" advTm=\"3000\"><p14:prism "
+                "isContent=\"1\"/></p:transition></mc:Choice><mc:Fallback><p:transition spd=\"slow\" "
+                "advTm=\"3000\"><p:fade/></p:transition></mc:Fallback></mc:AlternateContent>");
+    Replace(deck, "ppt/slides/slide2.xml", "</p:clrMapOvr>",
+            "</p:clrMapOvr><p:transition><p:push dir=\"u\"/><p:extLst><p:ext uri=\"{T}\"><x:t "
+            "xmlns:x=\"urn:example:transition\"/></p:ext></p:extLst></p:transition>");
+}
+
+// Tables with what the model does not hold: a cell's 3-D look and the
+// extensions of cells and their properties, a cell beyond the grid, and a
+// table style of the document with a 3-D look of its cells and extensions.
+void WithTableExtras(std::vector<Entry>& deck)
+{
+    const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    const std::string ext =
+        "<a:extLst><a:ext uri=\"{E}\"><x:e xmlns:x=\"urn:example:table\"/></a:ext></a:extLst>";
+    const auto cell = [](const std::string& text, const std::string& properties,
+                         const std::string& after = "") {
+        return "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\" sz=\"1200\"/><a:t>" +
+               text + "</a:t></a:r></a:p></a:txBody><a:tcPr>" + properties + "</a:tcPr>" + after + "</a:tc>";
+    };
+    const std::string table =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"30\" name=\"Table 29\"/><p:cNvGraphicFramePr>"
+        "<a:graphicFrameLocks "
+        "noGrp=\"1\"/></p:cNvGraphicFramePr><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off "
+        "x=\"457200\" y=\"3657600\"/><a:ext cx=\"6096000\" cy=\"741680\"/></p:xfrm><a:graphic><a:graphicData "
+        "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr firstRow=\"1\" "
+        "bandRow=\"1\"><a:tableStyleId>{11111111-2222-3333-4444-555555555555}</a:tableStyleId></a:tblPr>"
+        "<a:tblGrid><a:gridCol w=\"3048000\"/><a:gridCol w=\"3048000\"/></a:tblGrid><a:tr h=\"370840\">" +
+        cell("A1", "<a:cell3D prstMaterial=\"metal\"><a:bevel w=\"50800\" h=\"50800\"/></a:cell3D>" + ext) +
+        cell("B1", "", ext) + cell("beyond", "") + "</a:tr><a:tr h=\"370840\">" + cell("A2", "") +
+        cell("B2", "") + "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    Replace(deck, "ppt/slides/slide1.xml", "</p:spTree>", table + "</p:spTree>");
+    AddPart(
+        deck, "ppt/tableStyles.xml",
+        "application/vnd.openxmlformats-officedocument.presentationml.tableStyles+xml",
+        decl +
+            "<a:tblStyleLst xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+            "def=\"{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}\"><a:tblStyle "
+            "styleId=\"{11111111-2222-3333-4444-555555555555}\" styleName=\"Custom\"><a:wholeTbl><a:tcStyle>"
+            "<a:tcBdr/><a:fill><a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill></a:fill><a:cell3D "
+            "prstMaterial=\"clear\"><a:bevel/></a:cell3D></a:tcStyle></a:wholeTbl>" +
+            ext + "</a:tblStyle></a:tblStyleLst>");
+    Relate(deck, "ppt/_rels/presentation.xml.rels", "rId43", "tableStyles", "tableStyles.xml");
+}
+
+// Shape trees with what the model does not read: the tree's extensions, a
+// grouped shape's extensions, and content parts (ink of another program)
+// standing in the tree and in a group, with the parts they name.
+void WithTreeExtras(std::vector<Entry>& deck)
+{
+    const std::string ext =
+        "<p:extLst><p:ext uri=\"{E}\"><x:e xmlns:x=\"urn:example:tree\"/></p:ext></p:extLst>";
+    const std::string group =
+        "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"60\" name=\"Group 59\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+        "<p:grpSpPr><a:xfrm><a:off x=\"2000000\" y=\"2000000\"/><a:ext cx=\"1000000\" "
+        "cy=\"1000000\"/><a:chOff "
+        "x=\"2000000\" y=\"2000000\"/><a:chExt cx=\"1000000\" cy=\"1000000\"/></a:xfrm></p:grpSpPr><p:sp>"
+        "<p:nvSpPr><p:cNvPr id=\"61\" name=\"Grouped "
+        "60\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off "
+        "x=\"2000000\" y=\"2000000\"/><a:ext cx=\"500000\" cy=\"500000\"/></a:xfrm><a:prstGeom prst=\"rect\">"
+        "<a:avLst/></a:prstGeom></p:spPr>" +
+        ext + "</p:sp><p:contentPart r:id=\"rId51\"/></p:grpSp>";
+    const std::string ink =
+        "<p:contentPart xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\" "
+        "p14:bwMode=\"auto\" r:id=\"rId50\"><p14:nvContentPartPr><p14:cNvPr id=\"62\" name=\"Ink 61\"/>"
+        "<p14:cNvContentPartPr/><p14:nvPr/></p14:nvContentPartPr><p14:xfrm><a:off x=\"100000\" y=\"100000\"/>"
+        "<a:ext cx=\"500000\" cy=\"300000\"/></p14:xfrm></p:contentPart>";
+    Replace(deck, "ppt/slides/slide1.xml", "</p:spTree>", ink + group + ext + "</p:spTree>");
+    const std::string inkml = "<inkml:ink xmlns:inkml=\"http://www.w3.org/2003/InkML\"><inkml:trace>0 0, 10 "
+                              "10</inkml:trace></inkml:ink>";
+    AddPart(deck, "ppt/ink/ink1.xml", "application/inkml+xml", inkml);
+    AddPart(deck, "ppt/ink/ink2.xml", "application/inkml+xml", inkml);
+    for (const auto& [id, part] : {std::pair{"rId50", "ink1.xml"}, std::pair{"rId51", "ink2.xml"}})
+        Replace(
+            deck, "ppt/slides/_rels/slide1.xml.rels", "</Relationships>",
+            std::string("<Relationship Id=\"") + id +
+                "\" Type=\"http://schemas.microsoft.com/office/2011/relationships/ink\" Target=\"../ink/" +
+                part + "\"/></Relationships>");
+}
+
 TEST(SaveFidelity, EachKindOfKeptMarkupComesBackAsRead)
 {
     TempDir dir;
     const std::pair<const char*, void (*)(std::vector<Entry>&)> cases[] = {
-        {"theme.pptx", &WithFullTheme},       {"pages.pptx", &WithPageExtras},
-        {"package.pptx", &WithPackageExtras}, {"text.pptx", &WithPreciseText},
+        {"theme.pptx", &WithFullTheme},
+        {"pages.pptx", &WithPageExtras},
+        {"package.pptx", &WithPackageExtras},
+        {"text.pptx", &WithPreciseText},
         {"shapes.pptx", &WithShapeDetails},
+        {"presentation.pptx", &WithPresentationExtras},
+        {"transitions.pptx", &WithNewerTransitions},
+        {"tables.pptx", &WithTableExtras},
+        {"trees.pptx", &WithTreeExtras},
     };
     const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR");
     for (const auto& [name, make] : cases) {
-        std::vector<Entry> deck = OOXMLTest::MinimalPresentation(1, 1);
+        std::vector<Entry> deck = OOXMLTest::MinimalPresentation(2, 1);
         make(deck);
         const std::string file = dir.File(name);
         ASSERT_TRUE(OOXMLTest::WriteZip(file, deck)) << name;

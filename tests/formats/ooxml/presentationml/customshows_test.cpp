@@ -1,6 +1,6 @@
-// Custom shows: read against the slides read from the package (positions
-// become ids, references to slides that were not read are left out alone),
-// written back with their positions as ids and read again equal.
+// Custom shows: read against the slides read from the package (each keeps
+// the number the file gives it, references to slides that were not read are
+// left out alone), written back with their numbers and read again equal.
 #include "document/pages/presentation.h"
 #include "document/pages/slidepage.h"
 #include "formats/ooxml/package/presentationparts.h"
@@ -48,6 +48,7 @@ struct ShowView
 {
     std::string name;
     std::vector<CZorSlidePage*> slides;
+    int id = -1;
     bool operator==(const ShowView&) const = default;
 };
 
@@ -55,13 +56,13 @@ std::vector<ShowView> Shows(PresentationModel& p)
 {
     std::vector<ShowView> out;
     for (const auto& s : p.GetCustomShows())
-        out.push_back({QelUtf16ToUtf8(s->name.GetString()), s->slides});
+        out.push_back({QelUtf16ToUtf8(s->name.GetString()), s->slides, s->id});
     return out;
 }
 
 } // namespace
 
-TEST(CustomShows, MissingSlidesAreLeftOutAloneAndPositionsBecomeIds)
+TEST(CustomShows, MissingSlidesAreLeftOutAloneAndEveryShowKeepsItsNumber)
 {
     DeckFixture deck(DeckWithShows());
     deck.Register({2}); // slide 2 was not read
@@ -74,20 +75,25 @@ TEST(CustomShows, MissingSlidesAreLeftOutAloneAndPositionsBecomeIds)
     GetPartElementReaders() = PartElementReaders();
     EXPECT_EQ(part.GetLoadStatus(), PartLoadChildFailed);
 
-    // The shows go to the presentation the part read.
+    // The shows go to the presentation the part read, each with its number
+    // (links name them so), also the one none of whose slides was read.
     PresentationModel& p = *part.GetPresentation();
     CZorSlidePage *s1 = deck.Page(1), *s2 = deck.Page(2), *s3 = deck.Page(3);
     const std::vector<ShowView> expected = {
-        {"Short", {s1, s3, s1}},
-        {"Lost first", {s3}},
-        {"Unread middle", {s1, s3}},
+        {"Short", {s1, s3, s1}, 7},
+        {"Lost first", {s3}, 3},
+        {"Empty", {}, 9},
+        {"Unread middle", {s1, s3}, 5},
     };
     EXPECT_EQ(Shows(p), expected);
+    EXPECT_EQ(FindCustomShow(p.GetCustomShows(), 5), p.GetCustomShows()[3].Get());
+    EXPECT_EQ(FindCustomShow(p.GetCustomShows(), 1), nullptr);
 
-    // Written back: positions as ids; slide 2 was written this time.
+    // Written back with their numbers and the extension list; slide 2 was
+    // written this time.
     OOXML::CSDObject* presentation = deck.Root("/ppt/presentation.xml");
     presentation->RemoveChild(presentation->GetFirstChild(El::p_custShowLst));
-    p.GetCustomShows()[2]->slides = {s1, s2, s3};
+    p.GetCustomShows()[3]->slides = {s1, s2, s3};
     SlideExportParts written;
     for (int i = 1; i <= 3; ++i)
         written[deck.Page(i)] = deck.Slide(i).GetPackagePart();
@@ -96,10 +102,12 @@ TEST(CustomShows, MissingSlidesAreLeftOutAloneAndPositionsBecomeIds)
     ASSERT_NE(list, nullptr);
     OOXML::CSDObjectList shows;
     list->GetChildren(El::p_custShow, shows);
-    ASSERT_EQ(shows.size(), 3u);
+    ASSERT_EQ(shows.size(), 4u);
+    const char* ids[] = {"7", "3", "9", "5"};
     for (size_t i = 0; i < shows.size(); ++i)
-        EXPECT_EQ(Attr(shows[i], At::id), std::to_string(i));
+        EXPECT_EQ(Attr(shows[i], At::id), ids[i]);
     EXPECT_EQ(Attr(shows[1], At::name), "Lost first");
+    EXPECT_NE(shows[1]->GetFirstChild(El::p_extLst), nullptr);
 
     // Read again (every slide read now): the same shows.
     // (Once the part has handed its presentation over, the document's.)
@@ -111,11 +119,36 @@ TEST(CustomShows, MissingSlidesAreLeftOutAloneAndPositionsBecomeIds)
     EXPECT_EQ(ImportCustomShows(list, reread, deck.slideParts), 1);
     EXPECT_EQ(reread.GetLoadStatus(), PartLoadClean);
     const std::vector<ShowView> back = {
-        {"Short", {s1, s3, s1}},
-        {"Lost first", {s3}},
-        {"Unread middle", {s1, s2, s3}},
+        {"Short", {s1, s3, s1}, 7},
+        {"Lost first", {s3}, 3},
+        {"Empty", {}, 9},
+        {"Unread middle", {s1, s2, s3}, 5},
     };
     EXPECT_EQ(Shows(*model), back);
+}
+
+TEST(CustomShows, ShowsWithoutANumberOrWithATakenOneGetTheNextFreeNumber)
+{
+    DeckFixture deck;
+    std::vector<SharePtr<CustomRuzu>> shows;
+    for (int id : {4, -1, 4, 1}) {
+        auto show = std::make_unique<CustomRuzu>();
+        show->id = id;
+        shows.push_back(SharePtr<CustomRuzu>::Adopt(std::move(show)));
+    }
+    OOXML::CSDObject* presentation = deck.Root("/ppt/presentation.xml");
+    ExportCustomShows(presentation, shows, {});
+    OOXML::CSDObjectList written;
+    presentation->GetFirstChild(El::p_custShowLst)->GetChildren(El::p_custShow, written);
+    std::vector<std::string> ids;
+    for (const OOXML::CSDObject* show : written)
+        ids.push_back(Attr(show, At::id));
+    EXPECT_EQ(ids, (std::vector<std::string>{"4", "5", "6", "1"}));
+    // Without numbers the position names a show.
+    for (const auto& show : shows)
+        show->id = -1;
+    EXPECT_EQ(FindCustomShow(shows, 2), shows[2].Get());
+    EXPECT_EQ(FindCustomShow(shows, 4), nullptr);
 }
 
 TEST(CustomShows, ASlideThatWasNotWrittenIsLeftOutOfItsShow)

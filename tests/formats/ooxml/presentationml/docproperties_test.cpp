@@ -110,7 +110,9 @@ TEST(DocumentProperties, CorePropertiesRevisionAndDates)
     ASSERT_EQ(ExportCoreProperties(out.get(), part, summary), 1);
     EXPECT_EQ(ChildNames(out.get()),
               "category contentStatus created creator description keywords lastModifiedBy modified revision "
-              "subject title");
+              "subject title version");
+    // The version the model does not hold goes out as it came.
+    EXPECT_EQ(TextOf(out.get(), El::cp_version), "9");
     EXPECT_EQ(TextOf(out.get(), El::dcterms_created), "2024-01-02T03:04:05Z");
     EXPECT_NE(TextOf(out.get(), El::dcterms_modified), "<none>");
     EXPECT_EQ(TextOf(out.get(), El::cp_revision), "12");
