@@ -604,8 +604,7 @@ void CXHTMLExport::WriteBrush(const CZorHtmlNode& fill, const Qel::Shape::Brush*
         HtmlSetInt(fill, HtmlShadingKey::Kind, 2, PARAM_ULONG);
         HtmlSetInt(fill, HtmlShadingKey::Opacity, 255, PARAM_ULONG);
         if (!path.empty()) HtmlSetString(fill, HtmlShadingKey::Picture, QelUtf8ToUtf16(path));
-        if (int(image->GetTileStyle()) != 0)
-            HtmlSetInt(fill, HtmlShadingKey::PictureFrame, 5, PARAM_ULONG);
+        if (int(image->GetTileStyle()) != 0) HtmlSetInt(fill, HtmlShadingKey::PictureFrame, 5, PARAM_ULONG);
         return;
     }
     case Brush::kGradient: {

@@ -783,7 +783,8 @@ bool CQelToolBar::CalcFloatingSize(const RECT& rect, int edge, RECT& out)
         out = RECT{0, 0, full.cx, full.cy};
         return true;
     }
-    (void)GetBarSize();
+    // Measures the rows again: the wrap below starts from the width needed now.
+    GetBarSize();
     if (edge == 10) return true;
     if (edge != 11) return false;
     // The wrap step: twice or half the width the bar needs now.

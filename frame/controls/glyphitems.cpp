@@ -408,7 +408,7 @@ bool CQelPagerGlyphItem::Execute(const CQelFrameItemMsg& msg)
     if (!window && m_ownerBar)
         if (IQelFrameBarManager* manager = m_ownerBar->GetBarManager()) window = manager->GetWindow();
     const std::u16string text = m_clicks.Count(ClickTick()) == kShownAt ? GetKeptText() : std::u16string();
-    if (window) (void)QelSetWindowItemTooltip(window, text.c_str(), &m_itemRect);
+    if (window) QelSetWindowItemTooltip(window, text.c_str(), &m_itemRect);
     return result;
 }
 

@@ -363,7 +363,7 @@ bool CQelGroupPickCtrl::RuzuToolTip(HWND window, POINT point, int group, int ite
     const std::u16string tip = GetItemToolTip(group, item);
     if (!window || tip.empty()) return false;
     m_shownTip = tip;
-    (void)QelSetWindowItemTooltip(window, tip.c_str(), &rect);
+    QelSetWindowItemTooltip(window, tip.c_str(), &rect);
     return true;
 }
 

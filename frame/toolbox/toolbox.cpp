@@ -61,7 +61,7 @@ std::vector<QelUserWorkspacePage> WorkspacePages(IQelTabController* tabs, int wo
     IQelUserWorkspaces* workspaces = tabs ? tabs->GetUserWorkspaces() : nullptr;
     int value = 0;
     std::vector<QelUserWorkspacePage> pages;
-    if (workspaces) (void)workspaces->FindUserWorkspace(workspaceId, value, pages);
+    if (workspaces && !workspaces->FindUserWorkspace(workspaceId, value, pages)) pages.clear();
     return pages;
 }
 

@@ -3,6 +3,7 @@
 #include "text/edit/textchanger.h"
 #include "text/edit/textprompt.h"
 #include "text/model/textobject.h"
+#include "text/model/textparatransfer.h"
 #include "text/paint/textpainter.h"
 
 #include <algorithm>
@@ -258,7 +259,7 @@ bool MoveTextIntoBody(const CZorTextObject& source, CZorTextObject& target, int 
     if (!document->ParagraphOfChar(position, index)) return false;
     // Range data behind the position move with the text; the moved text's
     // own come along.
-    document->RangeDatas().ShiftAll(position, count);
+    ShiftDocumentRanges(document, count, WORD(position));
     int at = position;
     int sourceParagraph = 0;
     for (int k = 0; k < count; ++k) {
@@ -279,13 +280,7 @@ bool MoveTextIntoBody(const CZorTextObject& source, CZorTextObject& target, int 
         document->AdjustLength(index, 1);
         ++at;
     }
-    const CZorTextRangeDatas& datas = fromDocument->RangeDatas();
-    for (int i = 0; i < datas.GetCount(); ++i) {
-        std::unique_ptr<IZorTextRangeData> element = datas.GetAt(i)->Clone();
-        element->SetStart(WORD(std::min(0xFFFF, element->GetStart() + position)));
-        element->SetEnd(WORD(std::min(0xFFFF, element->GetEnd() + position)));
-        document->RangeDatas().Append(std::move(element));
-    }
+    CopyRangesShifted(fromDocument, document, position);
     MarkParagraphsDirty(*document, site, position, at);
     target.SetLayoutDirty(1);
     return true;
@@ -385,20 +380,36 @@ void CopyBodySettings(const CZorTextDocument& source, CZorTextDocument& target)
     if (has(ZorBodyKey::TopInset)) target.SetTopInset(source.GetTopInset());
     if (has(ZorBodyKey::RightInset)) target.SetRightInset(source.GetRightInset());
     if (has(ZorBodyKey::BottomInset)) target.SetBottomInset(source.GetBottomInset());
+    target.SetStale(source.IsStale());
     target.SetOverrideValid(false);
 }
 
 std::unique_ptr<CZorTextObject> CopyTextRange(const CZorTextObject& text, const TextRange& range)
 {
     if (range.start.body != range.end.body || !(range.start < range.end)) return nullptr;
-    std::unique_ptr<CZorTextObject> copy = text.CloneBody(range.start.body);
-    const CZorTextString* string = copy ? copy->GetString(0) : nullptr;
-    if (!string) return nullptr;
+    const int body = range.start.body;
+    const CZorTextString* string = text.GetString(body);
+    const CZorTextDocument* document = text.GetDocument(body);
+    if (!string || !document) return nullptr;
+    // A new text of the same font context on the same host, its style source
+    // the source's.
+    std::unique_ptr<CZorTextObject> copy =
+        CZorTextObject::Create(text.GetFaceNameTable(), text.GetHost(), text.GetOwnerObject(), text.GetKind(),
+                               text.GetFontReference());
+    if (!copy) return nullptr;
+    CZorTextObject::AttachSiteObject(*copy, text.GetSiteObject());
+    CZorTextString* to = copy->GetString(0);
+    CZorTextDocument* toDocument = copy->GetDocument(0);
     const int last = string->Length() - 1;
-    const int start = std::min<int>(range.start.offset, last), end = std::min<int>(range.end.offset, last);
-    // Everything behind the range, then everything before it.
-    if (end < last) DeleteInBody(*copy, 0, end, last, true, nullptr);
-    if (start > 0) DeleteInBody(*copy, 0, 0, start, true, nullptr);
-    copy->ClearParagraphSites();
+    const WORD start = WORD(std::min<int>(range.start.offset, last));
+    const WORD end = WORD(std::min<int>(range.end.offset, last));
+    // The characters with their formats, the paragraphs they belong to, the
+    // range data over them and the body settings.
+    CopyStringRange(string, to, start, end);
+    RebuildParagraphsFromSource(toDocument, document, to, string, start, end);
+    CopyRangesOfRange(toDocument, start, end, document);
+    CopyBodySettings(*document, *toDocument);
+    // A prompt stays a prompt: it is no text to move.
+    toDocument->SetPlaceholderTextFlag(document->GetPlaceholderTextFlag());
     return copy;
 }

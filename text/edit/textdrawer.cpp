@@ -14,6 +14,7 @@
 #include "text/layout/textformater.h"
 #include "text/model/textbullets.h"
 #include "text/model/texthyperlink.h"
+#include "text/model/textimageholder.h"
 #include "text/model/textobject.h"
 #include "text/model/textrangedata.h"
 #include "text/paint/textpainter.h"
@@ -38,41 +39,18 @@ LONG Trunc(float v)
     return LONG(v);
 }
 
-// Lightness on a 0 to 100 scale changed by delta, hue and saturation kept.
-DWORD ChangeLightness(DWORD argb, float delta)
+// Lightness on the text model's scale of 0 to 100 changed by delta, hue
+// and saturation kept: white above 100, black below 0.
+DWORD ChangeLightness(DWORD argb, int delta)
 {
-    const float r = float((argb >> 16) & 0xFF) / 255.0f, g = float((argb >> 8) & 0xFF) / 255.0f,
-                b = float(argb & 0xFF) / 255.0f;
-    const float high = std::max({r, g, b}), low = std::min({r, g, b});
-    float l = (high + low) / 2.0f, s = 0, h = 0;
-    if (high != low) {
-        const float d = high - low;
-        s = l > 0.5f ? d / (2.0f - high - low) : d / (high + low);
-        if (high == r)
-            h = (g - b) / d + (g < b ? 6.0f : 0.0f);
-        else if (high == g)
-            h = (b - r) / d + 2.0f;
-        else
-            h = (r - g) / d + 4.0f;
-        h /= 6.0f;
-    }
-    l = l * 100.0f + delta;
-    if (l > 100.0f) return 0xFF000000 | 0xFFFFFF;
-    if (l < 0.0f) return 0xFF000000;
-    l /= 100.0f;
-    auto channel = [&](float t) {
-        const float q = l < 0.5f ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
-        if (t < 0) t += 1;
-        if (t > 1) t -= 1;
-        if (t < 1.0f / 6) return p + (q - p) * 6 * t;
-        if (t < 0.5f) return q;
-        if (t < 2.0f / 3) return p + (q - p) * (2.0f / 3 - t) * 6;
-        return p;
-    };
-    auto byte = [](float v) { return DWORD(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    const float rr = s == 0 ? l : channel(h + 1.0f / 3), gg = s == 0 ? l : channel(h),
-                bb = s == 0 ? l : channel(h - 1.0f / 3);
-    return (argb & 0xFF000000) | (byte(rr) << 16) | (byte(gg) << 8) | byte(bb);
+    HlsColor hls;
+    ArgbToHls(argb, hls);
+    const int lightness = int(hls.lightness) + delta;
+    if (lightness > 100) return 0xFFFFFFFF;
+    if (lightness < 0) return 0xFF000000;
+    const COLORREF rgb = HlsToColorRef(lightness, hls.saturation, hls.hue);
+    return (argb & 0xFF000000) | (DWORD(GetRValue(rgb)) << 16) | (DWORD(GetGValue(rgb)) << 8) |
+           GetBValue(rgb);
 }
 
 // One pass over a text.

@@ -76,6 +76,8 @@ public:
     // The details noted for the name under the key, or null.
     const FaceDetails* FindFaceDetails(const CQelStringW& face, const FaceTableKey& key) const;
     bool HasKey(const FaceTableKey& key) const;
+    // Whether the table holds face sets under any key.
+    bool HasKeys() const { return !m_lists.empty(); }
     // Every face set of every key, in key order and list order.
     void ForEachFaceSet(const std::function<void(const FaceTableKey&, FaceSet&)>& visit);
 

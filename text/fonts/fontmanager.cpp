@@ -67,13 +67,16 @@ int CZorTextFontNames::AddFace(const WCHAR* name)
 {
     if (!name || !*name) return 0;
     if (FindFace(name) >= 0) return 1;
-    // Faces the drawing layer can draw: installed, or mapped by the font rules.
+    // Faces the drawing layer can draw: installed (OpenType faces with
+    // PostScript outlines among them), mapped by the font rules, or private.
     const Qel::Gdiplus::FontFamily family(name);
-    if (!family.IsAvailable()) return 0;
+    const bool isPrivate = CZorPrivateFontManager::Instance()->IsPrivateFont(name);
+    if (!family.IsAvailable() && !isPrivate) return 0;
     ZorFaceEntry entry;
     entry.charsets = ZorAllCharsets;
     entry.name = name;
     entry.kind = ZorFaceInstalled;
+    entry.isPrivate = isPrivate ? 1 : 0;
     // Appended: the position of a registered face never changes, so the
     // indexes the face choice hands out stay valid.
     MeasureFace(entry);

@@ -325,10 +325,25 @@ const DocTextParagraphProperties* UnchangedSource(const CZorTextDocument& docume
 // index; returns the units inserted.
 int InsertRunText(int index, int position, const CQelStringW& text, const DocTextRunProperties* properties)
 {
-    if (!g_converting || text.GetLength() == 0) return 0;
+    if (!g_converting) return 0;
     CZorTextString* string = g_converting->GetString();
     CZorTextDocument* document = g_converting->GetDocument();
     if (!string || !document) return 0;
+    if (text.GetLength() == 0) {
+        // A run without text formats the character it stands before (the
+        // paragraph's mark while the paragraph is read): the settings the
+        // run names go onto that character's own, and its fill.
+        if (!properties || position < 0 || position >= string->Length()) return 0;
+        CZorTextChar& at = string->At(position);
+        FaceNameTable* table = FaceTableOf(g_converting);
+        if (table && table->HasKeys()) {
+            CZorTextFontInfo info(g_converting->GetFontReference());
+            if (info.CollectFont(RunFontOf(*properties), *table)) at.ApplyFontInfo(&info, *table);
+            at.SetFontValid(false);
+        }
+        at.SetBrush(BrushOfFill(*properties));
+        return 0;
+    }
     // Made once, from the properties when there are any (a font is costly to
     // make and to copy).
     const CZorTextFont font = properties ? RunFontOf(*properties) : CZorTextFont();

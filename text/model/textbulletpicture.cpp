@@ -11,10 +11,12 @@
 #include "shape/style/imagebrush.h"
 #include "shape/style/renderconverters.h"
 #include "text/fonts/textengine.h"
+#include "text/model/textimageholder.h"
 #include "text/model/textparadata.h"
 
 #include <cerrno>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -182,9 +184,9 @@ bool GetBulletPicture(const ImageBulletList& list, std::unique_ptr<Qel::Gdiplus:
     if (list.empty()) return false;
     size_t index = record.GetCode();
     if (index >= list.size()) index = 0;
-    const std::string path = QelUtf16ToUtf8(BulletPictureView(list[index].path));
-    std::shared_ptr<const Qel::Gdiplus::Image> image(Qel::Gdiplus::Image::FromFile(path.c_str()));
-    if (!image) return false;
+    ImageHolder holder;
+    if (!ImageHolder::LoadFromFile(list[index].path, &holder)) return false;
+    std::shared_ptr<const Qel::Gdiplus::Image> image(std::exchange(holder.picture, nullptr));
     record.picture = std::make_unique<CZorTextBulletImage>(image);
     return CopyOut(image.get(), out);
 }

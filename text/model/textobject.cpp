@@ -1,5 +1,7 @@
 #include "text/model/textobject.h"
 
+#include "shape/form/holders.h"
+#include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
 #include "shape/form/worldtransform.h"
 #include "shape/style/brush.h"
@@ -8,6 +10,7 @@
 #include "shape/table/table.h"
 #include "text/model/texthost.h"
 #include "text/model/textmetastring.h"
+#include "text/model/textparatransfer.h"
 #include "text/model/textservices.h"
 #include "text/model/textstyleapply.h"
 #include "text/paint/textpainter.h"
@@ -25,6 +28,8 @@ namespace {
 
 // The number of the plain text warp (textPlain) in the standard's list.
 constexpr int kWarpTextPlain = 1;
+// The preset of a straight line.
+constexpr int32_t kLinePreset = 100;
 
 float Resolution()
 {
@@ -460,19 +465,8 @@ void CZorTextObject::AppendFrom(Qel::Shape::Contents& contents)
     if (!other || other == this || other->m_string->Length() <= 1) return;
     const int previousLength = m_string->Length();
     m_string->Append(other->m_string->Begin(), other->m_string->End());
-    for (int i = 0; i < other->m_document->ParagraphCount(); ++i) {
-        CZorTextParagraph copy(*other->m_document->ParagraphAt(i));
-        copy.SetString(m_string.get());
-        copy.SetStart(copy.GetStart() + DWORD(previousLength));
-        m_document->InsertParagraphAt(m_document->ParagraphCount(), copy);
-    }
-    const CZorTextRangeDatas& ranges = other->m_document->RangeDatas();
-    for (int i = 0; i < ranges.GetCount(); ++i) {
-        std::unique_ptr<IZorTextRangeData> element = ranges.GetAt(i)->Clone();
-        element->SetStart(WORD(std::min(0xFFFF, element->GetStart() + previousLength)));
-        element->SetEnd(WORD(std::min(0xFFFF, element->GetEnd() + previousLength)));
-        m_document->RangeDatas().Append(std::move(element));
-    }
+    AppendDocumentParagraphs(m_document.get(), other->m_document.get(), m_string.get(), previousLength);
+    CopyRangesShifted(other->m_document.get(), m_document.get(), previousLength);
     other->m_string->Clear();
     other->m_document->RemoveAllParagraphs();
     other->ClearParagraphSites();
@@ -871,6 +865,10 @@ int CZorTextObject::FitHostToText(RECT& rect)
     if (GetPlainText().IsEmpty() && !m_editing) return 0;
     if (m_document->GetAutofitKind() != ZorAutofitShape && !IsInTableCell()) return 0;
     if (!AdjustRectToText(rect)) return 0;
+    // A line keeps its own extent: its text never makes it a box.
+    if (Qel::Shape::Shape* shape = Qel::Shape::ShapeHolder(dynamic_cast<Qel::Shape::Form*>(m_host)).Get();
+        shape && shape->GetEffectiveGeometry().presetType == kLinePreset)
+        return 0;
     if (m_formatting) return 0;
     const float left = m_document->GetLeftInset(), top = m_document->GetTopInset();
     const float right = m_document->GetRightInset(), bottom = m_document->GetBottomInset();
@@ -1054,12 +1052,19 @@ int CZorTextObject::DrawToAnimationContainer(Qel::Shape::Surface& surface, const
     m_host->GetWorldTransform(world);
     const RECT& frame = m_drawAttribute.pixelFrame;
     const bool moved = float(world.rotation) == 0.0f;
+    // The pieces are recorded upright and the show turns the whole text
+    // about its frame's centre: by the text's own rotation (half round more
+    // in a shape flipped upside down) and the shape's.
+    int angle = m_document->GetRotation();
+    if (angle != 0 && world.frame.height < 0) angle = (angle + 180) % 360;
     const RECT container =
         moved ? RECT{frame.left * zoomX / 100 + deviceOffset.x, frame.top * zoomY / 100 + deviceOffset.y,
                      frame.right * zoomX / 100 + deviceOffset.x, frame.bottom * zoomY / 100 + deviceOffset.y}
               : frame;
     painter->BeginTextBlock(0, 0, 0, container.left, container.top, container.right, container.bottom,
-                            float(world.rotation), moved ? 1 : 0);
+                            float(world.rotation) + float(angle), moved ? 1 : 0);
+    // The painter is told the text's transparency as for drawing.
+    painter->SetTransparency(int(255.0f - m_host->GetContentsAlpha(surface.GetTheme()) * 255.0f));
     // The pieces keep the colours the text is drawn in: scheme colours (a
     // link's among them) resolve with the surface's theme and colour map.
     services->DrawLaidOutText(*this, *painter, surface.GetTheme(), surface.GetColorMap(), flags, deviceOffset,

@@ -150,12 +150,14 @@ void AppendDocumentParagraphs(CZorTextDocument* target, const CZorTextDocument* 
 {
     if (!target || !source) return;
     for (int i = 0; i < source->ParagraphCount(); ++i) {
-        const CZorTextParagraph* from = source->ParagraphAt(i);
-        ZorParagraphBox box;
-        std::copy(std::begin(from->values), std::end(from->values), box.values);
-        target->InsertParagraph(NewParagraph(string, box, from->GetParaData(), offset + int(from->GetStart()),
-                                             int(from->GetLength())),
-                                target->ParagraphCount(), 0);
+        // The whole paragraph comes along, its mark record (the default run
+        // properties it was read with) among it; its resolved data are
+        // made anew in the target.
+        CZorTextParagraph copy(*source->ParagraphAt(i));
+        copy.SetString(string);
+        copy.SetResolved(false);
+        copy.SetStart(DWORD(std::max(0, offset + int(copy.GetStart()))));
+        target->InsertParagraph(copy, target->ParagraphCount(), 0);
     }
 }
 
@@ -183,23 +185,24 @@ void CopyRangesShifted(const CZorTextDocument* source, CZorTextDocument* target,
 void CopyRangesOfRange(CZorTextDocument* target, WORD first, WORD last, const CZorTextDocument* source)
 {
     if (!target || !source) return;
+    // Every datum over [first, last) comes along, cut to the range and
+    // placed relative to first: data of different kinds that overlap each
+    // keep their own (a walk over positions would take only the first one
+    // it finds at each); an empty field inside the range stays an empty
+    // field, a datum that only touches the range is not copied.
     const CZorTextRangeDatas& ranges = source->RangeDatas();
-    int s = 0;
-    for (int b = first; b <= last; ++b, ++s) {
-        const IZorTextRangeData* datum = ranges.FindAt(b);
+    for (int i = 0; i < ranges.GetCount(); ++i) {
+        const IZorTextRangeData* datum = ranges.GetAt(i);
         if (!datum) continue;
+        const int a = std::min<int>(datum->GetStart(), datum->GetEnd());
+        const int e = std::max<int>(datum->GetStart(), datum->GetEnd());
+        const int from = std::max<int>(a, first), to = std::min<int>(e, last);
+        const bool empty = a == e;
+        if (empty ? !(first <= a && a < last) : to <= from) continue;
         std::unique_ptr<IZorTextRangeData> clone = datum->Clone();
         if (!clone) continue;
-        const int covered = std::min<int>(last, datum->GetEnd()) - b;
-        clone->SetStart(WORD(s));
-        clone->SetEnd(WORD(s + std::max(0, covered)));
+        clone->SetStart(WORD(from - first));
+        clone->SetEnd(WORD(empty ? from - first : to - first));
         target->RangeDatas().Add(std::move(clone));
-        // Step over the covered part; the position where it ends is looked
-        // at again. A datum covering nothing past b leaves b to the loop (a
-        // step back there would look at b forever).
-        if (covered > 0) {
-            b += covered - 1;
-            s += covered - 1;
-        }
     }
 }

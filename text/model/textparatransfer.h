@@ -45,6 +45,7 @@ int CountParagraphMarks(const CZorTextString* string);
 void ShiftDocumentRanges(CZorTextDocument* document, int delta, WORD position);
 // Clones of the source's range data, moved on by delta, added to the target.
 void CopyRangesShifted(const CZorTextDocument* source, CZorTextDocument* target, int delta);
-// Clones of the source's range data covering [first, last], relative to
-// first, added to the target.
+// Clones of the source's range data over [first, last), cut to it and
+// relative to first, added to the target (overlapping data of different
+// kinds each come along; empty fields inside the range too).
 void CopyRangesOfRange(CZorTextDocument* target, WORD first, WORD last, const CZorTextDocument* source);

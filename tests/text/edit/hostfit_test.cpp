@@ -119,6 +119,49 @@ TEST_F(HostFitTest, TypingWidensTheShapeAndItsGroupAndConnectorsFollow)
     EXPECT_FLOAT_EQ(connection.GetStartPoint().x, kept.x);
 }
 
+// A line holding text that fits its shape keeps its own extent: typing
+// never makes it a box.
+TEST_F(HostFitTest, ALineKeepsItsExtentWhateverItsTextNeeds)
+{
+    const auto locale = UsEnglish();
+    const SharePtr<Form> shape = CatalogTest::SitedBox(FormTest::Frame(100, 100, 60, 40), {}, 0);
+    auto& host = static_cast<Qel::Shape::Shape&>(*shape);
+    ShapeGeometry geometry = host.GetEffectiveGeometry();
+    geometry.presetType = 100;
+    host.SetGeometry(geometry);
+    std::unique_ptr<CZorTextObject> owned =
+        CZorTextObject::Create(nullptr, &host, nullptr, 0, FaceTableKey());
+    CZorTextObject* text = owned.get();
+    CZorTextObject::SetShapeFitNoWrap(*text);
+    for (int i = 0; i < text->GetString()->Length(); ++i)
+        text->GetString()->At(i).SetRunFormat(RunFont(12), CZorTextBrush());
+    host.SetContents(std::move(owned));
+    text->UpdateTextFrame(false);
+    text->SetEditing(1);
+
+    HostFitWindow window;
+    CZorTextEditor editor;
+    editor.SetTextObject(text);
+    editor.SetWindow(&window);
+    editor.SetListener(&window);
+    editor.SetCaretPosition(TextPosition(0, 0), editor.CaretHolder(), true);
+    const OptRectF before = GetWorldTransform(*shape).frame;
+    CZorTextInsertChanger insert{CQelStringW(u"abcdefghijabcdefghijabcdefghij")};
+    ASSERT_EQ(insert.ApplyToSelection(editor), 1);
+    EXPECT_EQ(editor.hostResized, 0);
+    const OptRectF after = GetWorldTransform(*shape).frame;
+    EXPECT_FLOAT_EQ(after.width, before.width);
+    EXPECT_FLOAT_EQ(after.height, before.height);
+
+    // The same shape as a rectangle grows with its text.
+    geometry.presetType = 1;
+    host.SetGeometry(geometry);
+    CZorTextInsertChanger more{CQelStringW(u"klmnopqrst")};
+    ASSERT_EQ(more.ApplyToSelection(editor), 1);
+    EXPECT_EQ(editor.hostResized, 1);
+    EXPECT_GT(GetWorldTransform(*shape).frame.width, before.width);
+}
+
 // The text of the one cell of a table two inches wide with a row of half
 // an inch (48 pixels), edited in place, with a line of 12 points per
 // paragraph ('|' between them).

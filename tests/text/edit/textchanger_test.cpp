@@ -4,6 +4,7 @@
 
 #include "shape/style/color.h"
 #include "tests/text/layout/layoutfixture.h"
+#include "text/model/texthyperlink.h"
 #include "text/model/textrangedata.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +265,42 @@ TEST(TextDocumentChanger, SettingsAndCopies)
     EXPECT_EQ(Marks(*copy), "3-4");
     EXPECT_EQ(copy->GetDocument()->GetAnchor(), ZorAnchorBottom);
     EXPECT_FALSE(CopyTextRange(*t.text, ChangerSpan(2, 2)));
+}
+
+// A copy of a range holds its characters with their formats, one paragraph
+// per source paragraph it touches with that paragraph's data, every range
+// datum over it cut to it (data of two kinds that overlap both), and the
+// source's body settings; a prompt stays a prompt.
+TEST(TextDocumentChanger, RangeCopiesKeepFormatsParagraphsAndEveryDatumOverThem)
+{
+    LaidOutText t;
+    t.Set(u"abc|defg|hi");
+    t.SetFont(1, 1, RunFont(28));
+    t.text->GetDocument()->ParagraphAt(1)->ParaData().SetLevel(2);
+    t.text->GetDocument()->SetAnchor(ZorAnchorMiddle);
+    t.text->GetDocument()->RangeDatas().Add(std::make_unique<CZorTextHyperLink>(2, 6)); // "c|de"
+    AddMark(*t.text, 5, 7);  // "ef", over the link's end
+    AddMark(*t.text, 8, 10); // "|h": starts where the copy ends
+    std::unique_ptr<CZorTextObject> copy = CopyTextRange(*t.text, ChangerSpan(1, 8));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(Paragraphs(*copy), u"bc|defg");
+    ExpectConsistent(*copy);
+    EXPECT_EQ(copy->GetString()->At(0).GetRunFormat().GetFont().GetSize(), 28.0f);
+    EXPECT_EQ(copy->GetDocument()->ParagraphAt(1)->GetLevel(), 2);
+    EXPECT_EQ(copy->GetDocument()->GetAnchor(), ZorAnchorMiddle);
+    EXPECT_EQ(Marks(*copy), "1-5 4-6");
+    EXPECT_EQ(copy->GetDocument()->RangeDatas().GetAt(0)->GetType(), ZorRangeHyperlink);
+    EXPECT_EQ(copy->GetDocument()->RangeDatas().GetAt(1)->GetType(), ZorRangeSpelling);
+    EXPECT_EQ(copy->GetDocument()->GetPlaceholderTextFlag(), 0);
+
+    t.text->GetDocument()->SetPlaceholderTextFlag(1);
+    copy = CopyTextRange(*t.text, ChangerSpan(0, 3));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->GetDocument()->GetPlaceholderTextFlag(), 1);
+    // A prompt moves nowhere.
+    const int before = t.text->GetString()->Length();
+    EXPECT_TRUE(MoveTextIntoBody(*copy, *t.text, 0, 0));
+    EXPECT_EQ(t.text->GetString()->Length(), before);
 }
 
 TEST(TextChanger, HolderTextOnlyForFormatChangers)

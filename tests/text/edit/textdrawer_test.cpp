@@ -366,6 +366,44 @@ TEST(TextDrawer, EachRunIsDrawnInTheColourOfItsBrush)
     }
 }
 
+// Embossed text: a light copy up-left and a dark copy down-right of the
+// background's colour (its lightness 15 up and 40 down on a scale of 0 to
+// 100, white and black beyond it), then the text in the background colour.
+TEST(TextDrawer, EmbossedTextIsDrawnInItsBackgroundsShades)
+{
+    const auto locale = UsEnglish();
+    DrawnText t;
+    CZorTextFont font = RunFont(24);
+    font.SetInt(ZorFontKey::Embossed, 1, PARAM_LONG);
+    t.Set(u"ab", font);
+    t.Format(400);
+    struct Case
+    {
+        bool set;
+        BYTE r, g, b;
+        DWORD light, dark, ground;
+    };
+    const Case cases[] = {
+        {false, 0, 0, 0, 0xFFFFFFFF, 0xFF999999, 0xFFFFFFFF}, // no background: white
+        {true, 0, 0, 200, 0xFF1414FF, 0xFF000000, 0xFF0000C8},
+        {true, 60, 120, 200, 0xFF78A3D9, 0xFF0D1A2B, 0xFF3C78C8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ground);
+        t.host.background.set = c.set;
+        if (c.set) t.host.background.color = Qel::Shape::Color::FromRgb(c.r, c.g, c.b);
+        t.Draw();
+        ASSERT_EQ(t.drawing.runs.size(), 3u);
+        EXPECT_EQ(t.drawing.runs[0].argb, c.light);
+        EXPECT_EQ(t.drawing.runs[1].argb, c.dark);
+        EXPECT_EQ(t.drawing.runs[2].argb, c.ground);
+        // A 24th of the font's pixel size up-left, then down-right.
+        const float offset = 24.0f * 96.0f / 72.0f / 24.0f;
+        EXPECT_NEAR(t.drawing.runs[0].at[0].x, t.drawing.runs[2].at[0].x - offset, 0.01f);
+        EXPECT_NEAR(t.drawing.runs[1].at[0].y, t.drawing.runs[2].at[0].y + offset, 0.01f);
+    }
+}
+
 TEST(TextDrawer, SelectionsInvertTheirPartOfEachLine)
 {
     const auto locale = UsEnglish();

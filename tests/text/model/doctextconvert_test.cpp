@@ -654,6 +654,41 @@ TEST_F(DocTextConvert, RunsLineBreaksAndFields)
     EXPECT_TRUE(SameDocRunProperties(in[0]->GetEndProperties().Get(), out[0]->GetEndProperties().Get()));
 }
 
+// A run without text formats the paragraph mark it stands before: an
+// empty paragraph takes its size and weight, a mark behind text too; the
+// text around it keeps its own.
+TEST_F(DocTextConvert, RunsWithoutTextFormatTheMarkTheyStandBefore)
+{
+    const auto run = [](const char16_t* units, ULONG size, LONG bold) {
+        auto r = std::make_unique<CZorDocRegularTextRun>(CQelStringW(units));
+        auto properties = std::make_unique<DocTextRunProperties>();
+        ParamSetInt(properties->GetAttributes(), DocRunKey::Sz, size, PARAM_ULONG);
+        ParamSetInt(properties->GetAttributes(), DocRunKey::B, bold, PARAM_UINT8);
+        properties->SetFace(DocTextRunProperties::kLatin, Face(u"Arial"));
+        r->SetRunProperties(std::move(properties));
+        return r;
+    };
+    auto empty = std::make_unique<DocTextParagraph>();
+    empty->AppendRun(run(u"", 4000, 1));
+    auto mixed = std::make_unique<DocTextParagraph>();
+    mixed->AppendRun(run(u"ab", 1200, 0));
+    mixed->AppendRun(run(u"", 3000, 1));
+    mixed->AppendRun(run(u"c", 1200, 0));
+    const DocParagraphList in = {SharePtr<DocTextParagraph>::Adopt(std::move(empty)),
+                                 SharePtr<DocTextParagraph>::Adopt(std::move(mixed))};
+    RoundTrip(in);
+    const CZorTextString& string = *text->GetString();
+    ASSERT_EQ(string.Length(), 5); // mark, "abc", mark
+    const CZorTextFont& first = string.At(0).GetRunFormat().GetFont();
+    EXPECT_EQ(first.GetSize(), 40.0f);
+    EXPECT_TRUE(first.IsBold());
+    EXPECT_EQ(string.At(3).GetRunFormat().GetFont().GetSize(), 12.0f); // "c"
+    EXPECT_FALSE(string.At(3).GetRunFormat().GetFont().IsBold());
+    const CZorTextFont& mark = string.At(4).GetRunFormat().GetFont();
+    EXPECT_EQ(mark.GetSize(), 30.0f);
+    EXPECT_TRUE(mark.IsBold());
+}
+
 TEST_F(DocTextConvert, BodySettingsAndTabStops)
 {
     text = CZorTextObject::Create(nullptr, nullptr, nullptr, 1, key);

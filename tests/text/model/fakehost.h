@@ -22,15 +22,17 @@ class FakeHost : public Qel::Shape::ContentsSite, public IZorShapeTextHost
 public:
     Qel::Shape::BlackWhiteMode grayMode = Qel::Shape::BlackWhiteGray;
     OptRectF frame{1, 914400, 914400, 2 * 914400, 914400};
+    float rotation = 0.0f; // of the placement, in degrees
     OptRectF fitted;
     int placeholderType = -1;
     CQelParameterSet inherited;
+    Qel::Shape::OptionalColor background; // the contents background, when set
 
     Qel::Shape::BlackWhiteMode GetBlackWhiteMode(int) const override { return grayMode; }
     void FitFrameToContents(const OptRectF& rect) override { fitted = rect; }
     void GetWorldTransform(Qel::Shape::Transformation& out) const override
     {
-        out = Qel::Shape::Transformation(frame, 0.0f);
+        out = Qel::Shape::Transformation(frame, rotation);
     }
     void GetTextRect(OptRectF& out) override { out = OptRectF{1, 0, 0, frame.width, frame.height}; }
     void GetContents(Qel::Memory::SharePtr<Qel::Shape::Contents>&) const override {}
@@ -40,7 +42,10 @@ public:
     int32_t GetTextDefaultColor() const override { return 0; }
     int32_t GetTextDefaultBold() const override { return 0; }
     int32_t GetTextDefaultItalic() const override { return 0; }
-    void GetContentsBackground(Qel::Shape::OptionalColor&, const Qel::Shape::Theme*) override {}
+    void GetContentsBackground(Qel::Shape::OptionalColor& out, const Qel::Shape::Theme*) override
+    {
+        out = background;
+    }
     float GetFrameHeight() const override { return frame.height; }
     bool CanFitFrameToContents() const override { return true; }
     float GetContentsAlpha(const Qel::Shape::Theme*) override { return 0.5f; }

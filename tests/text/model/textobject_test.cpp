@@ -154,7 +154,16 @@ TEST(TextObject, AppendMovesTheOtherText)
     mark->SetStart(3);
     mark->SetEnd(4);
     b->GetDocument()->RangeDatas().Append(std::move(mark));
+    // The mark record a paragraph was read with (its default run
+    // properties) comes along with it.
+    CZorTextChar record;
+    record.SetCode(ZorParagraphMark);
+    CZorTextFont big;
+    big.SetSize(40);
+    record.SetRunFormat(big, CZorTextBrush());
+    b->GetDocument()->ParagraphAt(0)->Mark() = record;
     a->AppendFrom(*b);
+    EXPECT_EQ(a->GetDocument()->ParagraphAt(1)->Mark().GetRunFormat().GetFont().GetSize(), 40.0f);
     EXPECT_EQ(std::u16string(a->GetPlainText().GetString()), u"ab\ncd\ne");
     ASSERT_EQ(a->GetDocument()->ParagraphCount(), 3);
     EXPECT_EQ(a->GetDocument()->ParagraphAt(2)->GetStart(), 6u);
@@ -222,11 +231,9 @@ public:
     std::unique_ptr<IZorTextPainter> CreateScreenPainter(FaceNameTable*) override;
     std::unique_ptr<IZorTextPainter> CreateSurfacePainter(Qel::Shape::Surface&, FaceNameTable*,
                                                           const Qel::Type::Flag&) override;
+    float blockAngle = -1;
     std::unique_ptr<IZorTextPainter> CreateAnimationContainerPainter(Qel::Shape::Surface&, FaceNameTable*,
-                                                                     void*) override
-    {
-        return nullptr;
-    }
+                                                                     void*) override;
     int Format(CZorTextObject& text, IZorTextPainter&, int, int, int, int) override
     {
         ++formats;
@@ -253,7 +260,17 @@ struct RecordingPainter final : NullTextPainter
     void SetBaseRotation(int degrees, const POINT*) override { owner->baseRotation = degrees; }
     int GetTransparency() override { return owner->transparency; }
     void SetTransparency(int value) override { owner->transparency = value; }
+    void BeginTextBlock(DWORD, DWORD, DWORD, LONG, LONG, LONG, LONG, float angle, int) override
+    {
+        owner->blockAngle = angle;
+    }
 };
+
+std::unique_ptr<IZorTextPainter> RecordingServices::CreateAnimationContainerPainter(Qel::Shape::Surface&,
+                                                                                    FaceNameTable*, void*)
+{
+    return std::make_unique<RecordingPainter>(this);
+}
 
 std::unique_ptr<IZorTextPainter> RecordingServices::CreateScreenPainter(FaceNameTable*)
 {
@@ -308,6 +325,21 @@ TEST(TextObject, DrawingGoesThroughThePaintingServices)
     host.frame.height = -host.frame.height;
     text->Draw(surface, Qel::Type::Flag());
     EXPECT_EQ(scoped.services.baseRotation, 270);
+
+    // Recorded for the show, the text is turned whole: by its own rotation
+    // and its shape's.
+    void* list = nullptr;
+    scoped.services.transparency = 0;
+    ASSERT_EQ(text->DrawToAnimationContainer(surface, Qel::Type::Flag(), &list), 1);
+    EXPECT_FLOAT_EQ(scoped.services.blockAngle, 270.0f);
+    EXPECT_EQ(scoped.services.transparency, 127); // the host's contents alpha, as for drawing
+    host.frame.height = -host.frame.height;
+    host.rotation = 30.0f;
+    ASSERT_EQ(text->DrawToAnimationContainer(surface, Qel::Type::Flag(), &list), 1);
+    EXPECT_FLOAT_EQ(scoped.services.blockAngle, 120.0f);
+    ParamSetInt(text->GetDocument()->BaseSet(), ZorBodyKey::Rotation, 0, PARAM_INT16);
+    ASSERT_EQ(text->DrawToAnimationContainer(surface, Qel::Type::Flag(), &list), 1);
+    EXPECT_FLOAT_EQ(scoped.services.blockAngle, 30.0f);
 }
 
 TEST(TextObject, FramesInUnitsAndPixels)
