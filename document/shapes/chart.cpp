@@ -4,7 +4,9 @@
 #include "document/shapes/oleobject.h"
 #include "foundation/property/propertybag.h"
 #include "platform/base/paths.h"
+#include "platform/ui/gesture.h"
 #include "platform/win/dc.h"
+#include "platform/win/message.h"
 #include "platform/win/module.h"
 #include "shape/core/matrix3.h"
 #include "shape/form/formbag.h"
@@ -446,6 +448,7 @@ LRESULT CZorChart::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, bool& 
     }
     switch (message) {
     case WM_DESTROY_:
+        GetGestureEngine().OnDestroy(r.window);
         if (r.plugin && r.window && r.plugin->GetWindow() == r.window) r.plugin->AttachWindow(nullptr);
         r.window = nullptr;
         handled = true;
@@ -453,6 +456,13 @@ LRESULT CZorChart::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, bool& 
     case WM_ERASEBKGND_:
         handled = true;
         return 1;
+    // Pans and zooms over the chart become the wheel steps they stand for.
+    case WM_GESTURENOTIFY:
+        handled = GetGestureEngine().OnGestureNotify(r.window, wParam, lParam);
+        return 0;
+    case WM_GESTURE:
+        handled = GetGestureEngine().OnGesture(r.window, wParam, lParam);
+        return 0;
     default:
         return 0;
     }

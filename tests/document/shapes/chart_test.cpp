@@ -1,7 +1,9 @@
 #include "document/shapes/chart.h"
 #include "document/shapes/charteditor.h"
+#include "platform/ui/gesture.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
+#include "platform/win/message.h"
 #include "platform/win/module.h"
 #include "shape/editor/editorengine.h"
 #include "shape/form/picture.h"
@@ -383,4 +385,84 @@ TEST_F(ChartTest, TheEditorOpensTheChartWindowOverTheChartInTheView)
     SetChartWindowHost(nullptr);
     DestroyWindow(view);
     if (started) engine.Terminate();
+}
+
+namespace {
+
+// A real window standing for the chart's: it hears the wheel steps and hands
+// everything else to the chart, as the program's chart window does.
+class ChartWheelWindow final : public IQelWindowProc, public IChartWindowHost
+{
+public:
+    ChartWheelWindow()
+    {
+        QelUiSetHeadless(true);
+        QelWindowCreate create;
+        create.rect = RECT{0, 0, 300, 200};
+        create.proc = this;
+        hwnd = QelCreateWindow(create);
+    }
+    ~ChartWheelWindow()
+    {
+        QelSetWindowProc(hwnd, nullptr);
+        ::DestroyWindow(hwnd);
+    }
+    ChartWheelWindow(const ChartWheelWindow&) = delete;
+    ChartWheelWindow& operator=(const ChartWheelWindow&) = delete;
+
+    LRESULT WindowProc(HWND, UINT message, WPARAM wParam, LPARAM) override
+    {
+        if (message == WM_MOUSEWHEEL) notches.push_back(SHORT(HIWORD(wParam)));
+        return 0;
+    }
+    HWND CreateChartWindow(HWND, CZorChart*) override { return hwnd; }
+    void MoveWindow(HWND, int, int, int, int, bool) override {}
+    void ShowWindow(HWND) override {}
+    bool IsWindow(HWND window) override { return window == hwnd; }
+    bool IsWindowVisible(HWND window) override { return IsWindow(window); }
+    void DestroyWindow(HWND) override {}
+    LRESULT SendMessage(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+
+    HWND hwnd = nullptr;
+    std::vector<SHORT> notches;
+};
+
+} // namespace
+
+// A pan over the chart's window scrolls it as the wheel does, through the
+// program's gesture engine; the window's end ends its gesture.
+TEST_F(ChartTest, APanOverTheChartWindowScrollsItAsTheWheel)
+{
+    ChartWheelWindow window;
+    ASSERT_NE(window.hwnd, nullptr);
+    SetChartWindowHost(&window);
+    {
+        CZorChart chart;
+        ChartPlace(chart);
+        chart.RuzuWindowAt(0, 0, 300, 200);
+        ASSERT_EQ(chart.GetWindow(), window.hwnd);
+        const auto deliver = [&chart](DWORD flags, LONG dy) {
+            QelGestureInfo info;
+            info.id = QEL_GID_PAN;
+            info.flags = flags;
+            info.location = POINT{100, 80};
+            info.offset = POINT{0, dy};
+            return QelDeliverGestureTo(
+                [](void* context, UINT message, WPARAM wParam, LPARAM lParam) {
+                    bool handled = false;
+                    static_cast<CZorChart*>(context)->WindowProc(message, wParam, lParam, handled);
+                    return handled;
+                },
+                &chart, info);
+        };
+        EXPECT_TRUE(deliver(QEL_GF_BEGIN, 0));
+        EXPECT_TRUE(GetGestureEngine().IsTracking(window.hwnd));
+        EXPECT_TRUE(deliver(0, 90));
+        // Two notches up for 90 pixels down (40 pixels a notch).
+        EXPECT_EQ(window.notches, (std::vector<SHORT>{120, 120}));
+        bool handled = false;
+        chart.WindowProc(0x0002, 0, 0, handled); // the window goes
+        EXPECT_FALSE(GetGestureEngine().IsTracking(window.hwnd));
+    }
+    SetChartWindowHost(nullptr);
 }
