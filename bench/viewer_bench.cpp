@@ -22,8 +22,8 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "platform/win/window.h"
-#include "ruzu/frameruzumanager.h"
 #include "ruzu/navigation/ruzumarker.h"
+#include "ruzu/view/frameruzumanager.h"
 #include "ruzu/view/ruzuview.h"
 #include "shape/effects/glowmasks.h"
 

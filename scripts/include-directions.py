@@ -20,8 +20,7 @@ with the editing marker).
 A top-level folder that has subfolders keeps its top level apart from them:
 a file at the folder's top level includes no header of its subfolders, and
 a file of a subfolder includes no header at the folder's top level (the
-folder's own, by path: "print/printercache.h" from "print/dialog/", or
-"ruzu/frameruzumanager.h" from "ruzu/view/"). A folder sorted into
+folder's own, by path, as "print/x.h" would be from "print/dialog/"). A folder sorted into
 subfolders by job keeps nothing at its top level that its subfolders need
 or that needs them; what both would share goes into the lowest subfolder.
 The folders of NESTED keep their own rule for their top level (below).
@@ -78,7 +77,7 @@ LAYERS = {
     "editing": ["animation/timeline", "services", "undo", "actors", "shapes", "clipboard", "marker"],
     "animation": ["core", "text", "shapes", "transitions", "engine"],
     "ruzu": ["navigation", "render", "media", "animation", "modes", "view"],
-    "print": ["dialog", "render"],
+    "print": ["core", "dialog", "render", "job"],
     "frame": ["core", "controls", "menus", "pickers", "bars", "toolbox", "panes", "manager"],
     "app": ["startup", "settings", "crash", "files", "window", "commandline", "program"],
 }

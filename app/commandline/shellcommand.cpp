@@ -21,8 +21,8 @@
 #include "platform/base/qelassert.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
-#include "print/printjob.h"
-#include "print/printservice.h"
+#include "print/job/printjob.h"
+#include "print/job/printservice.h"
 
 #include <cerrno>
 #include <climits>

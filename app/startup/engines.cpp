@@ -26,7 +26,7 @@
 #include "platform/ui/ui.h"
 #include "platform/win/module.h"
 #include "platform/win/resource.h"
-#include "print/printservice.h"
+#include "print/job/printservice.h"
 #include "shape/editor/editorengine.h"
 #include "shape/editor/shapeuiengine.h"
 #include "shape/form/contents.h"

@@ -29,7 +29,7 @@
 #include "frame/menus/popupitem.h"
 #include "frame/panes/status/statusbar.h"
 #include "platform/win/accelerator.h"
-#include "ruzu/frameruzumanager.h"
+#include "ruzu/view/frameruzumanager.h"
 
 #include <array>
 #include <memory>

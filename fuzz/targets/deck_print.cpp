@@ -10,7 +10,7 @@
 #include "editing/marker/marker.h"
 #include "platform/print/printer.h"
 #include "platform/registry/registry.h"
-#include "print/printservice.h"
+#include "print/job/printservice.h"
 
 #include <memory>
 #include <string_view>

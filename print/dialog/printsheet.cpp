@@ -10,9 +10,9 @@
 #include "platform/ui/printsheetdialog.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
+#include "print/core/printercache.h"
+#include "print/core/printproperty.h"
 #include "print/dialog/layoutpicture.h"
-#include "print/printercache.h"
-#include "print/printproperty.h"
 
 #include <algorithm>
 #include <string_view>

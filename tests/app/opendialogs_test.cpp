@@ -11,7 +11,7 @@
 #include "platform/base/paths.h"
 #include "platform/ui/filedialog.h"
 #include "platform/win/resource.h"
-#include "print/printjob.h"
+#include "print/job/printjob.h"
 
 #include <cairo.h>
 

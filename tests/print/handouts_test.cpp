@@ -10,7 +10,7 @@
 #include "document/shapes/shapefactory.h"
 #include "formats/marker/izorprintproperty.h"
 #include "platform/base/convert.h"
-#include "print/printservice.h"
+#include "print/job/printservice.h"
 #include "print/render/handoutlayouts.h"
 #include "shape/form/forms.h"
 #include "shape/style/shapesurface.h"

@@ -7,7 +7,7 @@
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "foundation/print/printerinfo.h"
 #include "platform/print/printdc.h"
-#include "print/printercache.h"
+#include "print/core/printercache.h"
 #include "shape/render/imagesource.h"
 #include "tests/print/printtestsupport.h"
 #include "tests/support/fixturedecks.h"

@@ -7,11 +7,11 @@
 #include "frame/core/dialogtemplates.h"
 #include "platform/base/convert.h"
 #include "platform/print/printer.h"
+#include "print/core/printproperty.h"
 #include "print/dialog/layoutpicture.h"
 #include "print/dialog/printsheet.h"
 #include "print/dialog/propertysheet.h"
 #include "print/dialog/tooltipcontent.h"
-#include "print/printproperty.h"
 #include "tests/print/printtestsupport.h"
 
 using namespace PrintTest;

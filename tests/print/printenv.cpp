@@ -1,5 +1,5 @@
 #include "platform/registry/registry.h"
-#include "print/printservice.h"
+#include "print/job/printservice.h"
 #include "tests/formats/modelenvironment.h"
 #include "tests/print/printtestsupport.h"
 

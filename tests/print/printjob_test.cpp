@@ -1,11 +1,11 @@
 #include "foundation/print/printerinfo.h"
 #include "platform/print/printdc.h"
 #include "platform/ui/waitcursor.h"
-#include "print/printercache.h"
-#include "print/printingdlg.h"
-#include "print/printjob.h"
-#include "print/printproperty.h"
-#include "print/printservice.h"
+#include "print/core/printercache.h"
+#include "print/core/printproperty.h"
+#include "print/job/printingdlg.h"
+#include "print/job/printjob.h"
+#include "print/job/printservice.h"
 #include "tests/print/printtestsupport.h"
 
 using namespace PrintTest;

@@ -1,5 +1,5 @@
-#include "print/printpagesetup.h"
-#include "print/printproperty.h"
+#include "print/core/printproperty.h"
+#include "print/job/printpagesetup.h"
 #include "print/render/printwhatrender.h"
 #include "tests/print/printtestsupport.h"
 

@@ -1,5 +1,5 @@
 #include "platform/registry/registry.h"
-#include "print/printproperty.h"
+#include "print/core/printproperty.h"
 #include "tests/print/printtestsupport.h"
 
 using namespace PrintTest;

@@ -8,9 +8,9 @@
 #include "commands/ruzutools.h"
 #include "document/pages/slidetransition.h"
 #include "platform/ui/ui.h"
-#include "ruzu/frameruzumanager.h"
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
+#include "ruzu/view/frameruzumanager.h"
 #include "ruzu/view/ruzuview.h"
 #include "tests/print/codedeck.h"
 

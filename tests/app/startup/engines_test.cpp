@@ -18,7 +18,7 @@
 #include "platform/base/error.h"
 #include "platform/base/missingservice.h"
 #include "platform/ui/ui.h"
-#include "print/printservice.h"
+#include "print/job/printservice.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/surface.h"
 #include "tests/support/engines.h"

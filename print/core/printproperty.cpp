@@ -1,4 +1,4 @@
-#include "print/printproperty.h"
+#include "print/core/printproperty.h"
 
 #include "document/pages/docpages.h"
 #include "document/pages/document.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "foundation/string/qelstring.h"
-#include "print/printjob.h"
+#include "print/job/printjob.h"
 
 struct QelProgressPanel;
 

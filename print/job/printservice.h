@@ -4,7 +4,7 @@
 // stays as it is.
 #pragma once
 
-#include "print/printjob.h"
+#include "print/job/printjob.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "ruzu/frameruzumanager.h"
+#include "ruzu/view/frameruzumanager.h"
 
 #include "commands/actionmanager.h"
 #include "commands/ruzuactionids.h"

@@ -1,4 +1,4 @@
-#include "print/printservice.h"
+#include "print/job/printservice.h"
 
 #include "document/pages/document.h"
 #include "editing/marker/printservice.h"
@@ -6,8 +6,8 @@
 #include "formats/marker/izormarker.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/print/printdc.h"
-#include "print/printingdlg.h"
-#include "print/printproperty.h"
+#include "print/core/printproperty.h"
+#include "print/job/printingdlg.h"
 
 #include <mutex>
 

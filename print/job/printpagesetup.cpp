@@ -1,4 +1,4 @@
-#include "print/printpagesetup.h"
+#include "print/job/printpagesetup.h"
 
 #include "document/pages/document.h"
 #include "document/pages/slidepage.h"

@@ -1,4 +1,4 @@
-#include "print/printercache.h"
+#include "print/core/printercache.h"
 
 #include "editing/marker/markerengine.h"
 #include "foundation/print/printerinfo.h"

@@ -1,4 +1,4 @@
-#include "print/printingdlg.h"
+#include "print/job/printingdlg.h"
 
 #include "platform/ui/progresspanel.h"
 #include "platform/win/resource.h"

@@ -1,4 +1,4 @@
-#include "print/printjob.h"
+#include "print/job/printjob.h"
 
 #include "document/model/docsummary.h"
 #include "document/pages/document.h"
@@ -15,8 +15,8 @@
 #include "platform/win/dc.h"
 #include "platform/win/resource.h"
 #include "platform/win/window.h"
-#include "print/printercache.h"
-#include "print/printpagesetup.h"
+#include "print/core/printercache.h"
+#include "print/job/printpagesetup.h"
 #include "print/render/printwhatrender.h"
 #include "shape/form/printedlayers.h"
 #include "shape/render/imagesource.h"
