@@ -20,7 +20,7 @@ struct ZorViewOptions;
 // Where the open road hands the documents it opened: the template whose
 // current document the first one becomes, the slide area that shows it and
 // the show host that keeps them all. The composition root sets it with the
-// main frame (app/appcontext.cpp); without one nothing opens for viewing.
+// main frame (app/program/appcontext.cpp); without one nothing opens for viewing.
 class IZorViewingSite
 {
 public:

@@ -1,5 +1,5 @@
 // The one start-up and shut-down of the engines every program of the project
-// runs on: the viewer (through its application engine, app/engine.h), the
+// runs on: the viewer (through its application engine, app/program/engine.h), the
 // developer tools, the fuzz targets and the benchmarks call these and do not
 // register the engines' services one by one.
 //

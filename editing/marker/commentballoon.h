@@ -1,6 +1,6 @@
 // The comment balloon: the window that shows one comment beside its marker
 // (the comment model and its markers are the comment manager's,
-// editing/commentmanager.h).
+// editing/marker/commentmanager.h).
 #pragma once
 
 #include "platform/base/wintypes.h"

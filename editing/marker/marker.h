@@ -10,10 +10,10 @@
 // (IQelOfficeMarker), which makes scan objects (CZorOfficeScan) on request.
 //
 // The print and PDF settings are made by the printing layer when it is
-// registered (editing/printservice.h), which also runs the marker's print
+// registered (editing/marker/printservice.h), which also runs the marker's print
 // operations. The undo recorder, the shape state editor and the shape
 // handler are made with the marker, and so is the autosave manager
-// (editing/autosavemanager.h). The presentation actor, the
+// (editing/marker/autosavemanager.h). The presentation actor, the
 // shape animation actor and the take-off document manager are made on first
 // request (editing/actors).
 #pragma once
@@ -199,7 +199,7 @@ public:
     // The temporary copy UnlockDocumentFile(1) deletes (empty: none).
     const CQelStringW& GetHeldTempCopyPath() const { return m_tempCopyPath; }
 
-    // Text search and replacement (editing/markersearch.cpp). Pages are
+    // Text search and replacement (editing/marker/markersearch.cpp). Pages are
     // those of the collection the current view mode edits; the comparison
     // of the searched text is the caller's, which reads the texts here.
     int GetTextPosition(ZorTextPlace& out, int useFoundRange);
@@ -232,7 +232,7 @@ public:
     int GetEditPosition(TextPosition& out);
     int RedrawEditedText();
 
-    // Text commands (editing/markertextcommands.cpp). In-place editing runs
+    // Text commands (editing/marker/markertextcommands.cpp). In-place editing runs
     // through the site's text edit controller.
     int IsTextEditing();
     // 0 when editing began; 1 for a selection of more than one shape or a
@@ -279,7 +279,7 @@ public:
     int GetTextFormat(CQelParameterSet& holder);
 
     // Text formats of the selection and of given shapes
-    // (editing/markertextformats.cpp). The selection's format by the set's
+    // (editing/marker/markertextformats.cpp). The selection's format by the set's
     // class: the edited text's selection, else the selected shapes' texts,
     // items on which they disagree marked as conflicts (a single item is
     // kept only while all agree). 0 without a selection.
@@ -346,7 +346,7 @@ public:
     int GetShapeTextBrush(Qel::Shape::Form* form, CQelParameterSet& out);
 
     // Replaces the request's old face by its new face (ZorReplaceFontKey)
-    // wherever runs and styles name it (editing/markerfaces.cpp).
+    // wherever runs and styles name it (editing/marker/markerfaces.cpp).
     void ReplaceFontTypeface(const CQelParameterSet& request);
 
     // Brings the paragraph events of the shape on the current slide in step
@@ -370,12 +370,12 @@ public:
     int ReorderSelection(int mode, int step);
 
     // Restyling the shapes selected in the slide view with a property bag
-    // (editing/markerarrange.cpp), one undo step: 1 when the view or the
+    // (editing/marker/markerarrange.cpp), one undo step: 1 when the view or the
     // selection does not allow it, 10 when the page or the theme is
     // missing, else 0. The shape handler deletes, groups and orders.
     int ApplyShapeProperties(Qel::Property::PropertyBag& properties);
     // An edit of the shapes selected in the slide view (their outline, frame
-    // or look), one undo step (editing/markerarrange.cpp): the attached
+    // or look), one undo step (editing/marker/markerarrange.cpp): the attached
     // connectors follow, a point edit under way follows the new outline and
     // an edited text is shown again. 1 when the view or the selection does
     // not allow it, 10 without the page, else 0.
@@ -446,7 +446,7 @@ private:
     void FinishTextCommand();
     // A text command in a shape built paragraph by paragraph on a slide is
     // one undo step with the slide's timeline, and the build's events follow
-    // the text once the command is made (editing/markerbuilds.cpp). The
+    // the text once the command is made (editing/marker/markerbuilds.cpp). The
     // step is empty (slide null) for every other text.
     struct TextBuildStep
     {

@@ -1,7 +1,7 @@
 // The print settings a document's marker hands out: one object for printing
 // to a printer and one for printing to PDF, each with its print range. The
 // printing layer implements them and makes them for the marker (see
-// editing/printservice.h); they are declared here, beside the marker
+// editing/marker/printservice.h); they are declared here, beside the marker
 // interface that returns them.
 //
 // None of them counts references: QueryInterface finds nothing, AddRef and
