@@ -42,8 +42,8 @@ QelPanelLayoutRecord PanelRow(const QelWorkspaceLayoutRow& row)
 {
     const int32_t* field = row.field;
     if (row.desc)
-        return QelPanelLayoutRecord{QEL_PANEL_FROM_DESC, field[1], 0,    uint32_t(field[3]), uint32_t(field[4]),
-                                    row.desc,            0,        row.item};
+        return QelPanelLayoutRecord{QEL_PANEL_FROM_DESC, field[1], 0, uint32_t(field[3]),
+                                    uint32_t(field[4]),  row.desc, 0, row.item};
     if (field[0] >= QEL_PANEL_GROUP_LARGE && field[0] <= QEL_PANEL_GROUP_SMALL2_BY_COLUMN)
         return QelPanelLayoutRecord{field[0], field[1], field[3], uint32_t(field[2]), 0, nullptr, 0, nullptr};
     return QelPanelLayoutRecord{QEL_PANEL_EMPTY, 0, 0, 0, 0, nullptr, 0, nullptr};
@@ -169,9 +169,8 @@ bool CQelCustomizeContext::FindUserWorkspace(int pageId, int& workspaceValue,
     for (const QelWorkspacePageEntry& entry : workspace->pageTable) {
         if (entry.pageNumber < 0) break;
         const size_t index = pages.size();
-        pages.push_back(QelUserWorkspacePage{entry.pageNumber, entry.one,
-                                             index < captions.size() ? *captions[index] : std::u16string(),
-                                             {}});
+        pages.push_back(QelUserWorkspacePage{
+            entry.pageNumber, entry.one, index < captions.size() ? *captions[index] : std::u16string(), {}});
         if (entry.layout)
             for (const QelWorkspaceLayoutRow& row : *entry.layout)
                 pages.back().rows.push_back(QelCustomizeContextImpl::PanelRow(row));
