@@ -1,6 +1,7 @@
 #include "formats/xhtml/htmlformatstyles.h"
 
 #include "formats/html/css/cssvalues.h"
+#include "formats/ooxml/base/convertfuncs.h"
 #include "formats/xhtml/htmlformatcontext.h"
 #include "formats/xhtml/htmlformattokenizer.h"
 #include "platform/base/convert.h"
@@ -43,27 +44,6 @@ bool IsOtherGreySpelling(std::u16string_view name)
     for (std::u16string_view other : kOthers)
         if (name == other) return true;
     return false;
-}
-
-int StyleHexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Two characters read as a hexadecimal number, stopping at the first other
-// character.
-int ReadHexPair(std::string_view pair)
-{
-    int value = 0;
-    for (char c : pair) {
-        const int digit = StyleHexDigit(c);
-        if (digit < 0) break;
-        value = value * 16 + digit;
-    }
-    return value;
 }
 
 } // namespace
@@ -260,19 +240,6 @@ float ParseLengthToUnits(std::string_view text)
     return Qel::Shape::PointsToUnits(ParseLength(text, 100.0f) / 10.0f);
 }
 
-bool ParseHexColor(std::string_view text, int& red, int& green, int& blue)
-{
-    if (text.size() < 3) return false;
-    std::string_view digits = text.substr(1);
-    int* parts[3] = {&red, &green, &blue};
-    for (int* part : parts) {
-        if (digits.size() < 2) return false;
-        *part = ReadHexPair(digits.substr(0, 2));
-        digits.remove_prefix(2);
-    }
-    return true;
-}
-
 uint32_t FindNamedColor(std::string_view name)
 {
     std::u16string lower = QelUtf8ToUtf16(name);
@@ -286,9 +253,15 @@ uint32_t FindNamedColor(std::string_view name)
 uint32_t ParseColor(std::string_view text)
 {
     if (!text.empty() && text.front() == '#') {
-        int red = 0, green = 0, blue = 0;
-        if (!ParseHexColor(text, red, green, blue)) return 0xCCCCCC;
-        return uint32_t(red) + uint32_t(green) * 0x100u + uint32_t(blue) * 0x10000u;
+        // Three pairs of hexadecimal digits behind the "#"; each pair is read
+        // up to its first other character. Each byte stands for one
+        // character, and a NUL for a character that is no digit, so that it
+        // ends only its own pair.
+        if (text.size() < 7) return 0xCCCCCC;
+        char16_t digits[7] = {};
+        for (size_t i = 0; i < 6; ++i)
+            digits[i] = text[i + 1] ? char16_t(static_cast<unsigned char>(text[i + 1])) : u'-';
+        return uint32_t(ParseHexColor(digits));
     }
     return FindNamedColor(text);
 }

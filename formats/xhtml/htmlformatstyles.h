@@ -48,8 +48,5 @@ uint32_t ParseColor(std::string_view text);
 // The colour of a name of the formatter's colour table (case ignored); 0
 // when the name is not in it.
 uint32_t FindNamedColor(std::string_view name);
-// Three pairs of hexadecimal digits behind the first character; false when
-// the text is too short.
-bool ParseHexColor(std::string_view text, int& red, int& green, int& blue);
 // Spaces, tabs, carriage returns and line feeds trimmed from both ends.
 std::string TrimWhite(std::string_view text);

@@ -25,9 +25,9 @@ import os
 import subprocess
 import sys
 
-from xdisplay import (caption_spans, close_window, cursor_image, expect_window, fail, geometry, hover, keep_screen,
-                      poll, press, run_on_display, screenshot, steady_shot, text_bands, top_bars_height, wait_popups,
-                      xdotool)
+from xdisplay import (caption_spans, close_window, combo_lists, cursor_image, expect_window, fail, geometry, hover,
+                      keep_screen, poll, press, run_on_display, screenshot, shown_named, steady_shot, text_bands,
+                      top_bars_height, wait_popups, xdotool)
 
 # Where shots are written for a look, when the variable names a folder.
 SHOTS = os.environ.get("QEL_CUSTOMIZE_SHOTS")
@@ -50,17 +50,7 @@ def toolbar_buttons(window, env):
 
 
 def sheets(env):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", SHEET], env=env, capture_output=True,
-                           text=True, timeout=30)
-    return found.stdout.split()
-
-
-def combo_lists(env):
-    """The shown drop-down lists of combo boxes (by their window type)."""
-    shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], env=env, capture_output=True,
-                           text=True, timeout=30).stdout.split()
-    return [w for w in shown if "_NET_WM_WINDOW_TYPE_COMBO" in subprocess.run(
-        ["xprop", "-id", w, "_NET_WM_WINDOW_TYPE"], env=env, capture_output=True, text=True, timeout=30).stdout]
+    return shown_named(SHEET, env)
 
 
 def start(args, deck):

@@ -26,9 +26,9 @@ import subprocess
 import sys
 import time
 
-from xdisplay import (answer, close_window, expect_window, fail, focus, geometry, keep_screen, poll, press,
-                      run_on_display, screenshot, slide_area_top, start_window_manager, steady_shot, text_bands,
-                      wait_popups, xdotool, xdotool_out)
+from xdisplay import (answer, close_window, combo_lists, expect_window, fail, focus, geometry, keep_screen, poll,
+                      press, run_on_display, screenshot, shown_named, slide_area_top, start_window_manager,
+                      steady_shot, text_bands, wait_popups, xdotool, xdotool_out)
 
 BACKGROUND = (0x40, 0x40, 0x40)
 BAR_NAME = "^Standard$"
@@ -108,17 +108,7 @@ def floating_goes_with_the_frame(window, floating, env):
 
 
 def sheets(env):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Customize$"], env=env,
-                           capture_output=True, text=True, timeout=30)
-    return found.stdout.split()
-
-
-def combo_lists(env):
-    """The shown drop-down lists of combo boxes (by their window type)."""
-    shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], env=env, capture_output=True,
-                           text=True, timeout=30).stdout.split()
-    return [w for w in shown if "_NET_WM_WINDOW_TYPE_COMBO" in subprocess.run(
-        ["xprop", "-id", w, "_NET_WM_WINDOW_TYPE"], env=env, capture_output=True, text=True, timeout=30).stdout]
+    return shown_named("^Customize$", env)
 
 
 def choose_set(sheet, env, key):

@@ -525,6 +525,19 @@ def caption_spans(shot, first, end):
     return joined
 
 
+
+def shown_named(pattern, env):
+    """The shown windows whose name matches the pattern."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern], env=env, capture_output=True,
+                           text=True, timeout=30)
+    return found.stdout.split()
+
+
+def combo_lists(env):
+    """The shown drop-down lists of combo boxes (by their window type)."""
+    return [w for w in shown_named("", env) if "_NET_WM_WINDOW_TYPE_COMBO" in subprocess.run(
+        ["xprop", "-id", w, "_NET_WM_WINDOW_TYPE"], env=env, capture_output=True, text=True, timeout=30).stdout]
+
 def popups(env):
     """The shown pop-up windows of the program's menus, in the order the X
     server lists them. A menu is known by its window type (the pop-up menu

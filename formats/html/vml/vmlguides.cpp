@@ -1,6 +1,7 @@
 #include "formats/html/vml/vmlguides.h"
 
 #include "formats/html/htmltext.h"
+#include "formats/ooxml/base/convertfuncs.h"
 #include "platform/base/convert.h"
 
 #include <pugixml.hpp>
@@ -77,19 +78,9 @@ int64_t ReferenceNumber(std::u16string_view token)
     return LeadingInteger(token.substr(1));
 }
 
-std::vector<std::u16string_view> Split(std::u16string_view text, std::u16string_view separators)
+std::u16string_view View(const CQelStringW& text)
 {
-    std::vector<std::u16string_view> pieces;
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && separators.find(text[i]) != std::u16string_view::npos)
-            ++i;
-        const size_t start = i;
-        while (i < text.size() && separators.find(text[i]) == std::u16string_view::npos)
-            ++i;
-        if (i > start) pieces.push_back(text.substr(start, i - start));
-    }
-    return pieces;
+    return std::u16string_view(text.GetString(), static_cast<size_t>(text.GetLength()));
 }
 
 double Radians(double degrees)
@@ -159,11 +150,12 @@ void ReadVmlAdjust(std::u16string_view text, VmlGeometryContext& context, bool r
 {
     if (reset) context.adjustCount = 0;
     const std::u16string normal = NormaliseVmlCommas(text);
-    const std::vector<std::u16string_view> pieces = VmlGuidesImpl::Split(normal, u", \r\n");
+    std::vector<CQelStringW> pieces;
+    SplitText(normal.c_str(), pieces, u", \r\n");
     const int taken = static_cast<int>(std::min<size_t>(pieces.size(), VmlGeometryContext::kAdjustSlots));
     for (int k = 0; k < taken; ++k)
-        context.adjust[k] =
-            static_cast<int32_t>(VmlGuidesImpl::LeadingInteger(pieces[static_cast<size_t>(k)]));
+        context.adjust[k] = static_cast<int32_t>(
+            VmlGuidesImpl::LeadingInteger(VmlGuidesImpl::View(pieces[static_cast<size_t>(k)])));
     context.adjustCount = std::max(context.adjustCount, taken);
     context.cache.clear();
 }
@@ -171,7 +163,10 @@ void ReadVmlAdjust(std::u16string_view text, VmlGeometryContext& context, bool r
 void ParseVmlFormula(std::u16string_view eqn, VmlGeometryContext& context)
 {
     std::vector<std::u16string> current;
-    for (std::u16string_view token : VmlGuidesImpl::Split(eqn, u" \r\n\t")) {
+    std::vector<CQelStringW> pieces;
+    SplitText(std::u16string(eqn).c_str(), pieces, u" \r\n\t");
+    for (const CQelStringW& piece : pieces) {
+        const std::u16string_view token = VmlGuidesImpl::View(piece);
         if (token[0] == u'#') {
             const int64_t n = VmlGuidesImpl::ReferenceNumber(token);
             if (n < 0 || n >= context.adjustCount) return; // the formula being built is dropped

@@ -2,6 +2,7 @@
 
 #include "formats/html/css/cssvalues.h"
 #include "formats/html/htmltext.h"
+#include "formats/ooxml/base/convertfuncs.h"
 #include "platform/base/convert.h"
 
 #include <algorithm>
@@ -24,19 +25,12 @@ const std::u16string* Attribute(const CZorVmlElementContext& context, std::u16st
 std::vector<int32_t> AdjustValues(std::u16string_view text)
 {
     const std::u16string normal = NormalizeAdjText(text);
+    std::vector<CQelStringW> pieces;
+    SplitText(normal.c_str(), pieces, u", \t\r\n");
     std::vector<int32_t> values;
-    auto separator = [](char16_t c) {
-        return c == u',' || c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-    };
-    for (size_t i = 0; i < normal.size();) {
-        while (i < normal.size() && separator(normal[i]))
-            ++i;
-        const size_t start = i;
-        while (i < normal.size() && !separator(normal[i]))
-            ++i;
-        if (i > start)
-            values.push_back(ToInt(ParseCssLength(std::u16string_view(normal).substr(start, i - start))));
-    }
+    for (const CQelStringW& piece : pieces)
+        values.push_back(ToInt(
+            ParseCssLength(std::u16string_view(piece.GetString(), static_cast<size_t>(piece.GetLength())))));
     return values;
 }
 

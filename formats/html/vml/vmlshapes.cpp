@@ -3,6 +3,7 @@
 #include "formats/html/css/cssvalues.h"
 #include "formats/html/htmltext.h"
 #include "formats/html/vml/vmlstrokefill.h"
+#include "formats/ooxml/base/convertfuncs.h"
 #include "platform/base/convert.h"
 
 #include <algorithm>
@@ -23,22 +24,17 @@ int32_t Length(std::u16string_view text)
     return ToInt(ParseCssLength(TrimHtmlSpace(text)));
 }
 
-std::vector<std::u16string_view> Pieces(std::u16string_view text)
+// The lengths of a list cut at commas and white space.
+std::vector<int32_t> Lengths(std::u16string_view text)
 {
-    std::vector<std::u16string_view> pieces;
-    auto separator = [](char16_t c) {
-        return c == u',' || c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-    };
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && separator(text[i]))
-            ++i;
-        const size_t start = i;
-        while (i < text.size() && !separator(text[i]))
-            ++i;
-        if (i > start) pieces.push_back(text.substr(start, i - start));
-    }
-    return pieces;
+    std::vector<CQelStringW> pieces;
+    SplitText(std::u16string(text).c_str(), pieces, u", \t\r\n");
+    std::vector<int32_t> lengths;
+    lengths.reserve(pieces.size());
+    for (const CQelStringW& piece : pieces)
+        lengths.push_back(
+            Length(std::u16string_view(piece.GetString(), static_cast<size_t>(piece.GetLength()))));
+    return lengths;
 }
 
 const std::u16string* Attribute(const CZorVmlElementContext& context, std::u16string_view name)
@@ -147,9 +143,8 @@ const CZorHtmlNode* FindVmlBox(const CZorHtmlNode& node)
 
 std::pair<int32_t, int32_t> ParsePointPair(std::u16string_view text)
 {
-    const std::vector<std::u16string_view> pieces = VmlShapesImpl::Pieces(text);
-    return {pieces.size() > 0 ? VmlShapesImpl::Length(pieces[0]) : 0,
-            pieces.size() > 1 ? VmlShapesImpl::Length(pieces[1]) : 0};
+    const std::vector<int32_t> lengths = VmlShapesImpl::Lengths(text);
+    return {lengths.size() > 0 ? lengths[0] : 0, lengths.size() > 1 ? lengths[1] : 0};
 }
 
 std::pair<int32_t, int32_t> ParseIntPair(std::u16string_view text)
@@ -159,11 +154,11 @@ std::pair<int32_t, int32_t> ParseIntPair(std::u16string_view text)
 
 std::vector<VmlPoint> ParsePointList(std::u16string_view text)
 {
-    const std::vector<std::u16string_view> pieces = VmlShapesImpl::Pieces(text);
+    const std::vector<int32_t> lengths = VmlShapesImpl::Lengths(text);
     std::vector<VmlPoint> points;
-    points.reserve(pieces.size() / 2);
-    for (size_t i = 0; i + 1 < pieces.size(); i += 2)
-        points.emplace_back(VmlShapesImpl::Length(pieces[i]), VmlShapesImpl::Length(pieces[i + 1]));
+    points.reserve(lengths.size() / 2);
+    for (size_t i = 0; i + 1 < lengths.size(); i += 2)
+        points.emplace_back(lengths[i], lengths[i + 1]);
     return points;
 }
 

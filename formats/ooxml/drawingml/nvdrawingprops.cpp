@@ -6,6 +6,7 @@
 #include "document/shapes/izorshape.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
+#include "formats/ooxml/base/convertfuncs.h"
 #include "formats/ooxml/drawingml/hyperlink.h"
 #include "foundation/file/fileuri.h"
 #include "ooxml/ooxmlcreate.h"
@@ -43,10 +44,7 @@ int32_t MovieKind(const CQelStringW& target)
     const size_t slash = text.find_last_of(u"\\/");
     if (dot == std::u16string::npos || dot == 0 || (slash != std::u16string::npos && dot < slash))
         return kHyperlinkMediaMovie;
-    std::u16string extension = text.substr(dot + 1);
-    for (char16_t& c : extension)
-        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    return extension == u"swf" ? kHyperlinkMediaFlash : kHyperlinkMediaMovie;
+    return EqualsNoCase(text.c_str() + dot + 1, u"swf") ? kHyperlinkMediaFlash : kHyperlinkMediaMovie;
 }
 
 // The path a linked media target names: a "file:" URI as its local path, any

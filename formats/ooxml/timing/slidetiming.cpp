@@ -2,6 +2,7 @@
 
 #include "document/pages/animationrecords.h"
 #include "document/pages/baseslide.h"
+#include "formats/ooxml/base/convertfuncs.h"
 #include "formats/ooxml/timing/effectnode.h"
 #include "formats/ooxml/timing/timingexport.h"
 #include "formats/ooxml/timing/timingmodel.h"
@@ -303,7 +304,8 @@ int CZOR_TimeNodeList::OnSet(CSDObject* e)
     SlideTimingImpl::RunTimeNode<CZOR_TLSetBehavior>(e, GetPart(), m_level, 0);
     CAnimationInfo* info = Info();
     Stsa::AnimationEvent* event = info ? info->currentEvent : nullptr;
-    if (!event) return 1;
+    // Only the text effects (font, style, colour) take a value of the set.
+    if (!event || !InRange98To111Not100(event->animationId)) return 1;
     const auto variant = [&](CZOR_TLAnimVariant& value) {
         if (!value.Import()) ReportTimingFailure(GetPart());
     };

@@ -3,6 +3,7 @@
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
 #include "document/pages/slidepage.h"
+#include "formats/ooxml/base/convertfuncs.h"
 #include "formats/ooxml/base/partbase.h"
 #include "formats/ooxml/drawingml/mediaexportcontext.h"
 #include "formats/ooxml/drawingml/shape/drawingblipfill.h"
@@ -100,7 +101,13 @@ std::string ColorText(const Color& color, const ColorContext* colors)
     Color rgb(color);
     rgb.ResolveToRgb(colors);
     const Rgb c = rgb.GetRgb();
-    return Format("#%02x%02x%02x", c.red, c.green, c.blue);
+    std::string text = "#";
+    CQelStringW pair;
+    for (const BYTE part : {c.red, c.green, c.blue}) {
+        ByteToHex(pair, part);
+        text += QelUtf16ToUtf8(std::u16string_view(pair.GetString(), size_t(pair.GetLength())));
+    }
+    return text;
 }
 
 // The colour of a line whose fill is solid (any other fill gives none).
@@ -383,7 +390,7 @@ int ExportVmlShapeLayout(CSDObject* drawingRoot, const CZorBaseSlide* page, int3
     // new drawings past every block read).
     int32_t number = ReadLegacyDrawingNumber(*page);
     if (number <= 0) number = ++drawingCounter;
-    layout.idmap->data = CQelStringW(QelUtf8ToUtf16(std::to_string(number)).c_str());
+    if (!IntToDecimalText(number, layout.idmap->data)) return 0;
     static const char* const kExt[] = {"view", "edit", "backwardCompatible"};
     auto ext = [](int value) { return kExt[value >= 0 && value <= 2 ? value : 1]; };
     CSDObject* shapeLayout = drawingRoot->SetChild(El::o_shapelayout);

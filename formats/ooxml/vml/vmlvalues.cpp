@@ -1,5 +1,6 @@
 #include "formats/ooxml/vml/vmlvalues.h"
 
+#include "formats/ooxml/base/convertfuncs.h"
 #include "shape/core/emu.h"
 #include "shape/form/shapeengine.h"
 
@@ -114,7 +115,7 @@ float ParseVmlLength(std::string_view text)
     size_t pos = 0;
     const std::optional<double> number = ReadNumber(text, pos);
     if (!number) return 0.0f;
-    while (pos < text.size() && text[pos] == ' ')
+    while (pos < text.size() && IsBlank(text[pos]))
         ++pos;
     std::string unit;
     for (; pos < text.size() && unit.size() < 3; ++pos) {
@@ -206,7 +207,7 @@ std::optional<float> ParseVmlOpacity(std::string_view text)
     size_t pos = 0;
     std::optional<double> value = ReadNumber(text, pos);
     if (!value) return std::nullopt;
-    while (pos < text.size() && text[pos] == ' ')
+    while (pos < text.size() && IsBlank(text[pos]))
         ++pos;
     if (pos < text.size() && Lower(text[pos]) == 'f')
         *value /= 65536.0;

@@ -198,6 +198,10 @@ TEST(HtmlFormatStyles, DeclarationsLengthsAndColours)
         {"#12345678", 0x563412}, {"Navy", 0x800000},      {"RebeccaPurple", 0}};
     for (const auto& [text, colour] : colours)
         EXPECT_EQ(ParseColor(text), colour) << text;
+    // A pair of "#rrggbb" ends at its first character that is no digit, a
+    // NUL or a byte of a longer character included; the next pair counts.
+    EXPECT_EQ(ParseColor(std::string("#1") + '\0' + "3456"), 0x563401u);
+    EXPECT_EQ(ParseColor("#1é2345"), 0x340001u);
 }
 
 TEST(HtmlFormatStyles, SplitsAttributesAsWritten)
