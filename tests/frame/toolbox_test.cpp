@@ -6,6 +6,7 @@
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
 #include "frame/controls/hostedctrlitem.h"
+#include "frame/core/dialogtemplates.h"
 #include "frame/panes/workspace/customizecontext.h"
 #include "frame/panes/workspace/workspacetree.h"
 #include "frame/toolbox/commandpanel.h"
@@ -690,8 +691,10 @@ TEST(ToolBox, AUserWorkspacesSectionsAreTitledAsItsPages)
 
 // The commands the user put into a workspace are the controls of its page's
 // section: each made from the item's descriptor and given the item's
-// cleaned text (the test's commands have no catalogue name), and the item
-// knows its control. A command added while the page shows is there at once.
+// cleaned text (the test's commands have no catalogue name), the "more"
+// item its string, in a group of the workspace group's kind, columns and
+// rows; the item knows its control. A command added while the page shows
+// is there at once.
 TEST(ToolBox, AUserWorkspacesCommandsAreTheControlsOfItsSection)
 {
     TabsFixture f;
@@ -729,18 +732,30 @@ TEST(ToolBox, AUserWorkspacesCommandsAreTheControlsOfItsSection)
     ASSERT_NE(item.GetControl(), nullptr);
     EXPECT_EQ(item.GetControl(), section->GetPanel()->GetGroup(0)->elements[0]->GetItem());
 
+    // A two-column group with the "more" item after the first command.
+    CQelWorkspaceNode& group = *FindWorkspaceById(root, id)->children[0]->children[0];
+    group.record.field[0] = 3;
+    group.record.field[2] = 2;
+    group.AppendChild(CreateWorkspaceNode(QEL_WSNODE_MORE));
     ASSERT_EQ(add(0x7A11, u"Print &all"), QelAddToWorkspaceResult::Added);
     f.manager.tabs.OnWorkspaceChanged();
     f.Layout(400);
     ASSERT_EQ(f.toolbox.GetSectionCount(), 1);
-    EXPECT_EQ(controls(), (Controls{{0x7A10, u"Save "}, {0x7A11, u"Print "}}));
+    const std::u16string more = QelLoadText(kQelWorkspaceMoreString);
+    ASSERT_FALSE(more.empty());
+    const Controls all{{0x7A10, u"Save "}, {0, more}, {0x7A11, u"Print "}};
+    EXPECT_EQ(controls(), all);
+    const CQelPanelGroup* shown = f.toolbox.GetSection(0)->GetPanel()->GetGroup(0);
+    EXPECT_EQ(shown->kind, QEL_PANEL_GROUP_SMALL);
+    EXPECT_EQ(shown->columns, 2);
+    EXPECT_EQ(shown->rows, 2);
     // Another page shows its own sections; the workspace's come back with it.
     f.manager.tabs.SwitchPage(23300);
     f.Layout(400);
     EXPECT_EQ(f.toolbox.GetSectionCount(), 3);
     f.manager.tabs.SwitchPage(id);
     f.Layout(400);
-    EXPECT_EQ(controls(), (Controls{{0x7A10, u"Save "}, {0x7A11, u"Print "}}));
+    EXPECT_EQ(controls(), all);
     f.manager.tabs.SetUserWorkspaces(nullptr);
 }
 
