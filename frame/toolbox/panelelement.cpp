@@ -222,6 +222,8 @@ void CQelPanelItemElement::Init(const QelPanelLayoutRecord& record)
         const std::u16string cut = QelCutPanelCaption(shown);
         if (cut != shown) m_item->SetText(cut.c_str());
     }
+    // The row's owner finishes the control (a workspace item its text).
+    if (record.config) record.config->ConfigureControl(m_item.get());
 }
 
 SIZE CQelPanelItemElement::CalcSize()

@@ -37,14 +37,33 @@ const QelToolboxPageRecord* CQelTabController::WorkspaceRecord(int pageId)
     int value = 0;
     std::vector<QelUserWorkspacePage> pages;
     if (!m_workspaces || !m_workspaces->FindUserWorkspace(pageId, value, pages)) return nullptr;
-    // One section per page of the workspace: its number, then its value;
-    // the sections have no levels of the table.
+    // One section per page of the workspace: its number, then its value,
+    // and one level laid out from the page's rows (none for an empty
+    // page). The toolbox asks for the record when it builds its sections
+    // anew, so the sections of the last record are gone by then.
+    m_workspacePages = std::move(pages);
+    m_workspaceLevels.clear();
+    m_workspaceLevels.reserve(m_workspacePages.size());
     m_workspaceEntries.clear();
-    for (const QelUserWorkspacePage& page : pages)
-        m_workspaceEntries.push_back(QelToolboxEntry{page.pageNumber, page.value, 0, nullptr});
+    for (const QelUserWorkspacePage& page : m_workspacePages) {
+        const QelToolboxLevel* level = nullptr;
+        if (!page.rows.empty()) {
+            m_workspaceLevels.push_back(
+                QelToolboxLevel{0, QEL_TOOLBOX_LEVEL_DEFAULT, int32_t(page.rows.size()), page.rows.data()});
+            level = &m_workspaceLevels.back();
+        }
+        m_workspaceEntries.push_back(QelToolboxEntry{page.pageNumber, page.value, level ? 1 : 0, level});
+    }
     m_workspaceEntries.push_back(QelToolboxEntry{-1, 0, 0, nullptr});
     m_workspaceRecord = QelToolboxPageRecord{pageId, value, 0, m_workspaceEntries.data()};
     return &m_workspaceRecord;
+}
+
+bool CQelTabController::HasWorkspace(int pageId) const
+{
+    int value = 0;
+    std::vector<QelUserWorkspacePage> pages;
+    return m_workspaces && m_workspaces->FindUserWorkspace(pageId, value, pages);
 }
 
 const QelToolboxPageRecord* CQelTabController::FindPage(int pageId) const
@@ -132,13 +151,24 @@ void CQelTabController::SwitchPage(int pageId)
     auto* toolbox = dynamic_cast<CQelToolBox*>(FindBar(QEL_TOOLBOX_BAR_ID));
     auto* tabs = dynamic_cast<CQelMenuTabBar*>(FindBar(QEL_MENU_TAB_BAR_ID));
     if (!toolbox || !tabs) return;
-    if (FindPage(pageId) || (IsWorkspacePage(pageId) && WorkspaceRecord(pageId))) m_current = pageId;
+    if (FindPage(pageId) || (IsWorkspacePage(pageId) && HasWorkspace(pageId))) m_current = pageId;
     toolbox->FillSections(-1);
     toolbox->InvalidateSize();
     tabs->InvalidateSize();
     tabs->EnsureCurrentTabVisible();
     toolbox->Invalidate();
     tabs->Invalidate();
+    if (m_manager) m_manager->RequestLayout();
+}
+
+void CQelTabController::OnWorkspaceChanged()
+{
+    if (!IsWorkspacePage(m_current)) return;
+    auto* toolbox = dynamic_cast<CQelToolBox*>(FindBar(QEL_TOOLBOX_BAR_ID));
+    if (!toolbox) return;
+    toolbox->FillSections(-1);
+    toolbox->InvalidateSize();
+    toolbox->Invalidate();
     if (m_manager) m_manager->RequestLayout();
 }
 

@@ -50,6 +50,9 @@ public:
     static constexpr int kFirstWorkspacePage = 23232;
     static constexpr int kLastWorkspacePage = 23294;
     static bool IsWorkspacePage(int id) { return id >= kFirstWorkspacePage && id <= kLastWorkspacePage; }
+    // A user workspace changed: the toolbox showing one of its pages
+    // builds its sections again.
+    void OnWorkspaceChanged();
     void SwitchPage(int pageId) override;
     void GetTabGroups(int counts[3]) override;
     bool IsSlidingToolboxOpen() override;
@@ -62,13 +65,17 @@ private:
     CQelToolBar* FindBar(int id) const;
     void OpenSlidingToolbox();
 
-    // The record of a user workspace page.
+    // The record of a user workspace page, built anew (the last one's
+    // entries and levels go).
     const QelToolboxPageRecord* WorkspaceRecord(int pageId);
+    bool HasWorkspace(int pageId) const;
 
     IQelFrameBarManager* m_manager;
     IQelUserWorkspaces* m_workspaces;
     QelToolboxPageRecord m_workspaceRecord{};
     std::vector<QelToolboxEntry> m_workspaceEntries;
+    std::vector<QelToolboxLevel> m_workspaceLevels;
+    std::vector<QelUserWorkspacePage> m_workspacePages;
     const QelToolboxPageRecord* m_table = nullptr;
     std::vector<int> m_pageIds{0};
     int m_current = -1;

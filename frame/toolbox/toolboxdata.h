@@ -8,7 +8,20 @@
 
 #include <cstdint>
 
+class CQelFrameCtrlItem;
 struct QelCtrlItemDesc;
+
+// What an element's row may ask once its control is made: the row's owner
+// gives the control what the row does not hold (the text of an item the
+// user put into a workspace) and may remember it.
+class IQelPanelItemConfig
+{
+public:
+    virtual void ConfigureControl(CQelFrameCtrlItem* control) = 0;
+
+protected:
+    ~IQelPanelItemConfig() = default;
+};
 
 // One row of a panel layout. A row of kind 2 to 5 or 8 opens a group: for
 // such a row `id` holds the group's flags (bit 0 fill column by column,
@@ -24,6 +37,8 @@ struct QelPanelLayoutRecord
     uint32_t clearStyle;
     const QelCtrlItemDesc* desc; // kind 12: the item's descriptor
     int32_t extra;
+    // Told of the element's control once it is made (null: nobody).
+    IQelPanelItemConfig* config = nullptr;
 };
 
 // Panel element kinds.

@@ -6,6 +6,7 @@
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
 #include "frame/controls/hostedctrlitem.h"
+#include "frame/core/dialogtemplates.h"
 #include "frame/panes/workspace/customizecontext.h"
 #include "frame/panes/workspace/workspacetree.h"
 #include "frame/toolbox/commandpanel.h"
@@ -685,6 +686,76 @@ TEST(ToolBox, AUserWorkspacesSectionsAreTitledAsItsPages)
     EXPECT_EQ(f.toolbox.GetSection(2)->GetCaption(), u"Extra");
     f.manager.tabs.SwitchPage(id + 1);
     EXPECT_EQ(f.manager.tabs.GetCurrentPage(), id);
+    f.manager.tabs.SetUserWorkspaces(nullptr);
+}
+
+// The commands the user put into a workspace are the controls of its page's
+// section: each made from the item's descriptor and given the item's
+// cleaned text (the test's commands have no catalogue name), the "more"
+// item its string, in a group of the workspace group's kind, columns and
+// rows; the item knows its control. A command added while the page shows
+// is there at once.
+TEST(ToolBox, AUserWorkspacesCommandsAreTheControlsOfItsSection)
+{
+    TabsFixture f;
+    CQelCustomizeContext context;
+    f.manager.tabs.SetUserWorkspaces(&context);
+    CQelWorkspaceNode& root = context.GetRoot();
+    const auto add = [&root](int command, const std::u16string& text) {
+        QelAddToWorkspaceRequest request;
+        request.commandId = command;
+        request.text = text;
+        request.workspaceCaption = u"Mine";
+        request.pageCaption = u"Page";
+        return AddCommandToWorkspace(root, request);
+    };
+    ASSERT_EQ(add(0x7A10, u"Save (&S)..."), QelAddToWorkspaceResult::Added);
+    const int id = FindUserWorkspaceId(root);
+    f.manager.tabs.SwitchPage(id);
+    ASSERT_EQ(f.manager.tabs.GetCurrentPage(), id);
+    f.Layout(400);
+    ASSERT_EQ(f.toolbox.GetSectionCount(), 1);
+    CQelToolBoxSection* section = f.toolbox.GetSection(0);
+    EXPECT_EQ(section->GetCaption(), u"Page 1");
+    const auto controls = [&f]() {
+        std::vector<std::pair<int, std::u16string>> out;
+        const CQelCommandPanel* panel = f.toolbox.GetSection(0)->GetPanel();
+        for (int g = 0; panel && g < panel->GetGroupCount(); ++g)
+            for (const auto& element : panel->GetGroup(g)->elements)
+                if (CQelFrameCtrlItem* item = element->GetItem())
+                    out.emplace_back(item->GetCommandId(), item->GetText() ? item->GetText() : u"");
+        return out;
+    };
+    using Controls = std::vector<std::pair<int, std::u16string>>;
+    EXPECT_EQ(controls(), (Controls{{0x7A10, u"Save "}}));
+    const CQelWorkspaceNode& item = *FindWorkspaceById(root, id)->children[0]->children[0]->children[0];
+    ASSERT_NE(item.GetControl(), nullptr);
+    EXPECT_EQ(item.GetControl(), section->GetPanel()->GetGroup(0)->elements[0]->GetItem());
+
+    // A two-column group with the "more" item after the first command.
+    CQelWorkspaceNode& group = *FindWorkspaceById(root, id)->children[0]->children[0];
+    group.record.field[0] = 3;
+    group.record.field[2] = 2;
+    group.AppendChild(CreateWorkspaceNode(QEL_WSNODE_MORE));
+    ASSERT_EQ(add(0x7A11, u"Print &all"), QelAddToWorkspaceResult::Added);
+    f.manager.tabs.OnWorkspaceChanged();
+    f.Layout(400);
+    ASSERT_EQ(f.toolbox.GetSectionCount(), 1);
+    const std::u16string more = QelLoadText(kQelWorkspaceMoreString);
+    ASSERT_FALSE(more.empty());
+    const Controls all{{0x7A10, u"Save "}, {0, more}, {0x7A11, u"Print "}};
+    EXPECT_EQ(controls(), all);
+    const CQelPanelGroup* shown = f.toolbox.GetSection(0)->GetPanel()->GetGroup(0);
+    EXPECT_EQ(shown->kind, QEL_PANEL_GROUP_SMALL);
+    EXPECT_EQ(shown->columns, 2);
+    EXPECT_EQ(shown->rows, 2);
+    // Another page shows its own sections; the workspace's come back with it.
+    f.manager.tabs.SwitchPage(23300);
+    f.Layout(400);
+    EXPECT_EQ(f.toolbox.GetSectionCount(), 3);
+    f.manager.tabs.SwitchPage(id);
+    f.Layout(400);
+    EXPECT_EQ(controls(), all);
     f.manager.tabs.SetUserWorkspaces(nullptr);
 }
 

@@ -237,8 +237,14 @@ public:
     CQelCustomizeContext& GetCustomizeContext() { return m_customize; }
     // The frame's command "add to the workspace" (kQelAddToWorkspaceCommand):
     // the right-clicked item's command goes into the user workspace; false
-    // when nothing was added.
-    bool AddCommandToWorkspace() { return m_customize.AddClickedCommand(GetWindow()); }
+    // when nothing was added. A toolbox showing the workspace shows the new
+    // item at once.
+    bool AddCommandToWorkspace()
+    {
+        if (!m_customize.AddClickedCommand(GetWindow())) return false;
+        m_tabs.OnWorkspaceChanged();
+        return true;
+    }
     std::u16string GetBarsMenuExtraText() const { return m_barsMenuExtraText; }
     // A menu of the entries (command id and text; id 1 a separator) at the
     // screen point through the pop-up owner: a bar's entry is checked

@@ -31,6 +31,26 @@ bool OffersCustomizeMenu(int command)
 
 } // namespace
 
+namespace QelCustomizeContextImpl {
+
+// A row of a workspace page as the toolbox's panels read it. A group's
+// record holds its mode (the panel's group kind), its flags, columns and
+// rows; an item's row becomes an element made from the item's descriptor
+// whose control the item finishes. A row of neither kind makes an empty
+// element.
+QelPanelLayoutRecord PanelRow(const QelWorkspaceLayoutRow& row)
+{
+    const int32_t* field = row.field;
+    if (row.desc)
+        return QelPanelLayoutRecord{QEL_PANEL_FROM_DESC, field[1], 0, uint32_t(field[3]),
+                                    uint32_t(field[4]),  row.desc, 0, row.item};
+    if (field[0] >= QEL_PANEL_GROUP_LARGE && field[0] <= QEL_PANEL_GROUP_SMALL2_BY_COLUMN)
+        return QelPanelLayoutRecord{field[0], field[1], field[3], uint32_t(field[2]), 0, nullptr, 0, nullptr};
+    return QelPanelLayoutRecord{QEL_PANEL_EMPTY, 0, 0, 0, 0, nullptr, 0, nullptr};
+}
+
+} // namespace QelCustomizeContextImpl
+
 CQelCustomizeContext::~CQelCustomizeContext()
 {
     m_menuTimer.Stop();
@@ -149,8 +169,11 @@ bool CQelCustomizeContext::FindUserWorkspace(int pageId, int& workspaceValue,
     for (const QelWorkspacePageEntry& entry : workspace->pageTable) {
         if (entry.pageNumber < 0) break;
         const size_t index = pages.size();
-        pages.push_back(QelUserWorkspacePage{entry.pageNumber, entry.one,
-                                             index < captions.size() ? *captions[index] : std::u16string()});
+        pages.push_back(QelUserWorkspacePage{
+            entry.pageNumber, entry.one, index < captions.size() ? *captions[index] : std::u16string(), {}});
+        if (entry.layout)
+            for (const QelWorkspaceLayoutRow& row : *entry.layout)
+                pages.back().rows.push_back(QelCustomizeContextImpl::PanelRow(row));
     }
     return true;
 }

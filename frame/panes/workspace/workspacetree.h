@@ -6,6 +6,7 @@
 #pragma once
 
 #include "frame/controls/commandinfo.h"
+#include "frame/toolbox/toolboxdata.h"
 #include "platform/base/wintypes.h"
 
 #include <cstdint>
@@ -58,14 +59,8 @@ static_assert(sizeof(QelWorkspaceLayoutRecord) == 28);
 // What the workspace asks of an item node once it has made the item's
 // control: the node gives the control its text (a sub-menu also its
 // entries) and remembers it.
-class IQelWorkspaceItemConfig
-{
-public:
-    virtual void ConfigureControl(CQelFrameCtrlItem* control) = 0;
-
-protected:
-    ~IQelWorkspaceItemConfig() = default;
-};
+// The toolbox asks it of the items of a workspace page it shows.
+using IQelWorkspaceItemConfig = IQelPanelItemConfig;
 
 // A row of a page's flat layout list as the running program reads it: the
 // stored record and, for an item, the two references the stored record's
