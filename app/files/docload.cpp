@@ -6,6 +6,7 @@
 #include "commands/ruzuhost.h"
 #include "commands/viewerhost.h"
 
+#include "document/operations/presentationstats.h"
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
 #include "editing/marker/marker.h"
@@ -383,7 +384,9 @@ int SaveThroughMarker(IZorMarker* marker, const WCHAR* path, int keepPath, int r
     using namespace ZorDocLoadImpl;
     CZorDocument* document = MarkerDocument(marker);
     if (!document || !path || !*path) return 0;
-    document->StampSummaryForSave();
+    // The summary is stamped, and an untitled deck takes its first slide's
+    // title.
+    CompleteSummaryForSave(*document);
     const std::u16string ext = LowerExtension(path);
     // The main frame leaves what it remembers on the document while it is
     // written.
@@ -423,7 +426,7 @@ int SaveCopyThroughMarker(IZorMarker* marker, const WCHAR* path)
     CZorDocument* document = MarkerDocument(marker);
     if (!document || !path || !*path) return 0;
     document->LoadAllSlides();
-    document->StampSummaryForSave();
+    CompleteSummaryForSave(*document);
     marker->UnlockDocumentFile(0);
     const std::u16string ext = LowerExtension(path);
     int written = 0;

@@ -1,6 +1,6 @@
 #include "print/job/printjob.h"
 
-#include "document/model/docsummary.h"
+#include "document/operations/presentationstats.h"
 #include "document/pages/document.h"
 #include "document/pages/notesmaster.h"
 #include "formats/marker/izorprintproperty.h"
@@ -142,14 +142,14 @@ BOOL CZorPrint::Prepare(PrintInfo& info)
     IZorDocument* site = m_settings->GetDocumentSite();
     CZorDocument* document = site ? site->GetDocument() : nullptr;
     info.documentName = document ? document->GetName() : CQelStringW();
-    if (const DocumentSummary* summary = document ? document->GetSummary() : nullptr) {
+    if (document && document->GetSummary()) {
         const auto text = [](const CQelStringW& value) {
             return std::u16string(value.GetString(), size_t(value.GetLength()));
         };
-        info.properties.title = text(summary->GetTitle());
-        info.properties.author = text(summary->GetCreator());
-        info.properties.subject = text(summary->GetSubject());
-        info.properties.keywords = text(summary->GetKeywords());
+        info.properties.title = text(GetDocumentTitle(*document));
+        info.properties.author = text(GetDocumentAuthor(*document));
+        info.properties.subject = text(GetDocumentSubject(*document));
+        info.properties.keywords = text(GetDocumentKeywords(*document));
     }
     return TRUE;
 }

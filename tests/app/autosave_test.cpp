@@ -7,6 +7,7 @@
 #include "app/files/docload.h"
 #include "app/program/engine.h"
 #include "app/program/viewerapp.h"
+#include "document/model/docsummary.h"
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
 #include "editing/marker/autosavemanager.h"
@@ -273,6 +274,37 @@ TEST_F(AutoSave, ASaveReplacesTheDeckOnlyWhenWhole)
     Open saved(deck);
     ASSERT_NE(saved.face, nullptr);
     EXPECT_EQ(saved.Document()->GetPresentation()->GetSlides().GetCount(), slides - 1);
+}
+
+// A save, and a saved copy, give a deck without a title the title of its
+// first slide; a title the deck has stays.
+TEST_F(AutoSave, ASaveTitlesAnUntitledDeckAfterItsFirstSlide)
+{
+    const auto titleOf = [](const std::string& path) {
+        Open reopened(path);
+        if (!reopened.face || !reopened.Document()->GetSummary()) return std::u16string(u"(none)");
+        const CQelStringW title = reopened.Document()->GetSummary()->GetTitle();
+        return std::u16string(title.GetString(), size_t(title.GetLength()));
+    };
+    const std::string copy = folder + "/copy.pptx";
+    {
+        Open open(deck);
+        ASSERT_NE(open.face, nullptr);
+        ASSERT_NE(open.Document()->GetSummary(), nullptr);
+        open.Document()->GetSummary()->title = CQelStringW();
+        ASSERT_EQ(SaveCopyThroughMarker(open.marker.get(), QelUtf8ToUtf16(copy).c_str()), 1);
+        open.Document()->GetSummary()->title = CQelStringW();
+        ASSERT_EQ(SaveThroughMarker(open.marker.get(), QelUtf8ToUtf16(deck).c_str(), 0, 1), 1);
+    }
+    EXPECT_EQ(titleOf(copy), u"Welcome to Pellimore Viewer");
+    EXPECT_EQ(titleOf(deck), u"Welcome to Pellimore Viewer");
+    {
+        Open open(deck);
+        ASSERT_NE(open.face, nullptr);
+        open.Document()->GetSummary()->title = CQelStringW(u"Kept");
+        ASSERT_EQ(SaveThroughMarker(open.marker.get(), QelUtf8ToUtf16(deck).c_str(), 0, 1), 1);
+    }
+    EXPECT_EQ(titleOf(deck), u"Kept");
 }
 
 } // namespace AutoSaveTest

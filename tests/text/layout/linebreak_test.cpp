@@ -271,6 +271,27 @@ TEST(LineBreak, MeasuresKeptAcrossCallsUnderTheirContext)
     }
 }
 
+// A backslash is measured as what it is: a face that draws a yen sign as
+// well does not turn the one into the other (the drawing keeps it too).
+TEST(LineBreak, ABackslashIsMeasuredAsABackslash)
+{
+    const auto locale = UsEnglish();
+    struct CodesPainter : FixedMetricsPainter
+    {
+        std::u16string codes;
+        int MeasureChars(const WCHAR* text, unsigned count, float size[2]) override
+        {
+            codes.append(text, count);
+            return FixedMetricsPainter::MeasureChars(text, count, size);
+        }
+    } painter;
+    LaidOutText t;
+    t.Set(u"C:\\x");
+    t.Format(400, 400, 1, 1, 0, &painter);
+    EXPECT_NE(painter.codes.find(u'\\'), std::u16string::npos);
+    EXPECT_EQ(painter.codes.find(char16_t(0x00A5)), std::u16string::npos);
+}
+
 TEST(LineBreak, ForcedLineBreaks)
 {
     const auto locale = UsEnglish();
