@@ -4,7 +4,7 @@
 #include "animation/engine/textbuildnumbering.h"
 #include "document/pages/animationrecords.h"
 #include "document/pages/slidepage.h"
-#include "formats/ooxml/timing/timingpage.h"
+#include "formats/ooxml/base/convertfuncs.h"
 #include "platform/gdiplus/fontinfo.h"
 #include "platform/win/resource.h"
 #include "ruzu/animation/animatedtextlayout.h"
@@ -32,7 +32,7 @@ constexpr UINT kFallbackFace = 104;
 
 CZorTextObject* TextOfShape(CZorBaseSlide& slide, int shapeId)
 {
-    return GetShapeTextObject(&slide, LONG(shapeId));
+    return FindShapeTextObject(&slide, static_cast<uint32_t>(shapeId));
 }
 
 bool HasCharacters(CZorTextObject* text)

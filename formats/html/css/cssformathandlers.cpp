@@ -629,10 +629,10 @@ int CssPaddingAlt(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     }
     if (t.inCell) {
         const CZorHtmlNode& box = t.box.node;
-        HtmlSetInt(box, HtmlBoxKey::PaddingLeft, sides[0], PARAM_INT32);
+        HtmlSetInt(box, HtmlBoxKey::PaddingTop, sides[0], PARAM_INT32);
         HtmlSetInt(box, HtmlBoxKey::PaddingRight, sides[1], PARAM_INT32);
-        HtmlSetInt(box, HtmlBoxKey::PaddingTop, sides[2], PARAM_INT32);
-        HtmlSetInt(box, HtmlBoxKey::PaddingBottom, sides[3], PARAM_INT32);
+        HtmlSetInt(box, HtmlBoxKey::PaddingBottom, sides[2], PARAM_INT32);
+        HtmlSetInt(box, HtmlBoxKey::PaddingLeft, sides[3], PARAM_INT32);
     } else {
         HtmlSetInt(t.paragraph, HtmlParaFormatKey::PaddingLeft, sides[3], PARAM_LONG);
         HtmlSetInt(t.paragraph, HtmlParaFormatKey::PaddingRight, sides[1], PARAM_LONG);

@@ -3,6 +3,7 @@
 #include "formats/html/css/htmlformatcss.h"
 #include "formats/html/export/htmlwriter.h"
 #include "formats/html/vml/vmlelement.h"
+#include "formats/html/vml/vmlpreset.h"
 #include "formats/html/vml/vmlstrokefill.h"
 #include "formats/html/vml/vmlvocabulary.h"
 #include "platform/base/convert.h"
@@ -39,14 +40,6 @@ void VmlSet(pugi::xml_node element, const char* name, const std::string& value)
 std::string VmlCoordinate(LONG hundredths, bool inGroup)
 {
     return inGroup ? std::to_string(hundredths) : HtmlCssFormat("%.2fpt", hundredths / 100.0);
-}
-
-std::string VmlJoin(const std::vector<int32_t>& values)
-{
-    std::string out;
-    for (size_t i = 0; i < values.size(); ++i)
-        out += (i ? "," : "") + std::to_string(values[i]);
-    return out;
 }
 
 // The path of a freeform from its points (hundredths of a point from the
@@ -143,18 +136,6 @@ pugi::xml_node VmlWriteElement(HtmlTreeNode* place, pugi::xml_node parent, bool 
         VmlSet(element, "points", text);
         break;
     }
-    case kHtmlPresetShape: {
-        std::vector<int32_t> adjust;
-        ReadHtmlIntArray(node, HtmlPresetShapeKey::Adjustments, adjust);
-        const LONG preset = HtmlGetInt(node, HtmlPresetShapeKey::Preset, 0);
-        if (preset == 2) {
-            if (!adjust.empty()) VmlSet(element, "arcsize", HtmlCssFormat("%.4f", adjust[0] / 21600.0));
-        } else {
-            VmlSet(element, "type", QelUtf16ToUtf8(VmlShapetypeRef(uint32_t(preset))));
-            if (!adjust.empty()) VmlSet(element, "adj", VmlJoin(adjust));
-        }
-        break;
-    }
     default:
         break;
     }
@@ -198,8 +179,19 @@ int WriteVmlShape(VmlWriteContext& context, HtmlTreeNode* node, pugi::xml_node p
     static uint32_t s_fallbackNumber = 0;
     const uint32_t number = context.writer ? context.writer->NextShapeNumber() : ++s_fallbackNumber;
     const std::string shapeId = QelUtf16ToUtf8(VmlShapeId(number));
-    pugi::xml_node element = VmlWriteElement(node, parent, inGroup);
+    // Preset shapes are written by their own element writers: a rounded
+    // rectangle (preset 2) as v:roundrect, any other as a v:shape of its
+    // shape type.
+    pugi::xml_node element;
+    if (kind == kHtmlPresetShape)
+        element = HtmlGetInt(node->value, HtmlPresetShapeKey::Preset, 0) == 2
+                      ? WriteVmlRoundRect(parent, node->value, inGroup)
+                      : WriteVmlPresetShape(parent, node->value, inGroup);
+    else
+        element = VmlWriteElement(node, parent, inGroup);
     if (!element) return 1;
+    // The block's own shape id replaces any id the node carried.
+    element.remove_attribute("id");
     element.prepend_attribute("id") = shapeId.c_str();
     const CZorHtmlNode* layout = VmlChildOf(node, kHtmlLayout);
     if (VmlMayHaveTextBox(kind) && layout && HtmlGetInt(*layout, HtmlShapeLayoutKey::HasTextBox, 0) != 0)

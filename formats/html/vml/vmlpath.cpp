@@ -1,6 +1,7 @@
 #include "formats/html/vml/vmlpath.h"
 
 #include "formats/html/css/cssdeclarations.h"
+#include "formats/ooxml/base/convertfuncs.h"
 #include "platform/base/convert.h"
 
 #include <pugixml.hpp>
@@ -448,12 +449,17 @@ void BuildVmlDrawingElements(VmlPathConverter& converter)
 bool ConvertVmlShapePath(const pugi::xml_node& element, VmlPathConverter& converter)
 {
     if (!element) return false;
+    // Runs of commas and blanks part the two numbers ("21600, 21600").
     const std::u16string coordsize = QelUtf8ToUtf16(element.attribute("coordsize").value());
-    const size_t comma = coordsize.find_first_of(u", ");
-    converter.coordWidth = VmlPathImpl::LeadingInt(coordsize.substr(0, comma));
-    converter.coordHeight = comma == std::u16string::npos
-                                ? 0
-                                : VmlPathImpl::LeadingInt(std::u16string_view(coordsize).substr(comma + 1));
+    std::vector<CQelStringW> sizes;
+    SplitText(coordsize.c_str(), sizes, u", ");
+    auto size = [&](size_t i) {
+        return i < sizes.size() ? VmlPathImpl::LeadingInt(std::u16string_view(
+                                      sizes[i].GetString(), static_cast<size_t>(sizes[i].GetLength())))
+                                : 0;
+    };
+    converter.coordWidth = size(0);
+    converter.coordHeight = size(1);
     VmlGeometryContext& context = converter.context;
     context.SetScales(converter.width, converter.height, converter.coordWidth, converter.coordHeight);
     context.SetNamedValues(converter.width, converter.height, converter.originX, converter.originY,

@@ -3,6 +3,7 @@
 #include "formats/html/css/cssvalues.h"
 #include "formats/html/css/htmlformatcss.h"
 #include "formats/html/htmltext.h"
+#include "formats/ooxml/base/convertfuncs.h"
 #include "platform/base/convert.h"
 
 #include <pugixml.hpp>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace VmlStrokeFillImpl {
 
@@ -347,11 +349,16 @@ void ReadVmlFill(const pugi::xml_node& element, const CZorHtmlNode& fill)
     if (impl::Has(f, "focusposition")) {
         std::u16string text = impl::Attr(f, "focusposition");
         if (text.starts_with(u",")) text.insert(0, u"0");
-        const size_t split = text.find_first_of(u", ");
-        const double x = ParseCssLength(std::u16string_view(text).substr(0, split));
-        const double y = split == std::u16string::npos
-                             ? 0.0
-                             : ParseCssLength(TrimHtmlSpace(std::u16string_view(text).substr(split + 1)));
+        // Runs of commas and blanks part the two numbers ("0.5, 0.7").
+        std::vector<CQelStringW> pieces;
+        SplitText(text.c_str(), pieces, u", ");
+        auto piece = [&](size_t i) {
+            return i < pieces.size() ? ParseCssLength(std::u16string_view(
+                                           pieces[i].GetString(), static_cast<size_t>(pieces[i].GetLength())))
+                                     : 0.0;
+        };
+        const double x = piece(0);
+        const double y = piece(1);
         HtmlSetInt(fill, HtmlShadingKey::FocusX, impl::Truncated(x * 100), PARAM_ULONG);
         HtmlSetInt(fill, HtmlShadingKey::FocusY, impl::Truncated(y * 100), PARAM_ULONG);
     }

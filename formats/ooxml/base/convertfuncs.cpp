@@ -1,12 +1,14 @@
 #include "formats/ooxml/base/convertfuncs.h"
 
 #include "document/pages/baseslide.h"
+#include "document/shapes/zorshape.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
 #include "shape/form/contents.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
 #include "shape/style/transformation.h"
+#include "shape/table/table.h"
 #include "text/model/textobject.h"
 
 #include <algorithm>
@@ -151,36 +153,86 @@ bool InRange98To111Not100(int number)
     return number >= 98 && number <= 111 && number != 100;
 }
 
-bool PageHasShape(CZorBaseSlide& page, uint32_t id)
+namespace ConvertFuncsImpl {
+
+// Calls visit on every shape of the page at any depth of its groups, in
+// order (a group before its members), until visit answers true.
+template <class Visit>
+bool VisitShapes(const Qel::Memory::SharePtr<Qel::Shape::Form>& form, const Visit& visit)
 {
-    page.EnsureLoaded();
-    const Qel::Shape::Forms& forms = page.GetContent().GetForms();
-    for (int i = 0; i < forms.GetCount(); ++i)
-        if (forms.GetAt(i).Get() && forms.GetAt(i)->GetId() == id) return true;
+    Qel::Shape::Form* f = form.Get();
+    if (!f) return false;
+    if (visit(*f)) return true;
+    const int count = f->GetChildCount();
+    for (int i = 0; i < count; ++i) {
+        Qel::Memory::SharePtr<Qel::Shape::Form> child;
+        f->GetChild(child, i);
+        if (VisitShapes(child, visit)) return true;
+    }
     return false;
 }
 
-Qel::Shape::Transformation FindShapeTransform(CZorBaseSlide& page, uint32_t id)
+// The page's shapes, loaded first; null without a page or for the id 0,
+// which names no shape (shapes get their ids from 1 on).
+const Qel::Shape::Forms* PageShapes(CZorBaseSlide* page, uint32_t id)
 {
-    page.EnsureLoaded();
-    Qel::Shape::Transformation found;
-    const Qel::Shape::Forms& forms = page.GetContent().GetForms();
+    if (!page || id == 0) return nullptr;
+    page->EnsureLoaded();
+    return &page->GetContent().GetForms();
+}
+
+template <class Visit>
+void VisitPageShapes(const Qel::Shape::Forms& forms, const Visit& visit)
+{
     for (int i = 0; i < forms.GetCount(); ++i)
-        if (forms.GetAt(i).Get() && forms.GetAt(i)->GetId() == id) found = forms.GetAt(i)->GetTransform();
+        if (VisitShapes(forms.GetAt(i), visit)) return;
+}
+
+} // namespace ConvertFuncsImpl
+
+bool PageHasShape(CZorBaseSlide* page, uint32_t id)
+{
+    const Qel::Shape::Forms* forms = ConvertFuncsImpl::PageShapes(page, id);
+    if (!forms) return false;
+    bool found = false;
+    ConvertFuncsImpl::VisitPageShapes(*forms, [&](Qel::Shape::Form& form) {
+        found = form.GetId() == id;
+        return found;
+    });
     return found;
 }
 
-CZorTextObject* FindShapeTextObject(CZorBaseSlide& page, uint32_t id)
+Qel::Shape::Transformation FindShapeTransform(CZorBaseSlide* page, uint32_t id)
 {
-    page.EnsureLoaded();
-    const Qel::Shape::Forms& forms = page.GetContent().GetForms();
-    for (int i = 0; i < forms.GetCount(); ++i) {
-        Qel::Shape::Form* form = forms.GetAt(i).Get();
-        auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(form);
-        if (!form || form->GetId() != id || !site) continue;
+    Qel::Shape::Transformation found;
+    const Qel::Shape::Forms* forms = ConvertFuncsImpl::PageShapes(page, id);
+    if (!forms) return found;
+    ConvertFuncsImpl::VisitPageShapes(*forms, [&](Qel::Shape::Form& form) {
+        if (form.GetId() == id) found = form.GetTransform();
+        return false;
+    });
+    return found;
+}
+
+CZorTextObject* FindShapeTextObject(CZorBaseSlide* page, uint32_t id)
+{
+    const Qel::Shape::Forms* forms = ConvertFuncsImpl::PageShapes(page, id);
+    if (!forms) return nullptr;
+    CZorTextObject* text = nullptr;
+    ConvertFuncsImpl::VisitPageShapes(*forms, [&](Qel::Shape::Form& form) {
+        if (form.GetId() != id) return false;
+        // A table's text is its first cell's.
+        if (Qel::Shape::Table::TableFromForm(&form)) {
+            text = GetTextObjectOfForm(&form);
+            return true;
+        }
+        auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(&form);
+        if (!site) return false;
         Qel::Memory::SharePtr<Qel::Shape::Contents> contents;
         site->GetContents(contents);
-        if (contents.Get()) return dynamic_cast<CZorTextObject*>(contents.Get());
-    }
-    return nullptr;
+        if (!contents.Get()) return false;
+        text = dynamic_cast<CZorTextObject*>(contents.Get());
+        return true;
+    });
+    return text;
 }

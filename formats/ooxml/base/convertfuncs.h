@@ -51,9 +51,11 @@ int FormatTo20(WCHAR (&buffer)[20], const WCHAR* format, ...);
 // 98 to 111 except 100.
 bool InRange98To111Not100(int number);
 
-// Shapes of a page by id (the page is loaded first): whether one has the id;
-// the placement of the last with the id (an empty one when none); the text
-// of the first with the id that has contents (null when none).
-bool PageHasShape(CZorBaseSlide& page, uint32_t id);
-Qel::Shape::Transformation FindShapeTransform(CZorBaseSlide& page, uint32_t id);
-CZorTextObject* FindShapeTextObject(CZorBaseSlide& page, uint32_t id);
+// Shapes of a page by id, at any depth of its groups (the page is loaded
+// first; a null page and the id 0 find nothing): whether one has the id; the
+// placement of the last with the id (an empty one, frame not valid, when
+// none); the text of the first with the id that has contents (a table's: its
+// first cell's), null when none or when those contents are no text.
+bool PageHasShape(CZorBaseSlide* page, uint32_t id);
+Qel::Shape::Transformation FindShapeTransform(CZorBaseSlide* page, uint32_t id);
+CZorTextObject* FindShapeTextObject(CZorBaseSlide* page, uint32_t id);

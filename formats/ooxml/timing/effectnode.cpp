@@ -1,10 +1,10 @@
 #include "formats/ooxml/timing/effectnode.h"
 
 #include "document/pages/animationrecords.h"
+#include "formats/ooxml/base/convertfuncs.h"
 #include "formats/ooxml/timing/presetmapping.h"
 #include "formats/ooxml/timing/slidetiming.h"
 #include "formats/ooxml/timing/timingmodel.h"
-#include "formats/ooxml/timing/timingpage.h"
 #include "formats/ooxml/timing/timingservices.h"
 #include "formats/ooxml/timing/timingvalues.h"
 #include "ooxml/ooxmlids.h"
@@ -252,7 +252,7 @@ void ImportEffectTextBuild(CPartBase* part)
     int kind = 0;
     double delay = 0;
     if (bag.GetTextUnit(&kind) && bag.GetUnitDelay(&delay)) {
-        CZorTextObject* text = GetShapeTextObject(PageOfPart(part), event->shapeId);
+        CZorTextObject* text = FindShapeTextObject(PageOfPart(part), event->shapeId);
         if (!text) return;
         if (info->textDurationOverride) {
             bag.unitDuration = *info->textDurationOverride;

@@ -2,6 +2,7 @@
 
 #include "document/pages/animationmotionpath.h"
 #include "document/pages/animationrecords.h"
+#include "formats/ooxml/base/convertfuncs.h"
 #include "formats/ooxml/timing/timingimporter.h"
 #include "formats/ooxml/timing/timingmodel.h"
 #include "formats/ooxml/timing/timingpage.h"
@@ -47,9 +48,9 @@ int ImportMotionPath(const OOXML::CSDObject& motion, CPartBase* part)
     if (!event || !motion.HasAttribute(At::path)) return 1;
 
     CZorBaseSlide* page = PageOfPart(part);
-    OptRectF frame;
+    // Without the shape the frame is empty and its centre (0, 0).
     const PointF centre =
-        GetShapeFrameById(page, event->shapeId, frame) ? OptRectF::Center(frame) : PointF{0, 0};
+        OptRectF::Center(FindShapeTransform(page, static_cast<uint32_t>(event->shapeId)).frame);
     float width = 0, height = 0;
     GetPartSlideSize(part, width, height);
     width = EmuToUnits(width);

@@ -6,7 +6,6 @@
 #include "formats/ooxml/timing/effectnode.h"
 #include "formats/ooxml/timing/timingexport.h"
 #include "formats/ooxml/timing/timingmodel.h"
-#include "formats/ooxml/timing/timingpage.h"
 #include "formats/ooxml/timing/timingvalues.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"

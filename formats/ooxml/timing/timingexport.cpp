@@ -2,6 +2,7 @@
 
 #include "document/pages/animationmotionpath.h"
 #include "document/pages/animationrecords.h"
+#include "formats/ooxml/base/convertfuncs.h"
 #include "formats/ooxml/drawingml/hyperlink.h"
 #include "formats/ooxml/timing/presetdispatcher.h"
 #include "formats/ooxml/timing/presetmapping.h"
@@ -836,7 +837,7 @@ int CZOR_TLTextTargetElement_Export::WriteEventParagraph(CSDObject& range, CPart
                                                          const Stsa::AnimationEvent& event)
 {
     const Stsa::AnimationEventProperty& bag = event.property;
-    CZorTextObject* text = GetShapeTextObject(PageOfPart(part), event.shapeId);
+    CZorTextObject* text = FindShapeTextObject(PageOfPart(part), event.shapeId);
     CZorTextDocument* document = text ? text->GetDocument(0) : nullptr;
     if (!document) return 0;
     // The paragraph that holds the range's start (the event's own paragraph
@@ -1201,12 +1202,12 @@ int BuildMotionPathString(const Stsa::AnimationEvent& event, CPartBase* part, st
     // The path's points are pixels of the slide.
     double cx = 0, cy = 0;
     if (!relative) {
-        Qel::Shape::OptRectF frame;
-        if (GetShapeFrameById(PageOfPart(part), event.shapeId, frame)) {
-            const Qel::Shape::PointF centre = Qel::Shape::UnitsToPixels(Qel::Shape::OptRectF::Center(frame));
-            cx = centre.x;
-            cy = centre.y;
-        }
+        // Without the shape the frame is empty and its centre (0, 0).
+        const Qel::Shape::OptRectF frame =
+            FindShapeTransform(PageOfPart(part), static_cast<uint32_t>(event.shapeId)).frame;
+        const Qel::Shape::PointF centre = Qel::Shape::UnitsToPixels(Qel::Shape::OptRectF::Center(frame));
+        cx = centre.x;
+        cy = centre.y;
     }
     float width = 0, height = 0;
     GetPartSlideSize(part, width, height);

@@ -2,12 +2,12 @@
 
 #include "document/pages/animationrecords.h"
 #include "document/pages/baseslide.h"
+#include "formats/ooxml/base/convertfuncs.h"
 #include "formats/ooxml/drawingml/hyperlink.h"
 #include "formats/ooxml/drawingml/shape/drawingcolor.h"
 #include "formats/ooxml/timing/motionpathimport.h"
 #include "formats/ooxml/timing/slidetiming.h"
 #include "formats/ooxml/timing/timingmodel.h"
-#include "formats/ooxml/timing/timingpage.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdobject.h"
@@ -462,7 +462,7 @@ int CZOR_TLTextTargetElement::ReadParagraphRange(CSDObject* e)
     Stsa::AnimationEvent* event = TimingValuesImpl::CurrentEvent(GetPart());
     if (!event) return 1;
     ULONG st = 0, end = 0;
-    CZorTextObject* text = GetShapeTextObject(PageOfPart(GetPart()), event->shapeId);
+    CZorTextObject* text = FindShapeTextObject(PageOfPart(GetPart()), event->shapeId);
     CZorTextDocument* document = text ? text->GetDocument(0) : nullptr;
     if (!TimingValuesImpl::ReadRangeIndex(*e, At::st, st) ||
         !TimingValuesImpl::ReadRangeIndex(*e, At::end, end) || st > end || !document) {
@@ -491,7 +491,7 @@ int CZOR_TLTextTargetElement::ReadCharacterRange(CSDObject* e)
     Stsa::AnimationEvent* event = TimingValuesImpl::CurrentEvent(GetPart());
     if (!event) return 1;
     ULONG st = 0, end = 0;
-    CZorTextObject* text = GetShapeTextObject(PageOfPart(GetPart()), event->shapeId);
+    CZorTextObject* text = FindShapeTextObject(PageOfPart(GetPart()), event->shapeId);
     const CZorTextString* string = text ? text->GetString(0) : nullptr;
     CQelStringW characters;
     if (string) string->GetText(0, characters, 0, true);

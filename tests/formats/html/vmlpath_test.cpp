@@ -94,6 +94,13 @@ TEST(VmlPath, BoxesAndScales)
     EXPECT_EQ(HtmlGetInt(moved[0].box.node, HtmlShapeLayoutKey::Height, 0), 60);
     EXPECT_EQ(Points(moved[0]).front(), (VmlPoint{0, 0}));
 
+    // A blank after the coordsize's comma: the same space.
+    const std::vector<VmlDrawingElement> spaced =
+        Convert("coordsize='200, 200' path='m0,0 l200,100 e'", 10000, 10000);
+    ASSERT_EQ(spaced.size(), 1u);
+    EXPECT_EQ(HtmlGetInt(spaced[0].box.node, HtmlShapeLayoutKey::Width, 0), 10000);
+    EXPECT_EQ(HtmlGetInt(spaced[0].box.node, HtmlShapeLayoutKey::Height, 0), 5000);
+
     // No coordsize, or a zero one: scale 1 instead of a division by zero.
     for (const char* attributes : {"path='m0,0 l50,50 e'", "coordsize='0,0' path='m0,0 l50,50 e'"}) {
         const std::vector<VmlDrawingElement> plain = Convert(attributes, 1000, 1000);

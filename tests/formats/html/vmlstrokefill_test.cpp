@@ -84,6 +84,10 @@ TEST(VmlFill, ReadAndWrittenBack)
         {"<v:rect><v:fill type='gradientRadial' angle='45' focusposition=',0.5'/></v:rect>",
          "<v:rect fillcolor=\"#ffffff\"><v:fill color2=\"#ffffff\" type=\"gradientradial\" "
          "focusposition=\"0.00,0.50\"/></v:rect>"},
+        // A blank after the comma parts the numbers as the comma alone does.
+        {"<v:rect><v:fill type='gradientRadial' focusposition='0.25 , 0.5'/></v:rect>",
+         "<v:rect fillcolor=\"#ffffff\"><v:fill color2=\"#ffffff\" type=\"gradientradial\" "
+         "focusposition=\"0.25,0.50\"/></v:rect>"},
         {"<v:rect><v:fill opacity='0.5'/></v:rect>",
          "<v:rect fillcolor=\"#ffffff\"><v:fill color2=\"#ffffff\" opacity=\"0.50\"/></v:rect>"},
         {"<v:rect><v:fill type='frame' src='file:///C:/a/b.png'/></v:rect>",

@@ -183,12 +183,18 @@ TEST_F(XhtmlExport, ShapesTravelAsVmlWithTheirText)
     EXPECT_NE(html.find("<v:textbox"), std::string::npos) << html;
     EXPECT_NE(html.find("Shadow"), std::string::npos);
     EXPECT_NE(html.find("Shapes take their look from the theme"), std::string::npos);
-    // The rounded rectangle keeps its corner as a fraction of its size.
+    // The rounded rectangle keeps its corner as a 16.16 fraction of its size
+    // ("10923f" is a sixth).
     const size_t arc = html.find("<v:roundrect");
     ASSERT_NE(arc, std::string::npos);
     const size_t arcsize = html.find("arcsize=\"", arc);
     ASSERT_NE(arcsize, std::string::npos);
-    const double fraction = std::stod(html.substr(arcsize + 9, 6));
+    const size_t end = html.find('"', arcsize + 9);
+    ASSERT_NE(end, std::string::npos);
+    const std::string value = html.substr(arcsize + 9, end - arcsize - 9);
+    ASSERT_FALSE(value.empty());
+    EXPECT_EQ(value.back(), 'f') << value;
+    const double fraction = std::stod(value) / 65536.0;
     EXPECT_GT(fraction, 0.0);
     EXPECT_LE(fraction, 0.5);
 }

@@ -472,12 +472,12 @@ TEST_F(DefaultCatalogTest, ShapesOfAPageAreFoundByTheirIds)
     CZorDocumentPtr document = NewPresentation();
     CZorSlideMaster& master = *document->GetPresentation()->GetMasters().GetAt(0);
     // The master's title is shape 2, its body shape 3; no shape 99.
-    EXPECT_TRUE(PageHasShape(master, 2));
-    EXPECT_FALSE(PageHasShape(master, 99));
-    EXPECT_NEAR(FindShapeTransform(master, 3).frame.y, 1600200.0f, 1.0f);
-    EXPECT_FALSE(FindShapeTransform(master, 99).frame.valid);
-    CZorTextObject* title = FindShapeTextObject(master, 2);
+    EXPECT_TRUE(PageHasShape(&master, 2));
+    EXPECT_FALSE(PageHasShape(&master, 99));
+    EXPECT_NEAR(FindShapeTransform(&master, 3).frame.y, 1600200.0f, 1.0f);
+    EXPECT_FALSE(FindShapeTransform(&master, 99).frame.valid);
+    CZorTextObject* title = FindShapeTextObject(&master, 2);
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(DefaultCatalogUtf8(title->GetPlainText()), "Click to add a title");
-    EXPECT_EQ(FindShapeTextObject(master, 99), nullptr);
+    EXPECT_EQ(FindShapeTextObject(&master, 99), nullptr);
 }

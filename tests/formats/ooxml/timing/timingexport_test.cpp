@@ -8,9 +8,9 @@
 #include "document/pages/animationmotionpath.h"
 #include "document/pages/slidepage.h"
 #include "formats/filter/filtermanager.h"
+#include "formats/ooxml/base/convertfuncs.h"
 #include "formats/ooxml/timing/slidetiming.h"
 #include "formats/ooxml/timing/timingexport.h"
-#include "formats/ooxml/timing/timingpage.h"
 #include "ooxml/saxreader.h"
 #include "platform/base/convert.h"
 #include "shape/core/units.h"
@@ -705,8 +705,8 @@ TEST_F(TimingExport, MotionPathsAreWrittenInFractionsOfTheSlide)
     OwnTimeline own = OpenWithOwnTimeline(dir.Path());
     ASSERT_TRUE(own.timeline);
     // The slide is 960 x 720 pixels.
-    Qel::Shape::OptRectF frame;
-    ASSERT_TRUE(GetShapeFrameById(own.opened.page, 4, frame));
+    const Qel::Shape::OptRectF frame = FindShapeTransform(own.opened.page, 4).frame;
+    ASSERT_TRUE(frame.valid);
     const Qel::Shape::PointF centre = Qel::Shape::UnitsToPixels(Qel::Shape::OptRectF::Center(frame));
     struct Case
     {

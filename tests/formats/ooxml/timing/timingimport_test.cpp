@@ -6,16 +6,19 @@
 #include "document/pages/slidelayout.h"
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
+#include "formats/ooxml/base/convertfuncs.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/timing/effectnode.h"
 #include "formats/ooxml/timing/slidetiming.h"
 #include "ooxml/elementaccess.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
+#include "platform/base/convert.h"
 #include "shape/form/forms.h"
 #include "shape/form/shape.h"
 #include "tests/formats/ooxml/timing/timingdeck.h"
 #include "tests/formats/testelements.h"
+#include "text/model/textobject.h"
 
 #include <climits>
 #include <gtest/gtest.h>
@@ -230,6 +233,64 @@ TEST_F(TimingImport, LayoutsAndMastersComeInWithTheirTimelines)
     EXPECT_EQ(timelineOf(*layout), "click: s2 a11 t0 b0 d500");
     EXPECT_EQ(timelineOf(*master), "click: s3 a11 t0 b0 d700");
     EXPECT_EQ(timelineOf(*CZorDocument::GetLayoutOf(master, 1)), "none");
+}
+
+TEST_F(TimingImport, ShapesInGroupsAndTablesAreFoundByTheirIds)
+{
+    // A group (10) holding a text box (11), and a table (12) whose first cell
+    // has text, beside the test slide's own shapes; the fade targets the
+    // grouped box.
+    const std::string group =
+        "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"10\" name=\"Group 10\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+        "<p:grpSpPr><a:xfrm><a:off x=\"100000\" y=\"200000\"/><a:ext cx=\"1000000\" cy=\"1000000\"/>"
+        "<a:chOff x=\"100000\" y=\"200000\"/><a:chExt cx=\"1000000\" cy=\"1000000\"/></a:xfrm></p:grpSpPr>"
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"11\" name=\"Inner\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr>"
+        "<p:spPr><a:xfrm><a:off x=\"100000\" y=\"200000\"/><a:ext cx=\"1000000\" cy=\"1000000\"/></a:xfrm>"
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/>"
+        "<a:p><a:r><a:rPr lang=\"en-US\"/><a:t>Inside</a:t></a:r></a:p></p:txBody></p:sp></p:grpSp>";
+    const std::string table =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"12\" name=\"Table 12\"/><p:cNvGraphicFramePr/>"
+        "<p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"5000000\"/><a:ext cx=\"2000000\" "
+        "cy=\"500000\"/></p:xfrm><a:graphic><a:graphicData "
+        "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblGrid><a:gridCol "
+        "w=\"2000000\"/></a:tblGrid><a:tr h=\"500000\"><a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r>"
+        "<a:rPr lang=\"en-US\"/><a:t>Cell text</a:t></a:r></a:p></a:txBody><a:tcPr/></a:tc></a:tr></a:tbl>"
+        "</a:graphicData></a:graphic></p:graphicFrame>";
+    std::string slide = AnimatedSlide(
+        Timing(MainSequence(ClickGroup(Step(0, Effect("entr", 10, 0, "clickEffect", 0, Fade(11, 500)))))));
+    const size_t end = slide.find("</p:spTree>");
+    ASSERT_NE(end, std::string::npos);
+    slide.insert(end, group + table);
+    const OpenedSlide opened = Open(slide);
+    ASSERT_TRUE(opened.page);
+    // The grouped shape's effect is kept.
+    EXPECT_EQ(DescribeTimeline(opened.timeline), "click: s11 a11 t0 b0 d500");
+
+    CZorBaseSlide* page = opened.page;
+    EXPECT_TRUE(PageHasShape(page, 10));
+    EXPECT_TRUE(PageHasShape(page, 11));
+    EXPECT_TRUE(PageHasShape(page, 12));
+    EXPECT_FALSE(PageHasShape(page, 99));
+    EXPECT_FALSE(PageHasShape(page, 0));
+    EXPECT_FALSE(PageHasShape(nullptr, 11));
+
+    const Qel::Shape::OptRectF inner = FindShapeTransform(page, 11).frame;
+    EXPECT_TRUE(inner.valid);
+    EXPECT_NEAR(inner.x, 100000.0f, 1.0f);
+    EXPECT_NEAR(inner.width, 1000000.0f, 1.0f);
+    EXPECT_FALSE(FindShapeTransform(page, 99).frame.valid);
+    EXPECT_FALSE(FindShapeTransform(nullptr, 11).frame.valid);
+
+    const auto text = [&](uint32_t id) {
+        const CZorTextObject* object = FindShapeTextObject(page, id);
+        if (!object) return std::string("none");
+        const CQelStringW plain = object->GetPlainText();
+        return QelUtf16ToUtf8(std::u16string_view(plain.GetString(), size_t(plain.GetLength())));
+    };
+    EXPECT_EQ(text(11), "Inside");
+    EXPECT_EQ(text(12), "Cell text");
+    EXPECT_EQ(text(99), "none");
+    EXPECT_EQ(FindShapeTextObject(nullptr, 11), nullptr);
 }
 
 TEST(TimingImportStatus, ALostEffectIsReportedAndTheTimelineKept)
