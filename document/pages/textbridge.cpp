@@ -5,6 +5,7 @@
 #include "shape/style/color.h"
 #include "text/edit/textprompt.h"
 #include "text/fonts/fontmanager.h"
+#include "text/model/textgeometry.h"
 #include "text/model/textobject.h"
 #include "text/model/textstyleapply.h"
 
@@ -56,7 +57,7 @@ public:
     }
     bool HasSlideNumberField(Qel::Shape::Contents& c) override { return Of(c)->HasSlideNumberField(); }
     void SetNumberText(Qel::Shape::Contents& c, int number) override { Of(c)->SetSlideNumber(number); }
-    void ResetFontScale(Qel::Shape::Contents&) override {}
+    void ResetFontScale(Qel::Shape::Contents& c) override { ::ResetFontScale(&c); }
     void RekeyMasterFormats(Qel::Shape::Contents&, const GUID&, const GUID&) override {}
     bool IsEmpty(Qel::Shape::Contents& c) override { return Of(c)->IsEmpty(); }
     bool IsShowingPrompt(Qel::Shape::Contents& c) override { return Of(c)->IsPlaceholderTextShown(); }

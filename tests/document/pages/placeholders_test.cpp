@@ -5,6 +5,7 @@
 #include "shape/style/theme.h"
 #include "tests/document/documenttesthelpers.h"
 #include "text/fonts/fontmanager.h"
+#include "text/model/textdocument.h"
 #include "text/model/textobject.h"
 
 #include <gtest/gtest.h>
@@ -324,6 +325,27 @@ TEST(Placeholders, TheTextObjectReceivesItsPageContext)
     const GUID id = deck.master->GetMasterId();
     std::memcpy(key.values, &id, sizeof(GUID));
     EXPECT_TRUE(TextFontManagerObject()->GetFaceNameTable().HasKey(key));
+}
+
+// A page's placeholders all go back to their texts' own sizes: every one
+// loses its shrink scale.
+TEST(Placeholders, ResettingTheFontScaleReachesEveryPlaceholdersText)
+{
+    Deck deck;
+    SharePtr<CZorSlidePage> slide = deck.AddSlide();
+    std::vector<CZorTextObject*> texts;
+    for (int32_t type : {kPhTitle, kPhBody}) {
+        CZorPlaceholder* placeholder = Add(*slide, Placeholder(type, 0));
+        auto created = CZorTextObject::Create(&TextFontManagerObject()->GetFaceNameTable(), placeholder,
+                                              nullptr, 0, FaceTableKey{});
+        ASSERT_NE(created, nullptr);
+        texts.push_back(created.get());
+        ParamSetInt(created->GetDocument()->BaseSet(), ZorBodyKey::FontScale, 6250, PARAM_LONG);
+        placeholder->SetContents(std::move(created));
+    }
+    slide->ResetPlaceholderFontScale();
+    for (CZorTextObject* text : texts)
+        EXPECT_EQ(text->GetDocument()->GetFontScale(), 10000);
 }
 
 TEST(Placeholders, PromptTextsByPageKindAndType)
