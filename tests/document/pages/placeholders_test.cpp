@@ -348,6 +348,31 @@ TEST(Placeholders, ResettingTheFontScaleReachesEveryPlaceholdersText)
         EXPECT_EQ(text->GetDocument()->GetFontScale(), 10000);
 }
 
+// A text that moves to another master's page names the faces it had under
+// the new master's face sets.
+TEST(Placeholders, TextMovedToAnotherMasterKeepsItsFaces)
+{
+    FaceNameTable& table = TextFontManagerObject()->GetFaceNameTable();
+    const GUID from{0x6a000001, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    const GUID to{0x6a000002, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    table.AddEntry({{1, CQelStringW(u"X")}}, MasterFaceKey(to)); // numbered apart under the new key
+    const WORD face = table.AddEntry({{1, CQelStringW(u"DejaVu Serif")}}, MasterFaceKey(from));
+    auto text = CZorTextObject::Create(&table, nullptr, nullptr, 0, MasterFaceKey(from));
+    ASSERT_NE(text, nullptr);
+    CZorTextFont font;
+    font.SetFaceIndex(face);
+    text->GetString()->InsertText(0, u"ab", 2, font, CZorTextBrush(), 0);
+
+    ZorTextServices* services = GetTextServices();
+    ASSERT_TRUE(services->IsText(*text));
+    services->RekeyMasterFormats(*text, from, to);
+    EXPECT_TRUE(text->GetFontReference() == MasterFaceKey(to));
+    FaceMap faces;
+    ASSERT_TRUE(table.GetEntry(text->GetString()->At(0).GetRunFormat().GetFont().GetFaceIndex(), faces,
+                               MasterFaceKey(to)));
+    EXPECT_TRUE(faces[1].IsEqual(u"DejaVu Serif"));
+}
+
 TEST(Placeholders, PromptTextsByPageKindAndType)
 {
     struct Case
