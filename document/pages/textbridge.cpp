@@ -5,6 +5,7 @@
 #include "shape/style/color.h"
 #include "text/edit/textprompt.h"
 #include "text/fonts/fontmanager.h"
+#include "text/model/textgeometry.h"
 #include "text/model/textobject.h"
 #include "text/model/textstyleapply.h"
 
@@ -56,8 +57,13 @@ public:
     }
     bool HasSlideNumberField(Qel::Shape::Contents& c) override { return Of(c)->HasSlideNumberField(); }
     void SetNumberText(Qel::Shape::Contents& c, int number) override { Of(c)->SetSlideNumber(number); }
-    void ResetFontScale(Qel::Shape::Contents&) override {}
-    void RekeyMasterFormats(Qel::Shape::Contents&, const GUID&, const GUID&) override {}
+    void ResetFontScale(Qel::Shape::Contents& c) override { ::ResetFontScale(&c); }
+    // The faces the text names move to the new master's face sets, from the
+    // key the text is bound to (the old master's once it was attached).
+    void RekeyMasterFormats(Qel::Shape::Contents& c, const GUID&, const GUID& to) override
+    {
+        MoveTextFacesToKey(*Of(c), MasterFaceKey(to));
+    }
     bool IsEmpty(Qel::Shape::Contents& c) override { return Of(c)->IsEmpty(); }
     bool IsShowingPrompt(Qel::Shape::Contents& c) override { return Of(c)->IsPlaceholderTextShown(); }
     void SetPromptFlag(Qel::Shape::Contents& c, bool on) override

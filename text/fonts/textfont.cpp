@@ -579,7 +579,10 @@ void CZorTextFontInfo::SetSize(float points)
 
 void CZorTextFontInfo::SetCharSpacing(LONG value)
 {
-    if (collecting && GetState(ZorFontAttr::CharSpacing) == FontStateOn) {
+    const int state = GetState(ZorFontAttr::CharSpacing);
+    // A mixed spacing stays mixed while runs are collected, as the size does.
+    if (collecting && state == FontStateMixed) return;
+    if (collecting && state == FontStateOn) {
         value = std::clamp<LONG>(value, -99, 5555);
         if (value == charSpacing) return;
         states[ZorFontAttr::CharSpacing] = FontStateMixed;
@@ -644,7 +647,9 @@ void CZorTextFontInfo::SetSuperscript(bool on, SHORT offset)
 
 void CZorTextFontInfo::SetLanguage(const CQelStringW& tag)
 {
-    if (collecting && GetState(ZorFontAttr::Language) == FontStateOn) {
+    const int state = GetState(ZorFontAttr::Language);
+    if (collecting && state == FontStateMixed) return;
+    if (collecting && state == FontStateOn) {
         if (language == tag) return;
         states[ZorFontAttr::Language] = FontStateMixed;
         language = tag;
@@ -656,7 +661,9 @@ void CZorTextFontInfo::SetLanguage(const CQelStringW& tag)
 
 void CZorTextFontInfo::SetAltLanguage(const CQelStringW& tag)
 {
-    if (collecting && GetState(ZorFontAttr::AltLanguage) == FontStateOn) {
+    const int state = GetState(ZorFontAttr::AltLanguage);
+    if (collecting && state == FontStateMixed) return;
+    if (collecting && state == FontStateOn) {
         if (altLanguage == tag) return;
         states[ZorFontAttr::AltLanguage] = FontStateMixed;
         altLanguage = tag;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 using Qel::Shape::PointF;
 
@@ -208,23 +209,35 @@ int RemapFaceIndexes(Qel::Shape::Contents* contents, const FaceTableKey& oldKey,
     auto* text = dynamic_cast<CZorTextObject*>(contents);
     if (!text || !text->GetDocument() || !text->GetString()) return 0;
     FaceNameTable& table = TextGeometryTableOf(*text);
+    // Each face set is looked up once; a bullet or run whose set keeps its
+    // index under the new key is left as it is, so that a run the move does
+    // not change is not marked as formatted by it.
+    std::map<int, int> moved; // old index -> new index, -1 when the old key has no such set
+    const auto remap = [&](int index, WORD& out) {
+        auto it = moved.find(index);
+        if (it == moved.end()) {
+            WORD to = 0;
+            it = moved.emplace(index, RemapFaceIndex(table, index, oldKey, newKey, to) ? int(to) : -1).first;
+        }
+        if (it->second < 0 || it->second == index) return false;
+        out = WORD(it->second);
+        return true;
+    };
     CZorTextDocument& document = *text->GetDocument();
     for (int i = 0; i < document.ParagraphCount(); ++i) {
         CZorTextParagraph& paragraph = *document.ParagraphAt(i);
         paragraph.SetResolved(false);
-        WORD face = 0, moved = 0;
-        if (paragraph.GetParaData().GetBulletFont(face) && RemapFaceIndex(table, face, oldKey, newKey, moved))
-            paragraph.ParaData().Bullet().SetFont(moved);
+        WORD face = 0, to = 0;
+        if (paragraph.GetParaData().GetBulletFont(face) && remap(face, to))
+            paragraph.ParaData().Bullet().SetFont(to);
     }
     CZorTextString& string = *text->GetString();
     for (auto it = string.Begin(); it != string.End(); ++it) {
         const CZorTextFont& font = it->GetRunFormat().GetFont();
-        WORD moved = 0;
-        if (!font.Has(ZorFontKey::FaceIndex) ||
-            !RemapFaceIndex(table, font.GetFaceIndex(), oldKey, newKey, moved))
-            continue;
+        WORD to = 0;
+        if (!font.Has(ZorFontKey::FaceIndex) || !remap(font.GetFaceIndex(), to)) continue;
         CZorTextFont changed(font);
-        changed.SetFaceIndex(moved);
+        changed.SetFaceIndex(to);
         it->SetFontWithMask(changed, 0xFFFF);
     }
     text->ClearCaches(0);
@@ -236,7 +249,12 @@ void ResetFontScale(Qel::Shape::ContentsSite* host)
     if (!host) return;
     Qel::Memory::SharePtr<Qel::Shape::Contents> contents;
     host->GetContents(contents);
-    auto* text = dynamic_cast<CZorTextObject*>(contents.Get());
+    ResetFontScale(contents.Get());
+}
+
+void ResetFontScale(Qel::Shape::Contents* contents)
+{
+    auto* text = dynamic_cast<CZorTextObject*>(contents);
     if (!text || !text->GetDocument() || !text->GetString()) return;
     // The scale is applied where fonts are resolved; the runs carry their own
     // sizes, so back at 100 % they show them again.

@@ -64,6 +64,8 @@ int RemapFaceIndexes(Qel::Shape::Contents* contents, const FaceTableKey& oldKey,
 // Sets the shrink font scale back to 100 %: the text shows its own sizes
 // again and is laid out anew.
 void ResetFontScale(Qel::Shape::ContentsSite* host);
+// The same for a text contents itself (nothing for other contents).
+void ResetFontScale(Qel::Shape::Contents* contents);
 
 // The caret geometry of a character: its paragraph entry and site, and the
 // two corners of its rectangle.

@@ -16,6 +16,7 @@
 #include "text/model/textdocument.h"
 #include "text/model/texteffective.h"
 #include "text/model/textformats.h"
+#include "text/model/textgeometry.h"
 #include "text/model/texthost.h"
 #include "text/model/textlevelstyle.h"
 #include "text/model/textobject.h"
@@ -216,21 +217,9 @@ void MoveTextFacesToKey(CZorTextObject& text, const FaceTableKey& key)
             out.SetFaceIndex(to);
             return true;
         };
-        // Bullet faces are face sets of the same table.
+        // The bullet faces and run fonts move to the new key's face sets.
+        RemapFaceIndexes(&text, from, key);
         CZorTextDocument* document = text.GetDocument();
-        if (document)
-            for (int i = 0; i < document->ParagraphCount(); ++i) {
-                CZorTextParagraph& paragraph = *document->ParagraphAt(i);
-                paragraph.SetResolved(false);
-                WORD face = 0, to = 0;
-                if (paragraph.GetParaData().GetBulletFont(face) && move(face, to) && to != face)
-                    paragraph.ParaData().Bullet().SetFont(to);
-            }
-        for (int position = 0; position < string->Length(); ++position) {
-            CZorTextChar& ch = string->At(position);
-            CZorTextFont copy;
-            if (movedFont(ch.GetRunFormat().GetFont(), copy)) ch.SetFontWithMask(copy, 0xFFFF);
-        }
         // What a paragraph was read from names its runs by the formats their
         // characters had then, and holds the data the paragraph had: both
         // move with the characters, so that a save still finds the record of

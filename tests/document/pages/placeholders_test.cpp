@@ -5,6 +5,7 @@
 #include "shape/style/theme.h"
 #include "tests/document/documenttesthelpers.h"
 #include "text/fonts/fontmanager.h"
+#include "text/model/textdocument.h"
 #include "text/model/textobject.h"
 
 #include <gtest/gtest.h>
@@ -324,6 +325,52 @@ TEST(Placeholders, TheTextObjectReceivesItsPageContext)
     const GUID id = deck.master->GetMasterId();
     std::memcpy(key.values, &id, sizeof(GUID));
     EXPECT_TRUE(TextFontManagerObject()->GetFaceNameTable().HasKey(key));
+}
+
+// A page's placeholders all go back to their texts' own sizes: every one
+// loses its shrink scale.
+TEST(Placeholders, ResettingTheFontScaleReachesEveryPlaceholdersText)
+{
+    Deck deck;
+    SharePtr<CZorSlidePage> slide = deck.AddSlide();
+    std::vector<CZorTextObject*> texts;
+    for (int32_t type : {kPhTitle, kPhBody}) {
+        CZorPlaceholder* placeholder = Add(*slide, Placeholder(type, 0));
+        auto created = CZorTextObject::Create(&TextFontManagerObject()->GetFaceNameTable(), placeholder,
+                                              nullptr, 0, FaceTableKey{});
+        ASSERT_NE(created, nullptr);
+        texts.push_back(created.get());
+        ParamSetInt(created->GetDocument()->BaseSet(), ZorBodyKey::FontScale, 6250, PARAM_LONG);
+        placeholder->SetContents(std::move(created));
+    }
+    slide->ResetPlaceholderFontScale();
+    for (CZorTextObject* text : texts)
+        EXPECT_EQ(text->GetDocument()->GetFontScale(), 10000);
+}
+
+// A text that moves to another master's page names the faces it had under
+// the new master's face sets.
+TEST(Placeholders, TextMovedToAnotherMasterKeepsItsFaces)
+{
+    FaceNameTable& table = TextFontManagerObject()->GetFaceNameTable();
+    const GUID from{0x6a000001, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    const GUID to{0x6a000002, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    table.AddEntry({{1, CQelStringW(u"X")}}, MasterFaceKey(to)); // numbered apart under the new key
+    const WORD face = table.AddEntry({{1, CQelStringW(u"DejaVu Serif")}}, MasterFaceKey(from));
+    auto text = CZorTextObject::Create(&table, nullptr, nullptr, 0, MasterFaceKey(from));
+    ASSERT_NE(text, nullptr);
+    CZorTextFont font;
+    font.SetFaceIndex(face);
+    text->GetString()->InsertText(0, u"ab", 2, font, CZorTextBrush(), 0);
+
+    ZorTextServices* services = GetTextServices();
+    ASSERT_TRUE(services->IsText(*text));
+    services->RekeyMasterFormats(*text, from, to);
+    EXPECT_TRUE(text->GetFontReference() == MasterFaceKey(to));
+    FaceMap faces;
+    ASSERT_TRUE(table.GetEntry(text->GetString()->At(0).GetRunFormat().GetFont().GetFaceIndex(), faces,
+                               MasterFaceKey(to)));
+    EXPECT_TRUE(faces[1].IsEqual(u"DejaVu Serif"));
 }
 
 TEST(Placeholders, PromptTextsByPageKindAndType)

@@ -195,6 +195,47 @@ TEST(TextFont, CollectingRecordsOffOnAndMixed)
     EXPECT_EQ(info.GetState(ZorFontAttr::Bold), FontStateMixed);
 }
 
+// Runs of a selection that differ in spacing or language leave that value
+// mixed whatever runs follow: a third run equal to the second must not make
+// its value look like the whole selection's, or applying the record would
+// write it over the first run.
+TEST(TextFont, ValuesOnceMixedStayMixedWhileCollecting)
+{
+    const auto locale = UsEnglish();
+    FaceNameTable table;
+    struct Case
+    {
+        const char* name;
+        int index;
+        std::function<void(CZorTextFont&, int)> give;
+    } cases[] = {
+        {"spacing", ZorFontAttr::CharSpacing, [](CZorTextFont& f, int v) { f.SetCharSpacing(v); }},
+        {"language", ZorFontAttr::Language,
+         [](CZorTextFont& f, int v) { f.SetLanguage(v ? u"ko-KR" : u"en-US"); }},
+        {"alternate language", ZorFontAttr::AltLanguage,
+         [](CZorTextFont& f, int v) { f.SetAltLanguage(v ? u"ja-JP" : u"zh-CN"); }},
+    };
+    for (const Case& c : cases) {
+        CZorTextFontInfo info;
+        info.Reset();
+        for (int value : {0, 5, 5, 5}) {
+            CZorTextFont run;
+            c.give(run, value);
+            ASSERT_EQ(info.CollectFont(run, table), 1) << c.name;
+        }
+        EXPECT_EQ(info.GetState(c.index), FontStateMixed) << c.name;
+
+        CZorTextFontInfo same;
+        same.Reset();
+        for (int i = 0; i < 3; ++i) {
+            CZorTextFont run;
+            c.give(run, 5);
+            same.CollectFont(run, table);
+        }
+        EXPECT_EQ(same.GetState(c.index), FontStateOn) << c.name;
+    }
+}
+
 TEST(TextFont, SuperAndSubscriptAreRecordedAsOneAttribute)
 {
     const auto locale = UsEnglish();

@@ -122,6 +122,31 @@ TEST(TextGeometry, FaceSetsMoveToAnotherMaster)
     WORD bullet = 99;
     ASSERT_EQ(text->GetDocument()->ParagraphAt(0)->GetParaData().GetBulletFont(bullet), 1);
     EXPECT_EQ(bullet, 0); // the first set under the new key
+
+    // A run whose faces have the same number under both keys is not touched:
+    // it is not marked as formatted by the move.
+    FaceTableKey sameFrom, sameTo;
+    sameFrom.values[0] = 0x3331;
+    sameTo.values[0] = 0x3332;
+    const WORD kept = table.AddEntry({{1, CQelStringW(u"DejaVu Sans")}}, sameFrom);
+    ASSERT_EQ(table.AddEntry({{1, CQelStringW(u"DejaVu Sans")}}, sameTo), kept);
+    const WORD other = table.AddEntry({{1, CQelStringW(u"DejaVu Serif")}}, sameFrom);
+    ASSERT_EQ(table.AddEntry({{1, CQelStringW(u"Y")}}, sameTo), other); // that number is another set there
+    CZorTextFont keptFont, otherFont;
+    keptFont.SetFaceIndex(kept);
+    otherFont.SetFaceIndex(other);
+    text->GetString()->At(0).SetRunFormat(keptFont, CZorTextBrush());
+    text->GetString()->At(1).SetRunFormat(otherFont, CZorTextBrush());
+    text->GetString()->At(0).SetMask(0);
+    text->GetString()->At(1).SetMask(0);
+    ASSERT_EQ(RemapFaceIndexes(text.get(), sameFrom, sameTo), 1);
+    EXPECT_EQ(text->GetString()->At(0).GetRunFormat().GetFont().GetFaceIndex(), kept);
+    EXPECT_EQ(text->GetString()->At(0).GetMask(), 0);
+    faces.clear();
+    ASSERT_TRUE(
+        table.GetEntry(text->GetString()->At(1).GetRunFormat().GetFont().GetFaceIndex(), faces, sameTo));
+    EXPECT_TRUE(faces[1].IsEqual(u"DejaVu Serif"));
+    EXPECT_NE(text->GetString()->At(1).GetMask(), 0);
 }
 
 TEST(TextGeometry, ResettingTheShrinkScaleKeepsTheRunSizes)
