@@ -1,13 +1,12 @@
 #include "frame/core/framecmdline.h"
 
 #include "platform/base/baselibrary.h"
-#include "platform/base/convert.h"
 #include "platform/base/recovery.h"
 #include "platform/base/usagedata.h"
 #include "platform/ui/ui.h"
 
-#include <cstdio>
 #include <mutex>
+#include <string>
 
 namespace FrameCommandLineImpl {
 
@@ -46,6 +45,17 @@ std::u16string Unquote(const std::u16string& arg)
 }
 
 CQelFrameCommandLineInfo g_processInfo;
+
+// The safe-mode question after the crashed section's label, with the
+// labels of its three buttons after tabs: recover once, keep recovering,
+// do not recover.
+constexpr const char16_t* kSafeModeText =
+    u"영역에서 알 수 없는 오류가 발생하여 안전 모드로 전환합니다.\r\n \r\n"
+    u"프로그램을 종료하고 다시 실행하기를 권장합니다.\r\n"
+    u"오류를 복구를 할 경우 계속 진행할 수 있지만, 복구에 실패하거나 프로그램이 정상적으로 동작하지 않을 수 "
+    u"있습니다.\r\n \r\n"
+    u"오류 복구를 시도할까요?\t오류 복구(&R)\t계속 복구(&C)\t복구 안 함(&X)";
+constexpr size_t kSafeModeMessageLimit = 259;
 
 std::mutex g_writerLock;
 FrameCrashDumpWriter g_writer;
@@ -111,19 +121,19 @@ const CQelFrameCommandLineInfo& GetFrameCommandLineInfo()
 
 int SafeModePrompt(int defaultAnswer)
 {
+    using namespace FrameCommandLineImpl;
     const DWORD mode = QelGetRecoveryMode();
     if (mode == QEL_RECOVERY_OFF) return defaultAnswer;
     if (mode == QEL_RECOVERY_KEEP) return kFrameExceptionContinueExecution;
+    // "[label] text", at most 259 units: a long label is cut so that the
+    // question and its three buttons always stay whole.
     const WCHAR* label = QelGetRecoveryName();
-    const std::string text =
-        "[" + QelUtf16ToUtf8(label ? label : u"") +
-        "] An unexpected error happened here; the program now runs in safe mode.\r\n \r\n"
-        "You are advised to close the program and start it again.\r\n"
-        "You can try to recover and go on, but recovering may fail or the program may not work as it "
-        "should.\r\n \r\nTry to recover?\tRecover\tKeep recovering\tDo not recover";
-    std::u16string message = QelUtf8ToUtf16(text);
+    std::u16string name = label ? label : u"";
+    const size_t room = kSafeModeMessageLimit - 3 - std::char_traits<char16_t>::length(kSafeModeText);
+    if (name.size() > room) name.resize(room);
+    const std::u16string message = u"[" + name + u"] " + kSafeModeText;
     QelSetRecoveryMode(mode | QEL_RECOVERY_ARMED);
-    switch (QelMessageBox(nullptr, message.c_str(), nullptr, MB_YESNOCANCEL)) {
+    switch (QelMessageBox(nullptr, message.c_str(), nullptr, MB_YESNOCANCEL | MB_ICONHAND)) {
     case IDYES:
         QelSetRecoveryMode(QEL_RECOVERY_ONCE);
         return kFrameExceptionContinueExecution;

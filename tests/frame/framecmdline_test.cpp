@@ -99,4 +99,39 @@ TEST(FrameCommandLine, SafeModePromptFollowsTheRecoveryMode)
     QelSetRecoveryMode(saved);
 }
 
+TEST(FrameCommandLine, SafeModeQuestionNamesTheSectionAndKeepsItsTextWhole)
+{
+    QelUiSetHeadless(true);
+    const DWORD saved = QelGetRecoveryMode();
+    // The question up to its buttons' labels (a headless box shows the
+    // text without them).
+    const std::string question =
+        "\xEC\x98\x81\xEC\x97\xAD\xEC\x97\x90\xEC\x84\x9C \xEC\x95\x8C \xEC\x88\x98 "
+        "\xEC\x97\x86\xEB\x8A\x94 \xEC\x98\xA4\xEB\xA5\x98\xEA\xB0\x80"; // its first words
+    const std::string end = "\xEC\x8B\x9C\xEB\x8F\x84\xED\x95\xA0\xEA\xB9\x8C\xEC\x9A\x94?";
+    struct Case
+    {
+        std::u16string label;
+        std::string shown;
+    };
+    // A label too long for the message is cut; the question stays whole.
+    const Case cases[] = {
+        {u"slide view", "[slide view] "},
+        {std::u16string(300, u'x'), "[" + std::string(259 - 3 - 180, 'x') + "] "},
+    };
+    for (const Case& c : cases) {
+        QelSetRecoveryName(c.label.c_str());
+        QelSetRecoveryMode(1);
+        EXPECT_EQ(SafeModePrompt(0), kFrameExceptionContinueExecution);
+        const std::vector<std::string> texts = QelHeadlessMessageBoxTexts();
+        ASSERT_FALSE(texts.empty());
+        const std::string& shown = texts.back();
+        EXPECT_EQ(shown.rfind(c.shown + question, 0), 0u) << shown;
+        ASSERT_GE(shown.size(), end.size());
+        EXPECT_EQ(shown.substr(shown.size() - end.size()), end) << shown;
+    }
+    QelSetRecoveryName(nullptr);
+    QelSetRecoveryMode(saved);
+}
+
 } // namespace FrameCmdLineTest

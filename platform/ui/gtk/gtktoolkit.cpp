@@ -86,6 +86,24 @@ void LayOutMessageBox(GtkWidget* dialog, int anyAnswer)
 
 } // namespace
 
+std::string QelGtkMnemonicLabel(const std::string& label)
+{
+    std::string out;
+    for (size_t i = 0; i < label.size(); ++i) {
+        if (label[i] == '&' && i + 1 < label.size() && label[i + 1] == '&') {
+            out += '&';
+            ++i;
+        } else if (label[i] == '&') {
+            out += '_';
+        } else if (label[i] == '_') {
+            out += "__";
+        } else {
+            out += label[i];
+        }
+    }
+    return out;
+}
+
 void QelInstallGtkUi()
 {
     // The toolkit lives as long as the process: windows may still be open
@@ -141,7 +159,8 @@ int CQelGtkToolkit::RunMessageBox(const std::string& body, const std::string& ti
     gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     for (int i = 0; i < count; ++i)
         gtk_dialog_add_button(GTK_DIALOG(dialog),
-                              size_t(i) < labels.size() ? labels[size_t(i)].c_str() : labelOf(answers[i]),
+                              size_t(i) < labels.size() ? QelGtkMnemonicLabel(labels[size_t(i)]).c_str()
+                                                        : labelOf(answers[i]),
                               answers[i]);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), QelDefaultMessageBoxAnswer(type));
     LayOutMessageBox(dialog, count > 0 ? answers[0] : 0);
