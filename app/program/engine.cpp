@@ -22,6 +22,7 @@
 #include "platform/win/resource.h"
 #include "shape/editor/galleryname.h"
 #include "shape/form/shapeengine.h"
+#include "text/fonts/fontlistinfo.h"
 #include "text/layout/textformater.h"
 
 #include <cstdio>
@@ -51,6 +52,14 @@ CQelStringW GalleryNameOfTheme(const CQelStringW& name)
     return Qel::Shape::GalleryDisplayName(name, Resources());
 }
 
+// The font picker's readiness question goes to the engine's site.
+int FontListReady()
+{
+    IZorEngine* engine = GetZorEngine();
+    IZorEngineSite* site = engine ? engine->GetSite() : nullptr;
+    return site ? site->IsFontListReady() : 0;
+}
+
 } // namespace ZorEngineImpl
 
 CZorEngine::CZorEngine()
@@ -67,6 +76,7 @@ CZorEngine::CZorEngine()
     // Other programs' pictures and texts paste through the editing layer.
     InstallZorClipboardPasteSite();
     SetPresetAnswerWordSource(&ZorEngineImpl::PresetAnswers);
+    SetFontListReadyQuery(&ZorEngineImpl::FontListReady);
 }
 
 CZorEngine::~CZorEngine()
@@ -82,7 +92,10 @@ CZorEngine::~CZorEngine()
     if (GetZorEngine() == this) SetZorEngine(nullptr);
     if (GetCommandEngine() == this) SetCommandEngine(nullptr);
     CZorEngine* self = this;
-    if (ZorEngineImpl::g_engine.compare_exchange_strong(self, nullptr)) SetPresetAnswerWordSource(nullptr);
+    if (ZorEngineImpl::g_engine.compare_exchange_strong(self, nullptr)) {
+        SetPresetAnswerWordSource(nullptr);
+        SetFontListReadyQuery(nullptr);
+    }
     m_actionManager.SetEngine(nullptr);
 }
 

@@ -170,6 +170,7 @@ void CZorTextEditor::PlaceCaret(std::unique_ptr<CZorTextCaret>& holder, TextPosi
 void CZorTextEditor::CancelComposition()
 {
     if (!m_text || !m_listener || !m_listener->IsCompositionActive(*m_text)) return;
+    m_listener->ClearComposition();
     if (m_caret) m_caret->block = 0;
     composition[0] = composition[1] = 0;
 }

@@ -174,6 +174,9 @@ public:
     virtual ~IZorTextEditorListener() = default;
     // Whether an input-method composition is under way in the text.
     virtual bool IsCompositionActive(const CZorTextObject& text) const = 0;
+    // Ends the input method's composition in the text: the host resets its
+    // input-method context, so what was being composed is dropped.
+    virtual void ClearComposition() {}
     // A rectangle of the editor window (client pixels) was invalidated.
     virtual int OnInvalidate(const RECT&) { return 1; }
     virtual void OnFormatChange(const TextFormatChange&) {}
