@@ -23,6 +23,7 @@
 #include "shape/editor/galleryname.h"
 #include "shape/form/shapeengine.h"
 #include "text/fonts/fontlistinfo.h"
+#include "text/fonts/oldhangul.h"
 #include "text/layout/textformater.h"
 
 #include <cstdio>
@@ -133,6 +134,8 @@ int CZorEngine::LoadDefaultResources(float unitsPerInch, HINSTANCE)
             return m_clipboard && m_clipboard->IsOwnDataOnClipboard() ? m_clipboardMarker->GetDataKind(0) : 0;
         });
     SetThemeNameTranslator(&ZorEngineImpl::GalleryNameOfTheme);
+    // Old-Hangul syllables are composed only when a face for them is here.
+    DetectOldHangulFont();
     // New contents of shapes are text made for the active document's page.
     std::unique_ptr<CZorContentsFactory> factory = CreateContentsFactory(m_site);
     CZorTextFormater::Instance()->SetContentsFactory(factory.get());
