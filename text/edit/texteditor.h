@@ -241,9 +241,12 @@ public:
     // with refresh, the body's character count without, 0 without a string.
     int SetCaretPosition(TextPosition position, std::unique_ptr<CZorTextCaret>& holder, bool refresh);
     // Places the caret: the composition is cancelled, the typing format
-    // follows, the geometry is marked for computing and the caret point
-    // becomes the goal point.
+    // follows, the geometry is computed at the new place and the caret
+    // point becomes the goal point.
     void PlaceCaret(std::unique_ptr<CZorTextCaret>& holder, TextPosition position);
+    // Computes the caret's geometry now, with the window's painter (a
+    // screen painter without a window); false when it cannot be measured.
+    bool MeasureCaret(CZorTextCaret& caret);
     void CancelComposition();
     // Whether the listener reports an input-method composition in the text.
     bool IsCompositionActive() const

@@ -231,6 +231,27 @@ TEST(TextCaretDraw, GeometryAndInvertingDrawing)
     EXPECT_EQ(s.Lit(), 0);
 }
 
+TEST(TextCaretDraw, PlacingTheCaretMakesItsNewPointTheGoal)
+{
+    // Up and down movement keeps the column of the last placement: the
+    // goal is where the caret now stands, not where it stood before.
+    Editor e(u"abc|de");
+    Surface s;
+    CaretWindow window;
+    window.surface = &s;
+    window.painter = &e.t.painter;
+    e.editor.SetWindow(&window);
+    CZorTextCaret& caret = e.Caret();
+    e.editor.PlaceCaret(e.editor.CaretHolder(), TextPosition(0, 2));
+    EXPECT_EQ(caret.goalX, LONG(e.t.X(0, 2) + 0.5f));
+    EXPECT_EQ(caret.goalY, caret.y);
+    const LONG firstLine = caret.goalY;
+    e.editor.PlaceCaret(e.editor.CaretHolder(), TextPosition(0, 5));
+    EXPECT_EQ(caret.goalX, LONG(e.t.X(1, 1) + 0.5f));
+    EXPECT_GT(caret.goalY, firstLine);
+    EXPECT_EQ(s.Lit(), 0); // measured, not drawn
+}
+
 TEST(TextCaretDraw, RaisedAndLoweredCharactersMoveTheCaretInTheirPlainFontsHeight)
 {
     // 12 pt: the plain font is 16 pixels high, its line 20. A character
