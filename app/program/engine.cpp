@@ -22,6 +22,8 @@
 #include "platform/win/resource.h"
 #include "shape/editor/galleryname.h"
 #include "shape/form/shapeengine.h"
+#include "text/fonts/fontlistinfo.h"
+#include "text/fonts/oldhangul.h"
 #include "text/layout/textformater.h"
 
 #include <cstdio>
@@ -51,6 +53,14 @@ CQelStringW GalleryNameOfTheme(const CQelStringW& name)
     return Qel::Shape::GalleryDisplayName(name, Resources());
 }
 
+// The font picker's readiness question goes to the engine's site.
+int FontListReady()
+{
+    IZorEngine* engine = GetZorEngine();
+    IZorEngineSite* site = engine ? engine->GetSite() : nullptr;
+    return site ? site->IsFontListReady() : 0;
+}
+
 } // namespace ZorEngineImpl
 
 CZorEngine::CZorEngine()
@@ -67,6 +77,7 @@ CZorEngine::CZorEngine()
     // Other programs' pictures and texts paste through the editing layer.
     InstallZorClipboardPasteSite();
     SetPresetAnswerWordSource(&ZorEngineImpl::PresetAnswers);
+    SetFontListReadyQuery(&ZorEngineImpl::FontListReady);
 }
 
 CZorEngine::~CZorEngine()
@@ -82,7 +93,10 @@ CZorEngine::~CZorEngine()
     if (GetZorEngine() == this) SetZorEngine(nullptr);
     if (GetCommandEngine() == this) SetCommandEngine(nullptr);
     CZorEngine* self = this;
-    if (ZorEngineImpl::g_engine.compare_exchange_strong(self, nullptr)) SetPresetAnswerWordSource(nullptr);
+    if (ZorEngineImpl::g_engine.compare_exchange_strong(self, nullptr)) {
+        SetPresetAnswerWordSource(nullptr);
+        SetFontListReadyQuery(nullptr);
+    }
     m_actionManager.SetEngine(nullptr);
 }
 
@@ -120,6 +134,8 @@ int CZorEngine::LoadDefaultResources(float unitsPerInch, HINSTANCE)
             return m_clipboard && m_clipboard->IsOwnDataOnClipboard() ? m_clipboardMarker->GetDataKind(0) : 0;
         });
     SetThemeNameTranslator(&ZorEngineImpl::GalleryNameOfTheme);
+    // Old-Hangul syllables are composed only when a face for them is here.
+    DetectOldHangulFont();
     // New contents of shapes are text made for the active document's page.
     std::unique_ptr<CZorContentsFactory> factory = CreateContentsFactory(m_site);
     CZorTextFormater::Instance()->SetContentsFactory(factory.get());

@@ -72,6 +72,9 @@ public:
     // The kind of the active document (2 and 4 are the older binary kinds,
     // whose texts break lines by the Western rule); 0 when unknown.
     virtual int GetDocumentKind() { return 0; }
+    // Whether the font picker's own face list is to be prepared; the
+    // viewer's site answers 0, and the picker lists the installed faces.
+    virtual int IsFontListReady() { return 0; }
 
 protected:
     ~IZorEngineSite() = default;

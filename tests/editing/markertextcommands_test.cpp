@@ -746,6 +746,8 @@ TEST_F(MarkerTextCommandsTest, TheEditorsSmallActionsWorkOnTheEditedText)
     struct Composing final : IZorTextEditorListener
     {
         bool IsCompositionActive(const CZorTextObject&) const override { return true; }
+        void ClearComposition() override { ++cleared; }
+        int cleared = 0;
     } composing;
     editor.SetListener(&composing);
     EXPECT_EQ(marker->QueryTextEditState(), 1);
@@ -753,6 +755,7 @@ TEST_F(MarkerTextCommandsTest, TheEditorsSmallActionsWorkOnTheEditedText)
     editor.composition[1] = 5;
     editor.CaretHolder()->block = 1;
     marker->ReportInputMethod();
+    EXPECT_EQ(composing.cleared, 1); // the host's input method lets its composition go
     EXPECT_EQ(editor.composition[0], 0);
     EXPECT_EQ(editor.composition[1], 0);
     EXPECT_EQ(editor.CaretHolder()->block, 0);

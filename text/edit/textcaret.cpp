@@ -1,12 +1,12 @@
 // The caret of the in-place editor: its typing format, its movement by
 // characters and words, placing it at a clicked point, and its geometry and
 // inverting drawing.
-#include "platform/base/jamo.h"
 #include "text/edit/editgeometry.h"
 #include "text/edit/texteditor.h"
 #include "text/edit/textfind.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/oldhangul.h"
+#include "text/model/jamoblock.h"
 #include "text/model/texteffective.h"
 #include "text/model/textobject.h"
 #include "text/paint/textpainter.h"
@@ -37,25 +37,6 @@ bool InMetaString(const CZorTextRangeDatas* datas, int offset)
 WCHAR CodeAt(const CZorTextString& string, int index)
 {
     return index >= 0 && index < string.Length() ? string.At(index).GetCode() : 0;
-}
-
-// The start of the jamo block of the paragraph that holds the offset.
-int JamoBlockStart(const CZorTextString& string, int paragraphStart, int offset)
-{
-    std::u16string units;
-    for (int i = paragraphStart; i <= offset + 3 && i < string.Length(); ++i)
-        units += char16_t(string.At(i).GetCode());
-    int b = 0;
-    while (b < int(units.size())) {
-        const int n = QelGetJamoBlock(reinterpret_cast<const WCHAR*>(units.data()) + b, int(units.size()) - b,
-                                      nullptr, nullptr, nullptr);
-        const int length = std::max(n, 1);
-        if (paragraphStart + b <= offset && offset <= paragraphStart + b + (n > 0 ? n : 0) &&
-            (n > 0 || paragraphStart + b == offset))
-            return paragraphStart + b;
-        b += length;
-    }
-    return offset;
 }
 
 // x at or past the trailing edge of the last character; else the index of
@@ -215,8 +196,12 @@ int CZorTextCaret::Step(bool backward, bool word, bool stopAtSpace, const CZorTe
             offset = i;
             trailing = 0;
         }
-        if (!bodyChanged && !block && jamo && IsHangulJamo(CodeAt(*string, offset)))
-            offset = JamoBlockStart(*string, pStart, offset);
+        if (!bodyChanged && !block && jamo && IsHangulJamo(CodeAt(*string, offset))) {
+            // Onto the start of the syllable block the step landed in.
+            JamoRange syllable;
+            JamoBlockRange(document, syllable, string, offset, false);
+            offset = syllable.start.offset;
+        }
     } else {
         if (offset + 1 > last) {
             if (position.body + 1 >= text->GetDocumentCount()) return 0;
@@ -258,12 +243,10 @@ int CZorTextCaret::Step(bool backward, bool word, bool stopAtSpace, const CZorTe
         trailing = 0;
         if (!bodyChanged && !block && jamo && IsHangulJamo(CodeAt(*string, position.offset)) &&
             IsHangulJamo(CodeAt(*string, offset))) {
-            WCHAR units[3] = {0, 0, 0};
-            int n = 0;
-            for (; n < 3 && offset + n < last; ++n)
-                units[n] = CodeAt(*string, offset + n);
-            const int block = QelGetJamoBlock(units, n, nullptr, nullptr, nullptr);
-            offset = std::min(offset + block, last);
+            // Over the whole syllable block that starts here.
+            JamoRange syllable;
+            JamoBlockRange(document, syllable, string, offset, true);
+            offset = std::min<int>(syllable.end.offset, last);
         }
     }
     if (offset == 0xFFFF || offset < 0) offset = 0;
@@ -465,8 +448,9 @@ bool CZorTextCaret::Measure(IZorTextPainter& painter)
     const CZorTextFont& font = it->GetEffectiveFormat().GetFont();
     const CZorTextDrawAttribute& attribute = *text->GetDrawAttribute();
     const float factor = zoom;
+    const CZorTextFont& measured = attribute.useOverrideFont ? attribute.overrideFont : font;
     painter.SetZoom(int(attribute.zoomX));
-    painter.SetFont(attribute.useOverrideFont ? attribute.overrideFont : font);
+    painter.SetFont(measured);
     const float lineHeight = painter.GetLineHeight();
     painter.SetZoom(100);
 
@@ -497,13 +481,26 @@ bool CZorTextCaret::Measure(IZorTextPainter& painter)
     }
     along += base;
 
+    // Raised and lowered characters move by their offset in the height of
+    // the font they are raised from, as the text drawer moves them.
+    float shift = 0;
+    if (font.IsSuperscript() || font.IsSubscript()) {
+        CZorTextFont plain(font);
+        plain.Remove(ZorFontKey::Superscript);
+        plain.Remove(ZorFontKey::Subscript);
+        plain.SetInt(ZorFontKey::BaselineOffset, 0, PARAM_INT16);
+        plain.UpdateRegularFlag();
+        painter.SetFont(plain);
+        shift = float(font.GetBaselineOffset()) * float(painter.GetFontPixelHeight()) / 100.0f;
+        painter.SetFont(measured);
+    }
     float ox = 0, oy = 0;
     if (!text->IsOutlineText()) ScaledTextOrigin(*text, true, ox, oy);
     if (text->IsOutlineText()) {
         // Outline text stands at the outline's horizontal zoom, right of the
         // entries' indentation, without a text origin.
         const LONG percent = attribute.zoomX;
-        const LONG bottom = MulPercent(LONG(to), percent);
+        const LONG bottom = MulPercent(LONG(to - shift), percent);
         x = (block && beforeParagraph) ? 0 : MulPercent(LONG(along), percent) + outlineIndent;
         y = LONG(float(bottom) - lineHeight + 0.5f);
         height = WORD(lineHeight + 0.5f);
@@ -512,15 +509,13 @@ bool CZorTextCaret::Measure(IZorTextPainter& painter)
     }
     if (IsVertical()) {
         // A bar across the column, as wide as the font's line height.
-        const float cross = (from + to) / 2 + lineHeight / 2;
+        const float cross = (from + to) / 2 + lineHeight / 2 + shift;
         x = LONG(ox + cross * factor - lineHeight * factor + 0.5f);
         y = LONG(oy + along * factor + 0.5f);
         width = WORD(lineHeight * factor + 0.5f);
         height = WORD(block ? blockLength * factor + 0.5f : 0);
     } else {
-        float bottom = to;
-        if (font.IsSuperscript() || font.IsSubscript())
-            bottom -= float(font.GetBaselineOffset()) * lineHeight / 100.0f;
+        const float bottom = to - shift;
         const float top = bottom * factor - lineHeight;
         x = (block && beforeParagraph) ? 0 : LONG(ox + along * factor + 0.5f);
         y = LONG(oy + top + 0.5f);

@@ -209,6 +209,7 @@ void RestoreCaret(CZorTextEditor& editor, TextPosition position)
     editor.SetCaretPosition(position, editor.CaretHolder(), true);
     CZorTextCaret& caret = *editor.CaretHolder();
     caret.Invalidate();
+    editor.MeasureCaret(caret);
     caret.goalX = caret.x;
     caret.goalY = caret.y;
 }

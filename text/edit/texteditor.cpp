@@ -2,6 +2,8 @@
 
 #include "text/layout/textformater.h"
 #include "text/model/textobject.h"
+#include "text/model/textservices.h"
+#include "text/paint/textpainter.h"
 
 #include <algorithm>
 
@@ -161,15 +163,30 @@ void CZorTextEditor::PlaceCaret(std::unique_ptr<CZorTextCaret>& holder, TextPosi
     CancelComposition();
     SetCaretPosition(position, holder, true);
     holder->Invalidate();
-    // The caret's geometry is computed by the editor's view when it draws;
-    // the goal column is the caret point of this placement.
+    // The goal column of up and down movement is the caret point of this
+    // placement, not of the one before.
+    MeasureCaret(*holder);
     holder->goalX = holder->x;
     holder->goalY = holder->y;
+}
+
+bool CZorTextEditor::MeasureCaret(CZorTextCaret& caret)
+{
+    if (!m_text) return false;
+    std::unique_ptr<IZorTextPainter> painter = m_window ? m_window->CreatePainter() : nullptr;
+    if (!painter)
+        if (IZorTextEngineServices* services = GetTextEngineServices())
+            painter = services->CreateScreenPainter(m_text->GetFaceNameTable());
+    if (!painter) return false;
+    if (caret.text != m_text) caret.text = m_text;
+    caret.outlineIndent = IsOutline() ? outlineIndent : 0;
+    return caret.Measure(*painter);
 }
 
 void CZorTextEditor::CancelComposition()
 {
     if (!m_text || !m_listener || !m_listener->IsCompositionActive(*m_text)) return;
+    m_listener->ClearComposition();
     if (m_caret) m_caret->block = 0;
     composition[0] = composition[1] = 0;
 }

@@ -174,6 +174,9 @@ public:
     virtual ~IZorTextEditorListener() = default;
     // Whether an input-method composition is under way in the text.
     virtual bool IsCompositionActive(const CZorTextObject& text) const = 0;
+    // Ends the input method's composition in the text: the host resets its
+    // input-method context, so what was being composed is dropped.
+    virtual void ClearComposition() {}
     // A rectangle of the editor window (client pixels) was invalidated.
     virtual int OnInvalidate(const RECT&) { return 1; }
     virtual void OnFormatChange(const TextFormatChange&) {}
@@ -238,9 +241,12 @@ public:
     // with refresh, the body's character count without, 0 without a string.
     int SetCaretPosition(TextPosition position, std::unique_ptr<CZorTextCaret>& holder, bool refresh);
     // Places the caret: the composition is cancelled, the typing format
-    // follows, the geometry is marked for computing and the caret point
-    // becomes the goal point.
+    // follows, the geometry is computed at the new place and the caret
+    // point becomes the goal point.
     void PlaceCaret(std::unique_ptr<CZorTextCaret>& holder, TextPosition position);
+    // Computes the caret's geometry now, with the window's painter (a
+    // screen painter without a window); false when it cannot be measured.
+    bool MeasureCaret(CZorTextCaret& caret);
     void CancelComposition();
     // Whether the listener reports an input-method composition in the text.
     bool IsCompositionActive() const

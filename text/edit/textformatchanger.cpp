@@ -417,6 +417,13 @@ bool CZorTextParagraphChanger::ApplyCodes(CZorTextParaData& own, const CZorTextP
                 RemoveItem(own.Bullet().Set(), ZorBulletKey::Kind);
             } else {
                 own.SetBulletKind(m_data.GetBulletKind());
+                // A picture bullet is drawn in its own colours: the colour
+                // the paragraph gave its bullet goes.
+                if (m_data.GetBulletKind() == ZorBulletPicture && own.Bullet().Set().Get() &&
+                    own.Bullet().Set()->HasItem(ZorBulletKey::HasColour)) {
+                    RemoveItem(own.Bullet().Set(), ZorBulletKey::HasColour);
+                    own.Bullet().colour = CZorTextBrush();
+                }
             }
             break;
         }

@@ -231,6 +231,55 @@ TEST(TextCaretDraw, GeometryAndInvertingDrawing)
     EXPECT_EQ(s.Lit(), 0);
 }
 
+TEST(TextCaretDraw, PlacingTheCaretMakesItsNewPointTheGoal)
+{
+    // Up and down movement keeps the column of the last placement: the
+    // goal is where the caret now stands, not where it stood before.
+    Editor e(u"abc|de");
+    Surface s;
+    CaretWindow window;
+    window.surface = &s;
+    window.painter = &e.t.painter;
+    e.editor.SetWindow(&window);
+    CZorTextCaret& caret = e.Caret();
+    e.editor.PlaceCaret(e.editor.CaretHolder(), TextPosition(0, 2));
+    EXPECT_EQ(caret.goalX, LONG(e.t.X(0, 2) + 0.5f));
+    EXPECT_EQ(caret.goalY, caret.y);
+    const LONG firstLine = caret.goalY;
+    e.editor.PlaceCaret(e.editor.CaretHolder(), TextPosition(0, 5));
+    EXPECT_EQ(caret.goalX, LONG(e.t.X(1, 1) + 0.5f));
+    EXPECT_GT(caret.goalY, firstLine);
+    EXPECT_EQ(s.Lit(), 0); // measured, not drawn
+}
+
+TEST(TextCaretDraw, RaisedAndLoweredCharactersMoveTheCaretInTheirPlainFontsHeight)
+{
+    // 12 pt: the plain font is 16 pixels high, its line 20. A character
+    // raised by 30 % stands 4.8 pixels higher, one lowered by 25 % 4 lower;
+    // the caret behind each follows it.
+    Editor e(u"abc");
+    CZorTextFont raised = RunFont(12), lowered = RunFont(12);
+    raised.SetSuperscript(true, 30);
+    lowered.SetSubscript(true, -25);
+    e.t.SetFont(0, 1, raised);
+    e.t.SetFont(1, 1, lowered);
+    e.t.Format(400);
+    CZorTextCaret& caret = e.Caret();
+    const CZorTextParagraphLine& line = *e.t.Site(0).LineAt(0);
+    const float bottom = line.top + line.height;
+    struct Case
+    {
+        int offset;
+        float shift;
+    } cases[] = {{1, 4.8f}, {2, -4.0f}, {3, 0.0f}};
+    for (const Case& c : cases) {
+        e.editor.SetCaretPosition(TextPosition(0, WORD(c.offset)), e.editor.CaretHolder(), false);
+        ASSERT_TRUE(caret.Measure(e.t.painter)) << c.offset;
+        EXPECT_EQ(caret.y, LONG(bottom - c.shift - 16 * 1.25f + 0.5f)) << c.offset;
+        EXPECT_EQ(caret.height, WORD(16 * 1.25f + 0.5f)) << c.offset;
+    }
+}
+
 TEST(TextCaretTyping, FormatCountsAndEmptyText)
 {
     Editor e(u"ab");

@@ -158,6 +158,32 @@ TEST(TextParagraphChanger, ValuesAgainstStyle)
                  t.Data(0).Set()->HasItem(ZorParaKey::Indent));
 }
 
+TEST(TextParagraphChanger, APictureBulletLeavesTheBulletColourBehind)
+{
+    // Both paragraphs have a red character bullet; one becomes a picture
+    // bullet (drawn in its own colours), the other a numbered one.
+    LaidOutText t;
+    t.Set(u"ab|cd");
+    const CZorTextBrush red(Qel::Shape::Color::FromRgb(255, 0, 0));
+    for (int p = 0; p < 2; ++p) {
+        t.Data(p).SetBulletKind(ZorBulletCharacter);
+        t.Data(p).Bullet().SetColour(red);
+    }
+    CZorTextParagraphChanger picture(t.text.get());
+    picture.SetBulletKind(ZorBulletPicture);
+    ASSERT_EQ(picture.ApplyToRange(t.text.get(), Span(0, 1)), 1);
+    CZorTextParagraphChanger number(t.text.get());
+    number.SetBulletKind(ZorBulletAutoNumber);
+    ASSERT_EQ(number.ApplyToRange(t.text.get(), Span(3, 4)), 1);
+
+    EXPECT_EQ(t.Data(0).GetBulletKind(), ZorBulletPicture);
+    EXPECT_FALSE(t.Data(0).Bullet().Set()->HasItem(ZorBulletKey::HasColour));
+    EXPECT_FALSE(t.Data(0).Bullet().colour.IsSet());
+    EXPECT_EQ(t.Data(1).GetBulletKind(), ZorBulletAutoNumber);
+    EXPECT_TRUE(t.Data(1).Bullet().Set()->HasItem(ZorBulletKey::HasColour));
+    EXPECT_EQ(t.Data(1).Bullet().colour, red);
+}
+
 TEST(TextParagraphChanger, AlignmentOnlyWhereApplied)
 {
     // A text that does not wrap its words: alignment set at the caret or on
