@@ -18,6 +18,7 @@
 #include <memory>
 
 class CQelGroupPickCtrl;
+class CQelImageList;
 
 // {084A35AD-F55A-4CB6-A0D1-5B11A6379F34}
 constexpr IID IID_IQelMenuPickItem = {
@@ -283,8 +284,12 @@ class CQelImagePickItem final : public CQelFrameMenuPickerItem
 {
 public:
     explicit CQelImagePickItem(const CQelCommandInfo& info);
+    ~CQelImagePickItem() override;
     CQelMenuPickCtrl* GetMenuPickCtrl() override { return &m_control; }
     CQelImagePickCtrl& GetControl() { return m_control; }
+    // The images of the grid's cells (from the bitmap resource of the
+    // descriptor); null when it names none or it cannot be loaded.
+    const CQelImageList* GetImageList() const { return m_images.get(); }
     void OnCreated() override;
     [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
 
@@ -313,6 +318,7 @@ private:
         DWORD GetItemStyle(int index) override { return m_outer->GetItemStyle(index); }
     };
 
+    std::unique_ptr<CQelImageList> m_images;
     CQelImagePickCtrl m_control;
     XImage m_image{this};
     std::vector<int> m_unsupportedCells;
