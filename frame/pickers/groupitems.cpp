@@ -456,6 +456,9 @@ SIZE CQelGroupPickItem::GetGripMinSize()
 {
     SIZE minimum{};
     m_engine.GetControl().GetMinClientSize(&minimum);
+    // In a gallery drop-down the other entries keep it as wide as they are.
+    if (auto* dropDown = dynamic_cast<CQelGalleryDropDownItem*>(GetParentItem()))
+        minimum.cx = std::max(minimum.cx, dropDown->GetMinContentSize().cx);
     return SIZE{std::max<LONG>(minimum.cx, 1), std::max<LONG>(minimum.cy, 1)};
 }
 
@@ -733,6 +736,19 @@ void CQelGalleryDropDownItem::LayoutGallery(SIZE window)
             gallery->OnReSize(int(r.right - r.left), int(r.bottom - r.top));
         y += height;
     }
+}
+
+SIZE CQelGalleryDropDownItem::GetMinContentSize()
+{
+    SIZE size{};
+    if (IQelGroupPickItem* gallery = GetGallery()) size = gallery->GetMinClientSize();
+    for (int i = 0; i < GetChildCount(); ++i) {
+        CQelFrameCtrlItem* child = GetChildAt(i);
+        if (child->GetItemType() == kGroupItemType) continue;
+        const SIZE own = child->IsMenuMode() ? child->CalcMenuItemSize() : child->CalcSize();
+        size.cx = std::max(size.cx, own.cx);
+    }
+    return size;
 }
 
 bool CQelGalleryDropDownItem::ReleaseContent()

@@ -622,6 +622,10 @@ public:
     void RemoveGallery();
     // Lays the pop-up's entries out for a pop-up window of the size.
     void LayoutGallery(SIZE window);
+    // The smallest size of the pop-up's content: the gallery's minimum
+    // client size, at least as wide as the widest other entry (what the
+    // size grip keeps to).
+    SIZE GetMinContentSize();
     // The hidden gallery that draws the selected entry on the button (made
     // with the preview style when the filler knows the entries' size for
     // the button); null when there is none.

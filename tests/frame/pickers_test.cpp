@@ -566,12 +566,18 @@ TEST(PickerItems, UnsupportedImageCellsFollowTheUnsupportedPart)
     picker->GetControl().SetImagePickCtrlData(2, 0, 4);
     picker->GetControl().ModifyItemStyle(0, 0, CQelImagePickCtrl::kItemUnsupported);
     picker->SetUnsupportedCells({1, 3});
-    picker->SetUnsupported(true, false);
+    // Through the item's unsupported part, as the command layer reaches it.
+    auto* host = QelQueryItemFace<IQelUnsupportedHost>(picker, IID_IQelUnsupportedHost);
+    ASSERT_NE(host, nullptr);
+    host->GetUnsupportedImpl()->SetUnsupported(true, false);
     EXPECT_TRUE(picker->GetControl().GetStyle() & 0x2);
     EXPECT_EQ(picker->GetItemStyle(0), 0u);
     EXPECT_EQ(picker->GetItemStyle(1), CQelImagePickCtrl::kItemUnsupported);
     EXPECT_EQ(picker->GetItemStyle(2), 0u);
     EXPECT_EQ(picker->GetItemStyle(3), CQelImagePickCtrl::kItemUnsupported);
+    // Its check state is the chosen cell.
+    picker->SetIndex(2);
+    EXPECT_EQ(host->GetUnsupportedImpl()->GetCheckState(), 2);
 }
 
 // An image grid cuts its cells' images from the bitmap its descriptor
@@ -1215,6 +1221,15 @@ TEST(GalleryDropDown, PreviewReplacesTheImageAndTheWindowSizesTheGallery)
     EXPECT_NE(dropDown->GetGallery(), nullptr);
     dropDown->LoadMenuResource(0x7701, 0, 0);
     EXPECT_EQ(dropDown->GetChildCount(), 1);
+    // The size grip keeps the gallery as wide as the widest other entry.
+    CQelFrameCtrlItem* wide =
+        dropDown->InsertChild(CQelPopupItem::ChildPtr(CreateFrameCtrlItemForCommand(kColorCmd, 0)), -1);
+    ASSERT_NE(wide, nullptr);
+    void* grip = nullptr;
+    ASSERT_TRUE(dropDown->GetChildAt(0)->QueryItem(QEL_QUERY_GRIP_SIZABLE, &grip));
+    const LONG widest = wide->CalcMenuItemSize().cx;
+    ASSERT_GT(widest, 1);
+    EXPECT_EQ(static_cast<IQelGripSizable*>(grip)->GetGripMinSize().cx, widest);
 
     static const QelCtrlItemDesc icons[] = {Desc(31192, 23, 0, {0, 0, 0, 0, uint32_t(kColorCmd)}),
                                             Desc(0, 0, 0)};
