@@ -399,6 +399,17 @@ bool CQelEmbeddedCtrlItem::OnMouseMessage(const CQelFrameItemMsg& msg)
     return true;
 }
 
+HRESULT CQelEmbeddedCtrlItem::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IQelEmbeddedCtrl) {
+        *ppv = static_cast<IQelCtrlItemCommandUI*>(&m_control);
+        AddRef();
+        return S_OK;
+    }
+    return CQelFrameCtrlItem::QueryInterface(riid, ppv);
+}
+
 bool CQelEmbeddedCtrlItem::QueryItem(int kind, void** out)
 {
     if (!out) return false;

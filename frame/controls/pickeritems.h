@@ -217,9 +217,19 @@ public:
     // descriptor names no valid table).
     const std::vector<QelEmbeddedRecord>& GetRecords() const { return m_records; }
     bool IsBuilt() const { return m_built; }
+    // IID_IQelEmbeddedCtrl answers the item's control face (the command-UI
+    // operations every control interface begins with).
+    [[nodiscard]] HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
 private:
+    class XControl final : public CQelCommandUITearOff<IQelCtrlItemCommandUI, CQelEmbeddedCtrlItem>
+    {
+    public:
+        using CQelCommandUITearOff::CQelCommandUITearOff;
+    };
+
     std::vector<QelEmbeddedRecord> m_records;
     std::unique_ptr<IQelEmbeddedElement> m_element;
+    XControl m_control{this};
     bool m_built = false;
 };

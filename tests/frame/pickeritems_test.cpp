@@ -314,6 +314,15 @@ TEST(PickerItems, EmbeddedElementRecordsAreCheckedAndBounded)
     EXPECT_EQ(FakeElement::builds, 1);
     EXPECT_EQ(item->GetParentItem(), nullptr);
 
+    // Its control face answers for the item's commands.
+    void* face = nullptr;
+    ASSERT_EQ(item->QueryInterface(IID_IQelEmbeddedCtrl, &face), S_OK);
+    auto* control = static_cast<IQelCtrlItemCommandUI*>(face);
+    EXPECT_EQ(control->GetImageId(), 4330);
+    EXPECT_EQ(control->Enable(FALSE), S_OK);
+    EXPECT_TRUE(item->IsDisabled());
+    control->Release();
+
     // Sizes come from the element; the rectangle goes to it.
     EXPECT_EQ(item->CalcSize().cx, 77);
     item->SetItemRect(RECT{10, 0, 87, 40});
