@@ -112,7 +112,11 @@ SIZE CQelComboSpinItem::CalcSize()
         } else {
             if (size.cy == 0) size.cy = 50;
             size.cx = w4;
-            if (IsRuzuImage() || !IsRuzuText()) size.cy += w4;
+            // Room for the image: a column as wide as an image cell.
+            if (IsRuzuImage() || !IsRuzuText()) {
+                size.cy += w4;
+                size.cx = cellHeight;
+            }
         }
     }
     const RECT padding = GetItemPadding();

@@ -81,6 +81,18 @@ std::unique_ptr<CQelImageList> CQelImageList::LoadResource(int resourceId, int w
     return std::make_unique<CQelImageList>(bitmap, width, mask);
 }
 
+std::unique_ptr<CQelImageList> CQelImageList::LoadPicture(int resourceId, COLORREF mask)
+{
+    HBITMAP bitmap = QelImageListImpl::LoadPicture(resourceId);
+    if (!bitmap) return nullptr;
+    SIZE size{};
+    if (!QelGetBitmapSize(bitmap, &size) || size.cx <= 0) {
+        QelDeleteBitmap(bitmap);
+        return nullptr;
+    }
+    return std::make_unique<CQelImageList>(bitmap, int(size.cx), mask);
+}
+
 bool CQelImageList::Draw(CHDrawCtx& ctx, int index, const RECT& rect, bool disabled) const
 {
     if (index < 0 || index >= m_count || !m_bitmap) return false;

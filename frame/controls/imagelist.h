@@ -28,6 +28,9 @@ public:
     // The list of the bitmap resource cut into images of the width; null
     // when the resource has no picture or the width is not positive.
     static std::unique_ptr<CQelImageList> LoadResource(int resourceId, int width, COLORREF mask);
+    // The whole picture of the bitmap resource as one image; null when the
+    // resource has no picture.
+    static std::unique_ptr<CQelImageList> LoadPicture(int resourceId, COLORREF mask = QEL_NO_MASK);
 
     int GetCount() const { return m_count; }
     SIZE GetImageSize() const { return SIZE{m_width, m_height}; }

@@ -116,6 +116,13 @@ bool CQelPickerButtonItem::Execute(const CQelFrameItemMsg& msg)
 // ---------------------------------------------------------------------------
 // The fixed-menu list
 
+CQelFixMenuStore::CQelFixMenuStore()
+    : m_fixedPin(CQelImageList::LoadPicture(QEL_PIN_FIXED_BITMAP)),
+      m_loosePin(CQelImageList::LoadPicture(QEL_PIN_RELEASED_BITMAP))
+{}
+
+CQelFixMenuStore::~CQelFixMenuStore() = default;
+
 CQelFixMenuStore* CQelFixMenuStore::Acquire()
 {
     std::unique_ptr<CQelFixMenuStore>& store = QelPickerItemsImpl::TheStore();
@@ -239,10 +246,11 @@ RECT CQelBitmapItem::GetPinButtonRect() const
 
 RECT CQelBitmapItem::GetPinImageRect() const
 {
+    // The picture's own size, else the glyph's.
+    SIZE size{QelPickerItemsImpl::kPinImageSize, QelPickerItemsImpl::kPinImageSize};
+    if (const CQelImageList* picture = m_store->GetPinPicture(IsFixed())) size = picture->GetImageSize();
     RECT image{};
-    if (!CenterRectInRect(&image, QelPickerItemsImpl::kPinImageSize, QelPickerItemsImpl::kPinImageSize,
-                          GetPinButtonRect()))
-        return RECT{};
+    if (!CenterRectInRect(&image, int(size.cx), int(size.cy), GetPinButtonRect())) return RECT{};
     return image;
 }
 
@@ -251,6 +259,9 @@ void CQelBitmapItem::Draw(CHDrawCtx& ctx)
     if (!QelPickerItemsImpl::Meets(ctx, m_itemRect)) return;
     const RECT whole = m_itemRect;
     const RECT pin = GetPinButtonRect();
+    // The pin's place on the whole item, before the body is cut off it.
+    const bool fixed = IsFixed();
+    const RECT image = GetPinImageRect();
     m_itemRect.right = pin.left;
     const CHDSSkinManager& skin = QelGetSkinManager();
     if (IsHot()) {
@@ -261,9 +272,12 @@ void CQelBitmapItem::Draw(CHDrawCtx& ctx)
     } else {
         CQelFrameCtrlItem::Draw(ctx);
     }
-    // The pin: pressed in while the menu is fixed.
-    const RECT image = GetPinImageRect();
-    if (image.right > image.left) skin.DrawGlyph(ctx, image, kSkinGlyphPin, IsFixed() ? QEL_SKIN_CHECKED : 0);
+    // The pin: its picture centred in the button, else the skin's pin
+    // glyph, pressed in while the menu is fixed.
+    if (const CQelImageList* picture = m_store->GetPinPicture(fixed))
+        picture->Draw(ctx, 0, image, IsDisabled());
+    else if (image.right > image.left)
+        skin.DrawGlyph(ctx, image, kSkinGlyphPin, fixed ? QEL_SKIN_CHECKED : 0);
     m_itemRect = whole;
 }
 
@@ -383,6 +397,17 @@ bool CQelEmbeddedCtrlItem::OnMouseMessage(const CQelFrameItemMsg& msg)
     }
     if (m_element) m_element->OnMouseMessage(msg);
     return true;
+}
+
+HRESULT CQelEmbeddedCtrlItem::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IQelEmbeddedCtrl) {
+        *ppv = static_cast<IQelCtrlItemCommandUI*>(&m_control);
+        AddRef();
+        return S_OK;
+    }
+    return CQelFrameCtrlItem::QueryInterface(riid, ppv);
 }
 
 bool CQelEmbeddedCtrlItem::QueryItem(int kind, void** out)

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "frame/controls/ctrlitem.h"
+#include "frame/controls/imagelist.h"
 
 #include <cstdint>
 #include <memory>
@@ -90,11 +91,23 @@ public:
     const QelFixMenuRecord* Find(int id) const;
     // The second state of the id's record, 1 without a record.
     int GetSecondState(int id) const;
+    // The pin's pictures, loaded with the store: bitmap resource 22223
+    // while the menu is fixed, 22224 otherwise; null when missing.
+    const CQelImageList* GetPinPicture(bool fixed) const { return (fixed ? m_fixedPin : m_loosePin).get(); }
+
+    CQelFixMenuStore();
+    ~CQelFixMenuStore();
 
 private:
     std::vector<QelFixMenuRecord> m_records;
+    std::unique_ptr<CQelImageList> m_fixedPin;
+    std::unique_ptr<CQelImageList> m_loosePin;
     int m_users = 0;
 };
+
+// The pin pictures' bitmap resources.
+constexpr int QEL_PIN_FIXED_BITMAP = 22223;
+constexpr int QEL_PIN_RELEASED_BITMAP = 22224;
 
 // The command ids whose host window hears a changed fixed state.
 constexpr int QEL_FIXMENU_NOTIFY_FIRST = 23936;
@@ -204,9 +217,19 @@ public:
     // descriptor names no valid table).
     const std::vector<QelEmbeddedRecord>& GetRecords() const { return m_records; }
     bool IsBuilt() const { return m_built; }
+    // IID_IQelEmbeddedCtrl answers the item's control face (the command-UI
+    // operations every control interface begins with).
+    [[nodiscard]] HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
 private:
+    class XControl final : public CQelCommandUITearOff<IQelCtrlItemCommandUI, CQelEmbeddedCtrlItem>
+    {
+    public:
+        using CQelCommandUITearOff::CQelCommandUITearOff;
+    };
+
     std::vector<QelEmbeddedRecord> m_records;
     std::unique_ptr<IQelEmbeddedElement> m_element;
+    XControl m_control{this};
     bool m_built = false;
 };

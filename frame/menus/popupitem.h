@@ -180,8 +180,9 @@ public:
     int GetItemsPerRow() const;
     CQelFrameCtrlItem* FindChildAtPoint(POINT point);
 
-    // Scrolling of a pop-up window taller than the screen.
-    bool SetupScrolling();
+    // Scrolling of a pop-up window taller than the screen (a kind may lay
+    // its window out otherwise).
+    virtual bool SetupScrolling();
     bool OnScrollPoint(POINT point);
     bool ScrollUp(int step);
     bool ScrollDown(int step);

@@ -15,6 +15,7 @@
 namespace QelGroupItemsImpl {
 
 constexpr int kGalleryTearOffType = 18;
+constexpr int kIconDropDownType = 23;
 constexpr int kGroupItemType = 34;
 std::atomic<int> g_drawingItem{0};
 
@@ -455,6 +456,9 @@ SIZE CQelGroupPickItem::GetGripMinSize()
 {
     SIZE minimum{};
     m_engine.GetControl().GetMinClientSize(&minimum);
+    // In a gallery drop-down the other entries keep it as wide as they are.
+    if (auto* dropDown = dynamic_cast<CQelGalleryDropDownItem*>(GetParentItem()))
+        minimum.cx = std::max(minimum.cx, dropDown->GetMinContentSize().cx);
     return SIZE{std::max<LONG>(minimum.cx, 1), std::max<LONG>(minimum.cy, 1)};
 }
 
@@ -551,16 +555,79 @@ CQelGalleryDropDownItem::CQelGalleryDropDownItem(const CQelCommandInfo& info) : 
 
 void CQelGalleryDropDownItem::BuildChildren()
 {
+    if (FindGalleryChild()) return;
     ChildPtr gallery = CreateFrameCtrlItemForCommand(-GetCommandId(), kGroupItemType);
     if (!gallery) return;
     gallery->SetParentItem(this);
     int index = 0;
     while (index < GetChildCount() && GetChildAt(index)->GetItemType() == kGalleryTearOffType)
         ++index;
+    if (GetStyle() & kPreviewStyle) BuildPreview(1);
     InsertChild(std::move(gallery), index < GetChildCount() ? index : -1);
     if (GetOwnerBar())
         if (IQelGroupPickerProvider* provider = QelFindGroupPickerProvider(this))
             provider->Init(GetGallery(), GetCommandInfoRegistry()->FindOrCreateCommandInfo(-GetCommandId()));
+}
+
+void CQelGalleryDropDownItem::BuildPreview(int sizeKind)
+{
+    m_previewItem.reset();
+    m_previewInfo.reset();
+    const SIZE size = GroupPickerFiller::Instance().FindItemSize(GetCommandId(), sizeKind);
+    if (size.cx == -1 || size.cy == -1) return;
+    CQelCommandInfoRegistry* registry = GetCommandInfoRegistry();
+    const QelCtrlItemDesc* desc = registry->FindDesc(-GetCommandId());
+    if (!desc) return;
+    // The same gallery with the entries at the button's size.
+    auto info = std::make_unique<CQelDetachedCommandInfo>(*desc);
+    info->info.id = -GetCommandId();
+    if (const CQelCommandInfo* record = registry->FindOrCreateCommandInfo(-GetCommandId())) {
+        info->info.imageIndex = record->imageIndex;
+        info->info.name = record->name;
+    }
+    info->desc.style |= sizeKind == 2 ? (1u << 14) : (1u << 10);
+    std::unique_ptr<CQelFrameCtrlItem> preview = CreateFrameCtrlItem(info->info);
+    if (!preview || !dynamic_cast<CQelGroupPickItem*>(preview.get())) return;
+    preview->SetParentItem(this);
+    m_previewInfo = std::move(info);
+    m_previewItem = std::move(preview);
+}
+
+IQelGroupPickItem* CQelGalleryDropDownItem::GetPreviewFace()
+{
+    auto* preview = dynamic_cast<CQelGroupPickItem*>(m_previewItem.get());
+    return preview ? preview->GetFace() : nullptr;
+}
+
+DWORD CQelGalleryDropDownItem::SetLarge(bool on, bool redraw)
+{
+    const DWORD before = CQelDropDownItem::SetLarge(on, redraw);
+    if ((GetStyle() & kPreviewStyle) && on) BuildPreview(2);
+    return before;
+}
+
+bool CQelGalleryDropDownItem::GetImage(DWORD state, QelStripImage& image, int scale)
+{
+    const bool found = CQelDropDownItem::GetImage(state, image, scale);
+    // The selected entry takes the image's place.
+    if ((GetStyle() & kPreviewStyle) && (m_selGroup != -1 || m_selItem != -1)) return false;
+    return found;
+}
+
+void CQelGalleryDropDownItem::LoadMenuResource(int menuId, int textId, int subIndex)
+{
+    CQelDropDownItem::LoadMenuResource(menuId, textId, subIndex);
+    BuildChildren();
+}
+
+bool CQelGalleryDropDownItem::SetupScrolling()
+{
+    HWND window = GetPopupWindow();
+    if (!window || GetChildCount() == 0) return false;
+    RECT screen{};
+    if (!QelGetWindowScreenRect(window, &screen)) return false;
+    LayoutGallery(SIZE{screen.right - screen.left, screen.bottom - screen.top});
+    return false;
 }
 
 CQelGroupPickItem* CQelGalleryDropDownItem::FindGalleryChild()
@@ -619,12 +686,21 @@ void CQelGalleryDropDownItem::Draw(CHDrawCtx& ctx)
     CQelDropDownItem::Draw(ctx);
     if (m_selGroup == -1 && m_selItem == -1) return;
     if (!(GetStyle() & kPreviewStyle)) return;
-    IQelGroupPickItem* gallery = GetGallery();
+    IQelGroupPickItem* gallery = GetPreviewFace();
+    if (!gallery) gallery = GetGallery();
     if (!gallery) return;
     (void)gallery->Enable(IsDisabled() ? FALSE : TRUE);
     const SIZE item = gallery->GetItemSize();
-    RECT box = GetItemRect();
     const CHDSSkinManager& skin = QelGetSkinManager();
+    RECT box = GetItemRect();
+    // Inside an image drop-down that shows galleries the entry also stands
+    // at the item's left, two pixels down, at the skin's entry size.
+    CQelFrameCtrlItem* parent = GetParentItem();
+    if (parent && parent->GetItemType() == kIconDropDownType && (parent->GetStyle() & QEL_DROPDOWN_GALLERY)) {
+        box = RECT{box.left, box.top + 2, box.left + skin.GetMetric(0x1002B),
+                   box.top + 2 + skin.GetMetric(0x1002C)};
+        gallery->DirectDrawItem(&ctx, box, m_selGroup, m_selItem, GetDrawState());
+    }
     if (IsLarge() && !IsLargeCollapsed()) {
         box.bottom = box.top + skin.GetMetric(0x1002C);
     } else {
@@ -660,6 +736,19 @@ void CQelGalleryDropDownItem::LayoutGallery(SIZE window)
             gallery->OnReSize(int(r.right - r.left), int(r.bottom - r.top));
         y += height;
     }
+}
+
+SIZE CQelGalleryDropDownItem::GetMinContentSize()
+{
+    SIZE size{};
+    if (IQelGroupPickItem* gallery = GetGallery()) size = gallery->GetMinClientSize();
+    for (int i = 0; i < GetChildCount(); ++i) {
+        CQelFrameCtrlItem* child = GetChildAt(i);
+        if (child->GetItemType() == kGroupItemType) continue;
+        const SIZE own = child->IsMenuMode() ? child->CalcMenuItemSize() : child->CalcSize();
+        size.cx = std::max(size.cx, own.cx);
+    }
+    return size;
 }
 
 bool CQelGalleryDropDownItem::ReleaseContent()
@@ -1011,7 +1100,10 @@ int CQelIconDropDownItem::GetImageIndex()
 
 HRESULT CQelIconDropDownItem::QueryFace(REFIID iid, void** out)
 {
-    (void)iid;
-    if (out) *out = nullptr;
-    return E_NOINTERFACE;
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IQelIconDropDownItem) return E_NOINTERFACE;
+    *out = static_cast<IQelIconDropDownItem*>(&m_face);
+    AddRef();
+    return S_OK;
 }

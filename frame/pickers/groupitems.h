@@ -589,8 +589,16 @@ public:
     bool QueryItem(int kind, void** out) override;
     void SetOwnerBar(IQelFrameBar* bar) override;
     void Draw(CHDrawCtx& ctx) override;
+    // With the preview style and a selection the button draws the entry,
+    // not the command's image.
+    bool GetImage(DWORD state, QelStripImage& image, int scale = 1) override;
+    DWORD SetLarge(bool on, bool redraw) override;
     bool ReleaseContent() override;
     bool OnPopupKey(int key) override;
+    // A menu loaded again gets its gallery back.
+    void LoadMenuResource(int menuId, int textId, int subIndex) override;
+    // The pop-up's window is laid out by LayoutGallery, not scrolled.
+    bool SetupScrolling() override;
     // The gallery ids every kind answers with its face; the kinds add
     // their own.
     [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
@@ -614,11 +622,25 @@ public:
     void RemoveGallery();
     // Lays the pop-up's entries out for a pop-up window of the size.
     void LayoutGallery(SIZE window);
+    // The smallest size of the pop-up's content: the gallery's minimum
+    // client size, at least as wide as the widest other entry (what the
+    // size grip keeps to).
+    SIZE GetMinContentSize();
+    // The hidden gallery that draws the selected entry on the button (made
+    // with the preview style when the filler knows the entries' size for
+    // the button); null when there is none.
+    CQelFrameCtrlItem* GetPreviewItem() const { return m_previewItem.get(); }
 
 private:
     void BuildChildren();
     CQelGroupPickItem* FindGalleryChild();
+    // Makes the preview item for the item size kind (1 small, 2 large).
+    void BuildPreview(int sizeKind);
+    IQelGroupPickItem* GetPreviewFace();
 
+    // The preview item's record (its descriptor asks for the button's
+    // size kind); it lives as long as the item.
+    std::unique_ptr<CQelDetachedCommandInfo> m_previewInfo;
     std::unique_ptr<CQelFrameCtrlItem> m_previewItem;
     int m_selGroup = -1;
     int m_selItem = -1;
@@ -679,17 +701,41 @@ private:
 
 std::unique_ptr<CQelFrameCtrlItem> QelCreateGalleryDropDownItem(const CQelCommandInfo& info);
 
+// The image drop-down's interface: the command whose image its button
+// shows (-1: its own).
+struct IQelIconDropDownItem : IQelCtrlItemCommandUI
+{
+    virtual void SetImageCommand(int id) = 0;
+    virtual int GetImageCommand() = 0;
+
+protected:
+    ~IQelIconDropDownItem() = default;
+};
+
 // Type 23: a drop-down whose button shows another command's image.
 class CQelIconDropDownItem final : public CQelDropDownItem, public IQelInterfaceSource
 {
 public:
     explicit CQelIconDropDownItem(const CQelCommandInfo& info);
-    void SetImageCommand(int id);
-    int GetImageCommand() const { return m_imageCommand; }
+    virtual void SetImageCommand(int id);
+    virtual int GetImageCommand() const { return m_imageCommand; }
     int GetImageIndex() override;
     [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        return QelQueryItemInterface(this, iid, out);
+    }
 
 private:
+    class XIcon final : public CQelCommandUITearOff<IQelIconDropDownItem, CQelIconDropDownItem>
+    {
+    public:
+        using CQelCommandUITearOff::CQelCommandUITearOff;
+        void SetImageCommand(int id) override { m_outer->SetImageCommand(id); }
+        int GetImageCommand() override { return m_outer->GetImageCommand(); }
+    };
+
     int m_imageCommand = -1;
     int m_imageIndex = -1;
+    XIcon m_face{this};
 };

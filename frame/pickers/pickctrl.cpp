@@ -1,5 +1,6 @@
 #include "frame/pickers/pickctrl.h"
 
+#include "frame/controls/imagelist.h"
 #include "frame/core/registeredmessages.h"
 #include "frame/menus/menutemplate.h"
 #include "platform/ui/dialogs.h"
@@ -626,6 +627,18 @@ void CQelImagePickCtrl::SetImagePickCtrlData(int columns, int reserved, int imag
     OnMove();
 }
 
+void CQelImagePickCtrl::SetImagePickCtrlData(int columns, int reserved, const CQelImageList* images)
+{
+    m_images = images;
+    SetImagePickCtrlData(columns, reserved, images ? images->GetCount() : 0);
+}
+
+void CQelImagePickCtrl::_SetImageList(const CQelImageList* images)
+{
+    m_images = images;
+    Invalidate();
+}
+
 void CQelImagePickCtrl::SetIndex(int index)
 {
     m_index = index >= 0 && index < int(m_items.size()) ? index : -1;
@@ -668,6 +681,12 @@ QelPickGrid CQelImagePickCtrl::Grid() const
     grid.columns = m_columns;
     grid.cellWidth = 40;
     grid.cellHeight = 32;
+    if (m_images) {
+        // A cell frames its image with a margin of 4 pixels.
+        const SIZE image = m_images->GetImageSize();
+        grid.cellWidth = std::max(int(image.cx) + 8, 16);
+        grid.cellHeight = std::max(int(image.cy) + 8, 16);
+    }
     grid.gap = 2;
     grid.origin = POINT{4, 4};
     return grid;
@@ -736,6 +755,7 @@ void CQelImagePickCtrl::Paint(CHDrawCtx& ctx)
         if (i == m_focus) ctx.FillRect(cell, skin.GetColor(kSkinHotFace));
         ctx.FrameRect(cell, skin.GetColor(i == m_focus ? kSkinHotBorder : kSkinFieldBorder));
         const bool faint = IsDisabled() || (m_items[size_t(i)].style & kItemUnsupported);
+        if (m_images && m_images->Draw(ctx, i, cell, faint)) continue;
         const std::u16string label = m_items[size_t(i)].text.empty()
                                          ? std::u16string(1, u'1' + char16_t(i % 9))
                                          : m_items[size_t(i)].text;
@@ -1017,6 +1037,13 @@ void CQelTablePickCtrl::Paint(CHDrawCtx& ctx)
     const RECT caption{m_origin.x + kMargin, m_origin.y, m_origin.x + size.cx - kMargin,
                        m_origin.y + kCaption - 2};
     ctx.FillRect(caption, skin.GetColor(kSkinTitleFace));
+    if (m_data.bitmap) {
+        const SIZE picture = m_data.bitmap->GetImageSize();
+        const int height = int(caption.bottom - caption.top);
+        m_data.bitmap->Draw(
+            ctx, 0, RECT{caption.left + 2, caption.top, caption.left + 2 + picture.cx, caption.top + height},
+            IsDisabled());
+    }
     const std::u16string text = GetCaption();
     ctx.DrawText(text.c_str(), caption, QEL_FONT_BOLD, QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_SINGLELINE,
                  skin.GetColor(kSkinText));

@@ -15,10 +15,12 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CHDrawCtx;
+class CQelImageList;
 class CQelMenu;
 
 // The command target of a control: one operation that takes the control's
@@ -267,6 +269,13 @@ public:
     static constexpr DWORD kItemUnsupported = 0x2;
 
     void SetImagePickCtrlData(int columns, int reserved, int imageCount);
+    // The same with the images of a list (not owned; null: no cells): one
+    // cell for each image, drawn with it.
+    void SetImagePickCtrlData(int columns, int reserved, const CQelImageList* images);
+    // The list the cells draw (null: none, the cells show their texts);
+    // the cells' number stays as it is.
+    void _SetImageList(const CQelImageList* images);
+    const CQelImageList* GetImageList() const { return m_images; }
     void SetNotifyListFocusChange(bool on) { m_notifyFocus = on; }
     bool GetNotifyListFocusChange() const { return m_notifyFocus; }
     int GetItemCount() const { return int(m_items.size()); }
@@ -294,6 +303,7 @@ private:
     QelPickGrid Grid() const;
 
     std::vector<Item> m_items;
+    const CQelImageList* m_images = nullptr;
     int m_columns = 4;
     int m_index = -1;
     int m_focus = -1;
@@ -360,7 +370,8 @@ public:
         int maxRows = 0;
         int minColumns = 0;
         int minRows = 0;
-        void* bitmap = nullptr;
+        // Drawn at the caption's left, shared with whoever made it.
+        std::shared_ptr<const CQelImageList> bitmap;
     };
 
     void SetTablePickCtrlData(const Data& data);

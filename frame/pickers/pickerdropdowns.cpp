@@ -402,8 +402,10 @@ CQelTablePickCtrl::Data QelTablePickDataFromDesc(const QelCtrlItemDesc& desc)
     data.maxRows = int(LOWORD(desc.param[6]));
     data.minColumns = int(LOWORD(desc.param[7]));
     data.minRows = int(HIWORD(desc.param[7]));
-    // The program has no bitmap resources for the grid's caption.
-    data.bitmap = nullptr;
+    // The caption's picture: the bitmap resource in the low half of
+    // param[8] (none for 0 or a bitmap that cannot be loaded).
+    if (const int bitmap = int(LOWORD(desc.param[8])))
+        data.bitmap = std::shared_ptr<const CQelImageList>(CQelImageList::LoadPicture(bitmap));
     return data;
 }
 

@@ -1,5 +1,6 @@
 #include "frame/pickers/pickeritems.h"
 
+#include "frame/controls/imagelist.h"
 #include "frame/core/registeredmessages.h"
 #include "frame/menus/menutemplate.h"
 #include "frame/menus/popupitem.h"
@@ -362,9 +363,20 @@ void CQelColorPickItem::Control::OnMove()
 
 void CQelColorPickItem::Control::ClosePopupFromChild()
 {
-    // A pick made with the pointer inside the grid leaves the closing to
-    // the relay; any other pick closes the pop-up that holds the grid.
-    if (m_item->IsHot()) return;
+    // A pick made with the pointer inside the control leaves the closing to
+    // the relay; any other pick (a key, or the pointer outside) closes the
+    // pop-up that holds the grid. Without a display the pointer is where
+    // the item's last mouse event put it: over the item while it is hot.
+    POINT screen{};
+    RECT origin{};
+    if (QelGetCursorScreenPos(&screen) && GetWindowHandle() &&
+        QelGetWindowScreenRect(GetWindowHandle(), &origin)) {
+        const RECT client = GetClientRect();
+        const POINT at{screen.x - origin.left, screen.y - origin.top};
+        if (at.x >= client.left && at.x < client.right && at.y >= client.top && at.y < client.bottom) return;
+    } else if (m_item->IsHot()) {
+        return;
+    }
     QelClosePopupOfItem(m_item);
 }
 
@@ -373,24 +385,34 @@ void CQelColorPickItem::Control::ClosePopupFromChild()
 
 CQelImagePickItem::CQelImagePickItem(const CQelCommandInfo& info) : CQelFrameMenuPickerItem(info) {}
 
+CQelImagePickItem::~CQelImagePickItem()
+{
+    // The control lets go of the list before the list goes.
+    m_control._SetImageList(nullptr);
+    m_images.reset();
+}
+
 void CQelImagePickItem::OnCreated()
 {
     CQelFrameMenuPickerItem::OnCreated();
     const QelCtrlItemDesc* desc = GetDesc();
     const DWORD style = desc ? DWORD(desc->style) : 0;
-    // The program ships no bitmap resources for image grids: the image list
-    // stays empty, so the grid has no cells.
-    const int images = 0;
+    // The cells' images: the bitmap resource in the low half of param[3],
+    // images param[4] pixels wide, param[6] the mask colour. A bitmap that
+    // cannot be loaded leaves the grid without cells.
+    if (desc && LOWORD(desc->param[3]) != 0)
+        m_images = CQelImageList::LoadResource(int(LOWORD(desc->param[3])), int(desc->param[4]),
+                                               COLORREF(desc->param[6]));
     if (style & (1u << 1)) m_control.ModifyStyle(0, 0x1, 0);
     m_control.SetNotifyListFocusChange((style & (1u << 2)) != 0);
-    m_control.SetImagePickCtrlData(desc ? int(desc->param[2]) : 0, 0, images);
+    m_control.SetImagePickCtrlData(desc ? int(desc->param[2]) : 0, 0, m_images.get());
     m_control.SetCtrlID(-GetCommandId());
     if (desc && desc->param[5] != 0) {
         CQelStringW text;
         text.LoadString(GetCommandInfoRegistry()->GetResourceModule(), UINT(desc->param[5]));
         std::u16string limited(text.GetString());
         if (limited.size() > 259) limited.resize(259);
-        m_control.AutoFillItemText(m_control.GetItemCount(), limited.c_str());
+        m_control.AutoFillItemText(m_images ? m_images->GetCount() : 0, limited.c_str());
     }
 }
 

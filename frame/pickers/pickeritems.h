@@ -18,6 +18,7 @@
 #include <memory>
 
 class CQelGroupPickCtrl;
+class CQelImageList;
 
 // {084A35AD-F55A-4CB6-A0D1-5B11A6379F34}
 constexpr IID IID_IQelMenuPickItem = {
@@ -283,8 +284,12 @@ class CQelImagePickItem final : public CQelFrameMenuPickerItem
 {
 public:
     explicit CQelImagePickItem(const CQelCommandInfo& info);
+    ~CQelImagePickItem() override;
     CQelMenuPickCtrl* GetMenuPickCtrl() override { return &m_control; }
     CQelImagePickCtrl& GetControl() { return m_control; }
+    // The images of the grid's cells (from the bitmap resource of the
+    // descriptor); null when it names none or it cannot be loaded.
+    const CQelImageList* GetImageList() const { return m_images.get(); }
     void OnCreated() override;
     [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
 
@@ -299,6 +304,9 @@ public:
     void SetUnsupported(bool unsupported, bool disabled);
     // The cells the unsupported part reports (set by the command layer).
     void SetUnsupportedCells(std::vector<int> cells) { m_unsupportedCells = std::move(cells); }
+    // The unsupported part marks the cells, and its check state is the
+    // chosen cell.
+    CQelUnsupportedImpl* GetUnsupportedPart() override { return &m_unsupportedPart; }
 
 private:
     class XImage final : public XControlFace<IQelImagePickItem, CQelImagePickItem>
@@ -313,8 +321,24 @@ private:
         DWORD GetItemStyle(int index) override { return m_outer->GetItemStyle(index); }
     };
 
+    class XUnsupported final : public CQelUnsupportedImpl
+    {
+    public:
+        explicit XUnsupported(CQelImagePickItem* item) : CQelUnsupportedImpl(item), m_grid(item) {}
+        void SetUnsupported(bool unsupported, bool disabled) override
+        {
+            m_grid->SetUnsupported(unsupported, disabled);
+        }
+        int GetCheckState() override { return m_grid->m_control.GetIndex(); }
+
+    private:
+        CQelImagePickItem* m_grid;
+    };
+
+    std::unique_ptr<CQelImageList> m_images;
     CQelImagePickCtrl m_control;
     XImage m_image{this};
+    XUnsupported m_unsupportedPart{this};
     std::vector<int> m_unsupportedCells;
 };
 

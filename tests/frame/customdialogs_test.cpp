@@ -21,6 +21,7 @@
 #include "frame/menus/menutemplate.h"
 #include "frame/menus/popuphost.h"
 #include "frame/menus/popupitem.h"
+#include "frame/panes/floating/floatingbarwnd.h"
 #include "framefakes.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/dialogtransparency.h"
@@ -610,6 +611,39 @@ TEST(CustomizeDrag, MenuEntryMovesIntoAnotherOpenMenuThroughTheLoop)
     EXPECT_EQ(second->GetDropMark().containerKind, 0);
     EXPECT_FALSE(menus.host.IsCustomizeDragging());
     EXPECT_EQ(GetCapture(), menus.First()->GetPopupWindow());
+}
+
+// A button dropped onto a floating bar gives its window the height the
+// bar's rows now need at its width.
+TEST(CustomizeDrag, AFloatingBarsWindowGrowsForADroppedButton)
+{
+    Settings settings;
+    Frame frame;
+    CQelToolBar* bar = frame.Bar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(frame.manager->FloatBar(bar, POINT{200, 200}, false));
+    CQelFloatingBarWnd* window = frame.manager->FindFloatingBarWnd(bar);
+    ASSERT_NE(window, nullptr);
+    // As narrow as it goes, its two buttons in one row.
+    window->ResizeToWidth(window->GetMinWidth(), false);
+    const RECT before = QelWindowScreenRect(window->GetWindow());
+    CQelBarCustomizeSite site(frame.manager.get(), [] { return true; });
+    std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(0x7302, 0);
+    FakeSite quiet;
+    // Three more buttons do not fit in that row.
+    for (int drop = 0; drop < 3; ++drop) {
+        QelCustomizeDragState state;
+        state.site = &quiet;
+        state.mode = 1;
+        state.source = {2, nullptr, 0, false, item.get()};
+        state.target = {0, site.ContainerOfBar(bar), 1, true, bar->GetItem(1)};
+        ASSERT_TRUE(DropDraggedItem(&state, QelCustomizeDragKeys{}));
+    }
+    const RECT after = QelWindowScreenRect(window->GetWindow());
+    const int width = int(after.right - after.left);
+    EXPECT_EQ(width, int(before.right - before.left));
+    EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
+    EXPECT_EQ(int(after.bottom - after.top), window->HeightForWidth(width));
 }
 
 TEST(CustomizeDrag, ButtonsGoIntoMenusAndMenusNeverIntoThemselves)

@@ -110,7 +110,7 @@ def test(args, env, shots):
     program = Program(args.program, env)
     items = {}
     margins = None
-    while len(items) < 3 or margins is None:
+    while len(items) < 4 or margins is None:
         line = program.expect("", "start-up")
         parts = line.split()
         if parts[0] == "item":
@@ -221,6 +221,36 @@ def test(args, env, shots):
         fail("the keys picked %r" % line)
     wait_popups(env, 0, "the table pick with the keys")
 
+    # The image button's grid shows the pictures of its bitmap, green then
+    # blue; a click on the blue one picks it and the button shows it.
+    image_item = items[31204]
+    xdo(env, "mousemove", "--window", window, (image_item[0] + image_item[2]) // 2,
+        (image_item[1] + image_item[3]) // 2, "click", 1)
+    popup = wait_popups(env, 1, "a click on the image button")[0]
+    shot = shot_of(popup, env)
+    save(env, shots, "6-image-grid")
+    green = find_block(shot, (0, 200, 0))
+    blue = find_block(shot, (0, 0, 200))
+    if not green or not blue:
+        fail("the image grid does not show its pictures (green %r, blue %r)" % (green, blue))
+    if not (blue[0] > green[0] and abs(blue[1] - green[1]) <= 1):
+        fail("the blue picture is not right of the green one (%r, %r)" % (green, blue))
+    px, py, _, _ = geometry(popup, env)
+    xdo(env, "mousemove", px + blue[0], py + blue[1], "sleep", 0.2, "click", 1)
+    line = program.expect("pick image", "a click on the blue picture")
+    if line != "pick image 1":
+        fail("the blue picture picked %r" % line)
+    wait_popups(env, 0, "the image pick")
+    deadline = time.time() + WAIT
+    while time.time() < deadline:
+        face = shot_of(window, env)
+        spot = find_block(face, (0, 0, 200))
+        if spot and image_item[0] <= spot[0] < image_item[2] and image_item[1] <= spot[1] < image_item[3]:
+            break
+        time.sleep(0.2)
+    else:
+        fail("the image button does not show the picture picked")
+
     # The drop-down's size grip dragged right and down grows its content and
     # its pop-up.
     grip_item = items[31203]
@@ -228,7 +258,7 @@ def test(args, env, shots):
         (grip_item[1] + grip_item[3]) // 2, "click", 1)
     popup = wait_popups(env, 1, "a click on the sized drop-down")[0]
     px, py, pw, ph = geometry(popup, env)
-    save(env, shots, "6-grip-before")
+    save(env, shots, "7-grip-before")
     xdo(env, "mousemove", px + pw - 4, py + ph - 4, "sleep", 0.2, "mousedown", 1)
     for step in range(1, 5):
         xdo(env, "mousemove", px + pw - 4 + 15 * step, py + ph - 4 + 10 * step, "sleep", 0.1)
@@ -248,10 +278,10 @@ def test(args, env, shots):
         time.sleep(0.2)
     else:
         fail("the pop-up stayed %dx%d (was %dx%d)" % (grown_w, grown_h, pw, ph))
-    save(env, shots, "7-grip-after")
+    save(env, shots, "8-grip-after")
     xdo(env, "key", "Escape")
     wait_popups(env, 0, "Escape after the grip drag")
-    save(env, shots, "8-done")
+    save(env, shots, "9-done")
 
     subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, capture_output=True, timeout=30)
     xdo(env, "key", "q")

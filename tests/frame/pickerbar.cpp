@@ -2,16 +2,20 @@
 // button and a drop-down whose content its size grip resizes, for the tests
 // on a virtual X display: the picks reach the window as frame commands, and
 // the window prints each one on standard output ("pick colour RRGGBB",
-// "pick table COLUMNSxROWS") and shows the last one below the bar; the
-// drop-down's content prints each size it is given ("content WxH").
+// "pick table COLUMNSxROWS", "pick image INDEX") and shows the last one
+// below the bar; the drop-down's content prints each size it is given
+// ("content WxH"). The image button's grid and face show the two pictures
+// of a bitmap the program writes at start (green, then blue, 16 x 16).
 #include "frame/bars/toolbar.h"
 #include "frame/controls/commandinfo.h"
+#include "frame/controls/imagelist.h"
 #include "frame/core/registeredmessages.h"
 #include "frame/menus/dropdownitems.h"
 #include "frame/menus/popuphost.h"
 #include "frame/menus/popupitem.h"
 #include "frame/pickers/pickerdropdowns.h"
 #include "frame/pickers/pickeritems.h"
+#include "platform/base/tempfile.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/gtk/gtkui.h"
 #include "platform/ui/messageloop.h"
@@ -22,6 +26,7 @@
 #include "platform/win/window.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -30,6 +35,8 @@ namespace {
 constexpr int kColorCommand = 31201;
 constexpr int kTableCommand = 31202;
 constexpr int kGripCommand = 31203;
+constexpr int kImageCommand = 31204;
+constexpr int kImageBitmap = 31210;
 constexpr int kBarHeight = 30;
 
 QelCtrlItemDesc Desc(int id, int type, uint32_t style)
@@ -43,7 +50,7 @@ QelCtrlItemDesc Desc(int id, int type, uint32_t style)
 
 const QelCtrlItemDesc* BarDescs()
 {
-    static QelCtrlItemDesc table[5];
+    static QelCtrlItemDesc table[7];
     // The colour button and its grid: a "No Colour" button above the grid
     // and a "More Colours..." button below it.
     table[0] = Desc(kColorCommand, 8, QEL_ITEM_TEXT_ONLY);
@@ -55,7 +62,18 @@ const QelCtrlItemDesc* BarDescs()
     table[2].param[6] = 0x000A0008;
     // A drop-down with a size grip at its pop-up's far corner.
     table[3] = Desc(kGripCommand, 17, QEL_ITEM_TEXT_ONLY | QEL_DROPDOWN_GRIP);
-    table[4] = Desc(0, 0, 0);
+    // The image button and its grid of two columns, both showing the
+    // pictures of the bitmap (16 pixels wide, no mask colour).
+    table[4] = Desc(kImageCommand, 13, 0x1);
+    table[4].param[5] = kImageBitmap;
+    table[4].param[6] = 16;
+    table[4].param[8] = QEL_NO_MASK;
+    table[5] = Desc(-kImageCommand, 22, 0);
+    table[5].param[2] = 2;
+    table[5].param[3] = kImageBitmap;
+    table[5].param[4] = 16;
+    table[5].param[6] = QEL_NO_MASK;
+    table[6] = Desc(0, 0, 0);
     return table;
 }
 
@@ -103,7 +121,7 @@ public:
         m_host = std::make_unique<CQelPopupHost>(m_hwnd, nullptr);
         m_bar = std::make_unique<CQelToolBar>(QEL_BAR_TOOLBAR, 0x5D10, 0, u"Pickers", 1, m_host.get());
         m_bar->SetHostWindow(m_hwnd);
-        const int ids[] = {kColorCommand, kTableCommand, kGripCommand, 0};
+        const int ids[] = {kColorCommand, kTableCommand, kGripCommand, kImageCommand, 0};
         m_bar->FillItems(ids);
         for (int i = 0; i < m_bar->GetItemCount(); ++i) {
             CQelFrameCtrlItem* item = m_bar->GetItem(i);
@@ -117,7 +135,7 @@ public:
         }
         m_bar->SetItemRect(RECT{0, 0, 420, kBarHeight});
         // Where the test finds the buttons and the grids.
-        for (int id : {kColorCommand, kTableCommand, kGripCommand})
+        for (int id : {kColorCommand, kTableCommand, kGripCommand, kImageCommand})
             if (CQelFrameCtrlItem* item = FindItem(id)) {
                 const RECT r = item->GetItemRect();
                 std::printf("item %d %d %d %d %d\n", id, int(r.left), int(r.top), int(r.right),
@@ -210,6 +228,16 @@ private:
                 std::snprintf(line, sizeof line, "pick colour %02X%02X%02X", GetRValue(color),
                               GetGValue(color), GetBValue(color));
             m_lastColor = color;
+        } else if (id == kImageCommand) {
+            // The grid's chosen cell becomes the button's image.
+            auto* button = dynamic_cast<CQelImageDropDownItem*>(FindItem(id));
+            if (!button) return;
+            int index = -1;
+            for (int i = 0; i < button->GetChildCount(); ++i)
+                if (auto* grid = dynamic_cast<CQelImagePickItem*>(button->GetChildAt(i)))
+                    index = grid->GetControl().GetIndex();
+            button->SetIndex(index);
+            std::snprintf(line, sizeof line, "pick image %d", index);
         } else if (id == kTableCommand) {
             auto* table = dynamic_cast<CQelTablePickItem*>(FindItem(id));
             CQelTablePickContent* content = table ? table->GetTableContent() : nullptr;
@@ -262,9 +290,27 @@ int main()
         std::fprintf(stderr, "picker-bar-test: no display\n");
         return 77;
     }
-    PickerBarWindow window;
-    if (!window.Create()) return 1;
-    std::printf("ready\n");
-    std::fflush(stdout);
-    return QelRunMessageLoop(window);
+    // The image button's bitmap: a green and a blue picture side by side.
+    const std::string folder = QelCreateTempFolder("pickerbar");
+    const std::string bitmap = folder + "/images.png";
+    {
+        CHImageSurface strip(32, 16);
+        strip.GetContext().FillRect(RECT{0, 0, 16, 16}, RGB(0, 200, 0));
+        strip.GetContext().FillRect(RECT{16, 0, 32, 16}, RGB(0, 0, 200));
+        if (!strip.WritePng(bitmap.c_str())) return 1;
+    }
+    QelRegisterBitmapResource(kImageBitmap, Ascii(bitmap));
+    int status = 1;
+    {
+        PickerBarWindow window;
+        if (window.Create()) {
+            std::printf("ready\n");
+            std::fflush(stdout);
+            status = QelRunMessageLoop(window);
+        }
+    }
+    QelUnregisterBitmapResource(kImageBitmap);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return status;
 }

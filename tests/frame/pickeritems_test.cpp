@@ -2,6 +2,7 @@
 // size, the pin of a fixed-menu item (its toggling, saving and the
 // notification some commands send), and the record tables an embedded
 // element is built from (checked and bounded).
+#include "frame/controls/imagelist.h"
 #include "frame/controls/pickeritems.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "framefakes.h"
@@ -216,6 +217,48 @@ TEST(PickerItems, StoredFixedStatesLoad)
     EXPECT_EQ(CQelFixMenuStore::Current(), nullptr);
 }
 
+// The pin shows the picture of bitmap 22223 while the menu is fixed and
+// 22224 otherwise, centred in the pin button at the item's right end (not
+// in the body left of it).
+TEST(PickerItems, PinShowsThePictureOfItsState)
+{
+    Settings settings;
+    const std::string folder = settings.folder + "/pictures";
+    std::filesystem::create_directories(folder);
+    const struct
+    {
+        int id;
+        COLORREF color;
+    } pictures[] = {{QEL_PIN_FIXED_BITMAP, RGB(0, 0xC0, 0)}, {QEL_PIN_RELEASED_BITMAP, RGB(0xC0, 0, 0)}};
+    for (const auto& p : pictures) {
+        CHImageSurface picture(12, 12);
+        picture.GetContext().FillRect(RECT{0, 0, 12, 12}, p.color);
+        const std::string path = folder + "/" + std::to_string(p.id) + ".png";
+        ASSERT_TRUE(picture.WritePng(path.c_str()));
+        QelRegisterBitmapResource(p.id, std::u16string(path.begin(), path.end()));
+    }
+    {
+        QelCtrlItemDesc desc{23001, 0, 0, 36, 0, 1, {}};
+        auto item = Build(desc, u"Menu");
+        auto* bitmap = dynamic_cast<CQelBitmapItem*>(item.get());
+        ASSERT_NE(bitmap, nullptr);
+        item->SetItemRect(RECT{0, 0, 120, 24});
+        const RECT image = bitmap->GetPinImageRect();
+        EXPECT_EQ(image.right - image.left, 12);
+        EXPECT_EQ(image.left, 90 + 9);
+        // Released (red), then fixed (green); the surface reads 0xRRGGBB.
+        for (const uint32_t expected : {0xC00000u, 0x00C000u}) {
+            CHImageSurface surface(120, 24);
+            item->Draw(surface.GetContext());
+            EXPECT_EQ(surface.GetPixel(105, 12) & 0xFFFFFF, expected);
+            Host host;
+            EXPECT_TRUE(item->Execute(host.Message(WM_LBUTTONUP, 100, 12)));
+        }
+    }
+    for (const auto& p : pictures)
+        QelUnregisterBitmapResource(p.id);
+}
+
 // An element that records what the item hands it.
 struct FakeElement : IQelEmbeddedElement
 {
@@ -270,6 +313,15 @@ TEST(PickerItems, EmbeddedElementRecordsAreCheckedAndBounded)
     item->SetParentItem(item.get());
     EXPECT_EQ(FakeElement::builds, 1);
     EXPECT_EQ(item->GetParentItem(), nullptr);
+
+    // Its control face answers for the item's commands.
+    void* face = nullptr;
+    ASSERT_EQ(item->QueryInterface(IID_IQelEmbeddedCtrl, &face), S_OK);
+    auto* control = static_cast<IQelCtrlItemCommandUI*>(face);
+    EXPECT_EQ(control->GetImageId(), 4330);
+    EXPECT_EQ(control->Enable(FALSE), S_OK);
+    EXPECT_TRUE(item->IsDisabled());
+    control->Release();
 
     // Sizes come from the element; the rectangle goes to it.
     EXPECT_EQ(item->CalcSize().cx, 77);

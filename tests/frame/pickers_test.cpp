@@ -9,6 +9,7 @@
 #include "frame/controls/imagelist.h"
 #include "frame/core/registeredmessages.h"
 #include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/popuphost.h"
 #include "frame/menus/popupowner.h"
 #include "frame/pickers/groupfiller.h"
 #include "frame/pickers/groupitems.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/tooltip.h"
+#include "platform/ui/ui.h"
 #include "platform/win/resource.h"
 
 #include <gtest/gtest.h>
@@ -564,12 +566,55 @@ TEST(PickerItems, UnsupportedImageCellsFollowTheUnsupportedPart)
     picker->GetControl().SetImagePickCtrlData(2, 0, 4);
     picker->GetControl().ModifyItemStyle(0, 0, CQelImagePickCtrl::kItemUnsupported);
     picker->SetUnsupportedCells({1, 3});
-    picker->SetUnsupported(true, false);
+    // Through the item's unsupported part, as the command layer reaches it.
+    auto* host = QelQueryItemFace<IQelUnsupportedHost>(picker, IID_IQelUnsupportedHost);
+    ASSERT_NE(host, nullptr);
+    host->GetUnsupportedImpl()->SetUnsupported(true, false);
     EXPECT_TRUE(picker->GetControl().GetStyle() & 0x2);
     EXPECT_EQ(picker->GetItemStyle(0), 0u);
     EXPECT_EQ(picker->GetItemStyle(1), CQelImagePickCtrl::kItemUnsupported);
     EXPECT_EQ(picker->GetItemStyle(2), 0u);
     EXPECT_EQ(picker->GetItemStyle(3), CQelImagePickCtrl::kItemUnsupported);
+    // Its check state is the chosen cell.
+    picker->SetIndex(2);
+    EXPECT_EQ(host->GetUnsupportedImpl()->GetCheckState(), 2);
+}
+
+// An image grid cuts its cells' images from the bitmap its descriptor
+// names, one cell for each image, and draws them; its texts fill as many
+// cells as there are images. A bitmap it cannot load leaves no cells.
+TEST(PickerItems, ImageGridShowsTheImagesOfItsBitmap)
+{
+    const std::string folder = QelCreateTempFolder("imagegrid");
+    const std::string path = WriteTwoImageStrip(folder);
+    QelRegisterBitmapResource(9912, std::u16string(path.begin(), path.end()));
+    static const QelCtrlItemDesc table[] = {Desc(-31190, 22, 0, {0, 0, 2, 9912, 8, 0, 0xFF00FF}),
+                                            Desc(-31191, 22, 0, {0, 0, 2, 9913, 8, 0, 0xFF00FF}),
+                                            Desc(0, 0, 0)};
+    GetCommandInfoRegistry()->AppendCtrlItemDescs(table);
+    std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(-31190, 0);
+    auto* picker = dynamic_cast<CQelImagePickItem*>(item.get());
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(picker->GetImageList(), nullptr);
+    CQelImagePickCtrl& control = picker->GetControl();
+    EXPECT_EQ(control.GetImageList(), picker->GetImageList());
+    EXPECT_EQ(control.GetItemCount(), 2);
+    const SIZE size = picker->CalcSize();
+    picker->SetItemRect(RECT{0, 0, size.cx, size.cy});
+    CHImageSurface surface(int(size.cx), int(size.cy));
+    surface.GetContext().FillRect(RECT{0, 0, size.cx, size.cy}, RGB(255, 255, 255));
+    picker->Draw(surface.GetContext());
+    // Cells of 16 x 16 from (4, 4), two pixels apart: red, then blue.
+    EXPECT_EQ(surface.GetPixel(4 + 8, 4 + 8) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(surface.GetPixel(4 + 18 + 8, 4 + 8) & 0xFFFFFF, 0x0000FFu);
+    QelUnregisterBitmapResource(9912);
+    std::filesystem::remove_all(folder);
+
+    std::unique_ptr<CQelFrameCtrlItem> missing = CreateFrameCtrlItemForCommand(-31191, 0);
+    auto* empty = dynamic_cast<CQelImagePickItem*>(missing.get());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->GetImageList(), nullptr);
+    EXPECT_EQ(empty->GetControl().GetItemCount(), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -673,6 +718,32 @@ TEST(PickerDropDowns, TableDataAndOneContentForEveryOpening)
     EXPECT_EQ(data.maxRows, 5);
     EXPECT_EQ(data.minColumns, 2);
     EXPECT_EQ(data.minRows, 3);
+    EXPECT_EQ(data.bitmap, nullptr);
+    // The caption's picture: the bitmap of the low half of param[8], drawn
+    // at the caption's left.
+    {
+        const std::string folder = QelCreateTempFolder("tablepicture");
+        const std::string path = WriteTwoImageStrip(folder);
+        QelRegisterBitmapResource(9914, std::u16string(path.begin(), path.end()));
+        QelCtrlItemDesc pictured = *desc;
+        pictured.param[8] = 0x00010000u;
+        EXPECT_EQ(QelTablePickDataFromDesc(pictured).bitmap, nullptr);
+        pictured.param[8] = 0x00010000u | 9914u;
+        const CQelTablePickCtrl::Data withPicture = QelTablePickDataFromDesc(pictured);
+        ASSERT_NE(withPicture.bitmap, nullptr);
+        EXPECT_EQ(withPicture.bitmap->GetImageSize().cx, 16);
+        CQelTablePickCtrl control;
+        control.SetTablePickCtrlData(withPicture);
+        SIZE size{};
+        ASSERT_TRUE(control.GetClientSize(&size));
+        CHImageSurface surface(int(size.cx), int(size.cy));
+        control.OnDraw(surface.GetContext(), RECT{0, 0, size.cx, size.cy});
+        // The strip's red half, at the caption's left, centred in its
+        // height.
+        EXPECT_EQ(surface.GetPixel(CQelTablePickCtrl::kMargin + 2 + 3, 11) & 0xFFFFFF, 0xFF0000u);
+        QelUnregisterBitmapResource(9914);
+        std::filesystem::remove_all(folder);
+    }
 
     std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(kTableCmd, 0);
     auto* table = dynamic_cast<CQelTablePickItem*>(item.get());
@@ -1091,6 +1162,85 @@ TEST(GalleryDropDown, WithoutGalleryEveryOperationAnswersAFailure)
     CHImageSurface surface(100, 40);
     dropDown->SetItemRect(RECT{0, 0, 80, 30});
     dropDown->Draw(surface.GetContext());
+}
+
+// A gallery drop-down with the preview style draws the chosen entry in
+// place of its command's image; its pop-up window, made larger, makes the
+// gallery larger by the same amounts; a menu loaded again gets its gallery
+// back. The image drop-down (type 23) answers its image command through
+// its interface.
+TEST(GalleryDropDown, PreviewReplacesTheImageAndTheWindowSizesTheGallery)
+{
+    std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(kGalleryCmd, 0);
+    auto* dropDown = dynamic_cast<CQelGalleryDropDownItem*>(item.get());
+    ASSERT_NE(dropDown, nullptr);
+    // The filler knows no entry size for the button: no preview item.
+    EXPECT_EQ(dropDown->GetPreviewItem(), nullptr);
+    QelStripImage image;
+    const bool plain = dropDown->CQelDropDownItem::GetImage(0, image);
+    EXPECT_EQ(dropDown->GetImage(0, image), plain);
+    dropDown->SetSelection(0, 1);
+    EXPECT_FALSE(dropDown->GetImage(0, image));
+
+    QelUiSetHeadlessMonitors({RECT{0, 0, 800, 600}});
+    RecordingWindow frame;
+    Bar bar;
+    bar.host = frame.hwnd;
+    {
+        CQelPopupHost host(frame.hwnd, nullptr);
+        dropDown->SetOwnerBar(&bar);
+        FillGallery(dropDown->GetFace());
+        dropDown->SetItemRect(RECT{10, 10, 60, 32});
+        CQelFrameItemMsg open;
+        open.host = &host;
+        open.window = frame.hwnd;
+        open.message = WM_LBUTTONDOWN;
+        ASSERT_TRUE(dropDown->OpenPopup(open));
+        HWND window = dropDown->GetPopupWindow();
+        ASSERT_NE(window, nullptr);
+        IQelGroupPickItem* gallery = dropDown->GetGallery();
+        ASSERT_NE(gallery, nullptr);
+        const SIZE client = gallery->GetClientSize();
+        RECT r{};
+        ASSERT_TRUE(QelGetWindowScreenRect(window, &r));
+        const SIZE content = dropDown->GetContentSize();
+        ASSERT_TRUE(QelSetWindowScreenRect(
+            window, RECT{r.left, r.top, r.left + content.cx + 30, r.top + content.cy + 20}));
+        dropDown->SetupScrolling();
+        const SIZE grown = gallery->GetClientSize();
+        EXPECT_EQ(grown.cx, client.cx + 30);
+        EXPECT_EQ(grown.cy, client.cy + 20);
+        host.CloseChain();
+    }
+    dropDown->SetOwnerBar(nullptr);
+    QelUiSetHeadlessMonitors({});
+
+    dropDown->RemoveAll();
+    EXPECT_EQ(dropDown->GetGallery(), nullptr);
+    dropDown->LoadMenuResource(0x7701, 0, 0);
+    EXPECT_NE(dropDown->GetGallery(), nullptr);
+    dropDown->LoadMenuResource(0x7701, 0, 0);
+    EXPECT_EQ(dropDown->GetChildCount(), 1);
+    // The size grip keeps the gallery as wide as the widest other entry.
+    CQelFrameCtrlItem* wide =
+        dropDown->InsertChild(CQelPopupItem::ChildPtr(CreateFrameCtrlItemForCommand(kColorCmd, 0)), -1);
+    ASSERT_NE(wide, nullptr);
+    void* grip = nullptr;
+    ASSERT_TRUE(dropDown->GetChildAt(0)->QueryItem(QEL_QUERY_GRIP_SIZABLE, &grip));
+    const LONG widest = wide->CalcMenuItemSize().cx;
+    ASSERT_GT(widest, 1);
+    EXPECT_EQ(static_cast<IQelGripSizable*>(grip)->GetGripMinSize().cx, widest);
+
+    static const QelCtrlItemDesc icons[] = {Desc(31192, 23, 0, {0, 0, 0, 0, uint32_t(kColorCmd)}),
+                                            Desc(0, 0, 0)};
+    GetCommandInfoRegistry()->AppendCtrlItemDescs(icons);
+    std::unique_ptr<CQelFrameCtrlItem> made = CreateFrameCtrlItemForCommand(31192, 0);
+    auto* icon = QelQueryItemFace<IQelIconDropDownItem>(made.get(), IID_IQelIconDropDownItem);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->GetImageCommand(), kColorCmd);
+    icon->SetImageCommand(kTableCmd);
+    EXPECT_EQ(dynamic_cast<CQelIconDropDownItem*>(made.get())->GetImageCommand(), kTableCmd);
+    EXPECT_EQ(icon->GetImageId(), 31192);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popupitem.h"
 #include "frame/menus/popupowner.h"
+#include "frame/panes/floating/floatingbarwnd.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
@@ -239,6 +240,15 @@ public:
     {
         m_bar->InvalidateSize();
         m_bar->Invalidate();
+        // A floating bar's window takes the height its items now need at
+        // its width.
+        if (m_bar->IsFloating() && m_owner->m_manager)
+            if (CQelFloatingBarWnd* window = m_owner->m_manager->FindFloatingBarWnd(m_bar)) {
+                RECT r{};
+                if (window->GetWindow() && QelGetWindowScreenRect(window->GetWindow(), &r))
+                    window->ResizeToWidth(int(r.right - r.left), false);
+                window->RefitLayout();
+            }
         m_owner->RefreshFrame();
     }
     void InvalidateEntry(CQelFrameCtrlItem* entry) override
