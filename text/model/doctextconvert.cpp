@@ -336,7 +336,7 @@ int InsertRunText(int index, int position, const CQelStringW& text, const DocTex
         if (!properties || position < 0 || position >= string->Length()) return 0;
         CZorTextChar& at = string->At(position);
         FaceNameTable* table = FaceTableOf(g_converting);
-        if (table && table->HasKeys()) {
+        if (table) {
             CZorTextFontInfo info(g_converting->GetFontReference());
             if (info.CollectFont(RunFontOf(*properties), *table)) at.ApplyFontInfo(&info, *table);
             at.SetFontValid(false);
