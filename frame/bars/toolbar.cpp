@@ -337,6 +337,16 @@ bool CQelToolBar::StartDrag(const CQelFrameItemMsg& msg)
     return m_site && m_site->TrackBarDrag(this, msg);
 }
 
+void CQelToolBar::SetHostWindow(HWND window)
+{
+    if (window == m_hostWindow) return;
+    const HWND old = m_hostWindow;
+    m_hostWindow = window;
+    for (const auto& item : m_items)
+        if (auto* hosted = dynamic_cast<CQelHostedCtrlItem*>(item.get()))
+            if (hosted->TextControl().GetHost() == old) hosted->TextControl().SetHost(window);
+}
+
 void CQelToolBar::Float(HWND window)
 {
     SetHostWindow(window);
@@ -1031,6 +1041,8 @@ bool CQelToolBar::OnMouseMessage(const CQelFrameItemMsg& msg)
         return true;
     }
     if (msg.message == WM_MOUSEWHEEL) return OnMouseWheel(msg);
+    // A press on a bar takes the keyboard from the panes.
+    if (m_site) m_site->SetActiveObject(nullptr);
     if (customizing) return OnCustomizeMouseButton(msg);
     return OnMouseButton(msg);
 }
@@ -1149,6 +1161,14 @@ bool CQelToolBar::OnMouseWheel(const CQelFrameItemMsg& msg)
 bool CQelToolBar::OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     (void)lParam;
+    // Tab in a box of the bar goes on to the next box.
+    if (message == WM_KEYDOWN && int(wParam) == VK_TAB)
+        if (CQelTextControl* focused = GetEditControl()) {
+            for (const auto& item : m_items)
+                if (auto* hosted = dynamic_cast<CQelHostedCtrlItem*>(item.get());
+                    hosted && &hosted->TextControl() == focused)
+                    return MoveControlFocus(hosted, GetKeyState(VK_SHIFT) < 0);
+        }
     if (!m_keyboardMode || message != WM_KEYDOWN) return false;
     switch (int(wParam)) {
     case VK_LEFT:
@@ -1350,6 +1370,36 @@ bool CQelToolBar::FocusCommandControl(int commandId, bool select)
         focused = focused || control->HasFocus();
     }
     return focused;
+}
+
+bool CQelToolBar::MoveControlFocus(CQelFrameCtrlItem* from, bool back)
+{
+    // The boxes in the bar's order; the one the key came from is always
+    // counted, the others while they are on screen and enabled.
+    int first = 0, end = 0;
+    VisibleRange(first, end);
+    std::vector<CQelTextControl*> boxes;
+    int at = -1;
+    for (int i = 0; i < GetItemCount(); ++i) {
+        auto* hosted = dynamic_cast<CQelHostedCtrlItem*>(m_items[size_t(i)].get());
+        if (!hosted) continue;
+        CQelTextControl& control = hosted->TextControl();
+        if (hosted == from) {
+            at = int(boxes.size());
+            boxes.push_back(&control);
+        } else if (i >= first && i < end && control.IsShown() && control.IsEnabled()) {
+            boxes.push_back(&control);
+        }
+    }
+    if (at < 0) return false;
+    const int count = int(boxes.size());
+    const int next = back ? (at + count - 1) % count : (at + 1) % count;
+    // A bar with one box keeps the key: the focus stays in it.
+    if (next == at) return true;
+    boxes[size_t(at)]->KillFocus();
+    boxes[size_t(next)]->SelectAll();
+    boxes[size_t(next)]->SetFocus();
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -191,6 +191,9 @@ public:
     // The provider of the galleries on the manager's bars (the recently
     // used entries they show first); null when there is none.
     virtual IQelGroupPickerProvider* GetGroupPickerProvider() { return nullptr; }
+    // The object among the panes that has the frame's keyboard (a pane
+    // stack the user pressed on; null: none, as after a press on a bar).
+    virtual void SetActiveObject(void* object) { (void)object; }
 
 protected:
     ~IQelFrameBarManager() = default;
@@ -231,6 +234,14 @@ public:
     virtual bool FocusItem(CQelFrameCtrlItem* item)
     {
         (void)item;
+        return false;
+    }
+    // Tab in the text box of one of the bar's items: the focus goes to the
+    // next (back: the previous) shown and enabled box of the bar, round the
+    // ends; false when the item's box is none of the bar's.
+    virtual bool MoveControlFocus(CQelFrameCtrlItem* from, bool back)
+    {
+        (void)from, (void)back;
         return false;
     }
     // The bar shows its gripper (docked, without style 0x200).

@@ -584,6 +584,90 @@ TEST(ToolBar, CommandBoxesTakeAndReleaseTheFocusAndKeptStateIsSaved)
     EXPECT_EQ(loaded.GetSavedPoint().x, 0);
 }
 
+// Tab in one of the bar's boxes hands the focus to the next shown, enabled
+// box with its text selected (Shift+Tab to the one before), round the ends;
+// a disabled box and one behind the chevron are passed over, and a box that
+// is the bar's only one keeps the key and the focus. The boxes follow the
+// bar into a new host window.
+TEST(ToolBar, TabMovesTheFocusBetweenTheBarsBoxes)
+{
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    Host host;
+    CQelToolBar bar{QEL_BAR_TOOLBAR, 7, 0, u"Test", 1, &host.manager};
+    bar.SetHostWindow(host.window.hwnd);
+    bar.SetDocked(true);
+    const std::pair<int, int> items[] = {{24192, 0}, {0xDB20, 6}, {0xDB22, 11}, {0xDB21, 31},
+                                         {0xDB23, 6}, {0xDB24, 6},  {24193, 0}};
+    for (const auto& [id, type] : items)
+        bar.InsertItem(CreateFrameCtrlItemForCommand(id, type), -1);
+    auto control = [&](int index) -> CQelTextControl& {
+        return dynamic_cast<CQelHostedCtrlItem*>(bar.GetItem(index))->TextControl();
+    };
+    // Wide enough for the first four boxes, the last goes behind the chevron.
+    bar.SetItemRect(RECT{0, 0, 10000, 30});
+    int right = 0;
+    for (int i = 0; i < 4; ++i)
+        right = int(bar.GetItem(i)->GetItemRect().right);
+    bar.SetItemRect(RECT{0, 0, right + bar.GetChevronItem()->CalcSize().cx + 4, 30});
+    CHDrawCtx ctx(nullptr);
+    bar.Draw(ctx);
+    ASSERT_TRUE(bar.IsOverflowed());
+    ASSERT_TRUE(control(3).IsShown());
+    ASSERT_FALSE(control(5).IsShown());
+    control(4).Enable(false);
+    control(2).SetText(u"12 pt");
+
+    auto focused = [&] {
+        std::vector<int> at;
+        for (int i = 1; i <= 5; ++i)
+            if (control(i).HasFocus()) at.push_back(i);
+        return at;
+    };
+    ASSERT_TRUE(bar.FocusCommandControl(0xDB20, false));
+    // The key as the box's widget reports it, and as the bar hears it.
+    EXPECT_TRUE(control(1).Tab(false));
+    EXPECT_EQ(focused(), std::vector<int>{2});
+    int start = -1, end = -1;
+    control(2).GetSel(&start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 5);
+    EXPECT_TRUE(bar.OnKeyMessage(WM_KEYDOWN, VK_TAB, 0));
+    EXPECT_EQ(focused(), std::vector<int>{3});
+    // Round the end: the disabled box and the hidden one are passed over.
+    EXPECT_TRUE(control(3).Tab(false));
+    EXPECT_EQ(focused(), std::vector<int>{1});
+    EXPECT_TRUE(control(1).Tab(true));
+    EXPECT_EQ(focused(), std::vector<int>{3});
+    EXPECT_TRUE(control(3).Tab(true));
+    EXPECT_EQ(focused(), std::vector<int>{2});
+    bar.ReleaseFocus();
+    // Without a box that has the focus the bar leaves Tab alone.
+    EXPECT_FALSE(bar.OnKeyMessage(WM_KEYDOWN, VK_TAB, 0));
+    // Floated into another window, every box goes with the bar, the one
+    // behind the chevron too.
+    Host floating;
+    bar.Float(floating.window.hwnd);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(control(i).GetHost(), floating.window.hwnd) << i;
+
+    // The bar's only box keeps the focus.
+    Host lone;
+    CQelToolBar single{QEL_BAR_TOOLBAR, 8, 0, u"Test", 1, &lone.manager};
+    single.SetHostWindow(lone.window.hwnd);
+    single.SetDocked(true);
+    for (const int id : {24192, 0xDB20, 24193})
+        single.InsertItem(CreateFrameCtrlItemForCommand(id, id == 0xDB20 ? 6 : 0), -1);
+    single.SetItemRect(RECT{0, 0, 900, 30});
+    single.Draw(ctx);
+    auto& box = dynamic_cast<CQelHostedCtrlItem*>(single.GetItem(1))->TextControl();
+    ASSERT_TRUE(single.FocusCommandControl(0xDB20, false));
+    EXPECT_TRUE(box.Tab(false));
+    EXPECT_TRUE(box.HasFocus());
+    // A box of a pop-up menu (no bar) leaves the key to the toolkit.
+    std::unique_ptr<CQelFrameCtrlItem> loose = CreateFrameCtrlItemForCommand(0xDB20, 6);
+    EXPECT_FALSE(dynamic_cast<CQelHostedCtrlItem*>(loose.get())->TextControl().Tab(false));
+}
+
 // A floating bar of six 40-pixel buttons: the narrowest width for a number
 // of extra rows, a row added or taken away from a dragged edge, and its
 // items flowed into rows of a width (which keeps their count).
