@@ -1088,6 +1088,8 @@ bool CQelToolBar::OnMouseMove(const CQelFrameItemMsg& msg)
 
 bool CQelToolBar::OnMouseButton(const CQelFrameItemMsg& msg)
 {
+    if (IQelTabController* tabs = m_site ? m_site->GetTabController() : nullptr)
+        tabs->SetToolboxClicked(m_kind == QEL_BAR_TOOLBOX);
     if (m_items.empty()) return false;
     if (msg.message == WM_LBUTTONUP) m_capturedItem = nullptr;
     IQelFrameSite* site = FrameSite();

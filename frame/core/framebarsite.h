@@ -79,9 +79,15 @@ public:
         (void)entry, (void)window, (void)screen;
         return false;
     }
+    // The index of the entry a menu bar last reported (-1: none).
+    void SetMenuItemIndex(int index) { m_menuItemIndex = index; }
+    int GetMenuItemIndex() const { return m_menuItemIndex; }
 
 protected:
     ~IQelFrameSite() = default;
+
+private:
+    int m_menuItemIndex = -1;
 };
 
 // A place in a bar or menu where a dragged item would go, or the item
@@ -122,9 +128,16 @@ public:
     virtual int GetToolboxMode() { return 0; }
     // The user's workspaces (their pages are toolbox pages); null: none.
     virtual class IQelUserWorkspaces* GetUserWorkspaces() { return nullptr; }
+    // Whether the bar that last took a press of a mouse button is the
+    // toolbox.
+    void SetToolboxClicked(bool toolbox) { m_toolboxClicked = toolbox; }
+    bool IsToolboxClicked() const { return m_toolboxClicked; }
 
 protected:
     ~IQelTabController() = default;
+
+private:
+    bool m_toolboxClicked = false;
 };
 
 // The bar and dock manager of a frame window.

@@ -780,6 +780,12 @@ TEST(MenuTabBar, ClickAndDoubleClickOnTheCurrentTabFoldTheToolbox)
     f.Click(WM_LBUTTONUP, 1);
     f.Click(WM_LBUTTONDBLCLK, 1);
     EXPECT_TRUE(f.manager.shown.empty());
+    // The tab controller knows whether the last press went to the toolbox.
+    f.toolbox.OnMouseMessage(Message(WM_LBUTTONDOWN, 10, 40));
+    f.toolbox.OnMouseMessage(Message(WM_LBUTTONUP, 10, 40));
+    EXPECT_TRUE(f.manager.tabs.IsToolboxClicked());
+    f.Click(WM_LBUTTONDOWN, 1);
+    EXPECT_FALSE(f.manager.tabs.IsToolboxClicked());
 }
 
 // The pager glyph and the caption group stand at the bar's right end; the
