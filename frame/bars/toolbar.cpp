@@ -139,6 +139,9 @@ CQelFrameCtrlItem* CQelToolBar::InsertCopyOfItem(CQelFrameCtrlItem* item, int in
     std::unique_ptr<CQelFrameCtrlItem> copy = CreateFrameCtrlItemForCommand(item->GetCommandId(), 0);
     if (!copy) return nullptr;
     copy->CopyFrom(item);
+    // The user's mark and the second text (a menu entry's keys) go with it.
+    copy->SetUserFlag(item->GetUserFlag());
+    copy->SetSecondaryText(item->GetSecondaryText());
     CQelFrameCtrlItem* made = copy.get();
     // Between the gripper and the chevron.
     const int count = GetItemCount();

@@ -584,6 +584,30 @@ TEST(ToolBar, CommandBoxesTakeAndReleaseTheFocusAndKeptStateIsSaved)
     EXPECT_EQ(loaded.GetSavedPoint().x, 0);
 }
 
+// A copy of an item (a menu entry dragged onto the bar with Ctrl) stands
+// between the gripper and the chevron, belongs to the bar, keeps its caption
+// and takes the entry's keys text and the user's mark with it.
+TEST(ToolBar, ACopyOfAnItemKeepsItsCaptionKeysAndMark)
+{
+    BarFixture f(2);
+    std::unique_ptr<CQelFrameCtrlItem> entry = MakeItem(kFirstButton + 7, 0, kButtonWidth);
+    entry->SetText(u"&Open");
+    entry->SetSecondaryText(u"Ctrl+O");
+    entry->SetUserFlag(true);
+    for (const int index : {0, 99}) {
+        CQelFrameCtrlItem* copy = f.bar.InsertCopyOfItem(entry.get(), index);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(f.bar.IndexOf(copy), index == 0 ? 1 : f.bar.GetItemCount() - 2);
+        EXPECT_EQ(copy->GetOwnerBar(), &f.bar);
+        EXPECT_EQ(copy->GetCommandId(), kFirstButton + 7);
+        EXPECT_EQ(std::u16string(copy->GetText()), u"&Open");
+        EXPECT_EQ(std::u16string(copy->GetSecondaryText()), u"Ctrl+O");
+        EXPECT_TRUE(copy->GetUserFlag());
+    }
+    EXPECT_EQ(f.bar.GetGripperItem()->GetItemType(), 14);
+    EXPECT_EQ(f.bar.GetChevronItem()->GetItemType(), 15);
+}
+
 // Tab in one of the bar's boxes hands the focus to the next shown, enabled
 // box with its text selected (Shift+Tab to the one before), round the ends;
 // a disabled box and one behind the chevron are passed over, and a box that
