@@ -1478,7 +1478,24 @@ bool CQelToolBar::OnCustomizeMouseButton(const CQelFrameItemMsg& msg)
     selection.bar = this;
     selection.index = IndexOf(under);
     selection.target = under;
-    if (IQelFrameSite* site = FrameSite()) site->SetCustomizeSelection(&selection);
+    IQelFrameSite* site = FrameSite();
+    if (!site) return false;
+    site->SetCustomizeSelection(&selection);
+    if (msg.message == WM_RBUTTONUP) {
+        // The customisation menu of the item, at the point in the frame
+        // window's client coordinates (a floating bar's window lies
+        // elsewhere on the screen).
+        POINT client{msg.x, msg.y};
+        RECT host{}, frame{};
+        if (m_hostWindow && site->GetWindow() && m_hostWindow != site->GetWindow() &&
+            QelGetWindowScreenRect(m_hostWindow, &host) && QelGetWindowScreenRect(site->GetWindow(), &frame))
+            client = POINT{host.left + client.x - frame.left, host.top + client.y - frame.top};
+        site->RuzuCustomizeMenu(client);
+        return true;
+    }
+    // A press drags the item (to another place, bar or menu): with the
+    // customisation sheet open, or with Alt held.
+    site->DragBarItem(QelToolBarImpl::AltDown() ? 0 : 1);
     return false;
 }
 

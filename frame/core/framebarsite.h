@@ -71,6 +71,14 @@ public:
         (void)menu, (void)entry;
         return false;
     }
+    // Customisation mode: the drag of the bar item under the pointer (start
+    // mode 1 with the customisation sheet open, 0 with Alt held), run to its
+    // end; false when no drag ran.
+    virtual bool DragBarItem(int startMode)
+    {
+        (void)startMode;
+        return false;
+    }
     // The command menu of a menu's entry (the right button released on it),
     // opened at the screen point over the menu's window; false when the
     // frame declines.

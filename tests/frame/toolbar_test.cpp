@@ -247,6 +247,34 @@ TEST(ToolBar, CustomisationSelectsInsteadOfRunning)
     f.bar.OnMouseMessage(f.Msg(WM_LBUTTONUP, BarFixture::Centre(b)));
     EXPECT_EQ(f.bar.GetCustomizeItem(), b);
     EXPECT_TRUE(f.host.window.Commands().empty());
+    // The press started the drag of the item, as the sheet's drag (mode 1);
+    // a right click on another item picks it and opens its customisation
+    // menu at the point in the frame window.
+    EXPECT_EQ(f.host.manager.site.barDrags, std::vector<int>{1});
+    CQelFrameCtrlItem* c = f.bar.GetItem(3);
+    f.host.manager.site.window = f.host.window.hwnd;
+    EXPECT_TRUE(f.bar.OnMouseMessage(f.Msg(WM_RBUTTONUP, BarFixture::Centre(c))));
+    EXPECT_EQ(f.bar.GetCustomizeItem(), c);
+    ASSERT_EQ(f.host.manager.site.customizeMenus.size(), 1u);
+    EXPECT_EQ(f.host.manager.site.customizeMenus[0].x, BarFixture::Centre(c).x);
+    EXPECT_EQ(f.host.manager.site.barDrags.size(), 1u);
+    // Floating, its window elsewhere on the screen: the point is the frame's.
+    QelFrameFakes::RecordingWindow floating;
+    RECT frameRect{}, floatRect{};
+    ASSERT_TRUE(QelGetWindowScreenRect(f.host.window.hwnd, &frameRect));
+    QelSetWindowScreenRect(floating.hwnd, RECT{frameRect.left + 300, frameRect.top + 200, frameRect.left + 700,
+                                               frameRect.top + 260});
+    ASSERT_TRUE(QelGetWindowScreenRect(floating.hwnd, &floatRect));
+    f.bar.Float(floating.hwnd);
+    f.bar.SetFloatRect(floatRect);
+    f.bar.LayoutFloatingGrid(SIZE{400, 60});
+    const POINT at = BarFixture::Centre(c);
+    f.bar.OnMouseMessage(f.Msg(WM_RBUTTONUP, at));
+    ASSERT_EQ(f.host.manager.site.customizeMenus.size(), 2u);
+    EXPECT_EQ(f.host.manager.site.customizeMenus[1].x, floatRect.left - frameRect.left + at.x);
+    EXPECT_EQ(f.host.manager.site.customizeMenus[1].y, floatRect.top - frameRect.top + at.y);
+    f.bar.Dock(f.host.window.hwnd, 1);
+    f.bar.SetItemRect(RECT{0, 0, 400, 28});
     f.bar.SetCustomizeMode(false);
     EXPECT_EQ(f.bar.GetCustomizeItem(), nullptr);
 
