@@ -7,7 +7,9 @@ Outside customisation, View's menu opens from its title, and a right click
 on its first entry opens a second menu, the entry's command menu, whose one
 entry ("Customize...") opens the customisation sheet. With the sheet open, a
 click on File opens File's menu; a right click on one of its entries opens
-the customisation menu over it, which Escape closes. Then File's second
+the customisation menu over it, which Escape closes; a right click on a
+toolbar button opens that menu too (outside customisation it opens the
+bars' menu). Then File's second
 entry (Print...) is pressed and dragged onto the View title, which opens
 View's menu in place of File's, and on into View's menu onto its first
 entry, where the insertion mark shows; released there, the entry moves: View's
@@ -118,16 +120,40 @@ def run(args, tmp):
     press(sheet, "Escape", env)
     poll(lambda: not sheets(env), "Escape did not close the sheet")
 
+    # The bars' menu of a right click on a toolbar button, outside
+    # customisation.
+    row, spans = buttons
+    button_x, button_y = (spans[1][0] + spans[1][1]) // 2, (row[0] + row[1]) // 2
+    xdotool(env, "mousemove", "--sync", "--window", window, str(button_x), str(button_y), "click", "3")
+    bars_menu = wait_popups(env, 1, "the right click on the toolbar opened no menu")[0]
+    bars_entries = len(poll(lambda: entry_rows(bars_menu, env), "the bars' menu shows no entries"))
+    close_menus(window, env)
+
     # Customisation: a right click on an entry of File's menu opens the
     # customisation menu over it.
     sheet = open_sheet(window, env, buttons)
     file_menu, rows = open_menu(window, env, titles, 0, "File")
     fx, fy, fw, fh = geometry(file_menu, env)
     xdotool(env, "mousemove", "--sync", str(fx + fw // 2), str(fy + (rows[0][0] + rows[0][1]) // 2), "click", "3")
-    wait_popups(env, 2, "a right click on a menu entry while customising opened no customisation menu")
+    shown = wait_popups(env, 2, "a right click on a menu entry while customising opened no customisation menu")
+    custom_menu = [m for m in shown if m != file_menu][0]
+    custom_entries = len(poll(lambda: entry_rows(custom_menu, env), "the customisation menu shows no entries"))
     keep_screen(SHOTS, env, "customize-menu")
     press(window, "Escape", env)
     poll(lambda: not popups(env), "Escape did not close the customisation menu")
+    if custom_entries == bars_entries:
+        fail("the customisation menu and the bars' menu show as many entries: the test cannot tell them apart")
+
+    # A right click on a toolbar button opens that customisation menu over
+    # the button too, not the bars' menu.
+    xdotool(env, "mousemove", "--sync", "--window", window, str(button_x), str(button_y), "click", "3")
+    button_menu = wait_popups(env, 1, "a right click on a toolbar button while customising opened no menu")[0]
+    button_entries = len(poll(lambda: entry_rows(button_menu, env), "the button's menu shows no entries"))
+    keep_screen(SHOTS, env, "customize-button-menu")
+    if button_entries != custom_entries:
+        fail("a right click on a toolbar button while customising opened a menu of %d entries, not the "
+             "customisation menu (%d)" % (button_entries, custom_entries))
+    close_menus(window, env)
 
     # The drag of File's second entry (Print...) into View's menu.
     file_menu, rows = open_menu(window, env, titles, 0, "File")
