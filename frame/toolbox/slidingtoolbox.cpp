@@ -34,7 +34,8 @@ CQelSlidingToolboxWindow::~CQelSlidingToolboxWindow()
     m_hideTimer.Stop();
     if (m_window) {
         // The toolbox keeps the place it last had on the screen.
-        if (RECT screen{}; m_toolbox && QelGetWindowScreenRect(m_window, &screen)) m_toolbox->SetFloatRect(screen);
+        if (RECT screen{}; m_toolbox && QelGetWindowScreenRect(m_window, &screen))
+            m_toolbox->SetFloatRect(screen);
         QelSetWindowProc(m_window, nullptr);
         DestroyWindow(m_window);
         m_window = nullptr;

@@ -262,8 +262,8 @@ TEST(ToolBar, CustomisationSelectsInsteadOfRunning)
     QelFrameFakes::RecordingWindow floating;
     RECT frameRect{}, floatRect{};
     ASSERT_TRUE(QelGetWindowScreenRect(f.host.window.hwnd, &frameRect));
-    QelSetWindowScreenRect(floating.hwnd, RECT{frameRect.left + 300, frameRect.top + 200, frameRect.left + 700,
-                                               frameRect.top + 260});
+    QelSetWindowScreenRect(floating.hwnd, RECT{frameRect.left + 300, frameRect.top + 200,
+                                               frameRect.left + 700, frameRect.top + 260});
     ASSERT_TRUE(QelGetWindowScreenRect(floating.hwnd, &floatRect));
     f.bar.Float(floating.hwnd);
     f.bar.SetFloatRect(floatRect);
@@ -648,8 +648,8 @@ TEST(ToolBar, TabMovesTheFocusBetweenTheBarsBoxes)
     CQelToolBar bar{QEL_BAR_TOOLBAR, 7, 0, u"Test", 1, &host.manager};
     bar.SetHostWindow(host.window.hwnd);
     bar.SetDocked(true);
-    const std::pair<int, int> items[] = {{24192, 0}, {0xDB20, 6}, {0xDB22, 11}, {0xDB21, 31},
-                                         {0xDB23, 6}, {0xDB24, 6},  {24193, 0}};
+    const std::pair<int, int> items[] = {{24192, 0},  {0xDB20, 6}, {0xDB22, 11}, {0xDB21, 31},
+                                         {0xDB23, 6}, {0xDB24, 6}, {24193, 0}};
     for (const auto& [id, type] : items)
         bar.InsertItem(CreateFrameCtrlItemForCommand(id, type), -1);
     auto control = [&](int index) -> CQelTextControl& {

@@ -138,7 +138,8 @@ struct CQelTextControl::Signals
                  event->keyval == GDK_KEY_KP_Tab) &&
                 !(event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
                 if (control->m_kind == QelTextControlKind::Multiline) return;
-                taken = control->Tab(event->keyval == GDK_KEY_ISO_Left_Tab || (event->state & GDK_SHIFT_MASK));
+                taken =
+                    control->Tab(event->keyval == GDK_KEY_ISO_Left_Tab || (event->state & GDK_SHIFT_MASK));
                 return;
             }
             int key = 0;

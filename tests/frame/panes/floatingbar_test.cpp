@@ -512,8 +512,8 @@ TEST(DockLayoutStore, APressOnABarTakesTheKeyboardFromTheTaskPane)
     pane->GetTaskPane().GetStack().OpenFirstPane(&f.one, true);
     f.manager->RecalcLayout(RECT{0, 0, 800, 600});
     auto press = [&](CQelToolBar& bar, POINT p) {
-        return bar.OnMouseMessage(InitFrameMouseEvent(f.manager.get(), f.manager->GetWindow(), WM_LBUTTONDOWN, 1,
-                                                      MAKELPARAM(WORD(p.x), WORD(p.y))));
+        return bar.OnMouseMessage(InitFrameMouseEvent(f.manager.get(), f.manager->GetWindow(), WM_LBUTTONDOWN,
+                                                      1, MAKELPARAM(WORD(p.x), WORD(p.y))));
     };
     const RECT area = pane->GetBarRect();
     press(*pane, POINT{(area.left + area.right) / 2, (area.top + area.bottom) / 2});
