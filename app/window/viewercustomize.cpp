@@ -216,16 +216,24 @@ bool CZorViewerFrame::DragBarItem(WPARAM wParam, LPARAM lParam)
     CQelFrameCtrlItem* item = bar ? bar->ItemFromPoint(client) : nullptr;
     // The gripper keeps dragging the bar itself.
     if (!item || item == bar->GetGripperItem()) return false;
-    // The bar picks the item first (the open menus close): a menu title
-    // dragged along its bar does not open its own menu.
+    // The bar picks the item (the open menus close: a menu title dragged
+    // along its bar does not open its own menu) and starts the drag.
+    m_barDragRan = false;
     m_bars->OnBarMouseMessage(InitFrameMouseEvent(m_bars.get(), GetHwnd(), WM_LBUTTONDOWN, wParam, lParam));
-    CustomizeSite();
-    m_customizeSite->Reset();
+    return m_barDragRan;
+}
+
+bool CZorViewerFrame::XBarFrame::DragBarItem(int startMode)
+{
+    if (!m_owner->m_bars) return false;
+    CQelBarCustomizeSite& site = m_owner->CustomizeSite();
+    site.Reset();
     QelCustomizeDragState state;
-    state.site = m_customizeSite.get();
-    DragCustomizeItem(&state, 1);
-    m_customizeSite->Reset();
-    return state.startMode != -1;
+    state.site = &site;
+    DragCustomizeItem(&state, startMode);
+    site.Reset();
+    m_owner->m_barDragRan = state.startMode != -1;
+    return m_owner->m_barDragRan;
 }
 
 void CZorViewerFrame::XBarFrame::SetCustomizeSelection(const QelDropPosition* selection)

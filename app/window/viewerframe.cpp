@@ -830,6 +830,13 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
             clicked = bar->ItemFromPoint(client);
             if (clicked == bar->GetGripperItem()) clicked = nullptr;
         }
+        // With the customisation sheet open, the bar shows the item's
+        // customisation menu itself.
+        if (m_customizing && clicked &&
+            m_bars->OnBarMouseMessage(InitFrameMouseEvent(m_bars.get(), window, message, wParam, lParam))) {
+            result = 0;
+            return TRUE;
+        }
         m_bars->GetCustomizeContext().SetClickedItem(CQelCustomizeContext::kBarItem, clicked);
         RuzuContextMenuAt(client);
         m_bars->OnBarMouseMessage(InitFrameMouseEvent(m_bars.get(), window, message, wParam, lParam));

@@ -257,6 +257,7 @@ private:
         void SetCustomizeSelection(const QelDropPosition* selection) override;
         bool RuzuCustomizeMenu(POINT client) override;
         bool DragMenuEntry(CQelFrameCtrlItem* menu, CQelFrameCtrlItem* entry) override;
+        bool DragBarItem(int startMode) override;
         bool OpenEntryCommandMenu(CQelFrameCtrlItem* entry, HWND window, POINT screen) override;
         bool IsFrameModal() override { return m_owner->IsModal(); }
         bool IsActiveFrame() override;
@@ -332,6 +333,8 @@ private:
     XBarFrame m_barFrame{this};
     XCustomizeFrame m_customizeFrame{this};
     bool m_customizing = false;
+    // A press on a bar's item ran the customisation drag.
+    bool m_barDragRan = false;
     XCommandStates m_commandStates{this};
     std::unique_ptr<CQelFrameBarManager> m_bars;
     UINT m_prompt = 0;

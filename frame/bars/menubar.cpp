@@ -428,6 +428,7 @@ bool CQelMenuBar::ReportItemIndex(CQelFrameCtrlItem* item)
     const int index = IndexOf(item);
     if (index < 0) return false;
     m_reportedIndex = index;
+    if (IQelFrameSite* site = FrameSite()) site->SetMenuItemIndex(index);
     return true;
 }
 

@@ -139,6 +139,9 @@ CQelFrameCtrlItem* CQelToolBar::InsertCopyOfItem(CQelFrameCtrlItem* item, int in
     std::unique_ptr<CQelFrameCtrlItem> copy = CreateFrameCtrlItemForCommand(item->GetCommandId(), 0);
     if (!copy) return nullptr;
     copy->CopyFrom(item);
+    // The user's mark and the second text (a menu entry's keys) go with it.
+    copy->SetUserFlag(item->GetUserFlag());
+    copy->SetSecondaryText(item->GetSecondaryText());
     CQelFrameCtrlItem* made = copy.get();
     // Between the gripper and the chevron.
     const int count = GetItemCount();
@@ -335,6 +338,16 @@ bool CQelToolBar::AddNextRowBarId(int id)
 bool CQelToolBar::StartDrag(const CQelFrameItemMsg& msg)
 {
     return m_site && m_site->TrackBarDrag(this, msg);
+}
+
+void CQelToolBar::SetHostWindow(HWND window)
+{
+    if (window == m_hostWindow) return;
+    const HWND old = m_hostWindow;
+    m_hostWindow = window;
+    for (const auto& item : m_items)
+        if (auto* hosted = dynamic_cast<CQelHostedCtrlItem*>(item.get()))
+            if (hosted->TextControl().GetHost() == old) hosted->TextControl().SetHost(window);
 }
 
 void CQelToolBar::Float(HWND window)
@@ -1031,6 +1044,8 @@ bool CQelToolBar::OnMouseMessage(const CQelFrameItemMsg& msg)
         return true;
     }
     if (msg.message == WM_MOUSEWHEEL) return OnMouseWheel(msg);
+    // A press on a bar takes the keyboard from the panes.
+    if (m_site) m_site->SetActiveObject(nullptr);
     if (customizing) return OnCustomizeMouseButton(msg);
     return OnMouseButton(msg);
 }
@@ -1076,6 +1091,8 @@ bool CQelToolBar::OnMouseMove(const CQelFrameItemMsg& msg)
 
 bool CQelToolBar::OnMouseButton(const CQelFrameItemMsg& msg)
 {
+    if (IQelTabController* tabs = m_site ? m_site->GetTabController() : nullptr)
+        tabs->SetToolboxClicked(m_kind == QEL_BAR_TOOLBOX);
     if (m_items.empty()) return false;
     if (msg.message == WM_LBUTTONUP) m_capturedItem = nullptr;
     IQelFrameSite* site = FrameSite();
@@ -1149,6 +1166,14 @@ bool CQelToolBar::OnMouseWheel(const CQelFrameItemMsg& msg)
 bool CQelToolBar::OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     (void)lParam;
+    // Tab in a box of the bar goes on to the next box.
+    if (message == WM_KEYDOWN && int(wParam) == VK_TAB)
+        if (CQelTextControl* focused = GetEditControl()) {
+            for (const auto& item : m_items)
+                if (auto* hosted = dynamic_cast<CQelHostedCtrlItem*>(item.get());
+                    hosted && &hosted->TextControl() == focused)
+                    return MoveControlFocus(hosted, GetKeyState(VK_SHIFT) < 0);
+        }
     if (!m_keyboardMode || message != WM_KEYDOWN) return false;
     switch (int(wParam)) {
     case VK_LEFT:
@@ -1352,6 +1377,36 @@ bool CQelToolBar::FocusCommandControl(int commandId, bool select)
     return focused;
 }
 
+bool CQelToolBar::MoveControlFocus(CQelFrameCtrlItem* from, bool back)
+{
+    // The boxes in the bar's order; the one the key came from is always
+    // counted, the others while they are on screen and enabled.
+    int first = 0, end = 0;
+    VisibleRange(first, end);
+    std::vector<CQelTextControl*> boxes;
+    int at = -1;
+    for (int i = 0; i < GetItemCount(); ++i) {
+        auto* hosted = dynamic_cast<CQelHostedCtrlItem*>(m_items[size_t(i)].get());
+        if (!hosted) continue;
+        CQelTextControl& control = hosted->TextControl();
+        if (hosted == from) {
+            at = int(boxes.size());
+            boxes.push_back(&control);
+        } else if (i >= first && i < end && control.IsShown() && control.IsEnabled()) {
+            boxes.push_back(&control);
+        }
+    }
+    if (at < 0) return false;
+    const int count = int(boxes.size());
+    const int next = back ? (at + count - 1) % count : (at + 1) % count;
+    // A bar with one box keeps the key: the focus stays in it.
+    if (next == at) return true;
+    boxes[size_t(at)]->KillFocus();
+    boxes[size_t(next)]->SelectAll();
+    boxes[size_t(next)]->SetFocus();
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Customisation
 
@@ -1423,7 +1478,24 @@ bool CQelToolBar::OnCustomizeMouseButton(const CQelFrameItemMsg& msg)
     selection.bar = this;
     selection.index = IndexOf(under);
     selection.target = under;
-    if (IQelFrameSite* site = FrameSite()) site->SetCustomizeSelection(&selection);
+    IQelFrameSite* site = FrameSite();
+    if (!site) return false;
+    site->SetCustomizeSelection(&selection);
+    if (msg.message == WM_RBUTTONUP) {
+        // The customisation menu of the item, at the point in the frame
+        // window's client coordinates (a floating bar's window lies
+        // elsewhere on the screen).
+        POINT client{msg.x, msg.y};
+        RECT host{}, frame{};
+        if (m_hostWindow && site->GetWindow() && m_hostWindow != site->GetWindow() &&
+            QelGetWindowScreenRect(m_hostWindow, &host) && QelGetWindowScreenRect(site->GetWindow(), &frame))
+            client = POINT{host.left + client.x - frame.left, host.top + client.y - frame.top};
+        site->RuzuCustomizeMenu(client);
+        return true;
+    }
+    // A press drags the item (to another place, bar or menu): with the
+    // customisation sheet open, or with Alt held.
+    site->DragBarItem(QelToolBarImpl::AltDown() ? 0 : 1);
     return false;
 }
 

@@ -200,7 +200,9 @@ public:
     // Docking state.
     void SetDockSide(int side) { m_dockSide = side; }
     virtual void SetDocked(bool docked) { SetFlag(kDocked, docked); }
-    void SetHostWindow(HWND window) { m_hostWindow = window; }
+    // The window the bar draws into; the text boxes of its items move onto
+    // a new one with it.
+    void SetHostWindow(HWND window);
     void Float(HWND window);
     void Dock(HWND window, int side);
     RECT GetBarRect() const { return m_barRect; }
@@ -303,6 +305,9 @@ public:
     // command on the bar (select: its whole text selected); whether one
     // took it.
     bool FocusCommandControl(int commandId, bool select);
+    // Tab in one of the boxes: the next shown, enabled box (back: the
+    // previous one) takes the focus with its text selected.
+    bool MoveControlFocus(CQelFrameCtrlItem* from, bool back) override;
     // Keyboard mode with the item as the hot one; false for an item that is
     // not shown on the bar or is disabled.
     bool FocusItem(CQelFrameCtrlItem* item) override;

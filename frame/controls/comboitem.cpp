@@ -110,6 +110,12 @@ void CQelFrameCombo::OnTextCommit()
 
 void CQelFrameCombo::OnTextRevert() {}
 
+bool CQelFrameCombo::OnTextTab(bool back)
+{
+    IQelFrameBar* bar = m_item ? m_item->GetOwnerBar() : nullptr;
+    return bar && bar->MoveControlFocus(m_item, back);
+}
+
 void CQelFrameCombo::OnTextFocus(bool focus)
 {
     m_status = focus ? (m_status | QEL_CTRL_STATUS_FOCUS) : (m_status & ~QEL_CTRL_STATUS_FOCUS);

@@ -133,6 +133,8 @@ public:
     // IQelTextControlSink.
     void OnTextCommit() override;
     void OnTextRevert() override;
+    // Tab goes on to the next box of the bar that shows the item.
+    bool OnTextTab(bool back) override;
     void OnTextFocus(bool focus) override;
 
     // The width the list needs: the widest entry measured in the UI font

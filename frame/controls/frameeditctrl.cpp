@@ -67,6 +67,12 @@ void CQelFrameEditCtrl::OnTextCommit()
     if (m_owner) m_owner->OnControlCommit();
 }
 
+bool CQelFrameEditCtrl::OnTextTab(bool back)
+{
+    IQelFrameBar* bar = m_item ? m_item->GetOwnerBar() : nullptr;
+    return bar && bar->MoveControlFocus(m_item, back);
+}
+
 void CQelFrameEditCtrl::OnTextFocus(bool focus)
 {
     m_status = focus ? (m_status | QEL_CTRL_STATUS_FOCUS) : (m_status & ~QEL_CTRL_STATUS_FOCUS);

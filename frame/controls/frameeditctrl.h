@@ -81,6 +81,8 @@ public:
 
     // IQelTextControlSink.
     void OnTextCommit() override;
+    // Tab goes on to the next box of the bar that shows the item.
+    bool OnTextTab(bool back) override;
     void OnTextFocus(bool focus) override;
 
 private:

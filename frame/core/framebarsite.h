@@ -71,6 +71,14 @@ public:
         (void)menu, (void)entry;
         return false;
     }
+    // Customisation mode: the drag of the bar item under the pointer (start
+    // mode 1 with the customisation sheet open, 0 with Alt held), run to its
+    // end; false when no drag ran.
+    virtual bool DragBarItem(int startMode)
+    {
+        (void)startMode;
+        return false;
+    }
     // The command menu of a menu's entry (the right button released on it),
     // opened at the screen point over the menu's window; false when the
     // frame declines.
@@ -79,9 +87,15 @@ public:
         (void)entry, (void)window, (void)screen;
         return false;
     }
+    // The index of the entry a menu bar last reported (-1: none).
+    void SetMenuItemIndex(int index) { m_menuItemIndex = index; }
+    int GetMenuItemIndex() const { return m_menuItemIndex; }
 
 protected:
     ~IQelFrameSite() = default;
+
+private:
+    int m_menuItemIndex = -1;
 };
 
 // A place in a bar or menu where a dragged item would go, or the item
@@ -122,9 +136,16 @@ public:
     virtual int GetToolboxMode() { return 0; }
     // The user's workspaces (their pages are toolbox pages); null: none.
     virtual class IQelUserWorkspaces* GetUserWorkspaces() { return nullptr; }
+    // Whether the bar that last took a press of a mouse button is the
+    // toolbox.
+    void SetToolboxClicked(bool toolbox) { m_toolboxClicked = toolbox; }
+    bool IsToolboxClicked() const { return m_toolboxClicked; }
 
 protected:
     ~IQelTabController() = default;
+
+private:
+    bool m_toolboxClicked = false;
 };
 
 // The bar and dock manager of a frame window.
@@ -191,6 +212,9 @@ public:
     // The provider of the galleries on the manager's bars (the recently
     // used entries they show first); null when there is none.
     virtual IQelGroupPickerProvider* GetGroupPickerProvider() { return nullptr; }
+    // The object among the panes that has the frame's keyboard (a pane
+    // stack the user pressed on; null: none, as after a press on a bar).
+    virtual void SetActiveObject(void* object) { (void)object; }
 
 protected:
     ~IQelFrameBarManager() = default;
@@ -231,6 +255,14 @@ public:
     virtual bool FocusItem(CQelFrameCtrlItem* item)
     {
         (void)item;
+        return false;
+    }
+    // Tab in the text box of one of the bar's items: the focus goes to the
+    // next (back: the previous) shown and enabled box of the bar, round the
+    // ends; false when the item's box is none of the bar's.
+    virtual bool MoveControlFocus(CQelFrameCtrlItem* from, bool back)
+    {
+        (void)from, (void)back;
         return false;
     }
     // The bar shows its gripper (docked, without style 0x200).

@@ -33,6 +33,9 @@ CQelSlidingToolboxWindow::~CQelSlidingToolboxWindow()
     m_timer.Stop();
     m_hideTimer.Stop();
     if (m_window) {
+        // The toolbox keeps the place it last had on the screen.
+        if (RECT screen{}; m_toolbox && QelGetWindowScreenRect(m_window, &screen))
+            m_toolbox->SetFloatRect(screen);
         QelSetWindowProc(m_window, nullptr);
         DestroyWindow(m_window);
         m_window = nullptr;
@@ -293,7 +296,17 @@ LRESULT CQelSlidingToolboxWindow::WindowProc(HWND window, UINT message, WPARAM w
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
     case WM_MOUSEWHEEL: {
-        if (message == WM_LBUTTONDOWN) m_pressed = true;
+        if (message == WM_LBUTTONDOWN) {
+            m_pressed = true;
+            // A press off the window (the window holds the pointer) closes
+            // the menus and drop-downs of the frame.
+            const POINT point{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))};
+            const RECT client = QelGetClientRect(window);
+            if (point.x < client.left || point.y < client.top || point.x >= client.right ||
+                point.y >= client.bottom)
+                if (IQelMenuTracker* tracker = m_site ? m_site->GetMenuTracker() : nullptr)
+                    tracker->EndTracking();
+        }
         if (message == WM_LBUTTONUP) m_pressed = false;
         if (m_toolbox)
             m_toolbox->OnMouseMessage(InitFrameMouseEvent(m_site, window, message, wParam, lParam));

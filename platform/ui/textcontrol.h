@@ -15,8 +15,9 @@
 // Keys: Enter commits the text (the sink hears it, the focus goes back to
 // the host's area); Escape puts back the text last set or committed and
 // hands the focus back; Up and Down (Page Up and Page Down ten times)
-// ask the sink to step the value when the control steps. A multi-line
-// control keeps Enter and the arrows for itself and only reports Escape.
+// ask the sink to step the value when the control steps; Tab and Shift+Tab
+// let the sink move the focus to its neighbour. A multi-line control keeps
+// Enter and the arrows for itself and only reports Escape.
 #pragma once
 
 #include "platform/base/wintypes.h"
@@ -58,6 +59,13 @@ public:
     virtual void OnUnitButton() {}
     // A combo box's list dropped down (true) or closed.
     virtual void OnTextDropDown(bool shown) { (void)shown; }
+    // Tab (back: Shift+Tab): the sink may hand the focus to the next
+    // control of its group; false leaves the key to the toolkit.
+    virtual bool OnTextTab(bool back)
+    {
+        (void)back;
+        return false;
+    }
 
 protected:
     ~IQelTextControlSink() = default;
@@ -180,6 +188,8 @@ public:
     // A key (VK_RETURN, VK_ESCAPE, VK_UP, VK_DOWN, VK_PRIOR, VK_NEXT); true
     // when the control used it.
     bool Key(int virtualKey);
+    // Tab or Shift+Tab (back); true when the sink moved the focus on.
+    bool Tab(bool back) { return m_sink && m_sink->OnTextTab(back); }
     // The user chose an entry of the list.
     void ChooseEntry(int index);
     void Focus(bool focus);

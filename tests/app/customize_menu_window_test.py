@@ -7,13 +7,16 @@ Outside customisation, View's menu opens from its title, and a right click
 on its first entry opens a second menu, the entry's command menu, whose one
 entry ("Customize...") opens the customisation sheet. With the sheet open, a
 click on File opens File's menu; a right click on one of its entries opens
-the customisation menu over it, which Escape closes. Then File's second
+the customisation menu over it, which Escape closes; a right click on a
+toolbar button opens that menu too (outside customisation it opens the
+bars' menu). A toolbar button pressed and dragged onto the View title
+and into View's menu leaves the toolbar for the menu. Then File's second
 entry (Print...) is pressed and dragged onto the View title, which opens
 View's menu in place of File's, and on into View's menu onto its first
 entry, where the insertion mark shows; released there, the entry moves: View's
-menu shows one entry more, File's one fewer. The sheet's OK keeps it: the
+menu shows one entry more again, File's one fewer. The sheet's OK keeps it: the
 program ends and, started again with the same settings folder, shows File
-with one entry fewer and View with one more. Each run must end with status
+with one entry fewer and View with two more. Each run must end with status
 0.
 
 With QEL_MENU_SHOTS set to a folder, the screen is saved there as PNG at
@@ -25,7 +28,7 @@ Xvfb, xdotool or import is missing or the X server cannot start.
 import os
 import sys
 
-from customize_window_test import open_sheet, sheets, start
+from customize_window_test import open_sheet, sheets, start, toolbar_buttons
 from xdisplay import (caption_spans, close_window, fail, geometry, hover, keep_screen, poll, popups, press,
                       run_on_display, screenshot, steady_shot, text_bands, top_bars_height, wait_popups, window_name,
                       xdotool)
@@ -95,6 +98,42 @@ def entry_counts(window, env, titles):
     return counts
 
 
+def drag_into_view(window, env, titles, start_x, start_y, view_entries, what):
+    """Presses at the screen point, drags onto the View title, which opens
+    View's menu, and on into it onto its first entry, and lets go there
+    once the drop mark shows; waits for View's menu to show one entry more
+    than view_entries."""
+    x0, y0 = geometry(window, env)[:2]
+    xdotool(env, "mousemove", "--sync", str(start_x), str(start_y), "mousedown", "1")
+    title_x = x0 + (titles[1][1][0] + titles[1][1][1]) // 2
+    title_y = y0 + titles[0]
+    for step in range(1, 8):
+        xdotool(env, "mousemove", "--sync", str(start_x + (title_x - start_x) * step // 8),
+                str(start_y + (title_y - start_y) * step // 8))
+    # The pointer rests on the title (moved by a pixel now and then, so
+    # that the program sees it there however busy it is) until the menu opens.
+    view = hover(None, env, title_x, title_y, lambda: [m for m in popups(env) if window_name(m, env) == "View"],
+                 "dragged onto the View title, %s did not open View's menu" % what)[0]
+    if any(window_name(m, env) == "File" for m in popups(env)):
+        fail("File's menu stayed open beside View's")
+    vx, vy, vw, vh = geometry(view, env)
+    view_rows = poll(lambda: entry_rows(view, env), "View's menu shows no entries")
+    unmarked = steady_shot(view, env, "View's menu kept changing")
+    # Straight down into View's menu (sideways along the bar would open the
+    # next title's menu), onto the upper half of its first entry.
+    target_y = vy + view_rows[0][0] - 1
+    for step in range(1, 6):
+        xdotool(env, "mousemove", "--sync", str(title_x), str(title_y + (target_y - title_y) * step // 6))
+    # Let go once the menu shows where the entry goes (its drop mark).
+    hover(None, env, title_x, target_y,
+          lambda: (lambda shot: shot and shot[:2] == unmarked[:2] and shot[2] != unmarked[2])(screenshot(view, env)),
+          "dragged into View's menu, %s made no drop mark" % what)
+    keep_screen(SHOTS, env, "mark")
+    xdotool(env, "mouseup", "1")
+    poll(lambda: (lambda r: r and len(r) == view_entries + 1)(entry_rows(view, env)),
+         "View's menu did not take %s dropped into it" % what)
+
+
 def run(args, tmp):
     env = args.env
     deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
@@ -118,55 +157,61 @@ def run(args, tmp):
     press(sheet, "Escape", env)
     poll(lambda: not sheets(env), "Escape did not close the sheet")
 
+    # The bars' menu of a right click on a toolbar button, outside
+    # customisation.
+    row, spans = buttons
+    button_x, button_y = (spans[1][0] + spans[1][1]) // 2, (row[0] + row[1]) // 2
+    xdotool(env, "mousemove", "--sync", "--window", window, str(button_x), str(button_y), "click", "3")
+    bars_menu = wait_popups(env, 1, "the right click on the toolbar opened no menu")[0]
+    bars_entries = len(poll(lambda: entry_rows(bars_menu, env), "the bars' menu shows no entries"))
+    close_menus(window, env)
+
     # Customisation: a right click on an entry of File's menu opens the
     # customisation menu over it.
     sheet = open_sheet(window, env, buttons)
     file_menu, rows = open_menu(window, env, titles, 0, "File")
     fx, fy, fw, fh = geometry(file_menu, env)
     xdotool(env, "mousemove", "--sync", str(fx + fw // 2), str(fy + (rows[0][0] + rows[0][1]) // 2), "click", "3")
-    wait_popups(env, 2, "a right click on a menu entry while customising opened no customisation menu")
+    shown = wait_popups(env, 2, "a right click on a menu entry while customising opened no customisation menu")
+    custom_menu = [m for m in shown if m != file_menu][0]
+    custom_entries = len(poll(lambda: entry_rows(custom_menu, env), "the customisation menu shows no entries"))
     keep_screen(SHOTS, env, "customize-menu")
     press(window, "Escape", env)
     poll(lambda: not popups(env), "Escape did not close the customisation menu")
+    if custom_entries == bars_entries:
+        fail("the customisation menu and the bars' menu show as many entries: the test cannot tell them apart")
+
+    # A right click on a toolbar button opens that customisation menu over
+    # the button too, not the bars' menu.
+    xdotool(env, "mousemove", "--sync", "--window", window, str(button_x), str(button_y), "click", "3")
+    button_menu = wait_popups(env, 1, "a right click on a toolbar button while customising opened no menu")[0]
+    button_entries = len(poll(lambda: entry_rows(button_menu, env), "the button's menu shows no entries"))
+    keep_screen(SHOTS, env, "customize-button-menu")
+    if button_entries != custom_entries:
+        fail("a right click on a toolbar button while customising opened a menu of %d entries, not the "
+             "customisation menu (%d)" % (button_entries, custom_entries))
+    close_menus(window, env)
+
+    # A toolbar button pressed with the sheet open is dragged too: dropped
+    # into View's menu it leaves the toolbar and becomes an entry there.
+    row, spans = buttons
+    x0, y0 = geometry(window, env)[:2]
+    drag_into_view(window, env, titles, x0 + (spans[1][0] + spans[1][1]) // 2, y0 + (row[0] + row[1]) // 2,
+                   before[1], "the toolbar button")
+    close_menus(window, env)
+    poll(lambda: (lambda found: found and len(found[1]) == len(spans) - 1)(toolbar_buttons(window, env)),
+         "the toolbar button dragged into View's menu stayed on the toolbar")
 
     # The drag of File's second entry (Print...) into View's menu.
     file_menu, rows = open_menu(window, env, titles, 0, "File")
     fx, fy, fw, fh = geometry(file_menu, env)
-    x0, y0 = geometry(window, env)[:2]
-    start_x, start_y = fx + fw // 2, fy + (rows[1][0] + rows[1][1]) // 2
-    xdotool(env, "mousemove", "--sync", str(start_x), str(start_y), "mousedown", "1")
-    title_x = x0 + (titles[1][1][0] + titles[1][1][1]) // 2
-    title_y = y0 + titles[0]
-    for step in range(1, 8):
-        xdotool(env, "mousemove", "--sync", str(start_x + (title_x - start_x) * step // 8),
-                str(start_y + (title_y - start_y) * step // 8))
-    # The pointer rests on the title (moved by a pixel now and then, so
-    # that the program sees it there however busy it is) until the menu opens.
-    view = hover(None, env, title_x, title_y, lambda: [m for m in popups(env) if window_name(m, env) == "View"],
-                 "dragged onto the View title, the entry did not open View's menu")[0]
-    if any(window_name(m, env) == "File" for m in popups(env)):
-        fail("File's menu stayed open beside View's")
-    vx, vy, vw, vh = geometry(view, env)
-    view_rows = poll(lambda: entry_rows(view, env), "View's menu shows no entries")
-    unmarked = steady_shot(view, env, "View's menu kept changing")
-    # Straight down into View's menu (sideways along the bar would open the
-    # next title's menu), onto the upper half of its first entry.
-    target_y = vy + view_rows[0][0] - 1
-    for step in range(1, 6):
-        xdotool(env, "mousemove", "--sync", str(title_x), str(title_y + (target_y - title_y) * step // 6))
-    # Let go once the menu shows where the entry goes (its drop mark).
-    hover(None, env, title_x, target_y,
-          lambda: (lambda shot: shot and shot[:2] == unmarked[:2] and shot[2] != unmarked[2])(screenshot(view, env)),
-          "dragged into View's menu, the entry made no drop mark")
-    keep_screen(SHOTS, env, "mark")
-    xdotool(env, "mouseup", "1")
-    poll(lambda: (lambda r: r and len(r) == before[1] + 1)(entry_rows(view, env)),
-         "View's menu did not take the entry dropped into it")
+    drag_into_view(window, env, titles, fx + fw // 2, fy + (rows[1][0] + rows[1][1]) // 2, before[1] + 1,
+                   "File's entry")
     keep_screen(SHOTS, env, "dropped")
     close_menus(window, env)
     after = entry_counts(window, env, titles)
-    if after != [before[0] - 1, before[1] + 1]:
-        fail("after the drag File and View show %r entries, not %r" % (after, [before[0] - 1, before[1] + 1]))
+    if after != [before[0] - 1, before[1] + 2]:
+        fail("after the drags File and View show %r entries, not %r" % (after, [before[0] - 1, before[1] + 2]))
     # The sheet's OK keeps the menus as they are.
     press(sheet, "Return", env)
     poll(lambda: not sheets(env), "the sheet did not close")

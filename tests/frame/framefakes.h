@@ -52,6 +52,12 @@ struct Site : IQelFrameSite
         drags.emplace_back(menu, entry);
         return true;
     }
+    std::vector<int> barDrags;
+    bool DragBarItem(int startMode) override
+    {
+        barDrags.push_back(startMode);
+        return true;
+    }
     bool OpenEntryCommandMenu(CQelFrameCtrlItem* entry, HWND, POINT screen) override
     {
         commandMenus.emplace_back(entry, screen);

@@ -199,6 +199,7 @@ TEST(MenuBar, KeyboardFaceWalksTheTitlesAndWraps)
     EXPECT_EQ(f.bar.GetHotItem(), nullptr);
     EXPECT_TRUE(face->ReportItemIndex(help));
     EXPECT_EQ(f.bar.GetReportedIndex(), kHelp);
+    EXPECT_EQ(f.manager.site.GetMenuItemIndex(), kHelp);
     EXPECT_FALSE(face->ReportItemIndex(f.Title(kFile)->GetChildAt(0)));
     // A trailing item's mnemonic is found among the trailing items only.
     f.bar.GetTrailingItem(1)->SetText(u"&Xtra");

@@ -247,6 +247,34 @@ TEST(ToolBar, CustomisationSelectsInsteadOfRunning)
     f.bar.OnMouseMessage(f.Msg(WM_LBUTTONUP, BarFixture::Centre(b)));
     EXPECT_EQ(f.bar.GetCustomizeItem(), b);
     EXPECT_TRUE(f.host.window.Commands().empty());
+    // The press started the drag of the item, as the sheet's drag (mode 1);
+    // a right click on another item picks it and opens its customisation
+    // menu at the point in the frame window.
+    EXPECT_EQ(f.host.manager.site.barDrags, std::vector<int>{1});
+    CQelFrameCtrlItem* c = f.bar.GetItem(3);
+    f.host.manager.site.window = f.host.window.hwnd;
+    EXPECT_TRUE(f.bar.OnMouseMessage(f.Msg(WM_RBUTTONUP, BarFixture::Centre(c))));
+    EXPECT_EQ(f.bar.GetCustomizeItem(), c);
+    ASSERT_EQ(f.host.manager.site.customizeMenus.size(), 1u);
+    EXPECT_EQ(f.host.manager.site.customizeMenus[0].x, BarFixture::Centre(c).x);
+    EXPECT_EQ(f.host.manager.site.barDrags.size(), 1u);
+    // Floating, its window elsewhere on the screen: the point is the frame's.
+    QelFrameFakes::RecordingWindow floating;
+    RECT frameRect{}, floatRect{};
+    ASSERT_TRUE(QelGetWindowScreenRect(f.host.window.hwnd, &frameRect));
+    QelSetWindowScreenRect(floating.hwnd, RECT{frameRect.left + 300, frameRect.top + 200,
+                                               frameRect.left + 700, frameRect.top + 260});
+    ASSERT_TRUE(QelGetWindowScreenRect(floating.hwnd, &floatRect));
+    f.bar.Float(floating.hwnd);
+    f.bar.SetFloatRect(floatRect);
+    f.bar.LayoutFloatingGrid(SIZE{400, 60});
+    const POINT at = BarFixture::Centre(c);
+    f.bar.OnMouseMessage(f.Msg(WM_RBUTTONUP, at));
+    ASSERT_EQ(f.host.manager.site.customizeMenus.size(), 2u);
+    EXPECT_EQ(f.host.manager.site.customizeMenus[1].x, floatRect.left - frameRect.left + at.x);
+    EXPECT_EQ(f.host.manager.site.customizeMenus[1].y, floatRect.top - frameRect.top + at.y);
+    f.bar.Dock(f.host.window.hwnd, 1);
+    f.bar.SetItemRect(RECT{0, 0, 400, 28});
     f.bar.SetCustomizeMode(false);
     EXPECT_EQ(f.bar.GetCustomizeItem(), nullptr);
 
@@ -582,6 +610,114 @@ TEST(ToolBar, CommandBoxesTakeAndReleaseTheFocusAndKeptStateIsSaved)
     EXPECT_TRUE(loaded.GetManagerBit10());
     EXPECT_EQ(loaded.GetSavedValue2(), 5);
     EXPECT_EQ(loaded.GetSavedPoint().x, 0);
+}
+
+// A copy of an item (a menu entry dragged onto the bar with Ctrl) stands
+// between the gripper and the chevron, belongs to the bar, keeps its caption
+// and takes the entry's keys text and the user's mark with it.
+TEST(ToolBar, ACopyOfAnItemKeepsItsCaptionKeysAndMark)
+{
+    BarFixture f(2);
+    std::unique_ptr<CQelFrameCtrlItem> entry = MakeItem(kFirstButton + 7, 0, kButtonWidth);
+    entry->SetText(u"&Open");
+    entry->SetSecondaryText(u"Ctrl+O");
+    entry->SetUserFlag(true);
+    for (const int index : {0, 99}) {
+        CQelFrameCtrlItem* copy = f.bar.InsertCopyOfItem(entry.get(), index);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(f.bar.IndexOf(copy), index == 0 ? 1 : f.bar.GetItemCount() - 2);
+        EXPECT_EQ(copy->GetOwnerBar(), &f.bar);
+        EXPECT_EQ(copy->GetCommandId(), kFirstButton + 7);
+        EXPECT_EQ(std::u16string(copy->GetText()), u"&Open");
+        EXPECT_EQ(std::u16string(copy->GetSecondaryText()), u"Ctrl+O");
+        EXPECT_TRUE(copy->GetUserFlag());
+    }
+    EXPECT_EQ(f.bar.GetGripperItem()->GetItemType(), 14);
+    EXPECT_EQ(f.bar.GetChevronItem()->GetItemType(), 15);
+}
+
+// Tab in one of the bar's boxes hands the focus to the next shown, enabled
+// box with its text selected (Shift+Tab to the one before), round the ends;
+// a disabled box and one behind the chevron are passed over, and a box that
+// is the bar's only one keeps the key and the focus. The boxes follow the
+// bar into a new host window.
+TEST(ToolBar, TabMovesTheFocusBetweenTheBarsBoxes)
+{
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    Host host;
+    CQelToolBar bar{QEL_BAR_TOOLBAR, 7, 0, u"Test", 1, &host.manager};
+    bar.SetHostWindow(host.window.hwnd);
+    bar.SetDocked(true);
+    const std::pair<int, int> items[] = {{24192, 0},  {0xDB20, 6}, {0xDB22, 11}, {0xDB21, 31},
+                                         {0xDB23, 6}, {0xDB24, 6}, {24193, 0}};
+    for (const auto& [id, type] : items)
+        bar.InsertItem(CreateFrameCtrlItemForCommand(id, type), -1);
+    auto control = [&](int index) -> CQelTextControl& {
+        return dynamic_cast<CQelHostedCtrlItem*>(bar.GetItem(index))->TextControl();
+    };
+    // Wide enough for the first four boxes, the last goes behind the chevron.
+    bar.SetItemRect(RECT{0, 0, 10000, 30});
+    int right = 0;
+    for (int i = 0; i < 4; ++i)
+        right = int(bar.GetItem(i)->GetItemRect().right);
+    bar.SetItemRect(RECT{0, 0, right + bar.GetChevronItem()->CalcSize().cx + 4, 30});
+    CHDrawCtx ctx(nullptr);
+    bar.Draw(ctx);
+    ASSERT_TRUE(bar.IsOverflowed());
+    ASSERT_TRUE(control(3).IsShown());
+    ASSERT_FALSE(control(5).IsShown());
+    control(4).Enable(false);
+    control(2).SetText(u"12 pt");
+
+    auto focused = [&] {
+        std::vector<int> at;
+        for (int i = 1; i <= 5; ++i)
+            if (control(i).HasFocus()) at.push_back(i);
+        return at;
+    };
+    ASSERT_TRUE(bar.FocusCommandControl(0xDB20, false));
+    // The key as the box's widget reports it, and as the bar hears it.
+    EXPECT_TRUE(control(1).Tab(false));
+    EXPECT_EQ(focused(), std::vector<int>{2});
+    int start = -1, end = -1;
+    control(2).GetSel(&start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 5);
+    EXPECT_TRUE(bar.OnKeyMessage(WM_KEYDOWN, VK_TAB, 0));
+    EXPECT_EQ(focused(), std::vector<int>{3});
+    // Round the end: the disabled box and the hidden one are passed over.
+    EXPECT_TRUE(control(3).Tab(false));
+    EXPECT_EQ(focused(), std::vector<int>{1});
+    EXPECT_TRUE(control(1).Tab(true));
+    EXPECT_EQ(focused(), std::vector<int>{3});
+    EXPECT_TRUE(control(3).Tab(true));
+    EXPECT_EQ(focused(), std::vector<int>{2});
+    bar.ReleaseFocus();
+    // Without a box that has the focus the bar leaves Tab alone.
+    EXPECT_FALSE(bar.OnKeyMessage(WM_KEYDOWN, VK_TAB, 0));
+    // Floated into another window, every box goes with the bar, the one
+    // behind the chevron too.
+    Host floating;
+    bar.Float(floating.window.hwnd);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(control(i).GetHost(), floating.window.hwnd) << i;
+
+    // The bar's only box keeps the focus.
+    Host lone;
+    CQelToolBar single{QEL_BAR_TOOLBAR, 8, 0, u"Test", 1, &lone.manager};
+    single.SetHostWindow(lone.window.hwnd);
+    single.SetDocked(true);
+    for (const int id : {24192, 0xDB20, 24193})
+        single.InsertItem(CreateFrameCtrlItemForCommand(id, id == 0xDB20 ? 6 : 0), -1);
+    single.SetItemRect(RECT{0, 0, 900, 30});
+    single.Draw(ctx);
+    auto& box = dynamic_cast<CQelHostedCtrlItem*>(single.GetItem(1))->TextControl();
+    ASSERT_TRUE(single.FocusCommandControl(0xDB20, false));
+    EXPECT_TRUE(box.Tab(false));
+    EXPECT_TRUE(box.HasFocus());
+    // A box of a pop-up menu (no bar) leaves the key to the toolkit.
+    std::unique_ptr<CQelFrameCtrlItem> loose = CreateFrameCtrlItemForCommand(0xDB20, 6);
+    EXPECT_FALSE(dynamic_cast<CQelHostedCtrlItem*>(loose.get())->TextControl().Tab(false));
 }
 
 // A floating bar of six 40-pixel buttons: the narrowest width for a number

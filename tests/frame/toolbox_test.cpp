@@ -780,6 +780,12 @@ TEST(MenuTabBar, ClickAndDoubleClickOnTheCurrentTabFoldTheToolbox)
     f.Click(WM_LBUTTONUP, 1);
     f.Click(WM_LBUTTONDBLCLK, 1);
     EXPECT_TRUE(f.manager.shown.empty());
+    // The tab controller knows whether the last press went to the toolbox.
+    f.toolbox.OnMouseMessage(Message(WM_LBUTTONDOWN, 10, 40));
+    f.toolbox.OnMouseMessage(Message(WM_LBUTTONUP, 10, 40));
+    EXPECT_TRUE(f.manager.tabs.IsToolboxClicked());
+    f.Click(WM_LBUTTONDOWN, 1);
+    EXPECT_FALSE(f.manager.tabs.IsToolboxClicked());
 }
 
 // The pager glyph and the caption group stand at the bar's right end; the
@@ -981,12 +987,21 @@ TEST(SlidingToolbox, DropsDownUnderTheTabsAndGoesWhenThePointerLeaves)
     sliding->WindowProc(sliding->GetWindow(), WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
     EXPECT_FALSE(sliding->CheckAutoHide(away));
     sliding->WindowProc(sliding->GetWindow(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(f.manager.tracker.ends, 0);
+    // A press off the window (it holds the pointer then) closes the menus.
+    sliding->WindowProc(sliding->GetWindow(), WM_LBUTTONDOWN, 0,
+                        MAKELPARAM(5, WORD(screen.bottom - screen.top + 20)));
+    sliding->WindowProc(sliding->GetWindow(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(f.manager.tracker.ends, 1);
     EXPECT_TRUE(sliding->CheckAutoHide(away));
     EXPECT_FALSE(f.manager.tabs.IsSlidingToolboxOpen());
     EXPECT_TRUE(f.manager.tabs.IsToolboxOutOfDock());
     // Docked again, the window goes and the toolbox is the frame's again.
     f.manager.RuzuBar(QEL_TOOLBOX_BAR_ID, true);
     EXPECT_EQ(f.manager.tabs.GetSlidingToolbox(), nullptr);
+    // The toolbox keeps the window's last place on the screen.
+    EXPECT_EQ(f.toolbox.GetFloatRect().left, screen.left);
+    EXPECT_EQ(f.toolbox.GetFloatRect().bottom, screen.bottom);
     EXPECT_EQ(f.manager.tabs.GetToolboxMode(), 0);
     EXPECT_EQ(f.toolbox.GetHostWindow(), frame.hwnd);
     EXPECT_FALSE(f.manager.tabs.IsToolboxOutOfDock());

@@ -400,6 +400,9 @@ public:
     CQelRecentUseLists& GetRecentUseLists();
     // The galleries' provider over those lists (made with them).
     IQelGroupPickerProvider* GetGroupPickerProvider() override;
+    // The pane object that has the keyboard (the docked task pane's stack
+    // after a press on it).
+    void SetActiveObject(void* object) override { m_paneHost.SetActiveObject(object); }
     bool HasMenuBar();
     // The holder the toolbox bar stands in (made with the bar for the
     // workspace's orientation); null without a toolbox bar.

@@ -133,6 +133,15 @@ struct CQelTextControl::Signals
                 }
                 if (taken) return;
             }
+            // Tab moves between the boxes of a bar when the sink says so.
+            if ((event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_ISO_Left_Tab ||
+                 event->keyval == GDK_KEY_KP_Tab) &&
+                !(event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
+                if (control->m_kind == QelTextControlKind::Multiline) return;
+                taken =
+                    control->Tab(event->keyval == GDK_KEY_ISO_Left_Tab || (event->state & GDK_SHIFT_MASK));
+                return;
+            }
             int key = 0;
             switch (event->keyval) {
             case GDK_KEY_Escape:

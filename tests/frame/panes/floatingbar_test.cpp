@@ -501,6 +501,32 @@ TEST(DockLayoutStore, TheTaskPaneDocksInARowAndItsFloatingPagesComeBack)
     EXPECT_EQ(f.two.host, &f.manager->FindTaskPaneBar()->GetTaskPane().GetStack());
 }
 
+// A press on the docked task pane gives it the frame's keyboard; a press on
+// a command bar takes the keyboard back from it.
+TEST(DockLayoutStore, APressOnABarTakesTheKeyboardFromTheTaskPane)
+{
+    Settings settings;
+    TaskPaneFrame f;
+    CQelTaskPaneToolBar* pane = f.manager->FindTaskPaneBar();
+    ASSERT_NE(pane, nullptr);
+    pane->GetTaskPane().GetStack().OpenFirstPane(&f.one, true);
+    f.manager->RecalcLayout(RECT{0, 0, 800, 600});
+    auto press = [&](CQelToolBar& bar, POINT p) {
+        return bar.OnMouseMessage(InitFrameMouseEvent(f.manager.get(), f.manager->GetWindow(), WM_LBUTTONDOWN,
+                                                      1, MAKELPARAM(WORD(p.x), WORD(p.y))));
+    };
+    const RECT area = pane->GetBarRect();
+    press(*pane, POINT{(area.left + area.right) / 2, (area.top + area.bottom) / 2});
+    EXPECT_TRUE(pane->IsEditFocused());
+    void* self = nullptr;
+    IQelFrameBar* toolbar = f.manager->GetBar(100);
+    ASSERT_TRUE(toolbar && toolbar->QueryItem(1, &self) && self);
+    auto* bar = static_cast<CQelToolBar*>(self);
+    const RECT strip = bar->GetBarRect();
+    press(*bar, POINT{strip.right - 2, (strip.top + strip.bottom) / 2});
+    EXPECT_FALSE(pane->IsEditFocused());
+}
+
 TEST(DockLayoutStore, TooManyFloatingPanesMakeADamagedRecord)
 {
     Settings settings;
