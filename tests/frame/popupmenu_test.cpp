@@ -15,6 +15,7 @@
 #include "platform/base/baselibrary.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/skinmanager.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/ui.h"
 #include "platform/win/timer.h"
 #include "platform/win/window.h"
@@ -485,6 +486,9 @@ TEST(PopupMouse, PointerTracksAndClickRuns)
     const RECT go = popup->GetChildAt(3)->GetItemRect();
     SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(go.left + 5), WORD(go.top + 3)));
     EXPECT_EQ(HotId(*popup), -1);
+    // The status bar told what each entry under the pointer does (a
+    // submenu entry runs nothing: no prompt).
+    EXPECT_EQ(frame.site.prompts, (std::vector<UINT>{0xDB02, 0}));
     CQelFramePopupWnd* popupWnd = static_cast<CQelFramePopupWnd*>(popup->GetPopup());
     EXPECT_TRUE(popupWnd->IsSubmenuTimerRunning());
     EXPECT_EQ(popupWnd->GetSubmenuDelay(), 300u);
@@ -928,6 +932,40 @@ POINT ScreenOf(CQelPopupItem& popup, CQelFrameCtrlItem* item, int dy)
     EXPECT_TRUE(QelGetWindowScreenRect(popup.GetPopupWindow(), &origin));
     const RECT r = item->GetItemRect();
     return POINT{origin.left + r.left + 5, origin.top + r.top + dy};
+}
+
+TEST(PopupMouse, AnEntryShownAsItsPictureAloneShowsItsTooltip)
+{
+    Frame frame;
+    // A drop-down whose entries are pictures or texts (not menu entries).
+    QelCtrlItemDesc desc{};
+    desc.id = -1;
+    desc.type = QEL_ITEM_DROPDOWN;
+    desc.style = 0x20000;
+    CQelDetachedCommandInfo info(desc);
+    CQelPopupItem popup(info.info);
+    CQelFrameCtrlItem* named = popup.InsertChild(MakeItem(0xDB21, 40), -1);
+    named->SetText(u"Named");
+    named->SetRuzuText(true);
+    CQelFrameCtrlItem* picture = popup.InsertChild(MakeItem(0xDB22, 40), -1);
+    picture->SetText(u"Red");
+    picture->SetRuzuText(false);
+    ASSERT_TRUE(frame.host->OpenContextMenu(&popup, POINT{50, 50}));
+    HWND window = popup.GetPopupWindow();
+    ASSERT_FALSE(picture->IsMenuStyle());
+    std::u16string tip;
+    SendMessageW(window, WM_MOUSEMOVE, 0, PointIn(named));
+    QelGetWindowItemTooltip(window, &tip, nullptr);
+    EXPECT_EQ(tip, u"");
+    SendMessageW(window, WM_MOUSEMOVE, 0, PointIn(picture));
+    RECT area{};
+    ASSERT_TRUE(QelGetWindowItemTooltip(window, &tip, &area));
+    EXPECT_EQ(tip, u"Red");
+    const RECT cell = picture->GetItemRect();
+    EXPECT_EQ(std::vector<LONG>({area.left, area.top, area.right, area.bottom}),
+              std::vector<LONG>({cell.left, cell.top, cell.right, cell.bottom}));
+    EXPECT_EQ(frame.site.prompts, (std::vector<UINT>{0xDB21, 0xDB22}));
+    frame.host->CloseChain();
 }
 
 TEST(PopupCustomize, PointerPicksEntriesInsteadOfRunningThem)
