@@ -429,11 +429,17 @@ LRESULT CQelFramePopupWnd::WindowProc(HWND window, UINT message, WPARAM wParam, 
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MOUSEWHEEL:
     case WM_MOUSELEAVE:
         OnMouse(message, wParam, lParam);
         return 0;
+    case QEL_WM_POPUP_RESIZE:
+        Resize();
+        return 1;
     case WM_CAPTURECHANGED:
         if (m_owner) m_owner->OnCaptureLost(window);
         return 0;

@@ -501,6 +501,25 @@ TEST(PopupMouse, PointerTracksAndClickRuns)
     EXPECT_FALSE(frame.host->IsMenuOpen());
 }
 
+TEST(PopupWindow, ThePrivateResizeMessageFitsTheWindowToItsEntries)
+{
+    Frame frame;
+    auto popup = SampleMenu();
+    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+    HWND window = popup->GetPopupWindow();
+    RECT before{};
+    ASSERT_TRUE(QelGetWindowScreenRect(window, &before));
+    popup->InsertChild(MakeItem(0xDB05), -1);
+    popup->RebuildDisplayList();
+    EXPECT_EQ(SendMessageW(window, QEL_WM_POPUP_RESIZE, 0, 0), 1);
+    RECT after{};
+    ASSERT_TRUE(QelGetWindowScreenRect(window, &after));
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.bottom - after.top, popup->GetContentSize().cy);
+    EXPECT_GT(after.bottom, before.bottom);
+    frame.host->CloseChain();
+}
+
 TEST(PopupMouse, PressOutsideTheMenusClosesThem)
 {
     Frame frame;
