@@ -313,6 +313,9 @@ protected:
     CQelStringW m_name;
     int m_lastExecutedId = 0;
     int m_menuId = 0;
+    // The menu the entries were last built from (the host may map m_menuId
+    // to another).
+    int m_shownMenuId = 0;
     int m_menuTextId = 0;
     int m_subMenuIndex = 0;
     IQelFrameBarManager* m_host = nullptr;

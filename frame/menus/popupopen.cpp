@@ -23,6 +23,18 @@ IQelPopupOwner* CQelPopupItem::GetPopupOwner(IQelFrameBarManager* host)
 
 bool CQelPopupItem::OpenPopup(const CQelFrameItemMsg& msg)
 {
+    // The host may show another menu for the item (the current toolbar set
+    // maps menus): the entries are built from it, and from the item's own
+    // menu again once the host maps it no more. Never while the pop-up is
+    // open: its window still shows the entries it has.
+    if (msg.host && !m_popup && !IsDroppedDown()) {
+        const int menuId = msg.host->MapMenuKey(m_menuId);
+        if (menuId != m_shownMenuId) {
+            RemoveAll();
+            LoadMenuResource(menuId, m_menuTextId, m_subMenuIndex);
+            m_shownMenuId = menuId;
+        }
+    }
     if (IsDroppedDown() && !GetParentItem()) return true;
     HWND ownerWindow = GetOwnerWindow();
     IQelPopupOwner* owner = GetPopupOwner(msg.host);

@@ -520,6 +520,68 @@ TEST(PopupWindow, ThePrivateResizeMessageFitsTheWindowToItsEntries)
     frame.host->CloseChain();
 }
 
+// A host whose toolbar set shows other menus for some items.
+struct MappingHost final : IQelFrameBarManager
+{
+    CQelPopupHost* host = nullptr;
+    int from = 0;
+    int to = 0;
+    HWND GetWindow() override { return host->GetWindow(); }
+    IQelMenuTracker* GetMenuTracker() override { return host->GetMenuTracker(); }
+    IQelFrameSite* GetFrameSite() override { return host->GetFrameSite(); }
+    IQelPopupOwner* GetPopupOwner() override { return host->GetPopupOwner(); }
+    int MapMenuKey(int key) override { return key == from ? to : key; }
+};
+
+TEST(PopupOpening, TheHostsMenuForTheItemGivesItsEntries)
+{
+    Frame frame;
+    HMODULE module = GetCommandInfoRegistry()->GetResourceModule();
+    static const QelMenuRow own[] = {
+        {kMenuRowPopup, -1, u"Own", 0}, {kMenuRowItem, 0xDB31, u"&First", 0}, {kMenuRowEnd, 0, nullptr, 0}};
+    static const QelMenuRow mapped[] = {{kMenuRowPopup, -1, u"Mapped", 0},
+                                        {kMenuRowItem, 0xDB41, u"&Second", 0},
+                                        {kMenuRowItem, 0xDB42, u"&Third", 0},
+                                        {kMenuRowEnd, 0, nullptr, 0}};
+    QelRegisterMenuTable(module, 0x5A10, own, std::size(own));
+    QelRegisterMenuTable(module, 0x5A11, mapped, std::size(mapped));
+    {
+        QelCtrlItemDesc desc{};
+        desc.id = -1;
+        desc.type = QEL_ITEM_POPUP;
+        desc.param[2] = 0x5A10;
+        CQelDetachedCommandInfo info(desc);
+        CQelPopupItem item(info.info);
+        EXPECT_EQ(Ids(item), (std::vector<int>{0xDB31}));
+        QelFrameFakes::Bar bar;
+        bar.host = frame.window.hwnd;
+        item.SetOwnerBar(&bar);
+        item.SetItemRect(RECT{10, 0, 60, 24});
+        MappingHost host;
+        host.host = frame.host.get();
+        host.from = 0x5A10;
+        host.to = 0x5A11;
+        CQelFrameItemMsg press;
+        press.host = &host;
+        press.window = frame.window.hwnd;
+        press.message = WM_LBUTTONDOWN;
+        ASSERT_TRUE(item.OpenPopup(press));
+        EXPECT_EQ(Ids(item), (std::vector<int>{0xDB41, 0xDB42}));
+        // While it is open its entries stay the ones its window shows.
+        CQelFrameCtrlItem* shown = item.GetChildAt(0);
+        EXPECT_TRUE(item.OpenPopup(press));
+        EXPECT_EQ(item.GetChildAt(0), shown);
+        frame.host->CloseChain();
+        // Closed, the host's answer counts again.
+        host.to = 0x5A10;
+        ASSERT_TRUE(item.OpenPopup(press));
+        EXPECT_EQ(Ids(item), (std::vector<int>{0xDB31}));
+        frame.host->CloseChain();
+    }
+    QelRegisterMenuTable(module, 0x5A10, nullptr, 0);
+    QelRegisterMenuTable(module, 0x5A11, nullptr, 0);
+}
+
 TEST(PopupMouse, PressOutsideTheMenusClosesThem)
 {
     Frame frame;
