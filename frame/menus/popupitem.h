@@ -214,6 +214,10 @@ public:
     bool ContainsScreenPoint(POINT screen);
     bool IsTopLevel();
     IQelFrameBar* FindOwnerBar();
+    // Told that the item's pop-up opened: a menu bar that holds the item
+    // notes the title's place; an entry of a menu bar's menu has its parent
+    // hand it to the target.
+    void NotifyOwner(IQelFrameSite* target);
     int GetLastExecutedId();
     // The window that receives the commands of a menu that no bar holds.
     void SetCommandWindow(HWND window) { m_commandWindow = window; }

@@ -3,6 +3,7 @@
 // bar.
 #include "frame/menus/popupitem.h"
 
+#include "frame/menus/menubarface.h"
 #include "frame/menus/popupitemimpl.h"
 #include "frame/menus/popupowner.h"
 #include "frame/menus/popupwnd.h"
@@ -245,6 +246,20 @@ IQelFrameBar* CQelPopupItem::FindOwnerBar()
     for (CQelFrameCtrlItem* item = this; item; item = item->GetParentItem())
         if (IQelFrameBar* bar = item->GetOwnerBar()) return bar;
     return nullptr;
+}
+
+void CQelPopupItem::NotifyOwner(IQelFrameSite* target)
+{
+    void* face = nullptr;
+    if (IQelFrameBar* bar = GetOwnerBar()) {
+        if (bar->QueryItem(QEL_QUERY_MENUBAR, &face) && face)
+            static_cast<IQelMenuBarKeyboard*>(face)->ReportItemIndex(this);
+        return;
+    }
+    CQelFrameCtrlItem* parent = GetParentItem();
+    IQelFrameBar* parentBar = parent ? parent->GetOwnerBar() : nullptr;
+    if (!IsMenuMode() || !parentBar || !parentBar->QueryItem(QEL_QUERY_MENUBAR, &face) || !face) return;
+    if (IQelFrameItemContainer* container = parent->GetWindowItem()) container->SelectChildOn(target, this);
 }
 
 bool CQelPopupItem::IsTopLevel()

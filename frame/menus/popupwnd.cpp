@@ -233,6 +233,11 @@ void CQelFramePopupWnd::RuzuAt(const POINT* screen, bool activate)
     QelSetWindowScreenRect(m_window, r);
     ShowWindow(m_window, SW_SHOW);
     if (m_owner) m_owner->OnPopupOpened(this);
+    // The item tells its owner that it opened, unless the frame customises
+    // without Alt held (a drag of the entries, not a menu in use).
+    IQelFrameBarManager* host = m_owner ? m_owner->GetHost() : nullptr;
+    IQelFrameSite* site = host ? host->GetFrameSite() : nullptr;
+    if (!(site && site->IsCustomizing()) || (GetKeyState(VK_MENU) & 0x8000)) m_content->NotifyOwner(site);
     m_content->SetupScrolling();
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
 #include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/menubarface.h"
 #include "frame/menus/menutemplate.h"
 #include "frame/menus/popuphost.h"
 #include "frame/menus/popupitem.h"
@@ -580,6 +581,50 @@ TEST(PopupOpening, TheHostsMenuForTheItemGivesItsEntries)
     }
     QelRegisterMenuTable(module, 0x5A10, nullptr, 0);
     QelRegisterMenuTable(module, 0x5A11, nullptr, 0);
+}
+
+// A menu bar that notes which of its titles opened.
+struct ReportingBar final : QelFrameFakes::Bar, IQelMenuBarKeyboard
+{
+    std::vector<CQelFrameCtrlItem*> reported;
+    bool QueryItem(int kind, void** out) override
+    {
+        *out = kind == QEL_QUERY_MENUBAR ? static_cast<IQelMenuBarKeyboard*>(this) : nullptr;
+        return *out != nullptr;
+    }
+    bool SetKeyboardSelection(bool) override { return true; }
+    void MoveKeyboardSelection(bool) override {}
+    bool OpenHotItem() override { return false; }
+    bool OpenItemAt(int, int) override { return false; }
+    bool ReportItemIndex(CQelFrameCtrlItem* item) override
+    {
+        reported.push_back(item);
+        return true;
+    }
+    bool FillFromMenu(const CQelMenu&) override { return false; }
+    CQelFrameCtrlItem* GetNextItem(CQelFrameCtrlItem*, bool) override { return nullptr; }
+    CQelFrameCtrlItem* TitleAtPoint(POINT) override { return nullptr; }
+};
+
+TEST(PopupOpening, AnOpenedTitleTellsItsMenuBarUnlessTheFrameCustomises)
+{
+    Frame frame;
+    auto title = SampleMenu();
+    ReportingBar bar;
+    bar.host = frame.window.hwnd;
+    title->SetOwnerBar(&bar);
+    title->SetItemRect(RECT{10, 0, 60, 24});
+    ASSERT_TRUE(title->OpenFromPoint(frame.host.get(), QEL_POPUP_NO_SELECTION));
+    EXPECT_EQ(bar.reported, (std::vector<CQelFrameCtrlItem*>{title.get()}));
+    // Its submenu stands on no bar: the menu bar hears nothing of it.
+    CQelPopupItem* go = QelAsPopupItem(title->GetChildAt(3));
+    ASSERT_TRUE(go->OpenFromPoint(frame.host.get(), QEL_POPUP_NO_SELECTION));
+    EXPECT_EQ(bar.reported.size(), 1u);
+    frame.host->CloseChain();
+    frame.site.customizing = true;
+    ASSERT_TRUE(title->OpenFromPoint(frame.host.get(), QEL_POPUP_NO_SELECTION));
+    EXPECT_EQ(bar.reported.size(), 1u);
+    frame.host->CloseChain();
 }
 
 TEST(PopupMouse, PressOutsideTheMenusClosesThem)
