@@ -42,8 +42,26 @@ void CQelResizeBar::Hide()
 
 LRESULT CQelResizeBar::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    (void)wParam, (void)lParam;
     switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK: {
+        // The bar stands under the pointer of the drag it shows: what the
+        // pointer does over it belongs to the window that holds the drag's
+        // capture, in that window's coordinates.
+        const HWND capture = GetCapture();
+        RECT from{}, to{};
+        if (!capture || capture == window || !QelGetWindowScreenRect(window, &from) ||
+            !QelGetWindowScreenRect(capture, &to))
+            return 0;
+        const int x = SHORT(LOWORD(DWORD(lParam))) + int(from.left - to.left);
+        const int y = SHORT(HIWORD(DWORD(lParam))) + int(from.top - to.top);
+        return SendMessageW(capture, message, wParam, MAKELPARAM(WORD(SHORT(x)), WORD(SHORT(y))));
+    }
     case WM_PAINT:
         QelPaintWindow(window, [](CHDrawCtx& ctx, const RECT& client) {
             ctx.FillRect(client, QelGetSkinManager().GetColor(kSkinText));

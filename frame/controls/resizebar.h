@@ -1,6 +1,7 @@
 // The feedback of a drag that moves an edge (a box's width on a bar): a thin
 // bar in the text colour on the screen where the edge would go, above the
-// windows under it. It takes no input: the drag keeps the pointer.
+// windows under it. It takes no input of its own: what the pointer does over
+// it goes to the window that holds the capture (the drag's).
 #pragma once
 
 #include "platform/ui/window.h"

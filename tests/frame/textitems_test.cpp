@@ -781,6 +781,14 @@ TEST(TextItems, WidthDragWhileCustomising)
     shown.item->OnMouseMessage(host.Message(WM_MOUSEMOVE, 165, 12));
     EXPECT_EQ(barRect(), (std::vector<LONG>{start.right + 39, start.top, start.right + 41, start.bottom}));
     const HWND barWindow = item.GetWidthDragBar()->GetWindow();
+    // The pointer over the bar still drives the drag: the bar hands its
+    // messages to the window that holds the capture, in its coordinates.
+    ASSERT_EQ(GetCapture(), host.window.hwnd);
+    host.window.messages.clear();
+    SendMessageW(barWindow, WM_MOUSEMOVE, 0, MAKELPARAM(1, 4));
+    ASSERT_EQ(host.window.messages.size(), 1u);
+    EXPECT_EQ(host.window.messages[0].message, WM_MOUSEMOVE);
+    EXPECT_EQ(host.window.messages[0].lParam, MAKELPARAM(WORD(start.right + 40), WORD(start.top + 4)));
     shown.item->OnMouseMessage(host.Message(WM_LBUTTONUP, 165, 12));
     EXPECT_EQ(item.GetWidthDragBar(), nullptr);
     EXPECT_FALSE(IsWindow(barWindow));
