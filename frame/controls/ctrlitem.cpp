@@ -417,7 +417,9 @@ void CQelFrameCtrlItem::ShowItemTooltip(const CQelFrameItemMsg& msg)
         QelSetWindowTooltip(msg.window, nullptr);
         return;
     }
-    QelShowCommandTooltip(msg.window, GetCommandId(), m_itemRect, GetText());
+    // The tip is that of the command whose image the item shows (its own
+    // unless it shows another's).
+    QelShowCommandTooltip(msg.window, GetImageId(), m_itemRect, GetText());
 }
 
 void QelShowCommandTooltip(HWND window, int commandId, const RECT& area, const WCHAR* fallback)

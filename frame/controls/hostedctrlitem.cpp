@@ -140,6 +140,7 @@ void CQelHostedCtrlItem::BeginWidthDrag(int x)
     m_dragMoved = false;
     m_dragStart = x;
     m_dragRight = int(m_itemRect.right);
+    ShowWidthDragBar();
 }
 
 void CQelHostedCtrlItem::TrackWidthDrag(int x)
@@ -149,12 +150,29 @@ void CQelHostedCtrlItem::TrackWidthDrag(int x)
     GetWidthDragLimits(&low, &high);
     m_dragMoved = true;
     m_dragRight = std::clamp(int(m_itemRect.right) + (x - m_dragStart), low, high);
+    ShowWidthDragBar();
+}
+
+void CQelHostedCtrlItem::ShowWidthDragBar()
+{
+    // The bar stands where the new right edge would be, as high as the
+    // item, on the screen over the window the item is shown in.
+    HWND window = GetOwnerWindow();
+    RECT origin{};
+    if (!window || !QelGetWindowScreenRect(window, &origin)) return;
+    if (!m_dragBar) m_dragBar = std::make_unique<CQelResizeBar>();
+    const LONG x = origin.left + m_dragRight - 1;
+    // A bar that cannot be shown is dropped: the drag goes on without it.
+    if (!m_dragBar->ShowAt(
+            RECT{x, origin.top + m_itemRect.top, x + QEL_WIDTH_DRAG_BAR, origin.top + m_itemRect.bottom}))
+        m_dragBar.reset();
 }
 
 bool CQelHostedCtrlItem::EndWidthDrag(bool accept)
 {
     if (!m_dragging) return false;
     m_dragging = false;
+    m_dragBar.reset();
     if (HWND window = GetOwnerWindow()) {
         if (GetCapture() == window) ReleaseCapture();
     }

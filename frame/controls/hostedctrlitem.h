@@ -8,6 +8,9 @@
 
 #include "frame/controls/ctrlitem.h"
 #include "frame/controls/frameeditctrl.h"
+#include "frame/controls/resizebar.h"
+
+#include <memory>
 
 class CQelTextControl;
 
@@ -15,6 +18,8 @@ class CQelTextControl;
 constexpr int QEL_WIDTH_GRIP = 8;
 // The widest a docked or menu item gets by dragging.
 constexpr int QEL_WIDTH_DRAG_MAX = 300;
+// The width of the bar that shows the dragged edge.
+constexpr int QEL_WIDTH_DRAG_BAR = 2;
 
 class CQelHostedCtrlItem : public CQelFrameCtrlItem, public IQelFrameCtrlOwner
 {
@@ -51,6 +56,9 @@ public:
     void TrackWidthDrag(int x);
     bool EndWidthDrag(bool accept);
     bool IsDraggingWidth() const { return m_dragging; }
+    // The bar that shows the dragged edge while the drag runs (null
+    // otherwise).
+    const CQelResizeBar* GetWidthDragBar() const { return m_dragBar.get(); }
 
     // The control's rectangle inside the item: right of the item's text when
     // the text shows, one pixel in at the top and the bottom.
@@ -77,6 +85,10 @@ protected:
     bool HandleWidthDragMouse(const CQelFrameItemMsg& msg);
 
 private:
+    // Shows (or moves) the bar at the dragged edge.
+    void ShowWidthDragBar();
+
+    std::unique_ptr<CQelResizeBar> m_dragBar;
     bool m_dragging = false;
     bool m_dragMoved = false;
     int m_dragStart = 0;

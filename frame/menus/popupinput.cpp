@@ -3,6 +3,7 @@
 // Return and Escape, moving along the menu bar).
 #include "frame/menus/popupitem.h"
 
+#include "frame/core/frameaccessible.h"
 #include "frame/menus/menubarface.h"
 #include "frame/menus/popupitemimpl.h"
 #include "frame/menus/popupowner.h"
@@ -173,6 +174,14 @@ bool CQelPopupItem::OnPopupMouseMove(const CQelFrameItemMsg& msg)
     }
     const int index = int(std::find(list.begin(), list.end(), under) - list.begin());
     SelectHot(index);
+    // The status bar tells what the entry under the pointer does, as it
+    // does for the entry the keys rest on.
+    IQelFrameBarManager* host = msg.host ? msg.host : m_host;
+    if (IQelFrameSite* site = host ? host->GetFrameSite() : nullptr)
+        site->SetPromptCommand(under->GetCommandId() > 0 ? UINT(under->GetCommandId()) : 0u);
+    // An entry shown as its picture alone (a gallery cell) is named by its
+    // tooltip.
+    if (!under->IsRuzuText() && !under->IsMenuStyle()) under->ShowItemTooltip(msg);
     m_popup->StartSubmenuTimer(under);
     under->OnMouseMessage(msg);
     return true;
@@ -295,6 +304,15 @@ void CQelPopupItem::SelectHot(int index)
     if (m_hotChild) m_hotChild->SetHot(false, true);
     if (child) child->SetHot(true, true);
     m_hotChild = child;
+    // Screen readers follow the entry the pointer or the keys move to: the
+    // focus event of that entry of the open menu's accessible object (of
+    // the entry's own object when it holds its open submenu).
+    CQelFrameAccessible* menu = child ? GetPopupAccessible() : nullptr;
+    if (!menu) return;
+    CQelFrameAccessible* own = nullptr;
+    const bool object = menu->GetChildAccessible(index + 1, &own) == S_OK && own;
+    CQelAccessibleProxy* proxy = nullptr;
+    if ((object ? own : menu)->GetProxy(&proxy) == S_OK && proxy) proxy->NotifyFocus(object ? 0 : index + 1);
 }
 
 int CQelPopupItem::GetHotIndex()

@@ -66,6 +66,7 @@ CQelPopupItem::CQelPopupItem(const CQelCommandInfo& info) : CQelLatchTextButtonI
 {
     if (const QelCtrlItemDesc* desc = GetDesc()) {
         m_menuId = int(desc->param[2]);
+        m_shownMenuId = m_menuId;
         m_menuTextId = int(desc->param[1]);
         m_subMenuIndex = int(desc->param[3] & 0xFFFF);
     }

@@ -215,6 +215,10 @@ public:
     bool ContainsScreenPoint(POINT screen);
     bool IsTopLevel();
     IQelFrameBar* FindOwnerBar();
+    // Told that the item's pop-up opened: a menu bar that holds the item
+    // notes the title's place; an entry of a menu bar's menu has its parent
+    // hand it to the target.
+    void NotifyOwner(IQelFrameSite* target);
     int GetLastExecutedId();
     // The window that receives the commands of a menu that no bar holds.
     void SetCommandWindow(HWND window) { m_commandWindow = window; }
@@ -314,6 +318,9 @@ protected:
     CQelStringW m_name;
     int m_lastExecutedId = 0;
     int m_menuId = 0;
+    // The menu the entries were last built from (the host may map m_menuId
+    // to another).
+    int m_shownMenuId = 0;
     int m_menuTextId = 0;
     int m_subMenuIndex = 0;
     IQelFrameBarManager* m_host = nullptr;

@@ -3,6 +3,7 @@
 // bar.
 #include "frame/menus/popupitem.h"
 
+#include "frame/menus/menubarface.h"
 #include "frame/menus/popupitemimpl.h"
 #include "frame/menus/popupowner.h"
 #include "frame/menus/popupwnd.h"
@@ -23,6 +24,18 @@ IQelPopupOwner* CQelPopupItem::GetPopupOwner(IQelFrameBarManager* host)
 
 bool CQelPopupItem::OpenPopup(const CQelFrameItemMsg& msg)
 {
+    // The host may show another menu for the item (the current toolbar set
+    // maps menus): the entries are built from it, and from the item's own
+    // menu again once the host maps it no more. Never while the pop-up is
+    // open: its window still shows the entries it has.
+    if (msg.host && !m_popup && !IsDroppedDown()) {
+        const int menuId = msg.host->MapMenuKey(m_menuId);
+        if (menuId != m_shownMenuId) {
+            RemoveAll();
+            LoadMenuResource(menuId, m_menuTextId, m_subMenuIndex);
+            m_shownMenuId = menuId;
+        }
+    }
     if (IsDroppedDown() && !GetParentItem()) return true;
     HWND ownerWindow = GetOwnerWindow();
     IQelPopupOwner* owner = GetPopupOwner(msg.host);
@@ -233,6 +246,20 @@ IQelFrameBar* CQelPopupItem::FindOwnerBar()
     for (CQelFrameCtrlItem* item = this; item; item = item->GetParentItem())
         if (IQelFrameBar* bar = item->GetOwnerBar()) return bar;
     return nullptr;
+}
+
+void CQelPopupItem::NotifyOwner(IQelFrameSite* target)
+{
+    void* face = nullptr;
+    if (IQelFrameBar* bar = GetOwnerBar()) {
+        if (bar->QueryItem(QEL_QUERY_MENUBAR, &face) && face)
+            static_cast<IQelMenuBarKeyboard*>(face)->ReportItemIndex(this);
+        return;
+    }
+    CQelFrameCtrlItem* parent = GetParentItem();
+    IQelFrameBar* parentBar = parent ? parent->GetOwnerBar() : nullptr;
+    if (!IsMenuMode() || !parentBar || !parentBar->QueryItem(QEL_QUERY_MENUBAR, &face) || !face) return;
+    if (IQelFrameItemContainer* container = parent->GetWindowItem()) container->SelectChildOn(target, this);
 }
 
 bool CQelPopupItem::IsTopLevel()

@@ -233,6 +233,11 @@ void CQelFramePopupWnd::RuzuAt(const POINT* screen, bool activate)
     QelSetWindowScreenRect(m_window, r);
     ShowWindow(m_window, SW_SHOW);
     if (m_owner) m_owner->OnPopupOpened(this);
+    // The item tells its owner that it opened, unless the frame customises
+    // without Alt held (a drag of the entries, not a menu in use).
+    IQelFrameBarManager* host = m_owner ? m_owner->GetHost() : nullptr;
+    IQelFrameSite* site = host ? host->GetFrameSite() : nullptr;
+    if (!(site && site->IsCustomizing()) || (GetKeyState(VK_MENU) & 0x8000)) m_content->NotifyOwner(site);
     m_content->SetupScrolling();
 }
 
@@ -429,11 +434,17 @@ LRESULT CQelFramePopupWnd::WindowProc(HWND window, UINT message, WPARAM wParam, 
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MOUSEWHEEL:
     case WM_MOUSELEAVE:
         OnMouse(message, wParam, lParam);
         return 0;
+    case QEL_WM_POPUP_RESIZE:
+        Resize();
+        return 1;
     case WM_CAPTURECHANGED:
         if (m_owner) m_owner->OnCaptureLost(window);
         return 0;

@@ -17,6 +17,10 @@
 class CHDrawCtx;
 class CQelPopupHost;
 
+// The private message that fits a pop-up window to its content again
+// (answered 1).
+constexpr UINT QEL_WM_POPUP_RESIZE = 1724;
+
 // Placement flags of the screen fitting.
 constexpr DWORD QEL_POPUP_FLIPPED_LEFT = 0x8;
 constexpr DWORD QEL_POPUP_FLIPPED_UP = 0x20;

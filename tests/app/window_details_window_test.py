@@ -2,8 +2,8 @@
 """Details of the main window a new user meets first, on a virtual X display,
 with the 48-slide sample deck.
 
-- Down in the View menu shows the prompt of its first entry in the status
-  bar.
+- The View menu's entry under the pointer shows its prompt in the status
+  bar, and Down that of the next entry.
 - View's "Go to Slide" submenu, taller than the screen, opens with the
   current slide's entry (ticked) in view, not scrolled to its end.
 - A toolbar button's tooltip appears at that button: resting on Open and then
@@ -89,12 +89,16 @@ def run(args, tmp):
                str((menu_rows[0] + menu_rows[1]) // 2), "click", "1")
     view = xd.wait_popups(env, 1, "a click on View")[0]
     vx, vy, vw, vh = xd.geometry(view, env)
-    # Walking the menu with the keys shows the entry's prompt in the status
-    # bar ("Next Slide" first).
+    # The entry under the pointer shows its prompt in the status bar ("Next
+    # Slide", the first); walking the menu with the keys shows the next
+    # entry's.
     before = message_pane(xd.steady_shot(window, env))
+    hovered = xd.hover(None, env, vx + 30, vy + 12, lambda: (lambda s: s and not is_blank(message_pane(s)) and
+                                                             message_pane(s) != before and message_pane(s))(
+        xd.screenshot(window, env)), "the View menu's entry under the pointer showed no prompt in the status bar")
     xd.press(window, "Down", env)
-    xd.poll(lambda: (lambda s: s and not is_blank(message_pane(s)) and message_pane(s) != before)(
-        xd.screenshot(window, env)), "Down in the View menu showed no prompt in the status bar")
+    xd.poll(lambda: (lambda s: s and not is_blank(message_pane(s)) and message_pane(s) != hovered)(
+        xd.screenshot(window, env)), "Down in the View menu showed no prompt of the next entry in the status bar")
     # Its last entry is "Go to Slide": resting there opens the submenu.
     shown = xd.hover(None, env, vx + 30, vy + vh - 10, lambda: (lambda p: p if len(p) == 2 else None)(xd.popups(env)),
                      "resting on \"Go to Slide\" opened no submenu")

@@ -421,6 +421,19 @@ TEST(FrameAccessible, OpenPopupIsItsItemsChildAndAnswersForItsEntries)
     EXPECT_TRUE(Has(Child(list, 1), ATK_STATE_FOCUSED));
     EXPECT_FALSE(atk_component_grab_focus(ATK_COMPONENT(Child(list, 2))));
     EXPECT_EQ(menuItem->GetHotChild(), menuItem->GetChildAt(1));
+    // The entry the pointer or the keys move to raises the focus event a
+    // screen reader follows.
+    int focused = 0;
+    auto onChange = +[](AtkObject*, gchar* name, gboolean on, gpointer count) {
+        if (on && std::string(name) == "focused") ++*static_cast<int*>(count);
+    };
+    AtkObject* copy = Child(list, 0);
+    const gulong handler = g_signal_connect(copy, "state-change", G_CALLBACK(onChange), &focused);
+    menuItem->SelectHot(0);
+    EXPECT_EQ(focused, 1);
+    menuItem->SelectHot(0);
+    EXPECT_EQ(focused, 1);
+    g_signal_handler_disconnect(copy, handler);
 
     // Closed again, the item has no child.
     menuItem->SetPopup(nullptr);

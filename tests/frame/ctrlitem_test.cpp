@@ -7,6 +7,8 @@
 #include "framefakes.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/usagedata.h"
+#include "platform/ui/tooltip.h"
+#include "platform/win/resource.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,33 @@ TEST(CtrlItem, ClickRunsCommandOnceOnRelease)
     // Leaving the item takes the hot state away.
     item.OnMouseMessage(host.Message(0x02A3, 0, 0));
     EXPECT_FALSE(item.IsHot());
+}
+
+TEST(CtrlItem, TooltipIsTheTipOfTheCommandWhoseImageTheItemShows)
+{
+    Host host;
+    HMODULE module = GetCommandInfoRegistry()->GetResourceModule();
+    QelRegisterStringResource(module, 0xDB50, u"Pen\nDraws on the slide\nPen");
+    QelRegisterStringResource(module, 0xDB51, u"Marker\nMarks the slide\nMarker");
+    CQelFrameCtrlItem item(Info(0xDB50, nullptr, u"Pen"));
+    item.SetOwnerBar(&host.bar);
+    item.SetItemRect(RECT{10, 0, 34, 24});
+    std::u16string tip;
+    item.ShowItemTooltip(host.Message(WM_MOUSEMOVE, 12, 5));
+    QelGetWindowItemTooltip(host.window.hwnd, &tip, nullptr);
+    EXPECT_EQ(tip, u"Pen");
+    // Showing another command's image (a drop-down showing the last pick),
+    // the item names that command.
+    IQelCtrlItemImage* image = nullptr;
+    ASSERT_EQ(item.QueryInterface(IID_IQelCtrlItemImage, reinterpret_cast<void**>(&image)), S_OK);
+    ASSERT_EQ(image->SetImageId(0xDB51), S_OK);
+    item.ShowItemTooltip(host.Message(WM_MOUSEMOVE, 12, 5));
+    QelGetWindowItemTooltip(host.window.hwnd, &tip, nullptr);
+    EXPECT_EQ(tip, u"Marker");
+    // Off the item the tip goes.
+    item.ShowItemTooltip(host.Message(WM_MOUSEMOVE, 40, 5));
+    QelGetWindowItemTooltip(host.window.hwnd, &tip, nullptr);
+    EXPECT_EQ(tip, u"");
 }
 
 TEST(CtrlItem, RunningAnItemClearsTheCommandUsageDataOnlyWhileRecorded)

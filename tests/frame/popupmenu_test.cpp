@@ -6,6 +6,7 @@
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
 #include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/menubarface.h"
 #include "frame/menus/menutemplate.h"
 #include "frame/menus/popuphost.h"
 #include "frame/menus/popupitem.h"
@@ -15,6 +16,7 @@
 #include "platform/base/baselibrary.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/skinmanager.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/ui.h"
 #include "platform/win/timer.h"
 #include "platform/win/window.h"
@@ -485,6 +487,9 @@ TEST(PopupMouse, PointerTracksAndClickRuns)
     const RECT go = popup->GetChildAt(3)->GetItemRect();
     SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(go.left + 5), WORD(go.top + 3)));
     EXPECT_EQ(HotId(*popup), -1);
+    // The status bar told what each entry under the pointer does (a
+    // submenu entry runs nothing: no prompt).
+    EXPECT_EQ(frame.site.prompts, (std::vector<UINT>{0xDB02, 0}));
     CQelFramePopupWnd* popupWnd = static_cast<CQelFramePopupWnd*>(popup->GetPopup());
     EXPECT_TRUE(popupWnd->IsSubmenuTimerRunning());
     EXPECT_EQ(popupWnd->GetSubmenuDelay(), 300u);
@@ -495,6 +500,131 @@ TEST(PopupMouse, PointerTracksAndClickRuns)
     SendMessageW(window, WM_LBUTTONUP, 0, at);
     EXPECT_EQ(frame.Commands(), (std::vector<WPARAM>{0xDB02}));
     EXPECT_FALSE(frame.host->IsMenuOpen());
+}
+
+TEST(PopupWindow, ThePrivateResizeMessageFitsTheWindowToItsEntries)
+{
+    Frame frame;
+    auto popup = SampleMenu();
+    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+    HWND window = popup->GetPopupWindow();
+    RECT before{};
+    ASSERT_TRUE(QelGetWindowScreenRect(window, &before));
+    popup->InsertChild(MakeItem(0xDB05), -1);
+    popup->RebuildDisplayList();
+    EXPECT_EQ(SendMessageW(window, QEL_WM_POPUP_RESIZE, 0, 0), 1);
+    RECT after{};
+    ASSERT_TRUE(QelGetWindowScreenRect(window, &after));
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.bottom - after.top, popup->GetContentSize().cy);
+    EXPECT_GT(after.bottom, before.bottom);
+    frame.host->CloseChain();
+}
+
+// A host whose toolbar set shows other menus for some items.
+struct MappingHost final : IQelFrameBarManager
+{
+    CQelPopupHost* host = nullptr;
+    int from = 0;
+    int to = 0;
+    HWND GetWindow() override { return host->GetWindow(); }
+    IQelMenuTracker* GetMenuTracker() override { return host->GetMenuTracker(); }
+    IQelFrameSite* GetFrameSite() override { return host->GetFrameSite(); }
+    IQelPopupOwner* GetPopupOwner() override { return host->GetPopupOwner(); }
+    int MapMenuKey(int key) override { return key == from ? to : key; }
+};
+
+TEST(PopupOpening, TheHostsMenuForTheItemGivesItsEntries)
+{
+    Frame frame;
+    HMODULE module = GetCommandInfoRegistry()->GetResourceModule();
+    static const QelMenuRow own[] = {
+        {kMenuRowPopup, -1, u"Own", 0}, {kMenuRowItem, 0xDB31, u"&First", 0}, {kMenuRowEnd, 0, nullptr, 0}};
+    static const QelMenuRow mapped[] = {{kMenuRowPopup, -1, u"Mapped", 0},
+                                        {kMenuRowItem, 0xDB41, u"&Second", 0},
+                                        {kMenuRowItem, 0xDB42, u"&Third", 0},
+                                        {kMenuRowEnd, 0, nullptr, 0}};
+    QelRegisterMenuTable(module, 0x5A10, own, std::size(own));
+    QelRegisterMenuTable(module, 0x5A11, mapped, std::size(mapped));
+    {
+        QelCtrlItemDesc desc{};
+        desc.id = -1;
+        desc.type = QEL_ITEM_POPUP;
+        desc.param[2] = 0x5A10;
+        CQelDetachedCommandInfo info(desc);
+        CQelPopupItem item(info.info);
+        EXPECT_EQ(Ids(item), (std::vector<int>{0xDB31}));
+        QelFrameFakes::Bar bar;
+        bar.host = frame.window.hwnd;
+        item.SetOwnerBar(&bar);
+        item.SetItemRect(RECT{10, 0, 60, 24});
+        MappingHost host;
+        host.host = frame.host.get();
+        host.from = 0x5A10;
+        host.to = 0x5A11;
+        CQelFrameItemMsg press;
+        press.host = &host;
+        press.window = frame.window.hwnd;
+        press.message = WM_LBUTTONDOWN;
+        ASSERT_TRUE(item.OpenPopup(press));
+        EXPECT_EQ(Ids(item), (std::vector<int>{0xDB41, 0xDB42}));
+        // While it is open its entries stay the ones its window shows.
+        CQelFrameCtrlItem* shown = item.GetChildAt(0);
+        EXPECT_TRUE(item.OpenPopup(press));
+        EXPECT_EQ(item.GetChildAt(0), shown);
+        frame.host->CloseChain();
+        // Closed, the host's answer counts again.
+        host.to = 0x5A10;
+        ASSERT_TRUE(item.OpenPopup(press));
+        EXPECT_EQ(Ids(item), (std::vector<int>{0xDB31}));
+        frame.host->CloseChain();
+    }
+    QelRegisterMenuTable(module, 0x5A10, nullptr, 0);
+    QelRegisterMenuTable(module, 0x5A11, nullptr, 0);
+}
+
+// A menu bar that notes which of its titles opened.
+struct ReportingBar final : QelFrameFakes::Bar, IQelMenuBarKeyboard
+{
+    std::vector<CQelFrameCtrlItem*> reported;
+    bool QueryItem(int kind, void** out) override
+    {
+        *out = kind == QEL_QUERY_MENUBAR ? static_cast<IQelMenuBarKeyboard*>(this) : nullptr;
+        return *out != nullptr;
+    }
+    bool SetKeyboardSelection(bool) override { return true; }
+    void MoveKeyboardSelection(bool) override {}
+    bool OpenHotItem() override { return false; }
+    bool OpenItemAt(int, int) override { return false; }
+    bool ReportItemIndex(CQelFrameCtrlItem* item) override
+    {
+        reported.push_back(item);
+        return true;
+    }
+    bool FillFromMenu(const CQelMenu&) override { return false; }
+    CQelFrameCtrlItem* GetNextItem(CQelFrameCtrlItem*, bool) override { return nullptr; }
+    CQelFrameCtrlItem* TitleAtPoint(POINT) override { return nullptr; }
+};
+
+TEST(PopupOpening, AnOpenedTitleTellsItsMenuBarUnlessTheFrameCustomises)
+{
+    Frame frame;
+    auto title = SampleMenu();
+    ReportingBar bar;
+    bar.host = frame.window.hwnd;
+    title->SetOwnerBar(&bar);
+    title->SetItemRect(RECT{10, 0, 60, 24});
+    ASSERT_TRUE(title->OpenFromPoint(frame.host.get(), QEL_POPUP_NO_SELECTION));
+    EXPECT_EQ(bar.reported, (std::vector<CQelFrameCtrlItem*>{title.get()}));
+    // Its submenu stands on no bar: the menu bar hears nothing of it.
+    CQelPopupItem* go = QelAsPopupItem(title->GetChildAt(3));
+    ASSERT_TRUE(go->OpenFromPoint(frame.host.get(), QEL_POPUP_NO_SELECTION));
+    EXPECT_EQ(bar.reported.size(), 1u);
+    frame.host->CloseChain();
+    frame.site.customizing = true;
+    ASSERT_TRUE(title->OpenFromPoint(frame.host.get(), QEL_POPUP_NO_SELECTION));
+    EXPECT_EQ(bar.reported.size(), 1u);
+    frame.host->CloseChain();
 }
 
 TEST(PopupMouse, PressOutsideTheMenusClosesThem)
@@ -928,6 +1058,40 @@ POINT ScreenOf(CQelPopupItem& popup, CQelFrameCtrlItem* item, int dy)
     EXPECT_TRUE(QelGetWindowScreenRect(popup.GetPopupWindow(), &origin));
     const RECT r = item->GetItemRect();
     return POINT{origin.left + r.left + 5, origin.top + r.top + dy};
+}
+
+TEST(PopupMouse, AnEntryShownAsItsPictureAloneShowsItsTooltip)
+{
+    Frame frame;
+    // A drop-down whose entries are pictures or texts (not menu entries).
+    QelCtrlItemDesc desc{};
+    desc.id = -1;
+    desc.type = QEL_ITEM_DROPDOWN;
+    desc.style = 0x20000;
+    CQelDetachedCommandInfo info(desc);
+    CQelPopupItem popup(info.info);
+    CQelFrameCtrlItem* named = popup.InsertChild(MakeItem(0xDB21, 40), -1);
+    named->SetText(u"Named");
+    named->SetRuzuText(true);
+    CQelFrameCtrlItem* picture = popup.InsertChild(MakeItem(0xDB22, 40), -1);
+    picture->SetText(u"Red");
+    picture->SetRuzuText(false);
+    ASSERT_TRUE(frame.host->OpenContextMenu(&popup, POINT{50, 50}));
+    HWND window = popup.GetPopupWindow();
+    ASSERT_FALSE(picture->IsMenuStyle());
+    std::u16string tip;
+    SendMessageW(window, WM_MOUSEMOVE, 0, PointIn(named));
+    QelGetWindowItemTooltip(window, &tip, nullptr);
+    EXPECT_EQ(tip, u"");
+    SendMessageW(window, WM_MOUSEMOVE, 0, PointIn(picture));
+    RECT area{};
+    ASSERT_TRUE(QelGetWindowItemTooltip(window, &tip, &area));
+    EXPECT_EQ(tip, u"Red");
+    const RECT cell = picture->GetItemRect();
+    EXPECT_EQ(std::vector<LONG>({area.left, area.top, area.right, area.bottom}),
+              std::vector<LONG>({cell.left, cell.top, cell.right, cell.bottom}));
+    EXPECT_EQ(frame.site.prompts, (std::vector<UINT>{0xDB21, 0xDB22}));
+    frame.host->CloseChain();
 }
 
 TEST(PopupCustomize, PointerPicksEntriesInsteadOfRunningThem)

@@ -762,11 +762,36 @@ TEST(TextItems, WidthDragWhileCustomising)
     EXPECT_TRUE(item.IsInWidthGrip(POINT{122, 10}));
     EXPECT_FALSE(item.IsInWidthGrip(POINT{130, 10}));
 
-    // 40 pixels to the right widen the item by 40.
+    // 40 pixels to the right widen the item by 40; while the drag runs a
+    // bar on the screen shows where the edge goes, and it goes with the drag.
     EXPECT_TRUE(shown.item->OnMouseMessage(press));
     EXPECT_TRUE(item.IsDraggingWidth());
+    RECT origin{};
+    ASSERT_TRUE(QelGetWindowScreenRect(host.window.hwnd, &origin));
+    const auto barRect = [&]() {
+        RECT r{};
+        const CQelResizeBar* bar = item.GetWidthDragBar();
+        if (!bar || !bar->GetWindow() || !IsWindowVisible(bar->GetWindow()) ||
+            !QelGetWindowScreenRect(bar->GetWindow(), &r))
+            return std::vector<LONG>{};
+        return std::vector<LONG>{r.left - origin.left, r.top - origin.top, r.right - origin.left,
+                                 r.bottom - origin.top};
+    };
+    EXPECT_EQ(barRect(), (std::vector<LONG>{start.right - 1, start.top, start.right + 1, start.bottom}));
     shown.item->OnMouseMessage(host.Message(WM_MOUSEMOVE, 165, 12));
+    EXPECT_EQ(barRect(), (std::vector<LONG>{start.right + 39, start.top, start.right + 41, start.bottom}));
+    const HWND barWindow = item.GetWidthDragBar()->GetWindow();
+    // The pointer over the bar still drives the drag: the bar hands its
+    // messages to the window that holds the capture, in its coordinates.
+    ASSERT_EQ(GetCapture(), host.window.hwnd);
+    host.window.messages.clear();
+    SendMessageW(barWindow, WM_MOUSEMOVE, 0, MAKELPARAM(1, 4));
+    ASSERT_EQ(host.window.messages.size(), 1u);
+    EXPECT_EQ(host.window.messages[0].message, WM_MOUSEMOVE);
+    EXPECT_EQ(host.window.messages[0].lParam, MAKELPARAM(WORD(start.right + 40), WORD(start.top + 4)));
     shown.item->OnMouseMessage(host.Message(WM_LBUTTONUP, 165, 12));
+    EXPECT_EQ(item.GetWidthDragBar(), nullptr);
+    EXPECT_FALSE(IsWindow(barWindow));
     EXPECT_EQ(item.GetItemRect().right, start.right + 40);
     EXPECT_EQ(item.GetDefaultSize().cx, 160);
 
@@ -778,6 +803,7 @@ TEST(TextItems, WidthDragWhileCustomising)
     item.TrackWidthDrag(200);
     shown.item->OnMouseMessage(host.Message(WM_RBUTTONDOWN, 200, 12));
     EXPECT_FALSE(item.IsDraggingWidth());
+    EXPECT_EQ(item.GetWidthDragBar(), nullptr);
     EXPECT_EQ(item.GetItemRect().right, start.right + 40);
     int low = 0, high = 0;
     item.GetWidthDragLimits(&low, &high);
