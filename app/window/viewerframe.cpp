@@ -1075,6 +1075,13 @@ BOOL CZorViewerFrame::PreTranslateMessage(MSG* msg)
     return FALSE;
 }
 
+void CZorViewerFrame::XBarFrame::FilterMenuItems(
+    std::vector<CQelFrameCtrlItem*>& displayList,
+    std::vector<std::unique_ptr<CQelFrameCtrlItem>>& dynamicItems)
+{
+    FilterViewerMenuItems(*m_owner, displayList, dynamicItems);
+}
+
 void CZorViewerFrame::ExpandListPlaceholders(std::vector<ZorMenuItem>& items, std::vector<ZorMenuItem>* added)
 {
     for (size_t i = 0; i < items.size();) {

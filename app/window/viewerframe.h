@@ -259,6 +259,8 @@ private:
         bool DragMenuEntry(CQelFrameCtrlItem* menu, CQelFrameCtrlItem* entry) override;
         bool DragBarItem(int startMode) override;
         bool OpenEntryCommandMenu(CQelFrameCtrlItem* entry, HWND window, POINT screen) override;
+        void FilterMenuItems(std::vector<CQelFrameCtrlItem*>& displayList,
+                             std::vector<std::unique_ptr<CQelFrameCtrlItem>>& dynamicItems) override;
         bool IsFrameModal() override { return m_owner->IsModal(); }
         bool IsActiveFrame() override;
         bool RuzuContextMenuAt(POINT client) override { return m_owner->RuzuContextMenuAt(client) != 0; }

@@ -11,6 +11,7 @@
 #include "frame/toolbox/menutabbar.h"
 #include "ruzu/view/ruzuviewsite.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -232,18 +233,72 @@ std::vector<CQelPopupItem*> GetViewerMenuTitles(CQelFrameBarManager* bars)
     return titles;
 }
 
+namespace ZorViewerMenusImpl {
+
+std::u16string WindowEntryText(size_t index, const std::u16string& caption)
+{
+    const std::string number = std::to_string(index + 1);
+    return u"&" + std::u16string(number.begin(), number.end()) + u" " + caption;
+}
+
+bool IsWindowEntry(int command)
+{
+    return command >= CQelFrame::kFirstWindowListCommand &&
+           command < CQelFrame::kFirstWindowListCommand + CQelFrame::kWindowListCommandCount;
+}
+
+} // namespace ZorViewerMenusImpl
+
 bool RebuildWindowListMenu(CQelPopupItem& menu, CZorViewerFrame& frame)
 {
     CQelMenu entries;
     const std::vector<QelWindowListItem> items = frame.GetViewerWindowList();
-    for (size_t i = 0; i < items.size(); ++i) {
-        const std::string number = std::to_string(i + 1);
-        entries.AppendItem(CQelFrame::kFirstWindowListCommand + int(i),
-                           u"&" + std::u16string(number.begin(), number.end()) + u" " + items[i].caption);
-    }
+    for (size_t i = 0; i < items.size(); ++i)
+        entries.AppendItem(CQelFrame::kFirstWindowListCommand + int(i), WindowEntryText(i, items[i].caption));
     if (items.empty()) return false;
     menu.RemoveAll();
     return menu.BuildFromMenu(entries);
+}
+
+void FilterViewerMenuItems(CZorViewerFrame& frame, std::vector<CQelFrameCtrlItem*>& displayList,
+                           std::vector<std::unique_ptr<CQelFrameCtrlItem>>& dynamicItems)
+{
+    const auto insert = [&](size_t at, int command, const std::u16string& text) {
+        std::unique_ptr<CQelFrameCtrlItem> made = QelCreateMenuEntryItem(command, text, 0);
+        if (!made) return false;
+        displayList.insert(displayList.begin() + long(at), made.get());
+        dynamicItems.push_back(std::move(made));
+        return true;
+    };
+    // The window entries: the windows as they are when the menu opens.
+    const auto first = std::find_if(displayList.begin(), displayList.end(), [](CQelFrameCtrlItem* item) {
+        return IsWindowEntry(item->GetCommandId());
+    });
+    if (first != displayList.end()) {
+        const size_t at = size_t(first - displayList.begin());
+        const std::vector<QelWindowListItem> windows = frame.GetViewerWindowList();
+        if (!windows.empty()) {
+            std::erase_if(displayList,
+                          [](CQelFrameCtrlItem* item) { return IsWindowEntry(item->GetCommandId()); });
+            for (size_t i = 0; i < windows.size() && int(i) < CQelFrame::kWindowListCommandCount; ++i)
+                if (!insert(at + i, CQelFrame::kFirstWindowListCommand + int(i),
+                            WindowEntryText(i, windows[i].caption)))
+                    break;
+        }
+    }
+    // A list placeholder becomes its entries.
+    for (size_t i = 0; i < displayList.size();) {
+        const UINT command = UINT(displayList[i]->GetCommandId());
+        if (command != kPageListPlaceholder && command != kDocumentListPlaceholder) {
+            ++i;
+            continue;
+        }
+        std::vector<ZorMenuItem> entries{{command, u""}};
+        frame.ExpandListPlaceholders(entries, nullptr);
+        displayList.erase(displayList.begin() + long(i));
+        for (const ZorMenuItem& entry : entries)
+            if (insert(i, int(entry.command), entry.text)) ++i;
+    }
 }
 
 bool RebuildSlideListMenu(CQelPopupItem& menu, CZorViewerFrame& frame)

@@ -54,6 +54,13 @@ std::vector<CQelPopupItem*> GetViewerMenuTitles(CQelFrameBarManager* bars);
 // Makes the entries of the Window menu anew: "&1 caption" ... one per
 // window of the frame's window list.
 bool RebuildWindowListMenu(CQelPopupItem& menu, CZorViewerFrame& frame);
+// What the frame's menu service does to a menu that opens: the Window
+// menu's window entries become the windows as they are now ("&1 caption"
+// ...), and a list placeholder a menu still holds (a slide or document list
+// in a menu the user arranged) becomes its entries. The entries made are
+// the menu's own until it is next rebuilt.
+void FilterViewerMenuItems(CZorViewerFrame& frame, std::vector<CQelFrameCtrlItem*>& displayList,
+                           std::vector<std::unique_ptr<CQelFrameCtrlItem>>& dynamicItems);
 
 // The show's popup menu (menu 24125) of a kind, as a pop-up item whose
 // entries run the show's commands: the right button's menu (kind 2; 38 adds

@@ -44,8 +44,13 @@ class IQelFrameItemContainer
 public:
     // The pop-up window that shows the children; null while closed.
     virtual HWND GetPopupWindow() = 0;
-    // Makes the child the selected entry of the menu bar on the frame site.
-    virtual void SelectChildOn(IQelFrameSite* site, CQelFrameCtrlItem* child) { (void)site, (void)child; }
+    // Hands the child's position among the children to the frame site's
+    // selected-entry store; false when it is no child of this container.
+    virtual bool SelectChildOn(IQelFrameSite* site, CQelFrameCtrlItem* child)
+    {
+        (void)site, (void)child;
+        return false;
+    }
     // The accessible object of the open pop-up; null while closed.
     virtual CQelFrameAccessible* GetPopupAccessible() { return nullptr; }
     // Makes the child the selected entry of the open pop-up (an assistive

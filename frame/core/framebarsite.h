@@ -8,7 +8,9 @@
 
 #include "platform/base/wintypes.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class CQelFrameCtrlItem;
 class IQelFrameBar;
@@ -86,6 +88,15 @@ public:
     {
         (void)entry, (void)window, (void)screen;
         return false;
+    }
+    // The frame's menu service, asked when a pop-up opens: it may take
+    // entries out of the list the pop-up shows and add entries of its own
+    // (recent files, the window list) to both lists; the pop-up owns those
+    // in dynamicItems until it is next rebuilt.
+    virtual void FilterMenuItems(std::vector<CQelFrameCtrlItem*>& displayList,
+                                 std::vector<std::unique_ptr<CQelFrameCtrlItem>>& dynamicItems)
+    {
+        (void)displayList, (void)dynamicItems;
     }
     // The index of the entry a menu bar last reported (-1: none).
     void SetMenuItemIndex(int index) { m_menuItemIndex = index; }

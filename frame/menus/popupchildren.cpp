@@ -17,39 +17,45 @@ using namespace QelPopupItemImpl;
 // ---------------------------------------------------------------------------
 // Children
 
+std::unique_ptr<CQelFrameCtrlItem> QelCreateMenuEntryItem(int id, const std::u16string& menuText, UINT state)
+{
+    if (id == 0) id = kSeparatorCommand;
+    // A submenu entry is a pop-up item of its own.
+    std::unique_ptr<CQelFrameCtrlItem> made(QelCreateMenuChildItem(id));
+    if (!made) return nullptr;
+    std::u16string text = DecodeEntryText(menuText);
+    const bool star = !text.empty() && text[0] == u'*';
+    if (star) text.erase(0, 1);
+    // The accelerator shown at the right follows a tab.
+    const size_t tab = text.find(u'\t');
+    if (tab != std::u16string::npos) {
+        made->SetSecondaryText(text.substr(tab + 1).c_str());
+        text.erase(tab);
+    }
+    // The menu's text is the entry's caption: it carries the mnemonic.
+    if (id != kSeparatorCommand && !text.empty()) made->SetText(text.c_str());
+    made->SetRuzuImage(star);
+    made->SetRuzuMenuImage(star);
+    made->SetRuzuText(!text.empty());
+    made->SetChecked((state & QEL_MF_CHECKED) != 0, false);
+    if (state & QEL_MF_GRAYED) made->SetDisabled(true, false);
+    if (id == -1) made->SetCommandName(text.c_str());
+    made->SetMenuMode(true);
+    return made;
+}
+
 bool CQelPopupItem::BuildFromMenu(const CQelMenu& menu)
 {
     for (int position = 0; position < menu.GetMenuItemCount(); ++position) {
-        int id = menu.GetMenuItemID(position);
-        if (id == 0) id = kSeparatorCommand;
-        // A submenu entry is a pop-up item of its own.
-        ChildPtr made(QelCreateMenuChildItem(id));
+        const int id = menu.GetMenuItemID(position);
+        ChildPtr made = QelCreateMenuEntryItem(id, menu.GetMenuString(position), menu.GetMenuState(position));
         if (!made) return false;
         CQelFrameCtrlItem* item = made.get();
-        std::u16string text = DecodeEntryText(menu.GetMenuString(position));
-        const bool star = !text.empty() && text[0] == u'*';
-        if (star) text.erase(0, 1);
-        // The accelerator shown at the right follows a tab.
-        const size_t tab = text.find(u'\t');
-        if (tab != std::u16string::npos) {
-            item->SetSecondaryText(text.substr(tab + 1).c_str());
-            text.erase(tab);
-        }
-        // The menu's text is the entry's caption: it carries the mnemonic.
-        if (id != kSeparatorCommand && !text.empty()) item->SetText(text.c_str());
-        item->SetRuzuImage(star);
-        item->SetRuzuMenuImage(star);
-        item->SetRuzuText(!text.empty());
-        const UINT state = menu.GetMenuState(position);
-        item->SetChecked((state & QEL_MF_CHECKED) != 0, false);
-        if (state & QEL_MF_GRAYED) item->SetDisabled(true, false);
         item->SetParentItem(this);
         InsertChild(std::move(made), -1);
-        if (id == -1) {
-            item->SetCommandName(text.c_str());
+        if (id == -1)
             if (const CQelMenu* sub = menu.GetSubMenu(position))
                 if (CQelPopupItem* container = QelAsPopupItem(item)) container->BuildFromMenu(*sub);
-        }
         item->SetMenuMode(true);
     }
     return true;
@@ -249,6 +255,9 @@ void CQelPopupItem::RebuildDisplayList()
     m_dynamicItems.clear();
     for (const ChildPtr& child : m_children)
         m_displayList.push_back(child.get());
+    // The frame may drop entries and add its own (recent files, windows).
+    if (IQelFrameSite* site = m_host ? m_host->GetFrameSite() : nullptr)
+        site->FilterMenuItems(m_displayList, m_dynamicItems);
     if (!m_displayList.empty()) m_layoutValid = false;
     for (CQelFrameCtrlItem* child : m_displayList) {
         child->SetParentItem(this);

@@ -165,9 +165,14 @@ HWND CQelPopupItem::GetPopupWindow()
     return m_popup ? m_popup->GetWindow() : nullptr;
 }
 
-void CQelPopupItem::SelectChildOn(IQelFrameSite* site, CQelFrameCtrlItem* child)
+bool CQelPopupItem::SelectChildOn(IQelFrameSite* site, CQelFrameCtrlItem* child)
 {
-    (void)site, (void)child;
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        if (m_children[i].get() != child) continue;
+        if (site) site->SetMenuItemIndex(int(i));
+        return true;
+    }
+    return false;
 }
 
 void CQelPopupItem::RelayoutPopup()

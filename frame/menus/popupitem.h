@@ -68,7 +68,7 @@ public:
     HWND GetPopupWindow() override;
     CQelFrameAccessible* GetPopupAccessible() override;
     bool SelectChildAccessible(CQelFrameCtrlItem* child) override;
-    void SelectChildOn(IQelFrameSite* site, CQelFrameCtrlItem* child) override;
+    bool SelectChildOn(IQelFrameSite* site, CQelFrameCtrlItem* child) override;
     int CountChildItems() override { return GetChildCount(); }
     CQelFrameCtrlItem* GetChildItem(int index) override { return GetChildAt(index); }
     bool InsertChildItem(std::unique_ptr<CQelFrameCtrlItem> item, int index) override
@@ -332,6 +332,11 @@ protected:
 // (command -1) is made as that kind whatever the command's record says. The
 // caller owns it; null when memory runs out.
 std::unique_ptr<CQelFrameCtrlItem> QelCreateMenuChildItem(int id);
+// The entry of a menu's item as a menu shows it: the command's item with
+// the menu text (its accelerator after a tab shown at the right, a leading
+// '*' showing the command's picture) and the menu state's check mark and
+// grey look, in menu mode. Null when memory runs out.
+std::unique_ptr<CQelFrameCtrlItem> QelCreateMenuEntryItem(int id, const std::u16string& menuText, UINT state);
 
 // A menu text that begins with "U+" becomes the characters its hexadecimal
 // groups denote; one that begins with "F+" loses the two characters; both

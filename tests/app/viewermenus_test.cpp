@@ -262,6 +262,21 @@ TEST_F(ViewerWindow, TheSlideListIsMadeAfterTheFirstSlideOrBeforeInput)
     ASSERT_EQ(list->GetChildCount(), 6);
     EXPECT_EQ(std::u16string(list->GetChildAt(0)->GetText()), u"1. Welcome to Pellimore Viewer");
     EXPECT_EQ(std::u16string(list->GetChildAt(5)->GetText()), u"6. Thank you");
+    // A slide list placeholder a menu still holds when it opens (one the
+    // user arranged) shows the same entries, made for that opening.
+    {
+        std::unique_ptr<CQelFrameCtrlItem> placeholder =
+            QelCreateMenuEntryItem(int(kPageListPlaceholder), u"", 0);
+        std::unique_ptr<CQelFrameCtrlItem> alpha = QelCreateMenuEntryItem(0xDB01, u"&Alpha", 0);
+        std::vector<CQelFrameCtrlItem*> shownList{alpha.get(), placeholder.get()};
+        std::vector<std::unique_ptr<CQelFrameCtrlItem>> made;
+        FilterViewerMenuItems(*frame, shownList, made);
+        ASSERT_EQ(shownList.size(), 7u);
+        EXPECT_EQ(made.size(), 6u);
+        EXPECT_EQ(shownList[0], alpha.get());
+        EXPECT_EQ(std::u16string(shownList[1]->GetText()), u"1. Welcome to Pellimore Viewer");
+        EXPECT_EQ(std::u16string(shownList[6]->GetText()), u"6. Thank you");
+    }
 
     // Shown anew, with a key before any paint: the list is there for it.
     CZorDocument* shown = frame->GetShownDocument();
@@ -287,6 +302,25 @@ TEST_F(ViewerWindow, WindowMenuListsTheWindowsAndHelpShowsTheShowKeys)
     CQelFrameCtrlItem* entry = windows->GetChildAt(0);
     EXPECT_EQ(entry->GetCommandId(), CQelFrame::kFirstWindowListCommand);
     EXPECT_EQ(std::u16string(entry->GetText()), u"&1 " + QelGetWindowText(frame->GetHwnd()));
+    // When the menu opens, the frame's menu service shows the windows as
+    // they are then, whatever the entries were made with; a list
+    // placeholder without a document on screen shows nothing.
+    {
+        std::unique_ptr<CQelFrameCtrlItem> stale =
+            QelCreateMenuEntryItem(CQelFrame::kFirstWindowListCommand, u"&1 An old caption", 0);
+        std::unique_ptr<CQelFrameCtrlItem> second =
+            QelCreateMenuEntryItem(CQelFrame::kFirstWindowListCommand + 1, u"&2 A closed window", 0);
+        std::unique_ptr<CQelFrameCtrlItem> placeholder =
+            QelCreateMenuEntryItem(int(kPageListPlaceholder), u"", 0);
+        std::vector<CQelFrameCtrlItem*> shown{stale.get(), second.get(), placeholder.get()};
+        std::vector<std::unique_ptr<CQelFrameCtrlItem>> made;
+        FilterViewerMenuItems(*frame, shown, made);
+        ASSERT_EQ(shown.size(), 1u);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(shown[0], made[0].get());
+        EXPECT_EQ(shown[0]->GetCommandId(), CQelFrame::kFirstWindowListCommand);
+        EXPECT_EQ(std::u16string(shown[0]->GetText()), u"&1 " + QelGetWindowText(frame->GetHwnd()));
+    }
     // Its state as the menu gets it when it opens.
     frame->GetCommandStateVisitor()->VisitItem(0, entry);
     EXPECT_TRUE(entry->IsChecked());

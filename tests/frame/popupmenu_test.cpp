@@ -583,6 +583,65 @@ TEST(PopupOpening, TheHostsMenuForTheItemGivesItsEntries)
     QelRegisterMenuTable(module, 0x5A11, nullptr, 0);
 }
 
+// The frame's menu service decides what an opening menu shows: here it
+// takes Beta out and puts an entry of its own first. The menu's own entries
+// stay; the added one lives until the menu is rebuilt, so opening again
+// shows one, not two.
+TEST(PopupOpening, TheFramesMenuServiceFiltersWhatAMenuShows)
+{
+    struct FilteringSite final : QelFrameFakes::Site
+    {
+        int calls = 0;
+        void FilterMenuItems(std::vector<CQelFrameCtrlItem*>& list,
+                             std::vector<std::unique_ptr<CQelFrameCtrlItem>>& dynamic) override
+        {
+            ++calls;
+            std::erase_if(list, [](CQelFrameCtrlItem* item) { return item->GetCommandId() == 0xDB02; });
+            dynamic.push_back(QelCreateMenuEntryItem(0xDB77, u"&Recent\tCtrl+R", QEL_MF_CHECKED));
+            list.insert(list.begin(), dynamic.back().get());
+        }
+    };
+    RecordingWindow window;
+    FilteringSite site;
+    site.window = window.hwnd;
+    QelUiSetHeadlessMonitors({RECT{0, 0, 1024, 768}});
+    {
+        CQelPopupHost host(window.hwnd, &site);
+        auto popup = SampleMenu();
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(host.OpenContextMenu(popup.get(), POINT{50, 50}));
+            std::vector<int> shown;
+            for (CQelFrameCtrlItem* item : popup->GetDisplayList())
+                shown.push_back(item->GetCommandId());
+            EXPECT_EQ(shown, (std::vector<int>{0xDB77, 0xDB01, 1, -1, 0xDB03, 0xDB04})) << round;
+            CQelFrameCtrlItem* added = popup->GetDisplayList()[0];
+            EXPECT_EQ(std::u16string(added->GetText()), u"&Recent");
+            EXPECT_EQ(std::u16string(added->GetSecondaryText()), u"Ctrl+R");
+            EXPECT_TRUE(added->IsChecked());
+            EXPECT_EQ(added->GetParentItem(), popup.get());
+            EXPECT_TRUE(added->IsMenuMode());
+            EXPECT_EQ(Ids(*popup), (std::vector<int>{0xDB01, 0xDB02, 1, -1, 0xDB03, 0xDB04}));
+            // The added entry runs its command like the others.
+            if (round == 1) {
+                MSG key{};
+                key.hwnd = window.hwnd;
+                key.message = WM_KEYDOWN;
+                key.wParam = VK_DOWN;
+                host.PreTranslate(key);
+                key.wParam = VK_RETURN;
+                host.PreTranslate(key);
+            }
+            host.CloseChain();
+        }
+        EXPECT_GE(site.calls, 2);
+    }
+    QelUiSetHeadlessMonitors({});
+    std::vector<WPARAM> ids;
+    for (const auto& m : window.Commands())
+        ids.push_back(LOWORD(m.wParam));
+    EXPECT_EQ(ids, (std::vector<WPARAM>{0xDB77}));
+}
+
 // A menu bar that notes which of its titles opened.
 struct ReportingBar final : QelFrameFakes::Bar, IQelMenuBarKeyboard
 {
@@ -616,10 +675,14 @@ TEST(PopupOpening, AnOpenedTitleTellsItsMenuBarUnlessTheFrameCustomises)
     title->SetItemRect(RECT{10, 0, 60, 24});
     ASSERT_TRUE(title->OpenFromPoint(frame.host.get(), QEL_POPUP_NO_SELECTION));
     EXPECT_EQ(bar.reported, (std::vector<CQelFrameCtrlItem*>{title.get()}));
-    // Its submenu stands on no bar: the menu bar hears nothing of it.
+    // Its submenu stands on no bar: the menu bar hears nothing of it, and
+    // the frame keeps the submenu's place among the title's entries.
+    EXPECT_EQ(frame.site.GetMenuItemIndex(), -1);
     CQelPopupItem* go = QelAsPopupItem(title->GetChildAt(3));
     ASSERT_TRUE(go->OpenFromPoint(frame.host.get(), QEL_POPUP_NO_SELECTION));
     EXPECT_EQ(bar.reported.size(), 1u);
+    EXPECT_EQ(frame.site.GetMenuItemIndex(), 3);
+    EXPECT_FALSE(title->SelectChildOn(&frame.site, title.get()));
     frame.host->CloseChain();
     frame.site.customizing = true;
     ASSERT_TRUE(title->OpenFromPoint(frame.host.get(), QEL_POPUP_NO_SELECTION));
