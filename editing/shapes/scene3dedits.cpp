@@ -108,9 +108,10 @@ int CZorShapeHandler::ApplyBevelPreset(int bevelType)
     return Run3DEdit(187, 13276, [&](const FormHandles& range, const Qel::Shape::Theme* theme) {
         if (bevel.IsEmpty()) return;
         PropertyBagPtr shape = PropertyBag::CreateShared(true);
-        // Explicit: the import takes only explicit values into the forms.
+        // Only the preset: a form's bevel takes the new preset and keeps a
+        // size of its own; a form without a bevel takes this one whole.
         shape->SetValue<UniquePtr<Qel::Shape::Bevel>>(Key3D::BevelTop, bevel,
-                                                      Qel::Property::PropertyStateExplicit);
+                                                      Qel::Property::PropertyStateAttached);
         Qel::Shape::Api::ApplyPropertiesToForms(range, *Nested(Qel::Shape::FormBagKey::Sp3D, shape), theme);
     });
 }

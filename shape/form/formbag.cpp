@@ -176,7 +176,9 @@ void ImportSp3DBag(const PropertyBag& bag, std::unique_ptr<Sp3D> sp3D, Memory::U
     PropertyBagPtr nested = Nested(bag, FormBagKey::Sp3D);
     if (IsEmptyBag(nested)) return;
     if (!sp3D) sp3D = std::make_unique<Sp3D>();
-    sp3D->GetProperties()->Apply(*nested, true);
+    // A top bevel that carries only a preset changes the preset of the
+    // form's bevel and keeps a size of its own.
+    Sp3D::ApplyBagTo(*nested, *sp3D);
     target = Memory::UniquePtr<Sp3D>::Adopt(std::move(sp3D));
 }
 

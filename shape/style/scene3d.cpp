@@ -387,10 +387,15 @@ void Sp3D::SetBevelTop(const Memory::UniquePtr<Bevel>& bevel)
 
 void Sp3D::ApplyTo(Sp3D& target) const
 {
-    target.m_bag->Apply(*m_bag, true);
+    ApplyBagTo(*m_bag, target);
+}
 
-    if (m_bag->GetState(Key3D::BevelTop) != Property::PropertyStateAttached) return;
-    const Memory::UniquePtr<Bevel> sourceBevel = GetBevelTop();
+void Sp3D::ApplyBagTo(const Property::PropertyBag& source, Sp3D& target)
+{
+    target.m_bag->Apply(source, true);
+
+    if (source.GetState(Key3D::BevelTop) != Property::PropertyStateAttached) return;
+    const Memory::UniquePtr<Bevel> sourceBevel = source.GetValue<Memory::UniquePtr<Bevel>>(Key3D::BevelTop);
     if (sourceBevel.IsEmpty()) return;
     const Memory::UniquePtr<Bevel> targetBevel = target.GetBevelTop();
     if (targetBevel.IsEmpty()) {

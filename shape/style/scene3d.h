@@ -200,6 +200,9 @@ public:
     // the target's top bevel keeping its own size, or becomes the target's
     // top bevel when it has none.
     void ApplyTo(Sp3D& target) const;
+    // The same with the nested 3-D shape bag of a form's import bag as the
+    // source.
+    static void ApplyBagTo(const Property::PropertyBag& source, Sp3D& target);
 
     bool operator==(const Sp3D& o) const { return BagEquals(o); }
     bool operator<(const Sp3D& o) const { return BagLess(o); }

@@ -941,6 +941,46 @@ TEST_F(ShapeFormatOpsTest, ThreeDEditsImportIntoTheSelectionAsOneStepEach)
     EXPECT_EQ(handler().ResetScene3D(), 10);
 }
 
+// A bevel preset changes the preset of a form's own top bevel: a bevel still
+// at its preset's size follows the new preset's size, one with a size of its
+// own keeps it.
+TEST_F(ShapeFormatOpsTest, ABevelPresetKeepsTheSizeABevelWasGiven)
+{
+    using Qel::Shape::Bevel;
+    using Qel::Shape::Render::BevelStyle;
+    auto giveBevel = [&](int index, float width, float height) {
+        std::unique_ptr<Qel::Shape::Sp3D> sp3D = Qel::Shape::Sp3D::Create(0, 0, 0);
+        ASSERT_TRUE(sp3D);
+        sp3D->SetBevelTop(Qel::Memory::UniquePtr<Bevel>::Adopt(
+            Bevel::Create(width, height, Qel::Shape::Render::BevelCircle)));
+        Qel::Shape::ShapeHolder(form(index))
+            .Get()
+            ->SetSp3D(Qel::Memory::UniquePtr<Qel::Shape::Sp3D>::Adopt(std::move(sp3D)));
+    };
+    giveBevel(1, 76200, 76200);   // the circle preset's own size
+    giveBevel(2, 100000, 100000); // a size of its own
+    Select({1, 2});
+    const Parts before = Save();
+    ASSERT_EQ(handler().ApplyBevelPreset(Qel::Shape::Render::BevelCoolSlant), 0);
+
+    struct Want
+    {
+        int index;
+        float width, height;
+    };
+    for (const Want& w : {Want{1, 76200, 165100}, Want{2, 100000, 100000}}) {
+        Qel::Memory::UniquePtr<Qel::Shape::Sp3D> sp3D;
+        Qel::Shape::ShapeHolder(form(w.index)).Get()->GetEffectiveSp3D(sp3D, nullptr);
+        ASSERT_TRUE(sp3D.Get()) << w.index;
+        const Qel::Memory::UniquePtr<Bevel> top = sp3D->GetBevelTop();
+        ASSERT_FALSE(top.IsEmpty()) << w.index;
+        EXPECT_EQ(top->GetStyle(), BevelStyle(Qel::Shape::Render::BevelCoolSlant)) << w.index;
+        EXPECT_EQ(top->GetWidth(), w.width) << w.index;
+        EXPECT_EQ(top->GetHeight(), w.height) << w.index;
+    }
+    ExpectExactUndoRedo(before, 1);
+}
+
 TEST_F(ShapeFormatOpsTest, ACameraOfDefaultsTurnsTheSelectionBackAndAResetDropsAFlatScene)
 {
     // A shape seen through a turned perspective camera.
