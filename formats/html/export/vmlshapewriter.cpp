@@ -74,8 +74,18 @@ pugi::xml_node VmlWriteElement(HtmlTreeNode* place, pugi::xml_node parent, bool 
         return VmlWritePicture(place, parent, inGroup);
     case kHtmlGroup:
         return WriteVmlGroup(parent, node, inGroup);
-    case kHtmlLine:
-        return WriteVmlLine(parent, node, inGroup);
+    case kHtmlLine: {
+        // The ends carry the line's place; the style keeps the box as well,
+        // which is where the clipboard's HTML reader takes the place from.
+        pugi::xml_node element = WriteVmlLine(parent, node, inGroup);
+        VmlStyleContext styleContext{&element, false, inGroup};
+        const VmlPropertyBundle bundle{VmlChildOf(place, kHtmlLayout), nullptr,
+                                       VmlChildOf(place, kHtmlStroke), inGroup};
+        if (element)
+            if (const std::optional<std::string> style = WriteVmlStyle(styleContext, bundle))
+                SetVmlAttribute(element, "style", *style);
+        return element;
+    }
     case kHtmlRect:
         return WriteVmlRect(parent, node, inGroup);
     case kHtmlOval:
