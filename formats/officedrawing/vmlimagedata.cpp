@@ -3,6 +3,7 @@
 #include "formats/html/css/cssdeclarations.h"
 #include "formats/html/css/cssvalues.h"
 #include "formats/html/htmltext.h"
+#include "formats/html/vml/vmlshapes.h"
 #include "formats/officedrawing/msdoproperties.h"
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"
@@ -194,19 +195,7 @@ void WriteImageData(pugi::xml_node shape, const CZorHtmlNode& picture, VmlPacked
     const WCHAR* stored = HtmlGetString(picture, HtmlPictureKey::Path);
     const std::u16string path = stored ? std::u16string(stored) : std::u16string();
     data.append_attribute("src") = ("file:///" + QelUtf16ToUtf8(PackImageFile(path, packed))).c_str();
-    const LONG mode = HtmlGetInt(picture, HtmlPictureKey::ColourMode, 0);
-    if (mode == 1 || mode == 2) data.append_attribute("grayscale") = "t";
-    if (mode == 2) data.append_attribute("bilevel") = "t";
-    const LONG contrast = std::clamp<LONG>(HtmlGetInt(picture, HtmlPictureKey::Contrast, 0), -100, 100);
-    if (contrast != 0) {
-        const int64_t gain = contrast < 0      ? (int64_t(contrast) + 100) * 65536 / 100
-                             : contrast == 100 ? 0x7FFFFFFF
-                                               : 6553600 / (100 - int64_t(contrast));
-        data.append_attribute("gain") = VmlFixedText(gain, true).c_str();
-    }
-    const LONG brightness = std::clamp<LONG>(HtmlGetInt(picture, HtmlPictureKey::Brightness, 0), -100, 100);
-    if (brightness != 0)
-        data.append_attribute("blacklevel") = VmlFixedText(int64_t(brightness) * 327, false).c_str();
+    WriteVmlImageSettings(data, picture);
     LONG width = 0, height = 0;
     if (MeasureMsdoPicture(QelUtf16ToUtf8(path), width, height)) {
         const struct

@@ -484,16 +484,20 @@ void Shape::SetContents(std::unique_ptr<Contents> contents)
     Changed(0, true);
 }
 
-void Shape::GetContentsBackground(OptionalColor& out, const Theme*)
+void Shape::GetContentsBackground(OptionalColor& out, const Theme* theme)
 {
-    const Brush* fill = m_record->shapeProperties.fill.Get();
-    out = fill ? fill->GetRepresentativeColor() : OptionalColor{};
+    // The fill the shape is drawn with: a placeholder's inherited fill or a
+    // style's fill reference counts as much as a fill of its own.
+    Memory::UniquePtr<Brush> fill;
+    GetEffectiveFill(fill, theme);
+    out = fill.Get() ? fill->GetRepresentativeColor() : OptionalColor{};
 }
 
-float Shape::GetContentsAlpha(const Theme*)
+float Shape::GetContentsAlpha(const Theme* theme)
 {
-    const Effects* effects = m_record->shapeProperties.effects.Get();
-    if (!effects) return 1.0f;
+    Memory::UniquePtr<Effects> effects;
+    GetEffectiveEffects(effects, theme);
+    if (!effects.Get()) return 1.0f;
     const Memory::SharePtr<Effect> effect = effects->Find(EffectType::AlphaModFix);
     const auto* alpha = dynamic_cast<const AlphaModFix*>(effect.Get());
     return alpha ? alpha->GetAmount() : 1.0f;

@@ -150,8 +150,9 @@ public:
     void GetContentsBackground(OptionalColor& out, const Theme* theme) override;
     float GetFrameHeight() const override;
     bool CanFitFrameToContents() const override { return !IsLocked(LockNoResize); }
-    // The amount of the fixed-alpha effect among the shape's effects; 1.0
-    // without one.
+    // The representative colour of the effective fill (none without a
+    // fill), and the amount of the fixed-alpha effect among the effective
+    // effects (1.0 without one).
     float GetContentsAlpha(const Theme* theme) override;
 
     // Store the value, tell the listener (unless lock 19 is set) and drop what

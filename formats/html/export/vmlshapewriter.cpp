@@ -4,6 +4,7 @@
 #include "formats/html/export/htmlwriter.h"
 #include "formats/html/vml/vmlelement.h"
 #include "formats/html/vml/vmlpreset.h"
+#include "formats/html/vml/vmlshapes.h"
 #include "formats/html/vml/vmlstrokefill.h"
 #include "formats/html/vml/vmlvocabulary.h"
 #include "platform/base/convert.h"
@@ -35,113 +36,75 @@ void VmlSet(pugi::xml_node element, const char* name, const std::string& value)
     element.append_attribute(name) = value.c_str();
 }
 
-// A length in hundredths of a point as VML writes it: plain numbers inside
-// a group (its coordinate space is in those units), points elsewhere.
-std::string VmlCoordinate(LONG hundredths, bool inGroup)
-{
-    return inGroup ? std::to_string(hundredths) : HtmlCssFormat("%.2fpt", hundredths / 100.0);
-}
-
-// The path of a freeform from its points (hundredths of a point from the
-// frame's corner) and its segment kinds (0 line, 1 curve of three points).
-std::string VmlFreeformPath(const CZorHtmlNode& node)
-{
-    std::vector<std::pair<int32_t, int32_t>> points;
-    std::vector<int32_t> kinds;
-    ReadHtmlPointArray(node, points);
-    ReadHtmlIntArray(node, HtmlFreeformKey::SegmentKinds, kinds);
-    if (points.empty()) return {};
-    const auto point = [&](size_t i) {
-        return std::to_string(points[i].first) + "," + std::to_string(points[i].second);
-    };
-    std::string path = "m" + point(0);
-    size_t at = 0;
-    for (int32_t kind : kinds) {
-        if (kind == 1 && at + 3 < points.size()) {
-            path += "c" + point(at + 1) + "," + point(at + 2) + "," + point(at + 3);
-            at += 3;
-        } else if (kind == 0 && at + 1 < points.size()) {
-            path += "l" + point(at + 1);
-            at += 1;
-        }
-    }
-    return path + "e";
-}
-
-// Makes the VML element of a drawing node with its style, its kind's
-// attributes, its stroke and its fill, as the last child of parent.
-pugi::xml_node VmlWriteElement(HtmlTreeNode* place, pugi::xml_node parent, bool inGroup)
+// Makes the VML element of a picture node with its style and its image
+// data, as the last child of parent.
+pugi::xml_node VmlWritePicture(HtmlTreeNode* place, pugi::xml_node parent, bool inGroup)
 {
     const CZorHtmlNode& node = place->value;
-    const std::string name = QelUtf16ToUtf8(VmlElementNameOf(node));
-    if (name.empty() || !parent) return {};
-    pugi::xml_node element = parent.append_child(name.c_str());
+    if (!parent) return {};
+    pugi::xml_node element = parent.append_child("v:shape");
     if (!element) return {};
     const CZorHtmlNode* layout = VmlChildOf(place, kHtmlLayout);
     const CZorHtmlNode* stroke = VmlChildOf(place, kHtmlStroke);
-    const CZorHtmlNode* fill = VmlChildOf(place, kHtmlShading);
-    VmlStyleContext styleContext;
-    styleContext.element = &element;
+    // An inline picture has no z-index; the style is written from a copy of
+    // the box so that the model keeps its own.
+    const CZorHtmlNode box = layout ? CloneHtmlNode(*layout) : CZorHtmlNode(kHtmlLayout);
+    const bool inlinePicture = HtmlGetInt(box, HtmlShapeLayoutKey::Inline, 0) == 1;
+    if (inlinePicture && box.attributes) box.attributes->RemoveItem(HtmlKey(HtmlShapeLayoutKey::ZIndex));
+    VmlStyleContext styleContext{&element, inlinePicture, inGroup};
     VmlPropertyBundle bundle;
-    bundle.box = layout;
-    bundle.fill = fill;
+    bundle.box = layout ? &box : nullptr;
     bundle.stroke = stroke;
     bundle.inGroup = inGroup;
     std::optional<std::string> style = WriteVmlStyle(styleContext, bundle);
     if (style && !style->empty()) element.prepend_attribute("style") = style->c_str();
-    const LONG width = layout ? HtmlGetInt(*layout, HtmlShapeLayoutKey::Width, 0) : 0;
-    const LONG height = layout ? HtmlGetInt(*layout, HtmlShapeLayoutKey::Height, 0) : 0;
-    switch (node.elementId) {
-    case kHtmlPicture: {
-        VmlSet(element, "type", QelUtf16ToUtf8(VmlShapetypeRef(75)));
-        pugi::xml_node data = element.append_child("v:imagedata");
-        if (const WCHAR* path = HtmlGetString(node, HtmlPictureKey::Path))
-            VmlSet(data, "src", HtmlFileUrl(path));
-        const LONG mode = HtmlGetInt(node, HtmlPictureKey::ColourMode, 0);
-        if (mode == 1) VmlSet(data, "grayscale", "t");
-        if (mode == 2) VmlSet(data, "bilevel", "t");
-        if (const LONG brightness = HtmlGetInt(node, HtmlPictureKey::Brightness, 0))
-            VmlSet(data, "blacklevel", HtmlCssFormat("%.2f", brightness / 100.0));
-        if (const LONG contrast = HtmlGetInt(node, HtmlPictureKey::Contrast, 0))
-            VmlSet(data, "gain", HtmlCssFormat("%.2f", 1.0 + contrast / 100.0));
-        return element;
-    }
-    case kHtmlGroup:
-        VmlSet(element, "coordorigin", "0,0");
-        VmlSet(element, "coordsize",
-               std::to_string(width > 0 ? width : 1) + "," + std::to_string(height > 0 ? height : 1));
-        return element;
-    case kHtmlLine: {
-        const LONG left = layout ? HtmlGetInt(*layout, HtmlShapeLayoutKey::Left, 0) : 0;
-        const LONG top = layout ? HtmlGetInt(*layout, HtmlShapeLayoutKey::Top, 0) : 0;
-        VmlSet(element, "from",
-               VmlCoordinate(left + HtmlGetInt(node, HtmlLineKey::StartX, 0), inGroup) + "," +
-                   VmlCoordinate(top + HtmlGetInt(node, HtmlLineKey::StartY, 0), inGroup));
-        VmlSet(element, "to",
-               VmlCoordinate(left + HtmlGetInt(node, HtmlLineKey::EndX, 0), inGroup) + "," +
-                   VmlCoordinate(top + HtmlGetInt(node, HtmlLineKey::EndY, 0), inGroup));
-        break;
-    }
-    case kHtmlFreeform:
-        VmlSet(element, "coordsize",
-               std::to_string(width > 0 ? width : 1) + "," + std::to_string(height > 0 ? height : 1));
-        VmlSet(element, "path", VmlFreeformPath(node));
-        break;
-    case kHtmlPolyline: {
-        std::vector<std::pair<int32_t, int32_t>> points;
-        ReadHtmlPointArray(node, points);
-        std::string text;
-        for (const auto& [x, y] : points)
-            text += (text.empty() ? "" : ",") + VmlCoordinate(x, inGroup) + "," + VmlCoordinate(y, inGroup);
-        VmlSet(element, "points", text);
-        break;
-    }
-    default:
-        break;
-    }
-    if (stroke) WriteVmlStroke(element, *stroke);
-    if (fill) WriteVmlFill(element, *fill);
+    VmlSet(element, "type", QelUtf16ToUtf8(VmlShapetypeRef(75)));
+    pugi::xml_node data = element.append_child("v:imagedata");
+    if (const WCHAR* path = HtmlGetString(node, HtmlPictureKey::Path)) VmlSet(data, "src", HtmlFileUrl(path));
+    WriteVmlImageSettings(data, node);
     return element;
+}
+
+// The element of a drawing node by the writer of its kind.
+pugi::xml_node VmlWriteElement(HtmlTreeNode* place, pugi::xml_node parent, bool inGroup)
+{
+    const CZorHtmlNode& node = place->value;
+    switch (node.elementId) {
+    case kHtmlPicture:
+        return VmlWritePicture(place, parent, inGroup);
+    case kHtmlGroup:
+        return WriteVmlGroup(parent, node, inGroup);
+    case kHtmlLine: {
+        // The ends carry the line's place; the style keeps the box as well,
+        // which is where the clipboard's HTML reader takes the place from.
+        pugi::xml_node element = WriteVmlLine(parent, node, inGroup);
+        VmlStyleContext styleContext{&element, false, inGroup};
+        const VmlPropertyBundle bundle{VmlChildOf(place, kHtmlLayout), nullptr,
+                                       VmlChildOf(place, kHtmlStroke), inGroup};
+        if (element)
+            if (const std::optional<std::string> style = WriteVmlStyle(styleContext, bundle))
+                SetVmlAttribute(element, "style", *style);
+        return element;
+    }
+    case kHtmlRect:
+        return WriteVmlRect(parent, node, inGroup);
+    case kHtmlOval:
+        return WriteVmlOval(parent, node, inGroup);
+    case kHtmlArc:
+        return WriteVmlArc(parent, node, inGroup);
+    case kHtmlPolyline:
+        return WriteVmlPolyline(parent, node, inGroup);
+    case kHtmlFreeform:
+        return WriteVmlCurve(parent, node, inGroup);
+    case kHtmlPresetShape:
+        // A rounded rectangle (preset 2) is a v:roundrect, any other preset a
+        // v:shape of its shape type.
+        return HtmlGetInt(node, HtmlPresetShapeKey::Preset, 0) == 2
+                   ? WriteVmlRoundRect(parent, node, inGroup)
+                   : WriteVmlPresetShape(parent, node, inGroup);
+    default:
+        return {};
+    }
 }
 
 bool VmlMayHaveTextBox(int elementId)
@@ -179,16 +142,7 @@ int WriteVmlShape(VmlWriteContext& context, HtmlTreeNode* node, pugi::xml_node p
     static uint32_t s_fallbackNumber = 0;
     const uint32_t number = context.writer ? context.writer->NextShapeNumber() : ++s_fallbackNumber;
     const std::string shapeId = QelUtf16ToUtf8(VmlShapeId(number));
-    // Preset shapes are written by their own element writers: a rounded
-    // rectangle (preset 2) as v:roundrect, any other as a v:shape of its
-    // shape type.
-    pugi::xml_node element;
-    if (kind == kHtmlPresetShape)
-        element = HtmlGetInt(node->value, HtmlPresetShapeKey::Preset, 0) == 2
-                      ? WriteVmlRoundRect(parent, node->value, inGroup)
-                      : WriteVmlPresetShape(parent, node->value, inGroup);
-    else
-        element = VmlWriteElement(node, parent, inGroup);
+    pugi::xml_node element = VmlWriteElement(node, parent, inGroup);
     if (!element) return 1;
     // The block's own shape id replaces any id the node carried.
     element.remove_attribute("id");

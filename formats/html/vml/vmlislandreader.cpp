@@ -5,6 +5,7 @@
 #include "formats/html/html/htmlreader.h"
 #include "formats/html/htmltext.h"
 #include "formats/html/vml/vmldrawingio.h"
+#include "formats/html/vml/vmlshapes.h"
 #include "formats/html/vml/vmlstrokefill.h"
 #include "platform/base/convert.h"
 
@@ -83,6 +84,40 @@ bool ReadPair(std::u16string_view text, double& a, double& b)
     p = 0;
     b = ReadCssNumber(second, p);
     return std::isfinite(a) && std::isfinite(b);
+}
+
+int32_t ClampToInt(double value)
+{
+    return int32_t(std::clamp(value, double(INT32_MIN), double(INT32_MAX)));
+}
+
+// A line's ends ("from", "to"): the box spans them and the line runs
+// between them from the box's corner, a flip taken as exchanged ends. A line
+// with neither keeps the box its style gives.
+void ReadLineEnds(const CssDeclarationMap& map, const CZorHtmlNode& box, const CZorHtmlNode& line)
+{
+    const auto from = map.find(u"from");
+    const auto to = map.find(u"to");
+    if (from == map.end() && to == map.end()) return;
+    auto [x1, y1] = from != map.end() ? ParsePointPair(from->second) : std::pair<int32_t, int32_t>{0, 0};
+    auto [x2, y2] = to != map.end() ? ParsePointPair(to->second) : std::pair<int32_t, int32_t>{0, 0};
+    const int32_t left = std::min(x1, x2), top = std::min(y1, y2);
+    HtmlSetInt(box, HtmlShapeLayoutKey::Left, left);
+    HtmlSetInt(box, HtmlShapeLayoutKey::Top, top);
+    HtmlSetInt(box, HtmlShapeLayoutKey::Width, ClampToInt(std::fabs(double(x2) - x1)));
+    HtmlSetInt(box, HtmlShapeLayoutKey::Height, ClampToInt(std::fabs(double(y2) - y1)));
+    if (HtmlGetInt(box, HtmlShapeLayoutKey::FlipX, 0) != 0) {
+        std::swap(x1, x2);
+        HtmlSetInt(box, HtmlShapeLayoutKey::FlipX, 0, PARAM_UINT8);
+    }
+    if (HtmlGetInt(box, HtmlShapeLayoutKey::FlipY, 0) != 0) {
+        std::swap(y1, y2);
+        HtmlSetInt(box, HtmlShapeLayoutKey::FlipY, 0, PARAM_UINT8);
+    }
+    HtmlSetInt(line, HtmlLineKey::StartX, ClampToInt(double(x1) - left));
+    HtmlSetInt(line, HtmlLineKey::StartY, ClampToInt(double(y1) - top));
+    HtmlSetInt(line, HtmlLineKey::EndX, ClampToInt(double(x2) - left));
+    HtmlSetInt(line, HtmlLineKey::EndY, ClampToInt(double(y2) - top));
 }
 
 } // namespace VmlIslandReaderImpl
@@ -222,7 +257,18 @@ HtmlNodePosition VmlIslandReader::MakeDrawing(const pugi::xml_node& element, int
     bundle.stroke = &line.node;
     bundle.inGroup = mapping != nullptr;
     DispatchVmlProperties(map, bundle);
-    if (mapping) ApplyGroupTransform(layout.node, *mapping);
+    if (elementId == kHtmlLine) VmlIslandReaderImpl::ReadLineEnds(map, layout.node, node);
+    if (mapping) {
+        ApplyGroupTransform(layout.node, *mapping);
+        // A line's ends lie in the box, which the group's space scales.
+        if (elementId == kHtmlLine && mapping->scale != 0.0f && std::isfinite(mapping->scale))
+            for (HtmlLineKey key :
+                 {HtmlLineKey::StartX, HtmlLineKey::StartY, HtmlLineKey::EndX, HtmlLineKey::EndY})
+                if (HtmlGetInt(node, key, INT32_MIN) != INT32_MIN)
+                    HtmlSetInt(
+                        node, key,
+                        VmlIslandReaderImpl::ClampToInt(double(HtmlGetInt(node, key, 0)) * mapping->scale));
+    }
     if (EqualsAsciiNoCase(VmlIslandReaderImpl::LocalName(element), u"roundrect"))
         HtmlSetInt(node, HtmlRectKey::ArcSize, 1);
     HtmlContext& context = m_reader.Context();

@@ -523,3 +523,26 @@ std::string VmlFixedText(int32_t value, int32_t whole)
     const double fixed = std::ceil(static_cast<double>(value) * 65536.0 / whole);
     return VmlShapesImpl::Number(VmlShapesImpl::ToInt(fixed)) + "f";
 }
+
+void WriteVmlImageSettings(pugi::xml_node data, const CZorHtmlNode& picture)
+{
+    const LONG mode = HtmlGetInt(picture, HtmlPictureKey::ColourMode, 0);
+    if (mode == 1 || mode == 2) SetVmlAttribute(data, "grayscale", "t");
+    if (mode == 2) SetVmlAttribute(data, "bilevel", "t");
+    char text[32];
+    // A gain below 1 lowers the contrast, one above raises it; a contrast of
+    // 100 is the largest gain.
+    const LONG contrast = std::clamp<LONG>(HtmlGetInt(picture, HtmlPictureKey::Contrast, 0), -100, 100);
+    if (contrast != 0) {
+        const int64_t gain = contrast < 0      ? (int64_t(contrast) + 100) * 65536 / 100
+                             : contrast == 100 ? 0x7FFFFFFF
+                                               : 6553600 / (100 - int64_t(contrast));
+        std::snprintf(text, sizeof text, "%uf", uint32_t(gain));
+        SetVmlAttribute(data, "gain", text);
+    }
+    const LONG brightness = std::clamp<LONG>(HtmlGetInt(picture, HtmlPictureKey::Brightness, 0), -100, 100);
+    if (brightness != 0) {
+        std::snprintf(text, sizeof text, "%df", int32_t(brightness * 327));
+        SetVmlAttribute(data, "blacklevel", text);
+    }
+}

@@ -121,3 +121,9 @@ const CZorHtmlNode* FindVmlBox(const CZorHtmlNode& node);
 std::string VmlFixedText(int32_t value, int32_t whole);
 // The "id" of a writer: the box's element id when it has one.
 void WriteVmlId(pugi::xml_node element, const CZorHtmlNode* box);
+// The colour settings of a picture node on its v:imagedata element, in this
+// order: grayscale "t" for greyscale (colour mode 1) and black and white (2),
+// bilevel "t" for black and white, the contrast as a gain and the
+// brightness as a black level, both 16.16 numbers with the suffix f
+// (nothing for 0).
+void WriteVmlImageSettings(pugi::xml_node data, const CZorHtmlNode& picture);

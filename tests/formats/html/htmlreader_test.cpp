@@ -454,6 +454,48 @@ TEST(HtmlReader, PictureFramesAndCanvases)
     }
 }
 
+// A line is placed by its ends, as other programs write it (a style with no
+// box): the box spans the ends and the line runs between them from the
+// box's corner; a flip exchanges the ends; inside a group both follow the
+// group's space.
+TEST(HtmlReader, LinesArePlacedByTheirEnds)
+{
+    struct Case
+    {
+        std::string vml;
+        int left, top, width, height;
+        int startX, startY, endX, endY;
+    };
+    const Case cases[] = {
+        {"<v:line from=\"10pt,20pt\" to=\"110pt,70pt\" style=\"position:absolute\"/>", 1000, 2000, 10000,
+         5000, 0, 0, 10000, 5000},
+        {"<v:line from=\"110pt, 20pt\" to=\"10pt, 70pt\"/>", 1000, 2000, 10000, 5000, 10000, 0, 0, 5000},
+        {"<v:line from=\"0,0\" to=\"100,50\" style=\"flip:x\"/>", 0, 0, 100, 50, 100, 0, 0, 50},
+        {"<v:group style=\"width:200;height:100\" coordsize=\"100,50\"><v:line from=\"10,10\" "
+         "to=\"60,30\"/></v:group>",
+         20, 20, 100, 40, 0, 0, 100, 40},
+    };
+    for (const Case& c : cases) {
+        auto r = Read(Page("", "<p><!--[if gte vml 1]>" + c.vml + "<![endif]--></p>"));
+        ASSERT_EQ(r->result, 1);
+        std::vector<HtmlTreeNode*> lines;
+        Collect(r->Body(), kHtmlLine, lines);
+        ASSERT_EQ(lines.size(), 1u) << c.vml;
+        const CZorHtmlNode& line = lines[0]->value;
+        const CZorHtmlNode* box = FirstChildWithId(line, kHtmlLayout);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(HtmlGetInt(*box, HtmlShapeLayoutKey::Left, -1), c.left) << c.vml;
+        EXPECT_EQ(HtmlGetInt(*box, HtmlShapeLayoutKey::Top, -1), c.top) << c.vml;
+        EXPECT_EQ(HtmlGetInt(*box, HtmlShapeLayoutKey::Width, -1), c.width) << c.vml;
+        EXPECT_EQ(HtmlGetInt(*box, HtmlShapeLayoutKey::Height, -1), c.height) << c.vml;
+        EXPECT_EQ(HtmlGetInt(*box, HtmlShapeLayoutKey::FlipX, 0), 0) << c.vml;
+        EXPECT_EQ(HtmlGetInt(line, HtmlLineKey::StartX, -1), c.startX) << c.vml;
+        EXPECT_EQ(HtmlGetInt(line, HtmlLineKey::StartY, -1), c.startY) << c.vml;
+        EXPECT_EQ(HtmlGetInt(line, HtmlLineKey::EndX, -1), c.endX) << c.vml;
+        EXPECT_EQ(HtmlGetInt(line, HtmlLineKey::EndY, -1), c.endY) << c.vml;
+    }
+}
+
 TEST(HtmlReader, DeepVmlNestingIsCut)
 {
     std::string vml;

@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace HtmlWriterTest {
 
@@ -335,6 +337,58 @@ TEST(HtmlWriter, DrawingsAsVmlWithPictureFallback)
     // The empty last paragraph keeps its filler.
     EXPECT_NE(html.find("<p>  <![if !supportEmptyParas]>&nbsp;<![endif]>  <o:p></o:p></p>"),
               std::string::npos);
+}
+
+// Each drawing kind goes out through its VML element writer: a group with
+// its coordinate space, a rectangle with rounded corners as a v:roundrect
+// with its arc size as a 16.16 fraction, an arc as a path through its box,
+// a polyline's points from the group's corner, and a line outside a group
+// in points.
+TEST(HtmlWriter, DrawingKindsAsTheirVmlElements)
+{
+    Model m;
+    HtmlTreeNode* p1 = m.Add(m.body, kHtmlParagraph);
+    const auto box = [&](HtmlTreeNode* shape, int left, int top, int width, int height) {
+        HtmlTreeNode* layout = m.Add(shape, kHtmlLayout);
+        EXPECT_TRUE(HtmlSetInt(layout->value, HtmlShapeLayoutKey::Left, left));
+        EXPECT_TRUE(HtmlSetInt(layout->value, HtmlShapeLayoutKey::Top, top));
+        EXPECT_TRUE(HtmlSetInt(layout->value, HtmlShapeLayoutKey::Width, width));
+        EXPECT_TRUE(HtmlSetInt(layout->value, HtmlShapeLayoutKey::Height, height));
+        m.Add(shape, kHtmlStroke);
+    };
+    HtmlTreeNode* group = m.Add(p1, kHtmlGroup);
+    box(group, 0, 0, 7200, 3600);
+    HtmlTreeNode* rounded = m.Add(group, kHtmlRect);
+    EXPECT_TRUE(HtmlSetInt(rounded->value, HtmlRectKey::ArcSize, 25));
+    box(rounded, 0, 0, 1000, 1000);
+    HtmlTreeNode* arc = m.Add(group, kHtmlArc);
+    for (const auto& [key, value] : std::vector<std::pair<HtmlArcKey, int>>{{HtmlArcKey::CentreX, 100},
+                                                                            {HtmlArcKey::CentreY, 100},
+                                                                            {HtmlArcKey::RadiusX, 50},
+                                                                            {HtmlArcKey::RadiusY, 50},
+                                                                            {HtmlArcKey::StartX, 150},
+                                                                            {HtmlArcKey::StartY, 100},
+                                                                            {HtmlArcKey::EndX, 100},
+                                                                            {HtmlArcKey::EndY, 50}})
+        EXPECT_TRUE(HtmlSetInt(arc->value, key, value));
+    box(arc, 0, 0, 200, 200);
+    HtmlTreeNode* polyline = m.Add(group, kHtmlPolyline);
+    EXPECT_TRUE(WriteHtmlPointArray(polyline->value, {{0, 0}, {50, 0}, {50, 40}}));
+    box(polyline, 100, 200, 50, 40);
+    HtmlTreeNode* p2 = m.Add(m.body, kHtmlParagraph);
+    HtmlTreeNode* line = m.Add(p2, kHtmlLine);
+    EXPECT_TRUE(HtmlSetInt(line->value, HtmlLineKey::EndX, 10000));
+    EXPECT_TRUE(HtmlSetInt(line->value, HtmlLineKey::EndY, 5000));
+    box(line, 1000, 2000, 10000, 5000);
+
+    const std::string html = m.Write();
+    EXPECT_NE(html.find("coordsize=\"7200, 3600\" coordorigin=\"0, 0\""), std::string::npos) << html;
+    const size_t roundrect = html.find("<v:roundrect id=\"_x");
+    ASSERT_NE(roundrect, std::string::npos) << html;
+    EXPECT_NE(html.find("arcsize=\"16384f\"", roundrect), std::string::npos) << html;
+    EXPECT_NE(html.find("path=\"wr50, 50,150, 150,150, 100,100, 50,e\""), std::string::npos) << html;
+    EXPECT_NE(html.find("points=\"100, 200, 150, 200, 150, 240\""), std::string::npos) << html;
+    EXPECT_NE(html.find("from=\"10.00pt, 20.00pt\" to=\"110.00pt, 70.00pt\""), std::string::npos) << html;
 }
 
 void CollectText(xmlNode* node, std::string& out, int& tables, int& cells)

@@ -275,8 +275,10 @@ TEST_F(XhtmlExport, PicturesCarryTheirColourModeBrightnessAndContrast)
     ASSERT_NE(data, std::string::npos) << html;
     const std::string element = html.substr(data, html.find('>', data) - data);
     EXPECT_NE(element.find("grayscale=\"t\""), std::string::npos) << element;
-    EXPECT_NE(element.find("blacklevel=\"0.20\""), std::string::npos) << element;
-    EXPECT_NE(element.find("gain=\"0.70\""), std::string::npos) << element;
+    // Brightness 20 and contrast -30 as the 16.16 black level and gain the
+    // VML picture reader turns back into them.
+    EXPECT_NE(element.find("blacklevel=\"6540f\""), std::string::npos) << element;
+    EXPECT_NE(element.find("gain=\"45875f\""), std::string::npos) << element;
     // Still its own picture, in its own colours.
     EXPECT_EQ(PngSize(folder.File("cif00001.png")), (std::pair<uint32_t, uint32_t>{64, 48}));
 

@@ -107,7 +107,7 @@ public:
 };
 
 // A placeholder's render source lending its geometry and, where the shape
-// has none, its fill.
+// has none, its fill and its effects.
 class Lender : public Qel::Shape::RenderRef
 {
 public:
@@ -129,7 +129,7 @@ public:
     void GetEffects(Handle<Qel::Shape::Effects>& out, const Handle<Qel::Shape::Effects>& own,
                     const Handle<Style>&) override
     {
-        out = own;
+        out = own.Get() || !effects.Get() ? own : effects;
     }
     void GetScene3D(Handle<Qel::Shape::Scene3D>& out, const Handle<Qel::Shape::Scene3D>& own,
                     const Handle<Style>&) override
@@ -147,6 +147,7 @@ public:
 
     Qel::Shape::ShapeGeometry geometry;
     Handle<Qel::Shape::Brush> fill;
+    Handle<Qel::Shape::Effects> effects;
 };
 
 } // namespace FormTest

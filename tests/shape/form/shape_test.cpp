@@ -339,6 +339,34 @@ TEST(Shape, ContentsAlphaFromTheFixedAlphaEffect)
     EXPECT_FALSE(copy->Equals(*s));
 }
 
+// The text's background and transparency follow what the shape is drawn
+// with: a fill and effects lent by its render source count as its own.
+TEST(Shape, ContentsBackgroundAndAlphaFromTheLentLook)
+{
+    auto s = Shape::Create(UniquePtr<Brush>(), UniquePtr<Pen>(), UniquePtr<Effects>(), UniquePtr<Scene3D>(),
+                           UniquePtr<Sp3D>(), UniquePtr<Style>());
+    OptionalColor background;
+    s->GetContentsBackground(background, nullptr);
+    EXPECT_FALSE(background.set);
+
+    FormTest::Lender lender;
+    lender.fill = UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(200, 10, 20)));
+    auto effects = Effects::Create();
+    effects->Set(SharePtr<Effect>::Adopt(AlphaModFix::Create(0.25f)));
+    lender.effects = UniquePtr<Effects>::Adopt(std::move(effects));
+    s->SetRenderSource(&lender);
+    s->GetContentsBackground(background, nullptr);
+    ASSERT_TRUE(background.set);
+    EXPECT_TRUE(background.color == Color::FromRgb(200, 10, 20));
+    EXPECT_FLOAT_EQ(s->GetContentsAlpha(nullptr), 0.25f);
+
+    // An own fill wins over the lent one.
+    s->SetFill(UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(0, 0, 255))));
+    s->GetContentsBackground(background, nullptr);
+    ASSERT_TRUE(background.set);
+    EXPECT_TRUE(background.color == Color::FromRgb(0, 0, 255));
+}
+
 TEST(Shape, ValueSettersStoreAndNotify)
 {
     auto s = Shape::CreateInFrame(OptRectF{1, 0, 0, 100, 100}, 0);
