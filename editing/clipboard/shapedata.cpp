@@ -34,6 +34,7 @@
 #include "shape/form/forms.h"
 #include "shape/form/graphicframe.h"
 #include "shape/form/shapeengine.h"
+#include "shape/form/worldtransform.h"
 #include "shape/render/surface.h"
 #include "shape/style/shapesurface.h"
 #include "shape/style/theme.h"
@@ -223,6 +224,17 @@ bool CZorClipboardShapeData::CaptureContentPage(IZorMarker* marker)
 
 namespace {
 
+// A copy taken out of a group stands on the page by itself: it no longer
+// names the group as its owner (which it would otherwise outlive) and takes
+// the place the member had on the page.
+void ShapeDataLeaveGroup(const Qel::Shape::Form& source, Qel::Shape::Form& copy)
+{
+    if (!source.GetOwner()) return;
+    const Qel::Shape::Transformation onPage = Qel::Shape::GetWorldTransform(source);
+    copy.SetOwner(nullptr);
+    copy.SetTransform(onPage);
+}
+
 // The one selected table that has selected cells.
 Qel::Shape::Table::Table* ShapeDataSelectedCells(IZorMarker* marker, Qel::Shape::Form** form = nullptr)
 {
@@ -364,8 +376,9 @@ bool CZorClipboardShapeData::CaptureShapes(IZorMarker* marker)
         Qel::Shape::Form* form = selection->GetFormAt(i);
         if (!form) continue;
         std::unique_ptr<Qel::Shape::Form> copy = form->Clone();
-        if (copy)
-            forms.Append(Qel::Shape::IdPolicy::Keep, Qel::Shape::Forms::FormPtr::Adopt(std::move(copy)));
+        if (!copy) continue;
+        ShapeDataLeaveGroup(*form, *copy);
+        forms.Append(Qel::Shape::IdPolicy::Keep, Qel::Shape::Forms::FormPtr::Adopt(std::move(copy)));
     }
     // The copies' objects belong to the payload's document from now on, and
     // their texts take the content page's text styles.
@@ -531,7 +544,9 @@ bool CZorClipboardSlideInkData::CaptureShapes(IZorMarker* marker)
         Qel::Shape::Form* form = selection->GetFormAt(i);
         if (!form) continue;
         std::unique_ptr<Qel::Shape::Form> copy = form->Clone();
-        if (copy) inks.Append(Qel::Shape::IdPolicy::Keep, Qel::Shape::Forms::FormPtr::Adopt(std::move(copy)));
+        if (!copy) continue;
+        ShapeDataLeaveGroup(*form, *copy);
+        inks.Append(Qel::Shape::IdPolicy::Keep, Qel::Shape::Forms::FormPtr::Adopt(std::move(copy)));
     }
     return inks.GetCount() > 0;
 }

@@ -173,7 +173,9 @@ bool CZorContentsList::AcceptFile(const CQelStringW& path)
     if (m_extension.IsEmpty()) return true;
     const std::u16string text = path.GetString();
     const size_t dot = text.rfind(u'.');
-    const size_t slash = text.rfind(u'\\');
+    // A dot in a folder's name is no extension, whichever separator the
+    // path uses.
+    const size_t slash = ZorContentsListImpl::LastSeparator(text);
     if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return false;
     std::u16string extension = text.substr(dot + 1);
     for (char16_t& c : extension)
@@ -266,8 +268,9 @@ int CZorSound::GetSoundPathByName(const CQelStringW& name, CQelStringW& path)
     const ContentsEntry* entry = FindSoundByName(name);
     if (!entry) return -1;
     const std::u16string file = entry->file.GetString();
-    path = file.size() > 1 && file[1] == u':' ? entry->file
-                                              : ZorContentsListImpl::Join(GetFolder(), entry->file);
+    // A file written with its drive, or as an absolute path, is taken whole.
+    const bool whole = (file.size() > 1 && file[1] == u':') || (!file.empty() && file[0] == u'/');
+    path = whole ? entry->file : ZorContentsListImpl::Join(GetFolder(), entry->file);
     return 1;
 }
 

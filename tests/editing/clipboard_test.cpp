@@ -18,6 +18,7 @@
 #include "shape/core/colormap.h"
 #include "shape/form/forms.h"
 #include "shape/form/graphicframe.h"
+#include "shape/form/group.h"
 #include "shape/form/holders.h"
 #include "shape/form/shape.h"
 #include "shape/render/rendercolor.h"
@@ -254,6 +255,46 @@ TEST_F(ClipboardTest, ShapesOfMastersLayoutsAndNotesRoundTripOnAPageOfTheirKind)
         EXPECT_NE(forms.GetAt(1)->GetId(), rect->GetId());
         EXPECT_EQ(forms.GetAt(1)->GetTransform().frame.width, frame.width);
     }
+}
+
+// A member copied out of a group that scales its children stands where it
+// stood on the page and belongs to no group: the group may go before the
+// copy is pasted.
+TEST_F(ClipboardTest, AShapeCopiedOutOfAGroupKeepsItsPlaceOnThePageAndLeavesTheGroup)
+{
+    using DocTest::kInch;
+    ClipDeck deck(1);
+    deck.Show(ZorViewSlide, kZorPagesSlides, 0);
+    std::unique_ptr<Qel::Shape::Group> library = Qel::Shape::Group::CreateGroup();
+    // Children laid out on a 1-inch square, drawn on a 2-inch one at (1, 1) inch.
+    library->SetTransform(Qel::Shape::Transformation({1, kInch, kInch, 2 * kInch, 2 * kInch}, {}));
+    library->SetChildFrame({1, 0, 0, kInch, kInch});
+    SharePtr<Qel::Shape::Form> member =
+        DocTest::ZorRect({1, kInch / 2, 0, kInch / 2, kInch / 4}, DocTest::Solid(10, 20, 30));
+    library->AppendChild(member);
+    auto group = SharePtr<Qel::Shape::Form>::Adopt(NewZorShape(
+        SharePtr<Qel::Shape::Form>::Adopt(std::unique_ptr<Qel::Shape::Form>(std::move(library)))));
+    DocTest::Add(*deck.Slide(0), group);
+    deck.site.selected = {member.Get()};
+
+    std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(deck.marker.get());
+    ASSERT_NE(payload, nullptr);
+    const Qel::Shape::Forms& held = payload->GetContentPage()->GetContent().GetForms();
+    ASSERT_EQ(held.GetCount(), 1);
+    EXPECT_EQ(held.GetAt(0)->GetOwner(), nullptr);
+    const Qel::Shape::OptRectF onPage{1, 2 * kInch, kInch, kInch, kInch / 2};
+    EXPECT_EQ(held.GetAt(0)->GetTransform().frame, onPage);
+
+    // The group goes; the copy pastes at the member's place.
+    deck.site.selected.clear();
+    Qel::Shape::Forms& forms = deck.Slide(0)->GetContent().GetForms();
+    forms.Clear();
+    group = {};
+    member = {};
+    ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
+    ASSERT_EQ(forms.GetCount(), 1);
+    EXPECT_EQ(forms.GetAt(0)->GetOwner(), nullptr);
+    EXPECT_EQ(forms.GetAt(0)->GetTransform().frame, onPage);
 }
 
 TEST_F(ClipboardTest, ThePictureOfCopiedShapesIsAsLargeAsTheirDrawnBoundsAndAPixelMore)

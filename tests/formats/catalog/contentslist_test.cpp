@@ -55,7 +55,8 @@ TEST_F(SoundGallery, ReadsTheLanguageSectionOnly)
 
 TEST_F(SoundGallery, FindsSoundsByFileAndName)
 {
-    WriteList("[Enu]\nApplause = applause.wav\nChime = C:\\Media\\chime.wav\n");
+    WriteList(
+        "[Enu]\nApplause = applause.wav\nChime = C:\\Media\\chime.wav\nGong = /usr/share/sounds/gong.wav\n");
     CZorSound sounds(Folder(), u"soundlist80", u"Enu");
     struct Case
     {
@@ -72,11 +73,13 @@ TEST_F(SoundGallery, FindsSoundsByFileAndName)
     EXPECT_EQ(std::u16string(path.GetString()), QelUtf8ToUtf16(folder + "/applause.wav"));
     EXPECT_EQ(sounds.GetSoundPathByName(u"Chime", path), 1);
     EXPECT_EQ(std::u16string(path.GetString()), u"C:\\Media\\chime.wav");
+    EXPECT_EQ(sounds.GetSoundPathByName(u"Gong", path), 1);
+    EXPECT_EQ(std::u16string(path.GetString()), u"/usr/share/sounds/gong.wav");
     EXPECT_EQ(sounds.GetSoundPathByName(u"applause", path), -1);
     EXPECT_TRUE(path.IsEmpty());
     EXPECT_EQ(sounds.GetSoundPathByName(u"", path), -1);
     EXPECT_EQ(sounds.GetSoundPath(1, path), 1);
-    EXPECT_EQ(sounds.GetSoundPath(2, path), 0);
+    EXPECT_EQ(sounds.GetSoundPath(3, path), 0);
     EXPECT_TRUE(path.IsEmpty());
     EXPECT_EQ(std::u16string(sounds.GetFirstSoundName().GetString()), u"Applause");
 }
@@ -98,6 +101,8 @@ TEST(ContentsList, AcceptsAndAddsFilesByExtension)
     CZorContentsList list(u"/data", u"rbk");
     EXPECT_TRUE(list.AcceptFile(u"C:\\Back\\Paper.RBK"));
     EXPECT_FALSE(list.AcceptFile(u"C:\\Back.rbk\\paper"));
+    EXPECT_FALSE(list.AcceptFile(u"/home/someone/back.rbk/paper"));
+    EXPECT_TRUE(list.AcceptFile(u"/home/some.one/paper.rbk"));
     EXPECT_FALSE(list.AcceptFile(u"paper.rbkx"));
     EXPECT_TRUE(CZorContentsList(u"/data", u"").AcceptFile(u"anything"));
     list.AddFile(u"C:\\Back\\Paper.rbk");
