@@ -238,7 +238,9 @@ std::unique_ptr<CZorShape> CreateTextBox(const Theme* theme)
 {
     ShapeEngine* engine = ShapeEngine::Instance();
     SharePtr<Form> form;
-    if (engine->catalog) form = SharePtr<Form>::Adopt(engine->catalog->CreateForm(kTextBoxPreset, theme));
+    // Made without the theme: the text defaults are given once it is a text
+    // box, not the shape defaults the catalog would give it.
+    if (engine->catalog) form = SharePtr<Form>::Adopt(engine->catalog->CreateForm(kTextBoxPreset, nullptr));
     if (!form.Get()) return nullptr;
     if (Shape* shape = AsLibraryShape(form.Get())) shape->GetRecord().textBox = true;
     if (const ObjectDefaults* defaults = theme ? theme->GetObjectDefaults(true) : nullptr)

@@ -33,14 +33,6 @@ bool Has(const CQelParameterSet& set, DWORD item)
     return set && set->HasItem(item);
 }
 
-// An angle in [0, 360), a full turn counting as none.
-float NormalizeTurn(float degrees)
-{
-    float a = std::fmod(degrees, 360.0f);
-    if (a < 0) a += 360.0f;
-    return a >= 360.0f ? 0.0f : a;
-}
-
 // The change runs over every form of the range; then the top-most group of
 // the first form is refitted, the connectors re-routed and the step recorded.
 void RunStep(const ZorShapeFrame::Target& target, const FormHandles& connectors, uint32_t mask, int kind,
@@ -89,13 +81,8 @@ int CZorShapeHandler::ApplyShapeParameters(CQelParameterSet* parameters, int rep
     if (Has(set, kRotation) && Has(set, kSnap)) {
         const float delta = ParamGetFloat(set, kRotation);
         const bool snap = ParamGetInt(set, kSnap) != 0;
-        RunStep(target, connectors, 0x184, 43, 13045, [&](Form& form) {
-            Qel::Shape::Transformation world = Qel::Shape::GetWorldTransform(form);
-            float angle = NormalizeTurn(world.rotation + delta);
-            if (snap) angle = NormalizeTurn(15.0f * float(int((angle + 7.5f) / 15.0f)));
-            world.rotation = angle;
-            Qel::Shape::SetWorldTransform(world, form);
-        });
+        RunStep(target, connectors, 0x184, 43, 13045,
+                [&](Form& form) { Qel::Shape::RotateWorldBy(form, delta, snap); });
     }
     if (Has(set, kFlip)) {
         const bool vertical = ParamGetInt(set, kFlip) != 0;

@@ -78,11 +78,8 @@ PointF SizeKnob::GetPosition(const KnobViewContext& context) const
         SizeKnob top = *this;
         top.index = 1;
         const PointF edge = top.GetPosition(context);
-        const Transformation world = GetWorldTransform(*form);
         // The outward angle of the top edge: up, or down when flipped.
-        float angle = world.frame.height < 0 ? 90.0f : 270.0f;
-        angle = std::fmod(angle + world.rotation.Value(), 360.0f);
-        if (angle < 0) angle += 360.0f;
+        const float angle = SideHandleDirection(1, *form).angle;
         const float zoom = context.zoom == 0.0f ? 1.0f : context.zoom;
         const PointF pixels = UnitsToPixels(edge);
         const float rad = angle * float(M_PI) / 180.0f;

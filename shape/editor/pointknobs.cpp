@@ -32,11 +32,6 @@ PointF pointKnobsToPage(const PointKnobs& knobs, const Transformation* transform
     return LocalToWorldPoint(*transform, PointF{p.x * sx, p.y * sy});
 }
 
-PointF pointKnobsLerp(PointF a, PointF b, float t)
-{
-    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
-}
-
 float pointKnobsDistance(PointF a, PointF b)
 {
     return std::hypot(b.x - a.x, b.y - a.y);
@@ -72,8 +67,8 @@ void pointKnobsMakeCurve(const PathCommandList& list, size_t index)
     PathCommand& command = list.GetCommand(index);
     if (command.type != PathCommandType::LineTo) return;
     const PointF from = pointKnobsStartOf(list, index), to = command.EndPoint(nullptr);
-    command.SetP2(pointKnobsLerp(from, to, 1.0f / 3.0f));
-    command.SetP3(pointKnobsLerp(from, to, 2.0f / 3.0f));
+    command.SetP2(LerpPoint(from, to, 1.0f / 3.0f));
+    command.SetP3(LerpPoint(from, to, 2.0f / 3.0f));
     command.type = PathCommandType::CubicBezTo;
 }
 
@@ -552,8 +547,8 @@ void PointKnobs::OpenPath(int path, int point)
     PointKnob* knob = KnobAt(path, point);
     if (knob && knob->command->type == PathCommandType::LineTo) {
         const PointF from = pointKnobsStartOf(list, size_t(point)), to = knob->command->EndPoint(nullptr);
-        knob->command->SetP2(pointKnobsLerp(from, to, 1.0f / 3.0f));
-        knob->command->SetP3(pointKnobsLerp(from, to, 2.0f / 3.0f));
+        knob->command->SetP2(LerpPoint(from, to, 1.0f / 3.0f));
+        knob->command->SetP3(LerpPoint(from, to, 2.0f / 3.0f));
     }
     const PointF gap = pointKnobsGap(list, m_transform, true);
     const PointF start = list.GetCommand(size_t(first)).EndPoint(nullptr);

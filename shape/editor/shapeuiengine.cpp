@@ -602,22 +602,22 @@ std::array<int32_t, 4> PresetArrowEnds(int index)
     return index >= 0 && index < 11 ? table[index] : std::array<int32_t, 4>{0, 4, 0, 4};
 }
 
-std::pair<Color, Color> PresetDuotoneColors(int index)
+ColorPair PresetDuotoneColors(int index)
 {
     constexpr int32_t schemes[14] = {15, 4, 5, 6, 7, 8, 9, 14, 4, 5, 6, 7, 8, 9};
     if (index < 0 || index > 13) index = 0;
     const Color theme = Color::FromScheme(schemes[index]);
     if (index < 7)
-        return {Color::FromPreset(kPresetBlack),
-                UiColor(theme, {{ColorMod::Tint, 0.45f}, {ColorMod::SatMod, 4.0f}})};
-    return {UiColor(theme, {{ColorMod::Shade, 0.45f}, {ColorMod::SatMod, 1.35f}}),
-            Color::FromPreset(kPresetWhite)};
+        return ColorPair(Color::FromPreset(kPresetBlack),
+                         UiColor(theme, {{ColorMod::Tint, 0.45f}, {ColorMod::SatMod, 4.0f}}));
+    return ColorPair(UiColor(theme, {{ColorMod::Shade, 0.45f}, {ColorMod::SatMod, 1.35f}}),
+                     Color::FromPreset(kPresetWhite));
 }
 
-std::pair<Color, Color> DuotoneFromColor(const Color& color)
+ColorPair DuotoneFromColor(const Color& color)
 {
-    return {Color::FromPreset(kPresetBlack),
-            UiColor(color, {{ColorMod::Tint, 0.45f}, {ColorMod::SatMod, 4.0f}})};
+    return ColorPair(Color::FromPreset(kPresetBlack),
+                     UiColor(color, {{ColorMod::Tint, 0.45f}, {ColorMod::SatMod, 4.0f}}));
 }
 
 } // namespace Qel::Shape

@@ -10,6 +10,7 @@
 #include "foundation/property/propertybag.h"
 #include "foundation/string/qelstring.h"
 #include "shape/editor/schemegalleries.h"
+#include "shape/form/formhelpers.h"
 #include "shape/render/imagesource.h"
 #include "shape/style/color.h"
 
@@ -187,8 +188,8 @@ float PresetLineWidth(int index);
 std::array<int32_t, 4> PresetArrowEnds(int index);
 // The two colours of the recolouring entry (0 to 13; any other index
 // counts as 0).
-std::pair<Color, Color> PresetDuotoneColors(int index);
+ColorPair PresetDuotoneColors(int index);
 // Black and the colour lightened for a two-colour recolouring.
-std::pair<Color, Color> DuotoneFromColor(const Color& color);
+ColorPair DuotoneFromColor(const Color& color);
 
 } // namespace Qel::Shape

@@ -1,5 +1,6 @@
 #include "shape/effects/effectimages.h"
 
+#include "shape/render/imagefront.h"
 #include "shape/render/renderengine.h"
 #include "shape/render/surface.h"
 
@@ -57,12 +58,8 @@ bool ExchangeForMask(Pixels& pixels, AlphaPlane&& plane, uint32_t color)
 
 ImagePtr NewBitmap(uint32_t width, uint32_t height)
 {
-    RenderEngine* engine = GetRenderEngine();
-    ImplFactory* factory = engine ? engine->GetImplFactory() : nullptr;
-    if (!factory || !EffectCanvasFits(width, height)) return ImagePtr();
-    ImageImplBase* impl = factory->CreateBitmapImageImpl(SizeI{LONG(width), LONG(height)});
-    if (!impl) return ImagePtr();
-    return ImagePtr::Adopt(std::make_unique<Image>(impl));
+    if (!EffectCanvasFits(width, height)) return ImagePtr();
+    return CreateRenderImage(SizeI{LONG(width), LONG(height)});
 }
 
 } // namespace Qel::Shape::Render::EffectImages

@@ -247,8 +247,8 @@ void ApplyScaleProperties(const PropertyBag& bag, Form& form)
     const float a = bag.HasValue(PlacementKey::ScaleX) ? bag.GetValue<float>(PlacementKey::ScaleX) : 1.0f;
     const float b = bag.HasValue(PlacementKey::ScaleY) ? bag.GetValue<float>(PlacementKey::ScaleY) : 1.0f;
     if (a == 1.0f && b == 1.0f) return;
-    SetWorldWidth(form, GetWorldTransform(form).frame.width * a);
-    SetWorldHeight(form, GetWorldTransform(form).frame.height * b);
+    ScaleWorldWidth(form, a);
+    ScaleWorldHeight(form, b);
 }
 
 void CollectPictures(std::vector<Picture*>& list, Form& form)

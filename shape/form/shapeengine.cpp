@@ -12,6 +12,7 @@
 #include "shape/form/streamdatautil.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/renderengine.h"
+#include "shape/style/objectdefaults.h"
 #include "shape/style/theme.h"
 
 #include <mutex>
@@ -42,9 +43,10 @@ void PresetCatalog::Load()
 
 void PresetCatalog::LoadLocked()
 {
-    m_loadTried = true;
     if (m_loader.IsEmpty()) {
-        QelReportMissingService("forms loader");
+        // Said once: every request tries again.
+        if (!m_loaderReported) QelReportMissingService("forms loader");
+        m_loaderReported = true;
         return;
     }
     Qel::Util::LibraryHandle library;
@@ -80,19 +82,23 @@ std::unique_ptr<Form> DefaultShape()
 
 } // namespace
 
-std::unique_ptr<Form> PresetCatalog::CreateForm(int presetId, const Theme*)
+std::unique_ptr<Form> PresetCatalog::CreateForm(int presetId, const Theme* theme)
 {
     Qel::Memory::SharePtr<Form> entry;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        // An empty catalog is read once; a missing library does not make
-        // every new shape try again.
-        if (m_entries.empty() && !m_loadTried) LoadLocked();
+        // A catalog that is still empty is read again: a library registered
+        // after a failed first attempt is found by the next request.
+        if (m_entries.empty()) LoadLocked();
         entry = EntryLocked(IndexOfPreset(presetId));
     }
     if (!entry.Get()) return DefaultShape();
     std::unique_ptr<Form> clone = entry->Clone();
     if (!clone) return DefaultShape();
+    // A form made for a theme takes the theme's object defaults (inherited
+    // up to the engine's default theme) where it has no values of its own.
+    if (theme)
+        if (const ObjectDefaults* defaults = theme->GetObjectDefaults(true)) defaults->ApplyTo(*clone, false);
     Shape* found = ShapeHolder(*clone).Get();
     if (!found) return DefaultShape();
     Shape& shape = *found;

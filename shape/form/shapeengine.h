@@ -35,11 +35,12 @@ public:
     // or loader leaves the entries as they were.
     void Load();
 
-    // A new form of the preset: a clone of the catalog's form (a shape
-    // without paths of its own placed as a one-inch square at the origin).
-    // A missing catalog, an index past its end, a failed clone or a form
-    // that is no shape give a default shape. The catalog is loaded on the
-    // first request only.
+    // A new form of the preset: a clone of the catalog's form, given the
+    // theme's object defaults when a theme is passed (a shape without paths
+    // of its own placed as a one-inch square at the origin). A missing
+    // catalog, an index past its end, a failed clone or a form that is no
+    // shape give a default shape. An empty catalog is read again on every
+    // request.
     [[nodiscard]] std::unique_ptr<Form> CreateForm(int presetId, const Theme* theme);
     // A new connector of a connector preset (100 to 109): null for any other
     // id, or when the catalog's form of the id is no connector.
@@ -71,7 +72,7 @@ private:
     HMODULE m_stringModule;
     std::vector<Qel::Memory::SharePtr<Form>> m_entries;
     std::vector<bool> m_made;
-    bool m_loadTried = false;
+    bool m_loaderReported = false;
 };
 
 class ShapeEngine
@@ -87,8 +88,9 @@ public:
     // makes a new (not yet loaded) preset catalog. Non-zero on success.
     int Initialize(const Qel::Memory::SharePtr<FormsLoader>& loader, float unitsPerInch,
                    const CQelStringW& folder, HMODULE stringModule);
-    // Drops the default theme and the catalog; the resolution and the folder
-    // stay.
+    // Drops the default theme and the catalog; the resolution stays. The
+    // folder is forgotten, so that a later start without one reads the
+    // program's own folder rather than a stale one.
     int Uninitialize();
 
     // A new reference to the default theme; empty before initialisation.

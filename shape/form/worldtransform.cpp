@@ -450,17 +450,20 @@ void AlignRectWithFrame(const OptRectF& frame, float rotation, OptRectF& q)
 namespace {
 
 // The site and the guide table it is evaluated with at the size; false when
-// the form has no such site. A shape's own guide table is bound to the size.
+// the form has no such site. A shape's guide table (of its effective
+// geometry) is bound to the size; other forms with sites (graphic frames)
+// are evaluated in a fresh table of that size.
 bool FindSite(Form& form, int index, SizeF size, const ConnectionSite*& site, GuideValueTable*& table,
               GuideValueTable& fresh)
 {
-    Shape* shape = ShapeHolder(form).Get();
-    if (!shape || index < 0) return false;
-    const ConnectionSiteList* sites = shape->GetConnectionSites();
+    ConnectionSitesable* face = AsConnectionSitesable(form);
+    if (!face || index < 0) return false;
+    const ConnectionSiteList* sites = face->GetConnectionSites();
     if (!sites || static_cast<size_t>(index) >= sites->sites.size() || !sites->sites[index].Get())
         return false;
     site = sites->sites[index].Get();
-    const ShapeGeometry* geometry = shape->GetGeometry();
+    Shape* shape = ShapeHolder(form).Get();
+    const ShapeGeometry* geometry = shape ? shape->GetGeometry() : nullptr;
     table = geometry && geometry->guideValues.Get() ? geometry->guideValues.Get() : &fresh;
     if (table->width != size.width || table->height != size.height) table->SetSize(size);
     return true;

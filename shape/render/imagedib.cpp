@@ -3,6 +3,7 @@
 #include "platform/gdiplus/metafile.h"
 #include "platform/win/oleclipboard.h"
 #include "shape/core/matrix3.h"
+#include "shape/render/imagefront.h"
 #include "shape/render/renderimpl.h"
 #include "shape/render/surface.h"
 
@@ -33,15 +34,12 @@ constexpr uint32_t kFileHeaderSize = 14;
 
 HBITMAP ImageToDibSection(const Image& image)
 {
-    const ImageImplBase* impl = image.GetImpl();
-    if (!impl) return nullptr;
-    const SizeF size = impl->GetSize();
+    const SizeF size = GetImageSize(image);
     const SizeI pixels{CeilToInt(double(size.width)), CeilToInt(double(size.height))};
     if (pixels.width <= 0 || pixels.height <= 0) return nullptr;
-    std::unique_ptr<ImageImplBase> redrawn(impl->Redraw(pixels, false));
+    std::unique_ptr<Image> redrawn = DeriveRenderImage(image, pixels);
     if (!redrawn) return nullptr;
-    const ImagePtr derived = ImagePtr::Adopt(std::make_unique<Image>(redrawn.release()));
-    Pixels locked(derived);
+    Pixels locked(ImagePtr::Adopt(std::move(redrawn)));
     const UINT width = locked.GetWidth(), height = locked.GetHeight();
     if (!width || !height) return nullptr;
     std::vector<DWORD> words(size_t(width) * height);

@@ -3,6 +3,7 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
 #include "shape/core/units.h"
+#include "shape/render/imagefront.h"
 #include "shape/render/renderengine.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/filloverlay.h"
@@ -181,12 +182,9 @@ ImagePtr LoadImageFile(const CQelStringW& path)
     if (!std::filesystem::is_regular_file(file, error) || error) return ImagePtr();
     const auto size = std::filesystem::file_size(file, error);
     if (error || size == 0) return ImagePtr();
-    RenderEngine* engine = GetRenderEngine();
-    ImplFactory* factory = engine ? engine->GetImplFactory() : nullptr;
-    if (!factory) return ImagePtr();
-    std::unique_ptr<ImageImplBase> impl(factory->CreateImageImplFromData(path, StreamDataPtr(), SizeF{}));
-    if (!impl || !impl->IsValid()) return ImagePtr();
-    return ImagePtr::Adopt(std::make_unique<Image>(impl.release()));
+    std::unique_ptr<Image> image = CreateImageFromData(path, StreamDataPtr(), SizeF{});
+    if (!image || !image->GetImpl()->IsValid()) return ImagePtr();
+    return ImagePtr::Adopt(std::move(image));
 }
 
 namespace {

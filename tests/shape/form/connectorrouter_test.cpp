@@ -4,6 +4,7 @@
 // choice of the closest sites.
 #include "shape/form/connection.h"
 #include "shape/form/connectorrouter.h"
+#include "shape/form/graphicframe.h"
 #include "shape/form/worldtransform.h"
 #include "tests/shape/form/catalogtesthelpers.h"
 #include "tests/shape/form/formtesthelpers.h"
@@ -166,6 +167,26 @@ TEST_F(RouterTest, ConnectorsFollowTheFormsTheyJoin)
         EXPECT_EQ(c->GetStart().GetForm().Get(), a.Get()); // the ends stay attached
         EXPECT_EQ(c->GetEnd().GetForm().Get(), b.Get());
     }
+}
+
+TEST_F(RouterTest, ConnectorsEndAtTheSideSitesOfAFramedGraphic)
+{
+    // A table, chart or object stands in a graphic frame with a site at the
+    // middle of each side; a connector glued to it ends there, not at its
+    // centre.
+    SharePtr<Form> a = SitedBox(Frame(0, 0, 40, 40), Solid(1, 1, 1), 2);
+    SharePtr<Form> framed =
+        AsForm(GraphicFrame::CreateGraphicFrame(Box(Frame(100, 60, 40, 40), Solid(2, 2, 2))));
+    framed->SetId(3);
+    auto c = NewConnector(103);
+    c->GetStart().Set(2, kTop, a);
+    c->GetEnd().Set(3, 0, framed);
+    ConnectorRouter::ChooseClosestSites(c->GetStart(), c->GetEnd());
+    EXPECT_EQ(c->GetStart().GetSiteIndex(), kRight);
+    EXPECT_EQ(c->GetEnd().GetSiteIndex(), 1); // the frame's left side
+    ExpectNear(Site(*framed, 1), PointF{100 * kPx, 80 * kPx}, "left site");
+    ConnectorRouter::Reroute(*c, Site(*a, kRight), Site(*framed, 1));
+    ExpectNear(c->GetEndPoint(), PointF{100 * kPx, 80 * kPx}, "end");
 }
 
 TEST_F(RouterTest, OneAttachedEndAndOddKinds)

@@ -1,11 +1,14 @@
 #include "shape/form/formbag.h"
 
+#include "shape/form/picture.h"
 #include "shape/render/imagesource.h"
 #include "shape/style/color.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/glow.h"
+#include "shape/style/imagebrush.h"
 #include "shape/style/scene3d.h"
 #include "shape/style/solidbrush.h"
+#include "tests/shape/form/formtesthelpers.h"
 #include "tests/shape/form/testform.h"
 
 #include <gtest/gtest.h>
@@ -247,4 +250,32 @@ TEST(FormBag, PresetsWithoutThreeD)
         EXPECT_FALSE(PresetAllowsThreeD(id)) << id;
     for (int id : {1, 99, 110, 324, 340, 349, 802, 816})
         EXPECT_TRUE(PresetAllowsThreeD(id)) << id;
+}
+
+TEST(FormBag, ContainsPictureLooksBelowOnlyWhenAsked)
+{
+    using namespace FormTest;
+    auto picture = AsForm(Picture::CreatePicture(std::make_unique<ImageBrush>(), false));
+    auto inner = NewGroup(Frame(0, 0, 10, 10), Frame(0, 0, 10, 10));
+    inner->AppendChild(picture);
+    auto outer = NewGroup(Frame(0, 0, 10, 10), Frame(0, 0, 10, 10));
+    outer->AppendChild(Box(Frame(0, 0, 5, 5), Solid(1, 2, 3)));
+    outer->AppendChild(AsForm(std::move(inner)));
+    auto plain = NewGroup(Frame(0, 0, 10, 10), Frame(0, 0, 10, 10));
+    plain->AppendChild(Box(Frame(0, 0, 5, 5), Solid(1, 2, 3)));
+
+    const struct
+    {
+        const char* name;
+        Form* form;
+        bool deep;
+        bool expected;
+    } cases[] = {
+        {"the picture itself", picture.Get(), false, true},
+        {"a group two levels above it, not searched", outer.get(), false, false},
+        {"a group two levels above it, searched", outer.get(), true, true},
+        {"a group of shapes only", plain.get(), true, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ContainsPicture(*c.form, c.deep), c.expected) << c.name;
 }

@@ -3,6 +3,7 @@
 // equality and snapshots that swap the graphic's contents.
 #include "shape/form/graphicframe.h"
 #include "shape/form/holders.h"
+#include "shape/form/worldtransform.h"
 #include "shape/style/shapesurface.h"
 #include "tests/shape/form/formtesthelpers.h"
 #include "tests/shape/form/testform.h"
@@ -106,6 +107,23 @@ TEST_F(GraphicFrameTest, ForwardsToTheGraphicAndKeepsItsOwnSites)
     guides.SetSize({100, 50});
     EXPECT_EQ(frame.GetConnectionSites()->GetAt(0).GetPosition(&guides), (PointF{50, 0}));
     EXPECT_NEAR(frame.GetConnectionSites()->GetAt(0).GetAngle(&guides), 270, 1e-3);
+
+    // On the page the sites stand at the middles of the frame's sides (a
+    // connector glued to a table ends there, not at its centre), facing out.
+    const Transformation world = GetWorldTransform(frame);
+    auto at = [&](int site, float x, float y) {
+        const PointF p = ConnectionSiteWorldPosition(frame, site, world);
+        EXPECT_NEAR(p.x, x * kPx, 1) << site;
+        EXPECT_NEAR(p.y, y * kPx, 1) << site;
+    };
+    at(0, 25, 20);
+    at(1, 10, 40);
+    at(3, 40, 40);
+    EXPECT_NEAR(ConnectionSiteWorldAngle(frame, 0), 270, 1e-3);
+    EXPECT_NEAR(ConnectionSiteWorldAngle(frame, 2), 90, 1e-3);
+    // A site the frame lacks: the centre, facing nowhere in particular.
+    at(4, 25, 40);
+    EXPECT_EQ(ConnectionSiteWorldAngle(frame, 4), 0.0f);
 }
 
 TEST_F(GraphicFrameTest, WhileFrozenTheFrameKeepsThePlacement)

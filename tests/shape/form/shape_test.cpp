@@ -1,11 +1,14 @@
 #include "shape/form/shape.h"
 
 #include "shape/form/formsloader.h"
+#include "shape/form/holders.h"
 #include "shape/form/shapeengine.h"
 #include "shape/form/worldtransform.h"
 #include "shape/style/coloreffects.h"
+#include "shape/style/objectdefaults.h"
 #include "shape/style/pen.h"
 #include "shape/style/solidbrush.h"
+#include "shape/style/theme.h"
 
 #include "platform/win/module.h"
 #include "platform/win/resource.h"
@@ -258,7 +261,7 @@ TEST(PresetCatalog, CreateFormClonesAndFallsBack)
     auto loader = SharePtr<FormsLoader>::Adopt(std::make_unique<ShapeLoader>());
     auto* fake = static_cast<ShapeLoader*>(loader.Get());
 
-    // No catalog library: a default shape, and the library is tried only once.
+    // No catalog library: a default shape each time, the catalog still empty.
     engine->Initialize(loader, 914400, CQelStringW(u"/nowhere"), nullptr);
     for (int i = 0; i < 3; ++i) {
         auto f = engine->catalog->CreateForm(100, nullptr);
@@ -266,10 +269,12 @@ TEST(PresetCatalog, CreateFormClonesAndFallsBack)
         EXPECT_EQ(f->GetTransform().flags, 1);
     }
     EXPECT_EQ(fake->loads, 0);
+    EXPECT_EQ(engine->catalog->GetCount(), 0u);
 
+    // An empty catalog is read again by every request, so a library that
+    // turns up later is found without a new initialisation.
     HMODULE lib = QelRegisterModule(u"catalog.dll");
     QelRegisterResourceData(lib, u"XML_BINARY", MAKEINTRESOURCEW(101), "<x/>", 4);
-    engine->Initialize(loader, 914400, CQelStringW(u"/nowhere"), nullptr);
     // Preset 100 is the form without paths: a one-inch square at the origin,
     // unrotated, whatever its locks; the locks stay.
     auto square = engine->catalog->CreateForm(100, nullptr);
@@ -285,6 +290,24 @@ TEST(PresetCatalog, CreateFormClonesAndFallsBack)
     auto beyond = engine->catalog->CreateForm(1005, nullptr);
     EXPECT_EQ(beyond->GetTransform().flags, 1);
     EXPECT_EQ(fake->loads, 1);
+
+    // Made for a theme, the form takes the theme's object defaults where it
+    // has no value of its own; without a theme it stays as the catalog has it.
+    const UniquePtr<Brush> red = UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(255, 0, 0)));
+    auto set = DefaultProperty::Create();
+    set->SetFill(red);
+    auto defaults = ObjectDefaults::Create();
+    defaults->SetShapeDefaults(SharePtr<DefaultProperty>::Adopt(std::move(set)));
+    std::unique_ptr<Theme> theme = Theme::CreateDefault(false);
+    theme->SetObjectDefaults(std::move(defaults));
+    auto plain = engine->catalog->CreateForm(100, nullptr);
+    EXPECT_TRUE(ShapeHolder(*plain).Get()->GetShapeProperties().fill.IsEmpty());
+    auto themed = engine->catalog->CreateForm(100, theme.get());
+    EXPECT_EQ(ShapeHolder(*themed).Get()->GetShapeProperties().fill.Get(), red.Get());
+    // Preset 101 keeps the fill it has.
+    auto ownFill = engine->catalog->CreateForm(101, theme.get());
+    EXPECT_NE(ShapeHolder(*ownFill).Get()->GetShapeProperties().fill.Get(), red.Get());
+    EXPECT_FALSE(ShapeHolder(*ownFill).Get()->GetShapeProperties().fill.IsEmpty());
     engine->Uninitialize();
     QelRegisterResourceFile(lib, u"XML_BINARY", MAKEINTRESOURCEW(101), nullptr);
 }

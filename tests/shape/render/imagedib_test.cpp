@@ -3,6 +3,9 @@
 // without the BMP file header, read back by the DIB decoder.
 #include "shape/render/imagedib.h"
 
+#include "shape/core/imagefilekind.h"
+#include "shape/render/imagefront.h"
+
 #include "platform/gdiplus/metafile.h"
 #include "platform/win/oleclipboard.h"
 #include "shape/render/renderengine.h"
@@ -107,6 +110,50 @@ TEST(ImageDib, PicturesAreRedrawnAtTheirSizeIntoABitmap)
     EXPECT_EQ(words[0], 0xFFFF0000u);
     EXPECT_EQ(words[14], 0xFF00FF00u);
     DeleteObject(bitmap);
+}
+
+TEST(ImageFront, PicturesAreMadeSizedRedrawnAndSavedThroughTheirFront)
+{
+    // A new bitmap is as large as asked and transparent.
+    const ImagePtr blank = CreateRenderImage(SizeI{4, 3});
+    ASSERT_FALSE(blank.IsEmpty());
+    EXPECT_EQ(GetImageSize(*blank), (SizeF{4, 3}));
+    {
+        Pixels pixels(blank);
+        ASSERT_EQ(pixels.GetWidth(), 4u);
+        EXPECT_EQ(pixels.GetBits()[0] >> 24, 0u);
+    }
+
+    // Encoded bytes decode at their own size; bytes that are no picture give none.
+    const std::unique_ptr<Image> picture = CreateImageFromData(
+        u"picture.png", ShapeTest::Bytes(ShapeTest::EncodedHalves(6, 2, 0xFFFF0000, 0xFF0000FF)), SizeF{});
+    ASSERT_NE(picture, nullptr);
+    // (Its size comes from the file's resolution, 96 dpi up to rounding.)
+    EXPECT_NEAR(GetImageSize(*picture).width, 6, 0.01);
+    EXPECT_NEAR(GetImageSize(*picture).height, 2, 0.01);
+    const BYTE junk[] = {1, 2, 3, 4};
+    const std::unique_ptr<Image> none =
+        CreateImageFromData(u"junk.png", CreateStreamDataFromBytes(junk, 4), SizeF{});
+    EXPECT_TRUE(!none || !none->GetImpl()->IsValid());
+
+    // A copy redrawn at a size, its own size for 0 by 0.
+    const std::unique_ptr<Image> half = DeriveRenderImage(*picture, SizeI{3, 1});
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(GetImageSize(*half), (SizeF{3, 1}));
+    const std::unique_ptr<Image> same = DeriveRenderImage(*picture, SizeI{0, 0});
+    ASSERT_NE(same, nullptr);
+    EXPECT_NEAR(GetImageSize(*same).width, 6, 0.01);
+    EXPECT_NEAR(GetImageSize(*same).height, 2, 0.01);
+
+    // Saved as PNG bytes, the picture reads back the same.
+    const StreamDataPtr png = SaveImageToStream(*picture, kImagePng);
+    ASSERT_FALSE(IsEmpty(png));
+    const std::unique_ptr<Image> again = CreateImageFromData(u"again.png", png, SizeF{});
+    ASSERT_NE(again, nullptr);
+    Pixels read(ImagePtr::Adopt(std::make_unique<Image>(again->ReleaseImpl())));
+    ASSERT_EQ(read.GetWidth(), 6u);
+    EXPECT_EQ(read.GetBits()[0], 0xFFFF0000u);
+    EXPECT_EQ(read.GetBits()[6 * 2 - 1], 0xFF0000FFu);
 }
 
 } // namespace
