@@ -175,6 +175,61 @@ TEST_F(EncryptionTest, AnythingButAnEncryptedPackageProbesAsNotEncrypted)
     }
 }
 
+TEST_F(EncryptionTest, StandardHeadersAreReadThroughTheCipherAndHashTables)
+{
+    // The fixture's descriptor: flags 0x24 (CryptoAPI and AES), AlgID 0x660E,
+    // AlgIDHash 0x8004 (SHA-1) and 128 key bits.
+    const std::string source = Fixture("standard.pptx");
+    const std::string info = ReadStream(source, u"EncryptionInfo");
+    ASSERT_EQ(info.size(), 224u);
+    auto put = [](std::string& bytes, size_t at, uint32_t value) {
+        for (size_t i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    struct Case
+    {
+        uint32_t flags, algId, algIdHash, keyBits;
+        int probe, decrypt;
+    };
+    const Case cases[] = {
+        // AES named by the flags alone, and SHA-1 as the hash when none is named.
+        {0x24, 0x0000, 0x8004, 128, kProbeNeedsPassword, kCodecOk},
+        {0x24, 0x660E, 0x0000, 128, kProbeNeedsPassword, kCodecOk},
+        // AES-192 is read with its own key length: the password gives another
+        // key, which the verifier refuses.
+        {0x24, 0x660F, 0x8004, 192, kProbeNeedsPassword, kCodecWrongPassword},
+        // RC4, an external provider, AES's id without the AES flag, and MD5.
+        {0x04, 0x6801, 0x8004, 128, kProbeUnsupported, kCodecUnsupported},
+        {0x10, 0x0001, 0x0000, 128, kProbeUnsupported, kCodecUnsupported},
+        {0x04, 0x660E, 0x8004, 128, kProbeUnsupported, kCodecUnsupported},
+        {0x24, 0x660E, 0x8003, 128, kProbeUnsupported, kCodecUnsupported},
+    };
+    for (const Case& c : cases) {
+        std::string changed = info;
+        put(changed, 4, c.flags);
+        put(changed, 12, c.flags);
+        put(changed, 20, c.algId);
+        put(changed, 24, c.algIdHash);
+        put(changed, 28, c.keyBits);
+        ASSERT_TRUE(ReplaceStream(source, File("h.pptx"), u"EncryptionInfo", changed));
+        const std::u16string path = W(File("h.pptx"));
+        EXPECT_EQ(ProbeEncryptedPackage(path.c_str()), c.probe) << std::hex << c.flags << " " << c.algId;
+        EXPECT_EQ(DecryptPackageFile(path.c_str(), W(File("h-out")).c_str(), u"Mellow Rain"), c.decrypt)
+            << std::hex << c.flags << " " << c.algId;
+    }
+    // A descriptor that ends early: without its salt no key is made; without
+    // its verifier no password is right.
+    const std::pair<size_t, int> cuts[] = {{152, kProbeNotEncrypted}, {172, kProbeNeedsPassword}};
+    for (const auto& [size, probe] : cuts) {
+        ASSERT_TRUE(ReplaceStream(source, File("cut.pptx"), u"EncryptionInfo", info.substr(0, size)));
+        const std::u16string path = W(File("cut.pptx"));
+        EXPECT_EQ(ProbeEncryptedPackage(path.c_str()), probe) << size;
+        EXPECT_EQ(DecryptPackageFile(path.c_str(), W(File("cut-out")).c_str(), u"Mellow Rain"),
+                  probe == kProbeNotEncrypted ? kCodecFailed : kCodecWrongPassword)
+            << size;
+    }
+}
+
 TEST_F(EncryptionTest, PackagesOfAnotherProgramDecrypt)
 {
     const std::string plain = OOXMLTest::ReadFile(Fixture("plain.pptx"));
