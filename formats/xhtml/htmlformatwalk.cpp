@@ -359,8 +359,8 @@ bool BlockTag(HtmlBuildContext& context, const std::string& name, const std::str
     return true;
 }
 
-// Scripts and style sheets: their text is never shown (a style sheet in the
-// body, which fragments often carry, is read).
+// Scripts and style sheets: their text is never shown, whatever the type
+// attribute of a style sheet in the body says.
 bool HiddenTextTag(const std::string& name, bool& skipText)
 {
     if (Is(name, "SCRIPT") || Is(name, "STYLE")) {
