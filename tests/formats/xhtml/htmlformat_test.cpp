@@ -642,6 +642,9 @@ TEST(HtmlFormatPictureKinds, AreToldByTheBytes)
     EXPECT_EQ(ResolveRemotePicture("file:///tmp/p.html", "x.png"), "");
     EXPECT_EQ(ResolveRemotePicture("", "x.png"), "");
     EXPECT_EQ(ResolveRemotePicture("", "javascript:alert(1)"), "");
+    EXPECT_EQ(ResolveRemotePicture("", "http://a.test/x.png?w=1&amp;h=2&amp;amp;"),
+              "http://a.test/x.png?w=1&h=2&amp;");
+    EXPECT_EQ(ResolveRemotePicture("http://a.test/d/", "'x.png\""), "http://a.test/d/x.png");
 }
 
 // A one-shot web server on the loopback address: it answers each of the
