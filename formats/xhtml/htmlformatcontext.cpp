@@ -67,7 +67,13 @@ void MergeStyle(CTextStyleObj& target, const CTextStyleObj& source)
 
 void PushStyle(HtmlBuildContext& context)
 {
-    context.styleStack.push_front(std::make_unique<CTextStyleObj>(context.style));
+    // The saved copy keeps bold, italic and underline too, so that closing
+    // an element inside a B, I or U gives back what that element had set.
+    auto saved = std::make_unique<CTextStyleObj>(context.style);
+    saved->bold = context.style.bold;
+    saved->italic = context.style.italic;
+    saved->underline = context.style.underline;
+    context.styleStack.push_front(std::move(saved));
 }
 
 void PopStyle(HtmlBuildContext& context)

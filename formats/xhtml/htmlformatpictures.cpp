@@ -176,8 +176,16 @@ std::string SniffPictureKind(std::string_view bytes)
     return {};
 }
 
-std::string ResolveRemotePicture(const std::string& baseUrl, const std::string& source)
+std::string ResolveRemotePicture(const std::string& baseUrl, const std::string& written)
 {
+    // The address as the page wrote it in its attribute: "&amp;" stands for
+    // "&", and quotes are no part of it.
+    std::string source;
+    for (size_t at = 0; at < written.size(); ++at) {
+        if (written[at] == '"' || written[at] == '\'') continue;
+        source.push_back(written[at]);
+        if (written.compare(at, 5, "&amp;") == 0) at += 4;
+    }
     if (source.empty() || source.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos) return {};
     const CurlApi* api = Curl();
     if (!api) return {};

@@ -48,8 +48,8 @@ bool HtmlCurlFetch(const std::string& url, const HtmlFetchLimits& limits, long t
 std::string SniffPictureKind(std::string_view bytes);
 
 // The source as an absolute http or https address, resolved against the
-// base address when it has no scheme of its own; empty for any other kind
-// of source.
+// base address when it has no scheme of its own ("&amp;" read as "&",
+// quotes left out); empty for any other kind of source.
 std::string ResolveRemotePicture(const std::string& baseUrl, const std::string& source);
 
 // The remote picture addresses of the HTML, as the walk will resolve them

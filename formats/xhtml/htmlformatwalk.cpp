@@ -359,8 +359,8 @@ bool BlockTag(HtmlBuildContext& context, const std::string& name, const std::str
     return true;
 }
 
-// Scripts and style sheets: their text is never shown (a style sheet in the
-// body, which fragments often carry, is read).
+// Scripts and style sheets: their text is never shown, whatever the type
+// attribute of a style sheet in the body says.
 bool HiddenTextTag(const std::string& name, bool& skipText)
 {
     if (Is(name, "SCRIPT") || Is(name, "STYLE")) {
@@ -371,6 +371,14 @@ bool HiddenTextTag(const std::string& name, bool& skipText)
         return false;
     }
     return true;
+}
+
+// The elements that set a look of characters until their end tag.
+bool IsCharacterElement(const std::string& name)
+{
+    for (std::string_view known : {"SPAN", "FONT", "STRONG", "EM", "B", "I", "U"})
+        if (Is(name, known)) return true;
+    return false;
 }
 
 // Tags read without effect: no hyperlinks are made.
@@ -398,6 +406,9 @@ void ParseBody(HtmlBuildContext& context, CHTMLFormatter& formatter)
         std::string name = HtmlTagName(tag);
         // "<br/>": the name without the empty element's slash.
         if (name.size() > 1 && name.back() == '/') name.pop_back();
+        // An empty character element ("<span/>") holds no text, and no end
+        // tag takes its look back: it changes nothing.
+        if (tag.back() == '/' && IsCharacterElement(name)) continue;
         const std::string attributes = HtmlTagAttributes(tag);
         if (PassedOverBodyTag(name) || ListTag(context, name, attributes) ||
             StyleTag(context, name, attributes) || TableTag(context, name, attributes) ||

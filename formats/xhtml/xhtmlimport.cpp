@@ -664,8 +664,9 @@ bool CXHTMLImport::InsertRuns(const CZorHtmlNode& paragraph, CZorTextObject& tex
     // text only.
     CZorTextParagraphChanger changer(&text);
     bool change = false;
-    if (const CZorHtmlNode* entry = m_context->FindEntry(
-            HtmlTable::ParagraphFormat, HtmlGetInt(paragraph, HtmlParagraphKey::ParagraphFormat, -1))) {
+    const CZorHtmlNode* entry = m_context->FindEntry(
+        HtmlTable::ParagraphFormat, HtmlGetInt(paragraph, HtmlParagraphKey::ParagraphFormat, -1));
+    if (entry) {
         const int alignment = XhtmlParagraphAlignment(*entry);
         if (alignment != -1) {
             changer.SetAlignment(alignment);
@@ -686,12 +687,17 @@ bool CXHTMLImport::InsertRuns(const CZorHtmlNode& paragraph, CZorTextObject& tex
             change = true;
         }
     }
-    // An Office list item's bullet becomes the paragraph's bullet (the
+    // An Office list item's bullet, or the bullet character its paragraph
+    // format gives (a drawing's text), becomes the paragraph's bullet (the
     // symbol font's dot is the bullet sign).
-    if (const WCHAR* mark = HtmlGetString(paragraph, HtmlParagraphKey::ListMark);
-        mark && mark[0] && !mark[1] && offset > start) {
+    WORD bullet = 0;
+    if (const WCHAR* mark = HtmlGetString(paragraph, HtmlParagraphKey::ListMark); mark && mark[0] && !mark[1])
+        bullet = WORD(mark[0]);
+    else if (entry)
+        bullet = WORD(HtmlGetInt(*entry, HtmlParaFormatKey::BulletChar, 0) & 0xFFFF);
+    if (bullet && offset > start) {
         changer.SetBulletKind(ZorBulletCharacter);
-        changer.SetBulletCode(mark[0] == 0x00B7 ? WORD(0x2022) : WORD(mark[0]));
+        changer.SetBulletCode(bullet == 0x00B7 || bullet == 0xF0B7 ? WORD(0x2022) : bullet);
         change = true;
     }
     if (change) {
@@ -822,6 +828,8 @@ SharePtr<Form> CXHTMLImport::BuildShape(const CZorHtmlNode& element)
     } else {
         type = HtmlGetInt(element, HtmlPresetShapeKey::Preset, 0);
         if (type >= 32 && type <= 40) return {};
+        // A shape type the catalog cannot make travels as its fallback
+        // picture, like a type it does not know.
         if (IsSupportedVmlShapeType(type)) {
             shape = Wrap(CatalogForm(VmlShapeTypeToPreset(type), theme));
         } else if (type == 202) {
@@ -834,8 +842,11 @@ SharePtr<Form> CXHTMLImport::BuildShape(const CZorHtmlNode& element)
                     UniquePtr<Qel::Shape::Brush>::Adopt(std::make_unique<Qel::Shape::EmptyBrush>()));
                 library->SetLine(UniquePtr<Qel::Shape::Pen>::Adopt(std::move(pen)));
             }
-        } else if (std::unique_ptr<Qel::Shape::ImageBrush> picture =
-                       PictureBrush(HtmlGetString(element, HtmlPresetShapeKey::FallbackPath), true)) {
+        }
+        if (shape.IsEmpty()) {
+            std::unique_ptr<Qel::Shape::ImageBrush> picture =
+                PictureBrush(HtmlGetString(element, HtmlPresetShapeKey::FallbackPath), true);
+            if (!picture) return {};
             shape = Wrap(Qel::Shape::Picture::CreatePicture(std::move(picture), false));
             if (!shape.IsEmpty()) SetPlacement(*shape, frame, rotation);
             return shape;

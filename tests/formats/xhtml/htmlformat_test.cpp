@@ -380,6 +380,30 @@ TEST_F(HtmlFormatBuild, RunsKeepTheirStylesAndTheBlanksBetweenThem)
     EXPECT_TRUE(FontAt(text, 19).IsUnderline());
 }
 
+// A styled element inside B, I or U gives back their look when it ends: the
+// words after it stay bold, italic and underlined, and end with them. An
+// empty element changes no look.
+TEST_F(HtmlFormatBuild, ElementsInsideBoldItalicOrUnderlineKeepTheirLookAfterThem)
+{
+    Run("<p><b><i><u>a <span style=\"color:red\">b</span> c <font>d</font> e "
+        "<strong>f</strong> g</u></i></b> <span/><b /><span style=\"color:red\" />h</p>");
+    ASSERT_EQ(Count(), 1);
+    CZorTextObject& text = *TextOf(0);
+    EXPECT_EQ(Paragraphs(text), (std::vector<std::u16string>{u"a b c d e f g h"}));
+    for (int at : {0, 2, 4, 6, 8, 10, 12}) {
+        SCOPED_TRACE(at);
+        EXPECT_TRUE(FontAt(text, at).IsBold());
+        EXPECT_TRUE(FontAt(text, at).IsItalic());
+        EXPECT_TRUE(FontAt(text, at).IsUnderline());
+    }
+    EXPECT_EQ(ColourAt(text, 2), 0xFF0000u);
+    EXPECT_EQ(ColourAt(text, 4), 0x000000u);
+    EXPECT_FALSE(FontAt(text, 14).IsBold());
+    EXPECT_FALSE(FontAt(text, 14).IsItalic());
+    EXPECT_FALSE(FontAt(text, 14).IsUnderline());
+    EXPECT_EQ(ColourAt(text, 14), 0x000000u);
+}
+
 TEST_F(HtmlFormatBuild, BlocksStackDownTheSlide)
 {
     // Headings and list items start paragraphs of their own; a /TD outside
@@ -618,6 +642,9 @@ TEST(HtmlFormatPictureKinds, AreToldByTheBytes)
     EXPECT_EQ(ResolveRemotePicture("file:///tmp/p.html", "x.png"), "");
     EXPECT_EQ(ResolveRemotePicture("", "x.png"), "");
     EXPECT_EQ(ResolveRemotePicture("", "javascript:alert(1)"), "");
+    EXPECT_EQ(ResolveRemotePicture("", "http://a.test/x.png?w=1&amp;h=2&amp;amp;"),
+              "http://a.test/x.png?w=1&h=2&amp;");
+    EXPECT_EQ(ResolveRemotePicture("http://a.test/d/", "'x.png\""), "http://a.test/d/x.png");
 }
 
 // A one-shot web server on the loopback address: it answers each of the

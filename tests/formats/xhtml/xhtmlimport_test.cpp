@@ -260,6 +260,49 @@ TEST(XhtmlImport, TextImportTakesEveryBodyInTurn)
     EXPECT_EQ(offset, 16);
 }
 
+// The bullet character a paragraph format gives (a drawing's text carries
+// its bullets so) becomes the paragraph's bullet; the symbol font's dot is
+// the bullet sign, and a list item's own mark wins.
+TEST(XhtmlImport, ParagraphFormatsBulletCharactersBecomeBullets)
+{
+    struct Case
+    {
+        LONG bulletChar;
+        const char16_t* listMark;
+        int kind;
+        WORD code;
+    };
+    const Case cases[] = {
+        {0x2022, nullptr, ZorBulletCharacter, 0x2022}, {0xF0B7, nullptr, ZorBulletCharacter, 0x2022},
+        {0x00B7, nullptr, ZorBulletCharacter, 0x2022}, {0x25AA, nullptr, ZorBulletCharacter, 0x25AA},
+        {0x2022, u"o", ZorBulletCharacter, u'o'},      {0, nullptr, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bulletChar);
+        CentredModel model(std::initializer_list<std::u16string>{});
+        HtmlTreeNode* body = model.context.Tree().Begin().node->firstChild;
+        ASSERT_NE(body, nullptr);
+        CZorHtmlNode format = Node(kHtmlParaFormat, {{HtmlParaFormatKey::Bulleted, c.bulletChar ? 1 : 0},
+                                                     {HtmlParaFormatKey::BulletChar, c.bulletChar}});
+        const int number = model.context.InternEntry(HtmlTable::ParagraphFormat, format);
+        HtmlTreeNode* paragraph = model.Append(body, kHtmlParagraph);
+        EXPECT_TRUE(HtmlSetInt(paragraph->value, HtmlParagraphKey::ParagraphFormat, number));
+        if (c.listMark) EXPECT_TRUE(HtmlSetString(paragraph->value, HtmlParagraphKey::ListMark, c.listMark));
+        model.Append(paragraph, kHtmlRun)->value.text = u"Item";
+        std::unique_ptr<CZorTextObject> text = NewText(u"");
+        uint16_t offset = 0;
+        CXHTMLImport import(nullptr, model.context);
+        ASSERT_EQ(import.ImportIntoText(*text, offset), 1);
+        const CZorTextParaData& data = text->GetDocument()->ParagraphAt(0)->GetParaData();
+        if (c.kind == -1) {
+            EXPECT_NE(data.GetBulletKind(), ZorBulletCharacter);
+        } else {
+            EXPECT_EQ(data.GetBulletKind(), c.kind);
+            EXPECT_EQ(data.GetBulletCode(), c.code);
+        }
+    }
+}
+
 // The 16-bit insert position never wraps round to the text's start: a run
 // that would pass the limit is refused and the position stays.
 TEST(XhtmlImport, TextImportStopsAtTheSixteenBitLimit)
