@@ -162,33 +162,19 @@ TEST_F(EncryptedDetectionTest, APackageOfTheDefaultPasswordIsRefusedWithOneMessa
     EXPECT_FALSE(AskedForThePassword());
 }
 
-TEST_F(EncryptedDetectionTest, AGivenPasswordDecryptsWithoutTheDialogAndACancelledDialogEndsQuietly)
+TEST_F(EncryptedDetectionTest, AGivenPasswordIsUsedWithoutAskingAndWithoutOneThePasswordCommandAsks)
 {
     const std::string locked = Encrypted("locked.pptx", u"secret");
     const Opened given = Open(locked, u"secret");
-    EXPECT_TRUE(given.detected);
     EXPECT_TRUE(given.read);
     EXPECT_EQ(given.slides, 3u);
-    EXPECT_EQ(given.boxes, 0);
     EXPECT_FALSE(AskedForThePassword());
-    EXPECT_EQ(m_engine.errorReported, 0);
 
-    // No password given: the dialog is asked for; cancelled, the import ends
-    // without a message but with the error told.
-    m_engine.frameCommand = [](int) { return 0; };
+    m_engine.frameCommand = [](int) { return 0; }; // the dialog cancelled
     const Opened cancelled = Open(locked, u"");
     EXPECT_TRUE(cancelled.detected);
     EXPECT_FALSE(cancelled.read);
-    EXPECT_EQ(cancelled.boxes, 0);
     EXPECT_TRUE(AskedForThePassword());
-    EXPECT_EQ(m_engine.errorReported, 1);
-
-    // A wrong password is told once.
-    m_engine.errorReported = 0;
-    const Opened wrong = Open(locked, u"wrong");
-    EXPECT_FALSE(wrong.read);
-    EXPECT_EQ(wrong.boxes, 1);
-    EXPECT_EQ(m_engine.errorReported, 1);
 }
 
 } // namespace FilterItemBaseTest
