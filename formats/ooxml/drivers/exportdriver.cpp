@@ -9,6 +9,7 @@
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
 #include "document/render/sliderender.h"
+#include "formats/ooxml/drivers/ooxmlfilterbase.h"
 #include "formats/ooxml/package/notesmasterparts.h"
 #include "formats/ooxml/package/partdelayloader.h"
 #include "formats/ooxml/package/presentationparts.h"
@@ -35,7 +36,6 @@
 #include <algorithm>
 #include <initializer_list>
 #include <set>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using Qel::Memory::SharePtr;
@@ -198,12 +198,11 @@ void ResetLegacyDrawingCounters(PresentationModel& presentation)
 // free space cannot be read passes: the save itself then tells.
 bool EnoughSpaceForExport(const WCHAR* path, MediaExportContext& media)
 {
+    // Everything in the export's media folder; the folder exists once a
+    // file was written into it (asking for it before would make it).
     uint64_t needed = 0;
-    for (const CQelStringW& file : media.GetWrittenFiles()) {
-        struct stat st;
-        if (::stat(QelUtf16ToUtf8(file.GetString()).c_str(), &st) == 0)
-            needed += static_cast<uint64_t>(st.st_size);
-    }
+    if (!media.GetWrittenFiles().empty())
+        needed = CZorFilterItemOOXMLBase::GetFolderSize(QelUtf8ToUtf16(media.GetFolder()).c_str());
     const std::string target = QelUtf16ToUtf8(path);
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);

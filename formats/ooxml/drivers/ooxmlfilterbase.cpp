@@ -56,14 +56,17 @@ uint64_t TreeSize(const std::string& folder, int depth)
     uint64_t total = 0;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.empty() || name[0] == '.') continue;
+        if (name.empty() || name == "." || name == "..") continue;
         const std::string path = folder + "/" + name;
         struct stat st;
         if (lstat(path.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode))
-            total += TreeSize(path, depth + 1);
-        else if (S_ISREG(st.st_mode))
+        // Every file counts; folders whose names start with '.' are not
+        // entered.
+        if (S_ISDIR(st.st_mode)) {
+            if (name[0] != '.') total += TreeSize(path, depth + 1);
+        } else if (S_ISREG(st.st_mode)) {
             total += static_cast<uint64_t>(st.st_size);
+        }
     }
     closedir(dir);
     return total;

@@ -76,7 +76,8 @@ public:
     // The resolution saved pictures are compressed to (0: keep them).
     static float GetPictureResolution();
     // The bytes of every file in a folder tree (folders whose names start
-    // with '.' are left out); 0 for a folder that cannot be read.
+    // with '.' are not entered); 0 for a folder that cannot be read. The
+    // package exports measure their media folder with it before they save.
     static uint64_t GetFolderSize(const WCHAR* folder);
     // A name for a working folder in the private temporary folder that no
     // folder has yet (not created here); empty without a temporary folder.
