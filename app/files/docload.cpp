@@ -281,9 +281,8 @@ IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password, bool 
     // Whether this file's refusal was said (by the filters or here).
     if (IZorEngine* engine = GetZorEngine())
         if (IZorGlobal* global = engine->GetGlobal()) global->SetErrorReported(0);
-    CZorDocumentPtr document = CreateDocument();
+    CZorDocumentPtr document = CZorFilterItemSlide::NewViewerDocument(&DocumentNumberCounter());
     if (!document) return nullptr;
-    TakeDocumentNumber();
     document->SetPath(path);
     const std::u16string text = path;
     const size_t slash = text.find_last_of(u"\\/");

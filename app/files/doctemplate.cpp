@@ -63,6 +63,11 @@ int TakeDocumentNumber()
     return ZorDocTemplateImpl::g_documentNumber.fetch_add(1);
 }
 
+std::atomic<int>& DocumentNumberCounter()
+{
+    return ZorDocTemplateImpl::g_documentNumber;
+}
+
 void CZorMarkerSite::GetSiteOrigin(ZorSiteOrigin& out)
 {
     out = ZorSiteOrigin{};

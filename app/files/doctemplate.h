@@ -8,6 +8,7 @@
 #include "formats/marker/markersite.h"
 #include "platform/win/refcounted.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -142,6 +143,9 @@ private:
 // The number the next new document takes (1 at first use), whichever road
 // makes it; the counter goes up by one.
 int TakeDocumentNumber();
+// The counter behind it, for the roads that make their documents through
+// the filters' new-document function.
+std::atomic<int>& DocumentNumberCounter();
 // Default content of a new document: the user's default theme file when
 // there is one. Non-zero when a file was read.
 int LoadDefaultContent(CZorDocument* document);

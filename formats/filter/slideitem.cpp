@@ -34,15 +34,15 @@ int CZorFilterItemSlide::Export(IZorMarker* marker, const WCHAR* path, const WCH
     return ExportPresentation(marker, path, kExportPresentation, MatchesExportOption(options));
 }
 
-CZorDocument* CZorFilterItemSlide::NewViewerDocument(int* counter)
+CZorDocumentPtr CZorFilterItemSlide::NewViewerDocument(std::atomic<int>* counter)
 {
     CZorDocumentPtr document = CreateDocument();
     if (!document) {
         QelSetError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
+        return document;
     }
     // The number names the document until it is saved; the document model
-    // keeps no number of its own yet, so the caller's counter records it.
-    if (counter) ++*counter;
-    return document.release();
+    // keeps no number of its own, so the caller's counter records it.
+    if (counter) counter->fetch_add(1);
+    return document;
 }

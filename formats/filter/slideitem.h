@@ -4,7 +4,10 @@
 // prepare (decrypt), import, and export.
 #pragma once
 
+#include "document/pages/document.h"
 #include "formats/ooxml/drivers/ooxmlfilterbase.h"
+
+#include <atomic>
 
 class CZorDocument;
 class CZorFileSource;
@@ -25,7 +28,8 @@ public:
     // Writes the marker's document as a presentation package at the path
     // (encrypted when the document has an open password); non-zero on success.
     [[nodiscard]] int Export(IZorMarker* marker, const WCHAR* path, const WCHAR* options);
-    // A new document; the counter of new documents grows by one. Null with
-    // the out-of-memory error when none could be made.
-    static CZorDocument* NewViewerDocument(int* counter);
+    // A new document for the open command; the counter of new documents
+    // grows by one. Null with the out-of-memory error when none could be
+    // made.
+    static CZorDocumentPtr NewViewerDocument(std::atomic<int>* counter);
 };

@@ -255,11 +255,10 @@ TEST_F(PackageItemsTest, TheNativeItemReadsAndWritesPackagesUnderTheNativeExtens
     const std::string other = m_dir.File("deck.pptx");
     ASSERT_TRUE(OOXMLTest::WriteZip(other, RichDeck(true)));
 
-    int counter = 7;
-    CZorDocument* raw = CZorFilterItemSlide::NewViewerDocument(&counter);
-    ASSERT_NE(raw, nullptr);
-    CZorDocumentPtr document(raw, [](CZorDocument* d) { d->Release(); });
-    EXPECT_EQ(counter, 8);
+    std::atomic<int> counter{7};
+    CZorDocumentPtr document = CZorFilterItemSlide::NewViewerDocument(&counter);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(counter.load(), 8);
     TestMarker marker(document.get());
     {
         CZorFilterItemSlide item;
