@@ -569,7 +569,14 @@ Status PathGradientBrush::SetSource(_cairo* cr) const
         return setBoundarySource(cr);
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
-    const double scaleX = std::hypot(ctm.xx, ctm.yx), scaleY = std::hypot(ctm.xy, ctm.yy);
+    // Vector pages (PDF, PostScript, recordings) count in points: their tile
+    // gets four pixels a unit, about the resolution of a printer.
+    const cairo_surface_type_t target = cairo_surface_get_type(cairo_get_target(cr));
+    const double fine = target == CAIRO_SURFACE_TYPE_IMAGE || target == CAIRO_SURFACE_TYPE_XLIB ||
+                                target == CAIRO_SURFACE_TYPE_XCB
+                            ? 1.0
+                            : 4.0;
+    const double scaleX = fine * std::hypot(ctm.xx, ctm.yx), scaleY = fine * std::hypot(ctm.xy, ctm.yy);
     const double w = std::ceil(double(b.Width) * scaleX), h = std::ceil(double(b.Height) * scaleY);
     if (!(w >= 1) || !(h >= 1)) return setBoundarySource(cr);
     const int tw = int(std::min<double>(w, kMaxTileSide)), th = int(std::min<double>(h, kMaxTileSide));
