@@ -710,11 +710,22 @@ Status PathGradientBrush::setBoundarySource(_cairo* cr) const
             corner(3, c3);
             cairo_mesh_pattern_end_patch(p);
         };
+        // A straight side in line with the centre point (a centre on the
+        // boundary) spans no area: cairo would still rasterise its patches as
+        // a line of the boundary's colour.
+        auto spansNothing = [&](const Side& side) {
+            if (side.count != 2) return false;
+            const DPoint a = side.p[0], b = side.p[1];
+            const double cross = (b.x - a.x) * (f.y - a.y) - (b.y - a.y) * (f.x - a.x);
+            const double length2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+            return std::fabs(cross) <= 1e-9 * length2;
+        };
         p = cairo_pattern_create_mesh();
         for (size_t k = 0; k + 1 < stops.size(); ++k) {
             const double ta = stops[k].first, tb = stops[k + 1].first;
             if (tb <= ta) continue;
             for (const Side& side : sides) {
+                if (spansNothing(side)) continue;
                 const ARGB a0 = perPoint ? pointColor(side.first) : stops[k].second;
                 const ARGB a1 = perPoint ? pointColor(side.last) : stops[k].second;
                 const ARGB b = stops[k + 1].second;
@@ -725,6 +736,7 @@ Status PathGradientBrush::setBoundarySource(_cairo* cr) const
             // The focus: the scaled boundary filled with the centre colour.
             const ARGB col = stops.back().second;
             for (const Side& side : sides) {
+                if (spansNothing(side)) continue;
                 Side point = side;
                 for (int k = 0; k < side.count; ++k)
                     point.p[k] = f;

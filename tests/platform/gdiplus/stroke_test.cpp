@@ -286,6 +286,17 @@ TEST(Brushes, TiledPathGradientsRepeatTheBoundsOfTheirBoundary)
     inside.g->FillRectangle(&pg, RectF{0, 0, 50, 50});
     EXPECT_TRUE(Near(inside.at(25, 25), kStrokeRed, 12));
     EXPECT_TRUE(Near(inside.at(12, 25), 0xFF7F0080, 12));
+
+    // A centre point on the boundary: next to it the centre's colour, with
+    // no line of the boundary's colour along the side it lies on.
+    Canvas edge(50, 50, kWhite);
+    PathGradientBrush onSide(&square);
+    onSide.SetInterpolationColors(colors, positions, 2);
+    onSide.SetCenterPoint(PointF{0, 25});
+    edge.g->FillRectangle(&onSide, RectF{0, 0, 50, 50});
+    EXPECT_TRUE(Near(edge.at(0, 24), kStrokeRed, 40));
+    EXPECT_TRUE(Near(edge.at(0, 26), kStrokeRed, 40));
+    EXPECT_TRUE(Near(edge.at(49, 25), kBlue, 40));
 }
 TEST(Brushes, HatchesAreDeviceTilesOfTwoColours)
 {
