@@ -149,8 +149,9 @@ private:
 // A gradient from a boundary (the figures of a path, each closed) towards a
 // centre point. Positions count from the boundary (0) to the centre (1);
 // focus scales widen the centre into a copy of the boundary scaled about the
-// centre point, filled with the centre colour. Nothing is painted outside the
-// boundary.
+// centre point, filled with the centre colour. Outside the boundary nothing
+// is painted, unless the wrap mode tiles: then the bounding rectangle of the
+// boundary is a tile repeated (mirrored as the mode says) over what is painted.
 class PathGradientBrush : public Brush
 {
 public:
@@ -184,6 +185,8 @@ public:
 private:
     PathGradientBrush() : Brush(BrushType::PathGradient) {}
     void init();
+    // The gradient over its boundary alone, with nothing outside it.
+    Status setBoundarySource(_cairo* cr) const;
     std::vector<PointF> points_;
     std::vector<BYTE> types_;
     ARGB center_ = 0xFF000000;

@@ -4,6 +4,7 @@
 
 #include "platform/gdiplus/internal.h"
 #include "platform/gdiplus/path.h"
+#include "platform/gdiplus/stroker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -501,9 +502,127 @@ bool meshDrawable(cairo_t* cr, const std::vector<PointF>& points, const PointF& 
 }
 } // namespace
 
+namespace {
+
+// The largest side of a tile of a tiled path gradient, in device pixels.
+constexpr int kMaxTileSide = 2048;
+
+// The bounding rectangle of a boundary's curves (false without an area).
+bool boundaryBounds(const std::vector<PointF>& points, const std::vector<BYTE>& types, RectF& out)
+{
+    Figures figs;
+    try {
+        FlattenPath(points.data(), types.data(), points.size(), 0.25, figs);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool first = true;
+    for (const Figure& f : figs)
+        for (const DPoint& p : f.points) {
+            if (first) {
+                x0 = x1 = p.x;
+                y0 = y1 = p.y;
+                first = false;
+            }
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+    if (first || !(x1 - x0 > 0) || !(y1 - y0 > 0) || !std::isfinite(x1 - x0) || !std::isfinite(y1 - y0))
+        return false;
+    out = RectF{float(x0), float(y0), float(x1 - x0), float(y1 - y0)};
+    return true;
+}
+
+// Whether what is about to be painted (the path being filled, within the
+// clip; the whole clip when no path is set) reaches out of the rectangle by
+// more than half a device pixel.
+bool paintsBeyond(cairo_t* cr, const RectF& r)
+{
+    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
+    if (x1 > x0 && y1 > y0) {
+        x0 = std::max(x0, cx0), y0 = std::max(y0, cy0), x1 = std::min(x1, cx1), y1 = std::min(y1, cy1);
+        if (!(x1 > x0 && y1 > y0)) return false;
+    } else {
+        x0 = cx0, y0 = cy0, x1 = cx1, y1 = cy1;
+    }
+    double dx = 0.5, dy = 0.5;
+    cairo_device_to_user_distance(cr, &dx, &dy);
+    const double tol = std::max(std::fabs(dx), std::fabs(dy));
+    return x0 < r.X - tol || y0 < r.Y - tol || x1 > r.X + r.Width + tol || y1 > r.Y + r.Height + tol;
+}
+
+} // namespace
+
+// A wrap mode other than clamp tiles the gradient: the bounding rectangle of
+// the boundary, drawn once at the device's resolution (mirrored beside itself
+// where a mode flips one way), is repeated over what is painted. Where the
+// painting stays within the one tile, the gradient is drawn as it is.
 Status PathGradientBrush::SetSource(_cairo* cr) const
 {
     if (!cr) return setStatus(Status::InvalidArgument);
+    RectF b;
+    if (wrap_ == WrapMode::Clamp || points_.size() < 2 || !boundaryBounds(points_, types_, b) ||
+        !paintsBeyond(cr, b))
+        return setBoundarySource(cr);
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    // Vector pages (PDF, PostScript, recordings) count in points: their tile
+    // gets four pixels a unit, about the resolution of a printer.
+    const cairo_surface_type_t target = cairo_surface_get_type(cairo_get_target(cr));
+    const double fine = target == CAIRO_SURFACE_TYPE_IMAGE || target == CAIRO_SURFACE_TYPE_XLIB ||
+                                target == CAIRO_SURFACE_TYPE_XCB
+                            ? 1.0
+                            : 4.0;
+    const double scaleX = fine * std::hypot(ctm.xx, ctm.yx), scaleY = fine * std::hypot(ctm.xy, ctm.yy);
+    const double w = std::ceil(double(b.Width) * scaleX), h = std::ceil(double(b.Height) * scaleY);
+    if (!(w >= 1) || !(h >= 1)) return setBoundarySource(cr);
+    const int tw = int(std::min<double>(w, kMaxTileSide)), th = int(std::min<double>(h, kMaxTileSide));
+    const bool mirrorX = wrap_ == WrapMode::TileFlipX, mirrorY = wrap_ == WrapMode::TileFlipY;
+    cairo_surface_t* tile =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, mirrorX ? 2 * tw : tw, mirrorY ? 2 * th : th);
+    if (cairo_surface_status(tile) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(tile);
+        return setStatus(Status::OutOfMemory);
+    }
+    cairo_t* tc = cairo_create(tile);
+    Status drawn = Status::Ok;
+    for (int copy = 0; copy < (mirrorX || mirrorY ? 2 : 1) && drawn == Status::Ok; ++copy) {
+        cairo_save(tc);
+        if (copy == 1) {
+            // The mirrored copy beside (or below) the first.
+            cairo_translate(tc, mirrorX ? 2.0 * tw : 0.0, mirrorY ? 2.0 * th : 0.0);
+            cairo_scale(tc, mirrorX ? -1.0 : 1.0, mirrorY ? -1.0 : 1.0);
+        }
+        cairo_scale(tc, tw / double(b.Width), th / double(b.Height));
+        cairo_translate(tc, -double(b.X), -double(b.Y));
+        drawn = setBoundarySource(tc);
+        if (drawn == Status::Ok) cairo_paint(tc);
+        cairo_restore(tc);
+    }
+    const cairo_status_t painted = cairo_status(tc);
+    cairo_destroy(tc);
+    if (drawn != Status::Ok || painted != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(tile);
+        return drawn != Status::Ok ? drawn : setStatus(Status::OutOfMemory);
+    }
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(tile);
+    cairo_surface_destroy(tile);
+    cairo_matrix_t pm;
+    cairo_matrix_init_scale(&pm, tw / double(b.Width), th / double(b.Height));
+    cairo_matrix_translate(&pm, -double(b.X), -double(b.Y));
+    cairo_pattern_set_matrix(p, &pm);
+    cairo_pattern_set_extend(p, wrap_ == WrapMode::TileFlipXY ? CAIRO_EXTEND_REFLECT : CAIRO_EXTEND_REPEAT);
+    cairo_set_source(cr, p);
+    const cairo_status_t st = cairo_pattern_status(p);
+    cairo_pattern_destroy(p);
+    return st == CAIRO_STATUS_SUCCESS ? Status::Ok : setStatus(Status::OutOfMemory);
+}
+
+Status PathGradientBrush::setBoundarySource(_cairo* cr) const
+{
     if (points_.size() < 2) {
         cairo_set_source_rgba(cr, 0, 0, 0, 0);
         return setStatus(Status::WrongState);
@@ -591,11 +710,22 @@ Status PathGradientBrush::SetSource(_cairo* cr) const
             corner(3, c3);
             cairo_mesh_pattern_end_patch(p);
         };
+        // A straight side in line with the centre point (a centre on the
+        // boundary) spans no area: cairo would still rasterise its patches as
+        // a line of the boundary's colour.
+        auto spansNothing = [&](const Side& side) {
+            if (side.count != 2) return false;
+            const DPoint a = side.p[0], b = side.p[1];
+            const double cross = (b.x - a.x) * (f.y - a.y) - (b.y - a.y) * (f.x - a.x);
+            const double length2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+            return std::fabs(cross) <= 1e-9 * length2;
+        };
         p = cairo_pattern_create_mesh();
         for (size_t k = 0; k + 1 < stops.size(); ++k) {
             const double ta = stops[k].first, tb = stops[k + 1].first;
             if (tb <= ta) continue;
             for (const Side& side : sides) {
+                if (spansNothing(side)) continue;
                 const ARGB a0 = perPoint ? pointColor(side.first) : stops[k].second;
                 const ARGB a1 = perPoint ? pointColor(side.last) : stops[k].second;
                 const ARGB b = stops[k + 1].second;
@@ -606,6 +736,7 @@ Status PathGradientBrush::SetSource(_cairo* cr) const
             // The focus: the scaled boundary filled with the centre colour.
             const ARGB col = stops.back().second;
             for (const Side& side : sides) {
+                if (spansNothing(side)) continue;
                 Side point = side;
                 for (int k = 0; k < side.count; ++k)
                     point.p[k] = f;

@@ -238,6 +238,66 @@ TEST(Brushes, PathGradientsRunFromTheBoundaryToTheCentre)
     EXPECT_EQ(t.at(90, 90), kWhite);
 }
 
+TEST(Brushes, TiledPathGradientsRepeatTheBoundsOfTheirBoundary)
+{
+    // A 50 x 50 square boundary, red towards a centre point off its middle,
+    // painted over 100 x 100: each wrap mode other than clamp repeats the
+    // square, mirrored as the mode says.
+    GraphicsPath square;
+    square.AddRectangle(RectF{0, 0, 50, 50});
+    const ARGB colors[] = {kBlue, kStrokeRed};
+    const float positions[] = {0, 1};
+    struct Case
+    {
+        WrapMode wrap;
+        int redX, redY; // where the centre lands in the bottom-right tile
+    };
+    const Case cases[] = {
+        {WrapMode::Tile, 60, 60},
+        {WrapMode::TileFlipX, 90, 60},
+        {WrapMode::TileFlipY, 60, 90},
+        {WrapMode::TileFlipXY, 90, 90},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(int(k.wrap));
+        Canvas c(100, 100, kWhite);
+        PathGradientBrush pg(&square);
+        pg.SetInterpolationColors(colors, positions, 2);
+        pg.SetCenterPoint(PointF{10, 10});
+        ASSERT_EQ(pg.SetWrapMode(k.wrap), Status::Ok);
+        ASSERT_EQ(c.g->FillRectangle(&pg, RectF{0, 0, 100, 100}), Status::Ok);
+        EXPECT_TRUE(Near(c.at(10, 10), kStrokeRed, 24));
+        EXPECT_TRUE(Near(c.at(k.redX, k.redY), kStrokeRed, 24));
+        // The tile's side farthest from its centre is the boundary's colour.
+        EXPECT_TRUE(Near(c.at(k.redX == 60 ? 99 : 51, 75), kBlue, 60));
+        EXPECT_NE(c.at(75, 75), kWhite);
+    }
+
+    // Clamped, nothing beyond the boundary; a fill within the one tile is
+    // the gradient as it is, in every mode.
+    Canvas clamp(100, 100, kWhite);
+    PathGradientBrush pg(&square);
+    pg.SetInterpolationColors(colors, positions, 2);
+    clamp.g->FillRectangle(&pg, RectF{0, 0, 100, 100});
+    EXPECT_EQ(clamp.at(75, 75), kWhite);
+    EXPECT_EQ(clamp.at(75, 25), kWhite);
+    Canvas inside(50, 50, kWhite);
+    pg.SetWrapMode(WrapMode::TileFlipX);
+    inside.g->FillRectangle(&pg, RectF{0, 0, 50, 50});
+    EXPECT_TRUE(Near(inside.at(25, 25), kStrokeRed, 12));
+    EXPECT_TRUE(Near(inside.at(12, 25), 0xFF7F0080, 12));
+
+    // A centre point on the boundary: next to it the centre's colour, with
+    // no line of the boundary's colour along the side it lies on.
+    Canvas edge(50, 50, kWhite);
+    PathGradientBrush onSide(&square);
+    onSide.SetInterpolationColors(colors, positions, 2);
+    onSide.SetCenterPoint(PointF{0, 25});
+    edge.g->FillRectangle(&onSide, RectF{0, 0, 50, 50});
+    EXPECT_TRUE(Near(edge.at(0, 24), kStrokeRed, 40));
+    EXPECT_TRUE(Near(edge.at(0, 26), kStrokeRed, 40));
+    EXPECT_TRUE(Near(edge.at(49, 25), kBlue, 40));
+}
 TEST(Brushes, HatchesAreDeviceTilesOfTwoColours)
 {
     Canvas c(16, 16, kWhite);

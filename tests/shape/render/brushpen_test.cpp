@@ -359,6 +359,35 @@ TEST(RenderGradient, CircleRectangleAndPathGradients)
     EXPECT_EQ(p.Pixel(90, 90), kWhite);
 }
 
+// A tile rectangle smaller than the shape: the rest of the shape is painted
+// with repeats of the tile (mirrored by the flip tile styles); clamped, it
+// stays unpainted.
+TEST(RenderGradient, CentreGradientsRepeatTheirTileOverTheShape)
+{
+    const RenderGradientStops stops = BrushPenStops({{red, 0}, {blue, 1}});
+    const OptRectF bounds{1, 0, 0, 100, 50};
+    const OffsetRect leftHalf{0, 0, 0.5f, 0};         // the tile: x 0 to 50
+    const OffsetRect towards{0.2f, 0.5f, 0.8f, 0.5f}; // the centre: (20, 25)
+    struct Case
+    {
+        int32_t tileStyle;
+        int redX; // the centre's repeat in the right half; 0: none
+    };
+    for (const Case& k : {Case{0, 70}, Case{3, 80}, Case{1, 0}}) {
+        SCOPED_TRACE(k.tileStyle);
+        Canvas c(100, 50, kWhite);
+        RectGradientBrush rect(bounds, towards, leftHalf, k.tileStyle, stops);
+        ASSERT_TRUE(c.Impl()->FillRect(bounds, rect.GetImpl()));
+        EXPECT_TRUE(Near(c.Pixel(20, 25), kRed, 24));
+        if (k.redX) {
+            EXPECT_TRUE(Near(c.Pixel(k.redX, 25), kRed, 24));
+            EXPECT_TRUE(Near(c.Pixel(k.redX == 70 ? 98 : 52, 25), kBlue, 40));
+        } else {
+            EXPECT_EQ(c.Pixel(75, 25), kWhite);
+        }
+    }
+}
+
 TEST(RenderHatch, PatternsDrawTheirTiles)
 {
     Canvas c(16, 16, kWhite);
