@@ -504,6 +504,11 @@ TEST(PickerItems, AColourGridTakesItsSourceFromTheFirstFramesCallback)
     };
     second.source = [](int) { return 99; };
 
+    // The application is the process's only while the test runs.
+    struct Reset
+    {
+        ~Reset() { QelSetFrameApp(nullptr); }
+    } reset;
     // No application, or one without frames or without a callback: no source.
     QelSetFrameApp(nullptr);
     EXPECT_EQ(ColorSourceOf(CreateFrameCtrlItemForCommand(-kColorCmd, 0)), 0);
@@ -527,7 +532,6 @@ TEST(PickerItems, AColourGridTakesItsSourceFromTheFirstFramesCallback)
     EXPECT_NE(CreateFrameCtrlItemForCommand(kImageCmd, 0), nullptr);
     EXPECT_NE(CreateFrameCtrlItemForCommand(kRecentCodeCmd, 0), nullptr);
     EXPECT_TRUE(asked.empty());
-    QelSetFrameApp(nullptr);
 }
 
 TEST(PickerItems, SizeStateAndForwardingOfAColourPicker)
