@@ -188,6 +188,7 @@ CZorViewerApp::CZorViewerApp()
 {
     m_baseApp.SetOwner(this);
     ZorViewerAppImpl::g_app.store(this);
+    QelSetFrameApp(&m_baseApp);
 }
 
 CZorViewerApp::~CZorViewerApp()
@@ -197,6 +198,7 @@ CZorViewerApp::~CZorViewerApp()
     DestroyFrames();
     DeleteDeferred();
     CloseAppContext();
+    if (QelGetFrameApp() == &m_baseApp) QelSetFrameApp(nullptr);
     CZorViewerApp* self = this;
     ZorViewerAppImpl::g_app.compare_exchange_strong(self, nullptr);
 }

@@ -7,8 +7,16 @@
 
 #include "platform/base/wintypes.h"
 
+#include <atomic>
+#include <functional>
+
 struct IQelActionManager;
 struct MSG;
+
+// A value a frame keeps under an integer key for the control items it
+// builds: a function of a command id (key 0: the colour source of the
+// colour grid of that command).
+using QelFrameItemCallback = std::function<int(int commandId)>;
 
 // An object whose deletion waits for the next idle time (or shut-down).
 class CQelDeferredDelete
@@ -35,6 +43,12 @@ public:
     virtual void OnIdle() {}
     // The frame's window (null: none yet).
     virtual HWND GetFrameWindow() { return nullptr; }
+    // The frame's callback under the key; null when none is registered.
+    virtual const QelFrameItemCallback* GetFrameCallback(int key)
+    {
+        (void)key;
+        return nullptr;
+    }
 
 protected:
     ~IQelBaseAppFrame() = default;
@@ -82,3 +96,17 @@ struct IQelBaseApp
 protected:
     ~IQelBaseApp() = default;
 };
+
+// The application whose frames the frame library's item factory asks (set
+// by the application object while it lives; null otherwise).
+namespace QelFrameAppImpl {
+inline std::atomic<IQelBaseApp*> g_frameApp{nullptr};
+}
+inline void QelSetFrameApp(IQelBaseApp* app)
+{
+    QelFrameAppImpl::g_frameApp.store(app);
+}
+inline IQelBaseApp* QelGetFrameApp()
+{
+    return QelFrameAppImpl::g_frameApp.load();
+}

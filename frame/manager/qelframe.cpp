@@ -609,3 +609,9 @@ BOOL CQelFrame::PreTranslateFrameMessage(const MSG* msg)
         return FALSE;
     }
 }
+
+const QelFrameItemCallback* CQelFrame::GetFrameCallback(int key)
+{
+    CQelFrameBarManager* manager = GetBarManager();
+    return manager ? manager->GetCallback(key) : nullptr;
+}

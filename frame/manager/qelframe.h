@@ -307,6 +307,8 @@ public:
     UINT GetFrameId() override { return m_frameId; }
     void SetFrameIndex(int index) override { m_frameIndex = index; }
     int GetFrameIndex() const { return m_frameIndex; }
+    // The bar manager's callback under the key.
+    const QelFrameItemCallback* GetFrameCallback(int key) override;
 
 protected:
     // Overridables: the window class name, the layout after a size change,

@@ -164,10 +164,18 @@ void CQelDropDownItem::ForwardToContent(int a, int b)
     if (m_contentObject) m_contentObject->ResizeContent(a, b);
 }
 
-int CQelDropDownItem::ForwardValueToContent(int a)
+SIZE* CQelDropDownItem::ForwardValueToContent(SIZE* size)
 {
-    if (m_contentObject) m_contentObject->GetMinSize(a);
-    return a;
+    if (m_contentObject && size) m_contentObject->GetMinSize(size);
+    return size;
+}
+
+SIZE CQelDropDownItem::GetGripMinSize()
+{
+    // The grip never makes the content smaller than it says it can be.
+    SIZE minimum{1, 1};
+    ForwardValueToContent(&minimum);
+    return SIZE{std::max<LONG>(minimum.cx, 1), std::max<LONG>(minimum.cy, 1)};
 }
 
 CQelArrowlessDropDownItem::CQelArrowlessDropDownItem(const CQelCommandInfo& info) : CQelDropDownItem(info)

@@ -23,7 +23,9 @@ public:
     virtual bool Release() = 0;
     virtual bool GetSize(SIZE* size) = 0;
     virtual void ResizeContent(int a, int b) = 0;
-    virtual void GetMinSize(int a) = 0;
+    // The smallest size the content can be given; false (size untouched)
+    // when it has none.
+    virtual bool GetMinSize(SIZE* size) = 0;
 };
 
 // The drop-down host face (QueryItem kind 17).
@@ -33,7 +35,9 @@ public:
     virtual bool IsOnArrow(int x, int y) = 0;
     virtual SIZE GetDropDownContentExtent() = 0;
     virtual void ForwardToContent(int a, int b) = 0;
-    virtual int ForwardValueToContent(int a) = 0;
+    // The content's minimum size written into size (untouched without
+    // content or minimum); answers size.
+    virtual SIZE* ForwardValueToContent(SIZE* size) = 0;
 
 protected:
     ~IQelFrameDropDownHost() = default;
@@ -82,13 +86,13 @@ public:
     bool IsOnArrow(int x, int y) override { return CQelSplitDropDownItem::IsOnArrow(x, y); }
     SIZE GetDropDownContentExtent() override { return GetContentExtent(); }
     void ForwardToContent(int a, int b) override;
-    int ForwardValueToContent(int a) override;
+    SIZE* ForwardValueToContent(SIZE* size) override;
 
 private:
     // The size grip resizes the content object (QEL_QUERY_GRIP_SIZABLE,
     // answered while there is one).
     bool GetGripSize(SIZE* size) override;
-    SIZE GetGripMinSize() override { return SIZE{1, 1}; }
+    SIZE GetGripMinSize() override;
     void SetGripSize(SIZE size) override { ForwardToContent(int(size.cx), int(size.cy)); }
 };
 

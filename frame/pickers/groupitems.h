@@ -626,6 +626,12 @@ public:
     // client size, at least as wide as the widest other entry (what the
     // size grip keeps to).
     SIZE GetMinContentSize();
+    // The host face answers the same minimum.
+    SIZE* ForwardValueToContent(SIZE* size) override
+    {
+        if (size) *size = GetMinContentSize();
+        return size;
+    }
     // The hidden gallery that draws the selected entry on the button (made
     // with the preview style when the filler knows the entries' size for
     // the button); null when there is none.

@@ -206,6 +206,9 @@ public:
     }
     void* GetCurrentColorScheme() const { return m_scheme; }
     void* GetCurrentColorMap() const { return m_map; }
+    // The colour source the frame gives the grid of its command (0: none).
+    void SetColorSource(int source) { m_colorSource = source; }
+    int GetColorSource() const { return m_colorSource; }
     // The transparency in percent (0 opaque to 100), shown by the slider
     // row under the grid while it is enabled.
     void SetTransparencyPos(int position);
@@ -251,6 +254,7 @@ private:
     bool m_notifyFocus = false;
     COLORREF m_color = QEL_NO_COLOR;
     void* m_scheme = nullptr;
+    int m_colorSource = 0;
     void* m_map = nullptr;
     int m_transparency = 0;
     bool m_sliderEnabled = false;

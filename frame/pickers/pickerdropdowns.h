@@ -187,7 +187,7 @@ public:
     bool Release() override;
     bool GetSize(SIZE* size) override;
     void ResizeContent(int cx, int cy) override;
-    void GetMinSize(int a) override { (void)a; }
+    bool GetMinSize(SIZE* size) override { return size && m_control.GetMinClientSize(size); }
     LRESULT OnCtrlCommand(void* item, HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     CQelTablePickCtrl& GetControl() { return m_control; }

@@ -1,7 +1,10 @@
+#include "frame/core/frameapp.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/pickers/groupitems.h"
 #include "frame/pickers/pickerdropdowns.h"
 #include "frame/pickers/pickeritems.h"
+
+#include <cstdlib>
 
 namespace QelPickerKindsImpl {
 
@@ -14,8 +17,16 @@ std::unique_ptr<CQelFrameCtrlItem> MakePickerItem(const CQelCommandInfo& info, i
         return std::make_unique<CQelRecentCodeDropDownItem>(info);
     case 13:
         return std::make_unique<CQelImageDropDownItem>(info);
-    case 20:
-        return std::make_unique<CQelColorPickItem>(info);
+    case 20: {
+        auto item = std::make_unique<CQelColorPickItem>(info);
+        // The colour source of the command comes from the application's
+        // first frame, when it keeps one under key 0.
+        if (IQelBaseApp* app = QelGetFrameApp())
+            if (IQelBaseAppFrame* frame = app->GetActiveFrame())
+                if (const QelFrameItemCallback* source = frame->GetFrameCallback(0); source && *source)
+                    item->GetControl().SetColorSource((*source)(std::abs(info.id)));
+        return item;
+    }
     case 21:
         return std::make_unique<CQelRecentCodePickItem>(info);
     case 22:

@@ -449,7 +449,7 @@ TEST(BarManager, LaysOutSitesAroundTheViewAndBuildsTheDefaultLayout)
     EXPECT_EQ(manager.GetBars().GetBarCount(), 0);
 }
 
-TEST(BarManager, ControlItemsGoThroughTypedCallbacks)
+TEST(BarManager, ControlItemsKeepTheirCommandAndCallbacksAreKeptByKey)
 {
     ManagerFrame frame;
     CQelFrameBarManager manager(&frame);
@@ -460,10 +460,14 @@ TEST(BarManager, ControlItemsGoThroughTypedCallbacks)
         asked.push_back(id);
         return id + 1;
     });
+    // The key-0 callback is the colour grids' source; it does not change
+    // the command an item is made for.
     const std::unique_ptr<CQelFrameCtrlItem> item = manager.CreateControlItem(-0x7400);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(asked, std::vector<int>{0x7400});
-    EXPECT_EQ(item->GetCommandId(), 0x7401);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(item->GetCommandId(), -0x7400);
+    ASSERT_NE(manager.GetCallback(0), nullptr);
+    EXPECT_EQ((*manager.GetCallback(0))(5), 6);
     manager.SetCallback(0, nullptr);
     EXPECT_EQ(manager.GetCallback(0), nullptr);
     EXPECT_EQ(manager.GetDefaultToolbarSet(), u"DefaultSet");

@@ -41,7 +41,14 @@ struct Content : IQelDropDownContent
         return sized;
     }
     void ResizeContent(int, int) override {}
-    void GetMinSize(int) override {}
+    // A minimum of 0 x 0 stands for none.
+    SIZE minimum{};
+    bool GetMinSize(SIZE* size) override
+    {
+        if (minimum.cx == 0 && minimum.cy == 0) return false;
+        *size = minimum;
+        return true;
+    }
 };
 
 struct Sheet final : CQelContentDropDownItem
@@ -182,6 +189,21 @@ TEST(DropDownItems, ArrowlessMinimumAndContentSizes)
         EXPECT_EQ(sheet.places, sized ? 1 : 0);
         EXPECT_EQ(sheet.GetContentObject() != nullptr, sized);
         EXPECT_EQ(sheet.GetContentExtent().cy, sized ? 40 : 0);
+    }
+    // The size grip keeps a content to the minimum it reports, one pixel
+    // when it reports none.
+    for (const SIZE minimum : {SIZE{0, 0}, SIZE{50, 30}}) {
+        Sheet sheet(info.info);
+        sheet.PlaceContent(nullptr);
+        static_cast<Content*>(sheet.GetContentObject())->minimum = minimum;
+        void* face = nullptr;
+        ASSERT_TRUE(sheet.QueryItem(QEL_QUERY_GRIP_SIZABLE, &face));
+        const SIZE grip = static_cast<IQelGripSizable*>(face)->GetGripMinSize();
+        EXPECT_EQ(grip.cx, minimum.cx ? minimum.cx : 1);
+        EXPECT_EQ(grip.cy, minimum.cy ? minimum.cy : 1);
+        SIZE forwarded{7, 7};
+        sheet.ForwardValueToContent(&forwarded);
+        EXPECT_EQ(forwarded.cx, minimum.cx ? minimum.cx : 7);
     }
 }
 

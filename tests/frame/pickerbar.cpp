@@ -95,7 +95,7 @@ public:
         std::printf("content %dx%d\n", cx, cy);
         std::fflush(stdout);
     }
-    void GetMinSize(int) override {}
+    bool GetMinSize(SIZE*) override { return false; }
 
 private:
     SIZE m_size{120, 60};

@@ -7,6 +7,7 @@
 #include "barframefixtures.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/controls/imagelist.h"
+#include "frame/core/frameapp.h"
 #include "frame/core/registeredmessages.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popuphost.h"
@@ -450,6 +451,89 @@ TEST(PickerItems, ColourWellFlagsFromTheDescriptorStyle)
         EXPECT_EQ(CQelColorPickItem::ColorWellFlagsFromStyle(c.style), c.flags) << std::hex << c.style;
 }
 
+namespace {
+
+// An application whose frames keep colour-source callbacks under key 0.
+struct SourceFrame : IQelBaseAppFrame
+{
+    QelFrameItemCallback source;
+    UINT GetFrameId() override { return 1; }
+    void SetFrameIndex(int) override {}
+    const QelFrameItemCallback* GetFrameCallback(int key) override
+    {
+        return key == 0 && source ? &source : nullptr;
+    }
+};
+
+struct SourceApp : IQelBaseApp
+{
+    std::vector<IQelBaseAppFrame*> frames;
+    IQelBaseAppFrame* GetActiveFrame() override { return frames.empty() ? nullptr : frames[0]; }
+    IQelBaseAppFrame* GetFrameAt(int i) override
+    {
+        return i >= 0 && i < int(frames.size()) ? frames[size_t(i)] : nullptr;
+    }
+    IQelBaseAppFrame* GetFrameById(UINT) override { return nullptr; }
+    int AddFrame(IQelBaseAppFrame*) override { return 0; }
+    BOOL RemoveFrame(IQelBaseAppFrame*) override { return FALSE; }
+    int GetFrameCount() override { return int(frames.size()); }
+    void ActivateFrame(IQelBaseAppFrame*) override {}
+    int GetValue(int) override { return 0; }
+    void SetValue(int, int) override {}
+    IQelActionManager* GetActionManager() override { return nullptr; }
+    void DeferDelete(CQelDeferredDelete*) override {}
+};
+
+int ColorSourceOf(const std::unique_ptr<CQelFrameCtrlItem>& item)
+{
+    auto* picker = dynamic_cast<CQelColorPickItem*>(item.get());
+    return picker ? picker->GetControl().GetColorSource() : -1;
+}
+
+} // namespace
+
+TEST(PickerItems, AColourGridTakesItsSourceFromTheFirstFramesCallback)
+{
+    SourceApp app;
+    SourceFrame first;
+    SourceFrame second;
+    std::vector<int> asked;
+    first.source = [&](int id) {
+        asked.push_back(id);
+        return id + 7;
+    };
+    second.source = [](int) { return 99; };
+
+    // The application is the process's only while the test runs.
+    struct Reset
+    {
+        ~Reset() { QelSetFrameApp(nullptr); }
+    } reset;
+    // No application, or one without frames or without a callback: no source.
+    QelSetFrameApp(nullptr);
+    EXPECT_EQ(ColorSourceOf(CreateFrameCtrlItemForCommand(-kColorCmd, 0)), 0);
+    QelSetFrameApp(&app);
+    EXPECT_EQ(ColorSourceOf(CreateFrameCtrlItemForCommand(-kColorCmd, 0)), 0);
+    SourceFrame bare;
+    app.frames = {&bare, &first};
+    EXPECT_EQ(ColorSourceOf(CreateFrameCtrlItemForCommand(-kColorCmd, 0)), 0);
+    EXPECT_TRUE(asked.empty());
+
+    // The first frame's callback is asked with the command's absolute id;
+    // the command id of the item stays as registered.
+    app.frames = {&first, &second};
+    std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(-kColorCmd, 0);
+    EXPECT_EQ(ColorSourceOf(item), kColorCmd + 7);
+    EXPECT_EQ(item->GetCommandId(), -kColorCmd);
+    EXPECT_EQ(asked, std::vector<int>{kColorCmd});
+
+    // Other kinds ask nothing.
+    asked.clear();
+    EXPECT_NE(CreateFrameCtrlItemForCommand(kImageCmd, 0), nullptr);
+    EXPECT_NE(CreateFrameCtrlItemForCommand(kRecentCodeCmd, 0), nullptr);
+    EXPECT_TRUE(asked.empty());
+}
+
 TEST(PickerItems, SizeStateAndForwardingOfAColourPicker)
 {
     std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(-kColorCmd, 0);
@@ -754,6 +838,20 @@ TEST(PickerDropDowns, TableDataAndOneContentForEveryOpening)
     table->PlaceContent(popup.hwnd);
     CQelTablePickContent* first = table->GetTableContent();
     ASSERT_NE(first, nullptr);
+    // The content reports the grid's minimum size, and the drop-down hands
+    // it on (the item itself offers no host face or grip).
+    EXPECT_FALSE(table->QueryItem(QEL_QUERY_GRIP_SIZABLE, nullptr));
+    SIZE minimum{};
+    ASSERT_TRUE(first->GetControl().GetMinClientSize(&minimum));
+    EXPECT_GT(minimum.cx, 1);
+    SIZE reported{};
+    ASSERT_TRUE(first->GetMinSize(&reported));
+    EXPECT_EQ(reported.cx, minimum.cx);
+    EXPECT_EQ(reported.cy, minimum.cy);
+    SIZE forwarded{};
+    EXPECT_EQ(table->ForwardValueToContent(&forwarded), &forwarded);
+    EXPECT_EQ(forwarded.cx, minimum.cx);
+    EXPECT_EQ(forwarded.cy, minimum.cy);
     first->GetControl().SetSelection(2, 2);
     table->ReleaseContent();
     table->PlaceContent(popup.hwnd);

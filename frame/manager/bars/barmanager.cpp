@@ -636,7 +636,6 @@ const QelCommandIdCallback* CQelFrameBarManager::GetCallback(int key) const
 std::unique_ptr<CQelFrameCtrlItem> CQelFrameBarManager::CreateControlItemEx(int commandId, int itemType)
 {
     if (itemType < 0 || itemType > 44) return nullptr;
-    if (const QelCommandIdCallback* map = GetCallback(0)) commandId = (*map)(std::abs(commandId));
     return CreateFrameCtrlItemForCommand(commandId, itemType);
 }
 

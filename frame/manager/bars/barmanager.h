@@ -10,6 +10,7 @@
 #pragma once
 
 #include "foundation/string/qelstring.h"
+#include "frame/core/frameapp.h"
 #include "frame/core/framebarsite.h"
 #include "frame/manager/bars/barregistry.h"
 #include "frame/manager/workspace/panecontainer.h"
@@ -92,9 +93,9 @@ struct QelToolbarSetRecord
     int value2 = 0;
 };
 
-// A function of a command id that the manager's control-item factory asks
-// (registered under a key; key 0 maps the command id an item is made for).
-using QelCommandIdCallback = std::function<int(int commandId)>;
+// A function of a command id kept under a key for the frame's control
+// items (key 0: the colour source the item factory hands a colour grid).
+using QelCommandIdCallback = QelFrameItemCallback;
 
 class CQelFrameBarManager final : public IQelFrameBarManager, public IQelDockSiteOwner
 {
@@ -454,8 +455,8 @@ public:
     }
     bool ChangeWorkspaceOrientation(int orientation) { return m_workspace.ChangeOrientation(orientation); }
 
-    // Control items made for the bars. Key 0 of the typed callbacks, when
-    // registered, maps the command id first.
+    // Control items made for the bars; a typed request above 44 gets none.
+    // The callbacks by key are what the frame answers its item factory.
     std::unique_ptr<CQelFrameCtrlItem> CreateControlItem(int commandId);
     std::unique_ptr<CQelFrameCtrlItem> CreateControlItemEx(int commandId, int itemType);
     void SetCallback(int key, QelCommandIdCallback callback);
