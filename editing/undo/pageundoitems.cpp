@@ -488,8 +488,7 @@ int CZorUndoItemRemoveSlidePage::Apply(IZorMarker* marker, int undo)
     UpdateAllViews(*marker, 0);
     if (IZorTextEditController* outline = PageItemOutlineEditing(*marker)) {
         const ZorCaretRecord& record = GetCaretRecord();
-        const bool selection = record.words[0] != record.words[2] || record.words[1] != record.words[3];
-        if (undo && selection)
+        if (undo && record.HoldsRange())
             PageItemRestoreSelection(*outline, record);
         else
             PageItemCaretToPage(*outline, pages->GetCurrentIndex());

@@ -155,7 +155,7 @@ void CZorUndoItem::RestoreEditState(IZorMarker* marker) const
     const TextPosition caret(m_caret.words[2], m_caret.words[3]);
     editor->Selection().Remove(ZorSelectionKind::Text);
     editor->PlaceCaret(editor->CaretHolder(), caret);
-    if (anchor != caret) {
+    if (m_caret.HoldsRange()) {
         editor->Selection().SetStart(ZorSelectionKind::Text, anchor);
         editor->Selection().SetEnd(ZorSelectionKind::Text, caret);
     }
@@ -282,7 +282,8 @@ void CZorTextSnapshotItem::Reopen(IZorMarker& marker, int undo)
             const TextPosition caret = ZorTextUndo::Caret(m_caret);
             editor->Selection().Remove(ZorSelectionKind::Text);
             editor->PlaceCaret(editor->CaretHolder(), caret);
-            const bool range = m_rangeOnUndoOnly ? undo && anchor.offset != caret.offset : anchor != caret;
+            const bool range =
+                m_rangeOnUndoOnly ? undo && anchor.offset != caret.offset : m_caret.HoldsRange();
             if (range) {
                 editor->Selection().SetStart(ZorSelectionKind::Text, anchor);
                 editor->Selection().SetEnd(ZorSelectionKind::Text, caret);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "foundation/string/qelstring.h"
+#include "foundation/type/shortpair.h"
 #include "platform/base/wintypes.h"
 #include "platform/win/refcounted.h"
 #include "platform/win/unknown.h"
@@ -41,12 +42,20 @@ protected:
     virtual ~IZorUndoItem() = default;
 };
 
-// The in-place text editor's caret and selection as it saves them; the undo
-// code only carries it.
+// The in-place text editor's caret and selection as it saves them: the
+// anchor of the selection in words 0 and 1, the caret in words 2 and 3.
 struct ZorCaretRecord
 {
     uint16_t words[4] = {};
     int32_t value = 0;
+
+    // Whether the record holds a selected range: its anchor and its caret
+    // differ in either of their two values.
+    bool HoldsRange() const
+    {
+        return Qel::Type::ShortPairDiffers({SHORT(words[0]), SHORT(words[1])},
+                                           {SHORT(words[2]), SHORT(words[3])});
+    }
 };
 
 // Counted with the shared atomic count: a recorded step can be released on

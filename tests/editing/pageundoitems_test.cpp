@@ -256,3 +256,24 @@ TEST_F(PageUndoItemsTest, ExchangingItemsAlternate)
 }
 
 } // namespace
+
+// A step brings a selection back only when the record holds one: its anchor
+// and caret differ in the paragraph, the offset or both.
+TEST(CaretRecord, HoldsARangeWhenAnchorAndCaretDifferInEitherValue)
+{
+    struct Case
+    {
+        uint16_t anchorBody, anchorOffset, caretBody, caretOffset;
+        bool range;
+    };
+    for (const Case& c : {Case{0, 0, 0, 0, false}, Case{2, 7, 2, 7, false}, Case{0, 3, 1, 3, true},
+                          Case{1, 2, 1, 5, true}, Case{0, 0xFFFF, 0, 0x7FFF, true}}) {
+        ZorCaretRecord record;
+        record.words[0] = c.anchorBody;
+        record.words[1] = c.anchorOffset;
+        record.words[2] = c.caretBody;
+        record.words[3] = c.caretOffset;
+        record.value = 9; // not part of the selection
+        EXPECT_EQ(record.HoldsRange(), c.range) << c.anchorBody << "," << c.anchorOffset;
+    }
+}

@@ -4,6 +4,7 @@
 #include "shape/render/surface.h"
 #include "shape/style/brush.h"
 #include "shape/style/color.h"
+#include "shape/style/effectlist.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/theme.h"
 #include "shape/style/themeoverride.h"
@@ -187,6 +188,37 @@ TEST(Pages, NotesPagesFollowTheirSlide)
     CZorNotesSlide moved(otherMaster.get(), *notes);
     EXPECT_EQ(moved.GetTheme().Get(), theme.Get());
     EXPECT_EQ(otherMaster->GetNotesSlides().size(), 1u);
+}
+
+// A copy of a background (a duplicated slide's, an undo step's) keeps all
+// it shows: the black-and-white mode, the fill and the effects. The fill
+// record is the copy's own, so a later change of one leaves the other alone.
+TEST(Pages, ABackgroundCopyKeepsModeFillAndEffects)
+{
+    std::unique_ptr<SlideBackground> background = SlideBackground::FromBrush(Solid(10, 20, 30));
+    background->bwMode = Qel::Shape::BlackWhiteGray;
+    background->effects = UniquePtr<Qel::Shape::Effects>::Adopt(Qel::Shape::Effects::Create());
+    ASSERT_FALSE(background->effects.IsEmpty());
+
+    const SlideBackground copy(*background);
+    EXPECT_TRUE(copy == *background);
+    EXPECT_EQ(copy.bwMode, Qel::Shape::BlackWhiteGray);
+    EXPECT_EQ(copy.effects.Get(), background->effects.Get());
+    ASSERT_TRUE(copy.HasFill());
+    EXPECT_NE(copy.fill.Get(), background->fill.Get());
+    const Brush* brush = copy.fill->brush.Get();
+    background->fill->brush = Solid(90, 90, 90);
+    EXPECT_EQ(copy.fill->brush.Get(), brush);
+    EXPECT_FALSE(copy == *background);
+    background->fill->brush = Solid(10, 20, 30);
+
+    Deck deck;
+    SharePtr<CZorSlidePage> slide = deck.AddSlide();
+    slide->SetBackground(std::make_unique<SlideBackground>(*background));
+    std::unique_ptr<CZorSlidePage> duplicate = CZorSlidePage::Clone(*slide);
+    ASSERT_NE(duplicate->GetContent().GetBackground(), nullptr);
+    EXPECT_EQ(duplicate->GetContent().GetBackground()->effects.Get(), background->effects.Get());
+    EXPECT_EQ(duplicate->GetContent().GetBackground()->bwMode, Qel::Shape::BlackWhiteGray);
 }
 
 TEST(Pages, SlideCopiesAndEquality)
