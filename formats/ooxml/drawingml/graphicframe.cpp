@@ -5,7 +5,10 @@
 #include "document/pages/pageplaceholders.h"
 #include "document/shapes/chart.h"
 #include "document/shapes/oleobject.h"
+#include "document/shapes/shapefactory.h"
+#include "document/shapes/userextension.h"
 #include "document/shapes/zorshape.h"
+#include "formats/ooxml/base/extensionlist.h"
 #include "formats/ooxml/base/partbase.h"
 #include "formats/ooxml/drawingml/alternateblock.h"
 #include "formats/ooxml/drawingml/diagram.h"
@@ -221,6 +224,8 @@ int ImportGraphicFrame(OOXMLElement* frame, CCommonSlidePartBase& part)
     const SharePtr<Form> form = CZorGraphicFrameLoader(&part).Load(frame);
     CZorBaseSlide* page = part.GetPage();
     if (!form.Get() || !page) return 0;
+    // The frame's extension list goes out with it, as a shape's does.
+    if (IZorShape* shape = AsZorShape(form.Get())) shape->SetExtensionList(ImportUserExtensions(frame));
     Qel::Shape::OOXml::KeepAlternateBlockWith(frame, form.Get());
     AddFormToSlide(form, *page, Qel::Shape::IdPolicy::Keep);
     return 1;

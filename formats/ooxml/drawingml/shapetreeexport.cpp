@@ -212,6 +212,14 @@ bool CZorGroupSaver::Finish(SaveContext& context)
     return WriteSlideExtensions(context, m_form.Get());
 }
 
+bool CZorGraphicFrameSaver::Save(OOXML::CSDObject* element, PictureExportContext* context)
+{
+    if (!GraphicFrameSaver::Save(element, context)) return false;
+    SaveContext frame;
+    frame.element = element;
+    return WriteSlideExtensions(frame, m_form.Get());
+}
+
 bool CZorGraphicFrameSaver::WriteDrawingProps(SaveContext& context)
 {
     return GraphicFrameSaver::WriteDrawingProps(context) &&

@@ -61,13 +61,15 @@ private:
     CPartBase* m_part;
 };
 
-// A graphic frame writes no extension list.
+// A graphic frame of a slide: after its graphic, the extension list it was
+// read with.
 class CZorGraphicFrameSaver : public Qel::Shape::OOXml::GraphicFrameSaver
 {
 public:
     CZorGraphicFrameSaver(const Qel::Memory::SharePtr<Qel::Shape::Form>& form, CPartBase* part)
         : GraphicFrameSaver(form), m_part(part)
     {}
+    bool Save(OOXML::CSDObject* element, Qel::Shape::OOXml::PictureExportContext* context) override;
     bool WriteDrawingProps(Qel::Shape::OOXml::SaveContext& context) override;
     bool WriteApplicationProps(Qel::Shape::OOXml::SaveContext& context) override;
 

@@ -51,7 +51,7 @@ void CZOR_BackgroundProperties::RegisterHandlers()
     for (DWORD fill :
          {El::a_noFill, El::a_solidFill, El::a_gradFill, El::a_blipFill, El::a_pattFill, El::a_grpFill})
         AddChildHandler(fill, &CZOR_BackgroundProperties::ReadFill);
-    AddChildHandler(El::a_effectLst, &CZOR_BackgroundProperties::IgnoreChild);
+    AddChildHandler(El::a_effectLst, &CZOR_BackgroundProperties::ReadEffects);
     AddChildHandler(El::a_effectDag, &CZOR_BackgroundProperties::IgnoreChild);
     AddChildHandler(El::p_extLst, &CZOR_BackgroundProperties::IgnoreChild);
 }
@@ -70,12 +70,21 @@ void CZOR_Background::RegisterHandlers()
     AddChildHandler(El::p_bgRef, &CZOR_Background::ReadReference);
 }
 
+// The effects are kept with the fill, so that a save writes back the effect
+// list it read.
+int CZOR_BackgroundProperties::ReadEffects(OOXMLElement* effectList)
+{
+    m_effects = Dml::DrawingEffectListImport(effectList);
+    return 1;
+}
+
 int CZOR_Background::ReadProperties(OOXMLElement* properties)
 {
     CZOR_BackgroundProperties importer(properties, GetPart());
     const int result = importer.Import();
     if (!result) RaiseStatus(PartLoadPartFailed);
     m_fill = importer.TakeFill();
+    m_effects = importer.TakeEffects();
     return result;
 }
 
@@ -105,6 +114,11 @@ int ImportBackground(OOXMLElement* bg, CPartBase& part, CZorBaseSlide& page)
         background = SlideBackground::FromBrush(UniquePtr<Brush>::Adopt(std::move(fill)));
     if (!background) return 1;
     background->bwMode = mode;
+    // A background that ends with its reference keeps no effects: the
+    // reference is written without p:bgPr.
+    std::unique_ptr<Effects> effects = importer.TakeEffects();
+    if (!background->fill->themeRef && effects && effects->GetCount() > 0)
+        background->effects = UniquePtr<Effects>::Adopt(std::move(effects));
     // Text the part reads from here on is set against the new background.
     if (auto* slidePart = dynamic_cast<CCommonSlidePartBase*>(&part)) slidePart->ForgetTextBackground();
     if (auto* active = dynamic_cast<CZorActiveSlide*>(&page))

@@ -13,24 +13,29 @@
 
 namespace Qel::Shape {
 class Brush;
+class Effects;
 struct StyleRef;
 } // namespace Qel::Shape
 
 class CZorBaseSlide;
 class SlideBackground;
 
-// p:bgPr: the last fill child read; effects and extensions are not read.
+// p:bgPr: the last fill child read and its effect list; extensions are not
+// read.
 class CZOR_BackgroundProperties : public CSDImportHelper<CZOR_BackgroundProperties>
 {
 public:
     using CSDImportHelper::CSDImportHelper;
     void RegisterHandlers() override;
     std::unique_ptr<Qel::Shape::Brush> TakeFill() { return std::move(m_fill); }
+    std::unique_ptr<Qel::Shape::Effects> TakeEffects() { return std::move(m_effects); }
 
 private:
     int ReadFill(OOXMLElement* fill);
+    int ReadEffects(OOXMLElement* effectList);
 
     std::unique_ptr<Qel::Shape::Brush> m_fill;
+    std::unique_ptr<Qel::Shape::Effects> m_effects;
 };
 
 // p:bg: the fill of its p:bgPr, or the reference of its p:bgRef.
@@ -41,6 +46,7 @@ public:
     void RegisterHandlers() override;
     std::unique_ptr<Qel::Shape::Brush> TakeFill() { return std::move(m_fill); }
     std::unique_ptr<Qel::Shape::StyleRef> TakeReference() { return std::move(m_reference); }
+    std::unique_ptr<Qel::Shape::Effects> TakeEffects() { return std::move(m_effects); }
 
 private:
     int ReadProperties(OOXMLElement* properties);
@@ -48,6 +54,7 @@ private:
 
     std::unique_ptr<Qel::Shape::Brush> m_fill;
     std::unique_ptr<Qel::Shape::StyleRef> m_reference;
+    std::unique_ptr<Qel::Shape::Effects> m_effects;
 };
 
 // The mode of a bwMode position (0 outside the table), and the position

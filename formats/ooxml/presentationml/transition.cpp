@@ -32,6 +32,9 @@ int TransitionMilliseconds(ULONG value)
 constexpr int kRight = 1, kLeft = 2, kDown = 4, kUp = 8;
 constexpr int kRightDown = 16, kLeftUp = 32, kLeftDown = 64, kRightUp = 128;
 constexpr int kIn = 256, kOut = 512, kHorizontal = 1024, kTransitionVertical = 2048;
+// The built-in sound index of the gallery entry without a file: the sound
+// that stops the one playing.
+constexpr int kStopSoundEntry = 1;
 
 // Transition ids of the catalogue that have a standard element.
 enum : int
@@ -330,7 +333,13 @@ int CZOR_TransitionSoundAction::ReadStart(OOXMLElement* e)
 
 int CZOR_TransitionSoundAction::ReadEnd(OOXMLElement*)
 {
-    m_target.soundOn = 0;
+    // The model's form of a sound that stops the one playing: the gallery
+    // entry without a file. The show stops the sound; a save writes
+    // p:endSnd again.
+    m_target.soundOn = 1;
+    m_target.soundValue1 = 1;
+    m_target.soundValue2 = kStopSoundEntry;
+    m_target.loopSound = 0;
     return 1;
 }
 
@@ -566,10 +575,15 @@ CQelStringW FileStem(const CQelStringW& path)
     return CQelStringW(text.c_str());
 }
 
-// p:sndAc with p:stSnd and its p:snd, only for settings with a sound.
+// p:sndAc for settings with a sound: p:endSnd for the sound that stops the
+// one playing, else p:stSnd with its p:snd.
 int WriteSound(OOXMLElement* transition, CPartBase& part, const CNextTransitionInfo& settings)
 {
     if (!settings.HasSound()) return 1;
+    if (settings.soundValue1 && settings.soundValue2 == kStopSoundEntry) {
+        transition->SetChild(El::p_sndAc)->SetChild(El::p_endSnd);
+        return 1;
+    }
     OOXMLElement* start = transition->SetChild(El::p_sndAc)->SetChild(El::p_stSnd);
     start->SetBool(At::loop, settings.loopSound ? TRUE : FALSE);
     OOXMLElement* sound = start->SetChild(El::p_snd);

@@ -244,8 +244,8 @@ const std::string kCreationId =
     "val=\"1234\"/></p:ext></p:extLst>";
 
 // Pages with transitions on the master and the layout, extensions on every
-// page and on a shape's non-visual properties, and tags on the slide and on a
-// shape (custom data naming tag parts).
+// page and on a shape's non-visual properties, tags on the slide and on a
+// shape (custom data naming tag parts), and a background with effects.
 void WithPageExtras(std::vector<Entry>& deck)
 {
     Replace(deck, "ppt/slideMasters/slideMaster1.xml", "</p:sldLayoutIdLst>",
@@ -256,6 +256,9 @@ void WithPageExtras(std::vector<Entry>& deck)
     Replace(deck, "ppt/slides/slide1.xml", "</p:spTree>",
             "</p:spTree><p:custDataLst><p:tags r:id=\"rId7\"/></p:custDataLst>");
     Replace(deck, "ppt/slides/slide1.xml", "</p:clrMapOvr>", "</p:clrMapOvr>" + kCreationId);
+    Replace(deck, "ppt/slides/slide2.xml", "<p:cSld>",
+            "<p:cSld><p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"203040\"/></a:solidFill><a:effectLst>"
+            "<a:softEdge rad=\"63500\"/></a:effectLst></p:bgPr></p:bg>");
     Replace(deck, "ppt/slides/slide1.xml", "name=\"Rectangle 1\"/>",
             "name=\"Rectangle 1\"><a:extLst><a:ext uri=\"{FF2B5EF4-FFF2-40B4-BE49-F238E27FC236}\">"
             "<a16:creationId xmlns:a16=\"http://schemas.microsoft.com/office/drawing/2014/main\" "
@@ -449,8 +452,9 @@ void WithNewerTransitions(std::vector<Entry>& deck)
             "xmlns:x=\"urn:example:transition\"/></p:ext></p:extLst></p:transition>");
 }
 
-// Tables with what the model does not hold: a cell's 3-D look and the
-// extensions of cells and their properties, a cell beyond the grid, and a
+// Tables with what the model does not hold: a cell's 3-D look, the
+// extensions of cells, their properties and the table's frame, a cell beyond
+// the grid, and a
 // table style of the document with a 3-D look of its cells and extensions.
 void WithTableExtras(std::vector<Entry>& deck)
 {
@@ -472,7 +476,9 @@ void WithTableExtras(std::vector<Entry>& deck)
         "<a:tblGrid><a:gridCol w=\"3048000\"/><a:gridCol w=\"3048000\"/></a:tblGrid><a:tr h=\"370840\">" +
         cell("A1", "<a:cell3D prstMaterial=\"metal\"><a:bevel w=\"50800\" h=\"50800\"/></a:cell3D>" + ext) +
         cell("B1", "", ext) + cell("beyond", "") + "</a:tr><a:tr h=\"370840\">" + cell("A2", "") +
-        cell("B2", "") + "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+        cell("B2", "") +
+        "</a:tr></a:tbl></a:graphicData></a:graphic><p:extLst><p:ext uri=\"{F}\"><x:f "
+        "xmlns:x=\"urn:example:frame\"/></p:ext></p:extLst></p:graphicFrame>";
     Replace(deck, "ppt/slides/slide1.xml", "</p:spTree>", table + "</p:spTree>");
     AddPart(
         deck, "ppt/tableStyles.xml",

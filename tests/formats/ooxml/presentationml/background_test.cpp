@@ -75,22 +75,24 @@ TEST(Background, FillsAndReferencesComeInDrawAndGoOut)
         uint32_t drawn;
         BlackWhiteMode mode;
         const char* written; // children of the written p:bg
+        int effects;         // effects the background keeps
     } cases[] = {
-        // Two fills: the last stays; effects in p:bgPr are not read.
+        // Two fills: the last stays; the effects of p:bgPr are kept.
         {"<p:bg bwMode=\"grayWhite\"><p:bgPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill>"
          "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill><a:effectLst><a:glow rad=\"10\">"
          "<a:srgbClr val=\"FF0000\"/></a:glow></a:effectLst></p:bgPr></p:bg>",
-         PartLoadClean, false, 0x00FF00, BlackWhiteGrayWhite, "bgPr"},
+         PartLoadClean, false, 0x00FF00, BlackWhiteGrayWhite, "bgPr", 1},
         // A reference into the background fill styles, with its colour.
         {"<p:bg><p:bgRef idx=\"1001\"><a:srgbClr val=\"FF0000\"/></p:bgRef></p:bg>", PartLoadClean, true,
-         0xFF0000, BlackWhiteUnset, "bgRef"},
-        // Both: the reference stays.
-        {"<p:bg bwMode=\"black\"><p:bgPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill><a:effectLst/>"
+         0xFF0000, BlackWhiteUnset, "bgRef", 0},
+        // Both: the reference stays, without the effects of p:bgPr.
+        {"<p:bg bwMode=\"black\"><p:bgPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill><a:effectLst>"
+         "<a:glow rad=\"10\"><a:srgbClr val=\"FF0000\"/></a:glow></a:effectLst>"
          "</p:bgPr><p:bgRef idx=\"1001\"><a:srgbClr val=\"FFFF00\"/></p:bgRef></p:bg>",
-         PartLoadClean, true, 0xFFFF00, BlackWhiteBlack, "bgRef"},
+         PartLoadClean, true, 0xFFFF00, BlackWhiteBlack, "bgRef", 0},
         // A fill that cannot be read fails the part; the fill read before it stays.
         {"<p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill><a:solidFill/></p:bgPr></p:bg>",
-         PartLoadPartFailed, false, 0x0000FF, BlackWhiteUnset, "bgPr"},
+         PartLoadPartFailed, false, 0x0000FF, BlackWhiteUnset, "bgPr", 0},
     };
     for (const auto& c : cases) {
         MasterPage master;
@@ -102,7 +104,9 @@ TEST(Background, FillsAndReferencesComeInDrawAndGoOut)
         ASSERT_TRUE(background->HasFill());
         EXPECT_EQ(background->fill->themeRef != nullptr, c.reference) << c.xml;
         EXPECT_EQ(background->bwMode, c.mode) << c.xml;
-        EXPECT_EQ(background->effects.Get(), nullptr);
+        EXPECT_EQ(background->effects.Get() ? static_cast<int>(background->effects->GetCount()) : 0,
+                  c.effects)
+            << c.xml;
         EXPECT_EQ(CentrePixel(master.Page(), "background.png"), c.drawn) << c.xml;
 
         ElementPtr cSld = Make(El::p_cSld);
@@ -110,6 +114,8 @@ TEST(Background, FillsAndReferencesComeInDrawAndGoOut)
         OOXML::CSDObject* written = cSld->GetFirstChild(El::p_bg);
         ASSERT_NE(written, nullptr);
         EXPECT_EQ(ChildNames(written), c.written);
+        if (c.effects)
+            EXPECT_EQ(ChildNames(written->GetFirstChild(El::p_bgPr)->GetFirstChild(El::a_effectLst)), "glow");
         EXPECT_EQ(Attr(written, At::bwMode), Attr(bg.get(), At::bwMode));
 
         // Read back: the same background.

@@ -239,11 +239,15 @@ TEST(Transition, SoundsComeFromTheGalleryOrThePackageAndGoBackAsWaveParts)
     EXPECT_EQ(gallery->soundValue2, 2);
     EXPECT_EQ(gallery->loopSound, 1);
 
-    // p:endSnd: no sound, and none written.
+    // p:endSnd: the gallery entry without a file, the sound that stops the
+    // one playing (the show stops it), written back as it came.
     auto stop = Read("<p:transition><p:sndAc><p:endSnd/></p:sndAc></p:transition>", part);
-    EXPECT_FALSE(stop->HasSound());
+    EXPECT_TRUE(stop->HasSound());
+    EXPECT_EQ(stop->soundValue1, 1);
+    EXPECT_EQ(stop->soundValue2, 1);
     ElementPtr quiet = Write(*stop, part);
-    EXPECT_EQ(ChildNames(quiet->GetFirstChild(El::p_transition)), "");
+    EXPECT_EQ(ChildNames(quiet->GetFirstChild(El::p_transition)), "sndAc");
+    EXPECT_EQ(ChildNames(quiet->GetFirstChild(El::p_transition)->GetFirstChild(El::p_sndAc)), "endSnd");
 
     // Written into the slide part: p:snd (the schema's element) under
     // p:stSnd, stored as a new sound part of the package.
