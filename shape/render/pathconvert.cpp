@@ -183,8 +183,11 @@ PathCommandVector LaidOutCommands(const PathCommandVector& commands, const Matri
     PathCommandVector out;
     out.reserve(hasArc ? commands.size() + 8 : commands.size());
     // The current point before the matrix (the end of the last command
-    // given out).
+    // given out), and the start of its figure, where a closed figure's next
+    // command starts from.
     PointF current{0, 0};
+    PointF figureStart{0, 0};
+    bool closed = false;
     for (const PathCommandPtr& c : commands) {
         if (!c.Get()) {
             // Converting arcs drops empty entries; a path without arcs keeps them.
@@ -228,13 +231,26 @@ PathCommandVector LaidOutCommands(const PathCommandVector& commands, const Matri
         else
             laid->p1 = command.p1;
         if (command.type == PathCommandType::CubicBezTo) {
-            laid->p2 = MappedPoint(EvaluateShared(command.p2, table), m);
-            laid->p3 = MappedPoint(EvaluateShared(command.p3, table), m);
+            PointF control1 = EvaluateShared(command.p2, table);
+            PointF control2 = EvaluateShared(command.p3, table);
+            if (command.quadratic) {
+                // A quadratic curve goes out as the cubic curve that draws
+                // it: the control points two thirds of the way from each end
+                // towards the quadratic curve's one.
+                const PointF from = closed ? figureStart : current;
+                const PointF q = control1;
+                control1 = {from.x + (q.x - from.x) * 2.0f / 3.0f, from.y + (q.y - from.y) * 2.0f / 3.0f};
+                control2 = {end.x + (q.x - end.x) * 2.0f / 3.0f, end.y + (q.y - end.y) * 2.0f / 3.0f};
+            }
+            laid->p2 = MappedPoint(control1, m);
+            laid->p3 = MappedPoint(control2, m);
         } else {
             laid->p2 = command.p2;
             laid->p3 = command.p3;
         }
         out.push_back(PathConvertShare(std::move(laid)));
+        if (command.type == PathCommandType::MoveTo) figureStart = end;
+        closed = command.closesFigure;
         current = end;
     }
     return out;

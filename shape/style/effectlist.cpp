@@ -7,6 +7,7 @@
 #include "shape/style/glow.h"
 #include "shape/style/shadow.h"
 
+#include <functional>
 #include <new>
 #include <stdexcept>
 
@@ -85,7 +86,7 @@ SharePtr<Effect> EffectListShare(std::unique_ptr<T> effect)
 
 } // namespace
 
-Effects::Effects(const Effects& other)
+Effects::Effects(const Effects& other) : m_kept(other.m_kept)
 {
     for (const auto& [type, effect] : other.m_effects) {
         SharePtr<Effect> copy;
@@ -102,7 +103,9 @@ std::unique_ptr<Effects> Effects::Create()
 std::unique_ptr<Effects> Effects::Copy(const Effects& list)
 {
     std::unique_ptr<Effects> copy = Create();
-    if (copy) copy->m_effects = list.m_effects;
+    if (!copy) return copy;
+    copy->m_effects = list.m_effects;
+    copy->m_kept = list.m_kept;
     return copy;
 }
 
@@ -110,6 +113,7 @@ std::unique_ptr<Effects> Effects::CloneResolved(const Effects& list, const Color
 {
     std::unique_ptr<Effects> copy = Create();
     if (!copy) return copy;
+    copy->m_kept = list.m_kept;
     for (const auto& [type, effect] : list.m_effects) {
         SharePtr<Effect> resolved;
         if (!effect.IsEmpty()) {
@@ -152,7 +156,7 @@ SharePtr<Effect> Effects::Find(int32_t type) const
 
 bool Effects::operator==(const Effects& other) const
 {
-    if (m_effects.size() != other.m_effects.size()) return false;
+    if (m_effects.size() != other.m_effects.size() || m_kept != other.m_kept) return false;
     for (auto a = m_effects.begin(), b = other.m_effects.begin(); a != m_effects.end(); ++a, ++b) {
         if (a->first != b->first || !SameEffect(a->second, b->second)) return false;
     }
@@ -175,6 +179,8 @@ bool Effects::Less(const Effects& other) const
         if (x->Less(*y)) return true;
         if (y->Less(*x)) return false;
     }
+    if (a == m_effects.end() && b == other.m_effects.end())
+        return std::less<const KeptMarkup*>()(m_kept.get(), other.m_kept.get());
     return a == m_effects.end() && b != other.m_effects.end();
 }
 
@@ -187,6 +193,7 @@ std::unique_ptr<Effects> Effects::CloneWithPlaceholderColor(const Color& color) 
 {
     std::unique_ptr<Effects> list = Create();
     if (!list) return list;
+    list->m_kept = m_kept;
     for (const auto& entry : m_effects) {
         if (!entry.second.IsEmpty())
             list->Set(SharePtr<Effect>::Adopt(entry.second->CloneWithPlaceholderColor(color)));

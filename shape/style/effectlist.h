@@ -6,6 +6,7 @@
 
 #include "foundation/memory/shareptr.h"
 #include "foundation/property/propertybag.h"
+#include "shape/core/keptmarkup.h"
 #include "shape/style/effect.h"
 
 #include <map>
@@ -71,8 +72,15 @@ public:
     void ResolveColors(const ColorContext* context);
     void ResolveAll(const ColorContext* context) { ResolveColors(context); }
 
+    // Markup of the file the list was read from that the model does not
+    // hold (effects it does not draw); copies share it, and lists with
+    // different kept markup never compare equal.
+    const KeptMarkupPtr& GetKeptMarkup() const { return m_kept; }
+    void SetKeptMarkup(KeptMarkupPtr kept) { m_kept = std::move(kept); }
+
 private:
     Map m_effects;
+    KeptMarkupPtr m_kept;
 };
 
 namespace PictureEffects {

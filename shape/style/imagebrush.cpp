@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <new>
 
 namespace Qel::Shape {
@@ -251,6 +252,9 @@ bool ImageBrush::Equals(const Brush& other) const
     const Effects* a = m_effects.get();
     const Effects* b = o.m_effects.get();
     if (a != b && (!a || !b || *a != *b)) return false;
+    // Fills that came with different kept markup stay apart, so that each
+    // picture writes back what it was read with.
+    if (m_kept != o.m_kept) return false;
     return Property::PropertyBagPtrEquals(m_bag, o.m_bag);
 }
 
@@ -266,6 +270,7 @@ bool ImageBrush::Less(const Brush& other) const
         if (*a < *b) return true;
         if (*b < *a) return false;
     }
+    if (m_kept != o.m_kept) return std::less<const KeptMarkup*>()(m_kept.get(), o.m_kept.get());
     return Property::PropertyBagPtrLess(m_bag, o.m_bag);
 }
 

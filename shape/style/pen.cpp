@@ -11,6 +11,7 @@
 #include "shape/style/solidbrush.h"
 #include "shape/style/transformation.h"
 
+#include <functional>
 #include <mutex>
 #include <new>
 
@@ -102,7 +103,7 @@ Pen::Pen(const BrushPtr& fill, float width, PenCompoundStyle compound, DashStyle
     SetLine(width, compound, dash, cap, join, headArrow, headArrowSize, tailArrow, tailArrowSize, align);
 }
 
-Pen::Pen(const Pen& other) : m_fill(other.m_fill), m_bag(other.m_bag->CloneShared()) {}
+Pen::Pen(const Pen& other) : m_fill(other.m_fill), m_bag(other.m_bag->CloneShared()), m_kept(other.m_kept) {}
 
 Pen::~Pen() = default;
 
@@ -253,13 +254,15 @@ void Pen::SetAlignStyle(PenAlignStyle style)
 
 bool Pen::operator==(const Pen& other) const
 {
-    return BrushPtr::Equals(m_fill, other.m_fill.Get()) && Property::PropertyBagPtrEquals(m_bag, other.m_bag);
+    return m_kept == other.m_kept && BrushPtr::Equals(m_fill, other.m_fill.Get()) &&
+           Property::PropertyBagPtrEquals(m_bag, other.m_bag);
 }
 
 bool Pen::operator<(const Pen& other) const
 {
     if (BrushPtr::Less(m_fill, other.m_fill)) return true;
     if (BrushPtr::Less(other.m_fill, m_fill)) return false;
+    if (m_kept != other.m_kept) return std::less<const KeptMarkup*>()(m_kept.get(), other.m_kept.get());
     return Property::PropertyBagPtrLess(m_bag, other.m_bag);
 }
 

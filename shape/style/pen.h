@@ -7,6 +7,7 @@
 
 #include "foundation/memory/uniqueptr.h"
 #include "foundation/property/propertybag.h"
+#include "shape/core/keptmarkup.h"
 #include "shape/core/penstyles.h"
 #include "shape/style/brush.h"
 
@@ -129,6 +130,11 @@ public:
     // over the dash style. Null when the pen has none.
     const std::vector<float>* GetCustomDash() const;
     void SetCustomDash(const std::vector<float>& dashes);
+    // Markup of the file the line was read from that the model does not
+    // hold (its extension list); copies share it, and lines with different
+    // kept markup never compare equal.
+    const KeptMarkupPtr& GetKeptMarkup() const { return m_kept; }
+    void SetKeptMarkup(KeptMarkupPtr kept) { m_kept = std::move(kept); }
     const Property::PropertyBagPtr& GetBag() const { return m_bag; }
 
     // Equal fills (both empty, the same or equal brushes) and equal bags.
@@ -198,6 +204,7 @@ private:
 
     BrushPtr m_fill;
     Property::PropertyBagPtr m_bag;
+    KeptMarkupPtr m_kept;
 };
 
 } // namespace Qel::Shape

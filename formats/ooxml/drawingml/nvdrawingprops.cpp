@@ -197,7 +197,15 @@ int CZORD_NonVisualDrawingProps::ImportProperties()
     // The extensions (creation ids ...) go out as they came.
     auto kept = std::make_unique<KeptElements>();
     kept->KeepChildren(e, {El::a_extLst});
+    // A shape with a click and a hover link acts on the click; the hover
+    // link goes out as it came, beside the click link.
+    if (m_click && m_hover) {
+        m_target.SetHyperlink(m_click->Clone());
+        kept->KeepChildren(e, {El::a_hlinkHover});
+    }
     kept->KeepDefaultAttributes(e, {At::descr, At::hidden});
+    // The title of the shape's alternative text, which the model does not hold.
+    kept->KeepAttributes(e, {At::title});
     m_target.SetKeptMarkup(KeptElements::Join(m_target.GetKeptMarkup(), std::move(kept), e->GetPart()));
     return result;
 }

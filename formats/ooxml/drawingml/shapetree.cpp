@@ -25,6 +25,7 @@
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
 #include "shape/form/forms.h"
+#include "shape/form/holders.h"
 #include "shape/form/shape.h"
 #include "shape/style/brush.h"
 #include "shape/style/pen.h"
@@ -61,6 +62,12 @@ bool ReadSlideDrawingProps(const LoadContext& context, Form* form, CPartBase* pa
             if (const OOXMLElement* properties =
                     context.element ? context.element->GetFirstChild(kind) : nullptr)
                 kept.KeepChildren(properties, {El::a_extLst});
+        // A line, connector or freeform shape holds no 3-D in the model: its
+        // scene and shape 3-D go out as they came.
+        Qel::Shape::Shape* shape = Qel::Shape::ShapeHolder(form).Get();
+        if (shape && context.element && context.element->GetType() == El::p_sp &&
+            Qel::Shape::OOXml::IsNo3DPreset(shape->GetShapeProperties().geometry.presetType))
+            kept.KeepChildren(context.element->GetFirstChild(El::p_spPr), {El::a_scene3d, El::a_sp3d});
     };
     // The placement and effect defaults the file wrote out.
     auto keepDefaults = [&](IZorShape& target) {

@@ -450,19 +450,21 @@ void DrawingBlipImport(ImageBrush& brush, const CSDObject* blip)
             ReadPictureEffect(child, *effects);
         brush.SetEffects(std::move(effects));
     }
-    // The compression state and the extensions (resolution notes, a vector
-    // twin with the part it names) go out as they came; the program's own
-    // picture extension is written from the effects.
+    // The compression state, the picture effects the model does not hold
+    // (blur, hue and tint changes, the alpha effects ...) and the extensions
+    // (resolution notes, a vector twin with the part it names) go out as they
+    // came; the program's own picture extension is written from the effects.
     CQelStringW state;
     if (blip->GetString(At::cstate, &state)) brush.SetCompressionState(state);
+    auto kept = std::make_unique<KeptElements>();
+    kept->KeepOtherChildren(blip, {El::a_alphaModFix, El::a_biLevel, El::a_lum, El::a_grayscl,
+                                   El::a_clrChange, El::a_duotone, El::a_fillOverlay, El::a_extLst});
     const CSDObject* list = blip->GetFirstChild(El::a_extLst);
     const CSDObject* first = list ? list->GetFirstChild(El::a_ext) : nullptr;
     CQelStringW uri;
-    if (list && !(first && first->GetString(At::uri, &uri) && Equals(uri, kPictureExtensionUri))) {
-        auto kept = std::make_unique<KeptElements>();
+    if (list && !(first && first->GetString(At::uri, &uri) && Equals(uri, kPictureExtensionUri)))
         kept->KeepChild(list);
-        brush.SetKeptMarkup(KeptElements::Share(std::move(kept), blip->GetPart()));
-    }
+    brush.SetKeptMarkup(KeptElements::Share(std::move(kept), blip->GetPart()));
 }
 
 std::unique_ptr<ImageBrush> DrawingBlipFillImport(const CSDObject* e)

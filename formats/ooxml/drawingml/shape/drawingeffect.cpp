@@ -3,6 +3,7 @@
 #include "formats/ooxml/drawingml/shape/drawingcolor.h"
 #include "formats/ooxml/drawingml/shape/drawingfill.h"
 #include "formats/ooxml/drawingml/shape/drawingunits.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "formats/ooxml/drawingml/shape/valuetable.h"
 #include "ooxml/ooxmlids.h"
 #include "shape/core/rectalignstyle.h"
@@ -284,13 +285,21 @@ std::unique_ptr<Effects> DrawingEffectListImport(const CSDObject* list)
         }
         if (effect) effects->Set(Memory::SharePtr<Effect>::Adopt(std::move(effect)));
     }
+    // The effects the model does not draw (blur, preset shadows) and the
+    // list's extensions go out as they came.
+    auto kept = std::make_unique<KeptElements>();
+    kept->KeepOtherChildren(list, {El::a_outerShdw, El::a_innerShdw, El::a_glow, El::a_softEdge,
+                                   El::a_reflection, El::a_fillOverlay});
+    effects->SetKeptMarkup(KeptElements::Share(std::move(kept), list->GetPart()));
     return effects;
 }
 
 void DrawingEffectListExport(CSDObject* parent, const Effects& effects, PictureExportContext* context)
 {
     CSDObject* list = parent ? parent->SetChild(El::a_effectLst) : nullptr;
-    if (!list || effects.GetCount() == 0) return;
+    if (!list) return;
+    WriteKeptElements(effects.GetKeptMarkup(), list);
+    if (effects.GetCount() == 0) return;
     if (auto e = effects.Find(EffectType::FillOverlay); !e.IsEmpty())
         WriteFillOverlayEffect(*e, list->SetChild(El::a_fillOverlay), context);
     if (auto e = effects.Find(EffectType::Glow); !e.IsEmpty()) {

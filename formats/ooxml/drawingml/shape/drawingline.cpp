@@ -2,6 +2,7 @@
 
 #include "formats/ooxml/drawingml/shape/drawingfill.h"
 #include "formats/ooxml/drawingml/shape/drawingunits.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "formats/ooxml/drawingml/shape/valuetable.h"
 #include "ooxml/ooxmlids.h"
 #include "shape/style/pen.h"
@@ -140,6 +141,13 @@ std::unique_ptr<Pen> DrawingLineImport(const CSDObject* line)
             break;
         }
     }
+    // The line's extensions (a sketched look, other programs' settings) go
+    // out as they came.
+    if (const CSDObject* list = line->GetFirstChild(El::a_extLst)) {
+        auto kept = std::make_unique<KeptElements>();
+        kept->KeepChild(list);
+        pen->SetKeptMarkup(KeptElements::Share(std::move(kept), line->GetPart()));
+    }
     return pen;
 }
 
@@ -194,6 +202,7 @@ void DrawingLineExport(CSDObject* line, const Pen& pen)
     if (LineIsSet(pen, PenKey::TailArrow))
         WriteLineEnd(line->SetChild(El::a_tailEnd), pen.GetTailArrowStyle(),
                      LineIsSet(pen, PenKey::TailArrowSize), pen.GetTailArrowSize());
+    WriteKeptElements(pen.GetKeptMarkup(), line);
 }
 
 } // namespace Qel::Shape::OOXml

@@ -144,6 +144,14 @@ void KeptElements::KeepOtherChildren(const OOXML::CSDObject* e, std::initializer
         if (std::find(read.begin(), read.end(), child->GetType()) == read.end()) Keep(e->GetType(), child);
 }
 
+void KeptElements::KeepAttributes(const OOXML::CSDObject* e, std::initializer_list<DWORD> attributes)
+{
+    if (!e) return;
+    for (const DWORD attribute : attributes)
+        if (const char* value = e->GetAttributeText(attribute))
+            m_defaults.push_back({e->GetType(), attribute, std::string(value)});
+}
+
 void KeptElements::KeepDefaultAttributes(const OOXML::CSDObject* e, std::initializer_list<DWORD> attributes)
 {
     if (!e) return;

@@ -52,6 +52,9 @@ public:
     // to an element of e's kind that a writer left without them, so that a
     // save writes what was read and adds no defaults of its own.
     void KeepDefaultAttributes(const OOXML::CSDObject* e, std::initializer_list<DWORD> attributes);
+    // The attributes of e among the given ones, whatever their value (ones
+    // the model does not hold): given back like the defaults above.
+    void KeepAttributes(const OOXML::CSDObject* e, std::initializer_list<DWORD> attributes);
     // An attribute with the value the schema gives it when it is absent.
     struct SchemaDefault
     {

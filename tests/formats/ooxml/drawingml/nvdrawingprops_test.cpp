@@ -44,12 +44,13 @@ Loaded NvPropsLoad(DeckFixture& deck, const std::string& nvPr, const std::string
                    bool placeholder = false)
 {
     Loaded out;
-    ElementPtr e =
-        Parse(El::p_sp, "<p:sp><p:nvSpPr><p:cNvPr id=\"7\" name=\"Pic 7\" descr=\"A view\" hidden=\"1\">" +
-                            cNvPrChildren + "</p:cNvPr><p:cNvSpPr/>" + nvPr +
-                            "</p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" "
-                            "cy=\"914400\"/></a:xfrm>"
-                            "</p:spPr></p:sp>");
+    ElementPtr e = Parse(
+        El::p_sp,
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"7\" name=\"Pic 7\" descr=\"A view\" hidden=\"1\" title=\"View\">" +
+            cNvPrChildren + "</p:cNvPr><p:cNvSpPr/>" + nvPr +
+            "</p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" "
+            "cy=\"914400\"/></a:xfrm>"
+            "</p:spPr></p:sp>");
     out.element = deck.Root("/ppt/slides/slide1.xml")->AppendChild(std::move(e));
     if (!out.element) return out;
     const SharePtr<Form> library = Qel::Shape::OOXml::LoadChild(out.element);
@@ -68,7 +69,7 @@ OOXML::CSDObject* NvSpPr(const Loaded& l)
 
 } // namespace
 
-TEST(NonVisualProps, DrawingPropsAndTheLaterHyperlinkReachTheShape)
+TEST(NonVisualProps, DrawingPropsAndTheClickLinkReachTheShapeAndTheHoverLinkGoesBackAsRead)
 {
     DeckFixture deck;
     CSlidePart& part = deck.Reading(1);
@@ -85,12 +86,13 @@ TEST(NonVisualProps, DrawingPropsAndTheLaterHyperlinkReachTheShape)
     EXPECT_EQ(NvPropsUtf8(l.shape->GetName()), "Pic 7");
     EXPECT_EQ(NvPropsUtf8(l.shape->GetDescription()), "A view");
     EXPECT_TRUE(l.shape->IsHidden());
+    // The shape acts on its click link (the jump), not on the hover link.
     ASSERT_NE(l.shape->GetHyperlink(), nullptr);
-    EXPECT_EQ(NvPropsUtf8(l.shape->GetHyperlink()->GetTooltip()), "Tip");
+    EXPECT_EQ(NvPropsUtf8(l.shape->GetHyperlink()->GetTooltip()), "");
     ASSERT_NE(l.shape->GetHyperlink()->GetAction(), nullptr);
-    EXPECT_EQ(l.shape->GetHyperlink()->GetAction()->GetKind(), kHyperlinkActionTarget);
+    EXPECT_NE(l.shape->GetHyperlink()->GetAction()->GetKind(), kHyperlinkActionTarget);
 
-    // Written back: the hover link as a:hlinkClick, no a:hlinkHover.
+    // Written back: the click link and the hover link with its target.
     ElementPtr saved = Make(El::p_cNvPr);
     OOXML::CSDObject* cNvPr = deck.Root("/ppt/slides/slide1.xml")->AppendChild(std::move(saved));
     ASSERT_NE(cNvPr, nullptr);
@@ -98,8 +100,18 @@ TEST(NonVisualProps, DrawingPropsAndTheLaterHyperlinkReachTheShape)
     EXPECT_EQ(Attr(cNvPr, At::id), "7");
     EXPECT_EQ(Attr(cNvPr, At::name), "Pic 7");
     EXPECT_EQ(Attr(cNvPr, At::descr), "A view");
-    EXPECT_EQ(ChildNames(cNvPr), "hlinkClick");
-    EXPECT_EQ(Attr(cNvPr->GetFirstChild(El::a_hlinkClick), At::tooltip), "Tip");
+    EXPECT_EQ(Attr(cNvPr, At::title), "View");
+    EXPECT_EQ(ChildNames(cNvPr), "hlinkClick hlinkHover");
+    EXPECT_EQ(Attr(cNvPr->GetFirstChild(El::a_hlinkClick), At::action),
+              "ppaction://hlinkshowjump?jump=nextslide");
+    const OOXML::CSDObject* hover = cNvPr->GetFirstChild(El::a_hlinkHover);
+    EXPECT_EQ(Attr(hover, At::tooltip), "Tip");
+    OOXML::COOXMLRelationship rel;
+    bool found = false;
+    for (int i = 0; i < part.GetPackagePart()->GetRelationshipCount(); ++i)
+        if (part.GetPackagePart()->GetRelationshipAt(i, &rel) && NvPropsUtf8(rel.id) == Attr(hover, At::r_id))
+            found = NvPropsUtf8(rel.target) == "https://example.org/";
+    EXPECT_TRUE(found) << Attr(hover, At::r_id);
 }
 
 TEST(NonVisualProps, PlaceholdersUserDrawnAndLinkedMedia)

@@ -216,3 +216,41 @@ TEST_F(ShapeTreeRoundTrip, AnImportedTreeIsWrittenBackAsItWasRead)
     text.replace(text.find(from), from.size(), "r:id=\"" + link + "\"");
     EXPECT_EQ(text, expected);
 }
+
+TEST(ShapeTreeExport, TheThreeDLookOfLinesAndFreeformsGoesOutAsRead)
+{
+    // The model gives a line or a freeform no 3-D; a save still writes the
+    // scene and shape 3-D the file gave them, and a rectangle's own 3-D is
+    // written from the model as before.
+    DeckFixture deck;
+    CSlidePart& source = deck.Reading(1);
+    const std::string look = "<a:scene3d><a:camera prst=\"orthographicFront\"/><a:lightRig rig=\"threePt\" "
+                             "dir=\"t\"/></a:scene3d><a:sp3d extrusionH=\"76200\"/>";
+    const std::string tree =
+        "<p:spTree>" + TreeExportNv("Grp", 1) + "<p:grpSpPr/>" + "<p:sp>" + TreeExportNv("Sp", 2) +
+        "<p:spPr>" + kTreeExportXfrm + "<a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom>" + look +
+        "</p:spPr></p:sp>" + "<p:sp>" + TreeExportNv("Sp", 3) + "<p:spPr>" + kTreeExportXfrm +
+        "<a:custGeom><a:pathLst><a:path w=\"10\" h=\"10\"><a:moveTo><a:pt x=\"0\" "
+        "y=\"0\"/></a:moveTo><a:lnTo>"
+        "<a:pt x=\"10\" y=\"10\"/></a:lnTo></a:path></a:pathLst></a:custGeom>" +
+        look + "</p:spPr></p:sp>" + "<p:sp>" + TreeExportNv("Sp", 4) + "<p:spPr>" + kTreeExportXfrm +
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>" + look + "</p:spPr></p:sp></p:spTree>";
+    ASSERT_EQ(ImportShapeTree(deck.ShapeTree(1, tree), source), 1);
+    const Qel::Shape::Forms& forms = source.GetPage()->GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 3);
+
+    CSlidePart& target = deck.Reading(2);
+    OOXMLElement* out = deck.ShapeTree(2, "<p:spTree/>");
+    EXPECT_EQ(ExportShapeTree(out, forms, target), 1);
+    OOXML::CSDObjectList shapes;
+    out->GetChildren(El::p_sp, shapes);
+    ASSERT_EQ(shapes.size(), 3u);
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const OOXMLElement* spPr = shapes[i]->GetFirstChild(El::p_spPr);
+        const std::string names = ChildNames(spPr);
+        EXPECT_NE(names.find("scene3d sp3d"), std::string::npos) << i << ": " << names;
+        EXPECT_EQ(names.find("scene3d", names.find("scene3d") + 1), std::string::npos) << i << ": " << names;
+        ASSERT_TRUE(spPr->GetFirstChild(El::a_sp3d));
+        EXPECT_EQ(Attr(spPr->GetFirstChild(El::a_sp3d), At::extrusionH), "76200") << i;
+    }
+}

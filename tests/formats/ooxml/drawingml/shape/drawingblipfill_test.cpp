@@ -1,5 +1,6 @@
 #include "formats/ooxml/drawingml/shape/drawingblipfill.h"
 #include "formats/ooxml/drawingml/shape/drawingfill.h"
+#include "foundation/memory/uniqueptr.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/ooxmlutil.h"
@@ -320,7 +321,8 @@ TEST_F(PictureTest, PictureEffectsAndTheArtisticExtension)
         "<a:alphaModFix amt=\"60000\"/><a:biLevel thresh=\"25000\"/>"
         "<a:clrChange useA=\"0\"><a:clrFrom><a:srgbClr val=\"FFFFFF\"/></a:clrFrom></a:clrChange>"
         "<a:duotone><a:prstClr val=\"black\"/><a:srgbClr val=\"00FF00\"/></a:duotone><a:grayscl/>"
-        "<a:lum bright=\"20000\" contrast=\"-10000\"/>"
+        "<a:lum bright=\"20000\" contrast=\"-10000\"/><a:blur rad=\"12700\"/><a:hsl hue=\"600000\" "
+        "sat=\"10000\"/>"
         "<a:fillOverlay blend=\"screen\"><a:solidFill><a:srgbClr "
         "val=\"0000FF\"/></a:solidFill></a:fillOverlay>"
         "<a:extLst><a:ext uri=\"783A4284-B454-46f5-B8C8-42B5039CE256\"><zp:qelPhoto>"
@@ -348,9 +350,9 @@ TEST_F(PictureTest, PictureEffectsAndTheArtisticExtension)
     EXPECT_EQ(art.GetParameter(959), 7u);
     EXPECT_EQ(art.GetAngle(960).Value(), 270.0f);
 
-    // Written back: the DrawingML effects in their order, then the
-    // extension, whose layer holds the unprocessed picture; the blip's own
-    // picture is the rendered one.
+    // Written back: the DrawingML effects in their order, the effects the
+    // model does not hold as they came, then the extension, whose layer holds
+    // the unprocessed picture; the blip's own picture is the rendered one.
     COOXMLPackage out;
     COOXMLPart* slide =
         out.CreatePartUtf8("/ppt/slides/slide1.xml", OOXMLUtil::GetContentTypeUtf8(OOX_CONTENTTYPE_SLIDE));
@@ -359,8 +361,11 @@ TEST_F(PictureTest, PictureEffectsAndTheArtisticExtension)
     DrawingBlipFillExport(*brush, fill, &context);
     const CSDObject* blip = fill->GetFirstChild(El::a_blip);
     ASSERT_TRUE(blip);
-    EXPECT_EQ(ChildNames(blip), "alphaModFix biLevel clrChange duotone grayscl lum fillOverlay extLst");
+    EXPECT_EQ(ChildNames(blip),
+              "alphaModFix biLevel clrChange duotone grayscl lum fillOverlay blur hsl extLst");
     EXPECT_EQ(Attr(blip->GetFirstChild(El::a_lum), At::contrast), "-10000");
+    EXPECT_EQ(Attr(blip->GetFirstChild(El::a_blur), At::rad), "12700");
+    EXPECT_EQ(Attr(blip->GetFirstChild(El::a_hsl), At::hue), "600000");
     EXPECT_EQ(ChildNames(blip->GetFirstChild(El::a_duotone)), "prstClr srgbClr");
     const CSDObject* layer = blip->GetFirstChild(El::a_extLst)
                                  ->GetFirstChild(El::a_ext)
@@ -383,4 +388,34 @@ TEST_F(PictureTest, PictureEffectsAndTheArtisticExtension)
         "</a:ext></a:extLst></a:blip></p:blipFill>");
     ASSERT_TRUE(brush);
     EXPECT_FALSE(brush->GetEffects()->Contains(EffectType::Art));
+}
+
+TEST_F(PictureTest, PicturesOfOneImageKeepTheirOwnUnreadMarkupWhenInterned)
+{
+    // The same picture twice, once with an effect the model does not hold:
+    // interning must not hand either fill the other's markup.
+    std::unique_ptr<ImageBrush> plain = Read("<p:blipFill><a:blip r:embed=\"EMBED\"/></p:blipFill>");
+    std::unique_ptr<ImageBrush> blurred =
+        Read("<p:blipFill><a:blip r:embed=\"EMBED\"><a:blur rad=\"12700\"/></a:blip></p:blipFill>");
+    ASSERT_TRUE(plain && blurred);
+    using Interned = Qel::Memory::UniquePtr<Brush>;
+    const Interned first = Interned::Adopt(std::unique_ptr<Brush>(std::move(blurred)));
+    const Interned second = Interned::Adopt(std::unique_ptr<Brush>(std::move(plain)));
+    const Interned third =
+        Interned::Adopt(DrawingFillImport(Fill("<p:blipFill><a:blip r:embed=\"EMBED\"><a:blur "
+                                               "rad=\"12700\"/></a:blip></p:blipFill>")));
+    ASSERT_TRUE(first.Get() && second.Get() && third.Get());
+    EXPECT_NE(first.Get(), second.Get());
+
+    COOXMLPackage out;
+    COOXMLPart* slide =
+        out.CreatePartUtf8("/ppt/slides/slide1.xml", OOXMLUtil::GetContentTypeUtf8(OOX_CONTENTTYPE_SLIDE));
+    PictureExportContext context;
+    for (auto [brush, children] :
+         {std::pair{&first, "blur"}, std::pair{&second, ""}, std::pair{&third, "blur"}}) {
+        CSDObject* fill = slide->CreateRootElement(El::p_pic)->SetChild(El::p_blipFill);
+        DrawingBlipFillExport(static_cast<const ImageBrush&>(*brush->Get()), fill, &context);
+        ASSERT_TRUE(fill->GetFirstChild(El::a_blip));
+        EXPECT_EQ(ChildNames(fill->GetFirstChild(El::a_blip)), children);
+    }
 }

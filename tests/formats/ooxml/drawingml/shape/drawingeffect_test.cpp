@@ -1,4 +1,5 @@
 #include "formats/ooxml/drawingml/shape/drawingeffect.h"
+#include "foundation/memory/uniqueptr.h"
 #include "ooxml/ooxmlids.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/filloverlay.h"
@@ -161,4 +162,37 @@ TEST(DrawingEffect, ThreeDValuesAreWritten)
     EXPECT_EQ(Attr(bevel, At::h), "1000");
     EXPECT_EQ(Attr(bevel, At::w), "2000");
     EXPECT_EQ(Attr(bevel, At::prst), "circle");
+}
+
+TEST(DrawingEffect, EffectsTheModelDoesNotDrawGoOutAsTheyCameInSchemaOrder)
+{
+    // A blur and a preset shadow around a drawn glow; a list of only a blur
+    // holds no effect but still writes its blur.
+    std::unique_ptr<Effects> mixed =
+        EffectRead("<a:blur rad=\"38100\" grow=\"0\"/><a:glow rad=\"5\"><a:srgbClr val=\"FF0000\"/></a:glow>"
+                   "<a:prstShdw prst=\"shdw3\" dist=\"1000\"><a:srgbClr val=\"000000\"/></a:prstShdw>");
+    std::unique_ptr<Effects> blurOnly = EffectRead("<a:blur rad=\"38100\"/>");
+    std::unique_ptr<Effects> glowOnly = EffectRead("<a:glow rad=\"5\"><a:srgbClr val=\"FF0000\"/></a:glow>");
+    ASSERT_TRUE(mixed && blurOnly && glowOnly);
+    EXPECT_EQ(mixed->GetCount(), 1u);
+    EXPECT_EQ(blurOnly->GetCount(), 0u);
+
+    auto written = EffectWrite(*mixed);
+    const CSDObject* list = written->GetFirstChild(El::a_effectLst);
+    EXPECT_EQ(ChildNames(list), "blur glow prstShdw");
+    EXPECT_EQ(Attr(list->GetFirstChild(El::a_blur), At::rad), "38100");
+    EXPECT_EQ(Attr(list->GetFirstChild(El::a_prstShdw), At::prst), "shdw3");
+    EXPECT_EQ(ChildNames(EffectWrite(*blurOnly)->GetFirstChild(El::a_effectLst)), "blur");
+
+    // Interned, lists with and without the kept effects stay apart, and copies keep them.
+    using Interned = Qel::Memory::UniquePtr<Effects>;
+    const Interned a = Interned::Adopt(std::move(mixed));
+    const Interned b = Interned::Adopt(std::move(glowOnly));
+    ASSERT_TRUE(a.Get() && b.Get());
+    EXPECT_NE(a.Get(), b.Get());
+    EXPECT_EQ(ChildNames(EffectWrite(*b.Get())->GetFirstChild(El::a_effectLst)), "glow");
+    EXPECT_EQ(ChildNames(EffectWrite(*Effects::Copy(*a.Get()))->GetFirstChild(El::a_effectLst)),
+              "blur glow prstShdw");
+    EXPECT_EQ(ChildNames(EffectWrite(*a.Get()->Clone())->GetFirstChild(El::a_effectLst)),
+              "blur glow prstShdw");
 }

@@ -236,3 +236,41 @@ TEST(DrawingGeometry, PresetNamesAndIds)
     EXPECT_EQ(Attr(preset, At::prst), "roundRect");
     EXPECT_EQ(ChildNames(preset->GetFirstChild(El::a_avLst)), "gd");
 }
+
+TEST(DrawingGeometry, AQuadraticCurveIsDrawnAsTheCubicCurveOfTheSameShape)
+{
+    // From (0,0) through the control (30,60) to (60,0); the second figure is
+    // closed and its quadratic curve starts from that figure's start (90,0).
+    auto spPr = Parse(
+        El::p_spPr, "<p:spPr><a:custGeom><a:pathLst><a:path w=\"120\" h=\"60\">"
+                    "<a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo>"
+                    "<a:quadBezTo><a:pt x=\"30\" y=\"60\"/><a:pt x=\"60\" y=\"0\"/></a:quadBezTo>"
+                    "<a:moveTo><a:pt x=\"90\" y=\"0\"/></a:moveTo><a:lnTo><a:pt x=\"120\" y=\"0\"/></a:lnTo>"
+                    "<a:close/><a:quadBezTo><a:pt x=\"90\" y=\"30\"/><a:pt x=\"120\" y=\"60\"/></a:quadBezTo>"
+                    "<a:cubicBezTo><a:pt x=\"100\" y=\"50\"/><a:pt x=\"100\" y=\"50\"/><a:pt x=\"90\" "
+                    "y=\"0\"/></a:cubicBezTo></a:path></a:pathLst></a:custGeom></p:spPr>");
+    ShapeGeometry g;
+    ReadCustomGeometry(spPr->GetFirstChild(El::a_custGeom), g);
+    ASSERT_TRUE(g.pathList.Get());
+    g.pathList->LayoutAtOwnSize(nullptr);
+    const PathCommandList& path = g.pathList->GetAt(0);
+    ASSERT_EQ(path.GetCount(), 6u);
+    struct Case
+    {
+        size_t command;
+        PointF control1, control2;
+    };
+    // Control points two thirds of the way from each end to the quadratic
+    // control; a cubic curve with equal control points stays as it is.
+    for (const Case& c :
+         {Case{1, {20, 40}, {40, 40}}, Case{4, {90, 20}, {100, 40}}, Case{5, {100, 50}, {100, 50}}}) {
+        const PathCommand& command = path.GetCommand(c.command);
+        ASSERT_EQ(command.type, PathCommandType::CubicBezTo) << c.command;
+        const PointF a = command.p2.Evaluate(nullptr);
+        const PointF b = command.p3.Evaluate(nullptr);
+        EXPECT_NEAR(a.x, c.control1.x, 1e-3) << c.command;
+        EXPECT_NEAR(a.y, c.control1.y, 1e-3) << c.command;
+        EXPECT_NEAR(b.x, c.control2.x, 1e-3) << c.command;
+        EXPECT_NEAR(b.y, c.control2.y, 1e-3) << c.command;
+    }
+}

@@ -1,4 +1,5 @@
 #include "formats/ooxml/drawingml/shape/drawingline.h"
+#include "foundation/memory/uniqueptr.h"
 #include "ooxml/ooxmlids.h"
 #include "shape/style/pen.h"
 #include "shape/style/solidbrush.h"
@@ -147,4 +148,31 @@ TEST(DrawingLine, CustomDashesAreKept)
     // A pen of defaults only writes an empty ln.
     EXPECT_EQ(LineWrite(Pen())->GetChildCount(), 0u);
     EXPECT_EQ(LineWrite(Pen())->GetAttributeText(At::w), nullptr);
+}
+
+TEST(DrawingLine, ExtensionsGoOutAsTheyCameAndKeepInternedLinesApart)
+{
+    const std::string extensions = "<a:extLst><a:ext uri=\"{C807C97D-BFC1-408E-A445-0C87EB9F89A2}\">"
+                                   "<q:sketch xmlns:q=\"urn:q\" kind=\"curved\"/></a:ext></a:extLst>";
+    std::unique_ptr<Pen> sketched = LineRead("<a:ln w=\"12700\"><a:round/>" + extensions + "</a:ln>");
+    std::unique_ptr<Pen> plain = LineRead("<a:ln w=\"12700\"><a:round/></a:ln>");
+    ASSERT_TRUE(sketched && plain);
+    auto out = LineWrite(*sketched);
+    EXPECT_EQ(ChildNames(out.get()), "round extLst");
+    const CSDObject* ext = out->GetFirstChild(El::a_extLst)->GetFirstChild(El::a_ext);
+    ASSERT_TRUE(ext);
+    EXPECT_EQ(Attr(ext, At::uri), "{C807C97D-BFC1-408E-A445-0C87EB9F89A2}");
+    EXPECT_NE(FormatsTest::Xml(ext).find("kind=\"curved\""), std::string::npos) << FormatsTest::Xml(ext);
+    EXPECT_EQ(ChildNames(LineWrite(*plain).get()), "round");
+
+    // Interned, the two lines stay two: neither takes the other's extensions.
+    using Interned = Qel::Memory::UniquePtr<Pen>;
+    const Interned a = Interned::Adopt(std::move(sketched));
+    const Interned b = Interned::Adopt(std::move(plain));
+    ASSERT_TRUE(a.Get() && b.Get());
+    EXPECT_NE(a.Get(), b.Get());
+    EXPECT_EQ(ChildNames(LineWrite(*a.Get()).get()), "round extLst");
+    EXPECT_EQ(ChildNames(LineWrite(*b.Get()).get()), "round");
+    // A copy keeps them.
+    EXPECT_EQ(ChildNames(LineWrite(*Pen::Clone(a.Get())).get()), "round extLst");
 }
