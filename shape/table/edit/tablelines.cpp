@@ -185,7 +185,6 @@ void InsertLines(bool rows, bool after, Table& table, uint32_t position, uint32_
 void InsertTableLines(Table& table, int kind)
 {
     if (table.GetRowCount() == 0 || table.GetColumnCount() == 0) return;
-    if (kind < kInsertColumnsLeft || kind > kInsertRowsBelow) return;
     if (table.GetStyleSettings().GetFlag(kOptionRtl)) {
         if (kind == kInsertColumnsLeft)
             kind = kInsertColumnsRight;
@@ -196,7 +195,8 @@ void InsertTableLines(Table& table, int kind)
     const bool valid = selection.valid;
     const uint32_t top = selection.OuterTopRow(table), bottom = selection.OuterBottomRow(table);
     const uint32_t left = selection.OuterLeftColumn(table), right = selection.OuterRightColumn(table);
-    const bool rows = kind == kInsertRowsAbove || kind == kInsertRowsBelow;
+    // A kind the command does not name inserts one row above the first.
+    const bool rows = kind != kInsertColumnsLeft && kind != kInsertColumnsRight;
     uint32_t position = 0, count = 1;
     bool after = false;
     switch (kind) {
@@ -213,10 +213,12 @@ void InsertTableLines(Table& table, int kind)
         count = valid ? right - left + 1 : 1;
         after = true;
         break;
-    default:
+    case kInsertRowsBelow:
         position = bottom + 1;
         count = valid ? bottom - top + 1 : 1;
         after = true;
+        break;
+    default:
         break;
     }
     InsertLines(rows, after, table, position, count);

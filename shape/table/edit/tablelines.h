@@ -91,7 +91,8 @@ void FinishTableEdit(Table& table, bool resetStyleGrids);
 
 // The table insert command: kinds 0 to 3 (InsertLinesKind) next to the
 // selection widened to whole merged cells, as many lines as it spans; one line
-// at the table's edge without a selection. Other kinds change nothing.
+// at the table's edge without a selection. Any other kind inserts one row
+// above the first.
 void InsertTableLines(Table& table, int kind);
 // Inserts count rows or columns at the position (before the line there, or
 // after the one before it with the after flag); a position past the end

@@ -110,7 +110,7 @@ TEST(TableLines, InsertingGrowsMergedCellsAndCarriesTheEdgeBorder)
     }
 }
 
-TEST(TableLines, NewCellsContinueTheirNeighboursAndOtherKindsChangeNothing)
+TEST(TableLines, NewCellsContinueTheirNeighboursAndOtherKindsInsertARowAtTheTop)
 {
     const EngineScope scope(false);
     const UniquePtr<Pen> right = Line(0, 0, 200, 4);
@@ -133,11 +133,26 @@ TEST(TableLines, NewCellsContinueTheirNeighboursAndOtherKindsChangeNothing)
     EXPECT_TRUE(SamePen(table->CellAt(0, 0).GetBorderPen(kPenTop), right)) << "the old column stays first";
     EXPECT_EQ(table->GetCellSelection(), CellSelection::Between(0, 1, 1, 1));
 
-    for (int kind : {-1, 4, 99}) {
+    // A kind the command does not name inserts one row above the first, made
+    // from the first row, and selects it when there was a selection.
+    table->GetStyleSettings().SetFlag(kOptionRtl, false);
+    const UniquePtr<Pen> top = Line(0, 200, 0, 3);
+    table->GetCell(0, 3)->SetBorderPen(kPenTop, top);
+    table->SetCellSelection(CellSelection::Between(1, 2, 1, 2));
+    InsertTableLines(*table, 99);
+    ASSERT_EQ(table->GetRowCount(), 3u);
+    EXPECT_EQ(table->GetColumnCount(), 4u);
+    EXPECT_TRUE(SamePen(table->CellAt(0, 3).GetBorderPen(kPenTop), top))
+        << "the new row carries the top edge";
+    EXPECT_EQ(table->GetCellSelection(), CellSelection::Between(0, 0, 0, 3));
+    table->SetCellSelection(CellSelection{});
+    for (int kind : {-1, 4}) {
         InsertTableLines(*table, kind);
-        EXPECT_EQ(table->GetRowCount(), 2u);
-        EXPECT_EQ(table->GetColumnCount(), 4u);
+        EXPECT_FALSE(table->GetCellSelection().valid);
     }
+    EXPECT_EQ(table->GetRowCount(), 5u);
+    EXPECT_EQ(table->GetColumnCount(), 4u);
+    EXPECT_EQ(GridFault(*table), "");
 }
 
 TEST(TableLines, DeletingKeepsMergedCellsAndNeverEmptiesTheTable)
