@@ -126,7 +126,9 @@ void CellMoveTracker::FindDropTarget(PointF point)
 bool CellMoveTracker::OnMouseMove(Render::Surface&, PointF point)
 {
     FindDropTarget(point);
-    if (m_dropSite) m_site.SetCursor(GetCursor().Get());
+    // Away from every drop site the pointer says that nothing would be
+    // dropped, rather than keep the move or copy pointer of the last site.
+    m_site.SetCursor(GetCursor().Get());
     return false;
 }
 

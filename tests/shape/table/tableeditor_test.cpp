@@ -34,8 +34,10 @@ public:
         return (key == VK_SHIFT && shift) || (key == VK_CONTROL && control) || (key == VK_MENU && alt);
     }
     const Render::SnapContext* GetSnapContext() const override { return snap; }
+    void SetCursor(HCURSOR cursor) override { cursors.push_back(cursor); }
 
     std::vector<int> invalidations;
+    std::vector<HCURSOR> cursors;
     void* dropContext = this;
     bool shift = false;
     bool control = false;
@@ -258,6 +260,19 @@ TEST(TableTrackers, CellMovesDropOnlyOntoRegisteredSites)
         EXPECT_EQ(move.GetCursorIndex(), kTableCursorDropMove);
         move.Apply();
         EXPECT_TRUE(drop.move);
+
+        // Dragged on past the site: the pointer goes from the move pointer
+        // to the no-drop one, and a release there drops nothing.
+        source->SetCellSelection(CellSelection::Between(0, 0, 0, 0));
+        site.cursors.clear();
+        CellMoveTracker away(EditorPx(50, 20), *source, site, actor);
+        away.OnMouseMove(surface, EditorPx(1500, 20));
+        away.OnMouseMove(surface, EditorPx(2500, 20));
+        const std::vector<HCURSOR> shown{TableEngine::Instance()->GetCursor(kTableCursorDropMove).Get(),
+                                         TableEngine::Instance()->GetCursor(kTableCursorNoDrop).Get()};
+        EXPECT_EQ(site.cursors, shown);
+        away.Apply();
+        EXPECT_EQ(drop.drops, 2);
     }
     // Unregistered with its scope.
     EXPECT_EQ(FindDropSite(POINT{1500, 20}), nullptr);
