@@ -62,6 +62,10 @@ constexpr DWORD Err = 0x400F;
 constexpr DWORD SmtClean = 0x4010;
 constexpr DWORD SmtId = 0x4011;
 constexpr DWORD Embossed = 0x4012;
+// The size a word-art run was read with (-1: it named none), kept while the
+// run shows the size its shape's height gives it, so that a save writes
+// the file's own value back. Not an attribute of the file.
+constexpr DWORD ReadSz = 0x4013;
 } // namespace DocRunKey
 
 // A spacing or a size: kind 0 a percentage (1/1000 percent), kind 1 points

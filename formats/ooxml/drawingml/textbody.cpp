@@ -457,7 +457,14 @@ void SizeWordArtRuns(DocTextBody& body, const IZorShape& shape)
             if (!run->GetRunProperties().Get())
                 const_cast<IZorDocTextRun*>(run.Get())->SetRunProperties(
                     std::make_unique<DocTextRunProperties>());
-            ParamSetInt(run->GetRunProperties()->GetAttributes(), DocRunKey::Sz, size, PARAM_ULONG);
+            const CQelParameterSet& attributes = run->GetRunProperties()->GetAttributes();
+            if (!(attributes.Get() && attributes->HasItem(DocRunKey::ReadSz)))
+                ParamSetInt(attributes, DocRunKey::ReadSz,
+                            (attributes.Get() && attributes->HasItem(DocRunKey::Sz))
+                                ? ParamGetInt(attributes, DocRunKey::Sz)
+                                : -1,
+                            PARAM_LONG);
+            ParamSetInt(attributes, DocRunKey::Sz, size, PARAM_ULONG);
         }
     }
 }

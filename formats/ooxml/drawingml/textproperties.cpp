@@ -534,6 +534,17 @@ void CZORD_TextCharacterProperties_Export::Export()
 {
     if (!m_target) return;
     WriteAttributes(m_source.GetAttributes(), m_target, kRunAttributes);
+    // A word-art run unchanged since it was read goes out with the size the
+    // file gave it, not the one its shape's height gives it on screen.
+    if (m_source.GetAttributes().Get() && m_source.GetAttributes()->HasItem(DocRunKey::ReadSz)) {
+        const LONG read = ParamGetInt(m_source.GetAttributes(), DocRunKey::ReadSz);
+        m_target->RemoveAttribute(At::sz);
+        if (read >= 0) {
+            DocTextRunProperties size;
+            ParamSetInt(size.GetAttributes(), DocRunKey::Sz, read, PARAM_ULONG);
+            WriteAttribute(size.GetAttributes(), m_target, {DocRunKey::Sz, At::sz, AttrKind::Unsigned});
+        }
+    }
     if (const Pen* pen = m_source.GetOutline().Get())
         if (OOXMLElement* line = m_target->SetChild(El::a_ln)) DrawingLineExport(line, *pen);
     if (const Brush* fill = m_source.GetFill().Get()) DrawingFillExport(*fill, m_target, m_context.pictures);

@@ -359,6 +359,22 @@ TEST_F(ShapeTreeText, WordArtTextFillsTheShapeHeight)
             ++runs;
         }
     EXPECT_EQ(runs, 3);
+    // Saved, the runs keep the sizes the file gave them (one named 12
+    // points, the others none), not the ones the frame gives them.
+    ElementPtr saved = Make(El::p_sp);
+    ASSERT_TRUE(CZorShapeSaver(forms.GetAt(0), &part).Save(saved.get(), nullptr));
+    const OOXML::CSDObject* savedBody = saved->GetFirstChild(El::p_txBody);
+    ASSERT_NE(savedBody, nullptr);
+    std::vector<std::string> sizes;
+    OOXML::CSDObjectList savedParagraphs;
+    savedBody->GetChildren(El::a_p, savedParagraphs);
+    for (const OOXML::CSDObject* paragraph : savedParagraphs) {
+        OOXML::CSDObjectList savedRuns;
+        paragraph->GetChildren(El::a_r, savedRuns);
+        for (const OOXML::CSDObject* run : savedRuns)
+            sizes.push_back(Attr(run->GetFirstChild(El::a_rPr), OOXML::At::sz));
+    }
+    EXPECT_EQ(sizes, (std::vector<std::string>{"1200", "", ""}));
 }
 
 // Diagram shapes get a text object only when their text has runs.
