@@ -308,7 +308,7 @@ TableData::TableData(const TableData& other)
       description(other.description), owner(other.owner), transformation(other.transformation),
       styleSettings(other.styleSettings), ownFill(other.ownFill), ownEffects(other.ownEffects),
       grid(other.grid), gridKept(other.gridKept), selection(other.selection), active(other.active),
-      graphicDataUri(other.graphicDataUri)
+      graphicDataUri(other.graphicDataUri), kept(other.kept)
 {
     rows.reserve(std::max<size_t>(20, other.rows.size()));
     for (const TableRowPtr& row : other.rows)

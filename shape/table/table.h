@@ -297,6 +297,10 @@ struct TableData
     CellSelection selection;
     bool active = false;
     CQelStringW graphicDataUri;
+    // What the file gave the table's properties beside the options, fill,
+    // effects and style (their extensions), written back with them; copies
+    // share it.
+    KeptMarkupPtr kept;
 };
 
 // The DrawingML table namespace, the graphic-data uri of tables.

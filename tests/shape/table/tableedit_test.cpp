@@ -424,6 +424,30 @@ TEST(TableResize, DraggedBordersMoveWholeLinesOrSegments)
             heights.push_back(std::round(h / kPx));
         EXPECT_EQ(heights, (std::vector<float>{30, 15, 15, 30}));
     }
+    {
+        // A grid line that is a border only along the dragged segment goes
+        // away when the segment leaves it: the cells it bounded join the
+        // line before, and the border lands on a new line further on.
+        auto table = EditGrid(2, 3);
+        EditMerge(*table, 0, 1, 0, 2);
+        EditMerge(*table, 1, 0, 1, 1);
+        MoveBorderSegment(*table, 0, 0, 0, 150 * kPx, tolerance, false);
+        EXPECT_EQ(GridPicture(*table), "AAB/CDD");
+        EXPECT_EQ(GridFault(*table), "");
+        std::vector<float> widths;
+        for (float w : table->GetData().grid)
+            widths.push_back(std::round(w / kPx));
+        EXPECT_EQ(widths, (std::vector<float>{200, 50, 50}));
+        EXPECT_NEAR(table->GetLayout().GetTotalWidth(), 300 * kPx, 1);
+        // Within the column beside it the border only moves: no line is
+        // added or removed.
+        MoveBorderSegment(*table, 1, 0, 0, -20 * kPx, tolerance, false);
+        EXPECT_EQ(GridPicture(*table), "AAB/CDD");
+        widths.clear();
+        for (float w : table->GetData().grid)
+            widths.push_back(std::round(w / kPx));
+        EXPECT_EQ(widths, (std::vector<float>{200, 30, 70}));
+    }
     // A drag inside a merged cell does nothing.
     auto table = EditGrid(2, 3);
     EditMerge(*table, 0, 0, 0, 1);

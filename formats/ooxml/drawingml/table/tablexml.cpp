@@ -155,6 +155,13 @@ std::unique_ptr<Qel::Shape::Table::Table> TableLoader::ReadTable(const CSDObject
             if (std::unique_ptr<Effects> list = DrawingEffectListImport(effects))
                 table->SetOwnEffects(UniquePtr<Effects>::Adopt(std::move(list)));
         }
+        // The properties' extensions (and an effect graph, which the model
+        // does not read) go out as they came.
+        auto kept = std::make_unique<KeptElements>();
+        kept->KeepOtherChildren(tblPr, {El::a_noFill, El::a_solidFill, El::a_gradFill, El::a_blipFill,
+                                        El::a_pattFill, El::a_grpFill, El::a_effectLst, El::a_tableStyle,
+                                        El::a_tableStyleId});
+        table->GetData().kept = KeptElements::Share(std::move(kept), tblPr->GetPart());
     }
     const CSDObject* grid = tbl->GetFirstChild(El::a_tblGrid);
     if (!grid) {
@@ -338,6 +345,7 @@ void TableSaver::WriteTableProperties(CSDObject* tbl, const Qel::Shape::Table::T
     if (const Brush* fill = table.GetOwnFill().Get()) DrawingFillExport(*fill, tblPr, context);
     if (const Effects* effects = table.GetOwnEffects().Get())
         DrawingEffectListExport(tblPr, *effects, context);
+    WriteKeptElements(table.GetData().kept, tblPr);
     if (const GUID* id = settings.GetStyleId()) {
         CSDObject* element = tblPr->SetChild(El::a_tableStyleId);
         if (!element) return;

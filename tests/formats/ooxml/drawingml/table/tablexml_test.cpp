@@ -406,3 +406,33 @@ TEST_F(TableXml, LoadedTablesLookTheirStyleUpInTheirDocumentFirst)
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(Text(table->GetStyleSettings().GetStyle()->GetName()), "Theirs");
 }
+
+TEST_F(TableXml, ThePropertiesKeepWhatTheModelDoesNotRead)
+{
+    // The properties' extensions and an effect graph come back in their
+    // places, also from a copy of the table; a table without them writes
+    // none.
+    const std::string ext = "<a:extLst><a:ext uri=\"{00000000-1111-2222-3333-444444444444}\">"
+                            "<x:mark xmlns:x=\"urn:example\" v=\"7\"/></a:ext></a:extLst>";
+    auto table = Load(std::string("<a:tbl><a:tblPr firstRow=\"1\"><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+                                  "</a:solidFill><a:effectDag><a:cont/></a:effectDag><a:tableStyleId>") +
+                      kStyleId + "</a:tableStyleId>" + ext +
+                      "</a:tblPr><a:tblGrid><a:gridCol w=\"100\"/></a:tblGrid><a:tr h=\"100\"><a:tc><a:tcPr/>"
+                      "</a:tc></a:tr></a:tbl>");
+    ASSERT_TRUE(table);
+    const auto copy = std::make_unique<TableForm>(*table);
+    for (const TableForm* saved : {table.get(), copy.get()}) {
+        auto tbl = Parse(El::a_tbl, Save(*saved));
+        ASSERT_TRUE(tbl);
+        const CSDObject* tblPr = tbl->GetFirstChild(El::a_tblPr);
+        ASSERT_TRUE(tblPr);
+        EXPECT_EQ(ChildNames(tblPr), "solidFill effectDag tableStyleId extLst");
+        EXPECT_NE(FormatsTest::Xml(tblPr).find("v=\"7\""), std::string::npos);
+    }
+    auto plain = Load("<a:tbl><a:tblPr/><a:tblGrid><a:gridCol w=\"100\"/></a:tblGrid><a:tr h=\"100\"><a:tc>"
+                      "<a:tcPr/></a:tc></a:tr></a:tbl>");
+    ASSERT_TRUE(plain);
+    auto tbl = Parse(El::a_tbl, Save(*plain));
+    ASSERT_TRUE(tbl);
+    EXPECT_EQ(ChildNames(tbl->GetFirstChild(El::a_tblPr)), "");
+}
