@@ -3,13 +3,14 @@
 # tables match their schema files, formatting, include directions), builds a
 # Debug build with AddressSanitizer and UndefinedBehaviorSanitizer and
 # warnings as errors, and runs every test. Non-zero exit on any failure.
-# Extra arguments go to ctest.
+# Extra arguments go to ctest; QEL_JOBS=N sets how many jobs build and test
+# (default: every core).
 # QEL_RELEASE_CHECK=1 also compiles a Release build with g++ and warnings as
 # errors (product, tools and benchmarks, no tests) beside the rest.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${QEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # The sanitizer build compiles with clang: on this code it takes about a
 # third of g++'s time for the same instrumented objects, which is most of a
