@@ -184,11 +184,24 @@ void CZorBaseApp::ActivateFrame(IQelBaseAppFrame* frame)
     if (it != m_frames.end()) GetFrameWindowList()->ActivateFrame(dynamic_cast<CQelFrame*>(frame));
 }
 
+int CZorBaseApp::XKeys::GetMenuText(UINT id, WCHAR* buffer, int size, int withAccelerator)
+{
+    IQelActionManager* manager = m_owner->GetActionManager();
+    return manager ? manager->GetMenuText(id, buffer, size, withAccelerator) : 0;
+}
+
+int CZorBaseApp::XKeys::SetAcceleratorTable(const DWORD* contexts, const QEL_ACCEL* entries, int count)
+{
+    IQelActionManager* manager = m_owner->GetActionManager();
+    return manager ? manager->SetAcceleratorTable(contexts, entries, count) : 0;
+}
+
 CZorViewerApp::CZorViewerApp()
 {
     m_baseApp.SetOwner(this);
     ZorViewerAppImpl::g_app.store(this);
     QelSetFrameApp(&m_baseApp);
+    QelSetKeyDispatcher(m_baseApp.GetKeyDispatcher());
 }
 
 CZorViewerApp::~CZorViewerApp()
@@ -199,6 +212,7 @@ CZorViewerApp::~CZorViewerApp()
     DeleteDeferred();
     CloseAppContext();
     if (QelGetFrameApp() == &m_baseApp) QelSetFrameApp(nullptr);
+    if (QelGetKeyDispatcher() == m_baseApp.GetKeyDispatcher()) QelSetKeyDispatcher(nullptr);
     CZorViewerApp* self = this;
     ZorViewerAppImpl::g_app.compare_exchange_strong(self, nullptr);
 }

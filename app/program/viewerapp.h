@@ -11,6 +11,7 @@
 
 #include "app/commandline/commandline.h"
 #include "frame/core/frameapp.h"
+#include "frame/core/keysets.h"
 #include "frame/manager/framewindowlist.h"
 #include "platform/ui/messageloop.h"
 
@@ -51,8 +52,21 @@ public:
     void SetActionManager(IQelActionManager* manager) { m_actionManager = manager; }
     CZorEngine* GetEngine() const { return m_engine; }
     void SetEngine(CZorEngine* engine) { m_engine = engine; }
+    // The hotkey sets' dispatcher: the action manager of the moment.
+    IQelKeyDispatcher* GetKeyDispatcher() { return &m_keys; }
 
 private:
+    class XKeys final : public IQelKeyDispatcher
+    {
+    public:
+        explicit XKeys(CZorBaseApp* owner) : m_owner(owner) {}
+        int GetMenuText(UINT id, WCHAR* buffer, int size, int withAccelerator) override;
+        int SetAcceleratorTable(const DWORD* contexts, const QEL_ACCEL* entries, int count) override;
+
+    private:
+        CZorBaseApp* m_owner;
+    };
+    XKeys m_keys{this};
     int m_values[2] = {0, 0};
     std::vector<IQelBaseAppFrame*> m_frames;
     IQelActionManager* m_actionManager = nullptr;

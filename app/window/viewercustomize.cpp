@@ -223,6 +223,11 @@ bool CZorViewerFrame::DragBarItem(WPARAM wParam, LPARAM lParam)
     return m_barDragRan;
 }
 
+void CZorViewerFrame::XBarFrame::ClearToolbarSetCustomRecord()
+{
+    if (m_owner->m_customizeSheet) m_owner->m_customizeSheet->ClearSavedLayout();
+}
+
 bool CZorViewerFrame::XBarFrame::DragBarItem(int startMode)
 {
     if (!m_owner->m_bars) return false;

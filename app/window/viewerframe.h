@@ -267,6 +267,8 @@ private:
         void OnFrameStateChanged() override { m_owner->OnFrameStateChanged(); }
         bool UpdateStatusBar(UINT message, WPARAM wParam, LPARAM lParam) override;
         void ReattachPanes() override { m_owner->ReattachPanes(); }
+        bool SwitchToolbarSet(const WCHAR* name) override { return m_owner->SwitchToolbarSet(name) != 0; }
+        void ClearToolbarSetCustomRecord() override;
 
     private:
         CZorViewerFrame* m_owner;

@@ -12,6 +12,7 @@
 
 struct IQelActionManager;
 struct MSG;
+class CQelFrameBarManager;
 
 // A value a frame keeps under an integer key for the control items it
 // builds: a function of a command id (key 0: the colour source of the
@@ -49,6 +50,8 @@ public:
         (void)key;
         return nullptr;
     }
+    // The frame's bar and dock manager (null: none).
+    virtual CQelFrameBarManager* GetFrameBarManager() { return nullptr; }
 
 protected:
     ~IQelBaseAppFrame() = default;
@@ -92,6 +95,14 @@ struct IQelBaseApp
     }
     // Every frame shows the current skin again (after a theme change).
     virtual void RefreshFrames() {}
+    // The bar and dock manager of the first frame of the list: the frame
+    // theme sets are applied to. Null without a frame or when the first
+    // entry is empty.
+    CQelFrameBarManager* GetFirstFrameBarManager()
+    {
+        IQelBaseAppFrame* first = GetFrameAt(0);
+        return first ? first->GetFrameBarManager() : nullptr;
+    }
 
 protected:
     ~IQelBaseApp() = default;

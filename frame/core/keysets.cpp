@@ -127,6 +127,27 @@ bool CQelKeySetStore::SwitchKeySet(const WCHAR* name, IQelKeyDispatcher* dispatc
 
 namespace {
 
+IQelKeyDispatcher* g_keyDispatcher = nullptr;
+
+} // namespace
+
+void QelSetKeyDispatcher(IQelKeyDispatcher* dispatcher)
+{
+    g_keyDispatcher = dispatcher;
+}
+
+IQelKeyDispatcher* QelGetKeyDispatcher()
+{
+    return g_keyDispatcher;
+}
+
+bool QelSwitchKeySet(const WCHAR* name)
+{
+    return QelGetKeySetStore().SwitchKeySet(name, QelGetKeyDispatcher());
+}
+
+namespace {
+
 bool IsWritableName(const std::u16string& name)
 {
     if (name.empty() || name.size() > CQelKeySetStore::kMaxNameLength) return false;

@@ -24,6 +24,11 @@ protected:
     ~IQelKeyDispatcher() = default;
 };
 
+// The application's command dispatcher, which its owner registers (null:
+// none; a set switched to is then selected without being installed).
+void QelSetKeyDispatcher(IQelKeyDispatcher* dispatcher);
+IQelKeyDispatcher* QelGetKeyDispatcher();
+
 // The process's shared provider of command tooltips keeps the tooltips it
 // built, which show the current set's shortcuts: it lets them go when the
 // set changes. Its owner registers it (null: none).
@@ -138,6 +143,9 @@ private:
 
 // The store of the process.
 CQelKeySetStore& QelGetKeySetStore();
+// The customisation's switch to a set by name: the store's SwitchKeySet
+// into the registered dispatcher.
+bool QelSwitchKeySet(const WCHAR* name);
 // Where the user's hotkey configuration file lives: the program's folder in
 // the user's configuration folder (empty when there is none).
 std::string QelDefaultHotkeyFilePath();

@@ -91,6 +91,7 @@ public:
 
     // The frame's bar and dock manager; null for a frame without bars.
     virtual CQelFrameBarManager* GetBarManager() { return nullptr; }
+    CQelFrameBarManager* GetFrameBarManager() override { return GetBarManager(); }
     // The visitor of the command-state pass (null: the items keep their
     // states).
     virtual IQelItemVisitor* GetCommandStateVisitor() { return nullptr; }

@@ -4,6 +4,7 @@
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
 #include "platform/base/nodestructor.h"
+#include "platform/ui/messageloop.h"
 #include "platform/ui/toolkit.h"
 #include "platform/ui/tooltip.h"
 #include "platform/ui/ui.h"
@@ -21,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace QelWindowLayer {
 
@@ -424,6 +426,29 @@ BOOL IsWindow(HWND window)
 {
     QelWindowLayer::Window* w = QelWindowLayer::Find(window);
     return w && !w->destroying;
+}
+
+void PostMessageToDescendants(HWND window, UINT message, WPARAM wParam, LPARAM lParam, BOOL deep)
+{
+    // The handles first: a posted message runs later, when the records may
+    // have changed.
+    std::vector<HWND> targets;
+    std::vector<HWND> parents;
+    if (window) parents.push_back(window);
+    for (const auto& [key, w] : QelWindowLayer::Windows()) {
+        if (!w || w->destroying) continue;
+        if (!window) targets.push_back(QelWindowLayer::Handle(w.get()));
+    }
+    for (size_t next = 0; next < parents.size(); ++next)
+        for (const auto& [key, w] : QelWindowLayer::Windows()) {
+            if (!w || w->destroying || w->toolOwnerHandle != parents[next]) continue;
+            const HWND child = QelWindowLayer::Handle(w.get());
+            if (std::find(targets.begin(), targets.end(), child) != targets.end()) continue;
+            targets.push_back(child);
+            if (deep) parents.push_back(child);
+        }
+    for (HWND target : targets)
+        PostMessageW(target, message, wParam, lParam);
 }
 
 BOOL QelSetWindowProc(HWND window, IQelWindowProc* proc)

@@ -169,6 +169,10 @@ void QelRemoveFrameCallback(UINT id);
 // A process-wide message number for the name, the same for every caller
 // (0xC000 and up).
 UINT RegisterWindowMessageW(const WCHAR* name);
+// Posts the message to the windows below the window: the windows it owns
+// (deep: theirs too, and so on down). A null window stands for every
+// window of the program (a broadcast such as a change of the skin).
+void PostMessageToDescendants(HWND window, UINT message, WPARAM wParam, LPARAM lParam, BOOL deep);
 
 // Hands a message that arrived from the window system to the innermost
 // running message loop (its filters, accelerators and label), or straight

@@ -1,9 +1,8 @@
 // Soft edge and glow: both work on the picture's alpha alone, and both blur a
-// reduced copy when the scale enlarges the picture at least twice both ways,
-// so that the blur costs what it costs at one pixel per unit whatever the
-// zoom. Below that the two resizes of the copy cost more than the blur they
-// save, and the picture's own pixels are blurred. Glow masks are kept for
-// the next glow of the same silhouette (glowmasks.h).
+// reduced copy when the scale enlarges the picture both ways, so that the
+// blur costs what it costs at one pixel per unit whatever the zoom; the
+// picture's own pixels are blurred otherwise. Glow masks are kept for the
+// next glow of the same silhouette (glowmasks.h).
 #include "platform/base/nodestructor.h"
 #include "shape/effects/effectimages.h"
 #include "shape/effects/glowmasks.h"
@@ -44,9 +43,13 @@ bool ErodeMask(AlphaPlane& mask, float rx, float ry)
     return AlphaGaussianBlur(mask, rx, ry) == 0;
 }
 
+// Any enlargement both ways: between one and two the edge keeps the width
+// the radius gives it at one pixel per unit (a full-size blur of s rad/2 + 1
+// would make it harder than s (rad/2 + 1)), and the glow is grown at one
+// pixel per unit and enlarged as above.
 bool BlurReducedCopy(const SizeF& scale)
 {
-    return scale.width >= 2 && scale.height >= 2;
+    return scale.width > 1 && scale.height > 1;
 }
 
 bool SpreadMask(AlphaPlane& mask, float rx, float ry)

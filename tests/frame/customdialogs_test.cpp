@@ -909,6 +909,69 @@ TEST(CustomizeSheet, ThemePageFindsTheThemeSetOfTheCurrentChoices)
     QelSetCurrentSkinNumber(QEL_SKIN_DEFAULT);
 }
 
+// Choosing a hotkey set on the theme page (or with a theme set) installs
+// its shortcuts in the application's dispatcher and lets the shared
+// tooltips go, which show the old ones.
+TEST(CustomizeSheet, ThemePageInstallsTheChosenHotkeySet)
+{
+    Settings settings;
+    Answers answers;
+    Frame frame;
+    struct Dispatcher final : IQelKeyDispatcher
+    {
+        std::vector<std::vector<DWORD>> installed;
+        int GetMenuText(UINT, WCHAR*, int, int) override { return 0; }
+        int SetAcceleratorTable(const DWORD* contexts, const QEL_ACCEL* entries, int count) override
+        {
+            if (contexts) return 1;
+            std::vector<DWORD> keys;
+            for (int i = 0; i < count; ++i)
+                keys.push_back(entries[i].key);
+            installed.push_back(keys);
+            return 1;
+        }
+    } dispatcher;
+    struct Tooltips final : IQelTooltipCache
+    {
+        int dropped = 0;
+        void DropCachedTooltips() override { ++dropped; }
+    } tooltips;
+    QelSetKeyDispatcher(&dispatcher);
+    QelSetSharedTooltipCache(&tooltips);
+    CQelKeySetStore& keys = QelGetKeySetStore();
+    keys.Clear();
+    for (const auto& [name, key] : {std::pair{u"Keys A", DWORD(0x70)}, std::pair{u"Keys B", DWORD(0x71)}}) {
+        auto set = std::make_unique<CQelKeySet>(name);
+        set->AddGroup(QelKeyCommandGroup{0x7300, {QEL_ACCEL{key, 0, 0x7300}}, u"First"});
+        keys.AddSet(std::move(set));
+    }
+    ASSERT_TRUE(keys.SelectKeySet(u"Keys A"));
+    CQelThemeSetStore& themes = QelGetThemeSetStore();
+    while (themes.GetCount() > 0)
+        themes.RemoveThemeSet(0);
+    themes.AddEntry(QelThemeSetEntry{u"Plain", u"DefaultSet", QEL_SKIN_DEFAULT, u"Keys A", 0, 1});
+
+    CQelCustomizeSheet sheet;
+    ASSERT_TRUE(sheet.RuzuSheet(&frame));
+    CQelThemePage* page = sheet.GetThemePage();
+    page->UserSelectRow(kQelThemeHotkeyCombo, 1);
+    EXPECT_EQ(keys.GetCurrentKeySetName(), u"Keys B");
+    EXPECT_EQ(dispatcher.installed, (std::vector<std::vector<DWORD>>{{0x71}}));
+    EXPECT_EQ(tooltips.dropped, 1);
+    // The theme set's hotkey set goes in the same way.
+    page->UserSelectRow(kQelThemeSetCombo, 0);
+    EXPECT_EQ(keys.GetCurrentKeySetName(), u"Keys A");
+    EXPECT_EQ(dispatcher.installed, (std::vector<std::vector<DWORD>>{{0x71}, {0x70}}));
+    EXPECT_EQ(tooltips.dropped, 2);
+    sheet.SheetCancel();
+    QelSetSharedTooltipCache(nullptr);
+    QelSetKeyDispatcher(nullptr);
+    while (themes.GetCount() > 0)
+        themes.RemoveThemeSet(0);
+    keys.Clear();
+    QelSetCurrentSkinNumber(QEL_SKIN_DEFAULT);
+}
+
 // ---------------------------------------------------------------------------
 // Fixed menus
 

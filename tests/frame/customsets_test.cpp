@@ -2,7 +2,9 @@
 // encoded as key names, create / choose / delete), hotkey sets and their
 // configuration file, and theme sets.
 #include "barframefixtures.h"
+#include "frame/core/frameapp.h"
 #include "frame/core/keysets.h"
+#include "frame/core/registeredmessages.h"
 #include "frame/manager/bars/barmanager.h"
 #include "frame/manager/sets/themesets.h"
 #include "frame/manager/sets/toolbarsets.h"
@@ -10,12 +12,14 @@
 #include "framefakes.h"
 #include "platform/base/baselibrary.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/messageloop.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -364,26 +368,102 @@ TEST(ThemeSetStore, WritesUserEntriesNumberedFromZero)
 
 TEST(ThemeSetStore, SkinSwitchTellsTheWindowsOnlyOnChange)
 {
+    RegisterProgramMessages();
+    const UINT changed = GetRegisteredMessage(ZorRegisteredMessage::ThemeChanged);
+    ASSERT_NE(changed, 0u);
+    Frame frame, other;
+    // What the queue holds for each window: the message posted to it.
+    const auto drain = [&](HWND window) {
+        int told = 0;
+        MSG msg{};
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (msg.hwnd == window && msg.message == changed) ++told;
+        return told;
+    };
+    drain(nullptr);
     const int before = QelGetCurrentSkinNumber();
-    int told = 0;
-    const auto notify = [&told] { ++told; };
-    EXPECT_TRUE(QelSelectSkin(before + 1, notify));
+    EXPECT_TRUE(QelSelectSkin(before + 1));
     EXPECT_EQ(QelGetCurrentSkinNumber(), before + 1);
-    EXPECT_FALSE(QelSelectSkin(before + 1, notify));
-    EXPECT_EQ(told, 1);
+    // Every window hears of it: each one once.
+    std::vector<MSG> queued;
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        queued.push_back(msg);
+    for (HWND window : {frame.window, other.window})
+        EXPECT_EQ(std::count_if(queued.begin(), queued.end(),
+                                [&](const MSG& m) { return m.hwnd == window && m.message == changed; }),
+                  1);
+    // The skin in force already: nothing is posted.
+    EXPECT_FALSE(QelSelectSkin(before + 1));
+    EXPECT_EQ(drain(frame.window), 0);
     QelSetCurrentSkinNumber(before);
 }
 
 TEST(ThemeSetStore, DefaultToolbarSetSwitchesWhileTheUserWorksInIt)
 {
     Settings settings;
+    // The frame switches sets itself (after the manager's tracking ended)
+    // and forgets what its customisation kept of the set left.
+    struct SwitchingFrame final : QelFrameFakes::BarFrame
+    {
+        SwitchingFrame() : BarFrame(kRoot) {}
+        CQelFrameBarManager* manager = nullptr;
+        std::vector<std::u16string> switched;
+        int cleared = 0;
+        bool SwitchToolbarSet(const WCHAR* name) override
+        {
+            switched.push_back(name);
+            return manager->SelectToolbarSet(name);
+        }
+        void ClearToolbarSetCustomRecord() override { ++cleared; }
+    } frame;
+    auto manager = std::make_unique<CQelFrameBarManager>(&frame);
+    frame.manager = manager.get();
+    manager->RegisterToolbarSet(u"DefaultSet", kTable, nullptr, 0);
+    manager->RegisterToolbarSet(u"Other", kTable, nullptr, 0);
+    manager->RegisterToolbarSet(u"Third", kTable, nullptr, 0);
+    ASSERT_TRUE(manager->SelectToolbarSet(u"DefaultSet"));
+    EXPECT_FALSE(QelSelectDefaultToolbarSet(*manager, u"DefaultSet"));
+    EXPECT_TRUE(frame.switched.empty());
+    EXPECT_TRUE(QelSelectDefaultToolbarSet(*manager, u"Other"));
+    EXPECT_EQ(frame.switched, std::vector<std::u16string>{u"Other"});
+    EXPECT_EQ(frame.cleared, 1);
+    EXPECT_EQ(manager->GetCurrentToolbarSet()->name, u"Other");
+    EXPECT_EQ(manager->GetDefaultToolbarSet(), u"Other");
+    // Working in a set other than the default: only the default changes.
+    ASSERT_TRUE(manager->SelectToolbarSet(u"DefaultSet"));
+    EXPECT_TRUE(QelSelectDefaultToolbarSet(*manager, u"Third"));
+    EXPECT_EQ(frame.switched.size(), 1u);
+    EXPECT_EQ(frame.cleared, 1);
+    EXPECT_EQ(manager->GetCurrentToolbarSet()->name, u"DefaultSet");
+    EXPECT_EQ(manager->GetDefaultToolbarSet(), u"Third");
+}
+
+TEST(ThemeSetStore, TheApplicationsFirstFrameTakesTheThemeSet)
+{
+    Settings settings;
     Frame frame;
     auto manager = MakeManager(frame);
     manager->RegisterToolbarSet(u"Other", kTable, nullptr, 0);
-    EXPECT_FALSE(QelSelectDefaultToolbarSet(*manager, u"DefaultSet"));
-    EXPECT_TRUE(QelSelectDefaultToolbarSet(*manager, u"Other"));
+    struct AppFrame final : QelFrameFakes::AppFrame
+    {
+        CQelFrameBarManager* bars = nullptr;
+        CQelFrameBarManager* GetFrameBarManager() override { return bars; }
+    } first;
+    first.bars = manager.get();
+    QelFrameFakes::FrameApp app;
+    IQelBaseApp* before = QelGetFrameApp();
+    QelSetFrameApp(&app);
+    // No frame: nothing to apply to.
+    EXPECT_EQ(app.GetFirstFrameBarManager(), nullptr);
+    EXPECT_FALSE(QelSelectDefaultToolbarSet(u"Other"));
+    app.AddFrame(&first);
+    EXPECT_EQ(app.GetFirstFrameBarManager(), manager.get());
+    EXPECT_TRUE(QelSelectDefaultToolbarSet(u"Other"));
     EXPECT_EQ(manager->GetCurrentToolbarSet()->name, u"Other");
-    EXPECT_EQ(manager->GetDefaultToolbarSet(), u"Other");
+    EXPECT_TRUE(QelSetWorkspaceOrientationForDefaultSet(QEL_WORKSPACE_VERTICAL));
+    EXPECT_EQ(manager->GetWorkspaceOrientation(), QEL_WORKSPACE_VERTICAL);
+    QelSetFrameApp(before);
 }
 
 TEST(ThemeSetStore, ANewDefaultEmptiesTheGroupsAndTheOrientationFollowsOnlyTheDefaultSet)

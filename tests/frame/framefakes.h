@@ -3,10 +3,12 @@
 // the frame's items and panes.
 #pragma once
 
+#include "frame/core/frameapp.h"
 #include "frame/core/framebarsite.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -164,6 +166,43 @@ struct Host
         msg.y = y;
         return msg;
     }
+};
+
+// A frame of the application's list, and the application that keeps the
+// list (frames in the order added, the first one first).
+struct AppFrame : IQelBaseAppFrame
+{
+    UINT GetFrameId() override { return 1; }
+    void SetFrameIndex(int) override {}
+};
+
+struct FrameApp : IQelBaseApp
+{
+    std::vector<IQelBaseAppFrame*> frames;
+    IQelBaseAppFrame* GetActiveFrame() override { return frames.empty() ? nullptr : frames[0]; }
+    IQelBaseAppFrame* GetFrameAt(int i) override
+    {
+        return i >= 0 && i < int(frames.size()) ? frames[size_t(i)] : nullptr;
+    }
+    IQelBaseAppFrame* GetFrameById(UINT) override { return nullptr; }
+    int AddFrame(IQelBaseAppFrame* frame) override
+    {
+        frames.push_back(frame);
+        return int(frames.size());
+    }
+    BOOL RemoveFrame(IQelBaseAppFrame* frame) override
+    {
+        const auto it = std::find(frames.begin(), frames.end(), frame);
+        if (it == frames.end()) return FALSE;
+        frames.erase(it);
+        return TRUE;
+    }
+    int GetFrameCount() override { return int(frames.size()); }
+    void ActivateFrame(IQelBaseAppFrame*) override {}
+    int GetValue(int) override { return 0; }
+    void SetValue(int, int) override {}
+    IQelActionManager* GetActionManager() override { return nullptr; }
+    void DeferDelete(CQelDeferredDelete*) override {}
 };
 
 } // namespace QelFrameFakes

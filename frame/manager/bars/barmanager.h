@@ -76,6 +76,17 @@ public:
         return false;
     }
     virtual void ReattachPanes() {}
+    // The frame switches to the toolbar set (its tracking ends and its
+    // settings are saved before; the state notification runs after); false
+    // when the frame leaves that to the manager or the switch failed.
+    virtual bool SwitchToolbarSet(const WCHAR* name)
+    {
+        (void)name;
+        return false;
+    }
+    // Forgets what the frame's customisation kept of the toolbar set it
+    // works in (a new default set does not go back to it).
+    virtual void ClearToolbarSetCustomRecord() {}
     // The ids of the bars the frame's bars menu lists apart from its set.
     virtual bool IsBarRangeCommand(int id) { return id >= 23680 && id <= 23806; }
 
@@ -165,6 +176,16 @@ public:
     // updates the toolbox flag.
     bool SelectToolbarSet(const WCHAR* name);
     const QelToolbarSetRecord* GetCurrentToolbarSet() const { return m_currentSet; }
+    // The frame's switch to a set (SelectToolbarSet when the frame has
+    // none of its own), and its customisation record of the set left.
+    bool SwitchFrameToolbarSet(const WCHAR* name)
+    {
+        return (m_frame && m_frame->SwitchToolbarSet(name)) || SelectToolbarSet(name);
+    }
+    void ClearToolbarSetCustomRecord()
+    {
+        if (m_frame) m_frame->ClearToolbarSetCustomRecord();
+    }
     // The user's default set, looked up once and never written here: the
     // settings value "DefaultToolbarSet"; else the built-in set whose theme
     // entry's key name the run's text option "DefaultToolbarSet" gives; else

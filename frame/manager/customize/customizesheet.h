@@ -173,6 +173,9 @@ public:
     CQelSkinPage* GetSkinPage() const { return m_skinPage.get(); }
     // The bar layout as the sheet found it (kept for Cancel).
     const std::vector<BYTE>& GetSavedLayout() const { return m_savedLayout; }
+    // The frame switches to another toolbar set: the layout kept is that of
+    // the set left, and Cancel does not bring it back.
+    void ClearSavedLayout() { m_savedLayout.clear(); }
 
 protected:
     void OnCommand(int id, int code) override;

@@ -172,7 +172,7 @@ void CQelThemePage::Refresh()
 
 void CQelThemePage::ApplyHotkeySet(const std::u16string& name)
 {
-    QelGetKeySetStore().SelectKeySet(name.c_str());
+    QelSwitchKeySet(name.c_str());
 }
 
 void CQelThemePage::ApplyToolbarSet(const std::u16string& name)
@@ -184,7 +184,7 @@ void CQelThemePage::ApplyToolbarSet(const std::u16string& name)
         if (sets->GetSetName(item) == name) {
             // The set becomes the default; the bars switch to it while the
             // user works in the default set.
-            QelSelectDefaultToolbarSet(*manager, name);
+            QelSelectDefaultToolbarSet(name);
             return;
         }
 }
@@ -192,8 +192,7 @@ void CQelThemePage::ApplyToolbarSet(const std::u16string& name)
 void CQelThemePage::ApplyLayoutMode(int mode)
 {
     CQelFrameBarManager* manager = m_frame ? m_frame->GetCustomizeBarManager() : nullptr;
-    if (manager && manager->GetWorkspaceOrientation() != mode)
-        QelSetWorkspaceOrientationForDefaultSet(*manager, mode);
+    if (manager && manager->GetWorkspaceOrientation() != mode) QelSetWorkspaceOrientationForDefaultSet(mode);
 }
 
 void CQelThemePage::OnThemeSetChosen()
@@ -208,7 +207,7 @@ void CQelThemePage::OnThemeSetChosen()
     ApplyHotkeySet(chosen.hotkeySet);
     ApplyToolbarSet(chosen.toolbarSet);
     ApplyLayoutMode(chosen.orientation);
-    const bool skinChanged = QelSelectSkin(chosen.skin, nullptr);
+    const bool skinChanged = QelSelectSkin(chosen.skin);
     m_refreshLock = false;
     if (skinChanged && m_frame) m_frame->RepaintAllWindows();
     Refresh();
@@ -266,7 +265,7 @@ void CQelThemePage::OnCommand(int id, int code)
         case kQelThemeSkinCombo: {
             const QelDlgRow* row = GetRow(kQelThemeSkinCombo, GetCurSel(kQelThemeSkinCombo));
             if (!row) return;
-            if (QelSelectSkin(int(row->data), nullptr) && m_frame) {
+            if (QelSelectSkin(int(row->data)) && m_frame) {
                 m_frame->RepaintAllWindows();
                 // The sheet is shown again, drawn in the new skin.
                 if (GetSheet()) GetSheet()->ShowWindow(false);
@@ -371,7 +370,7 @@ bool CQelSkinPage::ApplySkinFromPage()
 {
     const QelDlgRow* row = GetRow(kQelSkinCombo, GetCurSel(kQelSkinCombo));
     if (!row) return false;
-    const bool changed = QelSelectSkin(int(row->data), nullptr);
+    const bool changed = QelSelectSkin(int(row->data));
     if (m_frame) {
         if (changed) m_frame->RepaintAllWindows();
         THDPropertySheet* sheet = GetSheet();

@@ -1,7 +1,10 @@
 #include "frame/manager/sets/themesets.h"
 
+#include "frame/core/frameapp.h"
+#include "frame/core/registeredmessages.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/skin.h"
+#include "platform/ui/window.h"
 
 void CQelThemeSetStore::AddThemeSet(const std::u16string& name, const std::u16string& toolbarSet, int skin,
                                     const std::u16string& hotkeySet)
@@ -97,7 +100,13 @@ bool QelSelectDefaultToolbarSet(CQelFrameBarManager& manager, const std::u16stri
     // The command groups are read again for the new set.
     manager.GetWorkspaceHost().ClearGroupCache();
     const QelToolbarSetRecord* set = manager.GetCurrentToolbarSet();
-    if (set && set->name == current) manager.SelectToolbarSet(name.c_str());
+    if (set && set->name == current) {
+        // The user works in the default set: the frame switches to the new
+        // one (its tracking ends and its settings are saved first); what the
+        // customisation kept of the set left does not apply to it.
+        manager.ClearToolbarSetCustomRecord();
+        manager.SwitchFrameToolbarSet(name.c_str());
+    }
     const bool written = manager.SetDefaultToolbarSet(name.c_str());
     manager.RequestLayout();
     return written;
@@ -110,11 +119,37 @@ bool QelSetWorkspaceOrientationForDefaultSet(CQelFrameBarManager& manager, int o
     return true;
 }
 
-bool QelSelectSkin(int skin, const std::function<void()>& notify)
+namespace {
+
+CQelFrameBarManager* FirstFrameBars()
+{
+    IQelBaseApp* app = QelGetFrameApp();
+    return app ? app->GetFirstFrameBarManager() : nullptr;
+}
+
+} // namespace
+
+bool QelSelectDefaultToolbarSet(const std::u16string& name)
+{
+    CQelFrameBarManager* manager = FirstFrameBars();
+    return manager && QelSelectDefaultToolbarSet(*manager, name);
+}
+
+bool QelSetWorkspaceOrientationForDefaultSet(int orientation)
+{
+    if (CQelFrameBarManager* manager = FirstFrameBars())
+        QelSetWorkspaceOrientationForDefaultSet(*manager, orientation);
+    return true;
+}
+
+bool QelSelectSkin(int skin)
 {
     QelCleanDrawCache();
     if (QelGetCurrentSkinNumber() == skin) return false;
     QelSetCurrentSkinNumber(skin);
-    if (notify) notify();
+    // Every window hears of it: the frames take the new skin's pictures and
+    // lay their bars out again.
+    if (const UINT changed = GetRegisteredMessage(ZorRegisteredMessage::ThemeChanged))
+        PostMessageToDescendants(nullptr, changed, 0, 0, FALSE);
     return true;
 }

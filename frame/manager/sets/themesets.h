@@ -6,7 +6,6 @@
 
 #include "frame/manager/bars/barmanager.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,12 +46,18 @@ private:
 
 CQelThemeSetStore& QelGetThemeSetStore();
 
-// Makes the named set the manager's default toolbar set (switching to it when
-// the user works in the default set); false when it is the default already.
+// Makes the named set the manager's default toolbar set (the frame switches
+// to it when the user works in the default set); false when it is the
+// default already.
 bool QelSelectDefaultToolbarSet(CQelFrameBarManager& manager, const std::u16string& name);
 // The workspace's orientation changes while the user works in the default
 // toolbar set (a theme set's orientation belongs to it); true.
 bool QelSetWorkspaceOrientationForDefaultSet(CQelFrameBarManager& manager, int orientation);
-// Makes the skin current and tells the windows (notify); false when it was
-// current already. The drawing cache is emptied in every case.
-bool QelSelectSkin(int skin, const std::function<void()>& notify);
+// The same on the application's first frame, the frame theme sets apply to
+// (false, and true for the orientation, without one).
+bool QelSelectDefaultToolbarSet(const std::u16string& name);
+bool QelSetWorkspaceOrientationForDefaultSet(int orientation);
+// Makes the skin current and posts "QEL_THEME_CHANGED" to every window;
+// false when it was current already. The drawing cache is emptied in every
+// case.
+bool QelSelectSkin(int skin);

@@ -171,6 +171,38 @@ TEST(SoftEdge, FadesTheBorder)
     EXPECT_EQ(large.GetWidth(), uint32_t(kEffectTestWide));
 }
 
+// Any enlargement both ways takes the reduced copy, 150 % as much as 200 %;
+// one way only keeps the picture's own pixels. A row and a column through
+// the middle of an 18 x 12 picture softened by 1.5.
+TEST(SoftEdge, EveryEnlargementBothWaysBlursAReducedCopy)
+{
+    struct Case
+    {
+        SizeF scale;
+        std::vector<uint8_t> row, column;
+    };
+    const Case cases[] = {
+        {SizeF{1.5f, 1.5f},
+         {10, 49, 104, 173, 213, 236, 243, 243, 243, 243, 243, 240, 233, 193, 138, 69, 30, 10},
+         {10, 51, 108, 181, 222, 243, 243, 202, 145, 72, 31, 10}},
+        {SizeF{1.5f, 1.0f},
+         {2, 20, 81, 172, 233, 251, 255, 255, 255, 255, 255, 255, 251, 233, 172, 81, 20, 2},
+         {10, 72, 181, 243, 255, 255, 255, 255, 243, 181, 72, 10}},
+    };
+    for (const Case& c : cases) {
+        Pixels pixels(EffectTestPicture(18, 12, 0xFF336699u));
+        SoftEdge(1.5f).Apply(pixels, OptRect{1, 0, 0, 18, 12}, c.scale);
+        const std::vector<uint8_t> alpha = EffectTestAlpha(pixels);
+        std::vector<uint8_t> row, column;
+        for (size_t x = 0; x < 18; ++x)
+            row.push_back(alpha[6 * 18 + x]);
+        for (size_t y = 0; y < 12; ++y)
+            column.push_back(alpha[y * 18 + 9]);
+        EXPECT_EQ(row, c.row) << c.scale.height;
+        EXPECT_EQ(column, c.column) << c.scale.height;
+    }
+}
+
 TEST(Glow, GrowsTheSilhouetteInItsColour)
 {
     const std::vector<uint8_t> glowAtScale1 = {
@@ -212,6 +244,25 @@ TEST(Glow, GrowsTheSilhouetteInItsColour)
         EXPECT_EQ(g.Apply(pixels, OptRect{1, 3, 1, 8, 6}, SizeF{2, 2}), (Point{-7, -5}));
         ASSERT_EQ(pixels.GetWidth(), 16u);
         EXPECT_EQ(EffectTestAlpha(pixels), glowAtScale2);
+    }
+    {
+        // Enlarged by half both ways: made at one pixel per unit too.
+        const std::vector<uint8_t> glowAtScale15 = {
+            0,   0,   0,   0,   3,   3,   3,   3,   3,   2,   0,   0,   0,   0,   0,   0,   2,   21,  107,
+            125, 126, 126, 125, 73,  3,   1,   0,   0,   0,   1,   28,  82,  169, 187, 188, 188, 187, 134,
+            56,  10,  0,   0,   0,   2,   81,  185, 190, 191, 191, 191, 191, 188, 158, 29,  1,   0,   0,
+            2,   81,  187, 190, 191, 191, 191, 191, 189, 160, 29,  1,   0,   0,   2,   82,  188, 190, 191,
+            191, 191, 191, 189, 160, 29,  1,   0,   0,   2,   82,  188, 190, 191, 191, 191, 191, 188, 158,
+            29,  1,   0,   0,   2,   81,  186, 190, 191, 191, 191, 187, 134, 56,  10,  0,   0,   0,   1,
+            55,  134, 180, 190, 190, 189, 143, 73,  3,   1,   0,   0,   0,   0,   3,   31,  159, 186, 186,
+            184, 57,  3,   0,   0,   0,   0,   0,   0,   1,   11,  54,  64,  64,  63,  19,  1,   0,   0,
+            0,   0,   0,   0,   0,   0,   3,   3,   3,   3,   1,   0,   0,   0,   0,   0,
+        };
+        Glow g = glow;
+        Pixels pixels(EffectTestPicture(8, 6, effectTestPicture));
+        EXPECT_EQ(g.Apply(pixels, OptRect{1, 0, 0, 8, 6}, SizeF{1.5f, 1.5f}), (Point{-3, -3}));
+        ASSERT_EQ(pixels.GetWidth(), 14u);
+        EXPECT_EQ(EffectTestAlpha(pixels), glowAtScale15);
     }
     {
         // A glow of no radius draws nothing.
