@@ -347,6 +347,11 @@ bool CZorViewerFrame::XBarFrame::UpdateStatusBar(UINT message, WPARAM wParam, LP
     return bar && bar->HasPaneFocus() && bar->OnKeyMessage(message, wParam, lParam);
 }
 
+void CZorViewerFrame::XBarFrame::CancelStatusBarTracking()
+{
+    if (CQelStatusBar* bar = m_owner->GetStatusBar(); bar && bar->IsVisible()) bar->CancelTracking();
+}
+
 void CZorViewerFrame::XBarFrame::RequestFrameLayout()
 {
     m_owner->RecalcFrameLayout();

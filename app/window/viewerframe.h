@@ -268,6 +268,9 @@ private:
         bool UpdateStatusBar(UINT message, WPARAM wParam, LPARAM lParam) override;
         void ReattachPanes() override { m_owner->ReattachPanes(); }
         bool SwitchToolbarSet(const WCHAR* name) override { return m_owner->SwitchToolbarSet(name) != 0; }
+        void CancelStatusBarTracking() override;
+        bool IsFrameLayoutChanged() override { return m_owner->IsLayoutChanged(); }
+        void ClearFrameLayoutChanged() override { m_owner->SetLayoutChanged(false); }
         void ClearToolbarSetCustomRecord() override;
 
     private:

@@ -1157,6 +1157,15 @@ bool CQelToolBar::OnMouseLeave()
     return true;
 }
 
+void CQelToolBar::CancelTracking()
+{
+    m_capturedItem = nullptr;
+    for (const auto& item : m_items)
+        item->SetPressed(false, true);
+    if (CQelFrameCtrlItem* chevron = GetChevronItem()) chevron->SetPressed(false, true);
+    OnMouseLeave();
+}
+
 bool CQelToolBar::OnMouseWheel(const CQelFrameItemMsg& msg)
 {
     (void)msg;

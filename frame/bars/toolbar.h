@@ -262,6 +262,9 @@ public:
     bool OnCustomizeMouseMove(const CQelFrameItemMsg& msg);
     bool OnCustomizeMouseButton(const CQelFrameItemMsg& msg);
     virtual bool OnMouseLeave();
+    // Ends what the bar tracks of the mouse: the item that took a press
+    // lets it go and no item stays hot or pressed.
+    void CancelTracking();
     virtual bool OnMouseWheel(const CQelFrameItemMsg& msg);
     virtual bool OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // The command-state pass: every visible item but separators is handed

@@ -743,6 +743,11 @@ TEST(CustomizeSheet, ToolbarPageMakesRenamesAndDeletesUserToolbars)
     page->UserClick(kQelNewToolbarButton);
     ASSERT_NE(frame.manager->GetBars().FindBar(23681), nullptr);
     EXPECT_TRUE(frame.manager->GetBars().FindBar(23681)->IsDocked());
+    // A user's bar carries option word 4, in the layout record too.
+    EXPECT_EQ(frame.manager->GetBars().FindBar(23681)->GetOptionWord(), 4);
+    ASSERT_TRUE(QelRestoreDockLayout(*frame.manager, QelSnapshotDockLayout(*frame.manager)));
+    ASSERT_NE(frame.manager->GetBars().FindBar(23681), nullptr);
+    EXPECT_EQ(frame.manager->GetBars().FindBar(23681)->GetOptionWord(), 4);
     ASSERT_EQ(page->GetRowCount(kQelToolbarCheckList), 2);
     EXPECT_TRUE(page->IsItemEnabled(kQelDeleteToolbarButton));
     // A second toolbar of that name is refused with the conflict message.

@@ -90,9 +90,14 @@ public:
     CQelFrameBarManager* GetBarManager() override { return bars.get(); }
     HWND GetWindow() override { return GetHwnd(); }
     IQelFrameSite* GetFrameSite() override { return this; }
-    int LayoutStatusBar(const RECT&) override { return 0; }
+    int LayoutStatusBar(const RECT&) override { return statusHeight; }
     std::u16string GetRegistryName() override { return u""; }
     void RequestFrameLayout() override {}
+    bool IsFrameLayoutChanged() override { return IsLayoutChanged(); }
+    void ClearFrameLayoutChanged() override { SetLayoutChanged(false); }
+    void CancelStatusBarTracking() override { ++statusCancels; }
+    int statusHeight = 0;
+    int statusCancels = 0;
     bool IsCustomizing() override { return false; }
     void RefreshCommandStates() override {}
     void ReturnFocusToView() override {}
@@ -187,6 +192,46 @@ TEST_F(FrameWindow, ActivationMovesFloatingBarsAndADisabledFrameHandsItOn)
     ASSERT_TRUE(frame->ToggleMenuMode());
     SendMessageW(window, WM_ACTIVATE, WA_INACTIVE, 0);
     EXPECT_FALSE(frame->IsInMenuMode());
+}
+
+TEST_F(FrameWindow, ALayoutClearsTheSizeChangeAndCancellingEndsEveryBarsTracking)
+{
+    HWND window = frame->GetHwnd();
+    ASSERT_TRUE(QelSetClientSize(window, 500, 350));
+    EXPECT_TRUE(frame->IsLayoutChanged());
+    frame->bars->RecalcLayout(RECT{0, 0, 500, 350});
+    EXPECT_FALSE(frame->IsLayoutChanged());
+    frame->bars->RecalcLayout(RECT{0, 0, 500, 350});
+    EXPECT_FALSE(frame->IsLayoutChanged());
+
+    // A docked and a floating bar each with a pressed, hot item, and a
+    // shown status bar: cancelling ends what every one of them tracks.
+    frame->statusHeight = 20;
+    frame->bars->RecalcLayout(RECT{0, 0, 500, 350});
+    CQelToolBar* docked = frame->bars->GetOrCreateBar(100);
+    CQelToolBar* floating = frame->bars->GetOrCreateBar(101);
+    ASSERT_TRUE(frame->bars->FloatBar(floating, POINT{300, 300}, false));
+    ASSERT_TRUE(docked->IsDocked());
+    std::vector<CQelFrameCtrlItem*> items;
+    for (CQelToolBar* bar : {docked, floating})
+        for (int i = 0; i < bar->GetItemCount(); ++i)
+            if (CQelFrameCtrlItem* item = bar->GetItem(i); item && item->GetCommandId() == kItems[0]) {
+                item->SetHot(true, false);
+                item->SetPressed(true, false);
+                items.push_back(item);
+            }
+    ASSERT_EQ(items.size(), 2u);
+    frame->bars->CancelTracking();
+    for (CQelFrameCtrlItem* item : items) {
+        EXPECT_FALSE(item->IsHot());
+        EXPECT_FALSE(item->GetFlags() & CQelFrameCtrlItem::kPressed);
+    }
+    EXPECT_EQ(frame->statusCancels, 1);
+    // Without a status bar shown it is not asked.
+    frame->statusHeight = 0;
+    frame->bars->RecalcLayout(RECT{0, 0, 500, 350});
+    frame->bars->CancelTracking();
+    EXPECT_EQ(frame->statusCancels, 1);
 }
 
 TEST_F(FrameWindow, OwnCommandsAndCtrlF1ToggleTheBars)

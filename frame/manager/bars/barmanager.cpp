@@ -111,6 +111,7 @@ bool CQelFrameBarManager::AnySiteContains(POINT clientPoint) const
 void CQelFrameBarManager::RecalcLayout(const RECT& rect)
 {
     m_layoutRect = rect;
+    const bool changed = m_frame && m_frame->IsFrameLayoutChanged();
     CQelDockSite* top = GetDockSite(1);
     top->SetItemRect(rect);
     const LONG t = top->GetItemRect().bottom;
@@ -126,6 +127,8 @@ void CQelFrameBarManager::RecalcLayout(const RECT& rect)
     const LONG b = std::max(t, bottom->GetItemRect().top);
     GetDockSite(0)->SetItemRect(RECT{rect.left, t, rect.right, b});
     GetDockSite(2)->SetItemRect(RECT{rect.left, t, rect.right, b});
+    // The size change is laid out.
+    if (changed) m_frame->ClearFrameLayoutChanged();
 }
 
 void CQelFrameBarManager::RequestLayout()
@@ -247,8 +250,15 @@ bool CQelFrameBarManager::OnBarMouseMessage(const CQelFrameItemMsg& msg)
 
 void CQelFrameBarManager::CancelTracking()
 {
+    for (auto& [side, site] : m_sites)
+        site->CancelTracking();
+    for (const auto& window : m_floatingBars)
+        if (!window->IsClosing()) window->CancelTracking();
+    // The bars' own items leave their hot state with their bars.
     SetMouseBar(nullptr);
     m_captureBar = nullptr;
+    if (m_statusShown && m_frame) m_frame->CancelStatusBarTracking();
+    m_previousPressed = nullptr;
     SetHotItem(nullptr);
 }
 
@@ -424,7 +434,8 @@ CQelToolBar* CQelFrameBarManager::GetOrCreateBar(int id)
 
 CQelToolBar* CQelFrameBarManager::GetOrCreateBarOfKind(int kind, int id, int dockSide)
 {
-    CQelToolBar* bar = m_bars.GetOrCreateBarOfKind(kind, id, dockSide);
+    // The user's bars (the customisation's new toolbar) carry option word 4.
+    CQelToolBar* bar = m_bars.GetOrCreateBarOfKind(kind, id, dockSide, kNewBarOptionWord);
     if (bar) bar->SetHostWindow(GetWindow());
     return bar;
 }

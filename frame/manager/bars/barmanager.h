@@ -75,6 +75,12 @@ public:
         (void)message, (void)wParam, (void)lParam;
         return false;
     }
+    // The shown status bar ends its mouse tracking.
+    virtual void CancelStatusBarTracking() {}
+    // The frame's flag of a size change not yet laid out (set on every
+    // size change; the layout clears it).
+    virtual bool IsFrameLayoutChanged() { return false; }
+    virtual void ClearFrameLayoutChanged() {}
     virtual void ReattachPanes() {}
     // The frame switches to the toolbar set (its tracking ends and its
     // settings are saved before; the state notification runs after); false
@@ -222,7 +228,10 @@ public:
     // Bars.
     CQelBarRegistry& GetBars() { return m_bars; }
     CQelToolBar* GetOrCreateBar(int id);
+    // The bar with the id, else a new one of the kind and side with option
+    // word 4.
     CQelToolBar* GetOrCreateBarOfKind(int kind, int id, int dockSide);
+    static constexpr int kNewBarOptionWord = 4;
     CQelToolBar* FindBarByName(const WCHAR* name) const { return m_bars.FindBarByName(name); }
     CQelToolBar* GetBarAt(int index) const { return m_bars.GetBarAt(index); }
     // Places the bars of the table that are visible by default: each in a

@@ -184,7 +184,7 @@ bool CQelFrameBarManager::FloatBar(CQelToolBar* bar, POINT screen, bool startMov
 IQelFrameBar* CQelFrameBarManager::CreateTearOffBar(int id, const WCHAR* caption)
 {
     if (CQelToolBar* bar = m_bars.FindBar(id)) return bar;
-    CQelToolBar* bar = m_bars.GetOrCreateBarOfKind(QEL_BAR_TOOLBAR, id, 1);
+    CQelToolBar* bar = m_bars.GetOrCreateBarOfKind(QEL_BAR_TOOLBAR, id, 1, 0);
     if (!bar) return nullptr;
     bar->SetName(caption);
     bar->FillItems(nullptr);

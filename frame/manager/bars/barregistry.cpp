@@ -79,10 +79,11 @@ CQelToolBar* CQelBarRegistry::GetOrCreateBar(int id, const QelBarDescriptor* tab
     return made;
 }
 
-CQelToolBar* CQelBarRegistry::GetOrCreateBarOfKind(int kind, int id, int dockSide)
+CQelToolBar* CQelBarRegistry::GetOrCreateBarOfKind(int kind, int id, int dockSide, int optionWord)
 {
     if (CQelToolBar* bar = FindBar(id)) return bar;
     std::unique_ptr<CQelToolBar> bar = MakeBarOfKind(kind, id, 0, u"", dockSide, m_manager);
+    bar->SetOptionWord(optionWord);
     if (m_barMade) m_barMade(bar.get());
     CQelToolBar* made = bar.get();
     m_bars[id] = std::move(bar);
@@ -173,7 +174,7 @@ bool CQelBarRegistry::Serialize(CQelBarArchive& archive)
         for (LONG& v : head)
             if (!StreamReadInt32(v, stream)) return false;
         if (head[2] < 0 || head[2] > 3) return false;
-        CQelToolBar* bar = GetOrCreateBarOfKind(int(head[0]), int(head[1]), int(head[2]));
+        CQelToolBar* bar = GetOrCreateBarOfKind(int(head[0]), int(head[1]), int(head[2]), int(head[3]));
         if (!bar) return false;
         bar->SetOptionWord(int(head[3]));
         if (!bar->Serialize(archive)) return false;

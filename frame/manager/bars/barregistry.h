@@ -77,8 +77,9 @@ public:
     // The bar with the id, else one made from the row of the table with
     // that id and given its items; null when the table has no such row.
     CQelToolBar* GetOrCreateBar(int id, const QelBarDescriptor* table);
-    // The bar with the id, else a new bar without caption, style 0.
-    CQelToolBar* GetOrCreateBarOfKind(int kind, int id, int dockSide);
+    // The bar with the id, else a new bar without caption, style 0, with
+    // the option word.
+    CQelToolBar* GetOrCreateBarOfKind(int kind, int id, int dockSide, int optionWord);
     // Every row's bar, existing or new, receives the row's items again.
     void CreateBarsFromTable(const QelBarDescriptor* table);
     CQelToolBar* FindBar(int id) const;

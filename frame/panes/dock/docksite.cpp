@@ -296,6 +296,13 @@ void CQelDockSite::ReleaseFocus()
         row->ReleaseFocus();
 }
 
+void CQelDockSite::CancelTracking()
+{
+    for (const auto& row : m_rows)
+        for (int i = 0; i < row->GetBarCount(); ++i)
+            if (CQelToolBar* bar = row->GetBarAt(i)) bar->CancelTracking();
+}
+
 void CQelDockSite::Notify(int value)
 {
     for (const auto& row : m_rows)

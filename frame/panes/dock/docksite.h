@@ -90,6 +90,8 @@ public:
     CQelToolBar* FindTaskPaneBar() const;
     // Handed to every row.
     void ReleaseFocus();
+    // Every bar of the site ends its mouse tracking.
+    void CancelTracking();
     void Notify(int value);
     void UpdateMetrics(int value);
     void OnValueChanged(void* source, int value);

@@ -43,6 +43,11 @@ CQelFloatingBarWnd::~CQelFloatingBarWnd()
     }
 }
 
+void CQelFloatingBarWnd::CancelTracking()
+{
+    if (m_bar) m_bar->CancelTracking();
+}
+
 SIZE CQelFloatingBarWnd::CalcWindowSize()
 {
     SIZE size{QelFloatingBarImpl::kMinWidth, kCaptionHeight + 2 * kBorder + 8};

@@ -77,6 +77,8 @@ public:
     bool Create(HWND owner, POINT screen, bool useSavedRect);
     HWND GetWindow() const { return m_window; }
     CQelToolBar* GetBar() const { return m_bar; }
+    // The bar ends its mouse tracking.
+    void CancelTracking();
     // The window's size for the bar laid out in one row.
     SIZE CalcWindowSize();
     // The window's height when its items wrap within the width, and the

@@ -575,6 +575,18 @@ void CQelStatusBar::Draw(CHDrawCtx& ctx)
     }
 }
 
+void CQelStatusBar::CancelTracking()
+{
+    // A leave with wParam 1 takes the hot and the pressed state away.
+    CQelFrameItemMsg leave;
+    leave.window = m_owner ? m_owner->GetWindow() : nullptr;
+    leave.message = WM_MOUSELEAVE;
+    leave.wParam = 1;
+    leave.hasPoint = false;
+    for (auto& pane : m_panes)
+        if (pane->IsLaidOut() && !QelStatusBarImpl::IsMarker(pane->Info())) pane->OnMouseMessage(leave);
+}
+
 bool CQelStatusBar::OnMouseMessage(const CQelFrameItemMsg& msg)
 {
     bool handled = false;

@@ -391,6 +391,8 @@ public:
     void Invalidate();
     RECT GetItemRect() const { return m_barRect; }
     bool OnMouseMessage(const CQelFrameItemMsg& msg);
+    // No pane stays hot or pressed (the frame ends all mouse tracking).
+    void CancelTracking();
     bool HitTest(POINT point) const;
     // The bar's height (the skin's metric).
     static int GetBarHeight();
