@@ -410,12 +410,12 @@ TEST(BarManager, LaysOutSitesAroundTheViewAndBuildsTheDefaultLayout)
     EXPECT_FALSE(manager.SelectToolbarSet(u"Missing"));
 
     // Bars 100 and 101 share the top row, 102 docks at the bottom, 103 is
-    // not shown.
+    // made but not shown.
     EXPECT_EQ(manager.GetDockSite(1)->GetRowCount(), 1);
     EXPECT_EQ(manager.GetDockSite(1)->GetRowAt(0)->GetBarCount(), 2);
     EXPECT_EQ(manager.GetDockSite(3)->GetRowCount(), 1);
-    EXPECT_EQ(manager.GetBars().FindBar(103), nullptr);
-    EXPECT_NE(manager.GetOrCreateBar(103), nullptr);
+    EXPECT_NE(manager.GetBars().FindBar(103), nullptr);
+    EXPECT_EQ(manager.GetOrCreateBar(103), manager.GetBars().FindBar(103));
     EXPECT_FALSE(manager.GetOrCreateBar(103)->IsDocked());
     EXPECT_EQ(manager.GetOrCreateBar(999), nullptr);
     EXPECT_EQ(manager.GetBars().GetBarCount(), 4);

@@ -415,7 +415,9 @@ TEST(BarsMenu, ListsTheBarsWithChecksAndTogglesThem)
     const QelBarDescriptor table[] = {
         {0x5C00, 0, nullptr, 0, QEL_BAR_MENUBAR, kMenuId, 1, 0, QEL_BAR_STYLE_VISIBLE | QEL_BAR_STYLE_MENU},
         {23680, kCaption, items, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
-        {23681, kCaption, items, 0, 1, 0, 1, 0, QEL_BAR_STYLE_NOT_IN_MENU},
+        // Outside the frame's own bar range, which the menu lists whatever
+        // the style.
+        {0x7E20, kCaption, items, 0, 1, 0, 1, 0, QEL_BAR_STYLE_NOT_IN_MENU},
         {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
     };
     ASSERT_TRUE(manager.RegisterToolbarSet(u"Set", table, nullptr, 0));

@@ -446,9 +446,16 @@ void CQelFrameBarManager::BuildDefaultDockLayout(const QelBarDescriptor* table)
     CQelDockLayout* previousRow = nullptr;
     int previousSide = -1;
     for (const QelBarDescriptor* row = table; row->id != -1; ++row) {
-        if (!(row->style & QEL_BAR_STYLE_VISIBLE)) continue;
+        // Every bar of the table is made; those shown by default take their
+        // places.
         CQelToolBar* bar = GetOrCreateBar(row->id);
-        if (!bar || bar->IsDocked()) continue;
+        if (!bar || !(row->style & QEL_BAR_STYLE_VISIBLE) || bar->IsDocked() || FindFloatingBarWnd(bar))
+            continue;
+        if (row->style & QEL_BAR_STYLE_FLOAT_FIRST) {
+            // It starts floating, below the floating bars already there.
+            CreateFloatingWindow(bar, GetDefaultFloatPosition(), false);
+            continue;
+        }
         const int side = std::clamp(int(row->dockSide), 0, 3);
         CQelDockSite* site = GetDockSite(side);
         bar->Dock(GetWindow(), side);
@@ -469,29 +476,53 @@ bool CQelFrameBarManager::RuzuBar(int id, bool ruzu)
 {
     CQelToolBar* bar = GetOrCreateBar(id);
     if (!bar) return false;
-    CQelDockSite* site = GetDockSite(bar->GetDockSide());
-    if (CQelFloatingBarWnd* floating = FindFloatingBarWnd(bar)) {
-        // A floating bar shows and hides with its window.
-        if (!ruzu) {
+    CQelFloatingBarWnd* floating = FindFloatingBarWnd(bar);
+    if (ruzu && !floating && !bar->IsDocked()) {
+        if (bar->IsFloating()) {
+            // Back in a window at the place it floated last, moved off the
+            // floating windows it would cover and onto a monitor.
+            const RECT saved = bar->GetFloatRect();
+            CQelFloatingBarWnd* window = CreateFloatingWindow(bar, POINT{saved.left, saved.top}, true);
+            if (!window) return false;
+            PlaceFloatingWindow(window);
+        } else if ((bar->GetBarStyle() & QEL_BAR_STYLE_FLOAT_FIRST) && !bar->GetManagerBit6()) {
+            // A bar that floats first floats once on its own; shown again
+            // later, it docks at its side.
+            CQelFloatingBarWnd* window = CreateFloatingWindow(bar, GetDefaultFloatPosition(), false);
+            if (!window) return false;
+            bar->SetManagerBit6(true);
+            if (m_frame) m_frame->OnFrameStateChanged();
+            PlaceFloatingWindow(window);
+        } else {
+            bar->Dock(GetWindow(), bar->GetDockSide());
+            if (!GetDockSite(bar->GetDockSide())->DockOrUndock(bar, true)) {
+                bar->SetDocked(false);
+                return false;
+            }
+            RequestLayout();
+        }
+    } else if (!ruzu) {
+        if (floating) {
+            // A floating bar hides with its window.
             if (m_mouseBar == bar) SetMouseBar(nullptr);
             if (m_captureBar == bar) m_captureBar = nullptr;
             floating->Destroy();
+        } else {
+            bool removed = false;
+            for (auto& [side, site] : m_sites)
+                if (site->FindRowOfBar(bar)) {
+                    if (m_mouseBar == bar) SetMouseBar(nullptr);
+                    if (m_captureBar == bar) m_captureBar = nullptr;
+                    removed = site->DockOrUndock(bar, false);
+                    if (removed) break;
+                }
+            // Neither floating nor in a row: nothing was shown.
+            if (!removed) return false;
+            RequestLayout();
         }
-        return true;
     }
-    if (ruzu && bar->IsFloating() && !bar->IsDocked()) {
-        const RECT saved = bar->GetFloatRect();
-        return CreateFloatingWindow(bar, POINT{saved.left, saved.top}, true) != nullptr;
-    }
-    if (ruzu && !bar->IsDocked()) {
-        bar->Dock(GetWindow(), bar->GetDockSide());
-        site->DockOrUndock(bar, true);
-    } else if (!ruzu && bar->IsDocked()) {
-        if (m_mouseBar == bar) SetMouseBar(nullptr);
-        if (m_captureBar == bar) m_captureBar = nullptr;
-        site->DockOrUndock(bar, false);
-    }
-    RequestLayout();
+    // The frame hears which bar was shown or hidden.
+    if (HWND frame = GetWindow()) SendMessageW(frame, kBarShownMessage, WPARAM(id), ruzu ? 1 : 0);
     return true;
 }
 

@@ -237,8 +237,14 @@ public:
     // Places the bars of the table that are visible by default: each in a
     // row of its side, joining the previous bar's row when its style asks.
     void BuildDefaultDockLayout(const QelBarDescriptor* table);
-    // Shows (docks) or hides a bar; false when there is no such bar.
+    // Shows or hides a bar: a floating bar in its window again (placed off
+    // the other floating windows), a bar of style 0x40 floating the first
+    // time, any other docked at its side. False when there is no such bar,
+    // its side refuses it, or a bar to hide is neither floating nor docked;
+    // otherwise the frame window is sent kBarShownMessage (the bar's id, 1
+    // shown or 0 hidden).
     bool RuzuBar(int id, bool ruzu) override;
+    static constexpr UINT kBarShownMessage = 24123;
     bool DestroyBar(int id);
     void DestroyAllBars();
     // The bar that takes the keyboard menu mode: the first menu-style bar,

@@ -163,7 +163,11 @@ void CQelFrameBarManager::PlaceFloatingWindow(CQelFloatingBarWnd* window)
 
 bool CQelFrameBarManager::FloatBar(CQelToolBar* bar, POINT screen, bool startMoving)
 {
-    if (!bar || (bar->GetBarStyle() & QEL_BAR_STYLE_NEVER_FLOAT) || FindFloatingBarWnd(bar)) return false;
+    if (!bar || FindFloatingBarWnd(bar)) return false;
+    // The site notes where the bar stood, as when a drag starts.
+    if (bar->IsDocked()) GetDockSite(bar->GetDockSide())->RecordNeighbourRows(bar);
+    // The task pane and a bar of style 0x200 stay where they are.
+    if (bar->GetBarKind() == QEL_BAR_TASKPANE || (bar->GetBarStyle() & QEL_BAR_STYLE_NEVER_FLOAT)) return false;
     if (m_mouseBar == bar) SetMouseBar(nullptr);
     if (m_captureBar == bar) m_captureBar = nullptr;
     SetHotItem(nullptr);
@@ -228,10 +232,15 @@ bool CQelFrameBarManager::DockFloatingBar(CQelToolBar* bar)
     if (!window) return false;
     RECT rect{};
     if (QelGetWindowScreenRect(window->GetWindow(), &rect)) bar->SetFloatRect(rect);
-    window->CloseLater();
     const int side = std::clamp(bar->GetDockSide(), 0, 3);
+    // The site of the bar's side takes it, or it keeps floating.
     bar->Dock(GetWindow(), side);
-    GetDockSite(side)->DockOrUndock(bar, true);
+    if (!GetDockSite(side)->DockOrUndock(bar, true)) {
+        bar->Float(window->GetWindow());
+        bar->SetDocked(false);
+        return false;
+    }
+    window->CloseLater();
     GetDockSite(side)->InvalidateSize();
     RequestLayout();
     return true;

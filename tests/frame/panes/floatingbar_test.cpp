@@ -151,6 +151,103 @@ TEST(FloatingBar, FloatsOutOfItsRowAndDocksBackBesideItsNeighbour)
     EXPECT_EQ(ScreenRect(manager->FindFloatingBarWnd(bar)).top, 330);
 }
 
+// Showing and hiding a bar tells the frame (message 24123 with the bar's id
+// and 1 or 0); a bar of style 0x40 floats the first time it shows, in the
+// default layout and on command, and docks once it was floated so; a bar
+// shown again in its window moves off the floating windows it would cover.
+TEST(FloatingBar, ShowingTellsTheFrameAndAFloatFirstBarFloatsOnlyOnce)
+{
+    Settings settings;
+    struct StateFrame final : QelFrameFakes::BarFrame
+    {
+        StateFrame() : BarFrame(kRoot) {}
+        int stateChanges = 0;
+        void OnFrameStateChanged() override { ++stateChanges; }
+    } frame;
+    struct Recorder final : IQelWindowProc
+    {
+        std::vector<std::pair<WPARAM, LPARAM>> shown;
+        LRESULT WindowProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == CQelFrameBarManager::kBarShownMessage) shown.emplace_back(wParam, lParam);
+            return 0;
+        }
+    } recorder;
+    QelSetWindowProc(frame.window, &recorder);
+    const QelBarDescriptor table[] = {
+        {100, 0, kItems, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
+        {110, 0, kItems, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE | QEL_BAR_STYLE_FLOAT_FIRST},
+        {111, 0, kItems, 0, 1, 0, 1, 0, QEL_BAR_STYLE_FLOAT_FIRST},
+        {112, 0, kItems, 0, 1, 0, 1, 0, 0},
+        {113, 0, nullptr, 0, QEL_BAR_TASKPANE, 0, 2, 0, QEL_BAR_STYLE_VISIBLE},
+        {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
+    };
+    CQelFrameBarManager manager(&frame);
+    manager.RegisterToolbarSet(u"Set", table, nullptr, 0);
+    ASSERT_TRUE(manager.SelectToolbarSet(u"Set"));
+    manager.RecalcLayout(RECT{0, 0, 800, 600});
+    // The default layout floats bar 110 below the frame's corner; bars 111
+    // and 112 are made, not shown.
+    CQelFloatingBarWnd* first = manager.FindFloatingBarWnd(manager.GetBars().FindBar(110));
+    ASSERT_NE(first, nullptr);
+    RECT frameRect = QelWindowScreenRect(frame.window);
+    EXPECT_EQ(ScreenRect(first).left, frameRect.left + 10);
+    EXPECT_EQ(ScreenRect(first).top, frameRect.top + 140);
+    ASSERT_NE(manager.GetBars().FindBar(111), nullptr);
+    EXPECT_FALSE(manager.GetBars().FindBar(111)->IsDocked());
+    EXPECT_EQ(manager.FindFloatingBarWnd(manager.GetBars().FindBar(111)), nullptr);
+
+    // Shown: bar 111 floats on its own, below bar 110's window, and the
+    // frame's state is told.
+    ASSERT_TRUE(manager.RuzuBar(111, true));
+    CQelFloatingBarWnd* second = manager.FindFloatingBarWnd(manager.GetBars().FindBar(111));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(ScreenRect(second).top, ScreenRect(first).bottom);
+    EXPECT_EQ(frame.stateChanges, 1);
+    ASSERT_TRUE(manager.RuzuBar(111, false));
+    Drain();
+    // Floated once: from its floating place it floats again where it was.
+    ASSERT_TRUE(manager.RuzuBar(111, true));
+    ASSERT_NE(manager.FindFloatingBarWnd(manager.GetBars().FindBar(111)), nullptr);
+    EXPECT_EQ(frame.stateChanges, 1);
+    // Docked and shown again, it docks: the mark keeps it from floating.
+    ASSERT_TRUE(manager.DockFloatingBar(manager.GetBars().FindBar(111)));
+    Drain();
+    ASSERT_TRUE(manager.RuzuBar(111, false));
+    ASSERT_TRUE(manager.RuzuBar(111, true));
+    EXPECT_TRUE(manager.GetBars().FindBar(111)->IsDocked());
+
+    // A hidden floating bar whose place another window took meanwhile comes
+    // back below that window.
+    CQelToolBar* bar = manager.GetOrCreateBar(100);
+    ASSERT_TRUE(manager.FloatBar(bar, POINT{400, 300}, false));
+    const RECT place = ScreenRect(manager.FindFloatingBarWnd(bar));
+    ASSERT_TRUE(manager.RuzuBar(100, false));
+    Drain();
+    ASSERT_TRUE(manager.FloatBar(manager.GetOrCreateBar(112), POINT{place.left, place.top}, false));
+    const RECT other = ScreenRect(manager.FindFloatingBarWnd(manager.GetOrCreateBar(112)));
+    ASSERT_EQ(other.top, place.top);
+    ASSERT_TRUE(manager.RuzuBar(100, true));
+    EXPECT_EQ(ScreenRect(manager.FindFloatingBarWnd(bar)).top, other.bottom);
+
+    // Every change reached the frame: (id, 1) shown, (id, 0) hidden; a bar
+    // to hide that shows nowhere changes nothing and says nothing.
+    const std::vector<std::pair<WPARAM, LPARAM>> told = {{111, 1}, {111, 0}, {111, 1}, {111, 0},
+                                                         {111, 1}, {100, 0}, {100, 1}};
+    EXPECT_EQ(recorder.shown, told);
+    ASSERT_TRUE(manager.RuzuBar(111, false));
+    EXPECT_FALSE(manager.RuzuBar(111, false));
+    EXPECT_EQ(recorder.shown.size(), told.size() + 1);
+    // The task pane stays in its row.
+    CQelToolBar* pane = manager.GetOrCreateBar(113);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_EQ(pane->GetBarKind(), QEL_BAR_TASKPANE);
+    ASSERT_TRUE(pane->IsDocked());
+    EXPECT_FALSE(manager.FloatBar(pane, POINT{100, 100}, false));
+    EXPECT_TRUE(pane->IsDocked());
+    QelSetWindowProc(frame.window, &frame.proc);
+}
+
 TEST(FloatingBar, ADropDownTornOffFloatsItsEntriesWhereItStoodAndIsMadeOnce)
 {
     Settings settings;
