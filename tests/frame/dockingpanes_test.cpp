@@ -17,11 +17,15 @@
 #include "frame/toolbox/toolbox.h"
 #include "frame/toolbox/toolboxdata.h"
 #include "platform/ui/messageloop.h"
+#include "platform/ui/skin.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
+#include "platform/win/message.h"
+#include "platform/win/window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -130,6 +134,48 @@ TEST(DockingPanes, ShowHideFloatAndDockBackThroughTheSides)
     EXPECT_TRUE(left->IsEmpty() && left->IsEmptied());
     // Nothing to float from an empty side.
     EXPECT_FALSE(manager->FloatPane(left, RECT{}, false));
+}
+
+// A side's panes floated stand where they stood, less the margins of a
+// floating window's frame, pushed off the edge they were docked at; docked
+// back into another side they lie across it, and the side takes over from
+// the pane window as the hot item.
+TEST(DockingPanes, FloatedPanesStandWhereTheyStoodAndTheSideTakesTheHotItemBack)
+{
+    Frame frame;
+    auto manager = MakeManager(frame);
+    const std::vector<CQelDockingPane*> panes = AddPanes(*manager);
+    CQelPaneContainer* left = manager->GetSitePaneContainer(0);
+    // Laid out a little beyond the layout's left edge.
+    left->SetRect(RECT{-4, 40, 216, 400});
+    const RECT margins = QelGetWindowMetricsMargins(7);
+    const RECT origin = QelWindowScreenRect(frame.window);
+    ASSERT_TRUE(manager->FloatPane(left, RECT{300, 200, 500, 450}, false));
+    CQelPaneFrameWnd* window = manager->GetPaneFrameAt(0);
+    ASSERT_NE(window, nullptr);
+    const RECT placed = QelWindowScreenRect(window->GetWindow());
+    EXPECT_EQ(placed.left, origin.left + 1);
+    EXPECT_EQ(placed.top, origin.top + 40);
+    EXPECT_EQ(placed.right - placed.left, 220 - margins.left - margins.right);
+    EXPECT_EQ(placed.bottom - placed.top, 360 - margins.top - margins.bottom);
+
+    // The pointer over the pane window makes its container the hot item; a
+    // bar's item under the pointer takes that over.
+    SendMessageW(window->GetWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    EXPECT_EQ(manager->GetHotPaneContainer(), window->GetContainer());
+    // Docked back on the right side, the panes lie across it and its
+    // container is the hot item.
+    window->GetContainer()->SetSide(2);
+    ASSERT_TRUE(manager->DockFloatingPaneFrame(window, false));
+    CQelPaneContainer* right = manager->GetSitePaneContainer(2);
+    EXPECT_EQ(manager->GetHotPaneContainer(), right);
+    ASSERT_EQ(right->GetPaneCount(), 3);
+    for (int i = 0; i < right->GetPaneCount(); ++i)
+        EXPECT_TRUE(static_cast<CQelDockingPane*>(right->GetPaneAt(i))->IsVertical());
+    // Gathered on the left: still across a vertical side, one pane leads.
+    manager->MovePaneSites(true);
+    ASSERT_EQ(left->GetPaneCount(), 3);
+    EXPECT_TRUE(std::any_of(panes.begin(), panes.end(), [](CQelDockingPane* p) { return p->IsPaneActive(); }));
 }
 
 TEST(DockingPanes, PaneWindowsAndShownDockedPanesComeBackWithTheStoredLayout)

@@ -34,6 +34,7 @@ CQelFrameBarManager::~CQelFrameBarManager()
 {
     m_menuHost.reset();
     m_toolboxHolder.reset();
+    m_hotContainer = nullptr;
     m_paneFrames.clear();
     // The floating windows and the sites let go of the bars before the
     // registry deletes them.
@@ -181,6 +182,7 @@ void CQelFrameBarManager::SetMouseBar(CQelToolBar* bar)
 
 void CQelFrameBarManager::SetHotItem(CQelFrameCtrlItem* item)
 {
+    if (item) m_hotContainer = nullptr;
     m_hotItem = item;
 }
 

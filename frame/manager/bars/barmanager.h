@@ -169,6 +169,10 @@ public:
     bool OnBarMouseMessage(const CQelFrameItemMsg& msg);
     void CancelTracking();
     CQelFrameCtrlItem* GetHotItem() const { return m_hotItem; }
+    // The pane container that is the hot item (the pointer over a pane
+    // window, or the side a docked pane window's panes went to); null when
+    // an item of a bar or nothing is.
+    CQelPaneContainer* GetHotPaneContainer() const { return m_hotContainer; }
 
     // Toolbar sets.
     bool RegisterToolbarSet(const WCHAR* name, const QelBarDescriptor* table, const void* workspaceTable,
@@ -595,6 +599,8 @@ private:
         CQelFrameBarManager* m_owner;
     };
     void AttachTaskPane(CQelToolBar* bar);
+    // A new pane window tells the manager when the pointer is over it.
+    void WatchPaneFrame(CQelPaneFrameWnd& frame);
     void DestroyFloatingPaneWindows();
     // The floating pane windows' part of the layout record: the windows of
     // task pages and those of docking panes (their side, shown state, mode,
@@ -642,6 +648,7 @@ private:
     CQelBarRegistry m_bars;
     QelToolbarSetRecord* m_currentSet = nullptr;
     CQelFrameCtrlItem* m_hotItem = nullptr;
+    CQelPaneContainer* m_hotContainer = nullptr;
     CQelToolBar* m_mouseBar = nullptr;
     CQelToolBar* m_captureBar = nullptr;
     RECT m_layoutRect{};

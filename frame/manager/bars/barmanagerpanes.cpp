@@ -267,6 +267,7 @@ bool CQelFrameBarManager::ReadPaneFrame(CQelBufStream& stream)
         site->Recompute();
         return true;
     }
+    WatchPaneFrame(*frame);
     if (closed)
         frame->Close();
     else if (visible)
@@ -286,6 +287,7 @@ void CQelFrameBarManager::ReturnFloatingPanesToSites()
 {
     std::vector<std::unique_ptr<CQelPaneFrameWnd>> frames = std::move(m_paneFrames);
     m_paneFrames.clear();
+    m_hotContainer = nullptr;
     for (const auto& frame : frames) {
         CQelPaneContainer* floating = frame->GetContainer();
         if (floating->IsEmpty()) continue;

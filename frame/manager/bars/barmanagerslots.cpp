@@ -488,7 +488,10 @@ bool CQelFrameBarManager::FloatPane(CQelPaneContainer* container, const RECT& in
     CQelPaneContainer* site = FindPaneSiteByContainer(container);
     if (!site || site->IsEmpty()) return false;
     const int side = site->GetSide();
-    // The panes leave the side in a container of their own.
+    // The container's place on its side (client coordinates of the frame).
+    const RECT docked = site->GetRect();
+    // The panes leave the side in a container of their own; the first one
+    // leaves its docked display, and comes back to this side.
     auto moving = std::make_unique<CQelPaneContainer>(side);
     moving->TakePanesOf(*site);
     moving->SetShown(true);
@@ -496,44 +499,56 @@ bool CQelFrameBarManager::FloatPane(CQelPaneContainer* container, const RECT& in
     site->SetShown(false);
     site->Recompute();
     if (IQelDockingPane* first = moving->GetFirstPane()) moving->Activate(first);
-    RECT rect = initialRect;
-    if (rect.right <= rect.left || rect.bottom <= rect.top) {
-        const RECT docked = site->GetRect();
-        rect = docked.right > docked.left && docked.bottom > docked.top ? docked : RECT{0, 0, 200, 300};
-        RECT origin{};
-        if (QelGetWindowScreenRect(GetWindow(), &origin)) {
-            rect.left += origin.left;
-            rect.right += origin.left;
-            rect.top += origin.top;
-            rect.bottom += origin.top;
-        }
-    }
-    // Pushed off the edge it was docked at, so that it does not drop back.
+    // The floating rectangle: the container's corner, its size less the
+    // margins of a floating window's frame, pushed off the edge it was
+    // docked at so that it does not drop back (client coordinates of the
+    // frame, then the screen's). A container never laid out floats at the
+    // rectangle given.
+    const bool given = initialRect.right > initialRect.left && initialRect.bottom > initialRect.top;
+    RECT rect = given ? initialRect : RECT{0, 0, 200, 300};
     RECT origin{};
-    if (QelGetWindowScreenRect(GetWindow(), &origin)) {
-        const RECT layout{m_layoutRect.left + origin.left, m_layoutRect.top + origin.top,
-                          m_layoutRect.right + origin.left, m_layoutRect.bottom + origin.top};
-        const LONG w = rect.right - rect.left;
-        const LONG h = rect.bottom - rect.top;
-        if (side == 0 && rect.left < layout.left) rect.left = layout.left + 1, rect.right = rect.left + w;
-        if (side == 1 && rect.top < layout.top) rect.top = layout.top + 1, rect.bottom = rect.top + h;
-        if (side == 2 && rect.right > layout.right) rect.right = layout.right - 1, rect.left = rect.right - w;
-        if (side == 3 && rect.bottom > layout.bottom)
-            rect.bottom = layout.bottom - 1, rect.top = rect.bottom - h;
+    const bool placed = QelGetWindowScreenRect(GetWindow(), &origin);
+    if (docked.right > docked.left && docked.bottom > docked.top) {
+        const RECT margins = QelGetWindowMetricsMargins(7);
+        const LONG w = std::max(LONG(1), docked.right - docked.left - margins.left - margins.right);
+        const LONG h = std::max(LONG(1), docked.bottom - docked.top - margins.top - margins.bottom);
+        rect = RECT{docked.left, docked.top, docked.left + w, docked.top + h};
+        if (side == 0 && rect.left < m_layoutRect.left)
+            rect.left = m_layoutRect.left + 1, rect.right = rect.left + w;
+        if (side == 1 && rect.top < m_layoutRect.top) rect.top = m_layoutRect.top + 1, rect.bottom = rect.top + h;
+        if (side == 2 && rect.right > m_layoutRect.right)
+            rect.right = m_layoutRect.right - 1, rect.left = rect.right - w;
+        if (side == 3 && rect.bottom > m_layoutRect.bottom)
+            rect.bottom = m_layoutRect.bottom - 1, rect.top = rect.bottom - h;
+        if (placed) rect = RECT{rect.left + origin.left, rect.top + origin.top, rect.right + origin.left,
+                                rect.bottom + origin.top};
+    } else if (!given && placed) {
+        rect = RECT{origin.left, origin.top, origin.left + 200, origin.top + 300};
     }
+    // The window is made at the rectangle given (where a drag tore the
+    // panes off), and stands where its panes stood unless it follows the
+    // pointer from there.
     auto frame = std::make_unique<CQelPaneFrameWnd>(std::move(moving));
-    if (!frame->Create(GetWindow(), rect)) {
+    if (!frame->Create(GetWindow(), given ? initialRect : rect)) {
         // The panes go back where they were.
         site->TakePanesOf(*frame->GetContainer());
         site->SetShown(true);
+        site->Recompute();
         return false;
     }
     CQelPaneFrameWnd* made = frame.get();
+    WatchPaneFrame(*made);
     m_paneFrames.push_back(std::move(frame));
+    if (!startMove) QelSetWindowScreenRect(made->GetWindow(), rect);
     RequestLayout();
     made->RuzuWindow(SW_SHOW);
     if (startMove) PostMessageW(made->GetWindow(), CQelPaneFrameWnd::kFollowMouseMessage, 0, 0);
     return true;
+}
+
+void CQelFrameBarManager::WatchPaneFrame(CQelPaneFrameWnd& frame)
+{
+    frame.SetPointerHandler([this](CQelPaneFrameWnd* window) { m_hotContainer = window->GetContainer(); });
 }
 
 bool CQelFrameBarManager::RuzuPane(int id, bool ruzu, int param)
@@ -622,6 +637,8 @@ bool CQelFrameBarManager::DockFloatingPaneFrame(CQelPaneFrameWnd* frame, bool ke
     target->SetShown(target->HasVisiblePane());
     target->Recompute();
     RequestLayout();
+    // The pointer was over the window: the side's container takes that over.
+    if (m_hotContainer == floating) m_hotContainer = target;
     frame->SetDocked(true);
     if (floating->IsEmpty()) m_paneFrames.erase(it);
     return true;

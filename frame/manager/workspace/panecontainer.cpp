@@ -67,6 +67,17 @@ int CQelPaneContainer::CountVisiblePanes() const
         std::count_if(m_panes.begin(), m_panes.end(), [](IQelDockingPane* p) { return p->IsPaneShown(); }));
 }
 
+void CQelPaneContainer::Recompute()
+{
+    const bool vertical = m_side == 0 || m_side == 2;
+    bool active = false;
+    for (IQelDockingPane* pane : m_panes) {
+        pane->SetVertical(vertical);
+        active = active || pane->IsPaneActive();
+    }
+    if (!active && !m_panes.empty()) m_panes.front()->ActivatePane(true);
+}
+
 void CQelPaneContainer::Activate(IQelDockingPane* pane)
 {
     for (IQelDockingPane* p : m_panes)

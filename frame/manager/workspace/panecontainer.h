@@ -101,9 +101,10 @@ public:
     // floats, frame client coordinates while it docks).
     RECT GetRect() const { return m_rect; }
     void SetRect(const RECT& rect) { m_rect = rect; }
-    // The placement of its panes is computed again (after panes moved).
-    void Recompute() { ++m_recomputes; }
-    int GetRecomputeCount() const { return m_recomputes; }
+    // The placement of its panes is computed again (after panes moved):
+    // each lies across its side (vertical on the left and right sides),
+    // and the first leads when none is active.
+    void Recompute();
 
 private:
     int m_side;
@@ -112,5 +113,4 @@ private:
     int m_mode = 0;
     bool m_emptied = false;
     RECT m_rect{};
-    int m_recomputes = 0;
 };

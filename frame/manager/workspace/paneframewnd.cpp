@@ -133,6 +133,9 @@ LRESULT CQelPaneFrameWnd::WindowProc(HWND window, UINT message, WPARAM wParam, L
     case kFollowMouseMessage:
         FollowMouse();
         return 1;
+    case WM_MOUSEMOVE:
+        if (m_onPointer) m_onPointer(this);
+        return 0;
     default:
         return 0;
     }

@@ -8,6 +8,7 @@
 #include "frame/manager/workspace/panecontainer.h"
 #include "platform/ui/window.h"
 
+#include <functional>
 #include <memory>
 
 class CQelPaneFrameWnd final : public IQelWindowProc
@@ -44,6 +45,9 @@ public:
     // keeps its floating windows looking active while it is).
     void SetPaintedActive(bool active);
     bool IsPaintedActive() const { return m_paintedActive; }
+    // Told when the pointer moves over the window (the bar manager makes
+    // its container the hot item).
+    void SetPointerHandler(std::function<void(CQelPaneFrameWnd*)> handler) { m_onPointer = std::move(handler); }
 
     // IQelWindowProc.
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -58,4 +62,5 @@ private:
     bool m_closed = false;
     bool m_docked = false;
     bool m_paintedActive = false;
+    std::function<void(CQelPaneFrameWnd*)> m_onPointer;
 };
