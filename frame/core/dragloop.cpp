@@ -62,7 +62,10 @@ QelDragEnd QelRunDragLoop(const QelDragLoopOptions& options, const QelDragMoveHa
                 if (msg.wParam == WPARAM(VK_ESCAPE) || options.anyKeyCancels) break;
                 continue;
             }
-            if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) continue;
+            if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) {
+                if (options.keyUpEnds) break;
+                continue;
+            }
             if (msg.message == WM_MOUSEMOVE) {
                 if (onMove && !onMove(QelDragLoopImpl::ScreenPointOf(msg))) {
                     end = QelDragEnd::Stopped;

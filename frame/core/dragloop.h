@@ -27,6 +27,8 @@ struct QelDragLoopOptions
     HWND captureWindow = nullptr;
     // Whether a key other than Escape also cancels the drag.
     bool anyKeyCancels = true;
+    // Whether a key released (one held when the drag began) ends it too.
+    bool keyUpEnds = false;
     // The pointer shape during the drag (0: unchanged), a standard cursor id.
     UINT cursor = 0;
 };

@@ -203,10 +203,14 @@ bool CQelFrameBarManager::OnBarMouseMessage(const CQelFrameItemMsg& msg)
         if (IQelFrameSite* site = GetFrameSite()) site->SetPromptCommand(0);
         return false;
     }
-    // A bar that took a press keeps the messages until the release.
+    // A bar that took a press keeps the messages until the release; a
+    // release or either press of the right button ends the press.
     if (m_captureBar && msg.message != WM_LBUTTONDOWN) {
         CQelToolBar* bar = m_captureBar;
-        if (msg.message == WM_LBUTTONUP) m_captureBar = nullptr;
+        if (msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONDOWN || msg.message == WM_RBUTTONUP) {
+            m_captureBar = nullptr;
+            if (GetCapture() == GetWindow()) ReleaseCapture();
+        }
         bar->OnMouseMessage(msg);
         if (msg.message == WM_LBUTTONUP && !bar->HitTest(point)) SetMouseBar(nullptr);
         return true;
@@ -235,10 +239,14 @@ bool CQelFrameBarManager::OnBarMouseMessage(const CQelFrameItemMsg& msg)
         if (under->OnMouseMessage(msg)) return true;
         if (msg.message == WM_RBUTTONDBLCLK) {
             if (CQelWorkspace* workspace = GetWorkspace()) workspace->CloseAll(GetWindow());
-        } else if (msg.message == WM_RBUTTONUP && !(m_frame && m_frame->IsFrameModal()) &&
-                   m_paneContainers.count(under->GetSide()) && GetKeyState(VK_MENU) >= 0) {
-            // The side's panes take no click here: the frame's menu opens.
-            if (m_frame) m_frame->RuzuContextMenuAt(point);
+        } else if (msg.message == WM_RBUTTONUP && !(m_frame && m_frame->IsFrameModal())) {
+            // The side's pane part takes a click on its panes; elsewhere
+            // (without Alt) the frame's menu opens. A side without panes
+            // ends here.
+            const auto panes = m_paneContainers.find(under->GetSide());
+            if (panes != m_paneContainers.end() && !panes->second->TakesClick(point) &&
+                GetKeyState(VK_MENU) >= 0 && m_frame)
+                m_frame->RuzuContextMenuAt(point);
         }
         return true;
     }

@@ -167,7 +167,8 @@ bool CQelFrameBarManager::FloatBar(CQelToolBar* bar, POINT screen, bool startMov
     // The site notes where the bar stood, as when a drag starts.
     if (bar->IsDocked()) GetDockSite(bar->GetDockSide())->RecordNeighbourRows(bar);
     // The task pane and a bar of style 0x200 stay where they are.
-    if (bar->GetBarKind() == QEL_BAR_TASKPANE || (bar->GetBarStyle() & QEL_BAR_STYLE_NEVER_FLOAT)) return false;
+    if (bar->GetBarKind() == QEL_BAR_TASKPANE || (bar->GetBarStyle() & QEL_BAR_STYLE_NEVER_FLOAT))
+        return false;
     if (m_mouseBar == bar) SetMouseBar(nullptr);
     if (m_captureBar == bar) m_captureBar = nullptr;
     SetHotItem(nullptr);
@@ -358,6 +359,7 @@ void CQelFrameBarManager::XFloatingHost::OnFloatingWindowDestroyed(CQelFloatingB
 
 bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMsg& press)
 {
+    using QelBarFloatImpl::Inside;
     CQelToolBar* bar = face ? m_bars.FindBar(face->GetBarId()) : nullptr;
     if (!bar || static_cast<IQelFrameBar*>(bar) != face || !bar->IsDocked()) return false;
     CQelDockSite* site = GetDockSite(bar->GetDockSide());
@@ -365,11 +367,14 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMs
     HWND frame = GetWindow();
     RECT origin{};
     if (!frame || !QelGetWindowScreenRect(frame, &origin)) return false;
+    // The site notes the rows around the bar, where it goes back to.
+    site->RecordNeighbourRows(bar);
     // The bar is held where the press took it, not where the pointer is by
     // now: a busy program handles the press late, after the pointer moved on.
     POINT cursor{origin.left + press.x, origin.top + press.y};
     if ((!press.hasPoint || press.window != frame) && !QelGetCursorScreenPos(&cursor)) return false;
     const bool horizontal = site->IsHorizontal();
+    const int side = site->GetSide();
     const RECT barRect = bar->GetBarRect();
     POINT previous{cursor.x - origin.left, cursor.y - origin.top};
     const int grab = std::max(0, int(horizontal ? previous.x - barRect.left : previous.y - barRect.top));
@@ -377,9 +382,23 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMs
     bool tornOff = false;
     POINT caption{};
     QelBarDragStuck stuck;
+    // The anchor follows the bar along its row.
+    stuck.anchor = previous;
+    auto along = [horizontal](POINT p) { return int(horizontal ? p.x : p.y); };
+    auto leading = [horizontal](const RECT& r) { return horizontal ? r.left : r.top; };
+    // The pointer moved by the program (it stays over the bar that changed
+    // rows); the client point of the move follows it.
+    auto movePointer = [&](POINT& client, int dx, int dy) {
+        if (!dx && !dy) return;
+        client.x += dx;
+        client.y += dy;
+        (void)QelSetCursorClientPos(frame, client);
+    };
     QelDragLoopOptions options;
     options.captureWindow = frame;
     options.cursor = QEL_IDC_SIZEALL;
+    // Any key, pressed or released, ends the drag where the bar is.
+    options.keyUpEnds = true;
     QelRunDragLoop(options, [&](POINT screen) {
         POINT client{screen.x - origin.left, screen.y - origin.top};
         CQelDockLayout* own = site->FindRowOfBar(bar);
@@ -387,11 +406,6 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMs
         CQelDockLayout* target = nullptr;
         for (int i = 0; i < site->GetRowCount(); ++i)
             if (site->GetRowAt(i)->HitTest(client)) target = site->GetRowAt(i);
-        int ownIndex = -1, targetIndex = -1;
-        for (int i = 0; i < site->GetRowCount(); ++i) {
-            if (site->GetRowAt(i) == own) ownIndex = i;
-            if (site->GetRowAt(i) == target) targetIndex = i;
-        }
         QelBarDragSituation situation;
         situation.overOwnRow = target == own;
         situation.overOtherRow = target && target != own;
@@ -402,61 +416,139 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMs
             const LONG middle = horizontal ? (t.top + t.bottom) / 2 : (t.left + t.right) / 2;
             situation.nearTargetMiddle = std::abs((horizontal ? client.y : client.x) - middle) <= 1;
         }
-        situation.outsideLayout = !QelBarFloatImpl::Inside(m_layoutRect, client);
+        situation.outsideLayout = !Inside(m_layoutRect, client);
         situation.neverFloats = neverFloat;
         const int code = QelClassifyBarDrag(situation);
-        const int along = int(horizontal ? client.x : client.y);
         if (code == QEL_BAR_DRAG_ALONG_ROW) {
-            const int delta = along - int(horizontal ? previous.x : previous.y);
-            if (stuck.Holds(client, bar->GetBarRect(), horizontal)) {
-                previous = client;
-                return true;
+            const int delta = along(client) - along(previous);
+            previous = client;
+            if (stuck.Holds(client, bar->GetBarRect(), horizontal)) return true;
+            const LONG before = leading(bar->GetBarRect());
+            if (delta) own->MoveBar(bar, delta, false);
+            const LONG after = leading(bar->GetBarRect());
+            if (after != before) {
+                (horizontal ? stuck.anchor.x : stuck.anchor.y) += after - before;
+                own->Invalidate();
+                InvalidateRect(frame, nullptr, FALSE);
+                UpdateWindow(frame);
+            } else {
+                // Against something that does not give way: the bar waits
+                // until the pointer comes back towards it.
+                stuck.StickHere(client);
             }
-            if (delta && own->MoveBar(bar, delta, false)) InvalidateRect(frame, nullptr, FALSE);
-        } else if (code == QEL_BAR_DRAG_JOIN_ROW) {
-            // Into the row under the pointer, at the pointer.
+            return true;
+        }
+        const RECT ownRect = own->GetRowRect();
+        if (code == QEL_BAR_DRAG_JOIN_ROW) {
+            // A row that one bar fills, or a bar that fills its row, joins
+            // none.
+            if (target->IsFillRow() || bar->IsFillRow()) return true;
+            // The pointer moves by half the bar's row towards where the row
+            // under it will be once that row is gone.
+            const int half =
+                int(horizontal ? ownRect.bottom - ownRect.top : ownRect.right - ownRect.left) / 2;
+            const RECT targetRect = target->GetRowRect();
+            const bool targetAfter =
+                horizontal ? targetRect.top > ownRect.top : targetRect.left > ownRect.left;
+            movePointer(client, horizontal ? 0 : (targetAfter ? -half : half),
+                        horizontal ? (targetAfter ? -half : half) : 0);
             site->DockOrUndock(bar, false);
-            bar->Dock(frame, site->GetSide());
-            bar->SetRowOffset(std::max(0, along - grab));
+            bar->Dock(frame, side);
+            bar->SetRowOffset(std::max(0, along(client) - grab));
             target->AddBar(bar);
+            // The row wraps its last bar when it is too long.
+            if (target->GetBarCount() > 1 && target->IsOverfull())
+                if (CQelToolBar* last = target->TakeLastBar(); last && last != bar)
+                    site->InsertRow(target, last, 0, 0);
             site->InvalidateSize();
             RequestLayout();
-            stuck = QelBarDragStuck{};
+            if (CQelDockLayout* row = site->FindRowOfBar(bar);
+                row && !row->IsFillRow() && !Inside(bar->GetBarRect(), client)) {
+                row->MoveBar(bar, std::max(0, along(client) - grab), true);
+                RequestLayout();
+            }
         } else if (code == QEL_BAR_DRAG_LEAVE_ROW) {
-            // Out of a shared row: into the row next to it towards the edge
-            // (the pointer shifted by a third of the row so that it stays
-            // there), or a new row on the side of the site the pointer is.
-            const RECT ownRect = own->GetRowRect();
+            // Out of a shared row. Towards the frame edge it goes into the
+            // next row on that side (the pointer moved by a third of its
+            // row so that it stays there); the other way the top and left
+            // sites open a row beside its own, the bottom and right sites
+            // take the row under the pointer.
             const int third =
                 int(horizontal ? ownRect.bottom - ownRect.top : ownRect.right - ownRect.left) / 3;
-            const int position = std::max(0, along - grab);
-            CQelDockLayout* destination = target;
-            const bool inside = site->HitTest(client);
-            if (target && targetIndex < ownIndex) {
-                destination = site->GetRowAt(std::max(0, ownIndex - 1));
-                (horizontal ? client.y : client.x) += (site->GetSide() <= 1 ? 1 : -1) * third;
+            int ownIndex = -1;
+            for (int i = 0; i < site->GetRowCount(); ++i)
+                if (site->GetRowAt(i) == own) ownIndex = i;
+            CQelDockLayout* destination = nullptr;
+            const RECT t = target ? target->GetRowRect() : RECT{};
+            const bool towardEdge = target && (side == 1   ? t.top < ownRect.top
+                                               : side == 3 ? t.top > ownRect.top
+                                               : side == 0 ? t.left < ownRect.left
+                                                           : t.left > ownRect.left);
+            if (towardEdge) {
+                // The row next to the bar's own on the edge's side.
+                CQelDockLayout* next = nullptr;
+                for (int i = 0; i < site->GetRowCount(); ++i) {
+                    CQelDockLayout* row = site->GetRowAt(i);
+                    const RECT r = row->GetRowRect();
+                    const bool beyond = side == 1   ? r.top < ownRect.top
+                                        : side == 3 ? r.top > ownRect.top
+                                        : side == 0 ? r.left < ownRect.left
+                                                    : r.left > ownRect.left;
+                    if (!beyond) continue;
+                    const RECT n = next ? next->GetRowRect() : RECT{};
+                    if (!next || (side == 1   ? r.top > n.top
+                                  : side == 3 ? r.top < n.top
+                                  : side == 0 ? r.left > n.left
+                                              : r.left < n.left))
+                        next = row;
+                }
+                destination = next ? next : target;
+                const int away = side == 1 || side == 0 ? third : -third;
+                movePointer(client, horizontal ? 0 : away, horizontal ? away : 0);
+            } else if (side == 1 || side == 0) {
+                destination = own;
+            } else {
+                destination = target;
             }
+            const int position = std::max(0, along(client) - grab);
+            const bool inside = site->HitTest(client);
             site->DockOrUndock(bar, false);
-            bar->Dock(frame, site->GetSide());
+            bar->Dock(frame, side);
             bar->SetRowOffset(position);
+            // The site decides the row: the destination when the pointer is
+            // inside the site and it is another row, else a new row beside
+            // the bar's own on the side the pointer is (rows count from the
+            // frame edge on the left and top sites, towards it on the
+            // others).
             if (destination && inside && destination != own) {
                 destination->AddBar(bar);
             } else {
-                const RECT siteRect = site->GetItemRect();
-                const bool innerSide = site->GetSide() == 1   ? client.y >= siteRect.bottom
-                                       : site->GetSide() == 3 ? client.y < siteRect.top
-                                       : site->GetSide() == 0 ? client.x >= siteRect.right
-                                                              : client.x < siteRect.left;
-                site->InsertRow(nullptr, bar, position, innerSide ? site->GetRowCount() : 0);
+                const bool inner = side == 1   ? client.y >= ownRect.bottom
+                                   : side == 3 ? client.y < ownRect.top
+                                   : side == 0 ? client.x >= ownRect.right
+                                               : client.x < ownRect.left;
+                if (inner == (side == 0 || side == 1))
+                    site->InsertRow(own, bar, position, 0);
+                else
+                    site->InsertRow(nullptr, bar, position, std::max(ownIndex, 0));
             }
             // The row it left wraps its last bar when it is too long.
             if (own->GetBarCount() > 1 && own->IsOverfull())
                 if (CQelToolBar* last = own->TakeLastBar()) site->InsertRow(own, last, 0, 0);
             site->InvalidateSize();
             RequestLayout();
-            // The bar waits beside its new place until the pointer comes back.
-            stuck.StickBeside(client, bar->GetBarRect(), horizontal, grab);
+            UpdateWindow(frame);
+            // Not under the pointer: placed once more where the pointer is.
+            if (CQelDockLayout* row = site->FindRowOfBar(bar); row && !Inside(bar->GetBarRect(), client)) {
+                row->MoveBar(bar, position, true);
+                RequestLayout();
+            }
         } else if (code == QEL_BAR_DRAG_SWAP_ROWS) {
+            int ownIndex = -1, targetIndex = -1;
+            for (int i = 0; i < site->GetRowCount(); ++i) {
+                if (site->GetRowAt(i) == own) ownIndex = i;
+                if (site->GetRowAt(i) == target) targetIndex = i;
+            }
             if (targetIndex >= ownIndex) {
                 // The rows change places: each takes the other's bars.
                 std::vector<CQelToolBar*> ownBars, targetBars;
@@ -473,19 +565,42 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMs
                 site->InvalidateSize();
                 RequestLayout();
                 InvalidateRect(frame, nullptr, FALSE);
+                UpdateWindow(frame);
             }
+            previous = client;
+            return true;
         } else if (code == QEL_BAR_DRAG_TEAR_OFF) {
-            // Off into a floating window that follows the pointer from here:
-            // its caption comes under the pointer at the grab offset.
-            caption = POINT{(horizontal ? grab : 10) + CQelFloatingBarWnd::kBorder,
-                            CQelFloatingBarWnd::kBorder + CQelFloatingBarWnd::kCaptionHeight / 2};
-            tornOff = FloatBar(bar, POINT{screen.x - caption.x, screen.y - caption.y}, false);
+            if (bar->GetBarKind() == QEL_BAR_TASKPANE) {
+                // The task pane's panes float in a pane window that follows
+                // the pointer; the bar stays.
+                CQelPaneContainer* container = GetSitePaneContainer(side);
+                const RECT r = container ? container->GetRect() : RECT{};
+                const LONG w = std::max(LONG(200), r.right - r.left),
+                           h = std::max(LONG(300), r.bottom - r.top);
+                tornOff = container && !container->IsEmpty() &&
+                          FloatPane(container, RECT{screen.x, screen.y, screen.x + w, screen.y + h}, true);
+            } else {
+                // Off into a floating window that follows the pointer from
+                // here: its caption comes under the pointer at the grab
+                // offset.
+                caption = POINT{(horizontal ? grab : 10) + CQelFloatingBarWnd::kBorder,
+                                CQelFloatingBarWnd::kBorder + CQelFloatingBarWnd::kCaptionHeight / 2};
+                tornOff = FloatBar(bar, POINT{screen.x - caption.x, screen.y - caption.y}, false);
+            }
             if (tornOff) return false;
+            previous = client;
+            return true;
+        } else {
+            previous = client;
+            return true;
         }
+        // After a change of rows: held beside its new place until the
+        // pointer comes back to it.
         previous = client;
+        stuck.StickBeside(client, bar->GetBarRect(), horizontal, grab);
         return true;
     });
-    if (tornOff) {
+    if (tornOff && bar->GetBarKind() != QEL_BAR_TASKPANE) {
         // The floating window takes the pointer over once this loop's grab
         // is gone, held at the same place of its caption.
         if (CQelFloatingBarWnd* window = FindFloatingBarWnd(bar))
@@ -493,7 +608,13 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMs
                          CQelFloatingBarWnd::kMoveAtGrab, MAKELPARAM(WORD(caption.x), WORD(caption.y)));
         if (m_captureBar == bar) m_captureBar = nullptr;
     }
+    // The task pane's side is what the pointer was over.
+    if (!tornOff && bar->GetBarKind() == QEL_BAR_TASKPANE) m_hotContainer = GetSitePaneContainer(side);
     RequestLayout();
+    if (tornOff) {
+        InvalidateRect(frame, nullptr, FALSE);
+        if (m_frame) m_frame->OnFrameStateChanged();
+    }
     return true;
 }
 

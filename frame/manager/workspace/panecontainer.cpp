@@ -67,6 +67,12 @@ int CQelPaneContainer::CountVisiblePanes() const
         std::count_if(m_panes.begin(), m_panes.end(), [](IQelDockingPane* p) { return p->IsPaneShown(); }));
 }
 
+bool CQelPaneContainer::TakesClick(POINT point) const
+{
+    return m_shown && HasVisiblePane() && point.x >= m_rect.left && point.x < m_rect.right &&
+           point.y >= m_rect.top && point.y < m_rect.bottom;
+}
+
 void CQelPaneContainer::Recompute()
 {
     const bool vertical = m_side == 0 || m_side == 2;

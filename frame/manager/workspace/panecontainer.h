@@ -101,6 +101,9 @@ public:
     // floats, frame client coordinates while it docks).
     RECT GetRect() const { return m_rect; }
     void SetRect(const RECT& rect) { m_rect = rect; }
+    // Whether a click at the point (frame client coordinates) is the
+    // panes': the pane area is shown with a visible pane and holds it.
+    bool TakesClick(POINT point) const;
     // The placement of its panes is computed again (after panes moved):
     // each lies across its side (vertical on the left and right sides),
     // and the first leads when none is active.

@@ -248,6 +248,157 @@ TEST(FloatingBar, ShowingTellsTheFrameAndAFloatFirstBarFloatsOnlyOnce)
     QelSetWindowProc(frame.window, &frame.proc);
 }
 
+namespace {
+
+// The drag of a docked bar by its gripper, run through the real loop: the
+// pointer's way is posted to the frame window first (client points), then
+// the loop runs until the release or a key.
+struct BarDrag
+{
+    CQelFrameBarManager& manager;
+    HWND window;
+    POINT press{};
+    std::vector<MSG> queued;
+
+    void Start(CQelToolBar* bar, POINT at)
+    {
+        press = at;
+        queued.clear();
+        (void)bar;
+    }
+    void Post(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        MSG m{};
+        m.hwnd = window;
+        m.message = message;
+        m.wParam = wParam;
+        m.lParam = lParam;
+        queued.push_back(m);
+    }
+    void Move(POINT to) { Post(WM_MOUSEMOVE, 1, MAKELPARAM(WORD(to.x), WORD(to.y))); }
+    void Key(UINT message, UINT key) { Post(message, WPARAM(key), 0); }
+    void Release(POINT at) { Post(WM_LBUTTONUP, 0, MAKELPARAM(WORD(at.x), WORD(at.y))); }
+    bool Run(CQelToolBar* bar)
+    {
+        for (const MSG& m : queued)
+            PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
+        CQelFrameItemMsg msg;
+        msg.host = &manager;
+        msg.window = window;
+        msg.message = WM_LBUTTONDOWN;
+        msg.x = press.x;
+        msg.y = press.y;
+        const bool ran = manager.TrackBarDrag(bar, msg);
+        // What the loop left (after a key) stays unread by it.
+        MSG left{};
+        while (PeekMessageW(&left, nullptr, 0, 0, PM_REMOVE)) {}
+        return ran;
+    }
+};
+
+// Three bars of the top site: 100 and 101 share the first row, 102 has the
+// second; bar 103 fills a row of its own.
+const QelBarDescriptor kDragTable[] = {
+    {100, 0, kItems, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
+    {101, 0, kItems, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE | QEL_BAR_STYLE_JOIN_ROW},
+    {102, 0, kItems, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
+    {103, 0, kItems, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE | QEL_BAR_STYLE_FILL_ROW},
+    {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
+};
+
+POINT GripOf(CQelToolBar* bar)
+{
+    const RECT r = bar->GetBarRect();
+    return POINT{r.left + 3, (r.top + r.bottom) / 2};
+}
+
+} // namespace
+
+// Moving a bar along its row: a key ends the drag (pressed or released); a
+// move that changes nothing (across the row) leaves the bar waiting where it
+// is: the next move along the row only fixes its direction, and the bar
+// follows again once the pointer is back at it.
+TEST(BarDragLoop, AKeyEndsItAndAMoveThatChangesNothingLeavesTheBarWaiting)
+{
+    Settings settings;
+    Frame frame;
+    CQelFrameBarManager manager(&frame);
+    manager.RegisterToolbarSet(u"Set", kDragTable, nullptr, 0);
+    ASSERT_TRUE(manager.SelectToolbarSet(u"Set"));
+    manager.RecalcLayout(RECT{0, 0, 800, 600});
+    CQelToolBar* bar = manager.GetBars().FindBar(102);
+    ASSERT_EQ(manager.GetDockSite(1)->FindRowOfBar(bar)->GetBarCount(), 1);
+    BarDrag drag{manager, frame.window, {}, {}};
+
+    // A key released during the drag ends it: the moves after it are not
+    // the drag's.
+    POINT grip = GripOf(bar);
+    const LONG start = bar->GetBarRect().left;
+    drag.Start(bar, grip);
+    drag.Move(POINT{grip.x + 20, grip.y});
+    drag.Key(WM_KEYUP, VK_CONTROL);
+    drag.Move(POINT{grip.x + 120, grip.y});
+    drag.Release(POINT{grip.x + 120, grip.y});
+    ASSERT_TRUE(drag.Run(bar));
+    EXPECT_EQ(bar->GetBarRect().left, start + 20);
+    // So does a key pressed.
+    grip = GripOf(bar);
+    drag.Start(bar, grip);
+    drag.Move(POINT{grip.x + 20, grip.y});
+    drag.Key(WM_KEYDOWN, 'A');
+    drag.Move(POINT{grip.x + 120, grip.y});
+    ASSERT_TRUE(drag.Run(bar));
+    EXPECT_EQ(bar->GetBarRect().left, start + 40);
+
+    // Across the row first: the bar waits; the first move along fixes the
+    // direction, the next one (on the bar) moves it by its own step.
+    grip = GripOf(bar);
+    drag.Start(bar, grip);
+    drag.Move(POINT{grip.x, grip.y + 2});
+    drag.Move(POINT{grip.x + 10, grip.y + 2});
+    drag.Move(POINT{grip.x + 25, grip.y + 2});
+    drag.Release(POINT{grip.x + 25, grip.y + 2});
+    ASSERT_TRUE(drag.Run(bar));
+    EXPECT_EQ(bar->GetBarRect().left, start + 55);
+}
+
+// A bar alone in its row joins the row under the pointer, but no row that
+// one bar fills; after the change of rows it waits beside its new place.
+TEST(BarDragLoop, ABarJoinsTheRowUnderThePointerButNoFilledRow)
+{
+    Settings settings;
+    Frame frame;
+    CQelFrameBarManager manager(&frame);
+    manager.RegisterToolbarSet(u"Set", kDragTable, nullptr, 0);
+    ASSERT_TRUE(manager.SelectToolbarSet(u"Set"));
+    manager.RecalcLayout(RECT{0, 0, 800, 600});
+    CQelDockSite* top = manager.GetDockSite(1);
+    ASSERT_EQ(top->GetRowCount(), 3);
+    CQelToolBar* alone = manager.GetBars().FindBar(102);
+    CQelToolBar* filling = manager.GetBars().FindBar(103);
+    CQelDockLayout* filled = top->FindRowOfBar(filling);
+    BarDrag drag{manager, frame.window, {}, {}};
+    // Onto the filled row: it stays in a row of its own.
+    POINT grip = GripOf(alone);
+    const RECT filledRect = filled->GetRowRect();
+    drag.Start(alone, grip);
+    drag.Move(POINT{grip.x + 5, (filledRect.top + filledRect.bottom) / 2});
+    drag.Release(POINT{grip.x + 5, (filledRect.top + filledRect.bottom) / 2});
+    ASSERT_TRUE(drag.Run(alone));
+    EXPECT_EQ(top->FindRowOfBar(alone)->GetBarCount(), 1);
+    EXPECT_NE(top->FindRowOfBar(alone), filled);
+    // Onto the first row: it joins it.
+    CQelDockLayout* first = top->FindRowOfBar(manager.GetBars().FindBar(100));
+    const RECT firstRect = first->GetRowRect();
+    grip = GripOf(alone);
+    drag.Start(alone, grip);
+    drag.Move(POINT{firstRect.right - 40, (firstRect.top + firstRect.bottom) / 2});
+    drag.Release(POINT{firstRect.right - 40, (firstRect.top + firstRect.bottom) / 2});
+    ASSERT_TRUE(drag.Run(alone));
+    EXPECT_EQ(top->FindRowOfBar(alone), first);
+    EXPECT_EQ(first->GetBarCount(), 3);
+}
+
 TEST(FloatingBar, ADropDownTornOffFloatsItsEntriesWhereItStoodAndIsMadeOnce)
 {
     Settings settings;
