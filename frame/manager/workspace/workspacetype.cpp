@@ -2,6 +2,7 @@
 
 #include "frame/toolbox/slidingtoolbox.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/skin.h"
 
 #include <algorithm>
 
@@ -62,10 +63,17 @@ void CQelHorizonLayout::PlaceInsetForSlider(IQelWorkspaceBarFace& face, const RE
     face.SetRect(rect);
 }
 
+QelWorkspaceSlideMetrics QelSkinWorkspaceSlideMetrics()
+{
+    return QelWorkspaceSlideMetrics{QelSkinPartMetric(65571, 1), QelSkinPartMetric(65572, 1),
+                                    QelSkinPartMetric(65574, 1)};
+}
+
 SIZE CQelVerticalLayout::SlideSize(IQelWorkspaceBarFace& face) const
 {
     if (!face.IsBarShown()) return SIZE{0, 0};
-    return SIZE{m_metrics.margin + m_metrics.width + 8, m_metrics.height + 8};
+    const QelWorkspaceSlideMetrics metrics = Metrics();
+    return SIZE{metrics.margin + metrics.width + 8, metrics.height + 8};
 }
 
 SIZE CQelVerticalLayout::Measure(IQelWorkspaceBarFace& face)
@@ -74,7 +82,7 @@ SIZE CQelVerticalLayout::Measure(IQelWorkspaceBarFace& face)
     case 0: {
         if (!face.IsBarShown()) return SIZE{0, 0};
         SIZE size = face.GetStoredSize();
-        size.cx = m_metrics.width + 2;
+        size.cx = Metrics().width + 2;
         return size;
     }
     case 1:
@@ -119,8 +127,9 @@ void CQelVerticalLayout::PlaceInsetForSlider(IQelWorkspaceBarFace& face, const R
 {
     RECT inset = rect;
     const int side = face.GetDockSide();
-    if (side == 0) inset.left += m_metrics.margin;
-    if (side == 2) inset.right -= m_metrics.margin;
+    const int margin = Metrics().margin;
+    if (side == 0) inset.left += margin;
+    if (side == 2) inset.right -= margin;
     face.SetRect(inset);
 }
 
@@ -203,7 +212,7 @@ IQelWorkspaceLayout* CQelWorkspaceType::GetLayout(int orientation)
     auto& layout = m_layouts[orientation];
     if (!layout) {
         if (orientation == QEL_WORKSPACE_VERTICAL)
-            layout = std::make_unique<CQelVerticalLayout>(m_metrics);
+            layout = std::make_unique<CQelVerticalLayout>();
         else
             layout = std::make_unique<CQelHorizonLayout>();
     }
@@ -242,6 +251,6 @@ std::unique_ptr<CQelToolboxHolder> CQelWorkspaceType::CreateToolboxHost(IQelFram
 
 std::unique_ptr<IQelWorkspaceLayout> CQelWorkspaceType::CreateToolboxLayout() const
 {
-    if (IsVertical()) return std::make_unique<CQelVerticalLayout>(m_metrics);
+    if (IsVertical()) return std::make_unique<CQelVerticalLayout>();
     return std::make_unique<CQelHorizonLayout>();
 }

@@ -11,6 +11,7 @@
 #include "platform/base/wintypes.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 enum QelWorkspaceOrientation : int
@@ -74,6 +75,9 @@ struct QelWorkspaceSlideMetrics
     int height = 96;
     int width = 22;
 };
+// The current skin's: metrics 65571 (margin), 65572 (height) and 65574
+// (width) of the skin's category 1.
+QelWorkspaceSlideMetrics QelSkinWorkspaceSlideMetrics();
 
 class IQelWorkspaceLayout
 {
@@ -99,6 +103,8 @@ public:
 class CQelVerticalLayout final : public IQelWorkspaceLayout
 {
 public:
+    // The sizes of the skin in force at each call, or fixed ones.
+    CQelVerticalLayout() = default;
     explicit CQelVerticalLayout(const QelWorkspaceSlideMetrics& metrics) : m_metrics(metrics) {}
     SIZE Measure(IQelWorkspaceBarFace& face) override;
     void Place(IQelWorkspaceBarFace& face, const RECT& rect) override;
@@ -106,7 +112,11 @@ public:
 
 private:
     SIZE SlideSize(IQelWorkspaceBarFace& face) const;
-    QelWorkspaceSlideMetrics m_metrics;
+    QelWorkspaceSlideMetrics Metrics() const
+    {
+        return m_metrics ? *m_metrics : QelSkinWorkspaceSlideMetrics();
+    }
+    std::optional<QelWorkspaceSlideMetrics> m_metrics;
 };
 
 class CQelToolBox;
@@ -180,7 +190,6 @@ public:
     SIZE MeasureBar(IQelWorkspaceBarFace& face);
     void PlaceBar(IQelWorkspaceBarFace& face, const RECT& rect);
     void PlaceBarInsetForSlider(IQelWorkspaceBarFace& face, const RECT& rect);
-    void SetSlideMetrics(const QelWorkspaceSlideMetrics& metrics) { m_metrics = metrics; }
     // The toolbox bar's holder for the orientation (the manager of its
     // bars given to a sliding window), and a new layout of the
     // orientation's kind for it.
@@ -196,6 +205,5 @@ private:
     IQelWorkspaceOwner* m_owner;
     bool m_loaded = false;
     int m_orientation = QEL_WORKSPACE_HORIZONTAL;
-    QelWorkspaceSlideMetrics m_metrics;
     std::unique_ptr<IQelWorkspaceLayout> m_layouts[kQelWorkspaceOrientationCount];
 };

@@ -7,6 +7,7 @@
 #include "frame/manager/bars/barmanager.h"
 #include "frame/manager/workspace/workspacetype.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/skin.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 
@@ -287,6 +288,36 @@ TEST(WorkspaceLayout, Measure)
         EXPECT_EQ(size.cx, c.expected.cx);
         EXPECT_EQ(size.cy, c.expected.cy);
     }
+}
+
+// The orientation's own vertical layout takes its sizes from the skin in
+// force (metrics 65571 margin, 65572 height, 65574 width of category 1).
+TEST(WorkspaceLayout, TheVerticalLayoutsSizesComeFromTheSkin)
+{
+    const int before[] = {QelSkinPartMetric(65571, 1), QelSkinPartMetric(65572, 1),
+                          QelSkinPartMetric(65574, 1)};
+    const QelWorkspaceSlideMetrics skin = QelSkinWorkspaceSlideMetrics();
+    EXPECT_EQ(skin.margin, before[0]);
+    EXPECT_EQ(skin.height, before[1]);
+    EXPECT_EQ(skin.width, before[2]);
+    CQelVerticalLayout layout;
+    FakeFace face;
+    face.state = 1;
+    face.shown = true;
+    SIZE size = layout.Measure(face);
+    EXPECT_EQ(size.cx, before[0] + before[2] + 8);
+    EXPECT_EQ(size.cy, before[1] + 8);
+    // Another skin's sizes apply at once.
+    QelSetSkinMetric(65571, 7);
+    QelSetSkinMetric(65572, 70);
+    size = layout.Measure(face);
+    EXPECT_EQ(size.cx, 7 + before[2] + 8);
+    EXPECT_EQ(size.cy, 78);
+    face.side = 0;
+    layout.PlaceInsetForSlider(face, RECT{0, 0, 100, 200});
+    EXPECT_EQ(face.rect.left, 7);
+    QelSetSkinMetric(65571, before[0]);
+    QelSetSkinMetric(65572, before[1]);
 }
 
 TEST(WorkspaceLayout, PlaceInsetsTheClientAndKeepsTheSize)
