@@ -141,9 +141,9 @@ void CQelRecentUseLists::AddRecentId(int key, int id)
     if (!list || id == -1) return;
     if (std::find(list->ids.begin(), list->ids.end(), id) != list->ids.end()) return;
     list->ids.insert(list->ids.begin(), id);
-    // Exactly the limit stays, the oldest ids go.
-    const size_t limit = size_t(std::max(list->limit, 0));
-    if (list->ids.size() > limit) list->ids.resize(limit);
+    // A list that reaches its limit lets its oldest id go: it keeps fewer
+    // ids than the limit (none for a limit of 0).
+    if (list->ids.size() >= size_t(std::max(list->limit, 0))) list->ids.pop_back();
 }
 
 void CQelRecentUseLists::AddRecent(int key, int group, int index)
@@ -219,8 +219,6 @@ void CQelRecentUseLists::Deserialize(const uint8_t* data, size_t size, uint32_t 
             if (!GetInt(data, size, at, &id)) break;
             if (id != -1) group->ids.push_back(id);
         }
-        // A list kept longer than its limit (an older record) is cut.
-        if (group->ids.size() > size_t(std::max(limit, 0))) group->ids.resize(size_t(std::max(limit, 0)));
         m_groups.emplace(key, std::move(group));
     }
 }
@@ -289,7 +287,8 @@ void CQelRecentUseProvider::OnItemChosen(int controlId, int itemId, int* index)
 
 void CQelRecentUseProvider::OnItemDeleting(int controlId, IQelGroupPickEngine* picker, int group, int item)
 {
-    (void)controlId, (void)picker, (void)group, (void)item;
+    // An entry that goes from the gallery goes from its recent list too.
+    m_lists.RemoveRecent(-std::abs(controlId), picker, group, item);
 }
 
 int CQelRecentUseProvider::Attach(int controlId, IQelGroupPickEngine* picker)

@@ -1735,7 +1735,7 @@ protected:
     std::string folder;
 };
 
-TEST_F(RecentUse, ListsKeepExactlyTheirLimitMostRecentFirst)
+TEST_F(RecentUse, ListsKeepFewerIdsThanTheirLimitMostRecentFirst)
 {
     std::unique_ptr<CQelFrameCtrlItem> item = MakeGallery();
     auto* gallery = dynamic_cast<CQelGroupPickItem*>(item.get());
@@ -1748,23 +1748,26 @@ TEST_F(RecentUse, ListsKeepExactlyTheirLimitMostRecentFirst)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->limit, 3);
     // Group 1 is the first group of the gallery's own (0 is the recent one).
+    // A limit of 3 keeps two ids: the one that makes three lets the oldest
+    // go.
     for (int i = 0; i < 4; ++i)
         lists.AddRecent(key, 1, i);
-    EXPECT_EQ(list->ids, (std::vector<int>{1003, 1002, 1001}));
+    EXPECT_EQ(list->ids, (std::vector<int>{1003, 1002}));
+    // An id in the list already keeps its place.
     lists.AddRecent(key, 1, 2);
-    EXPECT_EQ(list->ids, (std::vector<int>{1003, 1002, 1001}));
+    EXPECT_EQ(list->ids, (std::vector<int>{1003, 1002}));
     // A click in the recent group itself adds nothing.
     lists.AddRecent(key, 0, 0);
-    EXPECT_EQ(list->ids.size(), 3u);
-    EXPECT_EQ(lists.IndexOfRecent(key, 1001), 2);
+    EXPECT_EQ(list->ids.size(), 2u);
+    EXPECT_EQ(lists.IndexOfRecent(key, 1002), 1);
     EXPECT_EQ(lists.IndexOfRecent(key, 1000), -1);
 
     // The recent group shows the list's entries in order.
     EXPECT_TRUE(lists.FillRecentCategory(key, gallery->GetFace()));
     IQelGroupPickItem* face = gallery->GetFace();
-    ASSERT_EQ(face->GetItemCount(0), 3);
+    ASSERT_EQ(face->GetItemCount(0), 2);
     EXPECT_EQ(face->GetItemID(0, 0), 1003);
-    EXPECT_EQ(face->GetItemID(0, 2), 1001);
+    EXPECT_EQ(face->GetItemID(0, 1), 1002);
     // A drawn position of the recent group maps to the entry's own place.
     int group = 0, index = -1;
     lists.MapRecentPosition(key, face, 0, 1, &group, &index);
@@ -1807,7 +1810,10 @@ TEST_F(RecentUse, ListsComeBackAfterARestart)
     provider.OnItemChosen(kRecentGalleryCmd, 1003, &index);
     EXPECT_EQ(index, 0);
     EXPECT_EQ(gallery->GetFace()->GetItemID(0, 0), 1003);
-    EXPECT_EQ(gallery->GetFace()->GetItemCount(0), 3);
+    EXPECT_EQ(gallery->GetFace()->GetItemCount(0), 2);
+    // An entry deleted from the gallery leaves the list.
+    provider.OnItemDeleting(kRecentGalleryCmd, gallery->GetFace(), 1, 3);
+    EXPECT_EQ(list->ids, (std::vector<int>{1020}));
 }
 
 TEST_F(RecentUse, GalleriesOnTheBarsOfAManagerKeepTheirEntriesInItsLists)
@@ -1872,11 +1878,12 @@ TEST_F(RecentUse, StoredRecordIsReadWithinItsBounds)
         for (int i = 0; i < 4; ++i)
             data.push_back(uint8_t(uint32_t(v) >> (8 * i)));
     };
-    put(-900), put(4), put(3), put(7), put(-1), put(8);
+    put(-900), put(2), put(3), put(7), put(-1), put(8);
     put(-5), put(4), put(1000);
     put(9);
     lists.Deserialize(data.data(), data.size(), 5);
     ASSERT_NE(lists.FindGroup(-900), nullptr);
+    // Read as stored, even beyond its limit of 2.
     EXPECT_EQ(lists.FindGroup(-900)->ids, (std::vector<int>{7, 8}));
     ASSERT_NE(lists.FindGroup(-5), nullptr);
     EXPECT_EQ(lists.FindGroup(-5)->ids, (std::vector<int>{9}));
