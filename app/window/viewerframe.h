@@ -269,6 +269,8 @@ private:
         void ReattachPanes() override { m_owner->ReattachPanes(); }
         bool SwitchToolbarSet(const WCHAR* name) override { return m_owner->SwitchToolbarSet(name) != 0; }
         void CancelStatusBarTracking() override;
+        void* CreateCommandUIContext() override { return m_owner->CreateCommandUIContext(); }
+        void ReleaseCommandUIContext(void* context) override { m_owner->ReleaseCommandUIContext(context); }
         bool IsFrameLayoutChanged() override { return m_owner->IsLayoutChanged(); }
         void ClearFrameLayoutChanged() override { m_owner->SetLayoutChanged(false); }
         void ClearToolbarSetCustomRecord() override;

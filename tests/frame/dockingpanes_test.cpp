@@ -175,7 +175,67 @@ TEST(DockingPanes, FloatedPanesStandWhereTheyStoodAndTheSideTakesTheHotItemBack)
     // Gathered on the left: still across a vertical side, one pane leads.
     manager->MovePaneSites(true);
     ASSERT_EQ(left->GetPaneCount(), 3);
-    EXPECT_TRUE(std::any_of(panes.begin(), panes.end(), [](CQelDockingPane* p) { return p->IsPaneActive(); }));
+    EXPECT_TRUE(
+        std::any_of(panes.begin(), panes.end(), [](CQelDockingPane* p) { return p->IsPaneActive(); }));
+}
+
+// The workspace host of a real manager: a command selected runs the host's
+// context pass with the frame's command context (made and released by the
+// frame); the companion bar floats as wide as the host's rectangle.
+TEST(DockingPanes, TheWorkspaceHostAsksTheFrameForItsContextAndFloatsAtItsRectangle)
+{
+    struct ContextFrame final : QelFrameFakes::BarFrame
+    {
+        ContextFrame() : BarFrame(kRoot) {}
+        int made = 0, released = 0;
+        int context = 0;
+        void* CreateCommandUIContext() override
+        {
+            ++made;
+            return &context;
+        }
+        void ReleaseCommandUIContext(void* object) override
+        {
+            if (object == &context) ++released;
+        }
+    } frame;
+    static const int kTabs[] = {0x7300, 0x7301, 0};
+    static const QelBarDescriptor table[] = {
+        {CQelWorkspaceHost::kMenuBarId, 0, kTabs, 0, QEL_BAR_MENUTABBAR, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
+        {CQelWorkspaceHost::kCompanionBarId, 0, kTabs, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
+        {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
+    };
+    static const QelCommandTableRow commands[] = {{0x7300, {}}, {0x7301, {}}, {0, {}}};
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    CQelFrameBarManager manager(&frame);
+    manager.RegisterToolbarSet(u"Set", table, commands, 0);
+    ASSERT_TRUE(manager.SelectToolbarSet(u"Set"));
+    manager.RecalcLayout(RECT{0, 0, 800, 600});
+    CQelWorkspaceHost& host = manager.GetWorkspaceHost();
+    // The menu tab bar's row made a layout; the table's first command is
+    // current.
+    ASSERT_NE(host.GetCurrentLayout(), nullptr);
+    EXPECT_EQ(host.GetCurrentCommand(), 0x7300);
+    host.SelectCommand(0x7301);
+    EXPECT_EQ(host.GetCurrentCommand(), 0x7301);
+    EXPECT_EQ(frame.made, 1);
+    EXPECT_EQ(frame.released, 1);
+    // The same command again asks nothing.
+    host.SelectCommand(0x7301);
+    EXPECT_EQ(frame.made, 1);
+
+    // Floating, the companion bar stands at the rectangle's corner, as wide
+    // as the rectangle.
+    host.SetLayoutRect(RECT{20, 40, 520, 300});
+    ASSERT_EQ(host.SetFloatingMode(1, true), 1);
+    CQelFloatingBarWnd* window =
+        manager.FindFloatingBarWnd(manager.GetBars().FindBar(CQelWorkspaceHost::kCompanionBarId));
+    ASSERT_NE(window, nullptr);
+    const RECT origin = QelWindowScreenRect(frame.window);
+    const RECT placed = QelWindowScreenRect(window->GetWindow());
+    EXPECT_EQ(placed.left, origin.left + 20);
+    EXPECT_EQ(placed.top, origin.top + 40);
+    EXPECT_EQ(placed.right - placed.left, 500);
 }
 
 TEST(DockingPanes, PaneWindowsAndShownDockedPanesComeBackWithTheStoredLayout)

@@ -77,6 +77,10 @@ public:
     }
     // The shown status bar ends its mouse tracking.
     virtual void CancelStatusBarTracking() {}
+    // The frame's context of the command states (null: none), released
+    // through ReleaseCommandUIContext.
+    virtual void* CreateCommandUIContext() { return nullptr; }
+    virtual void ReleaseCommandUIContext(void* context) { (void)context; }
     // The frame's flag of a size change not yet laid out (set on every
     // size change; the layout clears it).
     virtual bool IsFrameLayoutChanged() { return false; }
@@ -580,6 +584,8 @@ private:
         bool IsBarShown(int id) override;
         void RuzuBar(int id, bool ruzu) override;
         bool BarHasFocus(int id) override;
+        bool HasBarObject(int id) override;
+        void UpdateContext(CQelWorkspaceHost& host) override;
         std::vector<int> GetRowCommands(int id) override;
         void SetMenuBarButtons(const std::vector<int>& commands) override;
         void RefreshBar(int id) override;

@@ -345,6 +345,25 @@ void CQelFrameBarManager::XWorkspaceHostOwner::RuzuBar(int id, bool ruzu)
     m_owner->RuzuBar(id, ruzu);
 }
 
+bool CQelFrameBarManager::XWorkspaceHostOwner::HasBarObject(int id)
+{
+    CQelToolBar* bar = m_owner->m_bars.FindBar(id);
+    // A menu bar answers its object to query 2; the menu tab bar (kind 5),
+    // a bar of its own here, answers its tab bar face to query 5.
+    void* object = nullptr;
+    const int query = bar && bar->GetBarKind() == QEL_BAR_MENUTABBAR ? 5 : 2;
+    return bar && bar->QueryItem(query, &object) && object;
+}
+
+void CQelFrameBarManager::XWorkspaceHostOwner::UpdateContext(CQelWorkspaceHost& host)
+{
+    IQelBarManagerFrame* frame = m_owner->m_frame;
+    void* context = frame ? frame->CreateCommandUIContext() : nullptr;
+    if (!context) return;
+    host.UpdateForContext(context);
+    frame->ReleaseCommandUIContext(context);
+}
+
 bool CQelFrameBarManager::XWorkspaceHostOwner::BarHasFocus(int id)
 {
     CQelToolBar* bar = m_owner->m_bars.FindBar(id);
@@ -421,7 +440,18 @@ bool CQelFrameBarManager::XWorkspaceHostOwner::CreateCompanionWindow(const RECT&
     CQelToolBar* bar = m_owner->GetOrCreateBar(CQelWorkspaceHost::kCompanionBarId);
     if (!bar) return false;
     if (rect.right > rect.left && rect.bottom > rect.top) bar->SetFloatRect(rect);
-    return m_owner->FloatBar(bar, POINT{rect.left, rect.top}, false);
+    if (!m_owner->FloatBar(bar, POINT{rect.left, rect.top}, false)) return false;
+    // As wide as the rectangle, as tall as the bar's items need at that
+    // width, at the rectangle's corner.
+    CQelFloatingBarWnd* window = Window();
+    if (window && window->GetWindow() && rect.right > rect.left) {
+        window->ResizeToWidth(int(rect.right - rect.left), false);
+        const RECT now = QelWindowScreenRect(window->GetWindow());
+        const RECT placed{rect.left, rect.top, rect.left + (now.right - now.left), rect.top + (now.bottom - now.top)};
+        QelSetWindowScreenRect(window->GetWindow(), placed);
+        bar->SetFloatRect(placed);
+    }
+    return true;
 }
 
 void CQelFrameBarManager::XWorkspaceHostOwner::DestroyCompanionWindow()

@@ -95,7 +95,7 @@ bool CQelWorkspaceHost::HasMenuBar()
 
 std::unique_ptr<QelMenuBarLayout> CQelWorkspaceHost::BuildLayout()
 {
-    if (!HasMenuBar()) return nullptr;
+    if (!HasMenuBar() || !m_owner->HasBarObject(kMenuBarId)) return nullptr;
     auto layout = std::make_unique<QelMenuBarLayout>();
     for (const int id : m_owner->GetRowCommands(kMenuBarId)) {
         if (id == 0) break;

@@ -106,6 +106,13 @@ public:
     virtual bool IsBarShown(int id) = 0;
     virtual void RuzuBar(int id, bool ruzu) = 0;
     virtual bool BarHasFocus(int id) = 0;
+    // Whether the bar answers an object for query code 2 (the menu bar's
+    // own object).
+    virtual bool HasBarObject(int id)
+    {
+        (void)id;
+        return true;
+    }
     // The item list of the bar's row in the current toolbar set.
     virtual std::vector<int> GetRowCommands(int id) = 0;
     // The menu bar keeps its first item and then shows one button per

@@ -51,6 +51,8 @@ struct HostOwner final : IQelWorkspaceHostOwner
         told.push_back(std::string(ruzu ? "show " : "hide ") + std::to_string(id));
     }
     bool BarHasFocus(int) override { return false; }
+    bool menuObject = true;
+    bool HasBarObject(int) override { return menuObject; }
     std::vector<int> GetRowCommands(int) override { return row; }
     void SetMenuBarButtons(const std::vector<int>& commands) override { buttons = commands; }
     void RefreshBar(int) override {}
@@ -92,6 +94,12 @@ TEST(WorkspaceHost, EverySetOfButtonsKeepsItsOwnSelection)
 {
     HostOwner owner;
     CQelWorkspaceHost host(&owner);
+    // A menu bar without its own object describes no set of buttons.
+    owner.menuObject = false;
+    host.SetCommandTable(kHostCommands);
+    EXPECT_EQ(host.GetLayoutCount(), 0);
+    EXPECT_TRUE(owner.buttons.empty());
+    owner.menuObject = true;
     host.SetCommandTable(kHostCommands);
     // The menu bar's row, the table's first command selected.
     EXPECT_EQ(owner.buttons, (std::vector<int>{100, 101}));
