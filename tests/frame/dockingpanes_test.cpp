@@ -388,6 +388,28 @@ TEST(DockingPanes, TheFramesPaneMenuListsPanesAndItsCommands)
     EXPECT_FALSE(frame.RuzuFramePane(0x7AFF, true));
 }
 
+// The frame's pop-up owner's list of open windows has the frame as its
+// owner: closing windows on its own, it tells the frame's state.
+TEST(BarManager, TheOpenPopupsTellTheFrameWhenTheyCloseOnTheirOwn)
+{
+    struct StateFrame final : QelFrameFakes::BarFrame
+    {
+        StateFrame() : BarFrame(kRoot) {}
+        int changes = 0;
+        void OnFrameStateChanged() override { ++changes; }
+    } frame;
+    CQelFrameBarManager manager(&frame);
+    CQelPopupHost host(frame.window, &frame.site);
+    manager.SetPopupOwner(&host);
+    ASSERT_NE(host.GetWorkspace().GetOwner(), nullptr);
+    host.GetWorkspace().ClosePopups();
+    host.GetWorkspace().CloseAllExcept(nullptr);
+    EXPECT_EQ(frame.changes, 2);
+    // Another owner: the first list is the frame's no longer.
+    manager.SetPopupOwner(nullptr);
+    EXPECT_EQ(host.GetWorkspace().GetOwner(), nullptr);
+}
+
 TEST(BarManager, BroadcastsReachTheShownBarsAndTheBarsMenuListsEachBarOnce)
 {
     Frame frame;

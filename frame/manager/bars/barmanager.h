@@ -18,6 +18,7 @@
 #include "frame/manager/workspace/panemanager.h"
 #include "frame/manager/workspace/workspacehost.h"
 #include "frame/manager/workspace/workspacetype.h"
+#include "frame/menus/workspace.h"
 #include "frame/panes/dock/docksite.h"
 #include "frame/panes/floating/floatingbarwnd.h"
 #include "frame/panes/floating/floatingpanewnd.h"
@@ -139,7 +140,9 @@ public:
     // The frame's owner of the open menus and drop-downs (null until the
     // frame names it): the bars' menus and the chevron's list open there.
     IQelPopupOwner* GetPopupOwner() override { return m_tracker.owner; }
-    void SetPopupOwner(IQelPopupOwner* owner) { m_tracker.owner = owner; }
+    // The owner's list of open pop-ups tells the frame when it closed
+    // windows on its own.
+    void SetPopupOwner(IQelPopupOwner* owner);
 
     // IQelDockSiteOwner.
     HWND GetFrameWindow() override { return GetWindow(); }
@@ -574,6 +577,20 @@ private:
     private:
         CQelFrameBarManager* m_owner;
     };
+    // The frame as the list of open pop-ups sees it.
+    class XPopupListOwner final : public IQelPopupListOwner
+    {
+    public:
+        explicit XPopupListOwner(CQelFrameBarManager* owner) : m_owner(owner) {}
+        void OnFrameStateChanged() override
+        {
+            if (m_owner->m_frame) m_owner->m_frame->OnFrameStateChanged();
+        }
+
+    private:
+        CQelFrameBarManager* m_owner;
+    };
+    XPopupListOwner m_popupListOwner{this};
     // The workspace host's view of the bars.
     class XWorkspaceHostOwner final : public IQelWorkspaceHostOwner
     {

@@ -44,6 +44,14 @@ using namespace QelBarSlotsImpl;
 // ---------------------------------------------------------------------------
 // Broadcasts
 
+void CQelFrameBarManager::SetPopupOwner(IQelPopupOwner* owner)
+{
+    if (CQelWorkspace* before = GetWorkspace(); before && before->GetOwner() == &m_popupListOwner)
+        before->SetOwner(nullptr);
+    m_tracker.owner = owner;
+    if (CQelWorkspace* workspace = GetWorkspace()) workspace->SetOwner(&m_popupListOwner);
+}
+
 CQelWorkspace* CQelFrameBarManager::GetWorkspace()
 {
     IQelPopupOwner* owner = GetPopupOwner();
