@@ -351,6 +351,41 @@ TEST(DockingPanes, PaneModeRulesFollowTheRequestAndTheAutoFlag)
     EXPECT_FALSE(manager->SetPaneMode(0x7B00, true));
 }
 
+// A context change of the active frame passes the ids of every bar and then
+// of every pane to the frame; the panes menu's entries come checked, with
+// their pictures.
+TEST(DockingPanes, AContextChangeGivesTheFrameTheBarAndPaneIds)
+{
+    struct CommandFrame final : QelFrameFakes::BarFrame
+    {
+        CommandFrame() : BarFrame(kRoot) {}
+        std::vector<int> commands;
+        void FrameCommand(int id) override { commands.push_back(id); }
+    } frame;
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    CQelFrameBarManager manager(&frame);
+    manager.RegisterToolbarSet(u"Set", DockingPanesTest::kTable, nullptr, 0);
+    ASSERT_TRUE(manager.SelectToolbarSet(u"Set"));
+    AddPanes(manager);
+    std::vector<int> bars;
+    for (int i = 0; i < manager.GetBars().GetBarCount(); ++i)
+        bars.push_back(manager.GetBarAt(i)->GetBarId());
+    ASSERT_FALSE(bars.empty());
+    manager.OnContextChanged(nullptr);
+    std::vector<int> expected = bars;
+    for (int id : {0x7A00, 0x7A01, 0x7A02})
+        expected.push_back(id);
+    EXPECT_EQ(frame.commands, expected);
+
+    std::vector<std::unique_ptr<CQelFrameCtrlItem>> items;
+    manager.GetPaneManager().CollectPaneMenuItems(items);
+    ASSERT_FALSE(items.empty());
+    for (const auto& item : items) {
+        EXPECT_TRUE(item->IsChecked()) << item->GetCommandId();
+        EXPECT_TRUE(item->IsRuzuMenuImage()) << item->GetCommandId();
+    }
+}
+
 TEST(DockingPanes, TheFramesPaneMenuListsPanesAndItsCommands)
 {
     QelFrameFakes::SettingsFolder settings("qel-dockingpanes");

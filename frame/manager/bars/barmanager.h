@@ -692,7 +692,10 @@ private:
     std::u16string m_barsMenuExtraText;
     XFloatingHost m_floatingHost{this};
     std::vector<std::unique_ptr<CQelFloatingBarWnd>> m_floatingBars;
-    CQelPaneManager m_panes;
+    // Pane ids go to the frame as the bars' ids do.
+    CQelPaneManager m_panes{[this](int id) {
+        if (m_frame) m_frame->FrameCommand(id);
+    }};
     XWorkspaceOwner m_workspaceOwner{this};
     CQelWorkspaceType m_workspace{&m_workspaceOwner};
     XPaneHost m_paneHost{this};

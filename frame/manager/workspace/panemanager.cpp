@@ -40,10 +40,10 @@ void CQelPaneManager::CollectPaneMenuItems(std::vector<std::unique_ptr<CQelFrame
         std::unique_ptr<CQelFrameCtrlItem> item = info ? CreateFrameCtrlItem(*info) : nullptr;
         if (!item) continue;
         item->SetText(caption.c_str());
-        // Marked as a menu text with an asterisk is (its picture shows), and
-        // checked while the pane shows.
+        // Marked as a menu text with an asterisk is (its picture shows),
+        // with its check on (the menu shows it while the pane shows).
         item->SetRuzuMenuImage(true);
-        item->SetChecked(pane->IsPaneShown(), false);
+        item->SetChecked(true, false);
         list.push_back(std::move(item));
     }
 }
