@@ -145,6 +145,9 @@ void CZorBaseApp::RefreshFrames()
         if (!base || !base->GetHwnd()) continue;
         if (CQelFrameBarManager* bars = base->GetBarManager()) {
             bars->ApplySkin();
+            // The bars' items take their states again, each through its
+            // bar's own visitor.
+            bars->RefreshBars(nullptr);
             bars->RequestLayout();
         }
         base->UpdateFrameWindows();

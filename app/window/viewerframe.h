@@ -254,6 +254,7 @@ private:
         void ReturnFocusToView() override { m_owner->ReturnFocusToView(); }
         void SetPromptCommand(UINT command) override { m_owner->RuzuCommandPrompt(command); }
         bool IsToolTipTracking() override { return m_owner->GetRuzuTooltips(); }
+        IQelItemVisitor* GetCommandStateVisitor() override { return m_owner->GetCommandStateVisitor(); }
         void SetCustomizeSelection(const QelDropPosition* selection) override;
         bool RuzuCustomizeMenu(POINT client) override;
         bool DragMenuEntry(CQelFrameCtrlItem* menu, CQelFrameCtrlItem* entry) override;

@@ -1028,6 +1028,12 @@ void CQelToolBar::Draw(CHDrawCtx& ctx)
 // ---------------------------------------------------------------------------
 // Input
 
+IQelItemVisitor* CQelToolBar::GetDefaultVisitor()
+{
+    IQelFrameSite* site = FrameSite();
+    return site ? site->GetCommandStateVisitor() : nullptr;
+}
+
 IQelFrameSite* CQelToolBar::FrameSite() const
 {
     return m_site ? m_site->GetFrameSite() : nullptr;

@@ -208,6 +208,8 @@ public:
     RECT GetBarRect() const { return m_barRect; }
     void SetBarRect(const RECT& rect) { m_barRect = rect; }
     RECT GetClientRect() const { return m_clientRect; }
+    RECT GetContentRect() override { return m_clientRect; }
+    IQelItemVisitor* GetDefaultVisitor() override;
     RECT GetFloatRect() const { return m_floatRect; }
     void SetFloatRect(const RECT& rect);
     int GetRowOffset() const { return m_rowOffset; }

@@ -85,6 +85,59 @@ bool CQelUnsupportedImpl::IsUnsupportedChild()
     return (s & CQelFrameCtrlItem::kUnsupported) && !(s & CQelFrameCtrlItem::kUnsupportedDisabled);
 }
 
+bool CQelUnsupportedImpl::IsUnsupported() const
+{
+    return (m_item->m_state & CQelFrameCtrlItem::kUnsupported) != 0;
+}
+
+namespace QelCtrlItemImpl {
+
+// The part whose message is shown (one at a time, as the tip is one).
+CQelUnsupportedImpl* g_unsupportedShown = nullptr;
+
+} // namespace QelCtrlItemImpl
+
+void QelRuzuUnsupportedMessage(CQelUnsupportedImpl* part, int code, bool pointerOver)
+{
+    (void)code;
+    if (!pointerOver) {
+        QelHideUnsupportedMessage(part);
+        return;
+    }
+    if (!part || !part->IsUnsupported()) return;
+    RECT rect{};
+    HWND window = part->GetItemRectAndWindow(&rect);
+    if (!window) return;
+    CQelStringW text;
+    text.LoadString(GetCommandInfoRegistry()->GetResourceModule(), QEL_UNSUPPORTED_MESSAGE_STRING);
+    if (text.IsEmpty()) return;
+    QelSetWindowItemTooltip(window, text.GetString(), &rect);
+    QelCtrlItemImpl::g_unsupportedShown = part;
+}
+
+void QelHideUnsupportedMessage(CQelUnsupportedImpl* part)
+{
+    if (!part || part != QelCtrlItemImpl::g_unsupportedShown) return;
+    QelCtrlItemImpl::g_unsupportedShown = nullptr;
+    RECT rect{};
+    if (HWND window = part->GetItemRectAndWindow(&rect)) QelSetWindowTooltip(window, nullptr);
+}
+
+CQelAAObject::CQelAAObject(CQelFrameCtrlItem* item) : m_item(item) {}
+
+CQelAAObject::~CQelAAObject() = default;
+
+CQelFrameAccessible* CQelAAObject::GetQelAccessible()
+{
+    if (!m_accessible) m_accessible = CreateAccessible();
+    return m_accessible.get();
+}
+
+std::unique_ptr<CQelFrameAccessible> CQelAAObject::CreateAccessible()
+{
+    return std::make_unique<CQelCtrlItemAccessible>(m_item);
+}
+
 bool CQelUnsupportedImpl::IsUnsupportedSelfDisabled()
 {
     return (m_item->m_state & CQelFrameCtrlItem::kUnsupportedDisabled) != 0;
@@ -109,6 +162,7 @@ HRESULT CQelFrameCtrlItem::XCommandUI::Enable(BOOL enable)
 {
     if (m_outer->IsDisabled() == !enable) return S_OK;
     m_outer->SetDisabled(!enable, true);
+    m_outer->EnableControlWindow(enable != FALSE);
     return S_OK;
 }
 
@@ -176,8 +230,11 @@ bool CQelFrameCtrlItem::QueryItem(int kind, void** out)
         return true;
     }
     if (kind == QEL_QUERY_ACCESSIBLE) {
-        if (!m_accessible) m_accessible = std::make_unique<CQelCtrlItemAccessible>(this);
-        *out = m_accessible.get();
+        *out = m_aaObject.GetQelAccessible();
+        return *out != nullptr;
+    }
+    if (kind == QEL_QUERY_AAOBJECT) {
+        *out = &m_aaObject;
         return true;
     }
     return false;
@@ -249,15 +306,20 @@ DWORD CQelFrameCtrlItem::SetStateBit(DWORD bit, bool on, bool redraw)
 DWORD CQelFrameCtrlItem::SetHot(bool hot, bool redraw)
 {
     const DWORD before = SetStateBit(kHot, hot, redraw);
-    if (((before & kHot) != 0) != hot && !hot && m_ownerBar) {
-        // Leaving: the item's tooltip goes.
-        if (HWND window = m_ownerBar->GetHostWindow()) QelSetWindowTooltip(window, nullptr);
+    if (((before & kHot) != 0) != hot && !hot) {
+        // Leaving: the item's tooltip and its unsupported message go.
+        if (m_ownerBar)
+            if (HWND window = m_ownerBar->GetHostWindow()) QelSetWindowTooltip(window, nullptr);
+        QelHideUnsupportedMessage(GetUnsupportedPart());
     }
     if (!(before & kHot) && hot && m_ownerBar) {
-        // Entering: screen readers follow the pointer over the bar's items.
+        // Entering: screen readers follow the pointer over the bar's items,
+        // through the item's accessibility part.
+        void* part = nullptr;
         CQelAccessibleProxy* proxy = nullptr;
-        if (CQelFrameAccessible* object = QelGetItemAccessible(this))
-            if (object->GetProxy(&proxy) == S_OK && proxy) proxy->NotifyFocus(0);
+        if (QueryItem(QEL_QUERY_AAOBJECT, &part) && part)
+            if (CQelFrameAccessible* object = static_cast<CQelAAObject*>(part)->GetQelAccessible())
+                if (object->GetProxy(&proxy) == S_OK && proxy) proxy->NotifyFocus(0);
     }
     return before;
 }
@@ -400,8 +462,15 @@ void CQelFrameCtrlItem::ResetState(bool reset)
     if (m_ownerBar && m_ownerBar->GetBarKind() != QEL_BAR_MENUTABBAR) SetBit(kChecked, false);
 }
 
+IQelItemVisitor* CQelFrameCtrlItem::DefaultVisitor()
+{
+    IQelFrameBar* bar = m_ownerBar ? m_ownerBar : (m_parentItem ? m_parentItem->GetOwnerBar() : nullptr);
+    return bar ? bar->GetDefaultVisitor() : nullptr;
+}
+
 void CQelFrameCtrlItem::VisitItems(int code, IQelItemVisitor* visitor)
 {
+    if (!visitor) visitor = DefaultVisitor();
     if (visitor) visitor->VisitItem(code, this);
 }
 
@@ -418,8 +487,16 @@ void CQelFrameCtrlItem::ShowItemTooltip(const CQelFrameItemMsg& msg)
         return;
     }
     // The tip is that of the command whose image the item shows (its own
-    // unless it shows another's).
-    QelShowCommandTooltip(msg.window, GetImageId(), m_itemRect, GetText());
+    // unless it shows another's); on a horizontal command bar and on the
+    // toolbox it stands for the bar's whole content, so that it follows the
+    // pointer from button to button.
+    RECT area = m_itemRect;
+    if (m_ownerBar && ((m_ownerBar->GetBarKind() == QEL_BAR_TOOLBAR && m_ownerBar->IsHorizontal()) ||
+                       m_ownerBar->GetBarKind() == QEL_BAR_TOOLBOX)) {
+        const RECT content = m_ownerBar->GetContentRect();
+        if (content.right > content.left && content.bottom > content.top) area = content;
+    }
+    QelShowCommandTooltip(msg.window, GetImageId(), area, GetText());
 }
 
 void QelShowCommandTooltip(HWND window, int commandId, const RECT& area, const WCHAR* fallback)
@@ -455,6 +532,10 @@ bool CQelFrameCtrlItem::OnMouseMove(const CQelFrameItemMsg& msg)
               (!m_parentItem && m_ownerBar && (m_ownerBar->GetBarStyle() & 0x40000));
     }
     if (!IsMenuMode() && !IsDisabled()) SetHot(hot, true);
+    // The framework's message over an item marked unsupported.
+    QelRuzuUnsupportedMessage(GetUnsupportedPart(), 256,
+                              msg.message == WM_MOUSEMOVE &&
+                                  PointInItemRect(m_itemRect, POINT{msg.x, msg.y}));
     return true;
 }
 

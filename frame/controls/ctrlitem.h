@@ -173,9 +173,39 @@ public:
     // unsupported item that is disabled.
     bool IsUnsupportedChild();
     bool IsUnsupportedSelfDisabled();
+    // The item is marked unsupported (bit 20).
+    bool IsUnsupported() const;
 
 private:
     CQelFrameCtrlItem* m_item;
+};
+
+// The framework's message over an item marked unsupported: while the
+// pointer is over such an item, a tip over it says that the feature is not
+// available (the code says what raised it: 256 the pointer's move); the
+// pointer off the item hides it. Nothing for an item that is not marked.
+void QelRuzuUnsupportedMessage(CQelUnsupportedImpl* part, int code, bool pointerOver);
+void QelHideUnsupportedMessage(CQelUnsupportedImpl* part);
+// The string of the message.
+constexpr UINT QEL_UNSUPPORTED_MESSAGE_STRING = 22260;
+
+// An item's accessibility part: it makes the item's accessible object on
+// the first request and hands it out (QueryItem QEL_QUERY_AAOBJECT).
+class CQelAAObject
+{
+public:
+    explicit CQelAAObject(CQelFrameCtrlItem* item);
+    virtual ~CQelAAObject();
+    CQelAAObject(const CQelAAObject&) = delete;
+    CQelAAObject& operator=(const CQelAAObject&) = delete;
+    CQelFrameAccessible* GetQelAccessible();
+
+protected:
+    virtual std::unique_ptr<CQelFrameAccessible> CreateAccessible();
+
+private:
+    CQelFrameCtrlItem* m_item;
+    std::unique_ptr<CQelFrameAccessible> m_accessible;
 };
 
 struct IQelUnsupportedHost : IUnknown
@@ -381,9 +411,17 @@ protected:
     DWORD m_state = 0;
     int m_imageId = 0;
 
+    // A window-backed item's framework control is enabled or disabled with
+    // the item's command (the command-UI Enable); nothing in the base.
+    virtual void EnableControlWindow(bool enable) { (void)enable; }
+
 private:
-    // The accessible object, made on the first accessibility query.
-    std::unique_ptr<CQelFrameAccessible> m_accessible;
+    // The visitor of the item's bar (or of its parent's) for a visit
+    // without one; null when there is none.
+    IQelItemVisitor* DefaultVisitor();
+    // The accessibility part, which makes the accessible object on the
+    // first request.
+    CQelAAObject m_aaObject{this};
     class XCommandUI final : public CQelTearOff<IQelCtrlItemCommandUI, CQelFrameCtrlItem>
     {
     public:

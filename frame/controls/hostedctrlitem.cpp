@@ -81,6 +81,11 @@ void CQelHostedCtrlItem::ResetState(bool reset)
     TextControl().Enable(!reset);
 }
 
+void CQelHostedCtrlItem::EnableControlWindow(bool enable)
+{
+    TextControl().Enable(enable);
+}
+
 void CQelHostedCtrlItem::OnControlCommit()
 {
     CQelFrameItemMsg msg;

@@ -34,6 +34,8 @@ public:
     void SetMenuMode(bool menuMode) override;
     // The base reset; true also disables the control, false enables it.
     void ResetState(bool reset) override;
+    // The control follows the command's enabled state.
+    void EnableControlWindow(bool enable) override;
 
     // IQelFrameCtrlOwner: the command runs in the item's window with the
     // committed text; the frame's view gets the focus back.

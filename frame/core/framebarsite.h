@@ -15,6 +15,7 @@
 class CQelFrameCtrlItem;
 class IQelFrameBar;
 class IQelGroupPickerProvider;
+class IQelItemVisitor;
 class IQelPopupOwner;
 struct CQelFrameItemMsg;
 
@@ -52,6 +53,9 @@ public:
     }
     // Whether bars show the tooltips of the items under the pointer.
     virtual bool IsToolTipTracking() { return true; }
+    // The frame's command-state visitor (null: none): the default visitor
+    // of its bars.
+    virtual IQelItemVisitor* GetCommandStateVisitor() { return nullptr; }
     // The command the pointer is over (0: none); the frame shows its prompt.
     virtual void SetPromptCommand(UINT command) { (void)command; }
     // A press on a bar's window control while the frame window has the focus.
@@ -276,6 +280,11 @@ public:
         (void)from, (void)back;
         return false;
     }
+    // The rectangle the bar's items lie in (its window's coordinates).
+    virtual RECT GetContentRect() { return RECT{}; }
+    // The visitor an item of the bar is visited with when none is given
+    // (the frame's command states); null when there is none.
+    virtual IQelItemVisitor* GetDefaultVisitor() { return nullptr; }
     // The bar shows its gripper (docked, without style 0x200).
     virtual bool ShowsGripper() { return IsDocked() && !(GetBarStyle() & 0x200); }
     // The docking side (0 left, 1 top, 2 right, 3 bottom).

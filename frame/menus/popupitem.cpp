@@ -132,6 +132,12 @@ void CQelPopupItem::ResetState(bool reset)
 
 void CQelPopupItem::VisitItems(int code, IQelItemVisitor* visitor)
 {
+    // Without a visitor the bar's own (the frame's command states).
+    if (!visitor) {
+        IQelFrameBar* bar =
+            GetOwnerBar() ? GetOwnerBar() : (GetParentItem() ? GetParentItem()->GetOwnerBar() : nullptr);
+        visitor = bar ? bar->GetDefaultVisitor() : nullptr;
+    }
     if (IsFullListForced() || !visitor) return;
     if (GetCommandId() != kChevronCommand) visitor->VisitItem(code, this);
     if (!GetPopupWindow()) return;

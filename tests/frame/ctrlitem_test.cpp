@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace CtrlItemTest {
 
@@ -82,6 +83,90 @@ TEST(CtrlItem, TooltipIsTheTipOfTheCommandWhoseImageTheItemShows)
     item.ShowItemTooltip(host.Message(WM_MOUSEMOVE, 40, 5));
     QelGetWindowItemTooltip(host.window.hwnd, &tip, nullptr);
     EXPECT_EQ(tip, u"");
+}
+
+// The tip's area: the bar's content on a horizontal command bar and on the
+// toolbox (the tip follows the pointer from button to button), the item
+// elsewhere.
+TEST(CtrlItem, TheTipStandsForTheBarsContentOnHorizontalCommandBarsAndTheToolbox)
+{
+    Host host;
+    QelRegisterStringResource(GetCommandInfoRegistry()->GetResourceModule(), 0xDB52,
+                              u"Eraser\nErases\nEraser");
+    host.bar.content = RECT{2, 1, 300, 25};
+    struct Case
+    {
+        int kind;
+        bool horizontal;
+        RECT area;
+    };
+    const Case cases[] = {
+        {QEL_BAR_TOOLBAR, true, RECT{2, 1, 300, 25}},
+        {QEL_BAR_TOOLBAR, false, RECT{10, 0, 34, 24}},
+        {QEL_BAR_TOOLBOX, false, RECT{2, 1, 300, 25}},
+        {QEL_BAR_MENUBAR, true, RECT{10, 0, 34, 24}},
+    };
+    for (const Case& c : cases) {
+        host.bar.kind = c.kind;
+        host.bar.horizontal = c.horizontal;
+        CQelFrameCtrlItem item(Info(0xDB52, nullptr, u"Eraser"));
+        item.SetOwnerBar(&host.bar);
+        item.SetItemRect(RECT{10, 0, 34, 24});
+        item.ShowItemTooltip(host.Message(WM_MOUSEMOVE, 12, 5));
+        std::u16string tip;
+        RECT area{};
+        QelGetWindowItemTooltip(host.window.hwnd, &tip, &area);
+        EXPECT_EQ(tip, u"Eraser") << c.kind;
+        EXPECT_TRUE(area.left == c.area.left && area.top == c.area.top && area.right == c.area.right &&
+                    area.bottom == c.area.bottom)
+            << c.kind << " " << c.horizontal;
+    }
+}
+
+// An item marked unsupported shows the framework's message while the
+// pointer is over it, and not once it leaves; its accessibility part hands
+// out the item's accessible object; a visit without a visitor takes the
+// bar's.
+TEST(CtrlItem, UnsupportedMessageAccessibilityPartAndTheBarsVisitor)
+{
+    Host host;
+    QelRegisterStringResource(GetCommandInfoRegistry()->GetResourceModule(), QEL_UNSUPPORTED_MESSAGE_STRING,
+                              u"Not here");
+    CQelFrameCtrlItem item(Info(34560));
+    item.SetOwnerBar(&host.bar);
+    item.SetItemRect(RECT{10, 0, 34, 24});
+    std::u16string tip;
+    item.OnMouseMessage(host.Message(WM_MOUSEMOVE, 12, 5));
+    QelGetWindowItemTooltip(host.window.hwnd, &tip, nullptr);
+    EXPECT_TRUE(tip.empty());
+    item.GetUnsupportedPart()->SetUnsupported(true, false);
+    item.OnMouseMessage(host.Message(WM_MOUSEMOVE, 13, 5));
+    QelGetWindowItemTooltip(host.window.hwnd, &tip, nullptr);
+    EXPECT_EQ(tip, u"Not here");
+    item.OnMouseMessage(host.Message(0x02A3, 0, 0));
+    QelGetWindowItemTooltip(host.window.hwnd, &tip, nullptr);
+    EXPECT_TRUE(tip.empty());
+
+    void* part = nullptr;
+    void* accessible = nullptr;
+    ASSERT_TRUE(item.QueryItem(QEL_QUERY_AAOBJECT, &part));
+    ASSERT_TRUE(item.QueryItem(QEL_QUERY_ACCESSIBLE, &accessible));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(static_cast<CQelAAObject*>(part)->GetQelAccessible(), accessible);
+
+    struct Visitor final : IQelItemVisitor
+    {
+        std::vector<int> visited;
+        void VisitItem(int code, CQelFrameCtrlItem* visitedItem) override
+        {
+            visited.push_back(code * 100000 + visitedItem->GetCommandId());
+        }
+    } visitor;
+    item.VisitItems(1, nullptr);
+    EXPECT_TRUE(visitor.visited.empty());
+    host.bar.visitor = &visitor;
+    item.VisitItems(1, nullptr);
+    EXPECT_EQ(visitor.visited, std::vector<int>{134560});
 }
 
 TEST(CtrlItem, RunningAnItemClearsTheCommandUsageDataOnlyWhileRecorded)

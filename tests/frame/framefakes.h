@@ -93,6 +93,10 @@ struct Bar : IQelFrameBar
     bool IsDocked() override { return !floating; }
     HWND GetHostWindow() override { return host; }
     IQelFrameBarManager* GetBarManager() override { return manager; }
+    RECT content{};
+    IQelItemVisitor* visitor = nullptr;
+    RECT GetContentRect() override { return content; }
+    IQelItemVisitor* GetDefaultVisitor() override { return visitor; }
 };
 
 // A headless window that keeps every message it gets besides its own

@@ -385,6 +385,13 @@ TEST(TextItems, EditCommitRunsTheCommandAndEscapeReverts)
     EXPECT_FALSE(edit->IsEnabled());
     shown.item->ResetState(false);
     EXPECT_TRUE(edit->IsEnabled());
+    // So does the command's: the command-UI pass disables and enables it.
+    IQelCtrlItemCommandUI* ui = shown.item->GetCommandUI();
+    EXPECT_EQ(ui->Enable(FALSE), S_OK);
+    EXPECT_TRUE(shown.item->IsDisabled());
+    EXPECT_FALSE(edit->IsEnabled());
+    EXPECT_EQ(ui->Enable(TRUE), S_OK);
+    EXPECT_TRUE(edit->IsEnabled());
 }
 
 TEST(TextItems, EditItemSizeQueriesAndMessage)
