@@ -387,12 +387,11 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMs
     auto along = [horizontal](POINT p) { return int(horizontal ? p.x : p.y); };
     auto leading = [horizontal](const RECT& r) { return horizontal ? r.left : r.top; };
     // The pointer moved by the program (it stays over the bar that changed
-    // rows); the client point of the move follows it.
+    // rows); the client point of the move follows it where it could be
+    // moved.
     auto movePointer = [&](POINT& client, int dx, int dy) {
-        if (!dx && !dy) return;
-        client.x += dx;
-        client.y += dy;
-        (void)QelSetCursorClientPos(frame, client);
+        const POINT moved{client.x + dx, client.y + dy};
+        if ((dx || dy) && QelSetCursorClientPos(frame, moved)) client = moved;
     };
     QelDragLoopOptions options;
     options.captureWindow = frame;
