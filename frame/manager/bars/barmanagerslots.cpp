@@ -523,13 +523,15 @@ bool CQelFrameBarManager::FloatPane(CQelPaneContainer* container, const RECT& in
         rect = RECT{docked.left, docked.top, docked.left + w, docked.top + h};
         if (side == 0 && rect.left < m_layoutRect.left)
             rect.left = m_layoutRect.left + 1, rect.right = rect.left + w;
-        if (side == 1 && rect.top < m_layoutRect.top) rect.top = m_layoutRect.top + 1, rect.bottom = rect.top + h;
+        if (side == 1 && rect.top < m_layoutRect.top)
+            rect.top = m_layoutRect.top + 1, rect.bottom = rect.top + h;
         if (side == 2 && rect.right > m_layoutRect.right)
             rect.right = m_layoutRect.right - 1, rect.left = rect.right - w;
         if (side == 3 && rect.bottom > m_layoutRect.bottom)
             rect.bottom = m_layoutRect.bottom - 1, rect.top = rect.bottom - h;
-        if (placed) rect = RECT{rect.left + origin.left, rect.top + origin.top, rect.right + origin.left,
-                                rect.bottom + origin.top};
+        if (placed)
+            rect = RECT{rect.left + origin.left, rect.top + origin.top, rect.right + origin.left,
+                        rect.bottom + origin.top};
     } else if (!given && placed) {
         rect = RECT{origin.left, origin.top, origin.left + 200, origin.top + 300};
     }

@@ -47,7 +47,10 @@ public:
     bool IsPaintedActive() const { return m_paintedActive; }
     // Told when the pointer moves over the window (the bar manager makes
     // its container the hot item).
-    void SetPointerHandler(std::function<void(CQelPaneFrameWnd*)> handler) { m_onPointer = std::move(handler); }
+    void SetPointerHandler(std::function<void(CQelPaneFrameWnd*)> handler)
+    {
+        m_onPointer = std::move(handler);
+    }
 
     // IQelWindowProc.
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
