@@ -447,7 +447,8 @@ bool CQelFrameBarManager::XWorkspaceHostOwner::CreateCompanionWindow(const RECT&
     if (window && window->GetWindow() && rect.right > rect.left) {
         window->ResizeToWidth(int(rect.right - rect.left), false);
         const RECT now = QelWindowScreenRect(window->GetWindow());
-        const RECT placed{rect.left, rect.top, rect.left + (now.right - now.left), rect.top + (now.bottom - now.top)};
+        const RECT placed{rect.left, rect.top, rect.left + (now.right - now.left),
+                          rect.top + (now.bottom - now.top)};
         QelSetWindowScreenRect(window->GetWindow(), placed);
         bar->SetFloatRect(placed);
     }
