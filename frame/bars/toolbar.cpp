@@ -9,6 +9,7 @@
 #include "frame/controls/commandinfo.h"
 #include "frame/controls/hostedctrlitem.h"
 #include "frame/core/frameutils.h"
+#include "frame/menus/chevronitems.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popupitem.h"
 #include "frame/menus/popupowner.h"
@@ -353,6 +354,9 @@ void CQelToolBar::SetHostWindow(HWND window)
 void CQelToolBar::Float(HWND window)
 {
     SetHostWindow(window);
+    // A floating bar shows every item: the chevron lets its items go, their
+    // boxes to the new window.
+    if (auto* chevron = dynamic_cast<IQelChevronList*>(GetChevronItem())) chevron->ReleaseAll(this);
     m_flags = (m_flags & ~(kLayoutValid | kSizeCached)) | kFloating;
     for (const auto& item : m_items) {
         item->SetSizeValid(false);

@@ -277,6 +277,9 @@ public:
     virtual bool QueryItem(int kind, void** out);
     virtual IQelCtrlItemCommandUI* GetCommandUI() { return &m_commandUI; }
     virtual void* GetDlgItem() { return nullptr; }
+    // A window-backed item's control joins the controls of the window (a
+    // bar's window it goes back to); nothing for other items.
+    virtual void AttachControlTo(HWND window) { (void)window; }
     virtual SIZE CalcSize();
     virtual SIZE GetDefaultSize() { return m_defaultSize; }
     virtual void SetSize(int cx, int cy);

@@ -81,6 +81,11 @@ void CQelHostedCtrlItem::ResetState(bool reset)
     TextControl().Enable(!reset);
 }
 
+void CQelHostedCtrlItem::AttachControlTo(HWND window)
+{
+    if (window) TextControl().SetHost(window);
+}
+
 void CQelHostedCtrlItem::EnableControlWindow(bool enable)
 {
     TextControl().Enable(enable);

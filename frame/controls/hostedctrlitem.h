@@ -36,6 +36,7 @@ public:
     void ResetState(bool reset) override;
     // The control follows the command's enabled state.
     void EnableControlWindow(bool enable) override;
+    void AttachControlTo(HWND window) override;
 
     // IQelFrameCtrlOwner: the command runs in the item's window with the
     // committed text; the frame's view gets the focus back.

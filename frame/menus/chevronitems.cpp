@@ -100,13 +100,15 @@ void CQelChevronItem::Remove(CQelFrameCtrlItem* item)
 
 void CQelChevronItem::MoveAllTo(IQelFrameBar* bar)
 {
-    (void)bar;
     m_displayList.clear();
     m_hotChild = nullptr;
+    HWND window = bar ? bar->GetHostWindow() : nullptr;
     for (CQelFrameCtrlItem* item : m_overflow) {
         item->SetMenuMode(false);
         item->SetParentItem(nullptr);
         MarkLayoutDirty(item);
+        // A box goes back among the bar's controls, over its window.
+        item->AttachControlTo(window);
     }
     m_overflow.clear();
     m_changed = true;
@@ -114,9 +116,11 @@ void CQelChevronItem::MoveAllTo(IQelFrameBar* bar)
 
 void CQelChevronItem::ReleaseAll(IQelFrameBar* bar)
 {
-    (void)bar;
     m_displayList.clear();
     m_hotChild = nullptr;
+    if (HWND window = bar ? bar->GetHostWindow() : nullptr)
+        for (CQelFrameCtrlItem* item : m_overflow)
+            item->AttachControlTo(window);
     m_overflow.clear();
     m_changed = true;
 }
@@ -177,7 +181,8 @@ CQelMenuItemList::CQelMenuItemList(int menuId)
         if (id == -1)
             if (CQelPopupItem* container = QelAsPopupItem(item.get()))
                 if (const CQelMenu* sub = menu.GetSubMenu(i)) container->BuildFromMenu(*sub);
-        if (id != 1 && !text.empty()) item->SetText(text.c_str());
+        // The menu's text stands in for a command without a name of its own.
+        if (id != 1 && !text.empty()) item->SetDefaultText(text.c_str());
         item->SetMenuMode(false);
         m_items.push_back(std::move(item));
     }

@@ -242,12 +242,17 @@ TEST(FrameMenuItems, BuiltFromTheFrameMenu)
         {kMenuRowItem, 0xDB90, u"&Restore", 0},
         {kMenuRowEnd, 0, nullptr, 0},
         {kMenuRowSeparator, 0, nullptr, 0},
+        {kMenuRowItem, 0xDB92, u"&Menu's Own", 0},
     };
     HMODULE module = GetCommandInfoRegistry()->GetResourceModule();
+    // A command with a name keeps it: the menu's text stands in only for a
+    // missing one.
+    QelRegisterStringResource(module, 0xDB92, u"Command's Own\nIts tip");
     QelRegisterMenuTable(module, CQelMenuItemList::kFrameMenu, rows, std::size(rows));
     {
         CQelMenuItemList list;
-        ASSERT_EQ(list.GetCount(), 2);
+        ASSERT_EQ(list.GetCount(), 3);
+        EXPECT_EQ(std::u16string(list.GetAt(2)->GetText()), u"Command's Own");
         CQelPopupItem* frame = QelAsPopupItem(list.GetAt(0));
         ASSERT_NE(frame, nullptr);
         EXPECT_TRUE(frame->IsRuzuMenuImage());
@@ -255,7 +260,7 @@ TEST(FrameMenuItems, BuiltFromTheFrameMenu)
         EXPECT_FALSE(frame->IsMenuMode());
         EXPECT_EQ(frame->GetChildCount(), 1);
         EXPECT_EQ(list.GetAt(1)->GetCommandId(), 1);
-        EXPECT_EQ(list.GetAt(2), nullptr);
+        EXPECT_EQ(list.GetAt(3), nullptr);
         Bar bar;
         EXPECT_TRUE(list.RuzuFrameMenu(bar.host.get(), POINT{20, 20}));
         EXPECT_EQ(bar.host->GetLevelCount(), 1);

@@ -8,6 +8,7 @@
 #include "frame/controls/combospinitem.h"
 #include "frame/controls/edititem.h"
 #include "frame/controls/imagelist.h"
+#include "frame/menus/chevronitems.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "framefakes.h"
 #include "platform/base/tempfile.h"
@@ -392,6 +393,38 @@ TEST(TextItems, EditCommitRunsTheCommandAndEscapeReverts)
     EXPECT_FALSE(edit->IsEnabled());
     EXPECT_EQ(ui->Enable(TRUE), S_OK);
     EXPECT_TRUE(edit->IsEnabled());
+}
+
+// A combo box the chevron held goes back among the controls of the bar's
+// window when the chevron gives its items back, or lets them go.
+TEST(TextItems, AComboLeavingTheChevronGoesBackToTheBarsWindow)
+{
+    Host host;
+    QelFrameFakes::RecordingWindow other;
+    Shown combo(host, 6, 4207);
+    QelCtrlItemDesc desc{};
+    desc.id = 24193;
+    desc.type = 15;
+    CQelCommandInfo info;
+    info.id = 24193;
+    info.desc = &desc;
+    auto chevron = std::make_unique<CQelChevronItem>(info);
+    IQelChevronList* list = nullptr;
+    ASSERT_TRUE(chevron->QueryItem(15, reinterpret_cast<void**>(&list)));
+    for (const bool release : {false, true}) {
+        list->Add(combo.item.get());
+        ControlOf(combo.item.get()).SetHost(other.hwnd);
+        if (release)
+            list->ReleaseAll(&host.bar);
+        else
+            list->MoveAllTo(&host.bar);
+        EXPECT_TRUE(chevron->GetOverflow().empty());
+        EXPECT_EQ(ControlOf(combo.item.get()).GetHost(), host.window.hwnd) << release;
+        // Given back, it leaves menu mode; let go, it keeps it.
+        EXPECT_EQ(combo.item->IsMenuMode(), release);
+        combo.item->SetMenuMode(false);
+        combo.item->SetParentItem(nullptr);
+    }
 }
 
 TEST(TextItems, EditItemSizeQueriesAndMessage)
