@@ -107,19 +107,10 @@ SIZE CQelFrameCtrlItem::CalcSize()
         const RECT margins = QelGetWindowMetricsMargins(30);
         m_size.cx = Metric(0x1002B);
         m_size.cy = Metric(0x1002D) - margins.top - margins.bottom - Metric(0x1002F);
+        // As wide as its caption when that is wider than the picture's cell.
         SIZE text{};
-        // The caption is drawn 2 pixels inside either edge, with room to
-        // spare on both sides.
-        const bool withText =
-            IsRuzuText() && MeasureItemText(GetText(), &text, true, (m_state & kEmphasized) != 0);
-        if (withText) m_size.cx = std::max(m_size.cx, text.cx + 12);
-        if (m_ownerBar && m_ownerBar->GetBarKind() == QEL_BAR_TOOLBAR) {
-            // On a toolbar the button is as tall as its picture's cell and
-            // the name under it (drawn 2 pixels below the picture), not a
-            // panel's full height.
-            m_size.cy = Metric(0x1002C);
-            if (withText) m_size.cy += text.cy + 2;
-        }
+        if (IsRuzuText() && MeasureItemText(GetText(), &text, true, (m_state & kEmphasized) != 0))
+            m_size.cx = std::max(m_size.cx, text.cx);
         SetBit(kSizeValid, true);
         return m_size;
     }

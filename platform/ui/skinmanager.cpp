@@ -327,12 +327,14 @@ void CHDSSkinManager::DrawLargeItem(CHDrawCtx& ctx, const RECT& rect, DWORD stat
         const COLORREF color = GetColor(disabled ? kSkinDisabledText : kSkinText);
         if (!image) {
             // Without an image the caption stands in the middle of the item.
-            const RECT inside{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
+            const RECT inside{rect.left, rect.top + 2, rect.right, rect.bottom - 2};
             ctx.DrawText(text, inside, QEL_FONT_BAR,
                          QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_SINGLELINE | QEL_DT_END_ELLIPSIS, color);
             return;
         }
-        const RECT below{rect.left + 2, rect.top + 3 + size + 2, rect.right - 2, rect.bottom - 2};
+        // The caption below the picture takes the item's whole width (the
+        // item is as wide as its caption).
+        const RECT below{rect.left, rect.top + 3 + size + 2, rect.right, rect.bottom - 2};
         ctx.DrawText(text, below, QEL_FONT_BAR, QEL_DT_CENTER | QEL_DT_END_ELLIPSIS, color);
     }
 }

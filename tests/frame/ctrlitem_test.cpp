@@ -7,11 +7,13 @@
 #include "framefakes.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/usagedata.h"
+#include "platform/ui/skin.h"
 #include "platform/ui/tooltip.h"
 #include "platform/win/resource.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -337,6 +339,30 @@ TEST(CtrlItem, DrawStateBits)
     host.bar.floating = true;
     item.SetOwnerBar(&host.bar);
     EXPECT_EQ(item.GetDrawState(), DWORD(0x2000000 | 0x800000));
+}
+
+// A large item: the large cell's width, or its caption's when that is
+// wider; the row height less the panel's margins and the part below the
+// picture, on any bar.
+TEST(CtrlItem, ALargeItemIsAsWideAsItsCaptionAndAsTallAsTheRowLessItsMargins)
+{
+    Host host;
+    const RECT margins = QelGetWindowMetricsMargins(30);
+    const int height = QelSkinMetric(0x1002D) - margins.top - margins.bottom - QelSkinMetric(0x1002F);
+    for (const int kind : {QEL_BAR_TOOLBAR, QEL_BAR_TOOLBOX}) {
+        host.bar.kind = kind;
+        for (const char16_t* caption : {u"Go", u"A caption much longer than the picture"}) {
+            const QelCtrlItemDesc text{34560, 0, 0, 0, 0, QEL_ITEM_IMAGE_AND_TEXT, {}};
+            CQelFrameCtrlItem item(Info(34560, &text, caption));
+            item.SetOwnerBar(&host.bar);
+            item.SetLarge(true, false);
+            SIZE measured{};
+            ASSERT_TRUE(MeasureItemText(caption, &measured, true, false));
+            const SIZE size = item.CalcSize();
+            EXPECT_EQ(size.cx, std::max<LONG>(QelSkinMetric(0x1002B), measured.cx)) << kind;
+            EXPECT_EQ(size.cy, height) << kind;
+        }
+    }
 }
 
 TEST(CtrlItem, MeasuresOnceUntilInvalidated)
