@@ -4,6 +4,7 @@
 #include "frame/controls/commandinfo.h"
 #include "frame/controls/ctrlitem.h"
 #include "frame/core/framebarsite.h"
+#include "frame/core/stores/imageset.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/pickers/imagetilegallery.h"
 #include "platform/ui/drawctx.h"
@@ -140,19 +141,42 @@ SIZE CQelPanelLabel::CalcSize()
     if (m_ruzuText && !m_text.empty()) {
         if (m_ruzuImage) width += QelSkinMetric(0x1001E);
         width +=
-            int(QelMeasureUiText(m_text.c_str(), QEL_FONT_BAR, QEL_DT_SINGLELINE | QEL_DT_NOPREFIX).cx) + 5;
+            int(QelMeasureUiText(m_text.c_str(), QEL_FONT_LABEL, QEL_DT_SINGLELINE | QEL_DT_NOPREFIX).cx) + 5;
     }
     return SIZE{width, QelSkinMetric(0x10009)};
 }
 
+bool CQelPanelLabel::GetImage(QelStripImage& image) const
+{
+    IQelTBImageSet* set = GetImageSetRegistry().GetCurrentImageSet();
+    if (!set) {
+        EnsureImageSetForSkin();
+        set = GetImageSetRegistry().GetCurrentImageSet();
+    }
+    QelImageRecord record;
+    if (!set || !set->GetButtonImage(UINT(m_imageId), 0, nullptr, record, 0) || !record.bitmap) return false;
+    image.bitmap = record.bitmap;
+    image.index = record.index;
+    image.width = record.width;
+    image.height = record.height;
+    return true;
+}
+
 void CQelPanelLabel::Draw(CHDrawCtx& ctx)
 {
-    if (!m_ruzuText || m_text.empty()) return;
+    const CHDSSkinManager& skin = QelGetSkinManager();
     RECT r = m_rect;
-    if (m_ruzuImage) r.left += QelSkinMetric(0x10006) + 3;
-    ctx.DrawText(m_text.c_str(), r, QEL_FONT_BAR,
-                 QEL_DT_SINGLELINE | QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_NOPREFIX,
-                 QelGetSkinManager().GetColor(kSkinText));
+    // The picture of the label's command (the current toolbar pictures,
+    // state 0) through the skin's button drawing, the text beside it.
+    QelStripImage image;
+    if (m_ruzuImage && GetImage(image)) {
+        const int cell = QelSkinMetric(0x10006);
+        skin.DrawButton(ctx, RECT{r.left, r.top, LONG(r.left + cell), r.bottom}, 0, &image, cell, nullptr);
+        r.left += cell + 3;
+    }
+    if (!m_ruzuText || m_text.empty()) return;
+    ctx.DrawText(m_text.c_str(), r, QEL_FONT_LABEL,
+                 QEL_DT_SINGLELINE | QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_NOPREFIX, skin.GetColor(kSkinText));
 }
 
 SIZE CQelPanelSeparator::CalcSize()
@@ -160,12 +184,21 @@ SIZE CQelPanelSeparator::CalcSize()
     return SIZE{12, 94};
 }
 
+int CQelPanelSeparator::GetCommandState() const
+{
+    // The state the frame gives the command its host shows now (the page
+    // the tab controller has current).
+    IQelFrameBarManager* manager = m_hostBar ? m_hostBar->GetBarManager() : nullptr;
+    IQelFrameSite* site = manager ? manager->GetFrameSite() : nullptr;
+    IQelTabController* tabs = manager ? manager->GetTabController() : nullptr;
+    const int command = tabs ? tabs->GetCurrentPage() : -1;
+    return site && command > 0 ? site->QueryCommandState(UINT(command)) : 0;
+}
+
 void CQelPanelSeparator::Draw(CHDrawCtx& ctx)
 {
-    const int x = int(m_rect.left + m_rect.right) / 2;
-    const int inset = std::max(0, int(m_rect.bottom - m_rect.top) / 10);
-    ctx.Line(x, int(m_rect.top) + inset, x, int(m_rect.bottom) - inset - 1,
-             QelGetSkinManager().GetColor(kSkinSeparator));
+    const int state = GetCommandState();
+    QelGetSkinManager().DrawSeparator(ctx, m_rect, state == 2 ? 0x20000000u : state == 3 ? 0x10000000u : 0u);
 }
 
 // ---------------------------------------------------------------------------

@@ -92,6 +92,7 @@ public:
     const std::u16string& GetText() const { return m_text; }
 
 private:
+    bool GetImage(struct QelStripImage& image) const;
     std::u16string m_text;
     int m_imageId = 0;
     bool m_ruzuText = false;
@@ -104,6 +105,8 @@ class CQelPanelSeparator final : public CQelPanelElement
 public:
     SIZE CalcSize() override;
     void Draw(CHDrawCtx& ctx) override;
+    // The state of the command its host shows (0 without one).
+    int GetCommandState() const;
 };
 
 class CQelImageTileGallery;

@@ -33,6 +33,8 @@ constexpr UINT QEL_DT_VERTICAL = 0x1000000;
 
 // The skin's fonts by number: 3 horizontal bar text, 4 vertical bar text,
 // 5 emphasised text, any other number the ordinary UI font.
+// The skin's font of labels (a panel's captions).
+constexpr int QEL_FONT_LABEL = 2;
 constexpr int QEL_FONT_BAR = 3;
 constexpr int QEL_FONT_BAR_VERTICAL = 4;
 constexpr int QEL_FONT_BOLD = 5;

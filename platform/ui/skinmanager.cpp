@@ -339,6 +339,18 @@ void CHDSSkinManager::DrawLargeItem(CHDrawCtx& ctx, const RECT& rect, DWORD stat
     }
 }
 
+void CHDSSkinManager::DrawSeparator(CHDrawCtx& ctx, const RECT& rect, DWORD state) const
+{
+    const int x = int(rect.left + rect.right) / 2;
+    const int inset = std::max(0, int(rect.bottom - rect.top) / 10);
+    const COLORREF color = GetColor((state & 0x20000000)   ? kSkinHotBorder
+                                    : (state & 0x10000000) ? kSkinCheckedBorder
+                                                           : kSkinSeparator);
+    // The second and third states draw a line two pixels wide.
+    const int width = (state & 0x30000000) ? 2 : 1;
+    ctx.FillRect(RECT{x, LONG(rect.top + inset), LONG(x + width), LONG(rect.bottom - inset)}, color);
+}
+
 void CHDSSkinManager::DrawGlyph(CHDrawCtx& ctx, const RECT& rect, int glyph, DWORD state) const
 {
     const bool disabled = (state & QEL_SKIN_DISABLED) != 0;

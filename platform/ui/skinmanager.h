@@ -118,6 +118,10 @@ public:
     // A large item: the image centred above, the text below.
     void DrawLargeItem(CHDrawCtx& ctx, const RECT& rect, DWORD state, const QelStripImage* image,
                        const WCHAR* text) const;
+    // An upright separator line across the middle of the rectangle; state
+    // 0x20000000 and 0x10000000 show the second and third state of the
+    // command it stands for.
+    void DrawSeparator(CHDrawCtx& ctx, const RECT& rect, DWORD state) const;
     // A small glyph (QelSkinGlyph) centred in the rectangle.
     void DrawGlyph(CHDrawCtx& ctx, const RECT& rect, int glyph, DWORD state) const;
 

@@ -38,6 +38,9 @@ struct Site : IQelFrameSite
     void RefreshCommandStates() override {}
     void ReturnFocusToView() override { ++focusReturns; }
     HWND GetWindow() override { return window; }
+    // The state the frame answers for every command.
+    int commandState = 0;
+    int QueryCommandState(UINT) override { return commandState; }
     void SetPromptCommand(UINT command) override { prompts.push_back(command); }
     void SetCustomizeSelection(const QelDropPosition* picked) override
     {

@@ -7,16 +7,20 @@
 #include "foundation/stream/qelbufstream.h"
 #include "frame/controls/hostedctrlitem.h"
 #include "frame/core/dialogtemplates.h"
+#include "frame/core/stores/imageset.h"
 #include "frame/panes/workspace/customizecontext.h"
 #include "frame/panes/workspace/workspacetree.h"
 #include "frame/toolbox/commandpanel.h"
 #include "frame/toolbox/menutabbar.h"
+#include "frame/toolbox/panelelement.h"
 #include "frame/toolbox/slidingtoolbox.h"
 #include "frame/toolbox/tabcontroller.h"
 #include "frame/toolbox/toolbox.h"
 #include "framefakes.h"
+#include "platform/base/tempfile.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registrytree.h"
+#include "platform/ui/drawctx.h"
 #include "platform/ui/gesture.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/textcontrol.h"
@@ -24,10 +28,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -279,6 +285,99 @@ TEST(CommandPanel, GroupsStandSideBySideAndSeparatorsOpenGroups)
     const QelToolboxLevel empty = Level(0, nullptr, 0);
     CQelCommandPanel none(nullptr, nullptr, &empty);
     EXPECT_EQ(none.GetGroupCount(), 0);
+}
+
+// A label draws its command's picture (the current toolbar pictures) before
+// its text; a separator draws the state the frame gives the command its
+// host shows now.
+TEST(CommandPanel, ALabelDrawsItsPictureAndASeparatorTheCommandsState)
+{
+    const auto drawn = [](const QelPanelLayoutRecord& row, const RECT& rect) {
+        CHImageSurface surface(60, 100);
+        surface.GetContext().FillRect(RECT{0, 0, 60, 100}, RGB(0xFF, 0xFF, 0xFF));
+        std::unique_ptr<CQelPanelElement> element = CreatePanelElement(row.kind);
+        element->Init(row);
+        element->SetRect(rect);
+        element->Draw(surface.GetContext());
+        std::vector<DWORD> pixels;
+        for (int y = int(rect.top); y < rect.bottom; ++y)
+            for (int x = int(rect.left); x < rect.right; ++x)
+                pixels.push_back(surface.GetPixel(x, y));
+        return pixels;
+    };
+    const auto marked = [](const std::vector<DWORD>& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(),
+                             [](DWORD p) { return (p & 0xFFFFFF) != 0xFFFFFF; });
+    };
+    // Pictures of a set of the test's own: a dark square for every command.
+    const std::string folder = QelCreateTempFolder("labelpicture");
+    ASSERT_FALSE(folder.empty());
+    CHImageSurface square(16, 16);
+    square.GetContext().FillRect(RECT{0, 0, 16, 16}, RGB(0x20, 0x20, 0x20));
+    const std::string path = folder + "/square.png";
+    ASSERT_TRUE(square.WritePng(path.c_str()));
+    struct SquareSet final : IQelTBImageSet
+    {
+        HBITMAP bitmap = nullptr;
+        bool GetButtonImage(UINT, DWORD, void*, QelImageRecord& record, DWORD) override
+        {
+            record.bitmap = bitmap;
+            record.index = 0;
+            record.width = record.height = 16;
+            return bitmap != nullptr;
+        }
+        int FindButtonImageIndex(UINT, DWORD) override { return 0; }
+        bool GetPaneImage(UINT, bool, void*, QelImageRecord&, DWORD) override { return false; }
+        int FindPaneImageIndex(UINT, DWORD) override { return 0; }
+    };
+    auto set = std::make_unique<SquareSet>();
+    set->bitmap = HLoadBitmapFromFile(std::u16string(path.begin(), path.end()).c_str());
+    ASSERT_NE(set->bitmap, nullptr);
+    constexpr int kSkin = 0x5A17;
+    ASSERT_TRUE(GetImageSetRegistry().AddImageSet(kSkin, std::move(set)));
+    ASSERT_TRUE(GetImageSetRegistry().SelectImageSet(kSkin));
+    // The picture's cell: blank without the picture, drawn with it.
+    const RECT cell{0, 0, QelSkinMetric(0x10006), QelSkinMetric(0x10009)};
+    EXPECT_EQ(marked(drawn(QelPanelLayoutRecord{QEL_PANEL_LABEL, 34560, 0, 0, 0, nullptr, 0}, cell)), 0);
+    EXPECT_GT(marked(drawn(QelPanelLayoutRecord{QEL_PANEL_LABEL, 34560, 0, 2, 0, nullptr, 0}, cell)), 0);
+    // The current skin's pictures again.
+    EnsureImageSetForSkin();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+
+    // The separator of a host whose frame answers the state of its page.
+    QelFrameFakes::Host host;
+    struct Tabs final : IQelTabController
+    {
+        bool IsToolboxOutOfDock() override { return false; }
+        int GetCurrentPage() override { return 0x5E00; }
+    } tabs;
+    struct TabManager final : QelFrameFakes::Manager
+    {
+        IQelTabController* tabs = nullptr;
+        IQelTabController* GetTabController() override { return tabs; }
+    } manager;
+    manager.tabs = &tabs;
+    host.bar.manager = &manager;
+    const RECT line{20, 0, 32, 94};
+    std::vector<std::vector<DWORD>> looks;
+    for (const int state : {0, 2, 3}) {
+        manager.site.commandState = state;
+        std::unique_ptr<CQelPanelElement> separator = CreatePanelElement(QEL_PANEL_SEPARATOR);
+        separator->SetHostBar(&host.bar);
+        EXPECT_EQ(static_cast<CQelPanelSeparator*>(separator.get())->GetCommandState(), state);
+        CHImageSurface surface(60, 100);
+        surface.GetContext().FillRect(RECT{0, 0, 60, 100}, RGB(0xFF, 0xFF, 0xFF));
+        separator->SetRect(line);
+        separator->Draw(surface.GetContext());
+        std::vector<DWORD> row;
+        for (int x = int(line.left); x < line.right; ++x)
+            row.push_back(surface.GetPixel(x, 47));
+        looks.push_back(row);
+    }
+    EXPECT_NE(looks[0], looks[1]);
+    EXPECT_NE(looks[0], looks[2]);
+    EXPECT_NE(looks[1], looks[2]);
 }
 
 // A right-button release that the element under the pointer does not take
