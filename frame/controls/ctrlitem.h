@@ -371,6 +371,9 @@ public:
     // comes from the large strip (twice the size), so that drawn into the
     // small rectangle it keeps every pixel of the target.
     virtual bool GetImage(DWORD state, QelStripImage& image, int scale = 1);
+    // The same with the image index of the command record replaced (0 or
+    // -1: the set looks the item's command up).
+    bool GetImageAt(int imageIndex, DWORD state, QelStripImage& image, int scale = 1);
     virtual DWORD GetDrawState();
 
     // Whether the item is laid out left to right (menu mode, no bar, or a

@@ -230,6 +230,11 @@ DWORD CQelFrameCtrlItem::GetDrawState()
 
 bool CQelFrameCtrlItem::GetImage(DWORD state, QelStripImage& image, int scale)
 {
+    return GetImageAt(m_info.imageIndex, state, image, scale);
+}
+
+bool CQelFrameCtrlItem::GetImageAt(int imageIndex, DWORD state, QelStripImage& image, int scale)
+{
     IQelTBImageSet* set = GetImageSetRegistry().GetCurrentImageSet();
     if (!set) {
         EnsureImageSetForSkin();
@@ -237,7 +242,7 @@ bool CQelFrameCtrlItem::GetImage(DWORD state, QelStripImage& image, int scale)
     }
     if (!set) return false;
     QelImageRecord record;
-    record.index = m_info.imageIndex;
+    record.index = imageIndex;
     const DWORD sizeFlags = IsLarge() || scale >= 2 ? 1 : 0;
     if (!set->GetButtonImage(UINT(GetImageId()), state & kImageStateInactive, nullptr, record, sizeFlags))
         return false;

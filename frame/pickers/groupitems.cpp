@@ -1098,6 +1098,12 @@ int CQelIconDropDownItem::GetImageIndex()
     return m_imageCommand != -1 ? m_imageIndex : CQelDropDownItem::GetImageIndex();
 }
 
+bool CQelIconDropDownItem::GetImage(DWORD state, QelStripImage& image, int scale)
+{
+    if (m_imageCommand == -1) return CQelDropDownItem::GetImage(state, image, scale);
+    return GetImageAt(m_imageIndex, state, image, scale);
+}
+
 HRESULT CQelIconDropDownItem::QueryFace(REFIID iid, void** out)
 {
     if (!out) return E_POINTER;

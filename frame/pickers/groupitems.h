@@ -726,6 +726,8 @@ public:
     virtual void SetImageCommand(int id);
     virtual int GetImageCommand() const { return m_imageCommand; }
     int GetImageIndex() override;
+    // The picture of the image command when one is set.
+    bool GetImage(DWORD state, QelStripImage& image, int scale = 1) override;
     [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
     [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override
     {

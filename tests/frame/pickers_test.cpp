@@ -20,6 +20,7 @@
 #include "frame/pickers/pickeritems.h"
 #include "frame/pickers/recentuselists.h"
 #include "frame/toolbox/panelelement.h"
+#include "frame/core/stores/imageset.h"
 #include "framefakes.h"
 #include "platform/base/tempfile.h"
 #include "platform/registry/registry.h"
@@ -1339,6 +1340,33 @@ TEST(GalleryDropDown, PreviewReplacesTheImageAndTheWindowSizesTheGallery)
     icon->SetImageCommand(kTableCmd);
     EXPECT_EQ(dynamic_cast<CQelIconDropDownItem*>(made.get())->GetImageCommand(), kTableCmd);
     EXPECT_EQ(icon->GetImageId(), 31192);
+
+    // Its picture is the image command's: the image set is asked with that
+    // command's index. A set of the test's own gives each command the index
+    // of its low byte.
+    struct IndexSet final : IQelTBImageSet
+    {
+        std::vector<int> asked;
+        bool GetButtonImage(UINT, DWORD, void*, QelImageRecord& record, DWORD) override
+        {
+            asked.push_back(record.index);
+            return false;
+        }
+        int FindButtonImageIndex(UINT command, DWORD) override { return int(command & 0xFF); }
+        bool GetPaneImage(UINT, bool, void*, QelImageRecord&, DWORD) override { return false; }
+        int FindPaneImageIndex(UINT, DWORD) override { return 0; }
+    };
+    auto owned = std::make_unique<IndexSet>();
+    IndexSet* set = owned.get();
+    constexpr int kSkin = 0x5A18;
+    ASSERT_TRUE(GetImageSetRegistry().AddImageSet(kSkin, std::move(owned)));
+    ASSERT_TRUE(GetImageSetRegistry().SelectImageSet(kSkin));
+    icon->SetImageCommand(kColorCmd);
+    QelStripImage iconImage;
+    made->GetImage(0, iconImage);
+    ASSERT_EQ(set->asked.size(), 1u);
+    EXPECT_EQ(set->asked[0], kColorCmd & 0xFF);
+    EnsureImageSetForSkin();
 }
 
 // ---------------------------------------------------------------------------
