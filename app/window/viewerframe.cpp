@@ -41,6 +41,7 @@
 #include "frame/menus/menutemplate.h"
 #include "frame/panes/status/zoompane.h"
 #include "frame/pickers/pickeritems.h"
+#include "frame/toolbox/commandpanel.h"
 #include "platform/base/convert.h"
 #include "platform/base/firstpaint.h"
 #include "platform/base/log.h"
@@ -258,6 +259,8 @@ void CZorViewerFrame::CreateBars()
     if (!commands->FindDesc(kViewerPageHome)) commands->AppendCtrlItemDescs(GetViewerToolboxItemDescs());
     // Descriptors of the picker and gallery kinds get their items.
     QelRegisterPickerItemKinds();
+    // Embedded-element items host command panels.
+    QelRegisterEmbeddedPanelElement();
     RegisterViewerMenus();
     m_bars = std::make_unique<CQelFrameBarManager>(&m_barFrame);
     RegisterBuiltinToolbarSets(*m_bars);

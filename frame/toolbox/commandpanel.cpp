@@ -1,7 +1,9 @@
 #include "frame/toolbox/commandpanel.h"
 
+#include "frame/controls/commandinfo.h"
 #include "frame/controls/ctrlitem.h"
 #include "frame/controls/hostedctrlitem.h"
+#include "frame/controls/pickeritems.h"
 #include "frame/core/framebarsite.h"
 #include "frame/toolbox/toolboxsection.h"
 #include "platform/ui/drawctx.h"
@@ -380,4 +382,81 @@ void CQelCommandPanel::SetOwnerItem(CQelFrameCtrlItem* item)
     for (const auto& group : m_groups)
         for (const auto& element : group->elements)
             element->SetParentItem(item);
+}
+
+// ---------------------------------------------------------------------------
+// The panel of an embedded-element item
+
+namespace QelCommandPanelImpl {
+
+class EmbeddedPanel final : public IQelEmbeddedElement
+{
+public:
+    void SetOwnerItem(CQelFrameCtrlItem* item) override { m_item = item; }
+    void Build(const std::vector<QelEmbeddedRecord>& records) override
+    {
+        m_rows.clear();
+        CQelCommandInfoRegistry* registry = GetCommandInfoRegistry();
+        for (const QelEmbeddedRecord& record : records) {
+            QelPanelLayoutRecord row{record.type,
+                                     record.flags,
+                                     record.data[0],
+                                     uint32_t(record.data[1]),
+                                     uint32_t(record.data[2]),
+                                     nullptr,
+                                     record.data[4]};
+            if (row.kind == QEL_PANEL_FROM_DESC && registry) row.desc = registry->FindDesc(record.data[3]);
+            m_rows.push_back(row);
+        }
+        m_level = QelToolboxLevel{0, 0, int(m_rows.size()), m_rows.data()};
+        // The item's bar is the panel's host (its parent's bar in a menu).
+        m_panel =
+            std::make_unique<CQelCommandPanel>(nullptr, m_item ? m_item->GetOwnerBar() : nullptr, nullptr);
+        m_panel->SetOwnerItem(m_item);
+        m_panel->Build(&m_level);
+        if (m_rect.right > m_rect.left) m_panel->SetItemRect(m_rect);
+    }
+    void Draw(CHDrawCtx& ctx) override
+    {
+        if (m_panel) m_panel->Draw(ctx);
+    }
+    void SetItemRect(const RECT& rect) override
+    {
+        m_rect = rect;
+        if (m_panel) m_panel->SetItemRect(rect);
+    }
+    bool OnMouseMessage(const CQelFrameItemMsg& msg) override
+    {
+        return m_panel && m_panel->OnMouseMessage(msg);
+    }
+    int CalcWidth() override { return m_panel ? m_panel->CalcWidth() : 0; }
+    void Refresh() override
+    {
+        // The panel is painted again where it stands.
+        if (m_item)
+            if (HWND window = m_item->GetOwnerWindow()) InvalidateRect(window, &m_rect, FALSE);
+    }
+    void VisitItems(int code, IQelItemVisitor* visitor) override
+    {
+        if (m_panel) m_panel->VisitItems(code, visitor);
+    }
+
+private:
+    CQelFrameCtrlItem* m_item = nullptr;
+    std::vector<QelPanelLayoutRecord> m_rows;
+    QelToolboxLevel m_level{};
+    std::unique_ptr<CQelCommandPanel> m_panel;
+    RECT m_rect{};
+};
+
+} // namespace QelCommandPanelImpl
+
+std::unique_ptr<IQelEmbeddedElement> QelCreateEmbeddedPanelElement()
+{
+    return std::make_unique<QelCommandPanelImpl::EmbeddedPanel>();
+}
+
+void QelRegisterEmbeddedPanelElement()
+{
+    QelSetEmbeddedElementFactory(QelCreateEmbeddedPanelElement);
 }

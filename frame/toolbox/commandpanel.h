@@ -14,6 +14,7 @@
 
 class CQelToolBoxSection;
 class CQelCommandPanel;
+struct QelEmbeddedRecord;
 
 // One group row of the table with the elements that follow it.
 struct CQelPanelGroup
@@ -83,3 +84,12 @@ private:
     CQelPanelElement* m_hotElement = nullptr;
     CQelFrameCtrlItem* m_ownerItem = nullptr;
 };
+
+// The element an embedded-element item (item type 41) hosts: a command panel
+// built from the item's records. A record is a row of a panel layout: its
+// type the row's kind, its flags the row's id (a group's flags), then the
+// caption string, the styles set and cleared, the command whose descriptor
+// a kind-12 row's item is made from, and the row's extra value.
+std::unique_ptr<class IQelEmbeddedElement> QelCreateEmbeddedPanelElement();
+// Makes embedded-element items host command panels from now on.
+void QelRegisterEmbeddedPanelElement();

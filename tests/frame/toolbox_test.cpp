@@ -6,8 +6,10 @@
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
 #include "frame/controls/hostedctrlitem.h"
+#include "frame/controls/pickeritems.h"
 #include "frame/core/dialogtemplates.h"
 #include "frame/core/stores/imageset.h"
+#include "frame/menus/ctrlitemfactory.h"
 #include "frame/panes/workspace/customizecontext.h"
 #include "frame/panes/workspace/workspacetree.h"
 #include "frame/toolbox/commandpanel.h"
@@ -378,6 +380,60 @@ TEST(CommandPanel, ALabelDrawsItsPictureAndASeparatorTheCommandsState)
     EXPECT_NE(looks[0], looks[1]);
     EXPECT_NE(looks[0], looks[2]);
     EXPECT_NE(looks[1], looks[2]);
+}
+
+// An embedded-element item (type 41) hosts a command panel built from its
+// records: it measures the panel's width, lays it out in its rectangle and
+// hands the mouse to its elements, whose commands run.
+TEST(CommandPanel, AnEmbeddedElementItemHostsAPanelOfItsRecords)
+{
+    QelRegisterEmbeddedPanelElement();
+    static const QelEmbeddedRecord records[] = {
+        {QEL_PANEL_GROUP_SMALL2, 0, {1, 2, 0, 0, 0}},
+        {QEL_PANEL_ITEM, 0xDB70, {0, 0, 0, 0, 0}},
+        {QEL_PANEL_ITEM, 0xDB71, {0, 0, 0, 0, 0}},
+        {-1, 0, {}},
+    };
+    const uint32_t table = QelRegisterEmbeddedTable(records);
+    QelFrameFakes::Host host;
+    host.bar.host = host.window.hwnd;
+    // (On a command bar the panel would stand a margin further left.)
+    host.bar.kind = QEL_BAR_TOOLBOX;
+    QelCtrlItemDesc desc{0xDB72, 0, 0, 41, 0, 0, {table}};
+    CQelCommandInfo info;
+    info.id = desc.id;
+    info.desc = &desc;
+    std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItem(info);
+    auto* embedded = dynamic_cast<CQelEmbeddedCtrlItem*>(item.get());
+    ASSERT_NE(embedded, nullptr);
+    ASSERT_NE(embedded->GetElement(), nullptr);
+    item->SetOwnerBar(&host.bar);
+    item->SetParentItem(nullptr);
+    // As wide as the panel of two buttons in one row.
+    CQelCommandPanel panel(nullptr, &host.bar, nullptr);
+    const QelPanelLayoutRecord rows[] = {{QEL_PANEL_GROUP_SMALL2, 0, 1, 2, 0, nullptr, 0},
+                                         {QEL_PANEL_ITEM, 0xDB70, 0, 0, 0, nullptr, 0},
+                                         {QEL_PANEL_ITEM, 0xDB71, 0, 0, 0, nullptr, 0}};
+    const QelToolboxLevel level{0, 0, 3, rows};
+    panel.Build(&level);
+    const int width = panel.CalcWidth();
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(item->CalcMenuItemSize().cx, width);
+    EXPECT_EQ(item->CalcSize().cx, width);
+    // Laid out and clicked on its second button: that command runs.
+    item->SetItemRect(RECT{0, 0, width, 60});
+    panel.SetItemRect(RECT{0, 0, width, 60});
+    const RECT second = panel.GetGroup(0)->elements[1]->GetRect();
+    const POINT at{(second.left + second.right) / 2, (second.top + second.bottom) / 2};
+    item->OnMouseMessage(host.Message(WM_MOUSEMOVE, at.x, at.y));
+    item->OnMouseMessage(host.Message(WM_LBUTTONDOWN, at.x, at.y));
+    item->OnMouseMessage(host.Message(WM_LBUTTONUP, at.x, at.y));
+    const auto commands = host.window.Commands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(LOWORD(commands[0].wParam), 0xDB71);
+    CHImageSurface surface(width, 60);
+    item->Draw(surface.GetContext());
+    QelSetEmbeddedElementFactory(nullptr);
 }
 
 // A right-button release that the element under the pointer does not take
