@@ -3,6 +3,7 @@
 // Return and Escape, moving along the menu bar).
 #include "frame/menus/popupitem.h"
 
+#include "frame/controls/hostedctrlitem.h"
 #include "frame/core/frameaccessible.h"
 #include "frame/menus/menubarface.h"
 #include "frame/menus/popupitemimpl.h"
@@ -209,10 +210,23 @@ bool CQelPopupItem::OnPopupMouseButton(const CQelFrameItemMsg& msg)
     return false;
 }
 
+CQelHostedCtrlItem* CQelPopupItem::FindFocusedControlChild() const
+{
+    for (CQelFrameCtrlItem* child : m_displayList)
+        if (auto* hosted = dynamic_cast<CQelHostedCtrlItem*>(child); hosted && hosted->TextControl().HasFocus())
+            return hosted;
+    return nullptr;
+}
+
 bool CQelPopupItem::OnPopupKeyMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     (void)lParam;
     if (message != WM_KEYDOWN && message != WM_SYSKEYDOWN) return false;
+    // A box of the pop-up that has the keyboard takes its keys first (Enter
+    // is the pop-up's: it leaves the box).
+    if (CQelHostedCtrlItem* focused = FindFocusedControlChild();
+        focused && int(wParam) != VK_RETURN && focused->TextControl().Key(int(wParam)))
+        return true;
     return OnPopupKey(int(wParam));
 }
 
@@ -220,19 +234,25 @@ bool CQelPopupItem::OnPopupKey(int key)
 {
     switch (key) {
     case VK_RETURN:
+        if (CQelHostedCtrlItem* focused = FindFocusedControlChild()) {
+            // Out of the box that has the keyboard: the pop-up closes.
+            focused->TextControl().KillFocus();
+            ClosePopup();
+            return true;
+        }
+        if (auto* hosted = dynamic_cast<CQelHostedCtrlItem*>(m_hotChild); hosted && !hosted->IsDisabled()) {
+            // Into the box of the entry under the selection.
+            hosted->TextControl().SetFocus();
+            return true;
+        }
         ExecuteHotChild();
         return true;
     case VK_ESCAPE:
-        // One level at a time, as desktop menus do: a submenu closes and
-        // its parent keeps the keyboard; the outermost menu closes the rest.
-        if (CQelPopupItem* parent = QelAsPopupItem(GetParentItem()); parent && parent->GetPopup()) {
-            parent->CloseChildPopups(false);
-            parent->SelectHot(parent->GetHotIndex() >= 0 ? parent->GetHotIndex() : 0);
-        } else if (IQelPopupOwner* owner = GetPopupOwner(m_host)) {
+        // The whole chain of menus closes.
+        if (IQelPopupOwner* owner = GetPopupOwner(m_host))
             owner->CloseChain();
-        } else {
+        else
             ClosePopup();
-        }
         return true;
     case VK_END:
         return SelectLast();
@@ -384,7 +404,8 @@ bool CQelPopupItem::OnKeyRight()
 {
     CQelPopupItem* container = QelAsPopupItem(m_hotChild);
     if (container && !container->IsDisabled() && container->OpenIfAllowed(m_host, 0)) return true;
-    MoveToNeighbourMenu(false);
+    // A menu the menu bar cannot move from closes.
+    if (MoveToNeighbourMenu(false) == kNeighbourRefused) ClosePopup();
     return true;
 }
 
@@ -398,16 +419,16 @@ bool CQelPopupItem::OnKeyLeft()
             return true;
         }
     }
-    MoveToNeighbourMenu(true);
+    if (MoveToNeighbourMenu(true) == kNeighbourRefused) ClosePopup();
     return true;
 }
 
-bool CQelPopupItem::MoveToNeighbourMenu(bool backward)
+int CQelPopupItem::MoveToNeighbourMenu(bool backward)
 {
-    if (IsTopLevel()) return false;
+    if (IsTopLevel()) return kNeighbourNone;
     IQelFrameBar* bar = FindOwnerBar();
     void* face = nullptr;
-    if (!bar || !bar->QueryItem(QEL_QUERY_MENUBAR, &face) || !face) return false;
+    if (!bar || !bar->QueryItem(QEL_QUERY_MENUBAR, &face) || !face) return kNeighbourNone;
     auto* menuBar = static_cast<IQelMenuBarKeyboard*>(face);
     // The title on the bar that this menu (or the menu it cascades from)
     // drops from.
@@ -415,7 +436,7 @@ bool CQelPopupItem::MoveToNeighbourMenu(bool backward)
     while (title && !title->GetOwnerBar())
         title = title->GetParentItem();
     CQelFrameCtrlItem* next = menuBar->GetNextItem(title, backward);
-    if (!next || next == title) return false;
+    if (!next || next == title) return kNeighbourRefused;
     IQelFrameBarManager* manager = bar->GetBarManager();
     if (IQelPopupOwner* owner = GetPopupOwner(manager))
         owner->CloseChain();
@@ -424,5 +445,5 @@ bool CQelPopupItem::MoveToNeighbourMenu(bool backward)
     if (title) title->SetHot(false, true);
     next->SetHot(true, true);
     CQelPopupItem* menu = QelAsPopupItem(next);
-    return menu && !next->IsDisabled() && menu->OpenFromPoint(manager, 0);
+    return menu && !next->IsDisabled() && menu->OpenFromPoint(manager, 0) ? kNeighbourOpened : kNeighbourNone;
 }

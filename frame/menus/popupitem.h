@@ -246,7 +246,15 @@ public:
     bool OnKeyLeft();
     // The menu of the next (previous) title of the menu bar this menu drops
     // from replaces the open ones; false for a menu of no menu bar.
-    bool MoveToNeighbourMenu(bool backward);
+    // The menu bar's controller moves to the next (previous) menu and opens
+    // it: kNeighbourNone when there is no controller (or the next menu did
+    // not open), kNeighbourRefused when it cannot move from this menu.
+    int MoveToNeighbourMenu(bool backward);
+    static constexpr int kNeighbourNone = 0;
+    static constexpr int kNeighbourOpened = 1;
+    static constexpr int kNeighbourRefused = 2;
+    // The entry whose box has the keyboard (null: none).
+    class CQelHostedCtrlItem* FindFocusedControlChild() const;
     bool SelectFirst();
     bool SelectLast();
     bool SelectNext(bool up);

@@ -10,8 +10,8 @@ keyboard, Down and Up move the highlight, Right moves on to the View menu
 and Left back to File; Return on "Open..." shows the file dialog, tied
 to the window (transient for it), which Escape cancels. Alt+V and Return run "Next Slide" (the status bar's slide
 number changes); with the mouse, View and a click on its last entry show the
-last slide; End and Right open View's "Go to Slide" submenu, Escape
-closes it and a second Escape the View menu. F10 reaches the titles by keyboard and Escape leaves them.
+last slide; End and Right open View's "Go to Slide" submenu, Left
+closes it alone and Escape in it closes every menu. F10 reaches the titles by keyboard and Escape leaves them.
 Alt+W opens the Window menu, which lists the viewer's window; Escape closes it. A
 right click on a bar opens the bars' menu. The program must end with status
 0.
@@ -149,17 +149,20 @@ def run(args, tmp):
     number = status_number(shot_of(window, env))
 
     # View's last entry, "Go to Slide", opens its submenu of the slides with
-    # Right; Escape closes the submenu, a second Escape the menu.
+    # Right; Left closes the submenu alone, and Escape in the submenu closes
+    # every menu at once.
     press(window, "alt+v", env)
     wait_popups(env, 1, "Alt+V again")
     press(window, "End", env)
     press(window, "Right", env)
     wait_popups(env, 2, "Right on \"Go to Slide\"")
     keep_screen(SHOTS, env, "6-submenu")
+    press(window, "Left", env)
+    wait_popups(env, 1, "Left in the submenu")
+    press(window, "Right", env)
+    wait_popups(env, 2, "Right on \"Go to Slide\" again")
     press(window, "Escape", env)
-    wait_popups(env, 1, "Escape in the submenu")
-    press(window, "Escape", env)
-    wait_popups(env, 0, "Escape in the View menu")
+    wait_popups(env, 0, "Escape in the submenu")
     if status_number(shot_of(window, env)) != number:
         fail("walking the slide list changed the slide")
 

@@ -243,6 +243,35 @@ TEST(MenuBar, MenusOpenByMnemonicAndTheArrowsMoveBetweenThem)
     EXPECT_FALSE(f.bar.OpenByMnemonic(u'q'));
 }
 
+// A bar of one menu: Right and Left find no other menu to move to, and the
+// menu closes.
+TEST(MenuBar, AMenuTheBarCannotMoveFromClosesOnRightAndLeft)
+{
+    MenuBarFixture f;
+    constexpr int kSingleMenu = 0x7E02;
+    static const QelMenuRow single[] = {
+        {kMenuRowPopup, -1, u"&File", 0},
+        {kMenuRowItem, 0xDB01, u"&Open...", 0},
+        {kMenuRowEnd, 0, nullptr, 0},
+    };
+    QelRegisterMenuTable(GetCommandInfoRegistry()->GetResourceModule(), kSingleMenu, single, std::size(single));
+    CQelMenuBar bar{0x5C00, QEL_BAR_STYLE_MENU, u"Menu Bar", 1, &f.manager};
+    bar.SetHostWindow(f.window.hwnd);
+    bar.SetDocked(true);
+    bar.FillMenuItems(nullptr, kSingleMenu);
+    bar.SetItemRect(RECT{0, 0, 600, 24});
+    for (const int key : {VK_RIGHT, VK_LEFT}) {
+        ASSERT_TRUE(bar.OpenByMnemonic(u'f'));
+        CQelPopupItem* file = QelAsPopupItem(bar.GetItem(1));
+        ASSERT_NE(file, nullptr);
+        ASSERT_NE(file->GetPopup(), nullptr);
+        f.Key(key);
+        EXPECT_EQ(file->GetPopup(), nullptr) << key;
+        EXPECT_FALSE(f.host->IsMenuOpen()) << key;
+    }
+    QelRegisterMenuTable(GetCommandInfoRegistry()->GetResourceModule(), kSingleMenu, nullptr, 0);
+}
+
 TEST(MenuBar, TitleRunFromTheKeyboardOpensWithTheFirstEntry)
 {
     MenuBarFixture f;

@@ -5,6 +5,7 @@
 
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
+#include "frame/controls/hostedctrlitem.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/menubarface.h"
 #include "frame/menus/menutemplate.h"
@@ -441,10 +442,10 @@ TEST(PopupKeyboard, SubmenusOpenWithRightAndCloseWithLeft)
     EXPECT_EQ(sub->GetPopup(), nullptr);
 }
 
-TEST(PopupKeyboard, EscapeClosesOneLevelAtATime)
+TEST(PopupKeyboard, EscapeClosesTheWholeChainAndLeftOneLevel)
 {
-    // As desktop menus do: the submenu first, then the menu; the host's
-    // closed handler runs once, when the last one goes.
+    // Escape in a submenu closes every menu of the chain; the host's closed
+    // handler runs once. Left closes the submenu alone.
     Frame frame;
     auto popup = SampleMenu();
     ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
@@ -455,22 +456,61 @@ TEST(PopupKeyboard, EscapeClosesOneLevelAtATime)
     ASSERT_NE(sub->GetPopup(), nullptr);
     frame.Key(VK_ESCAPE);
     EXPECT_EQ(sub->GetPopup(), nullptr);
+    EXPECT_EQ(popup->GetPopup(), nullptr);
+    EXPECT_FALSE(frame.host->IsMenuOpen());
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(frame.Commands().empty());
+    // Left in the submenu: the menu keeps the keyboard and opens it again.
+    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+    frame.host->SetClosedHandler([&closed] { ++closed; });
+    frame.Key('T');
+    ASSERT_NE(sub->GetPopup(), nullptr);
+    frame.Key(VK_LEFT);
+    EXPECT_EQ(sub->GetPopup(), nullptr);
     EXPECT_EQ(frame.host->GetLevelCount(), 1);
     EXPECT_TRUE(frame.host->IsMenuOpen());
-    EXPECT_EQ(closed, 0);
-    // The menu keeps the keyboard: the submenu opens again.
     frame.Key(VK_RIGHT);
     ASSERT_NE(sub->GetPopup(), nullptr);
     frame.Key(VK_ESCAPE);
-    frame.Key(VK_ESCAPE);
     EXPECT_FALSE(frame.host->IsMenuOpen());
-    EXPECT_EQ(popup->GetPopup(), nullptr);
-    EXPECT_EQ(closed, 1);
-    EXPECT_TRUE(frame.Commands().empty());
+    EXPECT_EQ(closed, 2);
     // Forgotten once run.
     ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
     frame.Key(VK_ESCAPE);
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(closed, 2);
+}
+
+// Enter on an entry that holds a box puts the keyboard into the box, whose
+// keys are its own then; Enter again takes it out and closes the menu.
+TEST(PopupKeyboard, EnterGoesIntoAnEntrysBoxAndOutAgain)
+{
+    Frame frame;
+    auto popup = SampleMenu();
+    static const QelCtrlItemDesc boxDesc{0xDB20, 80, 0, 11, 0, 0, {0, 0x10010002}};
+    CQelCommandInfo info;
+    info.id = boxDesc.id;
+    info.desc = const_cast<QelCtrlItemDesc*>(&boxDesc);
+    CQelFrameCtrlItem* box = popup->InsertChild(CQelPopupItem::ChildPtr(CreateFrameCtrlItem(info)), 0);
+    ASSERT_NE(box, nullptr);
+    auto* hosted = dynamic_cast<CQelHostedCtrlItem*>(box);
+    ASSERT_NE(hosted, nullptr);
+    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+    popup->SelectHot(0);
+    ASSERT_EQ(popup->GetHotChild(), box);
+    frame.Key(VK_RETURN);
+    EXPECT_TRUE(hosted->TextControl().HasFocus());
+    EXPECT_TRUE(frame.host->IsMenuOpen());
+    EXPECT_TRUE(frame.Commands().empty());
+    // Escape is the box's while it has the keyboard: it lets the keyboard
+    // go, the menu stays.
+    frame.Key(VK_ESCAPE);
+    EXPECT_FALSE(hosted->TextControl().HasFocus());
+    EXPECT_TRUE(frame.host->IsMenuOpen());
+    frame.Key(VK_RETURN);
+    EXPECT_TRUE(hosted->TextControl().HasFocus());
+    frame.Key(VK_RETURN);
+    EXPECT_FALSE(hosted->TextControl().HasFocus());
+    EXPECT_FALSE(frame.host->IsMenuOpen());
 }
 
 TEST(PopupMouse, PointerTracksAndClickRuns)
