@@ -331,17 +331,41 @@ void CQelFramePopupWnd::ScrollTick(void* context, UINT_PTR)
 
 void CQelFramePopupWnd::OnSubmenuTimer()
 {
+    // The timer runs at the menu delay until it is stopped; each tick looks
+    // at the entry under the pointer (H) and the one whose submenu is open
+    // (D).
     if (!m_hoverItem || !m_content) return;
     IQelFrameBarManager* host = m_owner ? m_owner->GetHost() : nullptr;
     CQelPopupItem* dropped = m_content->FindDroppedChild();
+    if (dropped && !dropped->IsDroppedDown()) dropped = nullptr;
     CQelFrameCtrlItem* hot = m_content->GetHotChild();
-    m_submenuTimer.Stop();
-    if (dropped == hot && dropped) return;
-    // Another entry is under the pointer: its submenu replaces the open one.
-    if (dropped) m_content->CloseChildPopups(true);
+    if (!dropped) {
+        CQelPopupItem* container = QelAsPopupItem(hot);
+        if (container && hot == m_hoverItem && !container->IsDroppedDown()) container->OpenFromPoint(host, -1);
+        return;
+    }
+    POINT cursor{};
+    if (dropped != hot && QelGetCursorScreenPos(&cursor) && dropped->ContainsScreenPoint(cursor)) {
+        // On the way into the open submenu over another entry: the submenu
+        // stays, its entry keeps the selection.
+        dropped->SetHot(true, true);
+        if (hot) hot->SetHot(false, true);
+        return;
+    }
+    if (!hot) return;
     CQelPopupItem* container = QelAsPopupItem(hot);
-    if (container && !container->IsDisabled() && hot == m_hoverItem) container->OpenFromPoint(host, -1);
-    m_hoverItem = nullptr;
+    if (container && !container->IsDisabled()) {
+        m_hoverItem = hot;
+        if (hot != dropped && !container->IsDroppedDown()) {
+            // Another entry's submenu replaces the open one.
+            m_content->CloseChildPopups(true);
+            container->OpenFromPoint(host, -1);
+        }
+        return;
+    }
+    // An entry without a submenu: the open one closes.
+    m_content->CloseChildPopups(true);
+    StopSubmenuTimer();
 }
 
 bool QelIsGalleryPopup(CQelPopupItem* content)
@@ -396,8 +420,13 @@ void CQelFramePopupWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
         InitFrameMouseEvent(m_owner ? m_owner->GetHost() : nullptr, m_window, message, wParam, lParam);
     if (message == WM_MOUSEMOVE) {
         const POINT point{msg.x, msg.y};
+        // The first move after the window opened only notes where the
+        // pointer is (a menu opened under the pointer selects nothing until
+        // it moves); a move to the same point again is no move.
+        const bool first = m_lastMouse.x == -1 && m_lastMouse.y == -1;
         if (point.x == m_lastMouse.x && point.y == m_lastMouse.y) return;
         m_lastMouse = point;
+        if (first) return;
         // Under the grab the pointer's moves arrive here also over the menu
         // bar the menus drop from.
         RECT origin{};
@@ -405,8 +434,6 @@ void CQelFramePopupWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
             const POINT screen{origin.left + msg.x, origin.top + msg.y};
             if (!m_owner->GetWorkspace().WindowAtPoint(screen) && m_owner->TrackMenuBarPoint(screen)) return;
         }
-    } else if (message == WM_MOUSELEAVE) {
-        m_lastMouse = POINT{-1, -1};
     } else if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
         // Under the grab a press anywhere arrives here: one outside every
         // menu closes them all.
@@ -448,10 +475,23 @@ LRESULT CQelFramePopupWnd::WindowProc(HWND window, UINT message, WPARAM wParam, 
     case WM_CAPTURECHANGED:
         if (m_owner) m_owner->OnCaptureLost(window);
         return 0;
-    case WM_DESTROY:
+    case WM_SHOWWINDOW:
+        // Hidden: the content hears that the pointer left it.
+        if (wParam == 0 && m_content) {
+            CQelFrameItemMsg leave;
+            leave.host = m_owner ? m_owner->GetHost() : nullptr;
+            leave.window = window;
+            leave.message = WM_MOUSELEAVE;
+            leave.hasPoint = false;
+            m_content->OnPopupMessage(leave);
+        }
+        return 0;
+    case WM_DESTROY: {
         m_closing = true;
         m_submenuTimer.Stop();
         m_scrollTimer.Stop();
+        // A content whose second flag is set takes the whole chain with it.
+        const bool wholeChain = m_content && m_content->GetFlagB();
         if (CQelPopupItem* content = m_content) {
             content->CloseChildPopups(true);
             content->SetPopup(nullptr);
@@ -460,8 +500,11 @@ LRESULT CQelFramePopupWnd::WindowProc(HWND window, UINT message, WPARAM wParam, 
         }
         m_content = nullptr;
         m_hoverItem = nullptr;
-        if (m_owner) m_owner->OnPopupClosed(this);
+        IQelPopupOwner* owner = m_owner;
+        if (owner) owner->OnPopupClosed(this);
+        if (wholeChain && owner) owner->CloseChain();
         return 0;
+    }
     default:
         return 0;
     }

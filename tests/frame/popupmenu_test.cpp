@@ -115,6 +115,13 @@ struct Frame
     }
 };
 
+// The pointer arrives over the window: the first move only notes where it
+// is (a menu opened under the pointer selects nothing until it moves).
+void Arrive(HWND window)
+{
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+}
+
 int HotId(CQelPopupItem& popup)
 {
     CQelFrameCtrlItem* hot = popup.GetHotChild();
@@ -521,7 +528,10 @@ TEST(PopupMouse, PointerTracksAndClickRuns)
     HWND window = popup->GetPopupWindow();
     const RECT beta = popup->GetChildAt(1)->GetItemRect();
     const LPARAM at = MAKELPARAM(WORD(beta.left + 5), WORD(beta.top + 3));
+    // The first move only notes the pointer: nothing is selected yet.
     SendMessageW(window, WM_MOUSEMOVE, 0, at);
+    EXPECT_EQ(HotId(*popup), 0);
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(beta.left + 6), WORD(beta.top + 3)));
     EXPECT_EQ(HotId(*popup), 0xDB02);
     // Resting on the submenu entry opens it when the delay ends.
     const RECT go = popup->GetChildAt(3)->GetItemRect();
@@ -540,6 +550,53 @@ TEST(PopupMouse, PointerTracksAndClickRuns)
     SendMessageW(window, WM_LBUTTONUP, 0, at);
     EXPECT_EQ(frame.Commands(), (std::vector<WPARAM>{0xDB02}));
     EXPECT_FALSE(frame.host->IsMenuOpen());
+}
+
+// The submenu timer runs at the menu delay until it is stopped: a tick over
+// the submenu's entry opens it and the timer goes on; a tick over an entry
+// without a submenu closes the open one and stops. A window hidden tells
+// its content that the pointer left; a submenu whose second flag is set
+// takes the whole chain with it when its window goes.
+TEST(PopupWindow, TheSubmenuTimerRunsUntilAnEntryWithoutSubmenuStopsIt)
+{
+    Frame frame;
+    auto popup = SampleMenu();
+    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+    HWND window = popup->GetPopupWindow();
+    auto* popupWnd = static_cast<CQelFramePopupWnd*>(popup->GetPopup());
+    Arrive(window);
+    CQelPopupItem* sub = QelAsPopupItem(popup->GetChildAt(3));
+    const RECT go = sub->GetItemRect();
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(go.left + 5), WORD(go.top + 3)));
+    ASSERT_TRUE(popupWnd->IsSubmenuTimerRunning());
+    popupWnd->OnSubmenuTimer();
+    ASSERT_NE(sub->GetPopup(), nullptr);
+    EXPECT_TRUE(popupWnd->IsSubmenuTimerRunning());
+    // Still over it: nothing changes.
+    popupWnd->OnSubmenuTimer();
+    EXPECT_NE(sub->GetPopup(), nullptr);
+    // Over Alpha (no submenu): the submenu closes and the timer stops.
+    const RECT alpha = popup->GetChildAt(0)->GetItemRect();
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(alpha.left + 5), WORD(alpha.top + 3)));
+    ASSERT_EQ(HotId(*popup), 0xDB01);
+    popupWnd->OnSubmenuTimer();
+    EXPECT_EQ(sub->GetPopup(), nullptr);
+    EXPECT_FALSE(popupWnd->IsSubmenuTimerRunning());
+
+    // Hidden: the content's hot entry loses the pointer.
+    ShowWindow(window, SW_HIDE);
+    EXPECT_EQ(popup->GetHotChild(), nullptr);
+    ShowWindow(window, SW_SHOW);
+
+    // A submenu marked to take the chain with it.
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(go.left + 6), WORD(go.top + 3)));
+    popupWnd->OnSubmenuTimer();
+    ASSERT_NE(sub->GetPopup(), nullptr);
+    sub->SetFlagB(true);
+    DestroyWindow(sub->GetPopupWindow());
+    EXPECT_FALSE(frame.host->IsMenuOpen());
+    EXPECT_EQ(popup->GetPopup(), nullptr);
+    sub->SetFlagB(false);
 }
 
 TEST(PopupWindow, ThePrivateResizeMessageFitsTheWindowToItsEntries)
@@ -1182,6 +1239,7 @@ TEST(PopupMouse, AnEntryShownAsItsPictureAloneShowsItsTooltip)
     ASSERT_TRUE(frame.host->OpenContextMenu(&popup, POINT{50, 50}));
     HWND window = popup.GetPopupWindow();
     ASSERT_FALSE(picture->IsMenuStyle());
+    Arrive(window);
     std::u16string tip;
     SendMessageW(window, WM_MOUSEMOVE, 0, PointIn(named));
     QelGetWindowItemTooltip(window, &tip, nullptr);
@@ -1210,6 +1268,7 @@ TEST(PopupCustomize, PointerPicksEntriesInsteadOfRunningThem)
 
     // The pointer reports the entry's command and makes nothing hot; over
     // the separator it reports nothing.
+    Arrive(window);
     SendMessageW(window, WM_MOUSEMOVE, 0, PointIn(beta));
     SendMessageW(window, WM_MOUSEMOVE, 0, PointIn(popup->GetChildAt(2), 0));
     EXPECT_EQ(frame.site.prompts, (std::vector<UINT>{0xDB02}));
@@ -1273,6 +1332,7 @@ TEST(PopupCustomize, RightClickOpensTheCommandMenuOfTheHotEntryUnlessExcluded)
         ASSERT_TRUE(popup->BuildFromMenu(menu));
         ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
         const LPARAM at = PointIn(popup->GetChildAt(0));
+        Arrive(popup->GetPopupWindow());
         SendMessageW(popup->GetPopupWindow(), WM_MOUSEMOVE, 0, at);
         frame.site.commandMenus.clear();
         SendMessageW(popup->GetPopupWindow(), WM_RBUTTONDOWN, 0, at);
@@ -1299,6 +1359,7 @@ TEST(PopupCustomize, RightClickOpensTheCommandMenuOfTheHotEntryUnlessExcluded)
         QelSetExecuteOptionStr(u"CommonViewer", common ? 1 : 0);
         ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
         const LPARAM at = PointIn(popup->GetChildAt(0));
+        Arrive(popup->GetPopupWindow());
         SendMessageW(popup->GetPopupWindow(), WM_MOUSEMOVE, 0, at);
         frame.site.commandMenus.clear();
         SendMessageW(popup->GetPopupWindow(), WM_RBUTTONUP, 0, at);
