@@ -27,6 +27,15 @@ std::u16string Text(const WCHAR* text)
     return text ? std::u16string(text) : std::u16string();
 }
 
+// The text with its ASCII letters in lower case (a face name's search).
+std::u16string Folded(const std::u16string& text)
+{
+    std::u16string out = text;
+    for (char16_t& c : out)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    return out;
+}
+
 } // namespace QelComboItemImpl
 
 // ---------------------------------------------------------------------------
@@ -68,7 +77,7 @@ bool CQelFrameCombo::HandleMessage(UINT message, WPARAM, LPARAM lParam, LRESULT*
     return true;
 }
 
-void CQelFrameCombo::FillFontList(const std::vector<std::u16string>& families)
+void CQelFrameCombo::FillFontList(const std::vector<std::u16string>& families, const std::u16string& search)
 {
     if (!m_fontFace) return;
     const std::u16string shown = m_control->GetText();
@@ -76,14 +85,19 @@ void CQelFrameCombo::FillFontList(const std::vector<std::u16string>& families)
     m_control->ResetContent();
     m_itemData.clear();
     m_itemHeights.clear();
-    for (const std::u16string& name : m_mru) {
-        if (std::find(families.begin(), families.end(), name) == families.end()) continue;
-        m_control->AddString(name);
-    }
-    for (const std::u16string& name : families) {
-        if (name.empty() || m_control->FindStringExact(-1, name) >= 0) continue;
-        m_control->AddString(name);
-    }
+    const std::u16string wanted = QelComboItemImpl::Folded(search);
+    auto listed = [&](const std::u16string& name) {
+        if (name.empty() || m_control->FindStringExact(-1, name) >= 0) return false;
+        if (name[0] == u'@' && !(m_fontListInfo & kListVerticalFaces)) return false;
+        return wanted.empty() || QelComboItemImpl::Folded(name).find(wanted) != std::u16string::npos;
+    };
+    if (m_categoryView)
+        for (const std::u16string& name : m_mru)
+            if (std::find(families.begin(), families.end(), name) != families.end() && listed(name))
+                m_control->AddString(name);
+    for (const std::u16string& name : families)
+        if (listed(name)) m_control->AddString(name);
+    m_filtered = !wanted.empty();
     m_itemData.assign(size_t(m_control->GetCount()), 0);
     m_itemHeights.assign(size_t(m_control->GetCount()), 0);
     m_control->SetText(committed);
@@ -103,12 +117,45 @@ void CQelFrameCombo::OnTextCommit()
         const std::u16string face = m_control->GetText();
         m_mru.erase(std::remove(m_mru.begin(), m_mru.end(), face), m_mru.end());
         m_mru.insert(m_mru.begin(), face);
-        if (m_mru.size() > 8) m_mru.resize(8);
+        const size_t kept = (m_fontListInfo & 0xFFFF) ? size_t(m_fontListInfo & 0xFFFF) : 8;
+        if (m_mru.size() > kept) m_mru.resize(kept);
     }
+    EndSearch();
     if (m_owner) m_owner->OnControlCommit();
 }
 
-void CQelFrameCombo::OnTextRevert() {}
+void CQelFrameCombo::OnTextRevert()
+{
+    EndSearch();
+}
+
+void CQelFrameCombo::EndSearch()
+{
+    m_searching = false;
+    // The whole list again after a search.
+    if (m_fontFace && m_filtered) FillFontListFromSystem();
+}
+
+void CQelFrameCombo::OnTextEdited()
+{
+    if (!m_fontFace) return;
+    const std::u16string typed = m_control->GetText();
+    m_searching = !typed.empty() && typed != m_control->GetCommittedText();
+    ReloadFontListIfSearching();
+}
+
+void CQelFrameCombo::ReloadFontListIfSearching()
+{
+    if (!m_fontFace || !m_searching || !(m_dropped || m_control->IsDroppedDown())) return;
+    FillFontList(QelListFontFamilies(), m_control->GetText());
+}
+
+void CQelFrameCombo::SetCategoryView(bool on)
+{
+    if (m_categoryView == on) return;
+    m_categoryView = on;
+    if (m_fontsFilled) FillFontListFromSystem();
+}
 
 bool CQelFrameCombo::OnTextTab(bool back)
 {
@@ -139,7 +186,9 @@ void CQelFrameCombo::SetImageList(std::unique_ptr<CQelImageList> list, int editI
 
 void CQelFrameCombo::OnTextDropDown(bool shown)
 {
-    (void)shown;
+    // A search under way shows its faces in the list.
+    m_dropped = shown;
+    if (shown) ReloadFontListIfSearching();
     if (!m_notifyDropFocus || !m_item) return;
     if (HWND window = m_item->GetOwnerWindow())
         PostMessageW(window, WM_COMMAND, MAKEWPARAM(WORD(m_item->GetCommandId()), kDropFocusNotice), 0);
@@ -366,6 +415,11 @@ void CQelComboItem::Draw(CHDrawCtx& ctx)
 bool CQelComboItem::OnMouseMessage(const CQelFrameItemMsg& msg)
 {
     if (HandleWidthDragMouse(msg)) return true;
+    // The framework's message over a box marked unsupported.
+    if (msg.message == WM_MOUSEMOVE || msg.message == WM_MOUSELEAVE)
+        QelRuzuUnsupportedMessage(GetUnsupportedPart(), 0,
+                                  msg.message == WM_MOUSEMOVE &&
+                                      PointInItemRect(m_itemRect, POINT{msg.x, msg.y}));
     if (IsMenuMode() || !m_ownerBar || m_ownerBar->IsHorizontal()) return true;
     return CQelFrameCtrlItem::OnMouseMessage(msg);
 }

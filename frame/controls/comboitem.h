@@ -119,9 +119,12 @@ public:
     // writes the interface where lParam points (when it points anywhere).
     virtual bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
-    // Fills a font-face box: the recently used faces that exist, then
-    // every family once, in the order given. Nothing for an icon combo.
-    void FillFontList(const std::vector<std::u16string>& families);
+    // Fills a font-face box: in its category view the recently used faces
+    // that exist first, then every family once, in the order given (faces
+    // for vertical text, named with a leading '@', only when the font-list
+    // information asks for them); with a search text only the faces that
+    // hold it (letter case aside). Nothing for an icon combo.
+    void FillFontList(const std::vector<std::u16string>& families, const std::u16string& search = {});
     // The same with the text system's families.
     void FillFontListFromSystem();
     // Fills a font-face box once, when it is first shown.
@@ -130,9 +133,27 @@ public:
         if (m_fontFace && !m_fontsFilled) FillFontListFromSystem();
     }
 
+    // The font-face box's typed search: while the text typed into it is
+    // not the committed face, the box searches; its dropped list then shows
+    // the faces that hold the text.
+    bool IsSearching() const { return m_searching; }
+    void ReloadFontListIfSearching();
+    // The search ends (a face committed or the typing undone).
+    void EndSearch();
+    // The font-list information: the low 16 bits the number of recently
+    // used faces kept (0: 8), bit 16 the faces for vertical text listed
+    // too, bits 24 to 31 the language of the theme the list shows.
+    static constexpr DWORD kListVerticalFaces = 0x10000;
+    void SetFontListInfo(DWORD info) { m_fontListInfo = info; }
+    int GetThemeLang() const { return int((m_fontListInfo >> 24) & 0xFF); }
+    // The category view: the recently used faces lead the list (on by
+    // default); off, the list is the faces alone.
+    void SetCategoryView(bool on);
+
     // IQelTextControlSink.
     void OnTextCommit() override;
     void OnTextRevert() override;
+    void OnTextEdited() override;
     // Tab goes on to the next box of the bar that shows the item.
     bool OnTextTab(bool back) override;
     void OnTextFocus(bool focus) override;
@@ -195,13 +216,13 @@ protected:
         DWORD GetUserValue() override { return m_ctrl->m_userValue; }
         void SetUserValue(DWORD value) override { m_ctrl->m_userValue = value; }
         void SetMRU(const WCHAR* names) override;
-        [[nodiscard]] BOOL IsFindTextWorking() override { return FALSE; }
+        [[nodiscard]] BOOL IsFindTextWorking() override { return m_ctrl->IsSearching() ? TRUE : FALSE; }
         int FindStringExact(int start, const WCHAR* text) override;
-        void SetFontListInfo(DWORD info) override { m_ctrl->m_fontListInfo = info; }
-        void SetCategoryView(BOOL on) override { m_ctrl->m_categoryView = on != FALSE; }
+        void SetFontListInfo(DWORD info) override { m_ctrl->SetFontListInfo(info); }
+        void SetCategoryView(BOOL on) override { m_ctrl->SetCategoryView(on != FALSE); }
         void SetOldFontFace(const WCHAR* face) override;
-        void ReloadFontListIfSearching() override {}
-        int GetThemeLang() override { return 0; }
+        void ReloadFontListIfSearching() override { m_ctrl->ReloadFontListIfSearching(); }
+        int GetThemeLang() override { return m_ctrl->GetThemeLang(); }
         void KillFocus() override { m_ctrl->m_control->KillFocus(); }
 
     private:
@@ -213,7 +234,11 @@ protected:
     bool m_fontFace;
     bool m_editable = true;
     bool m_fontsFilled = false;
-    bool m_categoryView = false;
+    bool m_categoryView = true;
+    bool m_searching = false;
+    // The list shows the faces of a search, not all of them.
+    bool m_filtered = false;
+    bool m_dropped = false;
     std::unique_ptr<CQelTextControl> m_control;
     XFace m_face{m_item, this};
     std::vector<LPARAM> m_itemData;

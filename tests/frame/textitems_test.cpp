@@ -671,6 +671,73 @@ TEST(TextItems, FontFaceComboFilling)
         EXPECT_NE(system[i - 1], system[i]);
 }
 
+// The font-face box's typed search, category view and font-list
+// information: typing a name that is not the committed face searches, and
+// the dropped list shows the faces that hold it; committing ends it. Without
+// the category view the recent faces do not lead; faces for vertical text
+// are listed only when the information asks; it also gives the theme's
+// language and how many recent faces are kept.
+TEST(TextItems, FontFaceSearchCategoryViewAndListInformation)
+{
+    Host host;
+    Shown shown(host, 6, 4209, 160, 0x1);
+    IQelFrameFontComboBox* fonts = shown.Get<IQelFrameFontComboBox>(IID_IQelFrameFontComboBox);
+    ASSERT_NE(fonts, nullptr);
+    auto* object = static_cast<CQelFrameCombo*>(shown.item->GetDlgItem());
+    CQelTextControl& box = ControlOf(shown.item.get());
+    const auto listed = [&] {
+        std::vector<std::u16string> names;
+        for (int i = 0; i < fonts->GetCount(); ++i) {
+            WCHAR buffer[64];
+            fonts->GetLBText(i, buffer, 64);
+            names.push_back(buffer);
+        }
+        return names;
+    };
+    const std::vector<std::u16string> families = {u"Alpha", u"@Alpha", u"Beta", u"Gamma"};
+    fonts->SetMRU(u"Gamma");
+    object->FillFontList(families);
+    EXPECT_EQ(listed(), (std::vector<std::u16string>{u"Gamma", u"Alpha", u"Beta"}));
+    fonts->SetCategoryView(FALSE);
+    object->FillFontList(families);
+    EXPECT_EQ(listed(), (std::vector<std::u16string>{u"Alpha", u"Beta", u"Gamma"}));
+    fonts->SetFontListInfo(CQelFrameCombo::kListVerticalFaces | (3u << 24) | 1u);
+    object->FillFontList(families);
+    EXPECT_EQ(listed(), (std::vector<std::u16string>{u"Alpha", u"@Alpha", u"Beta", u"Gamma"}));
+    EXPECT_EQ(fonts->GetThemeLang(), 3);
+    object->FillFontList(families, u"alp");
+    EXPECT_EQ(listed(), (std::vector<std::u16string>{u"Alpha", u"@Alpha"}));
+
+    // Typing searches; the dropped list shows the system's faces that hold
+    // the text.
+    EXPECT_FALSE(fonts->IsFindTextWorking());
+    const std::vector<std::u16string> system = QelListFontFamilies();
+    ASSERT_FALSE(system.empty());
+    const std::u16string part = system.front().substr(0, 2);
+    box.Type(part);
+    EXPECT_TRUE(fonts->IsFindTextWorking());
+    box.DropDown(true);
+    ASSERT_GT(fonts->GetCount(), 0);
+    for (const std::u16string& name : listed()) {
+        std::u16string lower = name, wanted = part;
+        for (char16_t* text : {lower.data(), wanted.data()})
+            for (; *text; ++text)
+                if (*text >= u'A' && *text <= u'Z') *text = char16_t(*text - u'A' + u'a');
+        EXPECT_NE(lower.find(wanted), std::u16string::npos) << std::string(name.begin(), name.end());
+    }
+    box.DropDown(false);
+    // Committed: the search ends, the list is whole again, and one recent
+    // face is kept (the information's count).
+    box.Type(system.front());
+    box.Key(VK_RETURN);
+    EXPECT_FALSE(fonts->IsFindTextWorking());
+    EXPECT_EQ(fonts->GetCount(), int(system.size()));
+    fonts->SetCategoryView(TRUE);
+    WCHAR first[64];
+    fonts->GetLBText(0, first, 64);
+    EXPECT_EQ(std::u16string(first), system.front());
+}
+
 // The spin arrows step the value as Up and Down do and run the command; the
 // unit button shows the unit and moves through the length units, the value
 // kept; a box without a length unit keeps its unit, a disabled one takes no
