@@ -3,8 +3,8 @@
 
 It opens a sample deck, right-clicks the slide and finds the menu's pop-up
 window (named "Menu"); the arrow keys move the highlight through it, Right opens the
-"Go to Slide" submenu in a second pop-up; Escape closes the submenu and a
-second Escape the menu. Opened
+"Go to Slide" submenu in a second pop-up; Left closes the submenu alone,
+and Escape in the submenu closes both. Opened
 again, Down and Return run "Next Slide" and the status bar's slide number
 changes. With the mouse, resting on "Go to Slide" opens its submenu and a
 click on its third slide shows that slide. Shift+F10 opens the menu from
@@ -71,11 +71,13 @@ def run(args, tmp):
     press(window, "Right", env)
     wait_popups(env, 2, "Right on \"Go to Slide\"")
     keep_screen(SHOTS, env, "3-submenu")
-    # Escape closes one level at a time: the submenu, then the menu.
+    # Left closes the submenu alone; Escape in the submenu closes every menu.
+    press(window, "Left", env)
+    wait_popups(env, 1, "Left in the submenu")
+    press(window, "Right", env)
+    wait_popups(env, 2, "Right on \"Go to Slide\" again")
     press(window, "Escape", env)
-    wait_popups(env, 1, "Escape in the submenu")
-    press(window, "Escape", env)
-    wait_popups(env, 0, "Escape in the menu")
+    wait_popups(env, 0, "Escape in the submenu")
     # The window repaints where the menus stood: the number is read once
     # that is done, and must be the one before.
     wait_until(window, env, lambda s: status_number(s) == number, "walking the menu changed the slide")
@@ -99,6 +101,9 @@ def run(args, tmp):
     menu = wait_popups(env, 1, "the third right click")[0]
     mx, my, mw, mh = geometry(menu, env)
     row = (mh - 6 - 14) // 8
+    # The pointer comes in two moves: the first after a menu opens is only
+    # noted, as the pointer may have rested where the menu came up.
+    move(mx + mw // 2 - 2, my + 3 + 4 * row + row // 2, env)
     move(mx + mw // 2, my + 3 + 4 * row + row // 2, env)
     shown = wait_popups(env, 2, "resting on \"Go to Slide\"")
     sub = [w for w in shown if w != menu][0]

@@ -17,9 +17,9 @@ entry of the menu's slide list, clicked, shows slide 3; Home slide 1; the
 menu's custom show, chosen with the keys, shows the custom show's slide. The toolbar's
 pointer menu and "l" take the laser pointer, whose picture changes while the
 pointer stands over the show. The menu's End Show ends the show. Started
-again with F5, the show's popup menu with its slide list open closes one
-level at each Escape, and the Escape after the last one ends the show; the
-program must close cleanly.
+again with F5, the show's popup menu with its slide list open: Left closes
+the slide list alone, Escape in it closes both menus and the show goes on,
+and the Escape after that ends the show; the program must close cleanly.
 
 Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
 xdotool or import is missing or the X server cannot start.
@@ -287,19 +287,21 @@ def run(args, tmp):
     xd.wait_popups(env, 0, "the show ended from its menu")
     main_window = xd.expect_window("^menus.pptx - ", env, viewer, "after the show the main window was not shown")
 
-    # Escape closes one level of the menus at a time, as desktop menus do;
-    # the Escape after the last level ends the show.
+    # Left closes the slide list alone; Escape in it closes the whole chain
+    # of menus, and the show goes on; the Escape after that ends the show.
     xd.press(main_window, "F5", env)
     show = sw.show_window(env)
     open_popup(args, show, page, "a right click in the show started again")
     xd.press(show, "g", env)
     xd.wait_popups(env, 2, "the slide list opened with its key")
+    xd.press(show, "Left", env)
+    xd.wait_popups(env, 1, "Left in the slide list")
+    xd.press(show, "Right", env)
+    xd.wait_popups(env, 2, "Right on the slide list's entry")
     xd.press(show, "Escape", env)
-    xd.wait_popups(env, 1, "Escape in the slide list")
-    xd.press(show, "Escape", env)
-    xd.wait_popups(env, 0, "Escape in the popup menu")
+    xd.wait_popups(env, 0, "Escape in the slide list")
     if not xd.is_shown(show, env):
-        xd.fail("Escape in the popup menu ended the show")
+        xd.fail("Escape in the slide list ended the show")
     xd.press(show, "Escape", env)
     sw.wait_gone(show, env, "Escape after the menus closed")
     main_window = xd.expect_window("^menus.pptx - ", env, viewer, "after Escape the main window was not shown")
