@@ -11,7 +11,9 @@ In the customisation sheet (the last entry of the bars' menu, its toolbar
 page) the set with the toolbox is chosen: the toolbar's window goes with its
 set; the toolbar's own set chosen again brings the toolbar back floating at
 the same place, as it was left. The program ends; started again, it shows
-the toolbar floating at the same place. The floating window's caption
+the toolbar floating at the same place. Left partly off the screen, hidden and
+shown again from the bars' menu, it comes back whole on the screen. The
+floating window's caption
 dragged slowly onto the top edge of the main window's client area docks the
 toolbar there again, and its window goes. Started once more, the program shows the toolbar docked. Each run must
 end with status 0. It all runs under a window manager when one is installed.
@@ -122,6 +124,55 @@ def choose_set(sheet, env, key):
     poll(lambda: not combo_lists(env), "Enter did not close the list of toolbar sets")
 
 
+def toggle_from_bars_menu(window, menu_row, env):
+    """The bars' menu (a right click on the menu bar) and its first entry,
+    the toolbar's: it hides the toolbar when it shows, shows it when not."""
+    width = geometry(window, env)[2]
+    xdotool(env, "mousemove", "--sync", "--window", window, str(width - 40), str(menu_row), "click", "3")
+    menu = wait_popups(env, 1, "the right click on the menu bar opened no menu")[0]
+    keep_screen(SHOTS, env, "bars-menu")
+    menu_width = geometry(menu, env)[2]
+    xdotool(env, "mousemove", "--sync", "--window", menu, str(menu_width // 2), "14", "sleep", "0.2",
+            "mousemove", "--sync", "--window", menu, str(menu_width // 2 + 2), "14", "click", "1")
+    wait_popups(env, 0, "the toolbar's entry did not close the bars' menu")
+
+
+def move_to(window, at, env):
+    """Moves the window so that its area stands at the screen point (a
+    window manager's frame counted out) and waits until it rests there."""
+    xdotool(env, "windowmove", window, str(at[0]), str(at[1]))
+    first = poll(lambda: (lambda now: now if now and now != (None, None) else None)(position(window, env)),
+                 "the window did not move")
+    offset = (first[0] - at[0], first[1] - at[1])
+    if offset != (0, 0):
+        xdotool(env, "windowmove", window, str(at[0] - offset[0]), str(at[1] - offset[1]))
+    return poll(lambda: position(window, env) == at and at, "the window did not come to rest at %r" % (at,))
+
+
+def comes_back_on_screen(window, floating, menu_row, placed, env):
+    """A floating toolbar left partly off the screen, hidden and shown
+    again from the bars' menu, comes back whole on the screen; then it goes
+    back where it was."""
+    width, height = 1280, 1024
+    # The sheet closed may have made the toolbar's window again.
+    floating = poll(lambda: floating_windows(env), "no floating toolbar after the sheet closed")[0]
+    w, h = geometry(floating, env)[2:]
+    move_to(floating, (width - w // 2, height - h // 2), env)
+    toggle_from_bars_menu(window, menu_row, env)
+    poll(lambda: not floating_windows(env), "the bars' menu did not hide the floating toolbar")
+    toggle_from_bars_menu(window, menu_row, env)
+    shown = poll(lambda: floating_windows(env), "the bars' menu did not show the floating toolbar again")[0]
+
+    def on_screen():
+        at = position(shown, env)
+        return at and 0 <= at[0] and at[0] + w <= width and 0 <= at[1] and at[1] + h <= height
+
+    poll(on_screen, "the floating toolbar shown again stays off the screen at %r" % (position(shown, env),))
+    keep_screen(SHOTS, env, "back-on-screen")
+    move_to(shown, placed, env)
+    return shown
+
+
 def sets_keep_their_arrangement(window, menu_row, placed, env):
     """The toolbox's set chosen in the customisation sheet and then the
     toolbar's own again: the floating toolbar goes with its set and comes
@@ -229,6 +280,7 @@ def run_managed(args, env, deck):
         screenshot(window, env)), "the toolbar's row stayed in the main window")
     floating_goes_with_the_frame(window, floating, env)
     floating = sets_keep_their_arrangement(window, (bands[0][0] + bands[0][1]) // 2, placed, env)
+    floating = comes_back_on_screen(window, floating, (bands[0][0] + bands[0][1]) // 2, placed, env)
     close_window(viewer, window, env, "closing the window with the toolbar floating")
 
     # The next start shows it floating at the same place.

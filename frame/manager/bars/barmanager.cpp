@@ -665,7 +665,8 @@ bool CQelFrameBarManager::OnBarCommand(int id)
 {
     if (!FindBarDescriptor(id)) return false;
     CQelToolBar* bar = m_bars.FindBar(id);
-    return RuzuBar(id, !(bar && bar->IsDocked()));
+    // A bar shows docked or in its floating window.
+    return RuzuBar(id, !(bar && (bar->IsDocked() || FindFloatingBarWnd(bar))));
 }
 
 // ---------------------------------------------------------------------------

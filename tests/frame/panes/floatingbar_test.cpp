@@ -210,6 +210,13 @@ TEST(FloatingBar, ShowingTellsTheFrameAndAFloatFirstBarFloatsOnlyOnce)
     ASSERT_TRUE(manager.RuzuBar(111, true));
     ASSERT_NE(manager.FindFloatingBarWnd(manager.GetBars().FindBar(111)), nullptr);
     EXPECT_EQ(frame.stateChanges, 1);
+    // The bar's command (the bars' menu's entry) hides it while it floats,
+    // and shows it floating again.
+    ASSERT_TRUE(manager.OnBarCommand(111));
+    Drain();
+    EXPECT_EQ(manager.FindFloatingBarWnd(manager.GetBars().FindBar(111)), nullptr);
+    ASSERT_TRUE(manager.OnBarCommand(111));
+    ASSERT_NE(manager.FindFloatingBarWnd(manager.GetBars().FindBar(111)), nullptr);
     // Docked and shown again, it docks: the mark keeps it from floating.
     ASSERT_TRUE(manager.DockFloatingBar(manager.GetBars().FindBar(111)));
     Drain();
@@ -232,8 +239,8 @@ TEST(FloatingBar, ShowingTellsTheFrameAndAFloatFirstBarFloatsOnlyOnce)
 
     // Every change reached the frame: (id, 1) shown, (id, 0) hidden; a bar
     // to hide that shows nowhere changes nothing and says nothing.
-    const std::vector<std::pair<WPARAM, LPARAM>> told = {{111, 1}, {111, 0}, {111, 1}, {111, 0},
-                                                         {111, 1}, {100, 0}, {100, 1}};
+    const std::vector<std::pair<WPARAM, LPARAM>> told = {{111, 1}, {111, 0}, {111, 1}, {111, 0}, {111, 1},
+                                                         {111, 0}, {111, 1}, {100, 0}, {100, 1}};
     EXPECT_EQ(recorder.shown, told);
     ASSERT_TRUE(manager.RuzuBar(111, false));
     EXPECT_FALSE(manager.RuzuBar(111, false));
