@@ -127,7 +127,8 @@ def named_below(window, env, plain_height, buttons):
     """True once the bars along the top are taller than plain_height by a
     line of names and the toolbar shows under each of its pictures (at
     least as many as the buttons it showed without labels) a name, wider
-    than the pictures on the whole."""
+    than the pictures on the whole; then the pictures and the names, else
+    False."""
     shot = screenshot(window, env)
     if not shot:
         return False
@@ -135,13 +136,21 @@ def named_below(window, env, plain_height, buttons):
     if height < plain_height + 20:
         return False
     top, end = text_bands(shot, 0, height - 1)[-1]
-    pictures = caption_spans(shot, top, top + 30)
-    names = caption_spans(shot, end - 14, end)
-    if len(names) != len(pictures) or len(names) < buttons:
+    # The pictures are the wider spans of the band's first 30 rows (the
+    # gripper and the separators are thin); the names stand below them,
+    # anywhere down the row (the buttons take the row's whole height). Each
+    # button is as wide as its name, so the names of neighbours may meet:
+    # every picture stands above a name.
+    spans = caption_spans(shot, top, top + 30)
+    pictures = [span for span in spans if span[1] - span[0] > 3]
+    names = caption_spans(shot, top + 30, end)
+    if len(spans) < buttons or not names:
         return False
-    if any(not (n[0] <= p[0] and p[1] <= n[1]) for n, p in zip(names, pictures)):
+    if any(not any(n[0] <= p[0] and p[1] <= n[1] for n in names) for p in pictures):
         return False
-    return sum(n[1] - n[0] for n in names) > sum(p[1] - p[0] for p in pictures) + 100
+    if sum(n[1] - n[0] for n in names) <= sum(p[1] - p[0] for p in pictures) + 100:
+        return False
+    return pictures, names
 
 
 def labels_box(sheet, env):
@@ -291,8 +300,12 @@ def run(args, tmp):
     shown["below"] = choose_labels(sheet, env, ["Up"], "below")
     if shown["below"] in (shown["none"], shown["beside"]):
         fail("the labels box shows no choice of its own for labels below the buttons")
-    poll(lambda: named_below(window, env, plain_height, plain_count),
-         "labels below the buttons did not show the buttons' names under a taller toolbar")
+    pictures, names = poll(lambda: named_below(window, env, plain_height, plain_count),
+                           "labels below the buttons did not show the buttons' names under a taller toolbar")
+    # A button is no wider than its name: the names of the slide buttons
+    # meet, one band of letters under several pictures.
+    if not any(sum(1 for p in pictures if n[0] <= p[0] and p[1] <= n[1]) >= 2 for n in names):
+        fail("every button below its name has room beside it: names %r, pictures %r" % (names, pictures))
     keep_screen(SHOTS, env, "labels-below-taken")
     if choose_labels(sheet, env, ["Down"], "none-after-below") != shown["none"]:
         fail("the labels box's choice after labels below does not show as it did at the start")

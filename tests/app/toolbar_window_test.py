@@ -10,8 +10,9 @@ tooltip (a window of its own on the display); Alt pressed and released alone
 reaches the menu bar above the toolbar by keyboard, and a title's menu runs
 its entries; a window narrowed to less than the toolbar needs shows the chevron
 at the toolbar's right end in place of the buttons that no longer fit, and
-a click on it opens them as a menu from which one runs. The program must end
-with status 0.
+a click on it opens them as a menu from which one runs. The gripper dragged
+along the row with Shift held moves the toolbar until Shift is released, and
+no further. The program must end with status 0.
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
 Xvfb, xdotool or import is missing or the X server cannot start.
@@ -220,6 +221,32 @@ def run(args, tmp):
     wait_until(window, env, lambda s: len(buttons(s, bar)) == len(full), "widening did not bring the buttons back")
     wait_until(window, env, lambda s: s[0] == wide[0] and status_number(s) != wide_number,
                "\"Last Slide\" from the chevron's menu did nothing")
+
+    # The gripper dragged along the row with Shift held from before the
+    # press: releasing Shift ends the drag where the bar is, and the pointer
+    # moving on takes the bar no further.
+    xdotool(env, "mousemove", "--window", window, "450", "400")
+    before = buttons(steady_shot(window, env), bar)
+    start = [s for s in before if s[1] - s[0] > 8][0][0]
+    xdotool(env, "keydown", "shift", "mousemove", "--window", window, "4", str(middle), "sleep", "0.3",
+            "mousedown", "1", "sleep", "0.2")
+    for x in range(14, 45, 10):
+        xdotool(env, "mousemove", "--window", window, str(x), str(middle), "sleep", "0.15")
+    xdotool(env, "keyup", "shift", "sleep", "0.3")
+    for x in range(64, 185, 20):
+        xdotool(env, "mousemove", "--window", window, str(x), str(middle), "sleep", "0.15")
+    xdotool(env, "mouseup", "1", "mousemove", "--window", window, "450", "400")
+
+    def moved():
+        spans = buttons(screenshot(window, env), bar)
+        captions = [s for s in spans if s[1] - s[0] > 8]
+        return captions and captions[0][0] - start
+
+    wait_until(window, env, lambda s: moved(), "the toolbar did not move along its row")
+    keep(window, env, "dragged")
+    delta = moved()
+    if not 25 <= delta <= 55:
+        fail("the toolbar moved %d pixels along its row, not the 40 it was dragged before Shift was released" % delta)
 
     press(window, "minus", env)
     finish(viewer, "closing the window")
