@@ -213,7 +213,8 @@ bool CQelPopupItem::OnPopupMouseButton(const CQelFrameItemMsg& msg)
 CQelHostedCtrlItem* CQelPopupItem::FindFocusedControlChild() const
 {
     for (CQelFrameCtrlItem* child : m_displayList)
-        if (auto* hosted = dynamic_cast<CQelHostedCtrlItem*>(child); hosted && hosted->TextControl().HasFocus())
+        if (auto* hosted = dynamic_cast<CQelHostedCtrlItem*>(child);
+            hosted && hosted->TextControl().HasFocus())
             return hosted;
     return nullptr;
 }

@@ -341,7 +341,8 @@ void CQelFramePopupWnd::OnSubmenuTimer()
     CQelFrameCtrlItem* hot = m_content->GetHotChild();
     if (!dropped) {
         CQelPopupItem* container = QelAsPopupItem(hot);
-        if (container && hot == m_hoverItem && !container->IsDroppedDown()) container->OpenFromPoint(host, -1);
+        if (container && hot == m_hoverItem && !container->IsDroppedDown())
+            container->OpenFromPoint(host, -1);
         return;
     }
     POINT cursor{};

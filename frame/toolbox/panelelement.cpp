@@ -176,7 +176,8 @@ void CQelPanelLabel::Draw(CHDrawCtx& ctx)
     }
     if (!m_ruzuText || m_text.empty()) return;
     ctx.DrawText(m_text.c_str(), r, QEL_FONT_LABEL,
-                 QEL_DT_SINGLELINE | QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_NOPREFIX, skin.GetColor(kSkinText));
+                 QEL_DT_SINGLELINE | QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_NOPREFIX,
+                 skin.GetColor(kSkinText));
 }
 
 SIZE CQelPanelSeparator::CalcSize()

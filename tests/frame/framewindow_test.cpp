@@ -8,6 +8,7 @@
 #include "frame/core/registeredmessages.h"
 #include "frame/manager/bars/barmanager.h"
 #include "frame/manager/qelframe.h"
+#include "framefakes.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
@@ -34,35 +35,11 @@ const QelBarDescriptor kTable[] = {
     {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
 };
 
-struct App final : IQelBaseApp
+struct App final : QelFrameFakes::FrameApp
 {
-    std::vector<IQelBaseAppFrame*> frames;
     int activations = 0;
     int refreshes = 0;
-    IQelBaseAppFrame* GetActiveFrame() override { return frames.empty() ? nullptr : frames[0]; }
-    IQelBaseAppFrame* GetFrameAt(int i) override
-    {
-        return i >= 0 && i < int(frames.size()) ? frames[size_t(i)] : nullptr;
-    }
-    IQelBaseAppFrame* GetFrameById(UINT) override { return nullptr; }
-    int AddFrame(IQelBaseAppFrame* f) override
-    {
-        frames.push_back(f);
-        return int(frames.size());
-    }
-    BOOL RemoveFrame(IQelBaseAppFrame* f) override
-    {
-        const auto it = std::find(frames.begin(), frames.end(), f);
-        if (it == frames.end()) return FALSE;
-        frames.erase(it);
-        return TRUE;
-    }
-    int GetFrameCount() override { return int(frames.size()); }
     void ActivateFrame(IQelBaseAppFrame*) override { ++activations; }
-    int GetValue(int) override { return 0; }
-    void SetValue(int, int) override {}
-    IQelActionManager* GetActionManager() override { return nullptr; }
-    void DeferDelete(CQelDeferredDelete*) override {}
     void RefreshFrames() override { ++refreshes; }
     CQelFrameWindowList* windowList = nullptr;
     CQelFrameWindowList* GetFrameWindowList() override { return windowList; }

@@ -254,7 +254,8 @@ TEST(MenuBar, AMenuTheBarCannotMoveFromClosesOnRightAndLeft)
         {kMenuRowItem, 0xDB01, u"&Open...", 0},
         {kMenuRowEnd, 0, nullptr, 0},
     };
-    QelRegisterMenuTable(GetCommandInfoRegistry()->GetResourceModule(), kSingleMenu, single, std::size(single));
+    QelRegisterMenuTable(GetCommandInfoRegistry()->GetResourceModule(), kSingleMenu, single,
+                         std::size(single));
     CQelMenuBar bar{0x5C00, QEL_BAR_STYLE_MENU, u"Menu Bar", 1, &f.manager};
     bar.SetHostWindow(f.window.hwnd);
     bar.SetDocked(true);

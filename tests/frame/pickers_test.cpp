@@ -9,6 +9,7 @@
 #include "frame/controls/imagelist.h"
 #include "frame/core/frameapp.h"
 #include "frame/core/registeredmessages.h"
+#include "frame/core/stores/imageset.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popuphost.h"
 #include "frame/menus/popupowner.h"
@@ -20,7 +21,6 @@
 #include "frame/pickers/pickeritems.h"
 #include "frame/pickers/recentuselists.h"
 #include "frame/toolbox/panelelement.h"
-#include "frame/core/stores/imageset.h"
 #include "framefakes.h"
 #include "platform/base/tempfile.h"
 #include "platform/registry/registry.h"
@@ -466,24 +466,7 @@ struct SourceFrame : IQelBaseAppFrame
     }
 };
 
-struct SourceApp : IQelBaseApp
-{
-    std::vector<IQelBaseAppFrame*> frames;
-    IQelBaseAppFrame* GetActiveFrame() override { return frames.empty() ? nullptr : frames[0]; }
-    IQelBaseAppFrame* GetFrameAt(int i) override
-    {
-        return i >= 0 && i < int(frames.size()) ? frames[size_t(i)] : nullptr;
-    }
-    IQelBaseAppFrame* GetFrameById(UINT) override { return nullptr; }
-    int AddFrame(IQelBaseAppFrame*) override { return 0; }
-    BOOL RemoveFrame(IQelBaseAppFrame*) override { return FALSE; }
-    int GetFrameCount() override { return int(frames.size()); }
-    void ActivateFrame(IQelBaseAppFrame*) override {}
-    int GetValue(int) override { return 0; }
-    void SetValue(int, int) override {}
-    IQelActionManager* GetActionManager() override { return nullptr; }
-    void DeferDelete(CQelDeferredDelete*) override {}
-};
+using SourceApp = QelFrameFakes::FrameApp;
 
 int ColorSourceOf(const std::unique_ptr<CQelFrameCtrlItem>& item)
 {

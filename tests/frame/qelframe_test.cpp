@@ -1,6 +1,7 @@
 // The base frame without a display: messages reach it through the window
 // layer's records.
 #include "frame/manager/qelframe.h"
+#include "framefakes.h"
 #include "platform/base/tempfile.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/ui.h"
@@ -15,33 +16,9 @@
 namespace QelFrameTest {
 
 // The application's side: the frame list and the destroyed frames.
-struct App : IQelBaseApp
+struct App : QelFrameFakes::FrameApp
 {
-    std::vector<IQelBaseAppFrame*> frames;
     std::vector<CQelDeferredDelete*> destroyed;
-    IQelBaseAppFrame* GetActiveFrame() override { return frames.empty() ? nullptr : frames[0]; }
-    IQelBaseAppFrame* GetFrameAt(int i) override
-    {
-        return i >= 0 && i < int(frames.size()) ? frames[size_t(i)] : nullptr;
-    }
-    IQelBaseAppFrame* GetFrameById(UINT) override { return nullptr; }
-    int AddFrame(IQelBaseAppFrame* f) override
-    {
-        frames.push_back(f);
-        return int(frames.size());
-    }
-    BOOL RemoveFrame(IQelBaseAppFrame* f) override
-    {
-        auto it = std::find(frames.begin(), frames.end(), f);
-        if (it == frames.end()) return FALSE;
-        frames.erase(it);
-        return TRUE;
-    }
-    int GetFrameCount() override { return int(frames.size()); }
-    void ActivateFrame(IQelBaseAppFrame*) override {}
-    int GetValue(int) override { return 0; }
-    void SetValue(int, int) override {}
-    IQelActionManager* GetActionManager() override { return nullptr; }
     void DeferDelete(CQelDeferredDelete* object) override { destroyed.push_back(object); }
     ~App()
     {
