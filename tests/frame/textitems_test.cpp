@@ -635,13 +635,26 @@ TEST(TextItems, ComboCommitRevertAndList)
     EXPECT_EQ(combo->UpdateDroppedWidth(), -1);
 }
 
-TEST(TextItems, FontFaceComboFilling)
+// A font-face box of a bar: the item, its font interface and its combo.
+struct FontBox
 {
     Host host;
-    Shown shown(host, 6, 4208, 160, 0x1);
-    IQelFrameFontComboBox* fonts = shown.Get<IQelFrameFontComboBox>(IID_IQelFrameFontComboBox);
+    Shown shown;
+    IQelFrameFontComboBox* fonts;
+    CQelFrameCombo* object;
+    explicit FontBox(int id)
+        : shown(host, 6, id, 160, 0x1), fonts(shown.Get<IQelFrameFontComboBox>(IID_IQelFrameFontComboBox)),
+          object(static_cast<CQelFrameCombo*>(shown.item->GetDlgItem()))
+    {}
+    CQelTextControl& Control() { return ControlOf(shown.item.get()); }
+};
+
+TEST(TextItems, FontFaceComboFilling)
+{
+    FontBox box(4208);
+    IQelFrameFontComboBox* fonts = box.fonts;
     ASSERT_NE(fonts, nullptr);
-    auto* object = static_cast<CQelFrameCombo*>(shown.item->GetDlgItem());
+    CQelFrameCombo* object = box.object;
     fonts->SetMRU(u"Gamma\nMissing\n\nBeta");
     fonts->SetOldFontFace(u"Beta");
     object->FillFontList({u"alpha", u"Beta", u"Gamma", u"beta", u"Delta"});
@@ -658,8 +671,8 @@ TEST(TextItems, FontFaceComboFilling)
     // Filling keeps the face shown; a committed face goes to the front of
     // the recent ones.
     EXPECT_EQ(Str(fonts->GetText()), u"Beta");
-    ControlOf(shown.item.get()).Type(u"Delta");
-    ControlOf(shown.item.get()).Key(VK_RETURN);
+    box.Control().Type(u"Delta");
+    box.Control().Key(VK_RETURN);
     object->FillFontList({u"alpha", u"Beta", u"Gamma", u"Delta"});
     WCHAR first[32];
     fonts->GetLBText(0, first, 32);
@@ -679,12 +692,11 @@ TEST(TextItems, FontFaceComboFilling)
 // language and how many recent faces are kept.
 TEST(TextItems, FontFaceSearchCategoryViewAndListInformation)
 {
-    Host host;
-    Shown shown(host, 6, 4209, 160, 0x1);
-    IQelFrameFontComboBox* fonts = shown.Get<IQelFrameFontComboBox>(IID_IQelFrameFontComboBox);
+    FontBox face(4209);
+    IQelFrameFontComboBox* fonts = face.fonts;
     ASSERT_NE(fonts, nullptr);
-    auto* object = static_cast<CQelFrameCombo*>(shown.item->GetDlgItem());
-    CQelTextControl& box = ControlOf(shown.item.get());
+    CQelFrameCombo* object = face.object;
+    CQelTextControl& box = face.Control();
     const auto listed = [&] {
         std::vector<std::u16string> names;
         for (int i = 0; i < fonts->GetCount(); ++i) {

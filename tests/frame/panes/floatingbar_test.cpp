@@ -313,6 +313,22 @@ const QelBarDescriptor kDragTable[] = {
     {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
 };
 
+// A frame laid out with the bars of kDragTable, and a drag over it.
+struct DragFrame
+{
+    Settings settings;
+    Frame frame;
+    CQelFrameBarManager manager{&frame};
+    BarDrag drag{manager, frame.window, {}, {}};
+
+    DragFrame()
+    {
+        manager.RegisterToolbarSet(u"Set", kDragTable, nullptr, 0);
+        EXPECT_TRUE(manager.SelectToolbarSet(u"Set"));
+        manager.RecalcLayout(RECT{0, 0, 800, 600});
+    }
+};
+
 POINT GripOf(CQelToolBar* bar)
 {
     const RECT r = bar->GetBarRect();
@@ -327,15 +343,11 @@ POINT GripOf(CQelToolBar* bar)
 // follows again once the pointer is back at it.
 TEST(BarDragLoop, AKeyEndsItAndAMoveThatChangesNothingLeavesTheBarWaiting)
 {
-    Settings settings;
-    Frame frame;
-    CQelFrameBarManager manager(&frame);
-    manager.RegisterToolbarSet(u"Set", kDragTable, nullptr, 0);
-    ASSERT_TRUE(manager.SelectToolbarSet(u"Set"));
-    manager.RecalcLayout(RECT{0, 0, 800, 600});
+    DragFrame f;
+    CQelFrameBarManager& manager = f.manager;
+    BarDrag& drag = f.drag;
     CQelToolBar* bar = manager.GetBars().FindBar(102);
     ASSERT_EQ(manager.GetDockSite(1)->FindRowOfBar(bar)->GetBarCount(), 1);
-    BarDrag drag{manager, frame.window, {}, {}};
 
     // A key released during the drag ends it: the moves after it are not
     // the drag's.
@@ -373,18 +385,14 @@ TEST(BarDragLoop, AKeyEndsItAndAMoveThatChangesNothingLeavesTheBarWaiting)
 // one bar fills; after the change of rows it waits beside its new place.
 TEST(BarDragLoop, ABarJoinsTheRowUnderThePointerButNoFilledRow)
 {
-    Settings settings;
-    Frame frame;
-    CQelFrameBarManager manager(&frame);
-    manager.RegisterToolbarSet(u"Set", kDragTable, nullptr, 0);
-    ASSERT_TRUE(manager.SelectToolbarSet(u"Set"));
-    manager.RecalcLayout(RECT{0, 0, 800, 600});
+    DragFrame f;
+    CQelFrameBarManager& manager = f.manager;
+    BarDrag& drag = f.drag;
     CQelDockSite* top = manager.GetDockSite(1);
     ASSERT_EQ(top->GetRowCount(), 3);
     CQelToolBar* alone = manager.GetBars().FindBar(102);
     CQelToolBar* filling = manager.GetBars().FindBar(103);
     CQelDockLayout* filled = top->FindRowOfBar(filling);
-    BarDrag drag{manager, frame.window, {}, {}};
     // Onto the filled row: it stays in a row of its own.
     POINT grip = GripOf(alone);
     const RECT filledRect = filled->GetRowRect();
