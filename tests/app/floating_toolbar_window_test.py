@@ -24,7 +24,6 @@ import re
 import signal
 import subprocess
 import sys
-import time
 
 from xdisplay import (answer, close_window, combo_lists, expect_window, fail, focus, geometry, keep_screen, poll,
                       press, run_on_display, screenshot, shown_named, slide_area_top, start_window_manager,
@@ -157,9 +156,10 @@ def sets_keep_their_arrangement(window, menu_row, placed, env):
 
 def keeps_its_smallest_width(window, env):
     """The main window is not made narrower than 150 pixels."""
+    wide = (screenshot(window, env) or [0])[0]
     xdotool(env, "windowsize", window, "60", "300")
-    time.sleep(1)
-    width = (screenshot(window, env) or [0])[0]
+    width = poll(lambda: (lambda now: now if now != wide else None)((screenshot(window, env) or [0])[0]),
+                 "the main window did not take a narrower size")
     if width < 150:
         fail("the main window became %d pixels wide" % width)
     xdotool(env, "windowsize", window, "900", "600")

@@ -137,7 +137,8 @@ def run(args, tmp):
     if transient_for(dialog, env) != window:
         fail("the file dialog does not belong to the window that opened it")
     answer(dialog, "Escape", env, "Escape in the file dialog")
-    if status_number(shot_of(window, env)) != number:
+    # Looked at once the window has drawn again what the dialog covered.
+    if status_number(steady_shot(window, env)) != number:
         fail("cancelling the file dialog changed the slide")
 
     # Alt+V opens View with "Next Slide" highlighted: Return runs it.

@@ -271,7 +271,9 @@ TEST_F(SlidePictures, KeptPicturePartsNeverShowAChangedDeckStale)
         DrawViewerSlidePicture(deck, 1, 400, 300, 0);
         const ZorSlidePicture kept = DrawViewerSlidePicture(*c.document, c.slide, 400, 300, c.zoom);
         EXPECT_TRUE(same(kept, afresh(*c.document, c.slide, c.zoom))) << c.slide << " " << c.zoom;
-        if (c.document == &other) EXPECT_FALSE(same(kept, fresh[size_t(c.slide)])) << "slide " << c.slide;
+        if (c.document == &other) {
+            EXPECT_FALSE(same(kept, fresh[size_t(c.slide)])) << "slide " << c.slide;
+        }
     }
     openedFirst->Release();
     openedChanged->Release();

@@ -36,6 +36,7 @@ xdotool or import is missing or the X server cannot start.
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -174,13 +175,17 @@ def splash_status(args, tmp):
     deadline = time.time() + xd.WAIT
     told = False
     while not told and time.time() < deadline and viewer.poll() is None:
-        shot = xd.screenshot("root", args.env)
+        # The program is held while the screen is read, so that a fast
+        # start-up (an optimised build) is seen step by step, not only its end.
+        os.kill(viewer.pid, signal.SIGSTOP)
+        try:
+            shot = xd.screenshot("root", args.env)
+        finally:
+            os.kill(viewer.pid, signal.SIGCONT)
         if shot:
             width, height, _ = shot
             x0, y0 = (width - w) // 2, (height - h) // 2
             told = xd.matches(shot, (x0, y0, w, h, rows)) and status_drawn(shot, x0, y0, splash)
-        if not told and xd.find_window("^deck48.pptx - ", args.env, time.time() + 0.1):
-            break
     window = xd.expect_window("^deck48.pptx - ", args.env, viewer, "the decks were not shown after start-up")
     xd.close_window(viewer, window, args.env, "closing the decks after start-up")
     if not told:

@@ -221,8 +221,9 @@ TEST_F(ActorsTest, ASlideMadeFromAnotherOnAnotherMastersLayoutKeepsItsContentAnd
     EXPECT_EQ(made->GetLayout(), layout.Get());
     EXPECT_EQ(LatinFacesOf(made->GetContent().GetForms()), faces);
     for (const auto& form : made->GetContent().GetForms())
-        if (CZorTextObject* text = ZorMarkerText::TextAt(form.Get(), 0))
+        if (CZorTextObject* text = ZorMarkerText::TextAt(form.Get(), 0)) {
             EXPECT_TRUE(text->GetFontReference() == MasterFaceKey(master->GetMasterId()));
+        }
     EXPECT_EQ(made->GetComments().size(), 1u);
     EXPECT_EQ(made->ruzu, 0);
     // The source is left as it was.

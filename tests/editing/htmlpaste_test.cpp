@@ -940,8 +940,9 @@ TEST_F(HtmlFromPrograms, PicturesComeOnlyFromThePayloadsFolder)
         ASSERT_EQ(Paste(Wide(html.string())), 1);
         EXPECT_EQ(Added(target, before).size(), 1u); // the text alone
         const std::u16string notice = TakeXhtmlPasteNotice();
-        if (source != "/etc/passwd" && source != "file:///etc/hostname")
+        if (source != "/etc/passwd" && source != "file:///etc/hostname") {
             EXPECT_NE(notice.find(u"1"), std::u16string::npos);
+        }
         marker->GetUndoManager()->Undo(marker.get(), 1);
     }
     const std::filesystem::path html = folder / "taken.html";
@@ -1143,7 +1144,9 @@ TEST_F(HtmlFromPrograms, ACopyKeepsItsBulletsIndentsAndAnchor)
         const CZorTextParaData& data = paragraph->GetParaData();
         const bool bulleted = shown[size_t(p)].GetBulletKind() == ZorBulletCharacter;
         EXPECT_EQ(data.GetBulletKind() == ZorBulletCharacter, bulleted);
-        if (bulleted) EXPECT_EQ(data.GetBulletCode(), shown[size_t(p)].GetBulletCode());
+        if (bulleted) {
+            EXPECT_EQ(data.GetBulletCode(), shown[size_t(p)].GetBulletCode());
+        }
         EXPECT_NEAR(data.GetLeftMargin(), shown[size_t(p)].GetLeftMargin(), tolerance);
         EXPECT_NEAR(data.GetIndent(), shown[size_t(p)].GetIndent(), tolerance);
     }

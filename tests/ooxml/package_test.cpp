@@ -495,8 +495,12 @@ TEST_F(PackageTest, BytesAndElementsReadAtOnceMatchEachReadAlone)
         EXPECT_EQ(b->GetStatus(), c.status);
         EXPECT_EQ(a->GetStatus(), c.status);
         ASSERT_EQ(b->GetRootElement() != nullptr, tree != nullptr);
-        if (before) EXPECT_EQ(b->GetRootElement(), before);
-        if (tree) EXPECT_EQ(SerializeElementTree(b->GetRootElement()), SerializeElementTree(tree));
+        if (before) {
+            EXPECT_EQ(b->GetRootElement(), before);
+        }
+        if (tree) {
+            EXPECT_EQ(SerializeElementTree(b->GetRootElement()), SerializeElementTree(tree));
+        }
     }
 }
 
@@ -631,7 +635,9 @@ TEST_F(PackageTest, DeflatedPartsReadWholeAndDamagedOnesFail)
         std::string bytes;
         const HRESULT hr = pkg.GetPartUtf8("/ppt/media/text.bin")->ReadData(bytes);
         EXPECT_EQ(hr == S_OK, c.reads);
-        if (c.reads) EXPECT_TRUE(bytes == text);
+        if (c.reads) {
+            EXPECT_TRUE(bytes == text);
+        }
         ASSERT_EQ(pkg.GetPartUtf8("/ppt/media/digits.bin")->ReadData(bytes), S_OK);
         EXPECT_TRUE(bytes == digits);
         ASSERT_EQ(pkg.GetPartUtf8("/ppt/media/streamed.bin")->ReadData(bytes), S_OK);

@@ -168,7 +168,9 @@ TEST(LargePictures, PrintAtThePrintersResolutionHoldingNoMoreWithMorePages)
             for (const PdfImage& image : images) {
                 EXPECT_EQ(image.width, mode == kPrintColor ? 300 : 256);
                 EXPECT_EQ(image.height, mode == kPrintColor ? 300 : 256);
-                if (mode == kPrintGray) EXPECT_EQ(image.colour, "gray");
+                if (mode == kPrintGray) {
+                    EXPECT_EQ(image.colour, "gray");
+                }
             }
             // The picture's coloured half where it was drawn, grey in grey.
             for (int page = 1; page <= slides; ++page) {

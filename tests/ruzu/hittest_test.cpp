@@ -501,7 +501,9 @@ TEST(RuzuHitTest, ABuiltTextsLinkKeepsItsColourAndUnderline)
                 ++letters;
                 EXPECT_EQ(piece->colour == kLink, link) << std::hex << piece->colour;
                 EXPECT_EQ(piece->runUnderline, link ? 1 : 0);
-                if (link) EXPECT_GT(piece->lines[0].width, 0);
+                if (link) {
+                    EXPECT_GT(piece->lines[0].width, 0);
+                }
             }
         EXPECT_GT(letters, 10) << link;
     }

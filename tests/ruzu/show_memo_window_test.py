@@ -19,7 +19,6 @@ xdotool or import is missing or the X server cannot start.
 import os
 import subprocess
 import sys
-import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
@@ -149,8 +148,10 @@ def run(args, tmp):
     xd.poll(lambda: sw.keep_pointer_awake(env) or xd.cursor_image(env) == pen,
             "away from the comment's mark the pointer did not become the pen's again")
 
+    # The first Escape puts the pen away, the second ends the show.
     xd.press(show, "Escape", env)
-    time.sleep(0.5)
+    xd.poll(lambda: sw.keep_pointer_awake(env) or xd.cursor_image(env) != pen,
+            "Escape did not put the pen away")
     xd.press(show, "Escape", env)
     sw.wait_gone(show, env, "Escape")
     xd.press(main_window, "minus", env)

@@ -251,7 +251,9 @@ TEST(TextStyleApply, ARunWithoutFacesTakesNoOtherTextsFacesFromATheme)
         FaceTableKey key;
         key.values[0] = 3;
         ASSERT_EQ(table.ThemeSchemes().SetScheme(theme.get(), key), 1);
-        if (bulletFaceFirst) ASSERT_EQ(InternFaceName(CQelStringW(u"Wingdings"), table, key), 0);
+        if (bulletFaceFirst) {
+            ASSERT_EQ(InternFaceName(CQelStringW(u"Wingdings"), table, key), 0);
+        }
         auto text = TextOf(&host, {{u"a", 0}}, &table, key);
         text->GetString()->At(0).SetRunFormat(CZorTextFont(), CZorTextBrush(Color::FromRgb(1, 2, 3)));
         std::unique_ptr<CZorTextObject> applied = ApplyTextStylesForTheme(text.get(), theme.get(), &map);
