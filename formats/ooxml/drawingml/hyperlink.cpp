@@ -26,6 +26,18 @@ namespace At = OOXML::At;
 
 namespace {
 
+// The model's jumps are numbered as the file's action text names them.
+constexpr bool SameJump(ZorRuzuJump model, OOXML::RuzuJumpType file)
+{
+    return int(model) == int(file);
+}
+static_assert(SameJump(kRuzuJumpNextSlide, OOXML::RuzuJumpNextSlide) &&
+              SameJump(kRuzuJumpPreviousSlide, OOXML::RuzuJumpPreviousSlide) &&
+              SameJump(kRuzuJumpFirstSlide, OOXML::RuzuJumpFirstSlide) &&
+              SameJump(kRuzuJumpLastSlide, OOXML::RuzuJumpLastSlide) &&
+              SameJump(kRuzuJumpLastSlideViewed, OOXML::RuzuJumpLastSlideViewed) &&
+              SameJump(kRuzuJumpEndShow, OOXML::RuzuJumpEndShow));
+
 HyperlinkMediaServices* g_mediaServices = nullptr;
 
 std::u16string HyperlinkText(const CQelStringW& s)
