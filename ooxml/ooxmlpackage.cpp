@@ -435,6 +435,24 @@ CQelStringW COOXMLPart::AddExternalRelationship(const WCHAR* type, const WCHAR* 
     return ToWide(rel.id);
 }
 
+CQelStringW COOXMLPart::AddRelationshipToTarget(const WCHAR* type, const WCHAR* target, const WCHAR* wantedId)
+{
+    if (!type || !*type || !target || !*target) return CQelStringW();
+    LoadRelationships();
+    std::string typeText = ToUtf8(type);
+    std::string targetText = ToUtf8(target);
+    for (const Relationship& r : m_data->rels)
+        if (r.type == typeText && r.mode == OOXML_TARGETMODE_INTERNAL && r.target == targetText)
+            return ToWide(r.id);
+    Relationship rel;
+    rel.id = ChooseId(m_data->rels, m_data->reservedIds, wantedId);
+    rel.type = std::move(typeText);
+    rel.target = std::move(targetText);
+    m_data->rels.push_back(rel);
+    m_data->relsModified = true;
+    return ToWide(rel.id);
+}
+
 BOOL COOXMLPart::ReserveRelationshipId(const WCHAR* id)
 {
     if (!id || !*id) return FALSE;
