@@ -528,6 +528,76 @@ void WithTreeExtras(std::vector<Entry>& deck)
                 part + "\"/></Relationships>");
 }
 
+// Mouse-over links of text runs, in a text box and a table cell: one to a
+// web page (with a tooltip), one to a slide the package lacks, and a run
+// with a click link to a web page and a mouse-over link to the second slide.
+void WithHoverLinks(std::vector<Entry>& deck)
+{
+    const auto run = [](const std::string& text, const std::string& links) {
+        return "<a:r><a:rPr lang=\"en-US\">" + links + "</a:rPr><a:t>" + text + "</a:t></a:r>";
+    };
+    const std::string web = "<a:hlinkMouseOver r:id=\"rIdHoverWeb\" tooltip=\"Rest here\"/>";
+    const std::string gone = "<a:hlinkMouseOver r:id=\"rIdHoverGone\" action=\"ppaction://hlinksldjump\"/>";
+    const std::string both = "<a:hlinkClick r:id=\"rIdHoverWeb\"/><a:hlinkMouseOver r:id=\"rIdHoverSlide\" "
+                             "action=\"ppaction://hlinksldjump\" highlightClick=\"1\"/>";
+    const std::string runs = run("Web ", web) + run("Gone ", gone) + run("Both ", both);
+    Replace(deck, "ppt/slides/slide1.xml", "<a:t>Shape text</a:t></a:r>",
+            "<a:t>Shape text</a:t></a:r>" + runs);
+    const std::string table =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"40\" name=\"Table 39\"/><p:cNvGraphicFramePr>"
+        "<a:graphicFrameLocks "
+        "noGrp=\"1\"/></p:cNvGraphicFramePr><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off "
+        "x=\"457200\" y=\"4572000\"/><a:ext cx=\"6096000\" cy=\"370840\"/></p:xfrm><a:graphic><a:graphicData "
+        "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr/"
+        "><a:tblGrid><a:gridCol "
+        "w=\"6096000\"/></a:tblGrid><a:tr h=\"370840\"><a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p>" +
+        runs +
+        "</a:p></a:txBody><a:tcPr/></a:tc></a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    Replace(deck, "ppt/slides/slide1.xml", "</p:spTree>", table + "</p:spTree>");
+    Replace(deck, "ppt/slides/_rels/slide1.xml.rels", "</Relationships>",
+            "<Relationship Id=\"rIdHoverWeb\" Type=\"" + std::string(kRelationshipTypes) +
+                "hyperlink\" Target=\"https://example.org/hover\" TargetMode=\"External\"/></Relationships>");
+    Relate(deck, "ppt/slides/_rels/slide1.xml.rels", "rIdHoverGone", "slide", "slide9.xml");
+    Relate(deck, "ppt/slides/_rels/slide1.xml.rels", "rIdHoverSlide", "slide", "slide2.xml");
+}
+
+// Markup-compatibility blocks as newer programs write them: a block that
+// declares the namespace its choice requires on itself (a prism transition
+// on a slide and on the master, where the master's root declares that
+// namespace too), and a master shape behind a block that does the same. The
+// saved parts must be XML any strict reader takes (no namespace declared
+// twice on an element).
+void WithDeclaringAlternateContent(std::vector<Entry>& deck)
+{
+    const std::string mc = "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
+    const std::string a14 = "xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\"";
+    const auto prism = [&](const std::string& declared) {
+        return "<mc:AlternateContent " + mc + " " + declared +
+               "><mc:Choice Requires=\"p14\"><p:transition spd=\"slow\" p14:dur=\"1600\"><p14:prism "
+               "isInverted=\"1\"/></p:transition></mc:Choice><mc:Fallback><p:transition "
+               "spd=\"slow\"><p:fade/>"
+               "</p:transition></mc:Fallback></mc:AlternateContent>";
+    };
+    Replace(deck, "ppt/slides/slide1.xml", "</p:clrMapOvr>", "</p:clrMapOvr>" + prism(kP14));
+    Replace(deck, "ppt/slides/slide2.xml", "</p:clrMapOvr>", "</p:clrMapOvr>" + prism(kP14));
+    Replace(deck, "ppt/slideMasters/slideMaster1.xml", "<p:sldMaster ", "<p:sldMaster " + kP14 + " ");
+    const auto shape = [](const std::string& fill) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"7\" name=\"Band 6\"/><p:cNvSpPr/><p:nvPr userDrawn=\"1\"/>"
+               "</p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" y=\"6400800\"/><a:ext cx=\"9144000\" "
+               "cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>" +
+               fill + "</p:spPr></p:sp>";
+    };
+    Replace(deck, "ppt/slideMasters/slideMaster1.xml", "<p:grpSpPr/></p:spTree>",
+            "<p:grpSpPr/><mc:AlternateContent " + mc + " " + a14 + "><mc:Choice Requires=\"a14\">" +
+                shape("<a:solidFill><a:srgbClr val=\"1F497D\"><a:alpha val=\"80000\"/></a:srgbClr>"
+                      "</a:solidFill>") +
+                "</mc:Choice><mc:Fallback>" +
+                shape("<a:solidFill><a:srgbClr val=\"1F497D\"/></a:solidFill>") +
+                "</mc:Fallback></mc:AlternateContent></p:spTree>");
+    Replace(deck, "ppt/slideMasters/slideMaster1.xml", "</p:sldLayoutIdLst>",
+            "</p:sldLayoutIdLst>" + prism(kP14));
+}
+
 TEST(SaveFidelity, EachKindOfKeptMarkupComesBackAsRead)
 {
     TempDir dir;
@@ -541,6 +611,8 @@ TEST(SaveFidelity, EachKindOfKeptMarkupComesBackAsRead)
         {"transitions.pptx", &WithNewerTransitions},
         {"tables.pptx", &WithTableExtras},
         {"trees.pptx", &WithTreeExtras},
+        {"alternates.pptx", &WithDeclaringAlternateContent},
+        {"hover.pptx", &WithHoverLinks},
     };
     const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR");
     for (const auto& [name, make] : cases) {
