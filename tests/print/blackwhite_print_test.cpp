@@ -45,15 +45,7 @@ TEST(BlackWhitePrint, AnAutomaticChildOfABlackGroupPrintsBlackInGrey)
     std::vector<OOXMLTest::Entry> entries = OOXMLTest::MinimalPresentation(1, 0);
     for (OOXMLTest::Entry& e : entries)
         if (e.name == "ppt/slides/slide1.xml")
-            e.data =
-                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><p:sld "
-                "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-                "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld><p:spTree>"
-                "<p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
-                "<p:grpSpPr/>" +
-                group + RedSquare(13, 4572000, " bwMode=\"auto\"") +
-                "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>";
+            e.data = OOXMLTest::SlideOfShapes(group + RedSquare(13, 4572000, " bwMode=\"auto\""));
     const std::string deck = TempFolder() + "/blackwhite.pptx";
     ASSERT_TRUE(OOXMLTest::WriteZip(deck, entries));
     CZorDocumentPtr document = CreateDocument();

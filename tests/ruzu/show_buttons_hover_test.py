@@ -24,6 +24,7 @@ import zipfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import show_pointer_window_test as sp  # noqa: E402
+import show_table_link_test as stl  # noqa: E402
 import show_window_test as sw  # noqa: E402
 import xdisplay as xd  # noqa: E402
 
@@ -88,20 +89,6 @@ def at(page, x, y):
     return x0 + x * w // EMU_WIDTH, y0 + y * h // EMU_HEIGHT
 
 
-def pointer_at(show, x, y, env):
-    """The pointer image once the pointer stands at the point."""
-    sw.pointer_to(show, x, y, env)
-    previous = [None]
-
-    def settled():
-        sw.keep_pointer_awake(env)
-        image = xd.cursor_image(env)
-        same = image is not None and image == previous[0]
-        previous[0] = image
-        return image if same else None
-    return xd.poll(settled, "the pointer image could not be read")
-
-
 def to_slide_3(args, tmp, show):
     xd.press(show, "3", args.env)
     xd.press(show, "Return", args.env)
@@ -126,8 +113,8 @@ def run(args, tmp):
     # pointer rests there, and a click follows it.
     plain = at(page, 8229600, 3200400)
     run_point = at(page, 457200 + 1371600, 4480560 + 365760)
-    over_plain = pointer_at(show, *plain, env)
-    xd.poll(lambda: pointer_at(show, *run_point, env) != over_plain,
+    over_plain = stl.pointer_at(show, *plain, env)
+    xd.poll(lambda: stl.pointer_at(show, *run_point, env) != over_plain,
             "the pointer over the mouse-over link is the pointer over the slide")
     xd.hover(show, env, run_point[0], run_point[1], lambda: sp.tooltip_window(env, show),
              "resting on the mouse-over link shows no tooltip")
