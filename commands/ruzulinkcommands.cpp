@@ -25,8 +25,15 @@ constexpr UINT kLastDocumentPage = kRuzuActionLastDocumentPage;
 
 // The show's commands for the jumps a link names, by the link's jump type
 // (next, previous, first, last, last viewed, end of the show).
+// The show's command of each jump, by its number (ZorRuzuJump).
 constexpr UINT kJumpCommands[] = {kRuzuActionNextPage, kRuzuActionPreviousPage,    kRuzuActionFirstPage,
                                   kRuzuActionLastPage, kRuzuActionLastWorkingPage, kRuzuActionEnd};
+static_assert(kJumpCommands[kRuzuJumpNextSlide] == kRuzuActionNextPage &&
+              kJumpCommands[kRuzuJumpPreviousSlide] == kRuzuActionPreviousPage &&
+              kJumpCommands[kRuzuJumpFirstSlide] == kRuzuActionFirstPage &&
+              kJumpCommands[kRuzuJumpLastSlide] == kRuzuActionLastPage &&
+              kJumpCommands[kRuzuJumpLastSlideViewed] == kRuzuActionLastWorkingPage &&
+              kJumpCommands[kRuzuJumpEndShow] == kRuzuActionEnd);
 
 CQelStringW FolderOf(IZorMarker* marker)
 {

@@ -103,6 +103,13 @@ public:
     // An external relationship (a hyperlink, a linked file); answers the new id.
     CQelStringW AddExternalRelationship(const WCHAR* type, const WCHAR* target,
                                         const WCHAR* wantedId = nullptr);
+    // An internal relationship to a target given as written from this part
+    // (a link written back as it was read), whether or not a part of that
+    // name is in the package; answers the id, or the id of an internal
+    // relationship of the same type and target that the part has already.
+    // Empty for an empty type or target.
+    CQelStringW AddRelationshipToTarget(const WCHAR* type, const WCHAR* target,
+                                        const WCHAR* wantedId = nullptr);
     BOOL RemoveRelationship(const WCHAR* id);
     // Keeps an id that the part's XML names without a relationship (a link
     // written back as it was read) from being given to a relationship added

@@ -83,6 +83,9 @@ fi
 seed=${QEL_TEST_SEED:-$(($(date +%s) / 86400 % 100000 + 1))}
 echo "Test order: shuffled with seed $seed (QEL_TEST_SEED=$seed gives the same order)"
 export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED="$seed"
+# Every XML part a package save writes is read back strictly, in every test
+# and every program the tests start (platform/base/xmlcheck.h).
+export QEL_CHECK_SAVED_XML=1
 
 # The project's defaults first: settings the caller gives win.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"

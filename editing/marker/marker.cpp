@@ -579,8 +579,10 @@ void* CZorMarker::SelectEditorForm(int index, void* form, int flag)
 
 int CZorMarker::GetPlaceholderPrompt(int pageType, int placeholderType, CQelStringW& out)
 {
+    // The pages' own prompt tables (the member of the same name would call
+    // itself).
     if (pageType < 1 || pageType > 6) return 0;
-    return GetPlaceholderPrompt(pageType, placeholderType, out);
+    return ::GetPlaceholderPrompt(pageType, placeholderType, out);
 }
 
 HMODULE CZorMarker::GetResourceModule()

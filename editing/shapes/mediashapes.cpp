@@ -85,18 +85,18 @@ int CZorShapeHandler::SetActionButtonHyperlink(IZorShape* shape, int presetId)
     auto link = std::make_unique<HyperlinkInfo>();
     link->highlightClick = 1;
     switch (presetId) {
-    case 900:
-        link->SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(3));
+    case 900: // back or previous
+        link->SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(kRuzuJumpPreviousSlide));
         break;
-    case 901:
-        link->SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(2));
+    case 901: // forward or next
+        link->SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(kRuzuJumpNextSlide));
         break;
-    case 902:
-    case 904:
-        link->SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(0));
+    case 902: // beginning
+    case 904: // home
+        link->SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(kRuzuJumpFirstSlide));
         break;
-    case 903:
-        link->SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(1));
+    case 903: // end
+        link->SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(kRuzuJumpLastSlide));
         break;
     case 908:
         link->SetAction(std::make_unique<CZorHyperlinkProgramAction>(CQelStringW()));

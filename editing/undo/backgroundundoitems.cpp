@@ -286,6 +286,8 @@ void CZorUndoItemSetupPage::OnRecorded(IZorMarker* marker)
             ZorEnsurePageLoaded(master.Get());
         for (const auto& handout : presentation->GetHandoutMasters().GetItems())
             ZorEnsurePageLoaded(handout.Get());
+        for (const auto& master : presentation->GetNotesMasters().GetItems())
+            ZorEnsurePageLoaded(master.Get());
     }
     if (m_mask & kNotesSize) {
         presentation->LoadPendingSlides();
@@ -318,10 +320,12 @@ int CZorUndoItemSetupPage::Apply(IZorMarker* marker, int)
                 sizes.ScaleShapes(present, m_slideSize, master.Get());
                 master->PageNotification(0);
             }
-            for (const auto& handout : presentation->GetHandoutMasters().GetItems())
-                if (handout.Get()) {
-                    sizes.FitNotesSlideImages(handout.Get(), m_slideSize);
-                    handout->PageNotification(0);
+            // The notes masters' slide images take the new proportions, as
+            // the notes pages' do.
+            for (const auto& master : presentation->GetNotesMasters().GetItems())
+                if (master.Get()) {
+                    sizes.FitNotesSlideImages(master.Get(), m_slideSize);
+                    master->PageNotification(0);
                 }
         }
         m_slideSize = present;

@@ -399,7 +399,7 @@ const HyperlinkInfo* GetRuzuTextHyperlinkAt(Qel::Shape::Surface& surface, float 
                                             const CZorRuzuShape& shape, POINT point)
 {
     const CZorTextHyperLink* link = GetRuzuTextLinkRangeAt(surface, zoom, shape, point);
-    return link ? HyperlinkOfTextLink(link->GetRecord()) : nullptr;
+    return link ? HyperlinkOfTextLink(link->GetActingRecord()) : nullptr;
 }
 
 CZorTextHyperLink* GetRuzuTextLinkRangeAt(Qel::Shape::Surface& surface, float zoom,

@@ -81,8 +81,9 @@ HyperlinkInfo* GetRuzuShapeHyperlink(const CZorRuzuShape& shape);
 HyperlinkInfo* GetRuzuShapeHyperlinkAt(Qel::Shape::Surface& surface, float zoom, const CZorRuzuShape& shape,
                                        POINT pagePoint);
 // The hyperlink of the text run under the point (page pixels) of a shape as
-// it is drawn now, in the text of the member (or table cell) there; null
-// when no run with a link lies there.
+// it is drawn now, in the text of the member (or table cell) there: its
+// click link, else its mouse-over link; null when no run with a link lies
+// there.
 const HyperlinkInfo* GetRuzuTextHyperlinkAt(Qel::Shape::Surface& surface, float zoom,
                                             const CZorRuzuShape& shape, POINT pagePoint);
 // The hyperlink range of the text run under the point (page pixels), as

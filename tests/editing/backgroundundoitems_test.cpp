@@ -1,13 +1,17 @@
 // Backgrounds, theme schemes, theme overrides and the page setup as undo
 // steps: undo and redo give back the saved deck exactly.
+#include "document/pages/notesmaster.h"
 #include "document/pages/presentation.h"
 #include "document/pages/slidebackground.h"
 #include "document/pages/slidelayout.h"
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
+#include "document/shapes/placeholder.h"
+#include "document/shapes/shapefactory.h"
 #include "editing/undo/backgroundundoitems.h"
 #include "shape/core/colormap.h"
 #include "shape/editor/shapeuiengine.h"
+#include "shape/form/forms.h"
 #include "shape/style/color.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/fontscheme.h"
@@ -15,6 +19,7 @@
 #include "shape/style/themeoverride.h"
 #include "tests/editing/undodeckfixture.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -134,6 +139,41 @@ TEST_F(BackgroundUndoItemsTest, PageSetupExchangesWhatTheMaskNames)
     ASSERT_EQ(history().Redo(marker.get(), 1), 1);
     presentation().GetSlideSize(now);
     EXPECT_EQ(now, wide);
+}
+
+TEST_F(BackgroundUndoItemsTest, PageSetupRefitsTheNotesMastersSlideImageBothWays)
+{
+    // The notes master's slide image (5029200 x 4114800 in the sample) takes
+    // the proportions of the slide size each undo and redo sets.
+    ASSERT_GT(presentation().GetNotesMasters().GetCount(), 0u);
+    CZorNotesMaster* master = presentation().GetNotesMasters().GetAt(0).Get();
+    const auto slideImage = [&]() -> Qel::Shape::Form* {
+        Qel::Shape::Forms& forms = master->GetContent().GetForms();
+        for (int i = 0; i < forms.GetCount(); ++i)
+            if (GetPlaceholderType(forms.GetAt(i).Get()) == kPhSlideImage) return forms.GetAt(i).Get();
+        return nullptr;
+    };
+    ASSERT_NE(slideImage(), nullptr);
+    const auto ratio = [&] {
+        const Qel::Shape::Transformation frame = slideImage()->GetTransform();
+        return double(frame.frame.width) / double(frame.frame.height);
+    };
+    SlideSizeRecord before;
+    presentation().GetSlideSize(before);
+    const double initial = ratio();
+    ASSERT_GT(std::abs(initial - double(before.cx) / double(before.cy)), 0.05);
+    ASSERT_EQ(history().Add(CZorUndoItemSetupPage::Create(*marker, CZorUndoItemSetupPage::kSlideSize, 1, 130,
+                                                          CQelStringW(u"Setup")),
+                            marker.get()),
+              1);
+    const SlideSizeRecord wide{before.cx * 2, before.cy, 0};
+    presentation().SetSlideSize(wide);
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_NEAR(ratio(), double(before.cx) / double(before.cy), 1e-3);
+    ASSERT_EQ(history().Redo(marker.get(), 1), 1);
+    EXPECT_NEAR(ratio(), double(wide.cx) / double(wide.cy), 1e-3);
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_NEAR(ratio(), double(before.cx) / double(before.cy), 1e-3);
 }
 
 } // namespace

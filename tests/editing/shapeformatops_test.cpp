@@ -1359,7 +1359,7 @@ TEST_F(ShapeFormatOpsTest, ActionButtonsAndMediaGetTheirClickActions)
     ASSERT_EQ(handler().SetActionButtonHyperlink(shape, 900), 0);
     auto* jump = dynamic_cast<CZorHyperlinkRuzuJumpAction*>(shape->GetHyperlink()->GetAction());
     ASSERT_NE(jump, nullptr);
-    EXPECT_EQ(jump->jumpType, 3);
+    EXPECT_EQ(jump->jumpType, kRuzuJumpPreviousSlide);
     // The sound button has no action: its sound is the gallery's first, by
     // name and file name, and a show finds that sound's file again.
     ASSERT_EQ(handler().SetActionButtonHyperlink(shape, 909), 0);

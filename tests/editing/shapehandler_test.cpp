@@ -535,10 +535,22 @@ TEST_F(ShapeHandlerTest, ActionButtonsGetTheirClickActionInTheInsertionStep)
     {
         int preset;
         bool linked;
-        int jump; // -1: no jump action
+        int jump;         // -1: no jump action
+        const char* text; // the action the saved slide writes (null: none)
     };
-    // 300 is a basic shape; 900 to 911 the action buttons.
-    const Case cases[] = {{300, false, -1}, {900, true, 3}, {903, true, 1}, {905, true, -1}};
+    // 300 is a basic shape; 900 to 912 the action buttons: back, forward,
+    // beginning, end and home jump as their pictures show.
+    const Case cases[] = {
+        {300, false, -1, nullptr},
+        {900, true, kRuzuJumpPreviousSlide, "ppaction://hlinkshowjump?jump=previousslide"},
+        {901, true, kRuzuJumpNextSlide, "ppaction://hlinkshowjump?jump=nextslide"},
+        {902, true, kRuzuJumpFirstSlide, "ppaction://hlinkshowjump?jump=firstslide"},
+        {903, true, kRuzuJumpLastSlide, "ppaction://hlinkshowjump?jump=lastslide"},
+        {904, true, kRuzuJumpFirstSlide, "ppaction://hlinkshowjump?jump=firstslide"},
+        {905, true, -1, nullptr},
+        {908, true, -1, "ppaction://program"},
+    };
+    std::vector<std::pair<ULONG, const Case*>> inserted;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.preset);
         std::unique_ptr<CZorShape> made = NewZorShapeFromPreset(c.preset);
@@ -561,6 +573,35 @@ TEST_F(ShapeHandlerTest, ActionButtonsGetTheirClickActionInTheInsertionStep)
         EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), steps + 1);
         Undo();
         EXPECT_EQ(forms().GetCount(), count);
+        Redo();
+        inserted.emplace_back(form->GetId(), &c);
+    }
+    // Saved, each button writes its jump by name; read back, it jumps the
+    // same way.
+    const std::string path = (folder / "buttons.pptx").string();
+    const HandlerParts saved = EditingTest::SaveDeckParts(*marker, path, format);
+    const std::string& xml = saved.at(SlidePart());
+    for (const Case& c : cases)
+        if (c.text)
+            EXPECT_NE(xml.find(std::string("action=\"") + c.text + "\""), std::string::npos) << c.text;
+    CZorDocumentPtr reread = CreateDocument();
+    MarkerPtr other(CZorMarker::Create(reread.get()));
+    std::u16string detected;
+    ASSERT_TRUE(EditingTest::OpenDeck(*other, path, detected));
+    CZorSlidePage* back = reread->GetPresentation()->GetSlides().GetAt(UINT(slideIndex)).Get();
+    back->EnsureLoaded();
+    for (const auto& [id, c] : inserted) {
+        SCOPED_TRACE(c->preset);
+        IZorShape* shape = nullptr;
+        Qel::Shape::Forms& read = back->GetContent().GetForms();
+        for (int i = 0; i < read.GetCount() && !shape; ++i)
+            if (read.GetAt(i)->GetId() == id) shape = dynamic_cast<IZorShape*>(read.GetAt(i).Get());
+        ASSERT_NE(shape, nullptr);
+        ASSERT_EQ(shape->GetHyperlink() != nullptr, c->linked);
+        if (!c->linked) continue;
+        auto* jump = dynamic_cast<CZorHyperlinkRuzuJumpAction*>(shape->GetHyperlink()->GetAction());
+        EXPECT_EQ(jump ? jump->jumpType : -1, c->jump);
+        EXPECT_EQ(shape->GetHyperlink()->highlightClick, 1);
     }
 }
 

@@ -443,6 +443,44 @@ TEST(RuzuHitTest, ARunsLinkComesBeforeTheShapesLink)
     EXPECT_EQ(std::u16string(GetHyperlinkTooltip(offRun).GetString()), u"https://example.org/shape");
 }
 
+TEST(RuzuHitTest, ARunsMouseOverLinkActsWhenTheRunHasNoClickLink)
+{
+    SampleSlide sample("animations.pptx", 1);
+    ASSERT_TRUE(sample.opened);
+    CZorRuzuShape* shape = sample.Shape(3);
+    ASSERT_NE(shape, nullptr);
+    CZorTextObject* text = GetTextObjectOfForm(shape->GetForm());
+    ASSERT_NE(text, nullptr);
+    const auto record = [](const char16_t* target) {
+        auto info = std::make_unique<HyperlinkInfo>();
+        info->SetAction(std::make_unique<CZorHyperlinkTargetAction>(CQelStringW(target)));
+        return std::make_unique<CZorTextHyperlinkRecord>(std::move(info));
+    };
+    // The first paragraph has a mouse-over link alone; the second a click
+    // link and a mouse-over link.
+    CZorTextDocument* document = text->GetDocument();
+    const WORD first = WORD(document->ParagraphAt(0)->GetLength());
+    const WORD second = WORD(first + document->ParagraphAt(1)->GetLength());
+    auto over = std::make_unique<CZorTextHyperLink>(WORD(0), first);
+    over->SetHoverRecord(record(u"https://example.org/over"));
+    document->RangeDatas().Append(std::move(over));
+    auto both = std::make_unique<CZorTextHyperLink>(first, second);
+    both->SetRecord(record(u"https://example.org/click"));
+    both->SetHoverRecord(record(u"https://example.org/also-over"));
+    document->RangeDatas().Append(std::move(both));
+    sample.Show(1);
+    shape = sample.Shape(3);
+
+    const HyperlinkInfo* onFirst = GetRuzuHyperlinkAt(sample.surface, 1.0f, *shape, POINT{130, 195});
+    ASSERT_NE(onFirst, nullptr);
+    EXPECT_EQ(std::u16string(GetHyperlinkTooltip(onFirst).GetString()), u"https://example.org/over");
+    EXPECT_TRUE(HasClickEffect(onFirst));
+    const HyperlinkInfo* onSecond = GetRuzuHyperlinkAt(sample.surface, 1.0f, *shape, POINT{130, 240});
+    ASSERT_NE(onSecond, nullptr);
+    EXPECT_EQ(std::u16string(GetHyperlinkTooltip(onSecond).GetString()), u"https://example.org/click");
+    EXPECT_EQ(GetRuzuHyperlinkAt(sample.surface, 1.0f, *shape, POINT{130, 295}), nullptr);
+}
+
 // A trigger on a text built paragraph by paragraph answers once its first
 // paragraph has appeared (the shape itself stays hidden), and only on what
 // has appeared.

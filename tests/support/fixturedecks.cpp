@@ -119,6 +119,15 @@ std::string SlideXml(int index, int shapes)
            "<p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>";
 }
 
+std::string SlideOfShapes(const std::string& shapes)
+{
+    return std::string(kDecl) + "<p:sld " + kFixtureNs +
+           "><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" "
+           "name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+           "<p:grpSpPr/>" +
+           shapes + "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>";
+}
+
 std::vector<Entry> MinimalPresentation(int slides, int shapes)
 {
     std::vector<Entry> e;

@@ -34,6 +34,9 @@ bool WriteFile(const std::string& path, const std::string& bytes);
 std::vector<Entry> MinimalPresentation(int slides = 1, int shapes = 1);
 // The XML of one slide with a title and `shapes` further rectangles.
 std::string SlideXml(int index, int shapes);
+// The XML of a slide whose shape tree holds the shapes' XML (the fixture's
+// namespaces declared, the master's colour mapping).
+std::string SlideOfShapes(const std::string& shapes);
 // A presentation of two slides whose first slide holds links that lead
 // nowhere: text runs, a shape's click and table cells jumping to a slide
 // part the package lacks, to a part that is no slide and to a relationship

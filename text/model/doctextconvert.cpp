@@ -352,9 +352,11 @@ int InsertRunText(int index, int position, const CQelStringW& text, const DocTex
     const int length = int(text.GetLength());
     if (!string->InsertText(position, text.GetString(), length, font, brush, mask)) return 0;
     document->AdjustLength(index, length);
-    if (properties && properties->GetClickLink().Get()) {
+    // The run's click and mouse-over links, both held by one element.
+    if (properties && (properties->GetClickLink().Get() || properties->GetHoverLink().Get())) {
         auto link = std::make_unique<CZorTextHyperLink>(WORD(position), WORD(position + length));
-        link->SetRecord(properties->GetClickLink()->Clone());
+        if (properties->GetClickLink().Get()) link->SetRecord(properties->GetClickLink()->Clone());
+        if (properties->GetHoverLink().Get()) link->SetHoverRecord(properties->GetHoverLink()->Clone());
         document->RangeDatas().Add(std::move(link));
     }
     return length;
@@ -1047,9 +1049,12 @@ void FontBrushToRunProperties(const CZorTextFont& font, const CZorTextBrush& bru
             }
         }
     }
-    if (const auto* link = dynamic_cast<const CZorTextHyperLink*>(range))
+    if (const auto* link = dynamic_cast<const CZorTextHyperLink*>(range)) {
         if (std::unique_ptr<IZorTextLinkRecord> record = link->GetRecordCopy())
             out->SetClickLink(std::move(record));
+        if (std::unique_ptr<IZorTextLinkRecord> record = link->GetHoverRecordCopy())
+            out->SetHoverLink(std::move(record));
+    }
 }
 
 std::unique_ptr<DocTextRunProperties> FontBrushToDocRunProperties(const CZorTextFont& font,

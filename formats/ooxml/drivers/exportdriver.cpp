@@ -775,7 +775,13 @@ bool WritePresentationPackage(CZorDocument* document, const WCHAR* path, int mod
     exporter->mode = mode;
     exporter->AdoptPackageDocument(std::move(package));
     const PackageExportRecord record{mode, CQelStringW(path)};
-    const bool exported = exporter->ExportPackage(document, screenRequest, pictureResolution, &record);
+    // A failed export saves nothing and leaves the document bound to the
+    // package it reads its pending pages from: the package just built is
+    // incomplete and goes with the exporter.
+    if (!exporter->ExportPackage(document, screenRequest, pictureResolution, &record)) {
+        exporter->FinishExport();
+        return false;
+    }
     if (!EnoughSpaceForExport(path, exporter->GetMediaContext())) {
         RuzuResourceMessageBox(MB_OK | MB_ICONHAND, QelProgramStringModule(), 17612);
         exporter->FinishExport();
@@ -785,5 +791,5 @@ bool WritePresentationPackage(CZorDocument* document, const WCHAR* path, int mod
     const bool saved = raw->Save(path) != FALSE;
     exporter->FinishExport();
     if (saved) document->SetPartLoader(std::make_unique<CPartDelayLoader>(exporter.get(), 1));
-    return saved && exported;
+    return saved;
 }
