@@ -28,9 +28,6 @@ constexpr int DT_CHARSTREAM = 4;
 constexpr int DT_METAFILE = 5;
 constexpr int DT_DISPFILE = 6;
 
-// Millimetres per inch as the page geometry counts them.
-constexpr double kMmPerInch = 25.396826;
-
 // Draw flags of printed pages.
 constexpr uint32_t kPrintBackgroundWord1 = 0x10000;
 constexpr uint32_t kPrintFormsWord0 = 0xE00;
@@ -183,7 +180,7 @@ int PageSlideOf(const std::vector<uint32_t>& pages, uint32_t page)
 SizeF GetPrintPaperSize(HDC dc)
 {
     const double res = Resolution();
-    SizeF paper{float(res * 210.0 / kMmPerInch), float(res * 297.0 / kMmPerInch)};
+    SizeF paper{float(res * 210.0 / kMillimetresPerInch), float(res * 297.0 / kMillimetresPerInch)};
     switch (GetDeviceCaps(dc, TECHNOLOGY)) {
     case DT_PLOTTER:
     case DT_RASPRINTER:
@@ -204,7 +201,7 @@ SizeF GetPrintPaperSize(HDC dc)
 
 SizeF GetPrintMargin()
 {
-    const float margin = float(Resolution() * 14.0 / kMmPerInch);
+    const float margin = float(Resolution() * 14.0 / kMillimetresPerInch);
     return SizeF{margin, margin};
 }
 

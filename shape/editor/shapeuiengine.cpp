@@ -136,7 +136,7 @@ constexpr float kUiSoftEdgePoints[6] = {1, 3, 5, 10, 20, 30};
 
 ShapeUIEngine* ShapeUIEngine::Instance()
 {
-    static CQelProcessObjectGetter getter(u"Qel_ShapeUI_Engine", &QelNewProcessObject<ShapeUIEngine>,
+    static CQelProcessObjectGetter getter(u"Qel_UI_Engine", &QelNewProcessObject<ShapeUIEngine>,
                                           &QelDeleteProcessObject<ShapeUIEngine>);
     auto* engine = static_cast<ShapeUIEngine*>(getter.Get());
     if (!engine) throw std::bad_alloc();

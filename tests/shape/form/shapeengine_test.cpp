@@ -104,5 +104,7 @@ TEST(ShapeEngine, InitializeBuildsAnUnloadedCatalog)
     EXPECT_FALSE(Render::GetRenderEngine()->GetEngineImpl()->IsStarted());
     EXPECT_FALSE(engine->catalog);
     EXPECT_EQ(engine->unitsPerInch, 914400.0f);
+    // The folder outlives the shut-down: resources are still found there.
+    EXPECT_EQ(std::u16string(engine->GetResourceFolder().GetString()), u"lib");
     QelRegisterResourceFile(lib, u"XML_BINARY", MAKEINTRESOURCEW(101), nullptr);
 }
