@@ -295,12 +295,24 @@ CachedRenderImagePtr Shape::RenderShapeImage(Surface& surface, const OptRectF& b
         Render::ImagePtr image = Render::ImagePtr::Adopt(std::move(drawn));
         {
             // A fill overlay lays its fill over this image: drawn on the
-            // form's paths over exactly the image's pixels.
+            // form's paths over exactly the image's pixels. A group fill
+            // there is the enclosing group's fill, placed over the group.
             const OptRectF region{1, origin.x + 1.0f / scale.width, origin.y + 1.0f / scale.height,
                                   float(width - 2) / scale.width, float(height - 2) / scale.height};
-            const Render::FillOverlayRenderer overlay = [&](const FillOverlay& o, const ColorContext*,
-                                                            ColorOutputMode m) {
-                return MakeFormFillOverlay(o, surface, region, *paths, PathSubset::kFilledPaths, m, &world);
+            const Render::FillOverlayRenderer overlay =
+                [&](const FillOverlay& o, const ColorContext*,
+                    ColorOutputMode m) -> std::unique_ptr<Render::ImageEffect> {
+                const UniquePtr<Brush> own = o.GetFill();
+                if (!own.Get() || own->GetType() != Brush::kGroup)
+                    return MakeFormFillOverlay(o, surface, region, *paths, PathSubset::kFilledPaths, m,
+                                               &world);
+                const UniquePtr<Brush> groupFill = GetGroupFillSourceFill(*this);
+                if (!groupFill.Get() || groupFill->GetType() == Brush::kGroup) return nullptr;
+                FillOverlay used(o);
+                used.SetFill(groupFill);
+                const Transformation placement = GetGroupFillPlacement(*this).worldTransform;
+                return MakeFormFillOverlay(used, surface, region, *paths, PathSubset::kFilledPaths, m,
+                                           &placement);
             };
             Render::Pixels pixels(image);
             Render::ApplyPictureEffects(surface, effects.Get(), pixels, colorMode, overlay);
