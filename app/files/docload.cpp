@@ -18,6 +18,7 @@
 #include "formats/marker/izorautosavemanager.h"
 #include "formats/marker/izormarker.h"
 #include "foundation/file/filenames.h"
+#include "foundation/process/qelprocessobjectgetter.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
 #include "ooxml/filesource.h"
@@ -71,8 +72,12 @@ private:
     IZorMarker* m_previous;
 };
 
+// The document-serialize token: an empty process-wide object, made on
+// first use and released at exit. A load on the engine's worker thread may
+// ask for it while the UI thread waits.
+struct DocSerializeToken
+{};
 std::mutex g_tokenLock;
-std::unique_ptr<int> g_token;
 
 // The extension with its dot (".pptx"), lower-cased; empty without one.
 std::u16string LowerExtension(const WCHAR* path)
@@ -261,15 +266,11 @@ CZorFilterManager& GetZorFilterManager()
 
 void* GetDocSerializeToken()
 {
+    using ZorDocLoadImpl::DocSerializeToken;
+    static CQelProcessObjectGetter getter(u"Zor_DocSerialize", &QelNewProcessObject<DocSerializeToken>,
+                                          &QelDeleteProcessObject<DocSerializeToken>);
     std::lock_guard<std::mutex> g(ZorDocLoadImpl::g_tokenLock);
-    if (!ZorDocLoadImpl::g_token) ZorDocLoadImpl::g_token = std::make_unique<int>(0);
-    return ZorDocLoadImpl::g_token.get();
-}
-
-void ReleaseDocSerializeToken()
-{
-    std::lock_guard<std::mutex> g(ZorDocLoadImpl::g_tokenLock);
-    ZorDocLoadImpl::g_token.reset();
+    return getter.Get();
 }
 
 IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password, bool printOnly)

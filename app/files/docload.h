@@ -41,9 +41,9 @@ void SetViewingSite(IZorViewingSite* site);
 // The process's filter manager, made on first use.
 CZorFilterManager& GetZorFilterManager();
 
-// The process-wide token every load and save makes sure of first.
+// The process-wide token "Zor_DocSerialize" every load and save makes sure
+// of first: made on first use, it lives until the process ends.
 void* GetDocSerializeToken();
-void ReleaseDocSerializeToken();
 
 // The viewer's open road: a new document (with the next document number)
 // read from the file, with the reference it was made with for the caller;

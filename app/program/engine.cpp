@@ -41,6 +41,15 @@ DWORD PresetAnswers()
     return engine ? engine->GetActionManager()->GetMessageBoxAnswers() : 0;
 }
 
+// The owner of the program's message boxes is found from the main frame
+// window the engine's site gives.
+HWND MainFrameWindow()
+{
+    CZorEngine* engine = g_engine.load();
+    IZorEngineSite* site = engine ? engine->GetSite() : nullptr;
+    return site ? site->GetMainFrameWindow() : nullptr;
+}
+
 HMODULE Resources()
 {
     const QEL_MODULE_DEF* module = QelGetModuleDef(0);
@@ -77,6 +86,7 @@ CZorEngine::CZorEngine()
     // Other programs' pictures and texts paste through the editing layer.
     InstallZorClipboardPasteSite();
     SetPresetAnswerWordSource(&ZorEngineImpl::PresetAnswers);
+    SetMainFrameWindowSource(&ZorEngineImpl::MainFrameWindow);
     SetFontListReadyQuery(&ZorEngineImpl::FontListReady);
 }
 
@@ -95,6 +105,7 @@ CZorEngine::~CZorEngine()
     CZorEngine* self = this;
     if (ZorEngineImpl::g_engine.compare_exchange_strong(self, nullptr)) {
         SetPresetAnswerWordSource(nullptr);
+        SetMainFrameWindowSource(nullptr);
         SetFontListReadyQuery(nullptr);
     }
     m_actionManager.SetEngine(nullptr);
@@ -178,7 +189,6 @@ void CZorEngine::Shutdown()
         m_smartTag->Reset();
     }
     if (m_templates) m_templates->Clear();
-    ReleaseDocSerializeToken();
     GlobalObject()->ReleaseShapeValues();
     ReleaseDefaultResources();
     m_initialized = 0;

@@ -1,5 +1,7 @@
 #include "document/operations/insertshapes.h"
 
+#include "document/model/doctextbody.h"
+#include "document/model/textstyleexport.h"
 #include "document/pages/baseslide.h"
 #include "document/pages/pageplaceholders.h"
 #include "document/pages/slidelayout.h"
@@ -107,15 +109,26 @@ void CZorInsertShapes::InsertAsShape(Forms& out, CZorPlaceholder& placeholder)
 {
     std::unique_ptr<CZorShape> shape = PlaceholderToForm(placeholder);
     if (!shape) return;
-    // The text goes with the shape; it takes the target page's formatting
-    // context when the page lays it out.
+    // The text goes with the shape, rebuilt against the target page's theme
+    // and colour map: what it inherited as a placeholder becomes its own.
     SharePtr<Qel::Shape::Contents> contents;
     placeholder.GetContents(contents);
     if (contents.Get()) {
-        std::unique_ptr<Qel::Shape::Contents> copy = contents->Clone();
-        // An ordinary shape has no prompt: a copied one leaves the text empty.
-        if (auto* text = dynamic_cast<CZorTextObject*>(copy.get())) DropPromptText(*text);
-        shape->SetContents(std::move(copy));
+        std::unique_ptr<DocTextBody> body;
+        std::unique_ptr<CZorTextObject> rebuilt =
+            m_target ? RebuildTextForPage(body, m_target->GetTheme().Get(), m_target->GetColorMap(), contents)
+                     : nullptr;
+        if (rebuilt) {
+            rebuilt->SetHost(shape.get());
+            shape->SetContents(std::move(rebuilt));
+            shape->SetTextBody(std::move(body), nullptr, true);
+        } else {
+            // No page to rebuild it for: a copy, which an ordinary shape
+            // shows without the prompt.
+            std::unique_ptr<Qel::Shape::Contents> copy = contents->Clone();
+            if (auto* text = dynamic_cast<CZorTextObject*>(copy.get())) DropPromptText(*text);
+            shape->SetContents(std::move(copy));
+        }
     }
     const Forms::FormPtr form = SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(shape)));
     out.AssignId(*form, true);

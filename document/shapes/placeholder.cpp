@@ -763,6 +763,11 @@ SharePtr<DocTextBody>& CZorPlaceholder::GetTextBodyRef()
     return Inner()->GetTextBodyRef();
 }
 
+const SharePtr<DocTextBody>& CZorPlaceholder::GetTextBodyHandle() const
+{
+    return Inner()->GetTextBodyRef();
+}
+
 void CZorPlaceholder::SetTextBody(std::unique_ptr<DocTextBody> body, IZorTextStyles* styleSource,
                                   bool rebuild)
 {

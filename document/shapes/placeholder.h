@@ -273,6 +273,9 @@ public:
     // IZorShape
     DocTextBody* GetTextBody(bool sync) override;
     Qel::Memory::SharePtr<DocTextBody>& GetTextBodyRef() override;
+    // The shared text body record (its properties and list style) of the
+    // wrapped shape, which placeholder comparisons take part in.
+    const Qel::Memory::SharePtr<DocTextBody>& GetTextBodyHandle() const;
     void SetTextBody(std::unique_ptr<DocTextBody> body, IZorTextStyles* styleSource, bool rebuild) override;
     void RemoveText() override;
     HyperlinkInfo* GetHyperlink() override;

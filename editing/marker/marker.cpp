@@ -12,6 +12,7 @@
 #include "editing/actors/shapeanimationactor.h"
 #include "editing/marker/autosavemanager.h"
 #include "editing/marker/printservice.h"
+#include "editing/services/pagerendercontext.h"
 #include "editing/services/selectionqueries.h"
 #include "editing/shapes/markertableactor.h"
 #include "editing/shapes/shapehandler.h"
@@ -69,7 +70,8 @@ CZorMarker::CZorMarker(CZorDocument* document)
       m_previewUndo(std::make_unique<CZorUndoManager>(document)),
       m_themeList(std::make_unique<ZorMarkerThemeList>()),
       m_themeOverride(std::make_unique<ZorMarkerThemeOverrideState>()),
-      m_themeContext(std::make_unique<ZorMarkerThemeContext>())
+      m_themeContext(std::make_unique<ZorMarkerThemeContext>()),
+      m_pageRenderContext(std::make_unique<CZorPageRenderContext>())
 {
     m_themeList->owner = this;
     m_themeOverride->owner = this;

@@ -181,6 +181,7 @@ public:
     void* GetEditorObject() override;
     void* SelectEditorForm(int index, void* form, int flag) override;
     ZorMarkerThemeContext* GetThemeContext() override { return m_themeContext.get(); }
+    CZorPageRenderContext* GetPageRenderContext() override { return m_pageRenderContext.get(); }
     int GetPlaceholderPrompt(int pageType, int placeholderType, CQelStringW& out) override;
     HMODULE GetResourceModule() override;
 
@@ -483,6 +484,7 @@ private:
     int m_file = -1;
     CQelStringW m_tempCopyPath;
     std::unique_ptr<ZorMarkerThemeContext> m_themeContext;
+    std::unique_ptr<CZorPageRenderContext> m_pageRenderContext;
     std::unique_ptr<IZorPrintProperty> m_print;
     std::unique_ptr<IZorPdfProperty> m_pdf;
     std::unique_ptr<CZorPresentationActor> m_presentationActor;

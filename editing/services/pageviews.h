@@ -36,12 +36,15 @@ CZorDocPages* GetCurrentDocPages(IZorMarker& marker);
 // The thumbnail of the current page of the slide or master collection, in
 // the active view's colour mode, at the page's thumbnail scale (0.2 for a
 // layout, 0.25 for other pages): each side is the page's length in 96-dpi
-// pixels times the scale, rounded. Empty for other collections or without a
-// current page.
+// pixels times the scale, rounded. The page's own forms (and a slide's ink)
+// are drawn over the background the marker's page render context keeps for
+// the page. Empty for other collections, without a current page or without
+// a page render context.
 Qel::Memory::SharePtr<Qel::Shape::Render::Image> RenderCurrentPageThumbnail(IZorMarker& marker);
-// Renders the current page's thumbnail into the page (and over it the active
-// in-place editing overlay); with notify, the outline views are told the
-// current index. Slides and masters only.
+// Rebuilds the marker's page render context for the current page and the
+// view mode, then renders the current page's thumbnail into the page (and
+// over it the active in-place editing overlay); with notify, the outline
+// views are told the current index. Slides and masters only.
 void UpdateCurrentPageState(IZorMarker& marker, bool notify);
 // Empties the thumbnails of every selected page (and of the pages that
 // depend on them). Slides and masters only.

@@ -103,11 +103,12 @@ int CZorShapeHandler::SetActionButtonHyperlink(IZorShape* shape, int presetId)
         break;
     case 909: {
         // No action: a click plays the sound gallery's first sound, kept by
-        // its name and file name and found in the gallery when it plays.
-        CQelStringW name;
+        // its full path and named by its file name, under which the gallery
+        // finds it again.
+        CQelStringW path;
         CQelStringW file;
-        GetFirstGallerySound(name, file);
-        link->SetSound(std::make_unique<HyperlinkSound>(file, name, 1u));
+        GetFirstGallerySound(path, file);
+        link->SetSound(std::make_unique<HyperlinkSound>(path, file, 1u));
         break;
     }
     default:

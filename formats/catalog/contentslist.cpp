@@ -348,14 +348,14 @@ CQelStringW GetGallerySoundPath(int index)
     return path;
 }
 
-void GetFirstGallerySound(CQelStringW& name, CQelStringW& fileName)
+void GetFirstGallerySound(CQelStringW& path, CQelStringW& fileName)
 {
     const ZorContentsListImpl::GalleryHold gallery;
     CZorSound* sounds = gallery.Sounds();
-    name = sounds ? sounds->GetFirstSoundName() : CQelStringW();
-    fileName = CQelStringW();
-    if (!sounds || sounds->GetSoundPathByName(name, fileName) != 1) return;
-    const std::u16string path = fileName.GetString();
-    const size_t slash = ZorContentsListImpl::LastSeparator(path);
-    if (slash != std::u16string::npos) fileName = CQelStringW(path.substr(slash + 1).c_str());
+    fileName = sounds ? sounds->GetFirstSoundName() : CQelStringW();
+    path = CQelStringW();
+    if (!sounds || sounds->GetSoundPathByName(fileName, path) != 1) return;
+    const std::u16string whole = path.GetString();
+    const size_t slash = ZorContentsListImpl::LastSeparator(whole);
+    fileName = CQelStringW(slash == std::u16string::npos ? whole.c_str() : whole.substr(slash + 1).c_str());
 }

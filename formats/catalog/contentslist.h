@@ -135,6 +135,8 @@ void ReleaseSoundListManager();
 int FindGallerySound(const CQelStringW& name);
 // The full path of the gallery's sound at the index; empty outside it.
 CQelStringW GetGallerySoundPath(int index);
-// The first sound's name ("no sound" text for an empty gallery) and the file
-// name, without folder, of the sound of that name (empty when none).
-void GetFirstGallerySound(CQelStringW& name, CQelStringW& fileName);
+// The gallery's first sound: its full path and its file name (the text after
+// the last separator). When it has no file (or the gallery is empty) the path
+// is empty and the name is the first sound's name ("no sound" text for an
+// empty gallery).
+void GetFirstGallerySound(CQelStringW& path, CQelStringW& fileName);

@@ -1,6 +1,7 @@
 #include "ruzu/view/ruzuview.h"
 
 #include "commands/ruzuactionids.h"
+#include "document/model/pageplacement.h"
 #include "document/pages/animationrecords.h"
 #include "document/pages/slidepage.h"
 #include "document/pages/slidetransition.h"
@@ -61,12 +62,6 @@ const CNextTransitionInfo* TransitionOf(const CZorRuzuPage* page)
 {
     const CZorSlidePage* slide = page ? page->GetSlidePage() : nullptr;
     return slide ? dynamic_cast<const CNextTransitionInfo*>(slide->GetTransition()) : nullptr;
-}
-
-float PagePixels(float units)
-{
-    const float resolution = Qel::Shape::ShapeEngine::Instance()->unitsPerInch;
-    return resolution > 0.0f ? units * 96.0f / resolution : 0.0f;
 }
 
 LONG Hundredths(float zoom)
@@ -383,8 +378,15 @@ RECT CZorRuzuRunRuzuView::GetPageRect() const
     RECT client{};
     client = QelGetClientRect(m_window);
     const SIZE size = m_buffers.GetFrameBitmapSize();
-    const LONG left = (client.right - size.cx) / 2;
-    const LONG top = (client.bottom - size.cy) / 2;
+    // The page placed in the client area at the zoom: its offset in the
+    // window is the negated origin of that area.
+    const CZorRuzuPage& page = *m_marker->GetRuzuPage();
+    Qel::Shape::OptRectF area;
+    PlacePageInView(Qel::Shape::SizeF{page.GetWidth(), page.GetHeight()}, PixelPair{},
+                    PixelPair{client.right, client.bottom}, area, m_zoom);
+    const Qel::Shape::PointF offset = UnitsToPixelsF(-area.x, -area.y, m_zoom);
+    const LONG left = LONG(std::lround(double(offset.x) * m_zoom));
+    const LONG top = LONG(std::lround(double(offset.y) * m_zoom));
     return RECT{left, top, left + size.cx, top + size.cy};
 }
 
@@ -430,11 +432,9 @@ float CZorRuzuRunRuzuView::FitZoomOf(const CZorRuzuPage& page) const
     if (!m_window) return 1.0f;
     RECT client{};
     client = QelGetClientRect(m_window);
-    const float width = PagePixels(page.GetWidth());
-    const float height = PagePixels(page.GetHeight());
-    if (!(width > 0.0f) || !(height > 0.0f)) return 0.0f;
-    const float zoom = std::min(float(client.right) / width, float(client.bottom) / height);
-    return zoom > 0.0f && std::isfinite(zoom) ? zoom : 0.0f;
+    const float zoom = ::FitZoom(PixelPair{client.right, client.bottom}, PixelPair{},
+                                 Qel::Shape::SizeF{page.GetWidth(), page.GetHeight()});
+    return std::isfinite(zoom) ? zoom : 0.0f;
 }
 
 bool CZorRuzuRunRuzuView::FrameFitsPage(const CZorRuzuPage& page) const

@@ -176,7 +176,9 @@ bool Picture::IsLocked(unsigned index) const
 
 void Picture::SetLocked(unsigned index, bool value)
 {
-    if (index == LockNoTextEdit || index == LockNoUngrp || index == LockNoDrilldown || index == 14) return;
+    if (index == LockNoTextEdit || index == LockNoUngrp || index == LockNoDrilldown || index == 14 ||
+        index >= LockIndexLimit)
+        return;
     GetRecord().locks.Set(index, value);
 }
 

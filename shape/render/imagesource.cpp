@@ -293,6 +293,10 @@ ImageSourcePtr ImageSourceRegistry::Acquire(const CQelStringW& path, const Strea
         for (ImageSource* s : engine->GetImageSources())
             if (!s->m_embedded && samePath(s)) return ImageSourcePtr::FromBlock(s->m_self);
         bytes = ReadLinkedPicture(path);
+    } else if (IsEmptyData(bytes)) {
+        // An embedded picture named by its file is found by the file's
+        // bytes among the living sources.
+        bytes = ReadLinkedPicture(path);
     }
     for (ImageSource* s : engine->GetImageSources()) {
         if (s->m_embedded != embedded) continue;

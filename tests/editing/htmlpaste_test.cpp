@@ -638,6 +638,31 @@ TEST_F(HtmlPaste, LooseRunsGoIntoOneCentredTextBox)
     EXPECT_EQ(history->CountUndoGroups(), steps + 1);
 }
 
+// A loose text wider than ten centimetres makes a box ten centimetres wide,
+// of the program's centimetre (160/63 to the inch): 3600450 units.
+TEST_F(HtmlPaste, ALongLooseTextMakesABoxTenCentimetresWide)
+{
+    ASSERT_TRUE(Open("welcome.pptx"));
+    ShowSlide(0);
+    CZorSlidePage* target = Slide(0);
+    const size_t before = size_t(target->GetContent().GetForms().GetCount());
+    HtmlContext context;
+    HtmlTreeNode* root = context.Tree().SetRoot(CZorHtmlNode(kHtmlRoot)).node;
+    root->value.place = root;
+    HtmlTreeNode* body = context.Tree().AppendChild(root, CZorHtmlNode(kHtmlTextBody)).node;
+    body->value.place = body;
+    HtmlTreeNode* paragraph = context.Tree().AppendChild(body, CZorHtmlNode(kHtmlParagraph)).node;
+    paragraph->value.place = paragraph;
+    HtmlTreeNode* run = context.Tree().AppendChild(paragraph, CZorHtmlNode(kHtmlRun)).node;
+    run->value.place = run;
+    run->value.text = u"A line of text that runs on well past the width of ten centimetres on the slide";
+    CXHTMLImport import(marker.get(), context);
+    ASSERT_EQ(import.ImportIntoSlide(), 1);
+    const std::vector<Form*> pasted = Added(target, before);
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_NEAR(Qel::Shape::GetWorldTransform(*pasted[0]).frame.width, 3600450.0f, 1.0f);
+}
+
 // ---- HTML as other programs offer it ----
 
 // The text's characters as Characters gives them, tabs kept.

@@ -1361,7 +1361,8 @@ TEST_F(ShapeFormatOpsTest, ActionButtonsAndMediaGetTheirClickActions)
     ASSERT_NE(jump, nullptr);
     EXPECT_EQ(jump->jumpType, kRuzuJumpPreviousSlide);
     // The sound button has no action: its sound is the gallery's first, by
-    // name and file name, and a show finds that sound's file again.
+    // its full path and its file name, and a show finds that sound's file
+    // again.
     ASSERT_EQ(handler().SetActionButtonHyperlink(shape, 909), 0);
     ASSERT_NE(shape->GetHyperlink(), nullptr);
     EXPECT_EQ(shape->GetHyperlink()->GetAction(), nullptr);
@@ -1369,15 +1370,19 @@ TEST_F(ShapeFormatOpsTest, ActionButtonsAndMediaGetTheirClickActions)
     ASSERT_NE(sound, nullptr);
     EXPECT_EQ(sound->kind, 0);
     EXPECT_EQ(sound->builtIn, 1u);
-    EXPECT_EQ(std::u16string(sound->name.GetString()), u"Chime");
-    EXPECT_EQ(std::u16string(sound->path.GetString()), u"Chime.wav");
+    EXPECT_EQ(std::u16string(sound->name.GetString()), u"Chime.wav");
+    EXPECT_EQ(std::filesystem::path(QelUtf16ToUtf8(std::u16string_view(sound->path.GetString()))).filename(),
+              "Chime.wav");
+    EXPECT_TRUE(
+        std::filesystem::path(QelUtf16ToUtf8(std::u16string_view(sound->path.GetString()))).is_absolute());
     const CQelStringW played = GetGallerySoundPath(FindGallerySound(sound->name));
+    EXPECT_EQ(std::u16string(played.GetString()), std::u16string(sound->path.GetString()));
     EXPECT_TRUE(std::filesystem::is_regular_file(QelUtf16ToUtf8(std::u16string_view(played.GetString()))));
     EXPECT_EQ(std::filesystem::path(QelUtf16ToUtf8(std::u16string_view(played.GetString()))).filename(),
               "Chime.wav");
     // Saved, the button carries the sound's bytes and names it a gallery sound.
     const std::string slideXml = Save()["/ppt/slides/slide4.xml"];
-    EXPECT_NE(slideXml.find("name=\"Chime\" builtIn=\"1\""), std::string::npos);
+    EXPECT_NE(slideXml.find("name=\"Chime.wav\" builtIn=\"1\""), std::string::npos);
 
     // Linked media name their file; embedded media live in the binary cache,
     // and a file that cannot be kept there gives no hyperlink at all.

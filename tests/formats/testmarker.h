@@ -129,6 +129,7 @@ public:
     void* GetEditorObject() override { return nullptr; }
     void* SelectEditorForm(int, void*, int) override { return nullptr; }
     ZorMarkerThemeContext* GetThemeContext() override { return nullptr; }
+    CZorPageRenderContext* GetPageRenderContext() override { return nullptr; }
     int GetPlaceholderPrompt(int, int, CQelStringW&) override { return 0; }
     HMODULE GetResourceModule() override { return nullptr; }
 

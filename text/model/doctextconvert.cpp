@@ -1,6 +1,7 @@
 #include "text/model/doctextconvert.h"
 
 #include "shape/core/emu.h"
+#include "shape/core/units.h"
 #include "shape/form/shapeengine.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/imagebrush.h"
@@ -42,8 +43,8 @@ using Qel::Memory::UniquePtr;
 namespace {
 
 constexpr int kNoFontScale = 10000;
-// Tab sizes are kept in quarters of a unit of 160/63 per inch.
-constexpr float kTabScale = 2.539682388305664f;
+// Tab sizes are kept in quarter centimetres.
+constexpr float kTabScale = float(Qel::Shape::kCentimetresPerInch);
 
 // Export context: the key face-set indexes are looked up under.
 FaceTableKey g_exportKey;

@@ -1,3 +1,4 @@
+#include "document/model/doctextbody.h"
 #include "document/pages/notesmaster.h"
 #include "document/pages/notesslide.h"
 #include "shape/style/pen.h"
@@ -69,6 +70,12 @@ TEST(Placeholders, LayoutAnswersByIndexAndPassesIndexlessKeysUp)
     EXPECT_EQ(deck.layout->HasPlaceholder(Key(kPhDate, 2), nullptr), 1);
     EXPECT_EQ(deck.layout->HasPlaceholder(Key(kPhChart, 2), nullptr), 0);
     EXPECT_EQ(deck.layout->HasPlaceholder(Key(kPhBody, 1), layoutBody), 0); // only the excepted one
+    // A copy of it is the same placeholder until its shared text body record
+    // is another.
+    CZorPlaceholder copy(*layoutBody);
+    EXPECT_EQ(deck.layout->HasPlaceholder(Key(kPhBody, 1), &copy), 0);
+    copy.SetTextBody(std::make_unique<DocTextBody>(), nullptr, false);
+    EXPECT_EQ(deck.layout->HasPlaceholder(Key(kPhBody, 1), &copy), 1);
 
     // The layout's own placeholders find their parents on the master.
     EXPECT_EQ(layoutBody->GetParentPlaceholder(), nullptr); // the master has no body
