@@ -472,22 +472,7 @@ void RefuseWithMessage(const CQelStringW& text)
     QelMessageBox(GetDialogOwnerWindow(), text.GetString(), nullptr, MB_OK | MB_ICONEXCLAMATION);
 }
 
-bool IsEncryptedFile(const WCHAR* path)
-{
-    sd::CSDInfo info;
-    return GetSDDocInfo(path, &info) && info.encrypted;
-}
-
 } // namespace ZorDocLoadImpl
-
-namespace ZorDocLoadImpl {
-IZorViewingSite* g_viewingSite = nullptr; // not owned
-} // namespace ZorDocLoadImpl
-
-void SetViewingSite(IZorViewingSite* site)
-{
-    ZorDocLoadImpl::g_viewingSite = site;
-}
 
 IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password, bool printOnly)
 {
@@ -532,49 +517,8 @@ IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password, bool prin
     return OpenNativeDocument(text.c_str(), password ? password : u"", printOnly);
 }
 
-int OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOptions& options)
+bool IsEncryptedPresentation(const WCHAR* path)
 {
-    using namespace ZorDocLoadImpl;
-    IZorViewingSite* site = g_viewingSite;
-    IZorFrameRuzuManager* shows = site ? site->GetShowHost() : nullptr;
-    if (!shows) return 0;
-    // Each document is held by one reference until the show host keeps it.
-    std::vector<QelRefHolder<CZorDocument>> held;
-    // The same documents as the host and the shows take them.
-    std::vector<CZorDocument*> documents;
-    CQelStringW password;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const std::u16string& path = paths[i];
-        QelRefHolder<IZorDocument> face(OpenViewerPath(path.c_str(), password.GetString()));
-        // The first document's password is tried for the later ones of an
-        // automatic-play run; when it does not open an encrypted one, the
-        // user is asked for that document's own.
-        if (!face && options.autoPlay && !password.IsEmpty() && IsEncryptedFile(path.c_str()))
-            face.reset(OpenViewerPath(path.c_str(), u""));
-        CZorDocument* document = face ? face->GetDocument() : nullptr;
-        if (!document) {
-            if (options.autoPlay) break;
-            continue;
-        }
-        if (options.autoPlay && i == 0) password = document->GetOpenPassword();
-        // The face's reference is the document's: the holder keeps it.
-        IZorDocument* opened = face.release();
-        held.emplace_back(document);
-        documents.push_back(document);
-        // The first document that opens is the one the frame shows: it is
-        // the template's current document too (whatever paths before it
-        // were refused).
-        if (documents.size() == 1)
-            if (IZorDocTemplate* docTemplate = site->GetDocTemplate()) docTemplate->SetDocument(opened);
-    }
-    if (options.autoPlay) GetZorFilterManager().SetDocumentPassword(nullptr);
-    // A document that does not open ends an automatic-play run.
-    if (documents.empty() || (options.autoPlay && documents.size() != paths.size())) return 0;
-    // The host keeps the documents and the frame shows the first (under a
-    // show that automatic play starts at once: the presenter is back on it
-    // when the show ends); otherwise the presenter starts the show.
-    if (!shows->OpenShows(documents)) return 0;
-    site->ShowDocument(documents.front());
-    if (options.autoPlay) return shows->RunShows(1, documents, documents);
-    return 1;
+    sd::CSDInfo info;
+    return path && GetSDDocInfo(path, &info) && info.encrypted;
 }

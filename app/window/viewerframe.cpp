@@ -1146,6 +1146,19 @@ void CZorViewerFrame::ShowDocument(CZorDocument* document)
     }
 }
 
+void CZorViewerFrame::ShowCurrentDocument()
+{
+    IZorDocument* face = GetCurrentDocument();
+    CZorDocument* document = face ? face->GetDocument() : nullptr;
+    if (!document) return;
+    if (document != m_shown) {
+        ShowDocument(document);
+    } else if (HWND window = GetHwnd(); window && !IsWindowVisible(window)) {
+        ShowWindow(window, SW_SHOW);
+        SetForegroundWindow(window);
+    }
+}
+
 bool CZorViewerFrame::ShowKeptDocument(CZorDocument* document)
 {
     if (!document || !m_ruzuHost) return false;

@@ -105,6 +105,9 @@ public:
     // the index of the slide on screen.
     void ShowDocument(CZorDocument* document);
     CZorDocument* GetShownDocument() const { return m_shown; }
+    // Shows the template's current document (the window too, when it is
+    // hidden); nothing without one.
+    void ShowCurrentDocument();
     // Shows one of the documents the show host keeps, which becomes the
     // frame's document too (the one its commands print and show first);
     // false when the host does not keep it.
@@ -211,6 +214,7 @@ private:
         IZorDocTemplate* GetDocTemplate() override;
         IZorDocument* GetCurrentDocument() override { return m_owner->GetCurrentDocument(); }
         IZorFrameRuzuManager* GetRuzuManager() override;
+        void ShowCurrentDocument() override { m_owner->ShowCurrentDocument(); }
 
     private:
         CZorViewerFrame* m_owner;
