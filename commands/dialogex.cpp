@@ -201,5 +201,4 @@ void CZorSlideRuzuHelpDlg::OnDrawItem(int id, CHDrawCtx& ctx, const RECT& rect)
     // leaves the place empty, as a missing one does.
     const QelStripImage picture{m_bitmap, 0, int(size.cx), int(size.cy)};
     if (!ctx.DrawImage(picture, rect, false)) ctx.FillRect(rect, GetSysColor(COLOR_BTNFACE));
-}, rect, false);
 }
