@@ -10,11 +10,13 @@
 #include "app/program/engine.h"
 #include "app/program/viewerapp.h"
 #include "app/settings/global.h"
+#include "app/window/framecmduictx.h"
 #include "app/window/viewerbars.h"
 #include "app/window/viewerframe.h"
 #include "commands/action.h"
 #include "commands/actionmanager.h"
 #include "commands/frameuimanager.h"
+#include "commands/ruzuactionids.h"
 #include "commands/viewerhost.h"
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
@@ -26,7 +28,9 @@
 #include "formats/marker/izorprintproperty.h"
 #include "foundation/params/qelparameterset.h"
 #include "frame/bars/toolbar.h"
+#include "frame/core/registeredmessages.h"
 #include "frame/manager/framewindowlist.h"
+#include "frame/menus/ctrlitemfactory.h"
 #include "frame/panes/status/zoompane.h"
 #include "ooxml/ooxmlpackage.h"
 #include "platform/base/convert.h"
@@ -605,6 +609,64 @@ TEST_F(Viewer, AShowStartsWithTheFrameOnTheFirstDocument)
     ASSERT_NE(host->GetActiveViewWindow(), nullptr);
     SendMessageW(host->GetActiveViewWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(host->GetActiveViewWindow(), nullptr);
+}
+
+// A command given from the window while a show runs (its menus, on another
+// monitor) leaves the keyboard with the show.
+TEST_F(Viewer, FrameCommandsDuringAShowLeaveTheKeyboardWithTheShow)
+{
+    CZorViewerShellCommand shell;
+    ASSERT_EQ(shell.OpenPaths(W(kSamples + "/welcome.pptx"), 0), 1);
+    const HWND show = frame->GetRuzuHost()->GetActiveViewWindow();
+    ASSERT_NE(show, nullptr);
+    SetFocus(frame->GetHwnd());
+    ASSERT_EQ(GetFocus(), frame->GetHwnd());
+    frame->ExecuteFrameCommand(MAKEWPARAM(WORD(kCmdHomepageViewer), 0));
+    EXPECT_EQ(GetFocus(), show);
+    EndShow();
+}
+
+// The frame's controls reach the frame UI manager with a command-UI context
+// of the frame: a colour a control picked (the show's pen colour, kept in
+// the settings), and a control's command state, which the action manager
+// updates with the context as the control's UI context.
+TEST_F(Viewer, ControlsReachTheFrameUIManagerThroughTheFramesContext)
+{
+    // The messages the program registers when it starts.
+    RegisterProgramMessages();
+    const UINT picked = GetRegisteredMessage(ZorRegisteredMessage::QelColorChange);
+    ASSERT_NE(picked, 0u);
+    const CQelColor color(Qel::Shape::Color::FromRgb(10, 20, 30));
+    EXPECT_EQ(SendMessageW(frame->GetHwnd(), picked, MAKEWPARAM(WORD(kFrameActionRuzuPenColor), 0),
+                           reinterpret_cast<LPARAM>(&color)),
+              1);
+    EXPECT_EQ(GetEngine()->GetGlobal()->GetRuzuColor(), RGB(10, 20, 30));
+    // A command that no control reports a colour for is not taken.
+    EXPECT_EQ(SendMessageW(frame->GetHwnd(), picked, MAKEWPARAM(WORD(kCmdHomepageViewer), 0),
+                           reinterpret_cast<LPARAM>(&color)),
+              0);
+
+    // "Slide Preview" checked while the show pictures the coming slide, as
+    // the command's own update says through the context.
+    void* made = frame->CreateCommandUIContext();
+    ASSERT_NE(made, nullptr);
+    auto* context = static_cast<CZorFrameCmdUICtx*>(made);
+    std::unique_ptr<CQelFrameCtrlItem> button =
+        CreateFrameCtrlItemForCommand(int(kCmdPagePreviewViewStateViewer), QEL_ITEM_LATCH_BUTTON);
+    ASSERT_NE(button, nullptr);
+    for (const int state : {2, 0}) {
+        GetEngine()->GetGlobal()->SetPagePreviewViewState(state);
+        context->UpdateControl(button.get());
+        EXPECT_EQ(button->IsChecked(), state != 0) << state;
+    }
+    IQelParameterSet* first = nullptr;
+    IQelParameterSet* again = nullptr;
+    ASSERT_EQ(context->GetUIContext().GetParameterSet(12390, &first), 1);
+    ASSERT_EQ(context->GetUIContext().GetParameterSet(12390, &again), 1);
+    EXPECT_EQ(first, again);
+    first->Release();
+    again->Release();
+    frame->ReleaseCommandUIContext(made);
 }
 
 TEST_F(Viewer, ListEntriesAreFoundBesideTheListAndTheCurrentFolderStays)
