@@ -591,12 +591,15 @@ int CZorViewerFrame::RefreshCommandUI()
 
 void* CZorViewerFrame::CreateCommandUIContext()
 {
-    return new CZorFrameCmdUICtx(GetApp() ? GetApp()->GetActionManager() : nullptr, GetActiveMarker());
+    // The caller holds it until it hands it back.
+    return std::make_unique<CZorFrameCmdUICtx>(GetApp() ? GetApp()->GetActionManager() : nullptr,
+                                               GetActiveMarker())
+        .release();
 }
 
 void CZorViewerFrame::ReleaseCommandUIContext(void* context)
 {
-    delete static_cast<CZorFrameCmdUICtx*>(context);
+    const std::unique_ptr<CZorFrameCmdUICtx> given(static_cast<CZorFrameCmdUICtx*>(context));
 }
 
 void CZorViewerFrame::CreateStatusBar()
