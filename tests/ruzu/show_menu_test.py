@@ -16,7 +16,8 @@ on slide 1 shows the link in the theme's followed-link colour. The third
 entry of the menu's slide list, clicked, shows slide 3; Home slide 1; the
 menu's custom show, chosen with the keys, shows the custom show's slide. The toolbar's
 pointer menu and "l" take the laser pointer, whose picture changes while the
-pointer stands over the show. The menu's End Show ends the show. Started
+pointer stands over the show; the custom show chosen again goes on with the
+plain arrow. The menu's End Show ends the show. Started
 again with F5, the show's popup menu with its slide list open closes one
 level at each Escape, and the Escape after the last one ends the show; the
 program must close cleanly.
@@ -279,6 +280,27 @@ def run(args, tmp):
     xd.poll(top_title, "the custom show chosen in the menu never showed its slide")
 
     laser_animates(args, show, page)
+
+    # The custom show started again from the menu while the laser is chosen
+    # goes on with the plain arrow: a picture of the pointer without the
+    # laser's red dots.
+    open_popup(args, show, page, "a right click for the custom show with the laser")
+    xd.press(show, "c", env)
+    xd.wait_popups(env, 2, "the custom show submenu opened again")
+    xd.press(show, "Down", env)
+    xd.press(show, "Return", env)
+    xd.wait_popups(env, 0, "the custom show chosen again")
+
+    def plain_arrow():
+        sw.keep_pointer_awake(env)
+        image = xd.cursor_image(env)
+        if image is None:
+            xd.fail("the pointer's picture cannot be read (XFIXES)")
+        _, _, _, _, pixels = image
+        red = sum(1 for p in pixels if (p >> 24) > 128 and ((p >> 16) & 0xFF) > 150 and ((p >> 8) & 0xFF) < 90)
+        drawn = sum(1 for p in pixels if (p >> 24) > 128)
+        return red < 10 and drawn > 20
+    xd.poll(plain_arrow, "after a custom show started the pointer kept the laser's picture")
 
     # The menu's End Show ends the show (and its menus).
     open_popup(args, show, page, "a right click to end the show")
