@@ -25,6 +25,8 @@
 #include "document/pages/slidepage.h"
 #include "document/shapes/chart.h"
 #include "editing/marker/marker.h"
+#include "editing/undo/undomanager.h"
+#include "editing/undo/undorecorder.h"
 #include "formats/marker/izorprintproperty.h"
 #include "foundation/params/qelparameterset.h"
 #include "frame/bars/toolbar.h"
@@ -848,6 +850,14 @@ TEST_F(Viewer, TemplatesNumberDocumentsAndWalkTheContainer)
     ASSERT_EQ(b->Open(W(kSamples + "/welcome.pptx").c_str()), 1);
     EXPECT_NE(b->GetDocument(), kept);
     EXPECT_EQ(container.GetCount(), before + 1);
+    // The undo steps of a document go with it when another replaces it.
+    CZorMarker* marker = b->GetZorMarker();
+    CZorSlidePage* first = b->GetDocument()->GetDocument()->GetSlideAt(0).Get();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(marker->GetUndoRecorder()->RecordComments(0, first->GetComments(), 37, 231), 1);
+    ASSERT_EQ(marker->GetUndoManager()->CountUndoGroups(), 1);
+    ASSERT_EQ(b->Open(W(kSamples + "/text.pptx").c_str()), 1);
+    EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), 0);
     engine->CloseDocTemplate(b);
 }
 
