@@ -8,7 +8,9 @@
 
 #include "document/operations/presentationstats.h"
 #include "document/pages/document.h"
+#include "document/pages/pageplaceholders.h"
 #include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "editing/marker/marker.h"
 #include "editing/marker/markerengine.h"
 #include "formats/engine/zorengine.h"
@@ -465,6 +467,8 @@ constexpr UINT kFolderText = 363;
 constexpr UINT kSystemReasonText = 367;
 constexpr UINT kLongPathText = 419;
 constexpr size_t kMaxViewerPath = 260;
+// The inherited placeholder parts an opened slide takes again.
+constexpr uint32_t kRefreshedPlaceholderParts = 0x22;
 
 void RefuseWithMessage(const CQelStringW& text)
 {
@@ -514,7 +518,15 @@ IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password, bool prin
     }
     if (CZorEngine* engine = GetEngine()) engine->GetGlobal()->SetErrorReported(0);
     GetDocSerializeToken();
-    return OpenNativeDocument(text.c_str(), password ? password : u"", printOnly);
+    IZorDocument* face = OpenNativeDocument(text.c_str(), password ? password : u"", printOnly);
+    // The slides that follow their placeholders take the inherited parts
+    // again; a slide still to be read takes them when it is read.
+    CZorDocument* document = face ? face->GetDocument() : nullptr;
+    for (UINT i = 0; document && i < document->GetSlideCount(); ++i)
+        if (CZorSlidePage* slide = document->GetSlideAt(i).Get();
+            slide && !slide->IsPending() && slide->GetPlaceholderSync())
+            UpdatePlaceholders(*slide, kRefreshedPlaceholderParts);
+    return face;
 }
 
 bool IsEncryptedPresentation(const WCHAR* path)
