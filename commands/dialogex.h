@@ -83,7 +83,7 @@ private:
     UINT m_previewCommand = 0;
 };
 
-// The show's help: the program's version and the show's keys.
+// The show's help: the program's version, its picture and the show's keys.
 class CZorSlideRuzuHelpDlg final : public CZorCommandDialog
 {
 public:
@@ -92,9 +92,18 @@ public:
     static constexpr int kKeysText = 9403;
 
     explicit CZorSlideRuzuHelpDlg(HWND owner);
+    ~CZorSlideRuzuHelpDlg() override;
+    // The picture read at initialisation (null before, or when it cannot
+    // be read).
+    HBITMAP GetPicture() const { return m_bitmap; }
     static const GUID& GetClassId();
     static const WCHAR* GetHelpTopic() { return u"/ruzu_function/ruzu_help.htm"; }
 
 protected:
     BOOL OnInitDialog() override;
+    // The picture into the rectangle of its place.
+    void OnDrawItem(int id, CHDrawCtx& ctx, const RECT& rect) override;
+
+private:
+    HBITMAP m_bitmap = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
 #include "editing/marker/marker.h"
+#include "editing/undo/undomanager.h"
 #include "formats/catalog/themecatalog.h"
 #include "formats/marker/izormarker.h"
 #include "formats/ooxml/drivers/themeimport.h"
@@ -212,6 +213,9 @@ void CZorDocTemplate::ReplaceDocument(IZorDocument* document)
     if (!document) return;
     CZorDocumentContainer* container = GetDocumentContainer();
     IZorDocument* old = m_document;
+    // The steps recorded on the old document cannot be undone on the new one.
+    if (m_marker)
+        if (CZorUndoManager* undo = m_marker->GetUndoManager()) undo->Clear(-1);
     // The new document joins the container with a reference of its own when
     // it is not there yet; the old one is let go after the marker moved on.
     if (container && !container->Holds(document)) {

@@ -152,9 +152,15 @@ std::unique_ptr<CZorRuzuDocument> BuildRuzuDocumentOfFrame(IZorMarker* marker)
     if (!presentation || !properties || !AsSlidePages(marker->GetPages(kZorPagesSlides))) return nullptr;
     std::unique_ptr<CZorRuzuDocument> show = BuildRuzuDocument(presentation->GetSlides(), document->GetName(),
                                                                document->GetPath(), presentation, properties);
+    GiveThemeRuzuSettings(show.get(), properties);
+    return show;
+}
+
+void GiveThemeRuzuSettings(CZorRuzuDocument* show, PresentationProperties* properties)
+{
+    if (!properties) return;
     if (!properties->GetThemeRuzu()) properties->SetThemeRuzu(std::make_unique<ThemeRuzuSettings>());
     if (show && properties->GetThemeRuzu()) show->SetThemeRuzuSettings(properties->GetThemeRuzu()->Clone());
-    return show;
 }
 
 std::unique_ptr<CZorRuzuDocument> BuildRuzuDocumentOfDocument(CZorDocument* document)

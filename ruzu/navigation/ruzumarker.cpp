@@ -547,6 +547,9 @@ int CZorRuzuMarker::StartCustomRuzu(int customRuzuId)
         presentation->GetSlides(), custom->name, source ? source->GetPath() : CQelStringW(),
         float(presentation->SlideSize().cx), float(presentation->SlideSize().cy), custom);
     if (!document->GetRange()) return 0;
+    // The custom show goes with the presentation's theme show settings.
+    CZorDocument* owner = RuzuDocumentOfMarker(m_owner);
+    GiveThemeRuzuSettings(document.get(), owner ? owner->GetPresentationProperties() : nullptr);
     RuzuRunOptions options;
     options.loop = m_playlist.GetLoop();
     options.useTimings = m_useTimings;

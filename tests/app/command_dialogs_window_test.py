@@ -113,7 +113,7 @@ def help_button(args, tmp):
     env["QEL_DATA_DIR"] = data
     viewer = subprocess.Popen([args.viewer, args.deck], env=env, cwd=tmp, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE)
-    window = xd.expect_window("^welcome.pptx - ", env, viewer, "the viewer with help pages did not appear")
+    window = xd.expect_deck_window("^welcome.pptx - ", env, viewer, "the viewer with help pages did not appear")
     vw.wait_for_slide(args, tmp, window, 1, "the first slide with help pages")
     menu_entry(window, env, 1)
     dialog = xd.find_window("^Print$", env, time.time() + xd.WAIT)
@@ -189,9 +189,25 @@ def open_dialog(args, tmp, window, other, slide):
                    timeout=120)
     xd.steady_shot(dialog, env, "the open dialog kept changing after the typing")
     xd.answer(dialog, "Return", env, "OK in the open dialog")
-    # OK hands the chosen deck to the program's open road.
-    if not xd.find_window("^(welcome|other)\\.pptx - ", env, time.time() + xd.WAIT):
-        xd.fail("after OK in the open dialog no deck window is shown")
+    # OK plays the chosen deck full screen, as the command line does, with
+    # the window on it behind the show; Escape leaves the window.
+    show = sw.show_window(env)
+    shown, args.deck = args.deck, other
+    sw.wait_for_show_slide(args, tmp, show, 1, "the show of the deck chosen in the open dialog")
+    args.deck = shown
+    xd.press(show, "Escape", env)
+    sw.wait_gone(show, env, "Escape in the show of the chosen deck")
+    if not xd.find_window("^other\\.pptx - ", env, time.time() + xd.WAIT):
+        xd.fail("after the show of the deck chosen in the open dialog the window does not show it")
+
+
+def orange_left(shot):
+    """How many pixels of the program picture's orange stand in the left
+    sixth of the help dialog."""
+    width, height, rows = shot
+    return sum(1 for y in range(height) for x in range(width // 6)
+               if abs(rows[y][x * 3] - 224) < 24 and abs(rows[y][x * 3 + 1] - 112) < 24
+               and abs(rows[y][x * 3 + 2] - 32) < 24)
 
 
 def help_dialog(args, tmp, window):
@@ -206,6 +222,9 @@ def help_dialog(args, tmp, window):
         dialog = xd.find_window("^Slide Show Help$", env, time.time() + xd.WAIT)
         if not dialog:
             xd.fail("F1 in the show showed no help dialog")
+        # The program's picture stands left of the keys: its chart's orange
+        # bar.
+        xd.wait_until(dialog, env, lambda shot: orange_left(shot) >= 20, "the help dialog shows no picture")
         xd.answer(dialog, key, env, key + " in the help dialog")
         if not xd.is_shown(show, env):
             xd.fail(key + " in the help dialog ended the show")
@@ -223,7 +242,7 @@ def run(args, tmp):
     args.deck = deck
     viewer = subprocess.Popen([args.viewer, deck], env=env, cwd=tmp, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE)
-    window = xd.expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
+    window = xd.expect_deck_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
     vw.wait_for_slide(args, tmp, window, 1, "the first slide")
     help_dialog(args, tmp, window)
     window = xd.expect_window("^welcome.pptx - ", env, viewer, "the main window did not come back after the show")

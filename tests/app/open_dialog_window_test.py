@@ -145,6 +145,42 @@ def run(args, tmp):
     poll(edit_gone, "the edited favourite was not taken")
     keep_screen(os.environ.get("QEL_OPEN_DIALOG_SHOTS"), env, "open-dialog-favourite-edited")
     subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=60)
+
+    # A deck the program cannot read, chosen: the preview says that it has
+    # no picture of it.
+    broken = os.path.join(tmp, "broken")
+    os.makedirs(broken)
+    # (Two of them: the location bar would complete a lone file's name.)
+    for name in ("a-damaged.pptx", "b-damaged.pptx"):
+        with open(os.path.join(broken, name), "wb") as f:
+            f.write(b"PK\x03\x04 not a whole package")
+    key(env, window, "ctrl+l")
+    key(env, window, "ctrl+a")
+    subprocess.run(["xdotool", "type", "--delay", "20", broken + "/"], env=env, check=True, timeout=60)
+    previous[0] = None
+    wait_until(window, env, settled, "the dialog did not settle after typing the folder of the damaged deck")
+    key(env, window, "Return")
+    wait_until(window, env, lambda s: s[:2] == before[:2] and changed(preview_pixels(before), preview_pixels(s)) > 20,
+               "the preview of a deck that cannot be read said nothing")
+    keep_screen(os.environ.get("QEL_OPEN_DIALOG_SHOTS"), env, "open-dialog-no-preview")
+
+    # The View menu's folder tree: a pane of folders at the list's left,
+    # in place of the preview; the dialog closed, the choice is kept.
+    previous[0] = None
+    with_preview = wait_until(window, env, settled, "the dialog did not settle before the View menu")
+    key(env, window, "alt+v")
+    poll(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=env,
+                                capture_output=True, text=True, timeout=60).returncode == 0, "no View menu")
+    time.sleep(0.5)
+    subprocess.run(["xdotool", "key", "t"], env=env, check=True, timeout=60)
+
+    def left_pixels(shot):
+        width, height, rows = shot
+        return [bytes(rows[y][0:width * 3 // 4]) for y in range(height // 4, height * 3 // 4)]
+    wait_until(window, env, lambda s: s[:2] == with_preview[:2] and changed(left_pixels(with_preview),
+                                                                          left_pixels(s)) > 400,
+               "the View menu's Folder Tree showed no folder tree")
+    keep_screen(os.environ.get("QEL_OPEN_DIALOG_SHOTS"), env, "open-dialog-folder-tree")
     key(env, window, "Escape")
     viewer.wait(timeout=WAIT)
 
@@ -158,6 +194,8 @@ def run(args, tmp):
     settings = stored()
     if other not in settings:
         fail("the edited favourite %s was not kept; the settings hold:\n%s" % (other, settings[-2000:]))
+    if '"ViewTypeEx"=dword:00000004' not in settings:
+        fail("the folder tree chosen in the View menu was not kept; the settings hold:\n%s" % settings[-2000:])
     print("open dialog preview and favourites test passed")
     return 0
 

@@ -332,7 +332,7 @@ TEST_F(SlidePictures, PicturesGoneBeforeTheirIdleSourceRunsStopIt)
 TEST_F(SlidePictures, TheWindowPaintsTheSlideItStepsTo)
 {
     CZorViewerShellCommand shell;
-    ASSERT_EQ(shell.OpenPaths(QelUtf8ToUtf16(QEL_SAMPLES_DIR "/welcome.pptx"), 0), 1);
+    ASSERT_EQ(OpenInWindow(shell, QelUtf8ToUtf16(QEL_SAMPLES_DIR "/welcome.pptx")), 1);
     CZorViewerFrame* frame = GetMainFrame();
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(QelSetClientSize(frame->GetHwnd(), 640, 480));

@@ -6,6 +6,7 @@
 #include "commands/dialogex.h"
 #include "commands/ruzuhost.h"
 #include "commands/viewerhost.h"
+#include "platform/ui/drawctx.h"
 #include "platform/ui/launcher.h"
 #include "platform/ui/ui.h"
 #include "platform/win/message.h"
@@ -230,12 +231,18 @@ TEST_F(CommandDialogs, HelpDialogHoldsTheVersionAndTheKeysAndClosesBothWays)
     EXPECT_EQ(dialog.GetWindowText(), u"Slide Show Help");
     EXPECT_EQ(dialog.DoModal(), IDCANCEL); // headless: nothing shown
     std::u16string version, keys;
-    bool pictureShown = true;
+    bool pictureShown = false;
+    DWORD pictured = 0;
     for (const UINT key : {UINT(VK_RETURN), UINT(VK_ESCAPE)}) {
         const RunAs user([&](CQelParamDialogEx& shown) {
             version = shown.GetItemText(CZorSlideRuzuHelpDlg::kVersionText);
             keys = shown.GetItemText(CZorSlideRuzuHelpDlg::kKeysText);
             pictureShown = shown.IsItemVisible(CZorSlideRuzuHelpDlg::kPicture);
+            // The picture's place draws the program's picture: an orange bar
+            // of its chart where the picture has it.
+            CHImageSurface surface(64, 64);
+            shown.DrawItemFor(CZorSlideRuzuHelpDlg::kPicture, surface.GetContext(), RECT{0, 0, 64, 64});
+            pictured = surface.GetPixel(20, 32);
             EXPECT_TRUE(shown.UserKey(key, 0));
             return 0;
         });
@@ -246,7 +253,14 @@ TEST_F(CommandDialogs, HelpDialogHoldsTheVersionAndTheKeysAndClosesBothWays)
     // The break screens and the pen are among the keys.
     for (const char16_t* named : {u"B or W", u"Ctrl+P", u"Ctrl+A"})
         EXPECT_NE(keys.find(named), std::u16string::npos) << std::string(named, named + 6);
-    EXPECT_FALSE(pictureShown);
+    EXPECT_TRUE(pictureShown);
+    EXPECT_NE(dialog.GetPicture(), nullptr);
+    const int red = int(pictured >> 16 & 0xFF), green = int(pictured >> 8 & 0xFF),
+              blue = int(pictured & 0xFF);
+    EXPECT_EQ(pictured >> 24, 0xFFu);
+    EXPECT_NEAR(red, 224, 8);
+    EXPECT_NEAR(green, 112, 8);
+    EXPECT_NEAR(blue, 32, 8);
     EXPECT_EQ(CZorSlideRuzuHelpDlg::GetClassId().Data1, 0xBFEBC1D6u);
 }
 

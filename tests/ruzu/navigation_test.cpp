@@ -330,8 +330,16 @@ TEST(Navigator, GoesOnAsACustomShowOfThePresentation)
     EXPECT_EQ(0, marker.StartCustomRuzu(1));
     EXPECT_EQ(0, marker.StartCustomRuzu(-1));
     EXPECT_EQ(set.slides[1].Get(), marker.GetRuzuPage()->GetSlidePage());
-    // The custom show's slides in its order, then its end page.
+    // The custom show's slides in its order, then its end page. A
+    // presentation without theme show settings gets default ones, and the
+    // custom show its own copy.
+    ASSERT_NE(document->GetPresentationProperties(), nullptr);
+    document->GetPresentationProperties()->SetThemeRuzu(nullptr);
     ASSERT_EQ(1, marker.StartCustomRuzu(0));
+    ASSERT_NE(document->GetPresentationProperties()->GetThemeRuzu(), nullptr);
+    ASSERT_NE(marker.GetDocuments().front()->GetThemeRuzuSettings(), nullptr);
+    EXPECT_NE(marker.GetDocuments().front()->GetThemeRuzuSettings(),
+              document->GetPresentationProperties()->GetThemeRuzu());
     EXPECT_EQ(set.slides[3].Get(), marker.GetRuzuPage()->GetSlidePage());
     ASSERT_TRUE(marker.GoNext());
     EXPECT_EQ(set.slides[1].Get(), marker.GetRuzuPage()->GetSlidePage());

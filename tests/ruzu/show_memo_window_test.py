@@ -92,9 +92,9 @@ def run(args, tmp):
     env = args.env
     args.deck = make_deck(args.samples, tmp)
     viewer = subprocess.Popen([args.viewer, args.deck], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    # The deck named on the command line plays at once, its window behind.
+    show = xd.show_of_start(viewer, env, "the deck named on the command line")
     main_window = xd.expect_window("^memos.pptx - ", env, viewer, "the deck was not shown")
-    xd.press(main_window, "F5", env)
-    show = sw.show_window(env)
     first = sw.wait_for_show_slide(args, tmp, show, 1, "the show's start")
     x0, y0, w, h, _ = first
 
