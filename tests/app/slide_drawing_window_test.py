@@ -22,7 +22,7 @@ import subprocess
 import sys
 import zipfile
 
-from xdisplay import expect_window, finish, press, run_on_display, top_bars_height, wait_until
+from xdisplay import expect_deck_window, finish, press, run_on_display, top_bars_height, wait_until
 
 # The height of the status bar along the bottom.
 STATUS_BAR = 24
@@ -163,7 +163,7 @@ def run(args, tmp):
     deck = os.path.join(tmp, "inherited.pptx")
     make_deck(args.samples, deck)
     viewer = subprocess.Popen([args.viewer, deck], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    window = expect_window("^inherited.pptx - ", env, viewer, "the viewer's window did not appear")
+    window = expect_deck_window("^inherited.pptx - ", env, viewer, "the viewer's window did not appear")
 
     # 1. The group's red laid over the white rectangle; the master's blue
     # around it.
