@@ -1,6 +1,7 @@
 // A zip archive read through libzip with the checks a package from anywhere
-// needs: entry names, entry count, sizes and compression ratios, and the
-// directory's sizes against the archive itself. Internal to ooxml; shared
+// needs: entry names, entry count, sizes and compression ratios, the
+// directory's sizes against the archive itself, and entries against each
+// other (no two may share stored bytes). Internal to ooxml; shared
 // by the packages whose parts it holds.
 #pragma once
 
@@ -61,6 +62,17 @@ public:
 
 private:
     CZipFile() = default;
+    // Where the directory says an entry's bytes lie: its local header's
+    // offset and the bytes it stores.
+    struct StoredRange
+    {
+        uint64_t offset = 0;
+        uint64_t compressedSize = 0;
+    };
+    // The stored range of every entry of the archive's central directory,
+    // in its order (as libzip numbers them); fewer when the directory
+    // cannot be read whole.
+    static std::vector<StoredRange> StoredRanges(int fd, uint64_t fileSize);
     // Reads a deflated entry as stored and inflates it in one piece; S_FALSE
     // when the entry is not one to read so (the caller streams it instead).
     [[nodiscard]] HRESULT InflateInto(const Entry& entry, char* out) const;

@@ -86,7 +86,15 @@ public:
                                const StringFormatImplBase* format, OptRectF& bounds) = 0;
     virtual bool DrawPie(PenImplBase* pen, const BrushImplBase* brush, int x, int y, int width, int height,
                          float startAngle, float sweepAngle) = 0;
-    virtual void DrawPlaceholderFrame(const OptRect& rect) = 0;
+    // The frame drawn for a picture that cannot be shown: its edges, a
+    // cross in a box at its corner, in the colours given (a print's colour
+    // mode passes them through its mapping).
+    struct PlaceholderColours
+    {
+        DWORD shadow = 0xFFA0A0A0, light = 0xFFF0F0F0, cross = 0xFFF00000, box = 0xFF323232,
+              boxInner = 0xFF787878;
+    };
+    virtual void DrawPlaceholderFrame(const OptRect& rect, const PlaceholderColours& colours) = 0;
     virtual bool DrawImage(const OptRect& target, const ImageImplBase* image, bool highQuality) = 0;
     virtual bool DrawImage(const Point& point, const ImageImplBase* image, float alpha) = 0;
     virtual bool DrawImageRotated(const Point& centre, const ImageImplBase* image, float angle) = 0;

@@ -3,6 +3,8 @@
 #include "shape/core/colorbytes.h"
 #include "shape/core/units.h"
 #include "shape/render/pathmodel.h"
+#include "shape/render/renderimpl.h"
+#include "shape/style/coloroutput.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/fillgeometry.h"
 #include "shape/style/filloverlay.h"
@@ -380,6 +382,20 @@ Render::OffsetRect RectOf(const ImageBrush& brush, LONG key)
                                          : Render::OffsetRect();
 }
 
+// The placeholder frame's colours through the colour mode of the drawing (a
+// grey or black-and-white print draws no red cross).
+Render::SurfaceImplBase::PlaceholderColours PlaceholderColoursFor(ColorOutputMode mode)
+{
+    Render::SurfaceImplBase::PlaceholderColours colours;
+    for (DWORD* c : {&colours.shadow, &colours.light, &colours.cross, &colours.box, &colours.boxInner}) {
+        Render::ResolvedColor colour =
+            Render::ResolvedColor::FromRgb(BYTE(*c >> 16), BYTE(*c >> 8), BYTE(*c), BYTE(*c >> 24));
+        ApplyColorOutputMode(colour, mode);
+        *c = colour.ToArgb();
+    }
+    return colours;
+}
+
 } // namespace
 
 bool ImageBrush::FillsOpaquely() const
@@ -475,7 +491,8 @@ Memory::SharePtr<Render::RenderData> ImageBrush::Fill(Surface& surface, const Pa
     if (picture.IsEmpty() || !picture->GetImpl() || !picture->GetImpl()->IsValid()) {
         if (transformation && surface.GetImpl())
             surface.GetImpl()->DrawPlaceholderFrame(
-                UnitsToDeviceRect(GetRotatedBounds(*transformation), PointF{}, 1.0f));
+                UnitsToDeviceRect(GetRotatedBounds(*transformation), PointF{}, 1.0f),
+                PlaceholderColoursFor(outputMode));
         return {};
     }
 

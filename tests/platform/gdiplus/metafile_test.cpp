@@ -6,6 +6,7 @@
 #include "platform/gdiplus/imageattributes.h"
 #include "platform/gdiplus/metafile.h"
 #include "tests/platform/gdiplus/metafile_builder.h"
+#include "tests/support/boundeddecks.h"
 #include "tests/support/textpatterns.h"
 
 #include <cairo-pdf.h>
@@ -1229,6 +1230,25 @@ TEST(MetafileHostileInput, NestingAndRepeatedPicturesAreBounded)
         }
         auto picture = load(m);
         if (picture) render(*picture, 60, 60);
+    }
+}
+
+// A path widened is the outline of its stroke; widened again and again it
+// grows no further than a bound and the file draws to its end (the fill
+// after the widenings shows), where each widening of the last outline
+// would otherwise make many times its points.
+TEST(MetafileHostileInput, AWidenedPathWidenedAgainStaysBounded)
+{
+    constexpr ARGB kFill = 0xFF2040C0;
+    const uint32_t fill = 0x00C04020; // 0x00BBGGRR
+    for (const int widens : {1, 300}) {
+        SCOPED_TRACE(std::to_string(widens) + " widenings");
+        auto b = render(OOXMLTest::EmfWithRepeatedWidens(widens, fill), 400, 400);
+        ASSERT_NE(b, nullptr);
+        // A straight edge of the figure, under the outline of its pen.
+        EXPECT_EQ(at(*b, 275, 290), kFill);
+        // Inside the figure, far from its edges: only an outline is filled.
+        if (widens == 1) EXPECT_EQ(at(*b, 150, 250), kMetafileWhite);
     }
 }
 
