@@ -34,8 +34,8 @@
 //                  of its own: bullets-MODE (20 picture bullets of one
 //                  4,000 x 3,000 PNG, printed in colour, grey and black and
 //                  white), pictures32-MODE (32 PNGs of 4,096 x 4,096 on one
-//                  slide), jpeg3 (three JPEG files of 10,000 x 12,000 on one
-//                  slide), metafile-objects (a metafile of four picture
+//                  slide), jpeg3-MODE (three JPEG files of 10,000 x 12,000
+//                  on one slide), metafile-objects (a metafile of four picture
 //                  objects of a 10,000 x 12,000 PNG), metafile-dibs (ten DIB
 //                  records of that PNG whose headers claim one pixel),
 //                  metafile-widens (a path widened 300 times), shared-part
@@ -658,7 +658,7 @@ Package Jpeg3Deck()
 Package MetafileObjectsDeck()
 {
     return OOXMLTest::DeckWithMetafile(
-        OOXMLTest::EmfWithPictureObjects(4, OOXMLTest::TwoColourPng(10000, 12000, 0x2080C0)));
+        OOXMLTest::EmfWithPictureObjects(4, OOXMLTest::TwoColourPng(10000, 12000, 0x2080C0), 10000, 12000));
 }
 Package MetafileDibsDeck()
 {
@@ -684,7 +684,8 @@ const BoundedCase kBoundedCases[] = {
     {"bullets-bw", "bullets", kPrintBlackWhite, BulletsDeck},
     {"pictures32-colour", "pictures32", kPrintColor, Pictures32Deck},
     {"pictures32-grey", "pictures32", kPrintGray, Pictures32Deck},
-    {"jpeg3", "jpeg3", kPrintColor, Jpeg3Deck},
+    {"jpeg3-colour", "jpeg3", kPrintColor, Jpeg3Deck},
+    {"jpeg3-grey", "jpeg3", kPrintGray, Jpeg3Deck},
     {"metafile-objects", "metafile-objects", kPrintColor, MetafileObjectsDeck},
     {"metafile-dibs", "metafile-dibs", kPrintColor, MetafileDibsDeck},
     {"metafile-widens", "metafile-widens", kPrintColor, MetafileWidensDeck},
@@ -801,6 +802,10 @@ int RunMode(int argc, char** argv)
         for (int n : {10, 100, 500})
             ok = ok && BenchDecks::WritePackage(folder + "/mixed" + std::to_string(n) + ".pptx",
                                                 BenchDecks::MixedDeck(n));
+        for (const BoundedCase& c : kBoundedCases) {
+            const std::string path = folder + "/bounded-" + c.file + ".pptx";
+            if (FileBytes(path) <= 0) ok = ok && BenchDecks::WritePackage(path, c.make());
+        }
         std::printf("pictures of photos30: %zu bytes\n", bytes);
         return ok ? 0 : 1;
     }

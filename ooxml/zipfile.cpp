@@ -5,6 +5,7 @@
 #include "platform/base/error.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <libdeflate.h>
@@ -191,6 +192,8 @@ std::shared_ptr<CZipFile> CZipFile::Open(FILE* file, const COOXMLPackageLimits& 
     zip_error_fini(&error);
 
     std::shared_ptr<CZipFile> zipFile(new CZipFile);
+    static std::atomic<uint64_t> nextSerial{1};
+    zipFile->m_serial = nextSerial.fetch_add(1);
     zipFile->m_archive = archive;
     zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count < 0 || static_cast<uint64_t>(count) > limits.maxEntries) {

@@ -47,6 +47,8 @@ public:
                                           std::string* text);
 
     const std::vector<Entry>& GetEntries() const { return m_entries; }
+    // A number no other archive opened in the process has.
+    uint64_t GetSerial() const { return m_serial; }
     // Reads a whole entry (at most maxSize bytes). A small entry read a
     // second time is kept (the last few of them): a picture that every
     // slide's background names is unpacked once, not once for each slide.
@@ -82,6 +84,7 @@ private:
     [[nodiscard]] HRESULT ReadGrowing(const Entry& entry, std::string& out) const;
 
     zip* m_archive = nullptr;
+    uint64_t m_serial = 0;
     std::vector<Entry> m_entries;
     // What Read keeps: the entries read once (their indexes, the latest
     // last) and the bytes of those read again, the latest first.

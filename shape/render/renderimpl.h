@@ -341,6 +341,24 @@ struct Shape3DImage
 
 // The one factory of implementations. Every creating operation returns a new
 // object the caller owns, or null when it could not be made.
+// How a raster picture is decoded (ImplFactory::CreateImageImplWithin).
+// Drawn smaller than its pixels, it is decoded at the size drawn at (each
+// side at most its own); not drawn yet (0 by 0), a picture of more than
+// wholePixels pixels is shrunk, its aspect kept, to hold previewPixels. A
+// crop (fractions cut from each side, leaving some) decodes only the part
+// kept, drawn then being the part's size. With `pixels` the pixels are
+// wanted now: a JPEG file is decoded (at a reduced scale where that
+// serves) rather than left waiting for a PDF to embed it. wholePixels 0
+// decodes the whole picture.
+struct PictureDecode
+{
+    SizeI drawn;
+    uint64_t wholePixels = 0;
+    uint64_t previewPixels = 0;
+    OffsetRect crop;
+    bool pixels = false;
+};
+
 class ImplFactory : Type::Uncopyable
 {
 public:
@@ -396,18 +414,24 @@ public:
     virtual ImageImplBase* CreateBitmapImageImpl(const SizeI& size) = 0;
     virtual ImageImplBase* CreateImageImplFromData(const CQelStringW& path, const StreamDataPtr& bytes,
                                                    const SizeF& size) = 0;
-    // A raster picture of more than wholePixels pixels decoded at the size
-    // it is drawn at (pixels, each side at most its own), or, not drawn yet
-    // (0 by 0), shrunk with its aspect kept to hold previewPixels; others as
+    // A raster picture decoded within the limits (PictureDecode); others as
     // CreateImageImplFromData decodes them.
     virtual ImageImplBase* CreateImageImplWithin(const CQelStringW& path, const StreamDataPtr& bytes,
-                                                 const SizeI& drawn, uint64_t wholePixels,
-                                                 uint64_t previewPixels)
+                                                 const PictureDecode& how)
     {
-        (void)drawn;
-        (void)wholePixels;
-        (void)previewPixels;
+        (void)how;
         return CreateImageImplFromData(path, bytes, SizeF{});
+    }
+    // What a raster picture's header tells without decoding it: its pixels,
+    // its 96-dpi size and whether it is opaque (false when not known);
+    // false when the header cannot tell.
+    virtual bool ReadPictureInfo(const StreamDataPtr& bytes, SizeI& pixels, SizeF& size, bool& opaque)
+    {
+        (void)bytes;
+        (void)pixels;
+        (void)size;
+        (void)opaque;
+        return false;
     }
     virtual ImageImplBase* CreateEmptyImageImpl() = 0;
     virtual bool IsForeignImageKind(int kind) const = 0;

@@ -779,6 +779,30 @@ TEST_F(PackageTest, EntriesSharingStoredBytesAreRefused)
     }
 }
 
+// A part's content key tells where its bytes lie without reading them: the
+// same for every reading of one entry of one opened archive, another for
+// another entry or another opening, none once the part holds other bytes.
+TEST_F(PackageTest, ContentKeysTellWhereAPartsBytesLie)
+{
+    const std::string path = Write("keys.pptx", MinimalPresentation(2));
+    COOXMLPackage first, second;
+    ASSERT_EQ(first.OpenUtf8(path), S_OK);
+    ASSERT_EQ(second.OpenUtf8(path), S_OK);
+    COOXMLPart* picture = first.GetPartUtf8("/ppt/media/image1.png");
+    COOXMLPart* slide = first.GetPartUtf8("/ppt/slides/slide1.xml");
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(slide, nullptr);
+    const uint64_t key = picture->GetContentKey();
+    EXPECT_NE(key, 0u);
+    EXPECT_NE(slide->GetContentKey(), key);
+    EXPECT_NE(second.GetPartUtf8("/ppt/media/image1.png")->GetContentKey(), key);
+    std::string bytes;
+    ASSERT_EQ(picture->ReadData(bytes), S_OK);
+    EXPECT_EQ(picture->GetContentKey(), key);
+    ASSERT_EQ(picture->SetData("other bytes"), S_OK);
+    EXPECT_EQ(picture->GetContentKey(), 0u);
+}
+
 TEST_F(PackageTest, LocalCopiesArePrivateAndRemovedWithThePackage)
 {
     std::string path = Write("in.pptx", MinimalPresentation());

@@ -156,10 +156,10 @@ std::vector<Entry> DeckWithMetafile(const std::vector<uint8_t>& emf)
     return deck;
 }
 
-std::vector<uint8_t> EmfWithPictureObjects(int objects, const std::string& png)
+std::vector<uint8_t> EmfWithPictureObjects(int objects, const std::string& picture, int width, int height)
 {
     constexpr int kWidth = 600, kHeight = 450;
-    const std::vector<uint8_t> bytes(png.begin(), png.end());
+    const std::vector<uint8_t> bytes(picture.begin(), picture.end());
     EmfPlus p;
     p.header(false);
     for (int i = 0; i < objects; ++i) {
@@ -170,25 +170,33 @@ std::vector<uint8_t> EmfWithPictureObjects(int objects, const std::string& png)
         p.rec(0x4008, uint16_t(0x0500 | i), object);
         const float x = float(i % 4) * kWidth / 4.0f, y = float(i / 4) * 60.0f;
         p.rec(0x401A, uint16_t(i),
-              Bytes().u32(0xFFFFFFFF).u32(2).floats({0, 0, 1, 1}).floats({x, y, kWidth / 4.0f, 60}));
+              Bytes()
+                  .u32(0xFFFFFFFF)
+                  .u32(2)
+                  .floats({0, 0, float(width), float(height)})
+                  .floats({x, y, kWidth / 4.0f, 60}));
     }
     p.endOfFile();
     return Emf(kWidth, kHeight).plus(p).bytes();
 }
 
-std::vector<uint8_t> EmfWithPictureDibRecords(int records, const std::string& png)
+std::vector<uint8_t> EmfWithPictureDibRecords(int records, const std::string& picture)
 {
     constexpr int kWidth = 600, kHeight = 450;
+    // The compression of the bits: JPEG (4) or PNG (5).
+    const uint32_t compression =
+        picture.size() > 2 && uint8_t(picture[0]) == 0xFF && uint8_t(picture[1]) == 0xD8 ? 4 : 5;
     Emf e(kWidth, kHeight);
     for (int i = 0; i < records; ++i) {
-        // A header that claims one pixel of PNG bits.
+        // A header that claims one pixel of the file's bits.
         Bytes dib;
-        dib.u32(40).i32(1).i32(1).u16(1).u16(0).u32(5).u32(uint32_t(png.size())).i32(0).i32(0).u32(0).u32(0);
-        dib.append(std::vector<uint8_t>(png.begin(), png.end()));
+        dib.u32(40).i32(1).i32(1).u16(1).u16(0).u32(compression).u32(uint32_t(picture.size()));
+        dib.i32(0).i32(0).u32(0).u32(0);
+        dib.append(std::vector<uint8_t>(picture.begin(), picture.end()));
         const int x = (i % 5) * kWidth / 5, y = (i / 5) * 60;
         Bytes s;
         s.words({0, 0, 0, 0}).words({x, y, 0, 0, 1, 1});
-        s.u32(80).u32(40).u32(120).u32(uint32_t(png.size())).u32(0).u32(0xCC0020).words({kWidth / 5, 60});
+        s.u32(80).u32(40).u32(120).u32(uint32_t(picture.size())).u32(0).u32(0xCC0020).words({kWidth / 5, 60});
         e.rec(81, s.append(dib));
     }
     return e.bytes();

@@ -39,13 +39,14 @@ std::vector<Entry> DeckWithCroppedPicture(int width, int height, double kept, do
 std::vector<Entry> DeckWithMetafile(const std::vector<uint8_t>& emf);
 
 // An enhanced metafile (600 x 450 pixels at 96 dpi) whose EMF+ records
-// define `objects` picture objects holding the PNG file, each drawn once
-// into its own part of the frame.
-std::vector<uint8_t> EmfWithPictureObjects(int objects, const std::string& png);
+// define `objects` picture objects holding the picture file (PNG or JPEG)
+// of width x height pixels, each drawn whole once into its own part of the
+// frame.
+std::vector<uint8_t> EmfWithPictureObjects(int objects, const std::string& picture, int width, int height);
 // An enhanced metafile (600 x 450 pixels) of `records` DIB records whose
-// bits are the PNG file while their headers claim one pixel, each drawn
-// into its own part of the frame.
-std::vector<uint8_t> EmfWithPictureDibRecords(int records, const std::string& png);
+// bits are the picture file (PNG, or JPEG) while their headers claim one
+// pixel, each drawn into its own part of the frame.
+std::vector<uint8_t> EmfWithPictureDibRecords(int records, const std::string& picture);
 // An enhanced metafile (400 x 400 pixels) that opens a path of a few
 // curves, widens it `widens` times with a pen 12 pixels wide and fills it
 // with the default brush, or a solid brush of fillColour (0x00BBGGRR).

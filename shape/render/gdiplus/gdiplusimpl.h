@@ -555,8 +555,8 @@ public:
     ImageImplBase* CreateImageImplFromData(const CQelStringW& path, const StreamDataPtr& bytes,
                                            const SizeF& size) override;
     ImageImplBase* CreateImageImplWithin(const CQelStringW& path, const StreamDataPtr& bytes,
-                                         const SizeI& drawn, uint64_t wholePixels,
-                                         uint64_t previewPixels) override;
+                                         const PictureDecode& how) override;
+    bool ReadPictureInfo(const StreamDataPtr& bytes, SizeI& pixels, SizeF& size, bool& opaque) override;
     ImageImplBase* CreateEmptyImageImpl() override;
     bool IsForeignImageKind(int kind) const override;
     bool IsScalableImageKind(int kind) const override;
