@@ -53,6 +53,35 @@ void progress(j_common_ptr cinfo)
     }
 }
 
+// The resolution the file's density gives (left as it was without one).
+void readDensity(const jpeg_decompress_struct& cinfo, float& dpiX, float& dpiY)
+{
+    if (cinfo.density_unit == 1 && cinfo.X_density && cinfo.Y_density) {
+        dpiX = cinfo.X_density;
+        dpiY = cinfo.Y_density;
+    } else if (cinfo.density_unit == 2 && cinfo.X_density && cinfo.Y_density) {
+        dpiX = float(std::round(cinfo.X_density * 254.0) / 100);
+        dpiY = float(std::round(cinfo.Y_density * 254.0) / 100);
+    }
+}
+
+// A row of CMYK samples as opaque BGRA words. Adobe writes CMYK inverted
+// (0 = full ink); files without its marker are plain.
+void cmykToBgra(const BYTE* cmyk, uint32_t* out, size_t count, bool inverted)
+{
+    for (size_t x = 0; x < count; ++x) {
+        uint32_t c = cmyk[x * 4], m = cmyk[x * 4 + 1], y = cmyk[x * 4 + 2], k = cmyk[x * 4 + 3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        out[x] = 0xFF000000u | (((c * k + 127) / 255) << 16) | (((m * k + 127) / 255) << 8) |
+                 ((y * k + 127) / 255);
+    }
+}
+
 struct DecodeState
 {
     jpeg_decompress_struct cinfo;
@@ -89,13 +118,7 @@ Status readJpeg(DecodeState& st, const BYTE* data, size_t size, DecodedPicture& 
     if (!PixelCountAllowed(w, h)) return Status::OutOfMemory;
     const bool cmyk = st.cinfo.jpeg_color_space == JCS_CMYK || st.cinfo.jpeg_color_space == JCS_YCCK;
     st.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
-    if (st.cinfo.density_unit == 1 && st.cinfo.X_density && st.cinfo.Y_density) {
-        out.dpiX = st.cinfo.X_density;
-        out.dpiY = st.cinfo.Y_density;
-    } else if (st.cinfo.density_unit == 2 && st.cinfo.X_density && st.cinfo.Y_density) {
-        out.dpiX = float(std::round(st.cinfo.X_density * 254.0) / 100);
-        out.dpiY = float(std::round(st.cinfo.Y_density * 254.0) / 100);
-    }
+    readDensity(st.cinfo, out.dpiX, out.dpiY);
     out.pixelFormat = cmyk ? 0x0000200F /* 32bpp CMYK */ : PixelFormat24bppRGB;
     if (mode == ReadMode::Into) {
         if (cmyk || !into || UINT(cairo_image_surface_get_width(into)) != w ||
@@ -125,21 +148,7 @@ Status readJpeg(DecodeState& st, const BYTE* data, size_t size, DecodedPicture& 
         BYTE* row = px + size_t(st.cinfo.output_scanline) * stride;
         JSAMPROW target = cmyk ? st.cmykRow : row;
         if (jpeg_read_scanlines(&st.cinfo, &target, 1) != 1) break;
-        if (cmyk) {
-            uint32_t* o = reinterpret_cast<uint32_t*>(row);
-            for (UINT x = 0; x < w; ++x) {
-                uint32_t c = st.cmykRow[x * 4], m = st.cmykRow[x * 4 + 1], y = st.cmykRow[x * 4 + 2],
-                         k = st.cmykRow[x * 4 + 3];
-                if (!inverted) {
-                    c = 255 - c;
-                    m = 255 - m;
-                    y = 255 - y;
-                    k = 255 - k;
-                }
-                o[x] = 0xFF000000u | (((c * k + 127) / 255) << 16) | (((m * k + 127) / 255) << 8) |
-                       ((y * k + 127) / 255);
-            }
-        }
+        if (cmyk) cmykToBgra(st.cmykRow, reinterpret_cast<uint32_t*>(row), w, inverted);
     }
     st.complete = st.cinfo.output_scanline >= h;
     jpeg_finish_decompress(&st.cinfo);
@@ -336,13 +345,7 @@ Status readJpegPart(DecodeState& st, const BYTE* data, size_t size, DecodedPictu
     if (!PlanDecode(w, h, out.bounds, plan)) return Status::NotImplemented; // decoded the usual way
     const bool cmyk = st.cinfo.jpeg_color_space == JCS_CMYK || st.cinfo.jpeg_color_space == JCS_YCCK;
     st.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
-    if (st.cinfo.density_unit == 1 && st.cinfo.X_density && st.cinfo.Y_density) {
-        out.dpiX = st.cinfo.X_density;
-        out.dpiY = st.cinfo.Y_density;
-    } else if (st.cinfo.density_unit == 2 && st.cinfo.X_density && st.cinfo.Y_density) {
-        out.dpiX = float(std::round(st.cinfo.X_density * 254.0) / 100);
-        out.dpiY = float(std::round(st.cinfo.Y_density * 254.0) / 100);
-    }
+    readDensity(st.cinfo, out.dpiX, out.dpiY);
     out.pixelFormat = cmyk ? 0x0000200F /* 32bpp CMYK */ : PixelFormat24bppRGB;
     // The least eighth at which the part has the planned pixels.
     const double partW = double(plan.x1 - plan.x0), partH = double(plan.y1 - plan.y0);
@@ -384,21 +387,7 @@ Status readJpegPart(DecodeState& st, const BYTE* data, size_t size, DecodedPictu
         BYTE* row = px + size_t(got) * stride;
         JSAMPROW target = cmyk ? st.cmykRow : row;
         if (jpeg_read_scanlines(&st.cinfo, &target, 1) != 1) break;
-        if (cmyk) {
-            uint32_t* o = reinterpret_cast<uint32_t*>(row);
-            for (JDIMENSION x = 0; x < columns; ++x) {
-                uint32_t c = st.cmykRow[x * 4], m = st.cmykRow[x * 4 + 1], y = st.cmykRow[x * 4 + 2],
-                         kk = st.cmykRow[x * 4 + 3];
-                if (!inverted) {
-                    c = 255 - c;
-                    m = 255 - m;
-                    y = 255 - y;
-                    kk = 255 - kk;
-                }
-                o[x] = 0xFF000000u | (((c * kk + 127) / 255) << 16) | (((m * kk + 127) / 255) << 8) |
-                       ((y * kk + 127) / 255);
-            }
-        }
+        if (cmyk) cmykToBgra(st.cmykRow, reinterpret_cast<uint32_t*>(row), columns, inverted);
         ++got;
     }
     st.complete = got >= rows;
@@ -627,13 +616,7 @@ bool ReadJpegInfo(const BYTE* data, size_t size, PictureInfo& info)
         if (jpeg_read_header(&st.cinfo, TRUE) == JPEG_HEADER_OK) {
             info.width = st.cinfo.image_width;
             info.height = st.cinfo.image_height;
-            if (st.cinfo.density_unit == 1 && st.cinfo.X_density && st.cinfo.Y_density) {
-                info.dpiX = st.cinfo.X_density;
-                info.dpiY = st.cinfo.Y_density;
-            } else if (st.cinfo.density_unit == 2 && st.cinfo.X_density && st.cinfo.Y_density) {
-                info.dpiX = float(std::round(st.cinfo.X_density * 254.0) / 100);
-                info.dpiY = float(std::round(st.cinfo.Y_density * 254.0) / 100);
-            }
+            readDensity(st.cinfo, info.dpiX, info.dpiY);
             info.opaque = true;
             ok = PixelCountAllowed(info.width, info.height);
         }

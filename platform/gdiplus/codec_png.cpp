@@ -51,25 +51,29 @@ struct ReadState
     bool shrunk = false;
 };
 
-// Output rows made from one band of the file's rows.
+// Output rows made from one band of the file's rows (of a picture shrunk
+// no more than 16 rows to one).
 constexpr png_uint_32 kBandRows = 8;
 
 // Reads the rows of a picture not interlaced one by one and shrinks those of
 // the planned part, a band at a time, into the surface (premultiplied): the
 // whole picture is never held. Rows past the part are not read. A picture
-// shrunk many times over (more than 16 rows to one) has its rows averaged
-// in groups as they come, so that the band holds a few dozen rows whatever
-// the picture's height.
+// shrunk more than 16 rows to one is shrunk a row at a time, and one shrunk
+// more than 256 to one (where the box filter's weights of a row are less
+// than a 256th) has its rows averaged in groups as they come, so that the
+// band holds a few hundred rows at most whatever the picture's height.
 Status readShrunk(ReadState& st, png_uint_32 w, bool hasAlpha, const DecodePlan& plan)
 {
     const UINT width = plan.width, height = plan.height;
     const double fileStep = double(plan.y1 - plan.y0) / height;
-    const png_uint_32 group = fileStep > 16 ? png_uint_32(std::floor(fileStep / 8)) : 1;
+    const png_uint_32 group = fileStep > 256 ? png_uint_32(std::floor(fileStep / 128)) : 1;
     // The band's rows: each the mean of `group` rows of the file.
     const png_uint_32 rows = (plan.y1 - plan.y0 + group - 1) / group;
     const double step = fileStep / group;
     const size_t rowBytes = size_t(w) * 4;
-    const png_uint_32 bandRows = png_uint_32(std::ceil(step * kBandRows)) + 2;
+    // Output rows made from one band.
+    const UINT bandOut = fileStep > 16 ? 1 : kBandRows;
+    const png_uint_32 bandRows = png_uint_32(std::ceil(step * bandOut)) + 2;
     st.band = static_cast<png_bytep>(png_malloc(st.png, rowBytes * (bandRows + (group > 1 ? 1 : 0))));
     if (group > 1) st.sums = static_cast<uint32_t*>(png_malloc(st.png, rowBytes * sizeof(uint32_t)));
     unsigned char* px = cairo_image_surface_get_data(st.surface);
@@ -100,8 +104,8 @@ Status readShrunk(ReadState& st, png_uint_32 w, bool hasAlpha, const DecodePlan&
                 row[b] = png_byte((st.sums[b] + count / 2) / std::max<png_uint_32>(count, 1));
     };
     png_uint_32 bandStart = 0, bandEnd = 0; // the band's rows it holds
-    for (UINT first = 0; first < height; first += kBandRows) {
-        const UINT last = std::min<UINT>(height, first + kBandRows);
+    for (UINT first = 0; first < height; first += bandOut) {
+        const UINT last = std::min<UINT>(height, first + bandOut);
         const png_uint_32 from = std::min<png_uint_32>(png_uint_32(std::floor(first * step)), rows - 1);
         const png_uint_32 to = std::min<png_uint_32>(rows, png_uint_32(std::ceil(last * step)));
         // Rows the band already holds move to its start; the rest are read.

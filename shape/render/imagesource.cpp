@@ -217,6 +217,11 @@ const ImagePtr& ImageSource::Decoded(const SizeI& drawn) const
     // What a large picture kept holds against what is asked for (its own
     // pixels at most).
     SizeI want{std::max<LONG>(drawn.width, 0), std::max<LONG>(drawn.height, 0)};
+    // Asked for without a size (a copy, an export, an editor): the picture's
+    // own pixels, as long as they are within the whole-decode bound.
+    if (want.width == 0 && want.height == 0 && m_fileSize.width > 0 && m_fileSize.height > 0 &&
+        uint64_t(m_fileSize.width) * uint64_t(m_fileSize.height) <= g_wholeDecodePixels)
+        want = m_fileSize;
     if (!m_image.IsEmpty() && m_image->GetImpl()) {
         const LONG w = LONG(m_image->GetImpl()->GetWidth()), h = LONG(m_image->GetImpl()->GetHeight());
         if ((w >= std::min(want.width, m_fileSize.width) && h >= std::min(want.height, m_fileSize.height)))
@@ -472,6 +477,10 @@ ImagePtr ImageSource::DecodePart(const OffsetRect& crop, const SizeF& size) cons
 
 UINT ImageSource::GetFrameCount() const
 {
+    // The picture kept, whatever its size; a PNG or JPEG file told by its
+    // header is one frame, and nothing is decoded to say so.
+    if (!m_image.IsEmpty() && m_image->GetImpl()) return m_image->GetImpl()->GetFrameCount();
+    if ((m_kind == kImagePng || m_kind == kImageJpeg) && !m_decoded && Probe()) return 1;
     const ImagePtr& image = Decoded(SizeI{});
     return image.IsEmpty() ? 0 : image->GetImpl()->GetFrameCount();
 }

@@ -54,9 +54,10 @@ public:
     int GetActiveFrame() const { return m_activeFrame; }
 
     // The decoded picture; for a scalable picture at a size other than 0 by 0,
-    // a new picture decoded at that size (not kept). For a large raster
-    // picture, one with at least the pixels of the size (its own at most),
-    // decoded again larger when the one kept has fewer.
+    // a new picture decoded at that size (not kept). For a raster picture,
+    // one with at least the pixels of the size (its own at most), decoded
+    // again larger when the one kept has fewer; asked for at 0 by 0, its own
+    // pixels (a large picture's preview).
     ImagePtr GetImage(const SizeF& size) const;
     // 96-dpi size of the picture; (0, 0) without one.
     SizeF GetSize() const;
