@@ -481,11 +481,25 @@ std::unique_ptr<Image> DecodeDibParts(const BYTE* info, size_t infoSize, const B
     }
     if (!r.Ok() || width <= 0 || height == 0) return nullptr;
     const int64_t rows = height < 0 ? -height : height;
+    if (compression == 4 || compression == 5) {
+        // JPEG or PNG bits: charged for the pixels their file holds (the
+        // header's size is only a claim) and decoded no larger than the
+        // header's size, in whose pixels the records place them.
+        PictureInfo file;
+        if (!Image::ReadInfo(bits, bitsSize, file) ||
+            !CurrentBudget().Charge(
+                size_t(std::min<uint64_t>(uint64_t(file.width) * file.height / 4, uint64_t(1) << 40))))
+            return nullptr;
+        DecodeBounds bounds;
+        bounds.width = UINT(std::min<int64_t>(width, kMaxImageSide));
+        bounds.height = UINT(std::min<int64_t>(rows, kMaxImageSide));
+        bounds.wholePixels = kMaxRecolourPixels;
+        bounds.pixels = true;
+        return std::unique_ptr<Image>(Image::FromMemory(bits, bitsSize, bounds));
+    }
     // Decoding is work the drawing pays for like the bytes it plays.
     if (!CurrentBudget().Charge(size_t(std::min<int64_t>(width * rows, int64_t(1) << 40) / 4)))
         return nullptr;
-    if (compression == 4 || compression == 5) // JPEG or PNG bits
-        return std::unique_ptr<Image>(Image::FromMemory(bits, bitsSize));
     const uint64_t rowBytes = ((uint64_t(width) * bpp + 31) / 32) * 4;
     if (compression == 1 || compression == 2) {
         // Run-length bits: no picture beyond what the runs could fill.

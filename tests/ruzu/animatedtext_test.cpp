@@ -420,7 +420,7 @@ TEST(AnimatedTextPainting, PictureBulletsInTheirColoursOrGrey)
     CZorTextAnimationPiece bullet(WCHAR(1), paragraph.Bullet());
     bullet.originX = 40.7f, bullet.originY = 30.2f;
     bullet.width = 40, bullet.height = 40;
-    std::unique_ptr<Qel::Gdiplus::Image> picture;
+    std::shared_ptr<Qel::Gdiplus::Image> picture;
     if (!GetBulletPicture(paragraph.Bullet(), picture)) GTEST_SKIP() << "no bullet gallery";
     const FaceTableKey key;
     Canvas kept, grey;

@@ -526,11 +526,7 @@ bool ReplaceInParagraph(CZorTextObject& object, int start, int end, const CQelSt
         string.InsertText(start, text.GetString(), text.GetLength(), font, brush, 0);
         document.AdjustLength(index, text.GetLength());
     }
-    CZorTextRangeDatas& ranges = document.RangeDatas();
-    for (int i = 0; i < ranges.GetCount(); ++i) {
-        IZorTextRangeData* element = ranges.GetAt(i);
-        if (element != skipped) element->ShiftPosition(end, delta);
-    }
+    document.RangeDatas().ShiftAll(end, delta, skipped);
     object.SetLayoutDirty(1);
     return true;
 }
@@ -562,6 +558,7 @@ int SetMetaStringText(CZorTextObject* text, int position, const CQelStringW& new
         if (!ReplaceInParagraph(*text, start, field->GetEnd(), newText, font, format.GetBrush(), field))
             return 0;
         field->SetEnd(WORD(start + newText.GetLength()));
+        document.RangeDatas().Reorder();
         field->SetText(newText);
         return 1;
     }

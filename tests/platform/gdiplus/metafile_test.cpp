@@ -6,6 +6,7 @@
 #include "platform/gdiplus/imageattributes.h"
 #include "platform/gdiplus/metafile.h"
 #include "tests/platform/gdiplus/metafile_builder.h"
+#include "tests/support/boundeddecks.h"
 #include "tests/support/textpatterns.h"
 
 #include <cairo-pdf.h>
@@ -1229,6 +1230,56 @@ TEST(MetafileHostileInput, NestingAndRepeatedPicturesAreBounded)
         }
         auto picture = load(m);
         if (picture) render(*picture, 60, 60);
+    }
+}
+
+// Pictures inside a metafile cost what their files decode to and are
+// decoded no larger than they are drawn: picture objects of a JPEG file
+// drawn small decode it at a reduced scale, however often; DIB records
+// whose headers claim one pixel of JPEG bits decode at most an eighth of
+// the file's sides each (not the file whole for every record).
+TEST(MetafileHostileInput, PicturesInsideDecodeNoLargerThanTheyAreDrawn)
+{
+    const std::string jpeg = OOXMLTest::TwoColourJpeg(2000, 2400, 0x2080C0);
+    const uint64_t whole = 2000ull * 2400, eighth = 250ull * 300;
+    {
+        const uint64_t before = DecodedJpegPixelCount();
+        auto b = render(OOXMLTest::EmfWithPictureObjects(4, jpeg, 2000, 2400), 600, 450);
+        ASSERT_NE(b, nullptr);
+        EXPECT_LE(DecodedJpegPixelCount() - before, 4 * eighth);
+        // Each object's coloured half, in its part of the frame (150 x 60).
+        for (int i = 0; i < 4; ++i) {
+            const ARGB left = at(*b, i * 150 + 30, 30), right = at(*b, i * 150 + 120, 30);
+            EXPECT_LT((left >> 16) & 0xFF, 0x60u) << i;
+            EXPECT_GT(left & 0xFF, 0xA0u) << i;
+            EXPECT_EQ(right | 0x0F0F0F, kMetafileWhite) << i;
+        }
+    }
+    {
+        const uint64_t before = DecodedJpegPixelCount();
+        auto b = render(OOXMLTest::EmfWithPictureDibRecords(10, jpeg), 600, 450);
+        ASSERT_NE(b, nullptr);
+        EXPECT_LT(DecodedJpegPixelCount() - before, whole);
+        EXPECT_LE(DecodedJpegPixelCount() - before, 10 * eighth);
+    }
+}
+
+// A path widened is the outline of its stroke; widened again and again it
+// grows no further than a bound and the file draws to its end (the fill
+// after the widenings shows), where each widening of the last outline
+// would otherwise make many times its points.
+TEST(MetafileHostileInput, AWidenedPathWidenedAgainStaysBounded)
+{
+    constexpr ARGB kFill = 0xFF2040C0;
+    const uint32_t fill = 0x00C04020; // 0x00BBGGRR
+    for (const int widens : {1, 300}) {
+        SCOPED_TRACE(std::to_string(widens) + " widenings");
+        auto b = render(OOXMLTest::EmfWithRepeatedWidens(widens, fill), 400, 400);
+        ASSERT_NE(b, nullptr);
+        // A straight edge of the figure, under the outline of its pen.
+        EXPECT_EQ(at(*b, 275, 290), kFill);
+        // Inside the figure, far from its edges: only an outline is filled.
+        if (widens == 1) EXPECT_EQ(at(*b, 150, 250), kMetafileWhite);
     }
 }
 

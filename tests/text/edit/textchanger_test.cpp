@@ -172,7 +172,8 @@ TEST(TextInsert, RangeDataMoveOrGrow)
         CZorTextInsertChanger insert{CQelStringW(u"XYZ")};
         insert.SetShiftRangeData(shift);
         insert.ApplyToRange(t.text.get(), At(2));
-        EXPECT_EQ(Marks(*t.text), shift ? "0-2 5-8 1-7 8-10" : "0-2 2-8 1-7 8-10");
+        // (The marks in order of their starts.)
+        EXPECT_EQ(Marks(*t.text), shift ? "0-2 1-7 5-8 8-10" : "0-2 1-7 2-8 8-10");
     }
 }
 
