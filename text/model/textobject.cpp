@@ -599,6 +599,21 @@ CZorTextDrawAttribute::FrameF InsetFrame(float x, float y, float width, float he
     return CZorTextDrawAttribute::FrameF{frameX, frameY, frameWidth, frameHeight};
 }
 
+// The rectangle with a negative width or height made positive, its origin
+// moved by it.
+OptRectF PositiveExtent(OptRectF rect)
+{
+    if (rect.width < 0) {
+        rect.x += rect.width;
+        rect.width = -rect.width;
+    }
+    if (rect.height < 0) {
+        rect.y += rect.height;
+        rect.height = -rect.height;
+    }
+    return rect;
+}
+
 } // namespace
 
 void CZorTextObject::UpdateTextFrame(bool autofitCheck)
@@ -610,15 +625,7 @@ void CZorTextObject::UpdateTextFrame(bool autofitCheck)
         // A cell's text rectangle is its place in the table as it stands,
         // less the cell's margins; all four pixel edges follow one rule, and
         // a cell is not resized by its text here.
-        OptRectF rect = textRect;
-        if (rect.width < 0) {
-            rect.x += rect.width;
-            rect.width = -rect.width;
-        }
-        if (rect.height < 0) {
-            rect.y += rect.height;
-            rect.height = -rect.height;
-        }
+        const OptRectF rect = PositiveExtent(textRect);
         const CZorTextDrawAttribute::FrameF previous = m_drawAttribute.unitFrame;
         const CZorTextDrawAttribute::FrameF inner =
             InsetFrame(rect.x, rect.y, rect.width, rect.height, cell->margins[0], cell->margins[1],
@@ -748,17 +755,7 @@ void CZorTextObject::TakeCellBodySettings()
 void CZorTextObject::LayoutInFrame(const OptRectF& given)
 {
     TakeCellBodySettings();
-    OptRectF frame = given;
-    if (frame.valid) {
-        if (frame.width < 0) {
-            frame.x += frame.width;
-            frame.width = -frame.width;
-        }
-        if (frame.height < 0) {
-            frame.y += frame.height;
-            frame.height = -frame.height;
-        }
-    }
+    const OptRectF frame = given.valid ? PositiveExtent(given) : given;
     const float left = m_document->GetLeftInset(), top = m_document->GetTopInset();
     const float right = m_document->GetRightInset(), bottom = m_document->GetBottomInset();
     const CZorTextDrawAttribute::FrameF inner =
