@@ -223,8 +223,7 @@ CZorGlobal::CZorGlobal()
     } else {
         QelSetError(QEL_ERROR_OUTOFMEMORY);
     }
-    TheTextOptions().global = this;
-    CZorTextFormater::Instance()->SetGlobalOptions(&TheTextOptions());
+    ServeTextLayout();
     m_ruzuOptions = std::make_unique<ZorGlobalImpl::GlobalRuzuOptions>(*this);
     m_previousRuzuOptions = GetZorRuzuOptions();
     SetZorRuzuOptions(m_ruzuOptions.get());
@@ -238,6 +237,12 @@ CZorGlobal::~CZorGlobal()
     if (ZorGlobalImpl::TheTextOptions().global == this) ZorGlobalImpl::TheTextOptions().global = nullptr;
     if (GetZorRuzuOptions() == m_ruzuOptions.get()) SetZorRuzuOptions(m_previousRuzuOptions);
     if (GetDocGlobals() == m_docGlobals.get()) SetDocGlobals(m_previousDocGlobals);
+}
+
+void CZorGlobal::ServeTextLayout()
+{
+    ZorGlobalImpl::TheTextOptions().global = this;
+    CZorTextFormater::Instance()->SetGlobalOptions(&ZorGlobalImpl::TheTextOptions());
 }
 
 BOOL CZorGlobal::GetOption(DWORD group, DWORD item, LONG* value)

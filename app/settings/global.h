@@ -80,6 +80,11 @@ public:
     int SetParameters(IQelParameterSet* set) override { return SetOptions(set); }
     [[nodiscard]] BOOL GetOption(DWORD group, DWORD item, LONG* value) override;
 
+    // The text layout reads the automatic title and body options from these
+    // settings (done when they are made; again when the text engine starts
+    // anew with a new formatter).
+    void ServeTextLayout();
+
     // Writes every option group to the user's settings. When the settings
     // file could not be read whole at start-up and no option changed since,
     // nothing is written, so the file stays as it was.
