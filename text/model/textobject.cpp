@@ -599,21 +599,6 @@ CZorTextDrawAttribute::FrameF InsetFrame(float x, float y, float width, float he
     return CZorTextDrawAttribute::FrameF{frameX, frameY, frameWidth, frameHeight};
 }
 
-// The rectangle with a negative width or height made positive, its origin
-// moved by it.
-OptRectF PositiveExtent(OptRectF rect)
-{
-    if (rect.width < 0) {
-        rect.x += rect.width;
-        rect.width = -rect.width;
-    }
-    if (rect.height < 0) {
-        rect.y += rect.height;
-        rect.height = -rect.height;
-    }
-    return rect;
-}
-
 } // namespace
 
 void CZorTextObject::UpdateTextFrame(bool autofitCheck)
@@ -625,7 +610,7 @@ void CZorTextObject::UpdateTextFrame(bool autofitCheck)
         // A cell's text rectangle is its place in the table as it stands,
         // less the cell's margins; all four pixel edges follow one rule, and
         // a cell is not resized by its text here.
-        const OptRectF rect = PositiveExtent(textRect);
+        const OptRectF rect = textRect.Normalized();
         const CZorTextDrawAttribute::FrameF previous = m_drawAttribute.unitFrame;
         const CZorTextDrawAttribute::FrameF inner =
             InsetFrame(rect.x, rect.y, rect.width, rect.height, cell->margins[0], cell->margins[1],
@@ -755,7 +740,7 @@ void CZorTextObject::TakeCellBodySettings()
 void CZorTextObject::LayoutInFrame(const OptRectF& given)
 {
     TakeCellBodySettings();
-    const OptRectF frame = given.valid ? PositiveExtent(given) : given;
+    const OptRectF frame = given.Normalized();
     const float left = m_document->GetLeftInset(), top = m_document->GetTopInset();
     const float right = m_document->GetRightInset(), bottom = m_document->GetBottomInset();
     const CZorTextDrawAttribute::FrameF inner =
@@ -904,13 +889,7 @@ int CZorTextObject::FitHostToText(RECT& rect)
         const OptRectF asked{1, units.x - cell->margins[0], units.y - cell->margins[1],
                              units.width + cell->margins[0] + cell->margins[2],
                              units.height + cell->margins[1] + cell->margins[3]};
-        m_fitting = 1;
-        if (m_editing)
-            m_host->FitFrameToContents(asked);
-        else
-            m_host->FitFrameToMeasuredContents(asked);
-        m_fitting = 0;
-        return 1;
+        return AskHostToFit(asked);
     }
     const float left = m_document->GetLeftInset(), top = m_document->GetTopInset();
     const float right = m_document->GetRightInset(), bottom = m_document->GetBottomInset();
@@ -929,6 +908,11 @@ int CZorTextObject::FitHostToText(RECT& rect)
         asked.width = -(r - l + float(LONG(left)) + float(LONG(right)));
     }
     if (world.IsFlippedV()) asked.y = world.frame.y;
+    return AskHostToFit(asked);
+}
+
+int CZorTextObject::AskHostToFit(const OptRectF& asked)
+{
     m_fitting = 1;
     // Text laid out to be drawn fits its host as measured; an edit's fit
     // makes the new size the host's own.
