@@ -136,6 +136,11 @@ int CZorEngine::LoadDefaultResources(float unitsPerInch, HINSTANCE)
     // The program's engines start in one place (app/startup/engines.h); a
     // service that is missing then has been reported by its name.
     const int started = StartEngines(unitsPerInch);
+    // The settings serve the document model from here on (the user's name
+    // in new and saved documents, the default text of new shapes) and the
+    // text layout (the autofit options), also after an earlier start's
+    // engines have gone.
+    GetGlobal()->ServeTextLayout();
     // The program's own process-wide records: the filter manager, the
     // printers and the design catalogue.
     InitMarkerEngine(GetMarkerEngine());

@@ -33,6 +33,7 @@ class CZorSlidePage;
 class PresentationModel;
 class PresentationProperties;
 struct KinsokuHolder;
+struct PresentationStatistics;
 
 // {F81781F3-4288-4360-B512-8D60F1D22F07}
 constexpr IID IID_IZorDocument = {
@@ -207,6 +208,10 @@ public:
     void SetViewProperties(std::unique_ptr<ViewProperties> properties);
     // The summary (null until the import or a new-document command gives one).
     DocumentSummary* GetSummary() const { return m_summary.get(); }
+    // The statistics of the presentation (hidden slides, paragraphs and
+    // words, comments, media shapes, notes pages, the masters' theme names),
+    // counted now (document/operations/presentationstats.h).
+    void GetStatistics(PresentationStatistics& out);
     void SetSummary(std::unique_ptr<DocumentSummary> summary);
     // Stamps the summary for a save (nothing without one); the user's name is
     // left out when the presentation asks to remove personal information.

@@ -107,8 +107,10 @@ public:
     // The index of the new comment in the slide's list; -1 without a
     // presentation or a slide at the index.
     virtual int AddComment(const CQelStringW& author, const CQelStringW& initials, int slideIndex) = 0;
-    // A chart without data: its frame until a chart plug-in fills it.
-    virtual int InsertChart(int type, int subtype) = 0;
+    // A new chart: of the type and subtype (a type of 0 or more sets the
+    // chart plug-in up with the data, the type and the subtype), else
+    // without data, its frame until a chart plug-in fills it.
+    virtual int InsertChart(int type, int subtype, int data) = 0;
     // New content in a placeholder of the edited page: a table (framed by
     // the placeholder), a picture (filling a picture placeholder, cropped to
     // its shape, else fitted inside it) or a pasted shape that is either;
@@ -286,7 +288,7 @@ public:
     CreatePictureShapeFromStream(const CQelStringW& name, const Qel::Shape::StreamDataPtr& stream) override;
     int InsertPictureFormAs(std::unique_ptr<Qel::Shape::Form> form, int kind, UINT descriptionId) override;
     int AddComment(const CQelStringW& author, const CQelStringW& initials, int slideIndex) override;
-    int InsertChart(int type, int subtype) override;
+    int InsertChart(int type, int subtype, int data) override;
     int PutTableIntoPlaceholder(std::unique_ptr<Qel::Shape::Form> form, Qel::Shape::Form* placeholder,
                                 int applyDefaultStyle) override;
     int PutPictureIntoPlaceholder(std::unique_ptr<Qel::Shape::Form> form, Qel::Shape::Form* placeholder,

@@ -538,12 +538,13 @@ int CZorShapeHandler::AddComment(const CQelStringW& author, const CQelStringW& i
     return int(comments.size()) - 1;
 }
 
-int CZorShapeHandler::InsertChart(int, int)
+int CZorShapeHandler::InsertChart(int type, int subtype, int data)
 {
     if (!IsShapeEditing()) return 6;
     if (!EditedPage()) return 10;
     auto chart = std::make_unique<CZorChart>();
     chart->SetGraphicDataUri(kChartGraphicDataUri);
+    if (type >= 0) chart->ConfigurePlugin(data, type, subtype);
     std::unique_ptr<Qel::Shape::GraphicFrame> graphicFrame = Qel::Shape::GraphicFrame::CreateGraphicFrame(
         SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(chart))));
     if (!graphicFrame) return 10;

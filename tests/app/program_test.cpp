@@ -836,6 +836,94 @@ TEST_F(Program, WritesTheSlidesAsPicturesWithoutADisplay)
         << exported.output;
 }
 
+// A copy of the sample deck "text" in which each entry named has the part
+// between the first occurrence of the start text and the end text after it
+// (both included) replaced.
+struct DeckChange
+{
+    std::string entry, from, to, with;
+};
+
+std::string ChangedTextDeck(const std::string& folder, const std::string& name,
+                            const std::vector<DeckChange>& changes)
+{
+    std::vector<OOXMLTest::Entry> entries;
+    if (!OOXMLTest::ReadZip(QEL_SAMPLES_DIR "/text.pptx", entries)) return {};
+    for (const DeckChange& change : changes)
+        for (OOXMLTest::Entry& e : entries) {
+            if (e.name != change.entry) continue;
+            const size_t at = e.data.find(change.from);
+            const size_t end = at == std::string::npos ? at : e.data.find(change.to, at);
+            if (end == std::string::npos) return {};
+            e.data.replace(at, end + change.to.size() - at, change.with);
+        }
+    const std::string path = folder + "/" + name + ".pptx";
+    return OOXMLTest::WriteZip(path, entries) ? path : std::string();
+}
+
+// The box of the pixels of a picture file darker than the slides' light
+// background within a rectangle; right < left when there are none.
+struct InkBounds
+{
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+
+InkBounds InkOf(const std::string& path, int left, int top, int right, int bottom)
+{
+    InkBounds ink;
+    std::unique_ptr<Qel::Gdiplus::Image> image(Qel::Gdiplus::Image::FromFile(path.c_str()));
+    auto* bitmap = dynamic_cast<Qel::Gdiplus::Bitmap*>(image.get());
+    if (!bitmap) return ink;
+    for (int y = top; y < std::min<int>(bottom, int(bitmap->GetHeight())); ++y)
+        for (int x = left; x < std::min<int>(right, int(bitmap->GetWidth())); ++x) {
+            Qel::Gdiplus::ARGB c = 0;
+            bitmap->GetPixel(x, y, &c);
+            // (A picture's edge may hold transparent pixels.)
+            if ((c >> 24) < 0x80 || ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) >= 3 * 128) continue;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+            ink.top = std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+        }
+    return ink;
+}
+
+// Slides written as pictures show text as their bodies lay it out: a title
+// whose body names no rotation takes its layout's (drawn across, taller than
+// wide), and a body that fits its shape to its text and overflows shrinks
+// until it fits.
+TEST_F(ProgramRequests, PicturesShowInheritedTextRotationAndShrunkBodies)
+{
+    const std::string many = [] {
+        std::string paragraphs;
+        for (int i = 1; i <= 14; ++i)
+            paragraphs += "<a:p><a:r><a:rPr lang=\"en-US\"/><a:t>Paragraph number " + std::to_string(i) +
+                          " of a long body</a:t></a:r></a:p>";
+        return paragraphs;
+    }();
+    const std::string deck = ChangedTextDeck(
+        folder, "changed",
+        {{"ppt/slideLayouts/slideLayout1.xml", "<a:bodyPr anchor=\"b\"/>", "/>",
+          "<a:bodyPr anchor=\"b\" rot=\"5400000\"/>"},
+         {"ppt/slides/slide2.xml",
+          "<a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\" dirty=\"0\"></a:rPr><a:t>Level one",
+          "</p:txBody>", "<a:bodyPr><a:spAutoFit/></a:bodyPr><a:lstStyle/>" + many + "</p:txBody>"}});
+    ASSERT_FALSE(deck.empty());
+    std::filesystem::create_directories(folder + "/pictures");
+    const auto exported = RunInProcess({"/images", "-i640", deck, folder + "/pictures/deck.png"});
+    ASSERT_EQ(exported.status, 0) << exported.output;
+    // The 16:9 slides are 640 by 360 pixels (a mark in the top right
+    // corner); the title of slide 1 stands across the middle of its frame,
+    // the subtitle under it.
+    const InkBounds title = InkOf(folder + "/pictures/deck/Slide1.png", 0, 0, 600, 190);
+    ASSERT_GE(title.right, title.left);
+    EXPECT_GT(title.bottom - title.top, 2 * (title.right - title.left));
+    // Every paragraph of slide 2 stays on the slide: its last rows are empty.
+    const InkBounds body = InkOf(folder + "/pictures/deck/Slide2.png", 0, 60, 640, 360);
+    ASSERT_GE(body.right, body.left);
+    EXPECT_LT(body.bottom, 340);
+}
+
 TEST_F(ProgramRequests, PicturesAtAnotherSizeOfOneSlideAndTheirFailures)
 {
     std::filesystem::create_directories(folder + "/pictures");

@@ -429,8 +429,22 @@ TEST_F(MarkerTableActorTest, TheTextCursorShowsOverTextAndEmptyCellsOnly)
     const Qel::Shape::OptRectF cell = table()->GetLayout().GetCellRect(1, 1);
     editor.HitTest({cell.x + cell.width / 2, cell.y + cell.height / 2});
     EXPECT_EQ(editor.GetContentsCursor().Get(), text);
+    EXPECT_EQ(editor.GetCursor().Get(), text);
+    // The marker's host shows it: the vertical I-beam over a cell whose text
+    // runs vertically.
+    CZorTextObject* vertical = ZorMarkerText::TextOfSite(table()->GetCell(1, 1).Get());
+    ASSERT_NE(vertical, nullptr);
+    ParamSetInt(vertical->GetDocument()->BaseSet(), ZorBodyKey::Vertical, 1, PARAM_LONG);
+    ZorTableEditorHost host(*marker);
+    Select({tableIndex});
+    EXPECT_EQ(host.CursorShapeAt({cell.x + cell.width / 2, cell.y + cell.height / 2}).Get(),
+              QelStandardCursor(QEL_IDC_VERTICAL_IBEAM));
     Qel::Shape::EditorEngine::Instance()->SetContentsCursorManager({});
     EXPECT_EQ(editor.GetContentsCursor().Get(), nullptr);
+    // Without a provider the text cursor is the table engine's I-beam.
+    EXPECT_EQ(editor.GetCursor().Get(), Qel::Shape::Table::TableEngine::Instance()->GetCursor(0).Get());
+    EXPECT_EQ(host.CursorShapeAt({cell.x + cell.width / 2, cell.y + cell.height / 2}).Get(),
+              Qel::Shape::Table::TableEngine::Instance()->GetCursor(0).Get());
 }
 
 // The actor's insertion and its hand-over of one cell: a form the table

@@ -27,6 +27,7 @@
 #include "shape/form/graphicframe.h"
 #include "shape/form/holders.h"
 #include "shape/form/worldtransform.h"
+#include "tests/document/shapes/recordingchartplugin.h"
 #include "tests/editing/editingview.h"
 #include "tests/editing/textediting.h"
 #include "tests/formats/testengine.h"
@@ -526,9 +527,25 @@ TEST_F(UndoRecorderTest, WordArtStepsSnapshotWhatTheirKindChanges)
     ExpectExactUndoRedo(original);
 }
 
+// A chart inserted of a type sets its plug-in up with the data, the type
+// and the subtype; one without a type is left as made.
+TEST_F(UndoRecorderTest, ANewChartOfATypeSetsItsPlugInUp)
+{
+    const ChartPluginTest::RecordingChartModule plugins;
+    ASSERT_EQ(marker->GetShapeHandler()->InsertChart(3, 2, 7), 0);
+    ASSERT_EQ(ChartPluginTest::RecordedCalls().configured.size(), 1u);
+    EXPECT_EQ(ChartPluginTest::RecordedCalls().configured[0], (std::array<int, 4>{3, 2, 7, 0}));
+    ASSERT_EQ(marker->GetShapeHandler()->InsertChart(-1, 0, 0), 0);
+    EXPECT_EQ(ChartPluginTest::RecordedCalls().configured.size(), 1u);
+    // The charts go before the module does.
+    view.selection.Clear(true, false);
+    history().Clear(-1);
+    slide->GetContent().GetForms().Clear();
+}
+
 TEST_F(UndoRecorderTest, AChartsDataIsExchangedInMemoryOnlyWhenItCanBeSaved)
 {
-    ASSERT_EQ(marker->GetShapeHandler()->InsertChart(1, 0), 0);
+    ASSERT_EQ(marker->GetShapeHandler()->InsertChart(1, 0, 0), 0);
     Qel::Shape::Forms& forms = slide->GetContent().GetForms();
     const SharePtr<Form> frame = forms.GetAt(forms.GetCount() - 1);
     auto* graphicFrame = Qel::Shape::GraphicFrameHolder(frame.Get()).Get();

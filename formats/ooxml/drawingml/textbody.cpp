@@ -508,10 +508,8 @@ bool InstallShapeText(IZorShape& shape, CZorBaseSlide& page, std::unique_ptr<Doc
 {
     CZorTextObject* text = CreatePartPageText(shape, page, part);
     if (!text) return false;
-    const auto* properties = dynamic_cast<const CZorDocTextBodyProperties*>(body->GetBodyProperties());
-    const DocParagraphList paragraphs = body->GetParagraphs();
+    // The shape rebuilds its new text from the body.
     shape.SetTextBody(std::move(body), DefaultTextStyleOf(part), true);
-    ApplyDocTextBody(properties, paragraphs, text);
     text->SetLayoutDirty(1);
     return true;
 }
