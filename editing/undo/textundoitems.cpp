@@ -1,5 +1,6 @@
 #include "editing/undo/textundoitems.h"
 
+#include "document/operations/pageoperations.h"
 #include "document/pages/baseslide.h"
 #include "document/pages/docpages.h"
 #include "document/pages/presentation.h"
@@ -188,16 +189,29 @@ void CZorTextSnapshotItem::Init(CZorBaseSlide* page, const FormHandles& forms, c
             }
         }
     }
+    // A text operation keeps each slide shape's text snapshot, which also
+    // holds a placeholder's text body and, on a slide master, the master's
+    // style the placeholder shows; typing keeps the forms' own snapshots.
+    const auto snapshot = [&](Form& form) {
+        if (IZorShape* shape = m_plainForms ? nullptr : AsZorShape(&form)) {
+            DataPtr data = MakeTextUndoData(page, shape, Qel::Type::Flag(ZorTextUndo::kTextParts, 0));
+            if (data.Get()) {
+                m_text.push_back(data);
+                return;
+            }
+        }
+        ZorTextUndo::Snapshot(m_text, form, ZorTextUndo::kTextParts);
+    };
     for (const SharePtr<Form>& form : forms) {
         if (form.IsEmpty()) continue;
         if (!m_plainForms && Qel::Shape::GroupHolder(form.Get()).Get()) {
             for (int i = 0; i < form->GetChildCount(); ++i) {
                 SharePtr<Form> child;
                 form->GetChild(child, i);
-                if (child.Get()) ZorTextUndo::Snapshot(m_text, *child, ZorTextUndo::kTextParts);
+                if (child.Get()) snapshot(*child);
             }
         } else {
-            ZorTextUndo::Snapshot(m_text, *form, ZorTextUndo::kTextParts);
+            snapshot(*form);
         }
     }
     for (const SharePtr<Form>& form : touched)
