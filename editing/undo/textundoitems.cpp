@@ -366,7 +366,8 @@ CZorUndoItemReplaceFontTypeface::~CZorUndoItemReplaceFontTypeface() = default;
 QelRefHolder<CZorUndoItemReplaceFontTypeface>
 CZorUndoItemReplaceFontTypeface::Create(PresentationModel* presentation, const CQelParameterSet& request,
                                         std::unique_ptr<ShapeEditForms> selection, int pageIndex,
-                                        int viewMode)
+                                        int viewMode, const SharePtr<Form>& edited,
+                                        const ZorCaretRecord& caret, int editing)
 {
     QelRefHolder<CZorUndoItemReplaceFontTypeface> item(new CZorUndoItemReplaceFontTypeface);
     item->SetLabel(viewMode, 150, ZorUndoDescription(13030));
@@ -401,7 +402,30 @@ CZorUndoItemReplaceFontTypeface::Create(PresentationModel* presentation, const C
     }
     item->m_selection = std::move(selection);
     item->m_pageIndex = pageIndex;
+    item->m_edited = edited;
+    item->m_caret = caret;
+    item->m_editing = editing;
     return item;
+}
+
+void CZorUndoItemReplaceFontTypeface::ReopenEdit(IZorMarker& marker)
+{
+    IZorMarkerSite* site = marker.GetSite();
+    IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+    Qel::Shape::ContentsSite* target =
+        m_editing && AsZorShape(m_edited.Get()) ? ZorMarkerText::TextTargetOfShape(m_edited.Get()) : nullptr;
+    if (!controller || !target) return;
+    controller->BeginEdit(target, 1);
+    CZorTextEditor* editor = controller->GetEditor();
+    if (!editor || !editor->GetTextObject()) return;
+    const TextPosition anchor = ZorTextUndo::Anchor(m_caret);
+    const TextPosition caret = ZorTextUndo::Caret(m_caret);
+    editor->Selection().Remove(ZorSelectionKind::Text);
+    if (m_caret.HoldsRange()) {
+        editor->Selection().SetStart(ZorSelectionKind::Text, anchor);
+        editor->Selection().SetEnd(ZorSelectionKind::Text, caret);
+    }
+    editor->PlaceCaret(editor->CaretHolder(), caret);
 }
 
 int CZorUndoItemReplaceFontTypeface::Apply(IZorMarker* marker, int undo)
@@ -428,6 +452,7 @@ int CZorUndoItemReplaceFontTypeface::Apply(IZorMarker* marker, int undo)
     }
     RefreshAllPages(*marker, false);
     UpdateAllViews(*marker, 1);
+    ReopenEdit(*marker);
     return 1;
 }
 

@@ -962,3 +962,39 @@ TEST(MarkerCellText, EmptyingSelectedCellsIsUndone)
     EXPECT_EQ(cellText(0, 1), second);
     marker->SetSite(nullptr);
 }
+
+// A face replaced while a text is edited: undo and redo give the edit back
+// on that text with its selected range.
+TEST_F(MarkerTextCommandsTest, AFaceReplacedWhileEditingGivesTheEditBack)
+{
+    const SharePtr<Form> box = SlideForms(3).GetAt(1); // "A serif line in Liberation Serif"
+    marker->SetCurrentPagesKind(kZorPagesSlides);
+    marker->GetPages(kZorPagesSlides)->Select(3, TRUE);
+    view.Select(box, 1);
+    ASSERT_EQ(marker->BeginTextEdit(), 0);
+    CZorTextEditor& editor = view.controller.editor;
+    editor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(0, 2));
+    editor.Selection().SetEnd(ZorSelectionKind::Text, TextPosition(0, 7));
+    editor.SetCaretPosition(TextPosition(0, 7), editor.CaretHolder(), true);
+    CQelParameterSet request;
+    request.Attach(CreateParameterSet(12400));
+    ParamSetString(request, ZorReplaceFontKey::OldFace, u"Liberation Serif");
+    ParamSetString(request, ZorReplaceFontKey::NewFace, u"DejaVu Serif");
+    marker->ReplaceFontTypeface(request);
+    marker->EndTextEdit(1);
+    ASSERT_EQ(marker->IsTextEditing(), 0);
+
+    for (const bool undo : {true, false}) {
+        SCOPED_TRACE(undo);
+        CZorUndoManager* manager = marker->GetUndoManager();
+        ASSERT_EQ(undo ? manager->Undo(marker.get(), 1) : manager->Redo(marker.get(), 1), 1);
+        ASSERT_EQ(marker->IsTextEditing(), 1);
+        EXPECT_EQ(editor.GetTextObject(), ZorMarkerText::TextAt(box.Get(), 0));
+        TextRange range;
+        ASSERT_TRUE(editor.Selection().Get(ZorSelectionKind::Text, range));
+        EXPECT_EQ(range.start.offset, 2);
+        EXPECT_EQ(range.end.offset, 7);
+        EXPECT_EQ(editor.CaretHolder()->position.offset, 7);
+        marker->EndTextEdit(1);
+    }
+}
