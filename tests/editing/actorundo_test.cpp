@@ -80,3 +80,42 @@ TEST_F(ActorUndoTest, EveryChangeOfThePresentationIsUndoneAndRedoneExactly)
 }
 
 } // namespace
+
+namespace {
+
+// The slide and notes sizes are recorded before they change: undo and redo
+// exchange them.
+TEST_F(ActorUndoTest, SlideAndNotesSizesAreUndoneAndRedone)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(SlideSizeRecord&)> get;
+        std::function<int(const SlideSizeRecord&)> set;
+    } cases[] = {
+        {"slide size", [&](SlideSizeRecord& out) { actor().GetSlideSize(out); },
+         [&](const SlideSizeRecord& size) { return actor().SetSlideSize(size); }},
+        {"notes size", [&](SlideSizeRecord& out) { actor().GetNotesSize(out); },
+         [&](const SlideSizeRecord& size) { return actor().SetNotesSize(size); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlideSizeRecord before;
+        c.get(before);
+        const SlideSizeRecord wanted{before.cx + 914400, before.cy, 0};
+        const int steps = history().CountUndoGroups();
+        ASSERT_EQ(c.set(wanted), 1);
+        EXPECT_EQ(history().CountUndoGroups(), steps + 1);
+        SlideSizeRecord now;
+        c.get(now);
+        EXPECT_EQ(now.cx, wanted.cx);
+        ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+        c.get(now);
+        EXPECT_EQ(now.cx, before.cx);
+        ASSERT_EQ(history().Redo(marker.get(), 1), 1);
+        c.get(now);
+        EXPECT_EQ(now.cx, wanted.cx);
+    }
+}
+
+} // namespace
