@@ -208,9 +208,13 @@ int CZorShapeHandler::InsertFormsIntoSlide(CZorBaseSlide* target, Qel::Shape::Fo
             ClearSelection();
             for (int i = first; i < pageForms.GetCount(); ++i)
                 SelectForm(i, pageForms.GetAt(i), 0);
+            // The shapes and the animations copied with them are one undo
+            // step.
+            m_marker->BeginUndoGroup();
             Record(2, 246, target, ActionPtr::FromBlock(added.GetBlock()), std::move(snapshot));
             m_marker->SiteRefresh();
             if (CopyAnimations(target, source, range, oldIds)) NotifyTimelineChanged();
+            m_marker->EndUndoGroup();
         }
     }
     FinishEdit(before);
