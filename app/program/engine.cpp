@@ -11,6 +11,7 @@
 #include "document/model/docengine.h"
 #include "editing/clipboard/clipboardpaste.h"
 #include "editing/marker/markerengine.h"
+#include "formats/catalog/contentslist.h"
 #include "formats/catalog/themecatalog.h"
 #include "formats/engine/contentsfactory.h"
 #include "formats/filter/clipboardmanager.h"
@@ -179,6 +180,7 @@ void CZorEngine::Shutdown()
     }
     if (m_templates) m_templates->Clear();
     ReleaseDocSerializeToken();
+    ReleaseSoundListManager();
     GlobalObject()->ReleaseShapeValues();
     ReleaseDefaultResources();
     m_initialized = 0;
