@@ -512,6 +512,8 @@ bool COOXMLFilter_Export::ExportNotesMasters()
         }
         CNotesMasterPart part;
         part.mediaContext = m_media.get();
+        // Slide jumps of the master's shapes relate the slides written.
+        part.exportedSlides = &m_exportedSlides;
         part.SetPageRef(master);
         m_notesMasterRoots[master.Get()] = masterPart;
         ok = ExportOwnTheme(masterPart, master->GetTheme()) && ok;
@@ -540,6 +542,7 @@ bool COOXMLFilter_Export::ExportHandoutMasters()
         }
         CHandoutMasterPart part;
         part.mediaContext = m_media.get();
+        part.exportedSlides = &m_exportedSlides;
         part.SetPageRef(master);
         ok = ExportOwnTheme(masterPart, master->GetTheme()) && ok;
         ok = part.Save(RootOf(masterPart), *this, GetDocument()) &&
