@@ -127,23 +127,6 @@ TEST_F(ActorUndoTest, SlideAndNotesSizesAreUndoneAndRedone)
 
 namespace {
 
-// The slide view with its shape editor open, as a paste needs it.
-class ActorUndoEditorView final : public EditingTest::EditingView, public IZorShapeEditorInterface
-{
-public:
-    IZorShapeEditorInterface* GetEditorInterface() override { return this; }
-    IZorShapeScan* GetSelection() override { return this; }
-    void GetBounds(ZorEditorBounds&) override {}
-    void GetProperties(SharePtr<Qel::Property::PropertyBag>&) override {}
-    void* GetObject() override { return nullptr; }
-    void* SelectForm(int index, void* form, int flag) override
-    {
-        if (flag) selection.Clear(false, false);
-        selection.Add(*static_cast<SharePtr<Qel::Shape::Form>*>(form), index, false, true);
-        return nullptr;
-    }
-};
-
 class ShapeAnimationUndoTest : public EditingTest::UndoDeckFixture
 {
 protected:
@@ -157,7 +140,7 @@ protected:
     }
     IZorShapeAnimationActor& actor() { return *marker->GetShapeAnimationActor(); }
     CZorSlidePage& Slide(int index) { return *presentation().GetSlides().GetAt(index); }
-    ActorUndoEditorView editor;
+    EditingTest::ShapeEditorView editor;
 };
 
 // Every timeline change of the shape animation actor is an undo step that

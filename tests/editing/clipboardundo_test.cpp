@@ -597,29 +597,11 @@ TEST_F(ClipboardUndoTest, AClipboardPackageWhosePresentationCannotBeReadStillCom
 
 namespace {
 
-// The slide view with its shape editor open: the editor's selection is the
-// view's.
-class PasteSelectionView final : public EditingTest::EditingView, public IZorShapeEditorInterface
-{
-public:
-    IZorShapeEditorInterface* GetEditorInterface() override { return this; }
-    IZorShapeScan* GetSelection() override { return this; }
-    void GetBounds(ZorEditorBounds&) override {}
-    void GetProperties(SharePtr<Qel::Property::PropertyBag>&) override {}
-    void* GetObject() override { return nullptr; }
-    void* SelectForm(int index, void* form, int flag) override
-    {
-        if (flag) selection.Clear(false, false);
-        selection.Add(*static_cast<SharePtr<Qel::Shape::Form>*>(form), index, false, true);
-        return nullptr;
-    }
-};
-
 // Pasted shapes become the selection: the view drops what it had selected
 // and selects the pasted shapes, in one undo step.
 TEST_F(ClipboardUndoTest, PastedShapesBecomeTheSelection)
 {
-    PasteSelectionView editor;
+    EditingTest::ShapeEditorView editor;
     editor.viewMode = ZorViewSlide;
     view.viewMode = ZorViewSlide;
     marker->SetCurrentPagesKind(kZorPagesSlides);

@@ -397,20 +397,36 @@ TEST_F(TextFormatOpsTest, MasterStylesOfSlideMastersOnlyAndFacesReplacedWhereThe
     EXPECT_EQ(latinFace(), CQelStringW(u"DejaVu Sans"));
 }
 
+// A document of one master, with a body style of its own, and one layout.
+struct MasterDeck
+{
+    MasterDeck()
+    {
+        document->SetPresentation(std::make_unique<PresentationModel>());
+        document->GetPresentation()->AddMaster(master);
+        master->AddLayout(layout);
+        auto styles = std::make_unique<MasterTextStyles>();
+        styles->body = SharePtr<IZorTextStyles>::Adopt(std::make_unique<CZorTextListStyles>());
+        master->SetTextStyles(std::move(styles));
+    }
+    CZorDocTextListStyle& Body()
+    {
+        return dynamic_cast<CZorTextListStyles*>(master->GetTextStyle(kTextStyleBody))->GetStyle();
+    }
+
+    CZorDocumentPtr document = CreateDocument();
+    SharePtr<CZorSlideMaster> master = SharePtr<CZorSlideMaster>::Adopt(std::make_unique<CZorSlideMaster>(
+        SharePtr<Qel::Shape::Theme>::Adopt(Qel::Shape::Theme::CreateDefault(true))));
+    SharePtr<CZorSlideLayout> layout =
+        SharePtr<CZorSlideLayout>::Adopt(std::make_unique<CZorSlideLayout>(master.Get()));
+};
+
 TEST_F(TextFormatOpsTest, FormatCommandsOnAMastersPlaceholderChangeItsStyleForTheSelectedParagraphs)
 {
-    auto document = CreateDocument();
-    document->SetPresentation(std::make_unique<PresentationModel>());
-    auto theme = SharePtr<Qel::Shape::Theme>::Adopt(Qel::Shape::Theme::CreateDefault(true));
-    auto master = SharePtr<CZorSlideMaster>::Adopt(std::make_unique<CZorSlideMaster>(theme));
-    document->GetPresentation()->AddMaster(master);
-    auto layout = SharePtr<CZorSlideLayout>::Adopt(std::make_unique<CZorSlideLayout>(master.Get()));
-    master->AddLayout(layout);
-    auto styles = std::make_unique<MasterTextStyles>();
-    styles->body = SharePtr<IZorTextStyles>::Adopt(std::make_unique<CZorTextListStyles>());
-    master->SetTextStyles(std::move(styles));
-    CZorDocTextListStyle& body =
-        dynamic_cast<CZorTextListStyles*>(master->GetTextStyle(kTextStyleBody))->GetStyle();
+    MasterDeck deck;
+    const SharePtr<CZorSlideMaster>& master = deck.master;
+    const SharePtr<CZorSlideLayout>& layout = deck.layout;
+    CZorDocTextListStyle& body = deck.Body();
 
     const Qel::Shape::OptRectF frame{1, 0, 0, 1000000, 1000000};
     CZorPlaceholder* placeholder = DocTest::Add(*master, DocTest::Placeholder(1, 1, &frame));
@@ -529,18 +545,9 @@ namespace {
 // text style it shows: growing its font starts from the master's size.
 TEST_F(TextFormatOpsTest, ALayoutPlaceholdersStepStartsFromTheMastersStyle)
 {
-    auto document = CreateDocument();
-    document->SetPresentation(std::make_unique<PresentationModel>());
-    auto theme = SharePtr<Qel::Shape::Theme>::Adopt(Qel::Shape::Theme::CreateDefault(true));
-    auto master = SharePtr<CZorSlideMaster>::Adopt(std::make_unique<CZorSlideMaster>(theme));
-    document->GetPresentation()->AddMaster(master);
-    auto layout = SharePtr<CZorSlideLayout>::Adopt(std::make_unique<CZorSlideLayout>(master.Get()));
-    master->AddLayout(layout);
-    auto styles = std::make_unique<MasterTextStyles>();
-    styles->body = SharePtr<IZorTextStyles>::Adopt(std::make_unique<CZorTextListStyles>());
-    master->SetTextStyles(std::move(styles));
-    CZorDocTextListStyle& body =
-        dynamic_cast<CZorTextListStyles*>(master->GetTextStyle(kTextStyleBody))->GetStyle();
+    MasterDeck deck;
+    const SharePtr<CZorSlideLayout>& layout = deck.layout;
+    CZorDocTextListStyle& body = deck.Body();
     EnsureListLevels(body, 1);
     SetRunSize(*body.GetLevelProperties(1), 2800, 0);
 
