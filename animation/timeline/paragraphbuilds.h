@@ -61,8 +61,14 @@ bool HasParagraphBuild(const Stsa::AnimationTimeline& timeline, int shapeId);
 // Brings the shape's paragraph events in step with the text. before: the
 // text's characters before the change (null: the text did not change its
 // characters, only levels or nothing). With regenerate every paragraph
-// event after the build's first is made again from the first. 1 when the
-// timeline changed, else 0.
+// event after the build's first is made again from the first: a deeper
+// paragraph plays with the one above it, an event in a click after the
+// first's starts at once and lasts a second, a click after the first's
+// opens with a step of the shape's background when the build animates it,
+// and without a build level or background the first event starts on a
+// click; a build that is not by paragraph loses its paragraph events and
+// its first event animates the whole text. 1 when the timeline changed,
+// else 0.
 int KeepInStep(Stsa::AnimationTimeline& timeline, int shapeId, CZorTextObject& text,
                const std::u16string* before, bool regenerate);
 

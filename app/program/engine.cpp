@@ -11,6 +11,7 @@
 #include "document/model/docengine.h"
 #include "editing/clipboard/clipboardpaste.h"
 #include "editing/marker/markerengine.h"
+#include "formats/catalog/contentslist.h"
 #include "formats/catalog/themecatalog.h"
 #include "formats/engine/contentsfactory.h"
 #include "formats/filter/clipboardmanager.h"
@@ -194,6 +195,7 @@ void CZorEngine::Shutdown()
         m_smartTag->Reset();
     }
     if (m_templates) m_templates->Clear();
+    ReleaseSoundListManager();
     GlobalObject()->ReleaseShapeValues();
     ReleaseDefaultResources();
     m_initialized = 0;

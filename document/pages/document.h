@@ -125,6 +125,10 @@ public:
     // good by a change.
     void SetPrintOnly(bool on) { m_printOnly = on && !m_modified; }
     bool IsPrintOnly() const { return m_printOnly; }
+    // The number the program gave the document when it made it, which
+    // names it among the open documents; -1 for none.
+    void SetSequenceNumber(int number) { m_sequenceNumber = number; }
+    int GetSequenceNumber() const { return m_sequenceNumber; }
     // Lets the slide at the index and its notes slide go back to their
     // unread state once the print no longer needs them (ReleaseToPending);
     // nothing unless the document is print-only and unchanged. True when
@@ -282,6 +286,7 @@ private:
     std::unique_ptr<DocumentSoundList> m_soundList;
     bool m_modified = false;
     bool m_printOnly = false;
+    int m_sequenceNumber = -1;
     bool m_readOnly = false;
     int m_saveContext = 0;
     int m_storedState = 0;

@@ -9,6 +9,7 @@
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
 #include "editing/marker/marker.h"
+#include "editing/undo/undorecorder.h"
 #include "formats/marker/markersite.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
@@ -24,6 +25,13 @@ constexpr int kShapeActorAfterPrevious = 1;
 constexpr int kShapeActorWithPrevious = 2;
 constexpr int kShapeActorMediaEffectClass = 8;
 constexpr int kShapeActorRepeatUntilSlideEnds = 2;
+// The timeline undo step and its descriptions: a change of the animations,
+// automatic media play, media play on click, the repeat setting.
+constexpr int kShapeActorTimelineCode = 146;
+constexpr UINT kShapeActorChangeText = 251;
+constexpr UINT kShapeActorAutoPlayText = 13080;
+constexpr UINT kShapeActorClickPlayText = 13101;
+constexpr UINT kShapeActorRepeatText = 13102;
 
 Stsa::AnimationTimeline* ShapeActorTimelineOf(CZorSlidePage* slide)
 {
@@ -54,6 +62,12 @@ HRESULT CZorShapeAnimationActor::QueryInterface(REFIID, void** out)
     return E_NOINTERFACE;
 }
 
+void CZorShapeAnimationActor::RecordTimeline(CZorSlidePage* slide, UINT description)
+{
+    CZorUndoRecorder* recorder = m_marker ? m_marker->GetUndoRecorder() : nullptr;
+    if (recorder && slide) recorder->RecordTimeline(slide, kShapeActorTimelineCode, description);
+}
+
 CZorSlidePage* CZorShapeAnimationActor::CurrentSlide() const
 {
     if (!m_marker) return nullptr;
@@ -67,6 +81,7 @@ int CZorShapeAnimationActor::AddShapeAnimation(CZorSlidePage* slide, int shapeId
                                                int newGroup, int startValue)
 {
     if (!slide) return 0;
+    RecordTimeline(slide, kShapeActorChangeText);
     Stsa::AnimationTimeline* timeline = GetOrCreateTimeline(slide);
     if (!timeline) return 0;
     Stsa::AnimationGroup* group = nullptr;
@@ -100,6 +115,7 @@ int CZorShapeAnimationActor::CopyShapeAnimations(CZorSlidePage* target, CZorSlid
     Stsa::AnimationTimeline* from = ShapeActorTimelineOf(source);
     if (!target || oldIds.empty() || !from) return 0;
     Stsa::AnimationTimeline* to = GetOrCreateTimeline(target);
+    RecordTimeline(target, kShapeActorChangeText);
     auto newIdOf = [&](int oldId) -> int {
         const auto it = std::find(oldIds.begin(), oldIds.end(), oldId);
         if (it == oldIds.end()) return -1;
@@ -151,8 +167,10 @@ int CZorShapeAnimationActor::IsShapeRepeating(int shapeId)
 
 int CZorShapeAnimationActor::SetShapeRepeating(int shapeId, int flag)
 {
-    Stsa::AnimationTimeline* timeline = ShapeActorTimelineOf(CurrentSlide());
+    CZorSlidePage* slide = CurrentSlide();
+    Stsa::AnimationTimeline* timeline = ShapeActorTimelineOf(slide);
     if (!timeline) return 0;
+    RecordTimeline(slide, kShapeActorRepeatText);
     int changed = 0;
     for (int g = 0; g < timeline->GroupCount(); ++g) {
         const Stsa::AnimationGroup* group = timeline->GroupAt(g);
@@ -231,11 +249,16 @@ int CZorShapeAnimationActor::SetMediaPlay(int shapeId, int onClick)
     if (!slide) return 0;
     const int media = ClassifyMediaShape(*slide, shapeId);
     if (media == 0) return 0;
+    // The removal and the new event are one undo step.
+    m_marker->BeginUndoGroup();
+    RecordTimeline(slide, onClick ? kShapeActorClickPlayText : kShapeActorAutoPlayText);
     if (Stsa::AnimationTimeline* timeline = ShapeActorTimelineOf(slide)) {
         timeline->RemoveShape(shapeId);
         timeline->PurgeBuildEntries();
     }
-    return AddShapeAnimation(slide, shapeId, 1, onClick, media);
+    const int added = AddShapeAnimation(slide, shapeId, 1, onClick, media);
+    m_marker->EndUndoGroup();
+    return added;
 }
 
 int CZorShapeAnimationActor::SetMediaAutoPlay(int shapeId)

@@ -271,6 +271,11 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
     // copy's text carries the look it had on the content page.
     if (pasteMode == PASTE_KEEP_SOURCE || (pasteMode != PASTE_TEXT_ONLY && cells))
         CopyFlattenedText(content, copied);
+    else if (pasteMode == PASTE_USE_DESTINATION)
+        // With the destination's formatting the copy is adapted to the
+        // target page: a placeholder's text takes what it showed there, a
+        // free text the page's own styles (no list style of the source).
+        ApplySourceListStyles(held, copied, page);
     const CZorTextObject* source = TextOfForm(copied.GetAt(0).Get());
     if (!source) return 0;
 

@@ -75,6 +75,9 @@ public:
     virtual int InsertFormsIntoSlide(CZorBaseSlide* target, Qel::Shape::Forms& forms,
                                      CZorBaseSlide* source) = 0;
     virtual int InsertFormsOnCurrentPage(Qel::Shape::Forms& forms) = 0;
+    // Pasted forms appended to the page as they are, as one undo step; they
+    // become the selection. 0 when nothing was added.
+    virtual int AddPastedForms(CZorBaseSlide* page, const Qel::Shape::FormHandles& forms) = 0;
     // The placeholder of the slide's layout (the title, or with the body
     // flag the first body-like one) made again on the slide, first in its
     // forms; null when there is none. Not an undo step.
@@ -273,6 +276,7 @@ public:
                           int suppress, int select) override;
     int InsertFormsIntoSlide(CZorBaseSlide* target, Qel::Shape::Forms& forms, CZorBaseSlide* source) override;
     int InsertFormsOnCurrentPage(Qel::Shape::Forms& forms) override;
+    int AddPastedForms(CZorBaseSlide* page, const Qel::Shape::FormHandles& forms) override;
     CZorPlaceholder* RestorePlaceholder(int slideIndex, const int* body) override;
     int DeleteSelection(CZorBaseSlide* page) override;
     int DeleteForms(CZorBaseSlide* page, const Qel::Shape::FormHandles& forms) override;

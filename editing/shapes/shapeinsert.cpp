@@ -200,21 +200,31 @@ int CZorShapeHandler::InsertFormsIntoSlide(CZorBaseSlide* target, Qel::Shape::Fo
     if (Selection()) {
         for (const SharePtr<Form>& form : range)
             ZorShapeHandling::GiveDefaultContents(*m_marker, form.Get());
-        auto snapshot = Snapshot();
-        Qel::Shape::Forms& pageForms = target->GetContent().GetForms();
-        const int first = pageForms.GetCount();
-        const SharePtr<Qel::Shape::Api::AddResult> added = Qel::Shape::Api::AddForms(pageForms, range);
-        if (added.Get()) {
-            ClearSelection();
-            for (int i = first; i < pageForms.GetCount(); ++i)
-                SelectForm(i, pageForms.GetAt(i), 0);
-            Record(2, 246, target, ActionPtr::FromBlock(added.GetBlock()), std::move(snapshot));
+        // The shapes and the animations copied with them are one undo step.
+        m_marker->BeginUndoGroup();
+        if (AddPastedForms(target, range)) {
             m_marker->SiteRefresh();
             if (CopyAnimations(target, source, range, oldIds)) NotifyTimelineChanged();
         }
+        m_marker->EndUndoGroup();
     }
     FinishEdit(before);
     return 0;
+}
+
+int CZorShapeHandler::AddPastedForms(CZorBaseSlide* page, const FormHandles& forms)
+{
+    if (!page || !m_marker || forms.empty()) return 0;
+    auto snapshot = Snapshot();
+    Qel::Shape::Forms& pageForms = page->GetContent().GetForms();
+    const int first = pageForms.GetCount();
+    const SharePtr<Qel::Shape::Api::AddResult> added = Qel::Shape::Api::AddForms(pageForms, forms);
+    if (!added.Get()) return 0;
+    ClearSelection();
+    for (int i = first; i < pageForms.GetCount(); ++i)
+        SelectForm(i, pageForms.GetAt(i), 0);
+    Record(2, 246, page, ActionPtr::FromBlock(added.GetBlock()), std::move(snapshot));
+    return 1;
 }
 
 int CZorShapeHandler::InsertFormsOnCurrentPage(Qel::Shape::Forms& forms)

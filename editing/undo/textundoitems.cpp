@@ -1,5 +1,6 @@
 #include "editing/undo/textundoitems.h"
 
+#include "document/operations/pageoperations.h"
 #include "document/pages/baseslide.h"
 #include "document/pages/docpages.h"
 #include "document/pages/presentation.h"
@@ -188,16 +189,29 @@ void CZorTextSnapshotItem::Init(CZorBaseSlide* page, const FormHandles& forms, c
             }
         }
     }
+    // A text operation keeps each slide shape's text snapshot, which also
+    // holds a placeholder's text body and, on a slide master, the master's
+    // style the placeholder shows; typing keeps the forms' own snapshots.
+    const auto snapshot = [&](Form& form) {
+        if (IZorShape* shape = m_plainForms ? nullptr : AsZorShape(&form)) {
+            DataPtr data = MakeTextUndoData(page, shape, Qel::Type::Flag(ZorTextUndo::kTextParts, 0));
+            if (data.Get()) {
+                m_text.push_back(data);
+                return;
+            }
+        }
+        ZorTextUndo::Snapshot(m_text, form, ZorTextUndo::kTextParts);
+    };
     for (const SharePtr<Form>& form : forms) {
         if (form.IsEmpty()) continue;
         if (!m_plainForms && Qel::Shape::GroupHolder(form.Get()).Get()) {
             for (int i = 0; i < form->GetChildCount(); ++i) {
                 SharePtr<Form> child;
                 form->GetChild(child, i);
-                if (child.Get()) ZorTextUndo::Snapshot(m_text, *child, ZorTextUndo::kTextParts);
+                if (child.Get()) snapshot(*child);
             }
         } else {
-            ZorTextUndo::Snapshot(m_text, *form, ZorTextUndo::kTextParts);
+            snapshot(*form);
         }
     }
     for (const SharePtr<Form>& form : touched)
@@ -352,7 +366,8 @@ CZorUndoItemReplaceFontTypeface::~CZorUndoItemReplaceFontTypeface() = default;
 QelRefHolder<CZorUndoItemReplaceFontTypeface>
 CZorUndoItemReplaceFontTypeface::Create(PresentationModel* presentation, const CQelParameterSet& request,
                                         std::unique_ptr<ShapeEditForms> selection, int pageIndex,
-                                        int viewMode)
+                                        int viewMode, const SharePtr<Form>& edited,
+                                        const ZorCaretRecord& caret, int editing)
 {
     QelRefHolder<CZorUndoItemReplaceFontTypeface> item(new CZorUndoItemReplaceFontTypeface);
     item->SetLabel(viewMode, 150, ZorUndoDescription(13030));
@@ -387,7 +402,30 @@ CZorUndoItemReplaceFontTypeface::Create(PresentationModel* presentation, const C
     }
     item->m_selection = std::move(selection);
     item->m_pageIndex = pageIndex;
+    item->m_edited = edited;
+    item->m_caret = caret;
+    item->m_editing = editing;
     return item;
+}
+
+void CZorUndoItemReplaceFontTypeface::ReopenEdit(IZorMarker& marker)
+{
+    IZorMarkerSite* site = marker.GetSite();
+    IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+    Qel::Shape::ContentsSite* target =
+        m_editing && AsZorShape(m_edited.Get()) ? ZorMarkerText::TextTargetOfShape(m_edited.Get()) : nullptr;
+    if (!controller || !target) return;
+    controller->BeginEdit(target, 1);
+    CZorTextEditor* editor = controller->GetEditor();
+    if (!editor || !editor->GetTextObject()) return;
+    const TextPosition anchor = ZorTextUndo::Anchor(m_caret);
+    const TextPosition caret = ZorTextUndo::Caret(m_caret);
+    editor->Selection().Remove(ZorSelectionKind::Text);
+    if (m_caret.HoldsRange()) {
+        editor->Selection().SetStart(ZorSelectionKind::Text, anchor);
+        editor->Selection().SetEnd(ZorSelectionKind::Text, caret);
+    }
+    editor->PlaceCaret(editor->CaretHolder(), caret);
 }
 
 int CZorUndoItemReplaceFontTypeface::Apply(IZorMarker* marker, int undo)
@@ -414,6 +452,7 @@ int CZorUndoItemReplaceFontTypeface::Apply(IZorMarker* marker, int undo)
     }
     RefreshAllPages(*marker, false);
     UpdateAllViews(*marker, 1);
+    ReopenEdit(*marker);
     return 1;
 }
 

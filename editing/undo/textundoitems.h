@@ -242,12 +242,17 @@ class CZorUndoItemReplaceFontTypeface final : public CZorPageUndoItem
 {
 public:
     // The request names the old face and the new one (ZorReplaceFontKey).
+    // With the editing flag, the edited text's form and the caret record:
+    // Apply attaches the editor to that text again.
     [[nodiscard]] static QelRefHolder<CZorUndoItemReplaceFontTypeface>
     Create(PresentationModel* presentation, const CQelParameterSet& request,
-           std::unique_ptr<ShapeEditForms> selection, int pageIndex, int viewMode);
+           std::unique_ptr<ShapeEditForms> selection, int pageIndex, int viewMode,
+           const Qel::Memory::SharePtr<Qel::Shape::Form>& edited = {}, const ZorCaretRecord& caret = {},
+           int editing = 0);
     int Apply(IZorMarker* marker, int undo) override;
 
 private:
+    void ReopenEdit(IZorMarker& marker);
     CZorUndoItemReplaceFontTypeface();
     ~CZorUndoItemReplaceFontTypeface() override;
     CQelStringW m_oldFace;
@@ -259,4 +264,7 @@ private:
     Qel::Shape::FormHandles m_forms;
     std::unique_ptr<ShapeEditForms> m_selection;
     int m_pageIndex = 0;
+    Qel::Memory::SharePtr<Qel::Shape::Form> m_edited;
+    ZorCaretRecord m_caret;
+    int m_editing = 0;
 };

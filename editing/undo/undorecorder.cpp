@@ -436,12 +436,18 @@ int CZorUndoRecorder::RecordRuzuOnTitleSlide()
     ZOR_RECORD(CZorUndoItemRuzuOnTitleSlide::Create(*presentation, ViewMode()));
 }
 
-int CZorUndoRecorder::RecordReplaceFontTypeface(const CQelParameterSet& request)
+int CZorUndoRecorder::RecordReplaceFontTypeface(const CQelParameterSet& request, const ZorCaretRecord& caret,
+                                                int editing)
 {
     if (!m_marker) return 0;
+    // The edited text's form: the one selected form while a text is edited.
+    IZorShapeScan* scan = m_marker->GetSelection();
+    Form* edited = editing && scan && scan->GetCount() == 1 ? scan->GetFormAt(0) : nullptr;
+    CZorBaseSlide* page = edited ? m_marker->EditedPage() : nullptr;
+    const SharePtr<Form> form = page ? ZorMarkerText::ShareOnPage(*page, edited) : SharePtr<Form>();
     ZOR_RECORD(CZorUndoItemReplaceFontTypeface::Create(m_marker->GetPresentation(), request,
                                                        m_marker->SnapshotEditorSelection(),
-                                                       CurrentPageIndex(), ViewMode()));
+                                                       CurrentPageIndex(), ViewMode(), form, caret, editing));
 }
 
 int CZorUndoRecorder::RecordReplaceAll(Form* form, int code, UINT id)

@@ -3,12 +3,15 @@
 #include "formats/filter/filtermanager.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
+#include "platform/gdiplus/image.h"
+#include "platform/gdiplus/metafile.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/resource.h"
 #include "platform/win/stream.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace ZorClipboardManagerImpl {
@@ -82,6 +85,80 @@ HGLOBAL FetchBlock(IDataObject* data, UINT format, DWORD media, bool& failed)
     return kept;
 }
 
+// The picture of the clipboard as a bitmap: the desktop hands pictures over
+// as device-independent bitmaps, from which the bitmap is made (as the
+// clipboard makes its bitmap format of them). Null when there is none.
+HBITMAP FetchBitmap(IDataObject* data)
+{
+    bool failed = false;
+    HGLOBAL dib = FetchBlock(data, CF_DIB, TYMED_HGLOBAL, failed);
+    if (!dib) return nullptr;
+    std::unique_ptr<Qel::Gdiplus::Image> image(
+        Qel::Gdiplus::Image::FromDib(static_cast<const BYTE*>(GlobalLock(dib)), GlobalSize(dib)));
+    GlobalFree(dib);
+    auto* bitmap = dynamic_cast<Qel::Gdiplus::Bitmap*>(image.get());
+    if (!bitmap || bitmap->GetWidth() == 0 || bitmap->GetHeight() == 0) return nullptr;
+    Qel::Gdiplus::BitmapData bits;
+    if (bitmap->LockBits(nullptr, Qel::Gdiplus::ImageLockModeRead, Qel::Gdiplus::PixelFormat32bppARGB,
+                         &bits) != Qel::Gdiplus::Status::Ok)
+        return nullptr;
+    std::vector<BYTE> rows(size_t(bits.Width) * bits.Height * 4);
+    for (UINT y = 0; y < bits.Height; ++y)
+        std::memcpy(rows.data() + size_t(y) * bits.Width * 4,
+                    static_cast<const BYTE*>(bits.Scan0) + ptrdiff_t(y) * bits.Stride,
+                    size_t(bits.Width) * 4);
+    bitmap->UnlockBits(&bits);
+    return CreateBitmap(INT(bits.Width), INT(bits.Height), 1, 32, rows.data());
+}
+
+// The bitmap's size and bits per pixel, and its bits.
+struct BitmapContent
+{
+    BITMAP header{};
+    std::vector<BYTE> bits;
+};
+
+bool ReadBitmap(HBITMAP bitmap, BitmapContent& out)
+{
+    if (!GetObjectW(bitmap, int(sizeof(BITMAP)), &out.header) || out.header.bmHeight <= 0 ||
+        out.header.bmWidthBytes <= 0)
+        return false;
+    out.bits.resize(size_t(out.header.bmHeight) * size_t(out.header.bmWidthBytes));
+    return GetBitmapBits(bitmap, LONG(out.bits.size()), out.bits.data()) == LONG(out.bits.size());
+}
+
+bool SameBitmaps(HBITMAP a, HBITMAP b)
+{
+    BitmapContent x, y;
+    return ReadBitmap(a, x) && ReadBitmap(b, y) && x.header.bmWidth == y.header.bmWidth &&
+           x.header.bmHeight == y.header.bmHeight && x.header.bmBitsPixel == y.header.bmBitsPixel &&
+           x.bits == y.bits;
+}
+
+// A copy of the bitmap as the clipboard hands pictures to the desktop: a
+// packed device-independent bitmap (32 bits a pixel, rows top-down).
+HGLOBAL BitmapAsDib(HBITMAP bitmap)
+{
+    BitmapContent content;
+    if (!ReadBitmap(bitmap, content) || content.header.bmBitsPixel != 32) return nullptr;
+    constexpr size_t kHeader = 40;
+    HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kHeader + content.bits.size());
+    if (!dib) return nullptr;
+    BYTE* out = static_cast<BYTE*>(GlobalLock(dib));
+    const auto put32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            out[at + size_t(i)] = BYTE(value >> (8 * i));
+    };
+    put32(0, uint32_t(kHeader));
+    put32(4, uint32_t(content.header.bmWidth));
+    put32(8, uint32_t(-content.header.bmHeight)); // top-down
+    out[12] = 1;                                  // planes
+    out[14] = 32;                                 // bits per pixel
+    put32(20, uint32_t(content.bits.size()));
+    std::memcpy(out + kHeader, content.bits.data(), content.bits.size());
+    return dib;
+}
+
 std::u16string WideText(HGLOBAL block)
 {
     const auto* units = static_cast<const char16_t*>(GlobalLock(block));
@@ -125,11 +202,12 @@ bool EntriesEqual(const CZorClipboardManager::Entry& fresh, const CZorClipboardM
         case 4:
             equal = SameBytes(a, b);
             break;
-        default: // HTML is never compared; pictures do not travel here
+        default: // HTML is never compared
             break;
         }
         if (equal) return true;
     }
+    if (fresh.bitmap && other.bitmap && SameBitmaps(fresh.bitmap, other.bitmap)) return true;
     return false;
 }
 
@@ -139,6 +217,8 @@ void FreeEntryData(CZorClipboardManager::Entry& entry)
         if (entry.slots[slot]) GlobalFree(entry.slots[slot]);
         entry.slots[slot] = nullptr;
     }
+    if (entry.bitmap) DeleteObject(entry.bitmap);
+    entry.bitmap = nullptr;
     entry.slotFlags = 0;
 }
 
@@ -234,6 +314,12 @@ int CZorClipboardManager::GetEntryInfo(int index, WCHAR* text, int capacity, HAN
         out |= kZorSlotUnicodeText;
         hasText = true;
     }
+    // A picture entry hands out its bitmap.
+    if (entry.bitmap) {
+        if (value) *value = entry.bitmap;
+        if (flags) *flags = out | kZorSlotBitmap;
+        return 1;
+    }
     if (flags) *flags = out;
     if (!hasText) {
         CQelStringW empty;
@@ -287,6 +373,11 @@ int CZorClipboardManager::CaptureClipboard()
     if (entry->slots[2] && m_ownDataKind) entry->kind = m_ownDataKind();
     if (!entry->slots[2]) take(3, m_html, TYMED_HGLOBAL);
     take(4, m_drawing, TYMED_ISTREAM | TYMED_HGLOBAL);
+    if (!failed) {
+        entry->formats[kBitmapSlot] = CF_BITMAP;
+        entry->bitmap = FetchBitmap(data);
+        if (entry->bitmap) entry->slotFlags |= kSlotFlags[kBitmapSlot];
+    }
     data->Release();
     if (failed) {
         FreeEntryData(*entry);
@@ -330,6 +421,11 @@ int CZorClipboardManager::RestoreEntry(int index)
             if (HGLOBAL copy = ZorClipboardManagerImpl::CopyBlock(entry.slots[slot]))
                 // A block the clipboard does not take stays the caller's.
                 if (!SetClipboardData(entry.formats[slot], copy)) GlobalFree(copy);
+    // The picture goes back as the desktop takes pictures: a copy of the
+    // bitmap as a device-independent bitmap.
+    if (entry.bitmap)
+        if (HGLOBAL dib = ZorClipboardManagerImpl::BitmapAsDib(entry.bitmap))
+            if (!SetClipboardData(CF_DIB, dib)) GlobalFree(dib);
     CloseClipboard();
     m_lastRestored = index;
     return 1;
@@ -348,7 +444,7 @@ void CZorClipboardManager::GetEntryFormats(std::vector<UINT>& out, int index)
     if (index < 0 || index >= GetEntryCount()) return;
     const Entry& entry = *m_entries[size_t(index)];
     for (int slot = 0; slot < kSlotCount; ++slot)
-        if (entry.slots[slot]) out.push_back(entry.formats[slot]);
+        if (entry.slots[slot] || (slot == kBitmapSlot && entry.bitmap)) out.push_back(entry.formats[slot]);
 }
 
 int CZorClipboardManager::HasOleObjectFormat(const std::vector<UINT>& formats)

@@ -102,10 +102,13 @@ public:
     void SetOwnDataKind(std::function<int()> ownDataKind) { m_ownDataKind = std::move(ownDataKind); }
 
     static constexpr int kSlotCount = 7;
+    // The bitmap slot (5) keeps a bitmap handle, the others global memory.
+    static constexpr int kBitmapSlot = 5;
     struct Entry
     {
         HGLOBAL slots[kSlotCount] = {};
         UINT formats[kSlotCount] = {};
+        HBITMAP bitmap = nullptr;
         DWORD slotFlags = 0;
         int kind = 0;
     };

@@ -1046,3 +1046,71 @@ TEST_F(ProgramRequests, PrintedWordsAreTextOfThePdfHollowFilledOrBeyondTheBasicP
 }
 
 } // namespace ProgramTest
+
+namespace ProgramTest {
+
+std::string& DeckEntry(std::vector<OOXMLTest::Entry>& entries, const std::string& name)
+{
+    for (OOXMLTest::Entry& entry : entries)
+        if (entry.name == name) return entry.data;
+    entries.push_back({name, ""});
+    return entries.back().data;
+}
+
+// The green of a pixel of a picture (0 when it cannot be read).
+int GreenAt(const std::string& path, int x, int y)
+{
+    std::unique_ptr<Qel::Gdiplus::Image> image(Qel::Gdiplus::Image::FromFile(path.c_str()));
+    auto* bitmap = dynamic_cast<Qel::Gdiplus::Bitmap*>(image.get());
+    Qel::Gdiplus::ARGB colour = 0;
+    if (!bitmap || bitmap->GetPixel(x, y, &colour) != Qel::Gdiplus::Status::Ok) return 0;
+    return int((colour >> 8) & 0xFF);
+}
+
+// A deck's pictures show what other programs' files hold as the program
+// draws them: highlighter ink (a stroke with an opacity) 70 per cent
+// opaque, and a slide whose text names a bullet colour without a colour
+// with its text.
+TEST_F(ProgramRequests, PicturesShowHighlighterInkAndTextWithAnEmptyBulletColour)
+{
+    std::vector<OOXMLTest::Entry> deck;
+    ASSERT_TRUE(OOXMLTest::ReadZip(QEL_SAMPLES_DIR "/welcome.pptx", deck));
+    std::string& types = DeckEntry(deck, "[Content_Types].xml");
+    types.replace(types.find("<Default Extension=\"xml\""), 0,
+                  "<Default Extension=\"vml\" "
+                  "ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>");
+    std::string& rels = DeckEntry(deck, "ppt/slides/_rels/slide2.xml.rels");
+    rels.replace(rels.find("</Relationships>"), 0,
+                 "<Relationship Id=\"rId9\" "
+                 "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing\" "
+                 "Target=\"../drawings/vmlDrawing1.vml\"/>");
+    // A red highlighter band across the slide's left edge, 40 points high.
+    DeckEntry(deck, "ppt/drawings/vmlDrawing1.vml") =
+        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\">"
+        "<v:shape style=\"position:absolute;left:0;top:0;width:720pt;height:540pt\" coordorigin=\"0,0\" "
+        "coordsize=\"720,540\" path=\"m0,520l40,520e\" strokecolor=\"red\" strokeweight=\"30pt\">"
+        "<v:stroke opacity=\"21845f\"/></v:shape></xml>";
+    std::string& first = DeckEntry(deck, "ppt/slides/slide1.xml");
+    first.replace(first.find("<a:p><a:r>"), 10, "<a:p><a:pPr><a:buClr/></a:pPr><a:r>");
+    const std::string source = folder + "/marked.pptx";
+    ASSERT_TRUE(OOXMLTest::WriteZip(source, deck));
+
+    std::filesystem::create_directories(folder + "/pictures");
+    const auto plain =
+        RunInProcess({"/images", QEL_SAMPLES_DIR "/welcome.pptx", folder + "/pictures/plain.png"});
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    const auto marked = RunInProcess({"/images", source, folder + "/pictures/marked.png"});
+    ASSERT_EQ(marked.status, 0) << marked.output;
+    EXPECT_EQ(marked.output.find("damaged"), std::string::npos) << marked.output;
+
+    // 800 x 600 pictures: the band's middle is at (22, 578).
+    const int before = GreenAt(folder + "/pictures/plain/Slide2.png", 22, 578);
+    const int inked = GreenAt(folder + "/pictures/marked/Slide2.png", 22, 578);
+    ASSERT_GT(before, 100);
+    EXPECT_NEAR(inked, before * 0.3, 12.0) << before;
+    // The first slide is drawn with its text, as the sample's own.
+    EXPECT_TRUE(PicturePixels(folder + "/pictures/marked/Slide1.png") ==
+                PicturePixels(folder + "/pictures/plain/Slide1.png"));
+}
+
+} // namespace ProgramTest

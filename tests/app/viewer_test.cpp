@@ -850,6 +850,11 @@ TEST_F(Viewer, TemplatesNumberDocumentsAndWalkTheContainer)
     ASSERT_EQ(b->Open(W(kSamples + "/welcome.pptx").c_str()), 1);
     EXPECT_NE(b->GetDocument(), kept);
     EXPECT_EQ(container.GetCount(), before + 1);
+    // The opened document keeps the number the open gave it, the next one.
+    const int opened = container.GetDocumentNumber(b->GetDocument());
+    EXPECT_GT(opened, na + 1);
+    EXPECT_EQ(b->GetDocument()->GetDocument()->GetSequenceNumber(), opened);
+    EXPECT_EQ(container.FindDocument(opened), b->GetDocument());
     // The undo steps of a document go with it when another replaces it.
     CZorMarker* marker = b->GetZorMarker();
     CZorSlidePage* first = b->GetDocument()->GetDocument()->GetSlideAt(0).Get();

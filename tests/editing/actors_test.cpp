@@ -6,16 +6,19 @@
 #include "document/pages/notesmaster.h"
 #include "document/pages/notesslide.h"
 #include "document/pages/presentation.h"
+#include "document/pages/slidebackground.h"
 #include "document/pages/slidelayout.h"
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/comment.h"
+#include "document/shapes/placeholder.h"
 #include "editing/actors/shapeanimationactor.h"
 #include "editing/clipboard/pagedata.h"
 #include "editing/marker/marker.h"
 #include "editing/services/markertext.h"
 #include "platform/ui/ui.h"
 #include "shape/render/surface.h"
+#include "shape/style/color.h"
 #include "shape/style/theme.h"
 #include "tests/document/documenttesthelpers.h"
 #include "tests/editing/editingtesthelpers.h"
@@ -495,6 +498,48 @@ TEST_F(ActorsTest, PayloadKindFollowsTheView)
     EXPECT_EQ(CreateClipboardData(nullptr), nullptr);
     EXPECT_EQ(CreateClipboardDataOfKind(12), nullptr);
     EXPECT_EQ(CreateClipboardDataOfKind(14), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// An inserted slide's placeholders that are plain shapes without a text get
+// one of their own (showing the prompt); a slide's content copied into
+// another carries its own background.
+TEST_F(ActorsTest, InsertedPlaceholdersGetTextsAndCopiedContentItsBackground)
+{
+    FormatsTest::TestEngine engine;
+    EditingTest::DeckFilters filters;
+    CZorDocumentPtr document = CreateDocument();
+    MarkerPtr marker(CZorMarker::Create(document.get()));
+    std::u16string format;
+    ASSERT_TRUE(
+        EditingTest::OpenDeck(*marker, std::string(QEL_TEST_DATA_DIR) + "/../../samples/text.pptx", format));
+    PresentationModel* presentation = document->GetPresentation();
+    CZorSlidePage* source = presentation->GetSlides().GetAt(0).Get();
+    source->EnsureLoaded();
+    auto slide = SharePtr<CZorSlidePage>::Adopt(CZorSlidePage::Clone(*source));
+    CZorSlidePage::SetLayout(*slide, source->GetLayout());
+    std::vector<CZorPlaceholder*> placeholders = slide->OwnPlaceholders();
+    ASSERT_FALSE(placeholders.empty());
+    for (CZorPlaceholder* placeholder : placeholders)
+        placeholder->SetContents(nullptr);
+    ASSERT_EQ(marker->GetPresentationActor()->InsertSlide(slide, 1), 1);
+    for (CZorPlaceholder* placeholder : placeholders) {
+        const CZorTextObject* text = ZorMarkerText::TextAt(placeholder, 0);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetOwnerObject(), presentation->GetKinsoku());
+    }
+
+    // The source's own background goes along to the target.
+    source->SetBackground(SlideBackground::FromBrush(DocTest::Solid(10, 20, 40)));
+    CZorSlidePage* target = presentation->GetSlides().GetAt(2).Get();
+    target->EnsureLoaded();
+    ASSERT_EQ(marker->GetPresentationActor()->CopySlideContent(target, source, 0), 1);
+    ASSERT_NE(target->GetContent().GetBackground(), nullptr);
+    EXPECT_EQ(GetSlideBackgroundColor(*target, target->GetTheme().Get()),
+              Qel::Shape::Color::FromRgb(10, 20, 40));
 }
 
 } // namespace

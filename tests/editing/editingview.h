@@ -106,6 +106,24 @@ public:
     IZorTextEditController* textEdit = nullptr;
 };
 
+// An editing view whose shape editor is open: the editor's selection is the
+// view's, and the forms the editor is told to select join it.
+class ShapeEditorView : public EditingView, public IZorShapeEditorInterface
+{
+public:
+    IZorShapeEditorInterface* GetEditorInterface() override { return this; }
+    IZorShapeScan* GetSelection() override { return this; }
+    void GetBounds(ZorEditorBounds&) override {}
+    void GetProperties(Qel::Memory::SharePtr<Qel::Property::PropertyBag>&) override {}
+    void* GetObject() override { return nullptr; }
+    void* SelectForm(int index, void* form, int flag) override
+    {
+        if (flag) selection.Clear(false, false);
+        selection.Add(*static_cast<Qel::Memory::SharePtr<Qel::Shape::Form>*>(form), index, false, true);
+        return nullptr;
+    }
+};
+
 // The program's element readers and writers and the preset catalogue for a
 // test's lifetime (what opening and saving decks needs).
 class DeckFilters

@@ -216,9 +216,11 @@ int CZORD_TextParagraph::ReadProperties(OOXMLElement* child)
 {
     auto properties = std::make_unique<DocTextParagraphProperties>();
     CZORD_TextParagraphProperties importer(child, GetPart(), *properties);
-    const int result = importer.ImportProperties();
+    // The properties' own handlers raise what they must; the walk's answer
+    // does not fail the paragraph.
+    importer.ImportProperties();
     m_target.SetProperties(std::move(properties));
-    return result;
+    return 1;
 }
 
 int CZORD_TextParagraph::ReadRun(OOXMLElement* child)

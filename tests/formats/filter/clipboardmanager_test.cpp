@@ -153,6 +153,62 @@ TEST_F(ClipboardHistory, EntriesAreListedRestoredAndRemoved)
               (std::vector<std::pair<int, int>>{{2, kZorClipEntryRemoved}, {-1, kZorClipEntriesCleared}}));
 }
 
+// A packed DIB of 2 x 2 pixels (32 bits, rows top-down) of one colour.
+std::string Dib(uint32_t colour)
+{
+    std::string dib(40 + 16, '\0');
+    const auto put32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            dib[at + size_t(i)] = char(value >> (8 * i));
+    };
+    put32(0, 40);
+    put32(4, 2);
+    put32(8, uint32_t(-2));
+    dib[12] = 1;
+    dib[14] = 32;
+    for (size_t i = 0; i < 4; ++i)
+        put32(40 + 4 * i, colour);
+    return dib;
+}
+
+// A picture the desktop puts on the clipboard is kept as a bitmap: listed
+// with its handle and no text, compared by its bits, and put back.
+TEST_F(ClipboardHistory, PicturesAreKeptAsBitmaps)
+{
+    Put({{CF_DIB, Dib(0xFF3080C0)}});
+    ASSERT_EQ(manager.CaptureClipboard(), 1);
+    ASSERT_EQ(manager.GetEntryCount(), 1);
+    std::vector<UINT> formats;
+    manager.GetEntryFormats(formats, 0);
+    EXPECT_EQ(formats, std::vector<UINT>{CF_BITMAP});
+    WCHAR text[64] = {u'x'};
+    HANDLE value = nullptr;
+    DWORD flags = 0;
+    ASSERT_EQ(manager.GetEntryInfo(0, text, 64, &value, &flags), 1);
+    EXPECT_NE(value, nullptr);
+    EXPECT_EQ(flags, DWORD(kZorSlotBitmap));
+    EXPECT_EQ(std::u16string(text), u"");
+
+    // The same picture again is no new entry; another one is.
+    Put({{CF_DIB, Dib(0xFF3080C0)}});
+    ASSERT_EQ(manager.CaptureClipboard(), 1);
+    EXPECT_EQ(manager.GetEntryCount(), 1);
+    Put({{CF_DIB, Dib(0xFF102030)}});
+    ASSERT_EQ(manager.CaptureClipboard(), 1);
+    EXPECT_EQ(manager.GetEntryCount(), 2);
+
+    // Put back, the clipboard holds the first picture's pixels.
+    ASSERT_EQ(manager.RestoreEntry(1), 1);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE back = GetClipboardData(CF_DIB);
+    ASSERT_NE(back, nullptr);
+    ASSERT_GE(GlobalSize(back), SIZE_T(56));
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, static_cast<const BYTE*>(GlobalLock(back)) + 40, 4);
+    EXPECT_EQ(pixel & 0xFFFFFF, 0x3080C0u);
+    ASSERT_TRUE(CloseClipboard());
+}
+
 TEST_F(ClipboardHistory, OleObjectFormatsAreRecognised)
 {
     const UINT embedded = RegisterClipboardFormatW(u"Embedded Object");

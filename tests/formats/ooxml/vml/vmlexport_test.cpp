@@ -108,7 +108,8 @@ TEST(VmlExport, SlideInkReadsBackWhereItWas)
     EXPECT_EQ(Attr(stroke, At::strokeweight), "3.000000 pt");
     EXPECT_EQ(Attr(stroke, At::strokecolor), "#c0504d");
     EXPECT_EQ(Attr(stroke, At::path).substr(0, 10), "m2539,1269");
-    EXPECT_EQ(Attr(stroke->GetFirstChild(El::v_stroke), At::opacity), "32768f");
+    // The read ink is a highlighter's, 70 per cent opaque, and says so.
+    EXPECT_EQ(Attr(stroke->GetFirstChild(El::v_stroke), At::opacity), "45875f");
     EXPECT_EQ(ChildNames(stroke), "stroke path lock");
     EXPECT_EQ(ChildNames(root->GetChildAt(2)), "shape group");
     EXPECT_EQ(Attr(root->GetChildAt(2)->GetChildAt(0), At::style),
@@ -137,7 +138,7 @@ TEST(VmlExport, SlideInkReadsBackWhereItWas)
     const auto* line = dynamic_cast<const SolidBrush*>(curve->GetShapeProperties().line->GetBrush().Get());
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->GetColor().GetRgb().red, 0xC0);
-    EXPECT_NEAR(GetModifierListAlpha(line->GetColor().GetModifiers()), 0.5f, 1e-6f);
+    EXPECT_EQ(GetModifierListAlpha(line->GetColor().GetModifiers()), 0.69999f);
     EXPECT_NEAR(curve->GetShapeProperties().line->GetWidth(), 38100.0f, 1.0f);
     const PathCommandList& path = curve->GetShapeProperties().geometry.pathList->GetAt(0);
     ASSERT_EQ(path.GetCount(), 2u);
