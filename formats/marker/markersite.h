@@ -67,6 +67,10 @@ public:
     // The view's pixel rectangle of an area in document units; false when
     // the view cannot place it.
     virtual bool AreaToPixels(const Qel::Shape::OptRectF&, Qel::Shape::OptRect&) { return false; }
+    // A modal command dialog opens over the document, and closes again; a
+    // view that has nothing to hold back meanwhile ignores both.
+    virtual void OnDialogBegins() {}
+    virtual void OnDialogEnds() {}
 
 protected:
     ~IZorView() = default;

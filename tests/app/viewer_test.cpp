@@ -50,7 +50,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <linux/capability.h>
 #include <map>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace ViewerTest {
 
@@ -401,9 +405,37 @@ TEST_F(Viewer, ListsSkipFilesThatCannotBeOpenedUnlessTheyPlayAutomatically)
     EXPECT_EQ(shell.OpenPaths(W(list), 0), 0);
 }
 
+// While it lives, the calling thread has no rights past a file's mode, as a
+// user's program has none: root (which enters and reads every folder) works
+// without the two capabilities that pass over a folder's mode.
+class WithoutRightsPastModes
+{
+public:
+    WithoutRightsPastModes()
+    {
+        if (geteuid() != 0 || syscall(SYS_capget, &m_header, m_saved) != 0) return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
+        m_dropped = syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~WithoutRightsPastModes()
+    {
+        if (m_dropped) syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutRightsPastModes(const WithoutRightsPastModes&) = delete;
+    WithoutRightsPastModes& operator=(const WithoutRightsPastModes&) = delete;
+    bool Holds() const { return geteuid() != 0 || m_dropped; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_dropped = false;
+};
+
 // What an argument names is opened by what it holds, and one that names
 // nothing says why: a missing file that it does not exist, a folder without
-// decks, a pattern that matches none.
+// decks, a pattern that matches none, a folder that cannot be entered the
+// system's reason (not that it holds nothing).
 TEST_F(Viewer, ArgumentsOpenByWhatTheyHoldOrSayWhyNot)
 {
     std::filesystem::copy_file(kSamples + "/welcome.pptx", folder + "/welcome.bin");
@@ -432,6 +464,24 @@ TEST_F(Viewer, ArgumentsOpenByWhatTheyHoldOrSayWhyNot)
         EXPECT_NE(told.find(c.said), std::string::npos) << told;
         EXPECT_EQ(QelTest::CountMessageBoxes(told), 1) << told;
     }
+
+    // A folder of decks without the right to enter or read it.
+    const std::string locked = folder + "/locked";
+    std::filesystem::create_directories(locked);
+    std::filesystem::copy_file(kSamples + "/welcome.pptx", locked + "/a.pptx");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    {
+        const WithoutRightsPastModes user;
+        ASSERT_TRUE(user.Holds());
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(shell.ExpandArgument(W(locked)));
+        EXPECT_EQ(shell.OpenPaths(W(locked), 0), 0);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find(locked + " cannot be read: Permission denied."), std::string::npos) << told;
+        EXPECT_EQ(told.find("holds no presentation"), std::string::npos) << told;
+        EXPECT_EQ(QelTest::CountMessageBoxes(told), 2) << told;
+    }
+    ASSERT_EQ(chmod(locked.c_str(), 0755), 0);
 }
 
 // A frame that holds several decks shows any of them (the Window menu's

@@ -3,6 +3,11 @@
 
 - A file named on the command line that does not exist is named in a message
   box: then the open dialog follows; with /l the program ends with status 1.
+- A folder named on the command line that the user has no right to enter
+  (mode 000; as root the program runs without the rights that pass over a
+  folder's mode) is named in a message box with that reason, then the open
+  dialog follows; cancelled, the program ends with status 0. With /l it
+  ends with status 1.
 - A deck named without a presentation extension (welcome.bin) opens in the
   window by what it holds.
 - A folder of three decks named on the command line plays at once, one deck
@@ -96,6 +101,42 @@ def missing_file(args, tmp):
     box = xd.expect_window("^Pellimore Viewer$", args.env, viewer, "/l: no message for the missing file")
     xd.answer(box, "Return", args.env, "/l: the message of the missing file")
     ended_with(viewer, 1, "/l with a missing file")
+
+
+def locked_folder(args, tmp):
+    """A folder that cannot be entered fails with its reason (the message
+    box, kept as a picture in QEL_VIEWER_USE_SHOTS), not as a folder that
+    holds nothing; the open dialog follows."""
+    folder = os.path.join(tmp, "locked")
+    os.makedirs(folder)
+    shutil.copyfile(os.path.join(args.samples, "welcome.pptx"), os.path.join(folder, "a.pptx"))
+    os.chmod(folder, 0)
+    prefix = []
+    if os.geteuid() == 0:
+        # Root enters every folder: the program runs without the two rights
+        # that pass over a folder's mode, as a user without rights to it.
+        setpriv = shutil.which("setpriv")
+        if not setpriv:
+            print("the folder without rights is not tried: running as root without setpriv")
+            return
+        prefix = [setpriv, "--bounding-set=-dac_override,-dac_read_search", "--"]
+    try:
+        viewer = subprocess.Popen(prefix + [args.viewer, folder], env=args.env, cwd=tmp,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        box = xd.expect_window("^Pellimore Viewer$", args.env, viewer, "no message for the folder without rights")
+        xd.keep_screen(os.environ.get("QEL_VIEWER_USE_SHOTS"), args.env, "locked-folder-message")
+        xd.answer(box, "Return", args.env, "the message of the folder without rights")
+        dialog = xd.expect_window("^Open$", args.env, viewer, "the open dialog did not follow the folder's message")
+        xd.answer(dialog, "Escape", args.env, "the open dialog after the folder without rights")
+        ended_with(viewer, 0, "cancelling the open dialog after the folder without rights")
+
+        viewer = subprocess.Popen(prefix + [args.viewer, "/l", folder], env=args.env, cwd=tmp,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        box = xd.expect_window("^Pellimore Viewer$", args.env, viewer, "/l: no message for the folder without rights")
+        xd.answer(box, "Return", args.env, "/l: the message of the folder without rights")
+        ended_with(viewer, 1, "/l with a folder without rights")
+    finally:
+        os.chmod(folder, 0o755)
 
 
 def opens_by_content(args, tmp):
@@ -571,6 +612,7 @@ def run(args, tmp):
     folder_show(args, tmp)
     every_file_named(args, tmp)
     missing_file(args, tmp)
+    locked_folder(args, tmp)
     message_at_start(args, tmp)
     show_and_print(args, tmp)
     newsflash(args, tmp)
