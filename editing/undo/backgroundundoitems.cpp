@@ -1,5 +1,6 @@
 #include "editing/undo/backgroundundoitems.h"
 
+#include "document/model/textservices.h"
 #include "document/pages/baseslide.h"
 #include "document/pages/docpages.h"
 #include "document/pages/notesmaster.h"
@@ -193,6 +194,10 @@ int CZorUndoItemThemeScheme::Apply(IZorMarker* marker, int)
             Qel::Shape::FontScheme::Clone(theme->GetFontScheme(false));
         theme->SetFontScheme(std::move(m_font));
         m_font = std::move(present);
+        // The text font manager resolves the theme font references of the
+        // page's master by the theme's fonts as they are now; then the page's
+        // texts are laid out again with them.
+        if (ZorTextServices* text = GetTextServices()) text->RegisterThemeFonts(theme, m_page->GetMasterId());
         m_page->InvalidateTextLayout(0);
         break;
     }

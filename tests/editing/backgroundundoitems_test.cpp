@@ -1,5 +1,6 @@
 // Backgrounds, theme schemes, theme overrides and the page setup as undo
 // steps: undo and redo give back the saved deck exactly.
+#include "document/model/textservices.h"
 #include "document/pages/notesmaster.h"
 #include "document/pages/presentation.h"
 #include "document/pages/slidebackground.h"
@@ -18,6 +19,8 @@
 #include "shape/style/theme.h"
 #include "shape/style/themeoverride.h"
 #include "tests/editing/undodeckfixture.h"
+#include "text/fonts/fontmanager.h"
+#include "text/fonts/themefontscheme.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -79,6 +82,27 @@ TEST_F(BackgroundUndoItemsTest, ThemeSchemesAndOverridesComeBackExactly)
     theme.SetColorScheme(Qel::Shape::ColorScheme::Clone(ThemeOf(1).GetColorScheme(false)));
     EXPECT_EQ(fonts->Apply(marker.get(), 1), 1);
     EXPECT_TRUE(*theme.GetColorScheme(false) == *ThemeOf(1).GetColorScheme(false));
+
+    // The text font manager resolves the master's theme fonts by the fonts
+    // each step leaves in the theme.
+    const FaceTableKey key = MasterFaceKey(Slide(0).GetMasterId());
+    auto registered = [&] {
+        const ThemeFontScheme* cached = TextFontManagerObject()->GetFaceNameTable().ThemeSchemes().Find(key);
+        return cached ? *cached : ThemeFontScheme();
+    };
+    const ThemeFontScheme before = *ThemeFontScheme::FromTheme(theme);
+    const ThemeFontScheme after = *ThemeFontScheme::FromTheme(ThemeOf(1));
+    ASSERT_FALSE(before == after);
+    ASSERT_TRUE(registered() == before);
+    auto faces = CZorUndoItemThemeScheme::Create(&Slide(0), 1, 113, CQelStringW(u"Fonts"));
+    theme.SetFontScheme(Qel::Shape::FontScheme::Clone(ThemeOf(1).GetFontScheme(false)));
+    GetTextServices()->RegisterThemeFonts(&theme, Slide(0).GetMasterId());
+    ASSERT_TRUE(registered() == after);
+    ASSERT_EQ(faces->Apply(marker.get(), 1), 1);
+    EXPECT_TRUE(registered() == before);
+    ASSERT_EQ(faces->Apply(marker.get(), 0), 1);
+    EXPECT_TRUE(registered() == after);
+    ASSERT_EQ(faces->Apply(marker.get(), 1), 1);
 
     auto other = CZorUndoItemThemeScheme::Create(&Slide(0), 1, 114, CQelStringW(u"?"));
     EXPECT_EQ(other->Apply(marker.get(), 1), 0);
