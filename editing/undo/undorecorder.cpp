@@ -10,6 +10,7 @@
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "editing/marker/marker.h"
+#include "editing/services/markertext.h"
 #include "editing/undo/backgroundundoitems.h"
 #include "editing/undo/formundoitem.h"
 #include "editing/undo/objectundoitems.h"
@@ -439,9 +440,22 @@ int CZorUndoRecorder::RecordRuzuOnTitleSlide()
 int CZorUndoRecorder::RecordReplaceFontTypeface(const CQelParameterSet& request)
 {
     if (!m_marker) return 0;
+    // One selected form whose text is being edited is edited again after
+    // the step, at the caret it has now.
+    SharePtr<Form> edited;
+    ZorCaretRecord caret;
+    IZorMarkerSite* site = m_marker->GetSite();
+    IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+    CZorTextEditor* editor = controller && controller->IsEditing() ? controller->GetEditor() : nullptr;
+    IZorShapeScan* scan = m_marker->GetEditorSelection();
+    CZorBaseSlide* page = m_marker->EditedPage();
+    if (editor && scan && scan->GetCount() == 1 && page) {
+        edited = ZorMarkerText::ShareOnPage(*page, scan->GetFormAt(0));
+        caret = ZorCaretOfEditor(*editor);
+    }
     ZOR_RECORD(CZorUndoItemReplaceFontTypeface::Create(m_marker->GetPresentation(), request,
                                                        m_marker->SnapshotEditorSelection(),
-                                                       CurrentPageIndex(), ViewMode()));
+                                                       CurrentPageIndex(), ViewMode(), edited, caret));
 }
 
 int CZorUndoRecorder::RecordReplaceAll(Form* form, int code, UINT id)
@@ -521,6 +535,10 @@ int CZorUndoRecorder::RecordSelectionText(IZorShapeScan* scan, Form* textForm, c
     auto item = CZorUndoItemInputText::Create(code, Description(id));
     item->Init(page, range, connectors, m_marker->SnapshotEditorSelection(), caret, editing,
                CurrentPageIndex(), ViewMode());
+    IZorMarkerSite* site = m_marker->GetSite();
+    IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+    if (CZorTextEditor* editor = controller ? controller->GetEditor() : nullptr)
+        item->KeepInputState(*editor);
     return AddItem(manager, std::move(item));
 }
 
