@@ -294,6 +294,7 @@ int CZorShapeHandler::RerouteConnectors()
         Qel::Shape::UpdateConnectorsInRange(true, connectors.begin(), connectors.end());
         Record(191, 13283, page, ActionPtr::Adopt(std::move(result)), std::move(before));
     }
+    if (IZorMarkerSite* site = m_marker->GetSite()) site->OnConnectorsRerouted();
     FinishEdit(bounds, &connectors);
     return 0;
 }

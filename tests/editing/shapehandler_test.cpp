@@ -81,10 +81,12 @@ public:
     }
     void TakeOrderChange(const Qel::Shape::Api::OrderResult&) override { ++orderChanges; }
     IZorSiteTextEditor* GetTextEditor() override { return textEditor; }
+    void OnConnectorsRerouted() override { ++reroutes; }
 
     IZorSiteTextEditor* textEditor = nullptr;
     bool editorOpen = true;
     int orderChanges = 0;
+    int reroutes = 0;
 };
 
 // A preset of the shape catalog.
@@ -781,6 +783,7 @@ TEST_F(ShapeHandlerTest, ConnectorsFollowAlignedFormsAndComeLooseWhenDeletedOrSe
     // Re-routing the arrow is a step of its own.
     Select({emptyIndex});
     ASSERT_EQ(handler().RerouteConnectors(), 0);
+    EXPECT_EQ(view.reroutes, 1); // the view hears of it
     EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), 1);
     int position = marker->GetUndoManager()->LastGroupStart();
     IZorUndoItem* step = marker->GetUndoManager()->GetUndoItem(&position);
@@ -933,7 +936,7 @@ TEST_F(ShapeHandlerTest, ATextBoxDrawnInTheTextBoxToolIsTypedIntoAtOnce)
     NotingTextEditor editor;
     view.textEditor = &editor;
     const int tool[2] = {13, 0};
-    ASSERT_EQ(marker->GetShapeStateEditor()->EnterFormState(0, tool), 0);
+    ASSERT_EQ(marker->GetShapeStateEditor()->EnterFormState({}, 0, tool), 0);
     struct Case
     {
         float width;
