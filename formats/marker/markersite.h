@@ -225,6 +225,9 @@ public:
     virtual IZorCommentEditor* GetCommentEditor() { return nullptr; }
     // The active view's text editor; null when the view has none.
     virtual IZorSiteTextEditor* GetTextEditor() { return nullptr; }
+    // The window the active view draws in (charts edited in place live in
+    // it); null without a view.
+    virtual HWND GetHostWindow() { return nullptr; }
     // The editing tool of the view: the holder of the state editor that
     // decides what input does now and of the select editor it replaced
     // (null: the view has none).

@@ -15,6 +15,7 @@
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
+#include "editing/marker/autosavemanager.h"
 #include "editing/services/markertext.h"
 #include "editing/shapes/glyphorapresets.h"
 #include "editing/shapes/shapehandler.h"
@@ -1219,6 +1220,58 @@ TEST_F(ShapeFormatOpsTest, WordArtIsInsertedAndItsSettingsChangeAsOneStep)
     Select({1});
     EXPECT_EQ(handler().ChangeGlyphoras(std::addressof(preset), 0), 1);
 }
+// The shape, picture, table and word-art commands start the idle autosave
+// countdown again whether they changed anything or not (a command without
+// its items records no step); a new preset geometry tells the view that the
+// outline changed.
+TEST_F(ShapeFormatOpsTest, CommandsRestartTheIdleAutosaveAndAPresetGeometryTellsTheView)
+{
+    ASSERT_EQ(handler().InsertTable(2, 2, 0), 0);
+    const int table = forms().GetCount() - 1;
+    ASSERT_EQ(handler().InsertGlyphora(3, 0, CQelStringW(u"Hi"), CQelStringW(u"Sans"), 24, false, false), 0);
+    const int wordArt = forms().GetCount() - 1;
+    marker->GetUndoManager()->Clear(-1);
+    auto* autosave = static_cast<CZorAutoSaveManager*>(marker->GetAutoSaveManager());
+    autosave->CreateTimerWindow();
+    CQelParameterSet empty = NewSet();
+    struct Case
+    {
+        const char* what;
+        int selected;
+        std::function<int()> run;
+    };
+    const Case cases[] = {
+        {"a fill without its colour", 1, [&] { return handler().FormatShapes(std::addressof(empty), 2); }},
+        {"a shape format of no kind", 1, [&] { return handler().FormatShapes(std::addressof(empty), 18); }},
+        {"a picture format of no kind", 1,
+         [&] { return handler().FormatPictures(std::addressof(empty), 12); }},
+        {"a table edit of no kind", table, [&] { return handler().EditTable(std::addressof(empty), 15); }},
+        {"a word-art change without its items", wordArt,
+         [&] { return handler().ChangeGlyphoras(std::addressof(empty), 1); }},
+        {"a picture shape made from a file", 1,
+         [&] { return handler().CreatePictureShapeFromFile(PathText(folder / "dot.png"), 1) ? 0 : 1; }},
+    };
+    WritePictureFiles(folder);
+    view.properties = PropertyBag::CreateShared(false);
+    view.properties->SetValue<bool>(Qel::Shape::FormBagKey::ImageFill, true, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select({c.selected});
+        const int starts = autosave->GetIdleStarts();
+        EXPECT_EQ(c.run(), 0);
+        EXPECT_EQ(autosave->GetIdleStarts(), starts + 1);
+        EXPECT_TRUE(UndoCodes().empty());
+    }
+
+    Select({1});
+    CQelParameterSet preset = NewSet();
+    ParamSetInt(preset, 0x4012, 5, 4); // an ellipse
+    const int changes = view.geometryChanges;
+    ASSERT_EQ(handler().FormatShapes(std::addressof(preset), 15), 0);
+    EXPECT_EQ(UndoCodes(), std::vector<int>{47});
+    EXPECT_EQ(view.geometryChanges, changes + 1);
+}
+
 TEST_F(ShapeFormatOpsTest, TableEditsRecordTheTableAndRefuseWhatDoesNotFit)
 {
     ASSERT_EQ(handler().InsertTable(2, 2, 0), 0);

@@ -548,7 +548,7 @@ TEST_F(UndoRecorderTest, WordArtStepsSnapshotWhatTheirKindChanges)
 
 TEST_F(UndoRecorderTest, AChartsDataIsExchangedInMemoryOnlyWhenItCanBeSaved)
 {
-    ASSERT_EQ(marker->GetShapeHandler()->InsertChart(1, 0), 0);
+    ASSERT_EQ(marker->GetShapeHandler()->InsertChart(1, 0, 0), 0);
     Qel::Shape::Forms& forms = slide->GetContent().GetForms();
     const SharePtr<Form> frame = forms.GetAt(forms.GetCount() - 1);
     auto* graphicFrame = Qel::Shape::GraphicFrameHolder(frame.Get()).Get();
