@@ -701,6 +701,21 @@ TEST_F(PointEditTest, AHandleDragMovesTheOtherByTheModifiersAndThePointType)
         }
         EXPECT_EQ(UndoCodes().front(), 183);
     }
+
+    // Beside a line the other handle is the line's own, a third along it:
+    // with Shift it mirrors the dragged one and the line becomes a curve.
+    QelSetKeyState(VK_SHIFT, true);
+    QelSetKeyState(VK_CONTROL, false);
+    ASSERT_EQ(Path().GetCommand(4).type, Qel::Shape::PathCommandType::LineTo);
+    const Qel::Shape::PointF corner = Path().GetCommand(3).EndPoint(nullptr);
+    const Qel::Shape::OptRectF frame = World(1).frame;
+    ASSERT_EQ(Edit(MoveIncomingHandle, 3, frame.x + corner.x + 200000, frame.y + corner.y - 100000, true), 0);
+    ASSERT_EQ(Path().GetCommand(4).type, Qel::Shape::PathCommandType::CubicBezTo);
+    const Qel::Shape::PointF at = Path().GetCommand(3).EndPoint(nullptr);
+    const Qel::Shape::PointF in = Path().GetCommand(3).p3.Evaluate(nullptr);
+    const Qel::Shape::PointF out = Path().GetCommand(4).p2.Evaluate(nullptr);
+    EXPECT_NEAR(out.x - at.x, at.x - in.x, 2);
+    EXPECT_NEAR(out.y - at.y, at.y - in.y, 2);
 }
 
 // A picture of the 1 x 1 image on the slide, selected; the view says the
