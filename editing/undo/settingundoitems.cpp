@@ -9,6 +9,7 @@
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
+#include "editing/marker/marker.h"
 #include "editing/services/pageviews.h"
 #include "editing/services/selectionqueries.h"
 #include "editing/undo/formundoitem.h"
@@ -29,6 +30,12 @@ IZorRuzuOptions*& SettingItemRuzuOptions()
     return options;
 }
 
+IZorDocumentAnimationPreview*& SettingItemAnimationPreview()
+{
+    static IZorDocumentAnimationPreview* preview = nullptr;
+    return preview;
+}
+
 // Tells the program's frame that a slide's animation or transition changed
 // and the page views that the first page list changed; false when the
 // program has no frame.
@@ -44,6 +51,11 @@ bool SettingItemNotifyFrame(IZorMarker& marker, int notice)
 }
 
 } // namespace
+
+void SetZorDocumentAnimationPreview(IZorDocumentAnimationPreview* preview)
+{
+    SettingItemAnimationPreview() = preview;
+}
 
 void SetZorRuzuOptions(IZorRuzuOptions* options)
 {
@@ -270,6 +282,14 @@ void CZorUndoItemTimeline::OnRecorded(IZorMarker* marker)
 int CZorUndoItemTimeline::Apply(IZorMarker* marker, int)
 {
     if (!marker || !m_slide) return 0;
+    // The animations a preview of the document plays stop before their
+    // timeline changes.
+    if (IZorDocumentAnimationPreview* preview = SettingItemAnimationPreview();
+        preview && preview->IsPreviewRunning(*marker)) {
+        if (auto* editing = dynamic_cast<CZorMarker*>(marker)) editing->EndTextEdit(1);
+        preview->StopAllAnimations();
+        preview->EndPreview(*marker);
+    }
     std::unique_ptr<IZorSlideTimeline> present =
         m_slide->GetTimeline() ? m_slide->GetTimeline()->Clone() : nullptr;
     std::unique_ptr<IZorKeptMarkup> presentKept =

@@ -62,6 +62,11 @@ void CZorUndoItem::EnsureViewMode(IZorMarker* marker, int mode)
     const int shown = site ? site->GetViewMode() : 0;
     const int command = ViewCommandOf(mode);
     if (shown == mode || !command) return;
+    RunViewCommand(command, marker);
+}
+
+void CZorUndoItem::RunViewCommand(int command, IZorMarker* marker)
+{
     if (g_undoItemViewCommandRunner) g_undoItemViewCommandRunner(command, marker);
 }
 

@@ -10,6 +10,7 @@
 #include "text/layout/viewmode.h"
 
 #include <memory>
+#include <vector>
 
 class CZorTextObject;
 class Comment;
@@ -181,6 +182,22 @@ protected:
     ~IZorSiteTextEditor() = default;
 };
 
+// What the view keeps of the slide's area and its guides, which the page
+// setup keeps in step with the slide size: the area (a valid flag and x, y,
+// width, height) and for each guide whether it is vertical (flag set: its
+// position is an x) and its position.
+struct MarkerSiteRecord
+{
+    struct Entry
+    {
+        int flag = 0;
+        float position = 0;
+    };
+    int valid = 0;
+    float area[4] = {};
+    std::vector<Entry> entries;
+};
+
 class IZorMarkerSite
 {
 public:
@@ -228,6 +245,8 @@ public:
     // The window the active view draws in (charts edited in place live in
     // it); null without a view.
     virtual HWND GetHostWindow() { return nullptr; }
+    // The view's record of the slide's area and guides; null for none.
+    virtual MarkerSiteRecord* GetSiteRecord() { return nullptr; }
     // The editing tool of the view: the holder of the state editor that
     // decides what input does now and of the select editor it replaced
     // (null: the view has none).

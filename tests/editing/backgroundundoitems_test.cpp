@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -163,6 +164,55 @@ TEST_F(BackgroundUndoItemsTest, PageSetupExchangesWhatTheMaskNames)
     ASSERT_EQ(history().Redo(marker.get(), 1), 1);
     presentation().GetSlideSize(now);
     EXPECT_EQ(now, wide);
+}
+
+namespace {
+
+std::vector<int> g_viewCommands;
+
+} // namespace
+
+// While the view shows slides, each exchange of the page setup has the view
+// lay itself out again, and the view's area and guides follow the slide
+// size: a vertical guide (an x) in proportion to the width, a horizontal one
+// to the height.
+TEST_F(BackgroundUndoItemsTest, PageSetupKeepsTheViewsAreaAndGuidesInStep)
+{
+    MarkerSiteRecord record;
+    record.entries = {{1, 1000.0f}, {0, 600.0f}};
+    view.siteRecord = &record;
+    g_viewCommands.clear();
+    CZorUndoItem::SetViewCommandRunner([](int command, IZorMarker*) { g_viewCommands.push_back(command); });
+    SlideSizeRecord before;
+    presentation().GetSlideSize(before);
+    ASSERT_EQ(history().Add(CZorUndoItemSetupPage::Create(*marker, CZorUndoItemSetupPage::kSlideSize, 1, 130,
+                                                          CQelStringW(u"Setup")),
+                            marker.get()),
+              1);
+    const SlideSizeRecord wide{before.cx * 2, before.cy / 2, 0};
+    presentation().SetSlideSize(wide);
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(record.valid, 1);
+    EXPECT_FLOAT_EQ(record.area[2], float(before.cx));
+    EXPECT_FLOAT_EQ(record.area[3], float(before.cy));
+    EXPECT_FLOAT_EQ(record.entries[0].position, 500.0f);
+    EXPECT_FLOAT_EQ(record.entries[1].position, 1200.0f);
+    ASSERT_EQ(history().Redo(marker.get(), 1), 1);
+    EXPECT_FLOAT_EQ(record.entries[0].position, 1000.0f);
+    EXPECT_FLOAT_EQ(record.entries[1].position, 600.0f);
+    EXPECT_EQ(g_viewCommands, (std::vector<int>{CZorUndoItemSetupPage::kPageSetupViewCommand,
+                                                CZorUndoItemSetupPage::kPageSetupViewCommand}));
+
+    // Another view mode lays nothing out.
+    view.viewMode = 3;
+    g_viewCommands.clear();
+    auto other = CZorUndoItemSetupPage::Create(*marker, CZorUndoItemSetupPage::kFirstNumber, 3, 130,
+                                               CQelStringW(u"Setup"));
+    ASSERT_EQ(other->Apply(marker.get(), 1), 1);
+    EXPECT_TRUE(g_viewCommands.empty());
+    view.viewMode = 1;
+    CZorUndoItem::SetViewCommandRunner(nullptr);
+    view.siteRecord = nullptr;
 }
 
 TEST_F(BackgroundUndoItemsTest, PageSetupRefitsTheNotesMastersSlideImageBothWays)
