@@ -8,8 +8,8 @@
 #include "document/pages/slidepage.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/izorshape.h"
+#include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
-#include "editing/marker/marker.h"
 #include "editing/services/pageviews.h"
 #include "editing/services/selectionqueries.h"
 #include "editing/undo/formundoitem.h"
@@ -19,6 +19,8 @@
 #include "shape/form/form.h"
 #include "shape/style/objectdefaults.h"
 #include "shape/style/theme.h"
+#include "text/edit/texteditor.h"
+#include "text/model/textobject.h"
 
 using Qel::Memory::SharePtr;
 
@@ -286,7 +288,16 @@ int CZorUndoItemTimeline::Apply(IZorMarker* marker, int)
     // timeline changes.
     if (IZorDocumentAnimationPreview* preview = SettingItemAnimationPreview();
         preview && preview->IsPreviewRunning(*marker)) {
-        if (auto* editing = dynamic_cast<CZorMarker*>(marker)) editing->EndTextEdit(1);
+        IZorMarkerSite* site = marker->GetSite();
+        if (IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+            controller && controller->IsEditing()) {
+            CZorTextEditor* editor = controller->GetEditor();
+            CZorTextObject* edited = editor ? editor->GetTextObject() : nullptr;
+            auto* placeholder = edited ? dynamic_cast<CZorPlaceholder*>(edited->GetHost()) : nullptr;
+            controller->EndEdit(0, 1);
+            // A placeholder left empty shows its prompt again.
+            if (placeholder) placeholder->UpdatePromptText();
+        }
         preview->StopAllAnimations();
         preview->EndPreview(*marker);
     }

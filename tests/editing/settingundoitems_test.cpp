@@ -6,7 +6,9 @@
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
 #include "document/pages/slidetransition.h"
+#include "editing/services/markertext.h"
 #include "editing/undo/settingundoitems.h"
+#include "tests/editing/textediting.h"
 #include "tests/editing/undodeckfixture.h"
 
 #include <gtest/gtest.h>
@@ -114,9 +116,20 @@ TEST_F(SettingUndoItemsTest, ATimelineStepEndsARunningAnimationPreviewFirst)
     } preview;
     preview.marker = marker.get();
     SetZorDocumentAnimationPreview(&preview);
+    // A text of the slide is being edited.
+    EditingTest::InPlaceTextEditing editing;
+    view.textEdit = &editing;
+    Qel::Shape::ContentsSite* text = nullptr;
+    for (const SharePtr<Qel::Shape::Form>& form : Slide(0).GetContent().GetForms())
+        if (!text) text = ZorMarkerText::TextTargetOfShape(form.Get());
+    ASSERT_NE(text, nullptr);
+    editing.BeginEdit(text, 1);
+    ASSERT_EQ(editing.IsEditing(), 1);
     auto item = CZorUndoItemTimeline::Create(&Slide(0), 1, 146, CQelStringW(u"Timeline"), nullptr);
     item->Apply(marker.get(), 1);
     EXPECT_EQ(preview.events, (std::vector<std::string>{"asked", "stop", "end"}));
+    EXPECT_EQ(editing.IsEditing(), 0);
+    view.textEdit = nullptr;
     preview.events.clear();
     item->Apply(marker.get(), 0);
     EXPECT_EQ(preview.events, std::vector<std::string>{"asked"});
