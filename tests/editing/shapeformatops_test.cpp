@@ -61,6 +61,7 @@
 #include "shape/table/style/tablestylelist.h"
 #include "shape/table/table.h"
 #include "shape/table/tableengine.h"
+#include "tests/editing/chartpluginstub.h"
 #include "tests/editing/editingview.h"
 #include "tests/editing/textediting.h"
 #include "tests/formats/testengine.h"
@@ -1029,18 +1030,9 @@ TEST_F(ShapeFormatOpsTest, ACameraOfDefaultsTurnsTheSelectionBackAndAResetDropsA
     EXPECT_EQ(camera(), (std::pair<int, float>{-1, -1.0f}));
 }
 // A chart plug-in that answers its texts.
-class TextPlugin final : public IQelChartPlugin
+class TextPlugin final : public EditingTest::ChartPluginStub
 {
 public:
-    void SetOwner(IQelPluginOwner*) override {}
-    HWND GetWindow() override { return nullptr; }
-    int IsReady() override { return 1; }
-    void SetParentWindow(HWND) override {}
-    int Load(const std::vector<BYTE>&) override { return 0; }
-    int Save(std::vector<BYTE>&) override { return 0; }
-    void SetDefaultWindowProc() override {}
-    int Draw(const ChartDrawRequest&) override { return 0; }
-    void AfterCreate(int) override {}
     int Command(int value) override
     {
         commands.push_back(value);
@@ -1049,16 +1041,6 @@ public:
     int Query(int a, int b) override { return a * 10 + b; }
     CQelStringW QueryText(int a, int b) override { return CQelStringW(a == 1 && b == 2 ? u"Sales" : u"?"); }
     CQelStringW QueryShortText(int, int, int) override { return value; }
-    void Configure(int, int, int, int) override {}
-    void SetColorMode(int) override {}
-    void SetZoom(float) override {}
-    void SetClip(const RECT&) override {}
-    void SetTransform(const float[3][3]) override {}
-    int Import(const std::vector<BYTE>&) override { return 0; }
-    void AfterAttach() override {}
-    LRESULT OnWindowMessage(HWND, UINT, WPARAM, LPARAM) override { return 0; }
-    IQelChartPlugin* Clone() override { return nullptr; }
-    void AttachWindow(HWND) override {}
 
     CQelStringW value;
     std::vector<int> commands;

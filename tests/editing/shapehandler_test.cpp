@@ -40,6 +40,7 @@
 #include "shape/table/tableeditor.h"
 #include "shape/table/tableengine.h"
 #include "shape/table/tabletrackers.h"
+#include "tests/editing/chartpluginstub.h"
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
 #include "tests/platform/media/testmedia.h"
@@ -1058,31 +1059,12 @@ namespace {
 
 // A chart plug-in standing in for an installed chart module while a test
 // asks for one: it records how it is set up and the window it lives in.
-struct ChartPluginStandIn final : IQelChartPlugin, IQelChartPluginFactory
+struct ChartPluginStandIn final : EditingTest::ChartPluginStub, IQelChartPluginFactory
 {
-    void SetOwner(IQelPluginOwner*) override {}
-    HWND GetWindow() override { return nullptr; }
-    int IsReady() override { return 1; }
     void SetParentWindow(HWND w) override { parent = w; }
     int Load(const std::vector<BYTE>&) override { return 1; }
     int Save(std::vector<BYTE>&) override { return 1; }
-    void SetDefaultWindowProc() override {}
-    int Draw(const ChartDrawRequest&) override { return 0; }
-    void AfterCreate(int) override {}
-    int Command(int) override { return 0; }
-    int Query(int, int) override { return 0; }
-    CQelStringW QueryText(int, int) override { return {}; }
-    CQelStringW QueryShortText(int, int, int) override { return {}; }
     void Configure(int a, int b, int c, int d) override { configured.push_back({a, b, c, d}); }
-    void SetColorMode(int) override {}
-    void SetZoom(float) override {}
-    void SetClip(const RECT&) override {}
-    void SetTransform(const float[3][3]) override {}
-    int Import(const std::vector<BYTE>&) override { return 0; }
-    void AfterAttach() override {}
-    LRESULT OnWindowMessage(HWND, UINT, WPARAM, LPARAM) override { return 0; }
-    IQelChartPlugin* Clone() override { return nullptr; }
-    void AttachWindow(HWND) override {}
     // One object for the test's one chart; none at other times.
     IQelChartPlugin* CreatePlugin() override { return active && !made ? (made = true, this) : nullptr; }
     void ReleasePlugin(IQelChartPlugin*) override { made = false; }

@@ -31,6 +31,7 @@
 #include "shape/form/graphicframe.h"
 #include "shape/form/holders.h"
 #include "shape/form/worldtransform.h"
+#include "tests/editing/chartpluginstub.h"
 #include "tests/editing/editingview.h"
 #include "tests/editing/textediting.h"
 #include "tests/formats/testengine.h"
@@ -123,13 +124,9 @@ public:
 };
 
 // A chart plug-in whose data is a byte string; saving can be made to fail.
-class FakeChartPlugin final : public IQelChartPlugin
+class FakeChartPlugin final : public EditingTest::ChartPluginStub
 {
 public:
-    void SetOwner(IQelPluginOwner*) override {}
-    HWND GetWindow() override { return nullptr; }
-    int IsReady() override { return 1; }
-    void SetParentWindow(HWND) override {}
     int Load(const std::vector<BYTE>& storage) override
     {
         data = storage;
@@ -141,23 +138,6 @@ public:
         storage = data;
         return 0;
     }
-    void SetDefaultWindowProc() override {}
-    int Draw(const ChartDrawRequest&) override { return 0; }
-    void AfterCreate(int) override {}
-    int Command(int) override { return 0; }
-    int Query(int, int) override { return 0; }
-    CQelStringW QueryText(int, int) override { return {}; }
-    CQelStringW QueryShortText(int, int, int) override { return {}; }
-    void Configure(int, int, int, int) override {}
-    void SetColorMode(int) override {}
-    void SetZoom(float) override {}
-    void SetClip(const RECT&) override {}
-    void SetTransform(const float[3][3]) override {}
-    int Import(const std::vector<BYTE>&) override { return 0; }
-    void AfterAttach() override {}
-    LRESULT OnWindowMessage(HWND, UINT, WPARAM, LPARAM) override { return 0; }
-    IQelChartPlugin* Clone() override { return nullptr; }
-    void AttachWindow(HWND) override {}
 
     std::vector<BYTE> data;
     bool failSave = false;
@@ -237,6 +217,18 @@ protected:
             if (!a.count(name)) out.push_back(name);
         return out;
     }
+    // The view edits the box's text with the range from the anchor to the
+    // caret (offsets in the first body) selected.
+    void ExpectBoxEditedFromTo(WORD anchor, WORD caret)
+    {
+        CZorTextEditor& editor = view.controller.editor;
+        ASSERT_EQ(editor.GetTextObject(), ZorMarkerText::TextAt(box.Get(), 0));
+        EXPECT_EQ(editor.CaretHolder()->position, TextPosition(0, caret));
+        TextRange range;
+        ASSERT_TRUE(editor.Selection().Get(ZorSelectionKind::Text, range));
+        EXPECT_EQ(range.start, TextPosition(0, anchor));
+        EXPECT_EQ(range.end, TextPosition(0, caret));
+    }
     // The last recorded step undoes to before and redoes to after.
     void ExpectExactUndoRedo(const RecorderParts& before)
     {
@@ -274,13 +266,7 @@ TEST_F(UndoRecorderTest, ATextChangeUndoesExactlyAndReopensTheEditorWithItsSelec
     EXPECT_EQ(RecordedTextOf(box.Get()), u"New " + before);
 
     // Both directions reopen the text with the recorded range.
-    CZorTextEditor& editor = view.controller.editor;
-    ASSERT_EQ(editor.GetTextObject(), ZorMarkerText::TextAt(box.Get(), 0));
-    EXPECT_EQ(editor.CaretHolder()->position, TextPosition(0, 5));
-    TextRange range;
-    ASSERT_TRUE(editor.Selection().Get(ZorSelectionKind::Text, range));
-    EXPECT_EQ(range.start, TextPosition(0, 2));
-    EXPECT_EQ(range.end, TextPosition(0, 5));
+    ExpectBoxEditedFromTo(2, 5);
 }
 
 TEST_F(UndoRecorderTest, TypingSelectsTheRecordedRangeOnUndoOnly)
@@ -620,12 +606,7 @@ TEST_F(UndoRecorderTest, ReplacingATypefaceWhileEditingEditsTheTextAgain)
         SCOPED_TRACE(undo);
         view.controller.EndEdit(0, 0);
         ASSERT_EQ(undo ? history().Undo(marker.get(), 1) : history().Redo(marker.get(), 1), 1);
-        ASSERT_EQ(editor.GetTextObject(), ZorMarkerText::TextAt(box.Get(), 0));
-        EXPECT_EQ(editor.CaretHolder()->position, TextPosition(0, 3));
-        TextRange range;
-        ASSERT_TRUE(editor.Selection().Get(ZorSelectionKind::Text, range));
-        EXPECT_EQ(range.start, TextPosition(0, 1));
-        EXPECT_EQ(range.end, TextPosition(0, 3));
+        ExpectBoxEditedFromTo(1, 3);
     }
 }
 
