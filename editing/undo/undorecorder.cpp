@@ -10,6 +10,7 @@
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "editing/marker/marker.h"
+#include "editing/services/markertext.h"
 #include "editing/undo/backgroundundoitems.h"
 #include "editing/undo/formundoitem.h"
 #include "editing/undo/objectundoitems.h"
@@ -527,6 +528,10 @@ int CZorUndoRecorder::RecordSelectionText(IZorShapeScan* scan, Form* textForm, c
     auto item = CZorUndoItemInputText::Create(code, Description(id));
     item->Init(page, range, connectors, m_marker->SnapshotEditorSelection(), caret, editing,
                CurrentPageIndex(), ViewMode());
+    IZorMarkerSite* site = m_marker->GetSite();
+    IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+    if (CZorTextEditor* editor = controller ? controller->GetEditor() : nullptr)
+        item->KeepInputState(*editor);
     return AddItem(manager, std::move(item));
 }
 

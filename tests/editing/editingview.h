@@ -65,6 +65,7 @@ public:
     void GetKnobViewContext(Qel::Shape::KnobViewContext& out) override { out = context; }
     void RestoreCropState() override { ++cropRestores; }
     IZorTextEditController* GetTextEditController() override { return textEdit; }
+    MarkerSiteRecord* GetSiteRecord() override { return siteRecord; }
 
     // The scan: the selected forms in key order.
     int GetCount() override { return int(selection.GetEntries().size()); }
@@ -104,6 +105,8 @@ public:
     int cropRestores = 0;
     // The view's in-place text editing; null for none.
     IZorTextEditController* textEdit = nullptr;
+    // The view's record of the slide's area and guides; null for none.
+    MarkerSiteRecord* siteRecord = nullptr;
 };
 
 // An editing view whose shape editor is open: the editor's selection is the

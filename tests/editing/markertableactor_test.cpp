@@ -448,8 +448,7 @@ TEST_F(MarkerTableActorTest, TheTextCursorShowsOverTextAndEmptyCellsOnly)
 }
 
 // The actor's insertion and its hand-over of one cell: a form the table
-// editor makes goes onto the current page, selected (its step joins the
-// editor's own); a
+// editor makes goes onto the current page, selected, as an undo step; a
 // cell handed over becomes the table's one selected cell (none outside the
 // table).
 TEST_F(MarkerTableActorTest, TheActorInsertsFormsAndHandsOverOneCell)
@@ -459,10 +458,15 @@ TEST_F(MarkerTableActorTest, TheActorInsertsFormsAndHandsOverOneCell)
     ASSERT_NE(actor, nullptr);
     const uint32_t count = forms().GetCount();
     SharePtr<Form> box = FormTest::Box(FormTest::Frame(10, 10, 50, 50), FormTest::Solid(1, 2, 3));
+    marker->GetUndoManager()->Clear(-1);
     actor->InsertForm(box);
     ASSERT_EQ(forms().GetCount(), count + 1);
     EXPECT_EQ(forms().GetAt(count).Get(), box.Get());
     EXPECT_EQ(view.SelectedForms(), std::vector<Form*>{box.Get()});
+    EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), 1);
+    ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1);
+    EXPECT_EQ(forms().GetCount(), count);
+    ASSERT_EQ(marker->GetUndoManager()->Redo(marker.get(), 1), 1);
 
     actor->PasteAt(nullptr, *table(), 1, 2);
     const CellSelection& one = table()->GetCellSelection();
