@@ -5,6 +5,7 @@
 #include "animation/core/ruzutext.h"
 #include "animation/engine/textanimationpainter.h"
 #include "shape/style/shapesurface.h"
+#include "text/fonts/oldhangul.h"
 #include "text/fonts/textfont.h"
 
 #include <gtest/gtest.h>
@@ -233,3 +234,47 @@ TEST(AnimatedTextRecords, TransformsLookupsAndFade)
 }
 
 } // namespace AnimatedTextRecordsTest
+
+namespace AnimatedTextRecordsTest {
+// The boxes of the pieces the painter records for the text.
+std::vector<RECT> RecordedBoxes(const std::u16string& text)
+{
+    CZorTextAnimationContainerList list;
+    Qel::Shape::Surface surface(Qel::Shape::Render::SizeI{400, 100}, Qel::Shape::PointF{0, 0}, nullptr,
+                                nullptr);
+    std::unique_ptr<IZorTextPainter> painter = CreateTextAnimationPainterOnSurface(surface, nullptr, &list);
+    std::vector<RECT> boxes;
+    if (!painter) return boxes;
+    std::vector<TextPointF> at;
+    for (size_t i = 0; i < text.size(); ++i)
+        at.push_back(TextPointF{10.0f + 12.0f * float(i), 50.0f});
+    CZorTextFont font;
+    font.SetSize(24);
+    painter->BeginTextBlock(7, 0, 0, 0, 0, 400, 100, 0, 1);
+    painter->BeginParagraph(0, 0, 1);
+    painter->RecordGlyphs(text.c_str(), int(text.size()), at.data(), &font, 0, 0, 1);
+    for (const auto& word : list.ContainerAt(0)->paragraphs.at(0)->words)
+        for (const auto& piece : word->pieces)
+            boxes.push_back(RECT{piece->x, piece->y, piece->x + piece->width, piece->y + piece->height});
+    painter->EndParagraph(1);
+    return boxes;
+}
+} // namespace AnimatedTextRecordsTest
+
+// Old-Hangul syllables are measured with the run's own font while the text
+// engine has a face that composes them (their piece is as tall as the
+// run's other letters), and stay single units while it has none.
+TEST(AnimatedTextWords, OldHangulSyllablesAreMeasuredWithTheRunsFont)
+{
+    using namespace AnimatedTextRecordsTest;
+    const bool wasOff = IsOldHangulOff();
+    const std::u16string text = u"\u1100\u1161\u11A8a";
+    SetOldHangulOff(false);
+    const std::vector<RECT> composed = RecordedBoxes(text);
+    ASSERT_EQ(composed.size(), 2u);
+    EXPECT_EQ(composed[0].bottom - composed[0].top, composed[1].bottom - composed[1].top);
+    EXPECT_EQ(composed[0].top, composed[1].top);
+    SetOldHangulOff(true);
+    EXPECT_EQ(RecordedBoxes(text).size(), 4u);
+    SetOldHangulOff(wasOff);
+}
