@@ -200,6 +200,18 @@ bool CZorRuzuShapeHyperlinkAction::RuzuTipAt(IZorRuzuStateEditorView& view, POIN
     return true;
 }
 
+void AddHyperlinkSoundItems(const CQelParameterSet& set, DWORD item, const HyperlinkSound& sound)
+{
+    CQelParameterSet sub;
+    if (!ParamCreateSubSet(set, item, ZorHyperlinkSetId::Sound, sub)) return;
+    namespace Sound = ZorHyperlinkSoundKey;
+    ParamSetString(sub, Sound::Path, sound.path.GetString());
+    ParamSetString(sub, Sound::Name, sound.name.GetString());
+    ParamSetInt(sub, Sound::Gallery, sound.builtIn ? 1 : 0, PARAM_UINT8);
+    if (sound.kind == 1) ParamSetInt(sub, Sound::CacheId, sound.cacheId, PARAM_UINT32);
+    ParamSetInt(sub, Sound::Stored, sound.kind == 1 ? 1 : 0, PARAM_UINT8);
+}
+
 CQelParameterSet BuildHyperlinkParameterSet(const HyperlinkInfo* link, const CZorRuzuMarker* marker)
 {
     using namespace RuzuShapeActionImpl;
@@ -209,17 +221,8 @@ CQelParameterSet BuildHyperlinkParameterSet(const HyperlinkInfo* link, const CZo
     ParamSetInt(set, ZorHyperlinkSetKey::HighlightClick, link && link->highlightClick ? 1 : 0, PARAM_UINT8);
     ParamSetInt(set, ZorHyperlinkSetKey::EndSound, link && link->endSound ? 1 : 0, PARAM_UINT8);
     CQelParameterSet sub;
-    if (const HyperlinkSound* sound = link ? link->GetSound() : nullptr) {
-        if (ParamCreateSubSet(set, ZorHyperlinkSetKey::SoundSet, ZorHyperlinkSetId::Sound, sub)) {
-            namespace Sound = ZorHyperlinkSoundKey;
-            ParamSetString(sub, Sound::Path, sound->path.GetString());
-            ParamSetString(sub, Sound::Name, sound->name.GetString());
-            ParamSetInt(sub, Sound::Gallery, sound->builtIn ? 1 : 0, PARAM_UINT8);
-            if (sound->kind == 1) ParamSetInt(sub, Sound::CacheId, sound->cacheId, PARAM_UINT32);
-            ParamSetInt(sub, Sound::Stored, sound->kind == 1 ? 1 : 0, PARAM_UINT8);
-        }
-        sub = CQelParameterSet();
-    }
+    if (const HyperlinkSound* sound = link ? link->GetSound() : nullptr)
+        AddHyperlinkSoundItems(set, ZorHyperlinkSetKey::SoundSet, *sound);
     const IZorHyperlinkAction* action = link ? link->GetAction() : nullptr;
     const int kind = action ? action->GetKind() : kHyperlinkActionNone;
     ParamSetInt(set, ZorHyperlinkSetKey::ActionKind, kind, PARAM_UINT32);
@@ -250,6 +253,19 @@ CQelParameterSet BuildHyperlinkParameterSet(const HyperlinkInfo* link, const CZo
             ParamSetInt(sub, ZorHyperlinkActionKey::Value, StartsWithMailto(target->target) ? 1 : 0,
                         PARAM_UINT8);
             ParamSetString(sub, ZorHyperlinkActionKey::Target, target->target.GetString());
+        }
+    } else if (const auto* wav = dynamic_cast<const CZorHyperlinkWavAudioFileAction*>(action)) {
+        // The sound the shape keeps: its name and flag, and the sound itself.
+        if (!wav->sound.Get()) return CQelParameterSet();
+        if (ParamCreateSubSet(set, ZorHyperlinkSetKey::MediaSet, ZorHyperlinkSetId::Media, sub)) {
+            ParamSetInt(sub, ZorHyperlinkActionKey::Value, kHyperlinkMediaWavAudio, PARAM_UINT8);
+            CQelParameterSet inner;
+            if (ParamCreateSubSet(sub, ZorHyperlinkActionKey::MediaInner, ZorHyperlinkSetId::WavSound,
+                                  inner)) {
+                ParamSetString(inner, ZorHyperlinkWavKey::Name, wav->name.GetString());
+                ParamSetInt(inner, ZorHyperlinkWavKey::BuiltIn, wav->builtIn, PARAM_UINT8);
+                AddHyperlinkSoundItems(inner, ZorHyperlinkWavKey::SoundSet, *wav->sound);
+            }
         }
     } else if (const auto* media = dynamic_cast<const CZorHyperlinkMediaFileAction*>(action);
                media && media->GetMediaKind() >= 3 && media->GetMediaKind() <= 6) {

@@ -14,6 +14,7 @@
 #include <memory>
 
 class HyperlinkInfo;
+struct HyperlinkSound;
 namespace Qel::Shape {
 class Surface;
 }
@@ -96,11 +97,14 @@ public:
 // end-sound flags, its action kind and the set of its action (show jumps,
 // slide jumps by the slide's index in its document among the show's
 // documents, custom shows, presentations, files, programs, addresses and
-// linked media files). Without a hyperlink: kind 0 and both flags 0. Empty
-// (nothing to send) for an action it cannot carry: plain media, a WAV
-// sound, or an action kind it does not know.
+// linked and kept media files, the sound a shape keeps with its own set
+// and sound set). Without a hyperlink: kind 0 and both flags 0. Empty
+// (nothing to send) for an action it cannot carry: plain media, a kept
+// sound without its sound, or an action kind it does not know.
 CQelParameterSet BuildHyperlinkParameterSet(const HyperlinkInfo* link,
                                             const CZorRuzuMarker* marker = nullptr);
+// The sound set (12427) of a sound under the item of the set.
+void AddHyperlinkSoundItems(const CQelParameterSet& set, DWORD item, const HyperlinkSound& sound);
 
 // A surface the hit tests of the page's shapes measure against (the page's
 // colour map and theme); null without a slide.

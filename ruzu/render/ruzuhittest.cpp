@@ -2,12 +2,14 @@
 
 #include "animation/core/ruzutext.h"
 #include "animation/text/textunitops.h"
+#include "document/model/docengine.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/texthyperlinkrecord.h"
 #include "document/shapes/zorshape.h"
 #include "foundation/property/propertybag.h"
+#include "foundation/record/hyperlinksound.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzushape.h"
@@ -42,6 +44,25 @@
 namespace Stsa {
 
 namespace RuzuHitTestImpl {
+
+// The extension of a file name (the text after its last dot, when that
+// dot follows the last folder separator); empty without one.
+std::u16string NameExtension(const CQelStringW& name)
+{
+    const std::u16string text(name.GetString(), size_t(name.GetLength()));
+    const size_t dot = text.rfind(u'.');
+    const size_t folder = text.find_last_of(u"/\\");
+    if (dot == std::u16string::npos || (folder != std::u16string::npos && folder > dot)) return {};
+    return text.substr(dot + 1);
+}
+
+// A file holding the binary cache's entry; empty without the cache or the
+// entry.
+CQelStringW CachedMediaFile(int cacheId, const WCHAR* extension)
+{
+    CZorBinCacheManager* cache = GetBinaryCache();
+    return cache ? cache->GetFilePath(cacheId, extension) : CQelStringW();
+}
 
 struct PointD
 {
@@ -476,13 +497,24 @@ int GetRuzuShapeMediaClass(const CZorRuzuShape& shape)
 
 CQelStringW GetRuzuShapeMediaPath(const CZorRuzuShape& shape)
 {
+    using namespace RuzuHitTestImpl;
     const HyperlinkInfo* link = GetRuzuShapeHyperlink(shape);
-    const auto* media = link ? dynamic_cast<const CZorHyperlinkMediaFileAction*>(link->GetAction()) : nullptr;
+    const IZorHyperlinkAction* action = link ? link->GetAction() : nullptr;
+    if (const auto* wav = dynamic_cast<const CZorHyperlinkWavAudioFileAction*>(action)) {
+        // The sound the shape keeps: a file of the binary cache's copy, named
+        // with the sound's own extension (a WAV file without one).
+        const HyperlinkSound* sound = wav->sound.Get();
+        if (!sound) return CQelStringW();
+        if (sound->kind != 1) return sound->path;
+        const std::u16string extension = NameExtension(sound->name);
+        return CachedMediaFile(sound->cacheId, extension.empty() ? u"wav" : extension.c_str());
+    }
+    const auto* media = dynamic_cast<const CZorHyperlinkMediaFileAction*>(action);
     if (!media) return CQelStringW();
     const int kind = media->GetMediaKind();
     if (kind < kHyperlinkMediaAudioFile || kind > kHyperlinkMediaFlash || kind == kHyperlinkMediaQuickTime)
         return CQelStringW();
-    return media->path;
+    return media->stored ? CachedMediaFile(media->cacheId, u"bin") : media->path;
 }
 
 bool CollectAnimatedImages(const CZorRuzuShape& shape, RuzuHitTestImpl::ImageSources& out)

@@ -7,12 +7,14 @@
 #include "animation/text/textunitops.h"
 #include "app/startup/engines.h"
 #include "commands/ruzuactionids.h"
+#include "document/model/docengine.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/texthyperlinkrecord.h"
 #include "document/shapes/zorshape.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
+#include "foundation/record/hyperlinksound.h"
 #include "platform/base/convert.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/win/dc.h"
@@ -52,6 +54,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace RuzuHitTestTest {
@@ -255,6 +260,35 @@ TEST(RuzuHitTest, HyperlinkTooltipsClickEffectsAndMedia)
     sound->SetAction(std::make_unique<CZorHyperlinkAudioFileAction>(CQelStringW(u"/tmp/ring.wav")));
     shape->SetHyperlink(std::move(sound));
     EXPECT_EQ(GetRuzuShapeMediaClass(*s.Shape(s.filled)), 2);
+
+    // A sound the shape keeps in the document plays from a file of the
+    // binary cache with the sound's extension; a linked one from its path.
+    if (!DocEngineObject()->IsInitialized()) DocEngine::Initialize(*DocEngineObject());
+    CZorBinCacheManager* cache = GetBinaryCache();
+    ASSERT_TRUE(cache);
+    const char riff[] = "RIFF\x24\0\0\0WAVEfmt ";
+    const int id = cache->Add(riff, sizeof(riff));
+    auto kept = std::make_unique<HyperlinkInfo>();
+    kept->SetAction(std::make_unique<CZorHyperlinkWavAudioFileAction>(
+        std::make_unique<HyperlinkSound>(id, CQelStringW(u"chime.WAV"), 0)));
+    shape->SetHyperlink(std::move(kept));
+    EXPECT_EQ(GetRuzuShapeMediaClass(*s.Shape(s.filled)), 2);
+    const std::u16string file = GetRuzuShapeMediaPath(*s.Shape(s.filled)).GetString();
+    ASSERT_GT(file.size(), 4u);
+    EXPECT_EQ(file.substr(file.size() - 4), u".WAV");
+    std::ifstream written(QelUtf16ToUtf8(file), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), std::string(riff, sizeof(riff)));
+    auto linked = std::make_unique<HyperlinkInfo>();
+    linked->SetAction(std::make_unique<CZorHyperlinkWavAudioFileAction>(
+        std::make_unique<HyperlinkSound>(CQelStringW(u"/tmp/ding.wav"), CQelStringW(u"ding.wav"), 0)));
+    shape->SetHyperlink(std::move(linked));
+    EXPECT_EQ(std::u16string(GetRuzuShapeMediaPath(*s.Shape(s.filled)).GetString()), u"/tmp/ding.wav");
+    // A movie kept in the document plays from the cache too.
+    auto stored = std::make_unique<HyperlinkInfo>();
+    stored->SetAction(std::make_unique<CZorHyperlinkVideoFileAction>(id, kHyperlinkMediaMovie));
+    shape->SetHyperlink(std::move(stored));
+    const std::u16string movie = GetRuzuShapeMediaPath(*s.Shape(s.filled)).GetString();
+    EXPECT_FALSE(movie.empty());
 }
 
 TEST(RuzuHitTest, InAGroupTheTopmostMemberUnderThePointGivesTheLink)

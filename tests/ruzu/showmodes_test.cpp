@@ -154,9 +154,31 @@ TEST(RuzuClickActions, HyperlinkCommandCarriesTheLinkAndItsTooltip)
             EXPECT_EQ(ParamGetInt(sub, ZorHyperlinkActionKey::Value), k.first) << k.kind;
         }
     }
+    HyperlinkInfo plain;
+    plain.SetAction(std::make_unique<CZorHyperlinkMediaFileAction>(CQelStringW(u"/tmp/m.avi")));
+    EXPECT_FALSE(BuildHyperlinkParameterSet(&plain));
+    // A sound the shape keeps travels with its name and the sound itself,
+    // and the command rebuilds the same action from the set; without its
+    // sound there is nothing to send.
     HyperlinkInfo wav;
-    wav.SetAction(std::make_unique<CZorHyperlinkMediaFileAction>(CQelStringW(u"/tmp/m.avi")));
-    EXPECT_FALSE(BuildHyperlinkParameterSet(&wav));
+    auto kept = std::make_unique<CZorHyperlinkWavAudioFileAction>(
+        std::make_unique<HyperlinkSound>(7, CQelStringW(u"chime.wav"), 0));
+    kept->name = u"chime.wav";
+    wav.SetAction(std::move(kept));
+    const CQelParameterSet wavSet = BuildHyperlinkParameterSet(&wav);
+    ASSERT_TRUE(wavSet);
+    EXPECT_EQ(ParamGetInt(wavSet, ZorHyperlinkSetKey::ActionKind), 10);
+    const std::unique_ptr<HyperlinkInfo> rebuilt = ReadHyperlinkFromParameterSet(wavSet);
+    ASSERT_TRUE(rebuilt);
+    const auto* back = dynamic_cast<const CZorHyperlinkWavAudioFileAction*>(rebuilt->GetAction());
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->IsEqual(*wav.GetAction()));
+    ASSERT_TRUE(back->sound.Get());
+    EXPECT_EQ(back->sound->kind, 1);
+    EXPECT_EQ(back->sound->cacheId, 7);
+    HyperlinkInfo silent;
+    silent.SetAction(std::make_unique<CZorHyperlinkWavAudioFileAction>(nullptr));
+    EXPECT_FALSE(BuildHyperlinkParameterSet(&silent));
 
     // A link that does nothing on a click is no click action.
     s.Form(0)->SetHyperlink(std::make_unique<HyperlinkInfo>());
