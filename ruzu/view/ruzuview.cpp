@@ -790,11 +790,9 @@ void CZorRuzuRunRuzuView::NextStep(int flag)
     using namespace RuzuViewImpl;
     CZorRuzuPage* page = m_marker ? m_marker->GetRuzuPage() : nullptr;
     if (!page) return;
-    // A step during the transition ends it at once.
-    if (m_state == 2) {
-        m_transitions->Stop();
-        return;
-    }
+    // A step during the transition ends it at once (its end starts the
+    // page's groups); the step then goes on from the state that leaves.
+    if (m_state == 2) m_transitions->Stop();
     // A step while click groups wait or play ends the one running or
     // starts the next; the page moves on when none is left.
     if (m_state == 3 && m_animations->GetStartAnimation() && m_animations->GetStartAnimation()->Next())
