@@ -14,6 +14,7 @@
 #include "animation/text/textunitops.h"
 #include "app/startup/engines.h"
 #include "document/pages/animationrecords.h"
+#include "document/pages/presentation.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
@@ -29,6 +30,8 @@
 #include "ruzu/animation/ruzustartanimation.h"
 #include "ruzu/animation/ruzutimeline.h"
 #include "ruzu/animation/shapeanimationmanager.h"
+#include "ruzu/navigation/ruzudocumentbuilder.h"
+#include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzushape.h"
@@ -1071,6 +1074,37 @@ TEST(AnimatedTextShow, ALetterBuildWithAFilledShapePlaysTheShapeFirst)
     const auto* shape = static_cast<CZorRuzuShape*>(show.page->GetRuzuShapes()->FindShape(4, 0));
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->IsVisible(), 1);
+}
+
+// Preparing a page whose letter build splits tells the frame that the
+// slide's timeline changed; preparing it again splits nothing and tells
+// nothing.
+TEST(AnimatedTextShow, ASplitMadeForThePageIsToldToTheFrame)
+{
+    SampleShow show(
+        0.0f,
+        [](AnimationTimeline& timeline) {
+            if (ShapeBuildEntry* entry = timeline.FindShapeEntry(4, 0)) entry->animBg = 1;
+        },
+        [](Qel::Shape::Form& form, CZorTextObject&) {
+            Qel::Shape::SetFormFill(
+                Qel::Memory::UniquePtr<Qel::Shape::Brush>::Adopt(
+                    Qel::Shape::SolidBrush::Create(Qel::Shape::Color::FromRgb(0xF0, 0xC0, 0x20))),
+                form);
+        });
+    ASSERT_TRUE(show.opened);
+    PresentationModel* presentation = show.document->GetPresentation();
+    CZorRuzuMarker marker(nullptr);
+    marker.StartDocument(BuildRuzuDocument(presentation->GetSlides(), u"", u"", presentation, nullptr),
+                         RuzuRunOptions{3, 0, 1});
+    ASSERT_EQ(marker.GetRuzuPage()->GetSlidePage(), show.page->GetSlidePage());
+    show.testEngine.commands.clear();
+    BuildRuzuTimeline(marker);
+    EXPECT_EQ(show.testEngine.commands, std::vector<int>{53258});
+    EXPECT_EQ(show.timeline->GroupAt(1)->EventCount(), 2);
+    show.testEngine.commands.clear();
+    BuildRuzuTimeline(marker);
+    EXPECT_TRUE(show.testEngine.commands.empty());
 }
 
 // The preparation sets each text effect's build up by what the effect does:

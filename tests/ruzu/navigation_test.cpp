@@ -3,10 +3,12 @@
 // failures, and what it answers once reset.
 #include "tests/ruzu/ruzutestsupport.h"
 
+#include "document/pages/animationrecords.h"
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
 #include "document/pages/slidetransition.h"
 #include "ruzu/navigation/ruzupage.h"
+#include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
 
 #include <gtest/gtest.h>
@@ -202,11 +204,11 @@ TEST(Navigator, CombinedListEndsWithTheLastShowsEndPageOnly)
     EXPECT_EQ(marker.GetRuzuPage(), marker.GetDocuments()[1]->GetEndPage());
 }
 
-TEST(Navigator, LastInACombinedListIsTheLastSlideOfTheDeckOnScreen)
+TEST(Navigator, LastInACombinedListIsTheLastShownSlideOfTheWholeList)
 {
-    // End, then the next slide, walks deck by deck to the end page; a
-    // hidden last slide is passed over.
-    SlideSet a(2), b(3, {3}), c(2);
+    // End goes to the last shown slide of the list (the last deck's hidden
+    // last slide passed over), from any deck and from the end page.
+    SlideSet a(2), b(3), c(3, {3});
     std::vector<std::unique_ptr<Stsa::CZorRuzuDocument>> docs;
     docs.push_back(a.Document());
     docs.push_back(b.Document());
@@ -222,18 +224,22 @@ TEST(Navigator, LastInACombinedListIsTheLastSlideOfTheDeckOnScreen)
         return std::string("?");
     };
     std::string seen = label();
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(marker.CanGoLast(), 1) << seen;
-        ASSERT_TRUE(marker.GoLast()) << seen;
-        seen += " L" + label();
-        EXPECT_EQ(marker.CanGoLast(), 0) << seen;
-        ASSERT_TRUE(marker.GoNext()) << seen;
-        seen += " N" + label();
-    }
-    EXPECT_EQ(seen, "a1 La2 Nb1 Lb2 Nc1 Lc2 NE");
-    // From the end page: the last deck's last slide.
+    EXPECT_EQ(marker.CanGoLast(), 1);
     ASSERT_TRUE(marker.GoLast());
-    EXPECT_EQ(label(), "c2");
+    seen += " L" + label();
+    EXPECT_EQ(marker.CanGoLast(), 0) << seen;
+    ASSERT_TRUE(marker.GoNext());
+    seen += " N" + label();
+    EXPECT_EQ(marker.CanGoLast(), 1) << seen;
+    ASSERT_TRUE(marker.GoLast());
+    seen += " L" + label();
+    ASSERT_TRUE(marker.GoFirst());
+    ASSERT_TRUE(marker.GoNext());
+    ASSERT_TRUE(marker.GoNext());
+    seen += " FNN" + label();
+    ASSERT_TRUE(marker.GoLast());
+    seen += " L" + label();
+    EXPECT_EQ(seen, "a1 Lc2 NE Lc2 FNNb1 Lc2");
 }
 
 TEST(Navigator, ResetLeavesNothingToMoveAndAnswersNothing)
@@ -255,6 +261,37 @@ TEST(Navigator, ResetLeavesNothingToMoveAndAnswersNothing)
     EXPECT_EQ(marker.GetPageAt(0), nullptr);
     marker.ClearInk();
     marker.SetInkVisible(0);
+}
+
+TEST(Navigator, InkVisibilityReachesTheDocumentsKeptInkAndResetTellsTheFrame)
+{
+    FormatsTest::TestEngine engine;
+    FormatsTest::TestMarker owner;
+    owner.inksShown = 1;
+    SlideSet set(2);
+    // The first slide's timeline as read is kept while the show prepares it.
+    auto timeline = std::make_unique<Stsa::AnimationTimeline>();
+    timeline->AddGroup()->AddEvent(3, 1, 0, 500);
+    timeline->SaveBackup();
+    set.slides[0]->SetTimeline(std::move(timeline));
+    CZorRuzuMarker marker(&owner);
+    marker.StartDocument(set.Document(), RuzuRunOptions{0, 0, 1});
+    // Hiding the show's ink hides the slides' kept ink once; showing it
+    // shows that again.
+    marker.SetInkVisible(0);
+    marker.SetInkVisible(0);
+    EXPECT_EQ(marker.IsInkVisible(), 0);
+    marker.SetInkVisible(1);
+    EXPECT_EQ(owner.inkChanges, (std::vector<int>{0, 1}));
+    // The end of the show gives the slide its timeline back and tells the
+    // frame; nothing given back, nothing told.
+    engine.commands.clear();
+    marker.Reset();
+    EXPECT_EQ(engine.commands, std::vector<int>{53258});
+    engine.commands.clear();
+    marker.StartDocument(set.Document(), RuzuRunOptions{0, 0, 1});
+    marker.Reset();
+    EXPECT_TRUE(engine.commands.empty());
 }
 
 TEST(Navigator, StartsAtPositionAndReportsWhatCanMove)
