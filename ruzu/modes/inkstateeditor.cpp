@@ -198,7 +198,7 @@ int CZorRuzuInkStateEditor::OnLButtonUp(HDC, POINT point)
     RuzuFrameBuffers* buffers = m_view->GetEditorFrameBuffers();
     CZorRuzuPage* current = buffers ? buffers->GetPage() : nullptr;
     const RECT bounds = m_local->GetBounds();
-    if (current && current->AddDrawing(m_local->Clone())) {
+    if (current && current->AddInk(m_local->Clone())) {
         CZorRuzuMarker* marker = m_view->GetEditorMarker();
         if (!current->IsInkVisible() && marker) {
             marker->SetInkVisible(1);

@@ -522,9 +522,7 @@ int CZorRuzuMarker::HasInk(int currentOnly) const
 
 void CZorRuzuMarker::ClearInk()
 {
-    if (!m_current) return;
-    m_current->RemoveDrawings(1);
-    if (CZorRuzuPageInkLayer* ink = m_current->GetInkLayer()) ink->ClearStrokes();
+    if (m_current) m_current->ClearInk();
 }
 
 int CZorRuzuMarker::HasStamps() const
@@ -534,7 +532,7 @@ int CZorRuzuMarker::HasStamps() const
 
 void CZorRuzuMarker::ClearStamps()
 {
-    if (m_current) m_current->RemoveDrawings(2);
+    if (m_current) m_current->RemoveStamps();
 }
 
 int CZorRuzuMarker::StartCustomRuzu(int customRuzuId)

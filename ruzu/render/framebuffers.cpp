@@ -357,7 +357,7 @@ void RuzuFrameBuffers::DrawDynamicShapes(const RECT* dirtyDevice)
         WithShapeSurface(*m_frame, zoom, slide, [&](Qel::Shape::Surface& surface) {
             if (m_page->IsInkVisible())
                 if (CZorRuzuPageInkLayer* ink = m_page->GetInkLayer()) ink->DrawStoredDrawings(surface);
-            for (const std::unique_ptr<IZorDynamicDraw>& drawing : m_page->GetDrawings())
+            for (IZorDynamicDraw* drawing : m_page->GetDrawings())
                 drawing->Draw(surface, m_page->IsInkVisible());
         });
 }

@@ -7,6 +7,7 @@
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
 #include "document/pages/slidetransition.h"
+#include "ruzu/navigation/pageinklayer.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
@@ -292,6 +293,57 @@ TEST(Navigator, InkVisibilityReachesTheDocumentsKeptInkAndResetTellsTheFrame)
     marker.StartDocument(set.Document(), RuzuRunOptions{0, 0, 1});
     marker.Reset();
     EXPECT_TRUE(engine.commands.empty());
+}
+
+// A drawing of a kind that only tells its kind.
+struct KindDrawing final : Stsa::IZorDynamicDraw
+{
+    explicit KindDrawing(int kind) : kind(kind) {}
+    void Draw(Qel::Shape::Surface&, int) override {}
+    RECT GetBounds() const override { return RECT{}; }
+    int GetKind() const override { return kind; }
+    int kind;
+};
+
+std::string DrawingKinds(const Stsa::CZorRuzuPage& page)
+{
+    std::string kinds;
+    for (const Stsa::IZorDynamicDraw* drawing : page.GetDrawings())
+        kinds += std::to_string(drawing->GetKind());
+    return kinds;
+}
+
+TEST(Navigator, StrokesLiveInThePagesInkLayerAndStampsInItsStampList)
+{
+    SlideSet set(1);
+    CZorRuzuMarker marker(nullptr);
+    marker.StartDocument(set.Document(), RuzuRunOptions{0, 0, 1});
+    Stsa::CZorRuzuPage* page = marker.GetRuzuPage();
+    ASSERT_TRUE(page && page->GetInkLayer());
+    EXPECT_TRUE(page->AddInk(std::make_unique<KindDrawing>(1)));
+    EXPECT_TRUE(page->AddStamp(std::make_unique<KindDrawing>(2)));
+    EXPECT_TRUE(page->AddInk(std::make_unique<KindDrawing>(1)));
+    EXPECT_EQ(DrawingKinds(*page), "121");
+    EXPECT_EQ(page->GetInkLayer()->GetStrokeCount(), 2);
+    EXPECT_EQ(marker.HasInk(1), 1);
+    // Stamps go, the strokes keep their order; erasing the ink empties the
+    // layer's strokes.
+    marker.ClearStamps();
+    EXPECT_EQ(DrawingKinds(*page), "11");
+    EXPECT_EQ(page->GetStampCount(), 0);
+    marker.ClearInk();
+    EXPECT_EQ(DrawingKinds(*page), "");
+    EXPECT_EQ(page->GetInkLayer()->GetStrokeCount(), 0);
+    marker.ClearInk();
+    // The end page has no ink layer: a stroke is dropped, a stamp stays.
+    ASSERT_TRUE(marker.GoNext());
+    Stsa::CZorRuzuPage* end = marker.GetRuzuPage();
+    ASSERT_TRUE(end && !end->GetSlidePage());
+    EXPECT_EQ(end->GetInkLayer(), nullptr);
+    EXPECT_FALSE(end->AddInk(std::make_unique<KindDrawing>(1)));
+    EXPECT_TRUE(end->AddStamp(std::make_unique<KindDrawing>(2)));
+    EXPECT_EQ(DrawingKinds(*end), "2");
+    EXPECT_EQ(marker.HasStamps(), 1);
 }
 
 TEST(Navigator, StartsAtPositionAndReportsWhatCanMove)

@@ -772,6 +772,13 @@ TEST(RuzuStamps, SizesPlacingAndDrawing)
     };
     EXPECT_EQ(stampAt(POINT{285, 185}), 0xFF0000u);
     EXPECT_EQ(stampAt(POINT{310, 210}), 0xFFFFFFu);
+    // The black end page keeps its stamps too.
+    CZorRuzuPage end(SharePtr<CZorSlidePage>(), 9144000.0f, 6858000.0f);
+    s.buffers.RenderPage(&end, 0);
+    one.holder.OnLButtonDown(nullptr, POINT{300, 200});
+    EXPECT_EQ(end.CountDrawings(2), 1);
+    EXPECT_EQ(end.GetStampCount(), 1);
+    s.buffers.RenderPage(s.page.get(), 0);
 }
 
 struct HeadlessProc final : IQelWindowProc
