@@ -13,6 +13,7 @@
 #include "platform/base/convert.h"
 #include "platform/gdiplus/image.h"
 #include "platform/win/syscolor.h"
+#include "ruzu/animation/ruzustartanimation.h"
 #include "ruzu/animation/ruzutimeline.h"
 #include "ruzu/animation/shapeanimationmanager.h"
 #include "ruzu/modes/shapeaction.h"
@@ -335,6 +336,35 @@ TEST(RuzuShowAnimation, FillColourEffectStartsFromTheShapesOwnColour)
     Qel::Shape::GetFormFillColor(*rect->GetForm(), own, nullptr);
     ASSERT_TRUE(own.set);
     EXPECT_EQ(own.color, Qel::Shape::Color::FromRgb(0x20, 0xA0, 0x40));
+}
+
+// The preview kind steps through the timeline's preview groups, and
+// reading its current group drops the spare group; without preview groups
+// the spare group is the one it plays.
+TEST(RuzuShowAnimation, APreviewStepsThroughThePreviewGroupsAndDropsTheSpare)
+{
+    AnimationTimeline timeline;
+    AnimationGroup spare;
+    spare.AddEvent(9, 1, 0, 100);
+    CShapeAnimationEngine engine;
+    std::unique_ptr<IZorRuzuStartAnimation> preview = CZorRuzuStartAnimationFactory::Create(
+        CZorRuzuStartAnimationFactory::kPreview, engine, nullptr, &timeline);
+    ASSERT_TRUE(preview);
+    timeline.SetPreviewGroup(&spare);
+    ASSERT_NE(preview->CurrentGroup(), nullptr);
+    EXPECT_EQ(preview->CurrentGroup(), timeline.GetPreviewGroup());
+    AnimationGroup* first = timeline.AddPreviewGroup();
+    first->AddEvent(8, 1, 0, 100);
+    AnimationGroup* second = timeline.AddPreviewGroup();
+    second->AddEvent(7, 1, 0, 100);
+    EXPECT_NE(timeline.GetPreviewGroup(), nullptr);
+    EXPECT_EQ(preview->CurrentGroup(), first);
+    EXPECT_EQ(timeline.GetPreviewGroup(), nullptr);
+    timeline.SetPreviewGroup(&spare);
+    EXPECT_EQ(preview->Advance(), second);
+    EXPECT_EQ(timeline.GetPreviewGroup(), nullptr);
+    EXPECT_EQ(preview->Advance(), nullptr);
+    EXPECT_EQ(preview->Reset(), first);
 }
 
 TEST(RuzuShowShapes, ColoursResolveThroughThemeAndColourMap)
