@@ -112,6 +112,11 @@ void CZorFrameAppDemon::RunFrameCommand(int* command)
     *command = manager->ExecuteCommand(&record);
 }
 
+void CZorFrameAppDemon::RefreshFrameUI()
+{
+    if (m_frame) m_frame->RefreshCommandUI();
+}
+
 IZorDocTemplate* CZorFrameAppDemon::GetDocTemplate()
 {
     return m_frame ? m_frame->GetFrameFace()->GetDocTemplate() : nullptr;

@@ -5,6 +5,8 @@
 #include "document/pages/slidepage.h"
 #include "document/pages/slidetransition.h"
 #include "editing/marker/commentmanager.h"
+#include "formats/engine/zorengine.h"
+#include "formats/marker/izormarker.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/firstpaint.h"
@@ -554,8 +556,20 @@ void CZorRuzuRunRuzuView::RedrawPageRect(const RECT& rect)
 {
     RepaintPageRect(rect, true);
     // The show's other views draw what the engine left there too.
+    RedrawOtherViews(rect);
+}
+
+void CZorRuzuRunRuzuView::RedrawOtherViews(const RECT& rect)
+{
     CQelParameterSet set = RuzuParameterSetFromRect(rect);
     NotifyRuzuViews(kRuzuNotifyRepaint, set.Get(), false);
+}
+
+void CZorRuzuRunRuzuView::RefreshFrameUI()
+{
+    IZorMarker* owner = m_marker ? m_marker->GetOwnerMarker() : nullptr;
+    IZorEngine* engine = owner ? owner->GetEngine() : nullptr;
+    if (IZorEngineSite* site = engine ? engine->GetSite() : nullptr) site->RefreshFrameUI();
 }
 
 void CZorRuzuRunRuzuView::NotifyRuzuViews(int code, IQelParameterSet* set, bool includeSelf)

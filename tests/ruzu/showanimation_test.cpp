@@ -58,6 +58,8 @@ public:
         state = 1;
     }
     void RedrawPageRect(const RECT&) override { ++redraws; }
+    void RedrawOtherViews(const RECT&) override { ++otherRedraws; }
+    void RefreshFrameUI() override { ++frameRefreshes; }
     float GetViewZoom() const override { return 1.0f; }
     RECT GetViewPageRect() const override { return RECT{0, 0, 960, 720}; }
     SIZE GetViewClientSize() const override { return client; }
@@ -73,6 +75,8 @@ public:
 
     int allDone = 0;
     int redraws = 0;
+    int otherRedraws = 0;
+    int frameRefreshes = 0;
     int state = 1;
     int timer = 0;
     SIZE client{1024, 768};
@@ -183,8 +187,29 @@ TEST(RuzuShowAnimation, ClickThenAutomaticGroupsPlayInOrder)
     EXPECT_EQ(rect->IsHitTestSuppressed(), 0);
     EXPECT_EQ(FindRuzuShapeAt(*surface, 1.0f, show.page, centre), rect);
     EXPECT_GT(show.site.redraws, 0);
+    // Each effect's end has the show's other views draw what it left.
+    EXPECT_GE(show.site.otherRedraws, 2);
+    EXPECT_EQ(show.site.frameRefreshes, 0);
     // Nothing is left: the next step moves the show to the next page.
     EXPECT_EQ(show.Next(), 0);
+}
+
+// A group that ends once the page played holds no timeline (the show moved
+// on to the end page) has the main frame refresh its user interface, and
+// the page counts as done.
+TEST(RuzuShowAnimation, AGroupEndingOnAPageWithoutTimelineRefreshesTheFrame)
+{
+    Show show;
+    AddEvent(*show.timeline->AddGroup(), show.kRect, kFade, 0);
+    ASSERT_EQ(show.Start(), 1);
+    EXPECT_EQ(show.Next(), 1);
+    show.Run(100);
+    CZorRuzuPage end(Qel::Memory::SharePtr<CZorSlidePage>(), 9144000.0f, 6858000.0f);
+    show.buffers.RenderPage(&end, 0);
+    show.Run(1000);
+    EXPECT_EQ(show.site.frameRefreshes, 1);
+    EXPECT_EQ(show.site.allDone, 1);
+    show.buffers.RenderPage(&show.page, 0);
 }
 
 TEST(RuzuShowAnimation, TheEngineIsHandedTheShowsShapeDrawer)
