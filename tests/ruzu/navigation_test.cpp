@@ -459,10 +459,12 @@ TEST(Navigator, ALinkNamesACustomShowByTheNumberTheFileGaveIt)
     FormatsTest::TestMarker owner(document.get());
     CZorRuzuMarker marker(&owner);
     marker.StartDocument(set.Document(), RuzuRunOptions{});
-    // Numbers, not positions: 1 names no show, 2 a show with nothing to play.
+    // Numbers, not positions: 1 names no show (the show stays where it
+    // is), 2 a show with no slide left, which plays only its end page.
     EXPECT_EQ(0, marker.StartCustomRuzu(1));
-    EXPECT_EQ(0, marker.StartCustomRuzu(2));
     EXPECT_EQ(set.slides[0].Get(), marker.GetRuzuPage()->GetSlidePage());
+    EXPECT_EQ(1, marker.StartCustomRuzu(2));
+    EXPECT_EQ(nullptr, marker.GetRuzuPage()->GetSlidePage());
     ASSERT_EQ(1, marker.StartCustomRuzu(0));
     EXPECT_EQ(CQelStringW(u"Zero"), marker.GetDocuments().front()->GetTitle());
     EXPECT_EQ(set.slides[3].Get(), marker.GetRuzuPage()->GetSlidePage());
