@@ -91,6 +91,12 @@ public:
     bool ActAt(int reserved, RuzuActionContext& context, POINT point) override;
     int GetHighlightAt(RuzuActionContext& context, POINT point) override;
     bool RuzuTipAt(IZorRuzuStateEditorView& view, POINT point) override;
+
+private:
+    // The shape whose link a click at the point follows (in a group the
+    // member under the point), and into top the page's shape hit there;
+    // null when the link there does nothing.
+    CZorRuzuShape* FindLinkAt(RuzuActionContext& context, POINT point, CZorRuzuShape** top);
 };
 
 // The hyperlink parameter set (12417) of a hyperlink: its highlight and

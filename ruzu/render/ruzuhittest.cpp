@@ -190,6 +190,12 @@ bool DrawsLine(Qel::Shape::Form& form, const Qel::Shape::Theme* theme)
 // topmost first; empty when none is hit or the form has no members.
 Qel::Memory::SharePtr<Qel::Shape::Form> LeafAt(Qel::Shape::Form& form, Qel::Shape::Surface& surface, float x,
                                                float y, float tolerance);
+// The same for a point of the page (page pixels) over the shape as it is
+// drawn now.
+Qel::Memory::SharePtr<Qel::Shape::Form> MemberFormAt(Qel::Shape::Surface& surface, float zoom,
+                                                     const CZorRuzuShape& shape, POINT point);
+// The show shape of the form among the shape and its members.
+CZorRuzuShape* ShapeOfForm(CZorRuzuShape& shape, const Qel::Shape::Form* form);
 
 // The form's properties as the engine's default theme gives them.
 Qel::Property::PropertyBagPtr ExportedProperties(Qel::Shape::Form& form)
@@ -379,17 +385,44 @@ Qel::Memory::SharePtr<Qel::Shape::Form> RuzuHitTestImpl::LeafAt(Qel::Shape::Form
     return leaf;
 }
 
-HyperlinkInfo* GetRuzuShapeHyperlinkAt(Qel::Shape::Surface& surface, float zoom, const CZorRuzuShape& shape,
-                                       POINT point)
+// The leaf form of the group under the point, as the group is drawn now.
+Qel::Memory::SharePtr<Qel::Shape::Form> RuzuHitTestImpl::MemberFormAt(Qel::Shape::Surface& surface,
+                                                                      float zoom, const CZorRuzuShape& shape,
+                                                                      POINT point)
 {
-    using namespace RuzuHitTestImpl;
     Qel::Shape::Form* form = shape.GetForm();
-    if (!form || form->GetChildCount() == 0) return GetRuzuShapeHyperlink(shape);
+    if (!form) return Qel::Memory::SharePtr<Qel::Shape::Form>();
     const PointD slide = ToSlidePixels(shape, point);
     const double k = UnitsPerPixel();
     const float tolerance = PixelsToRuzuUnits(10.0f, zoom > 0.0f ? zoom : 1.0f);
-    Qel::Memory::SharePtr<Qel::Shape::Form> leaf =
-        LeafAt(*form, surface, float(slide.x * k), float(slide.y * k), tolerance);
+    return LeafAt(*form, surface, float(slide.x * k), float(slide.y * k), tolerance);
+}
+
+CZorRuzuShape* GetRuzuMemberAt(Qel::Shape::Surface& surface, float zoom, CZorRuzuShape& shape, POINT point)
+{
+    Qel::Shape::Form* form = shape.GetForm();
+    if (!form || form->GetChildCount() == 0) return &shape;
+    const Qel::Memory::SharePtr<Qel::Shape::Form> leaf =
+        RuzuHitTestImpl::MemberFormAt(surface, zoom, shape, point);
+    return leaf.Get() ? RuzuHitTestImpl::ShapeOfForm(shape, leaf.Get()) : nullptr;
+}
+
+CZorRuzuShape* RuzuHitTestImpl::ShapeOfForm(CZorRuzuShape& shape, const Qel::Shape::Form* form)
+{
+    if (shape.GetForm() == form) return &shape;
+    for (int i = 0; i < shape.GetChildCount(); ++i)
+        if (CZorRuzuShape* child = shape.GetChild(i))
+            if (CZorRuzuShape* found = ShapeOfForm(*child, form)) return found;
+    return nullptr;
+}
+
+HyperlinkInfo* GetRuzuShapeHyperlinkAt(Qel::Shape::Surface& surface, float zoom, const CZorRuzuShape& shape,
+                                       POINT point)
+{
+    Qel::Shape::Form* form = shape.GetForm();
+    if (!form || form->GetChildCount() == 0) return GetRuzuShapeHyperlink(shape);
+    const Qel::Memory::SharePtr<Qel::Shape::Form> leaf =
+        RuzuHitTestImpl::MemberFormAt(surface, zoom, shape, point);
     IZorShape* member = leaf.Get() ? AsZorShape(leaf.Get()) : nullptr;
     return member ? member->GetHyperlink() : nullptr;
 }

@@ -321,6 +321,24 @@ TEST(RuzuHitTest, InAGroupTheTopmostMemberUnderThePointGivesTheLink)
               AsZorShape(linked.Get())->GetHyperlink());
     EXPECT_EQ(GetRuzuShapeHyperlinkAt(surface, 1.0f, *shape, POINT{170, 140}), nullptr);
     EXPECT_EQ(GetRuzuShapeHyperlinkAt(surface, 1.0f, *shape, POINT{110, 300}), nullptr);
+    ASSERT_NE(GetRuzuMemberAt(surface, 1.0f, *shape, POINT{110, 140}), nullptr);
+    EXPECT_EQ(GetRuzuMemberAt(surface, 1.0f, *shape, POINT{110, 140})->GetForm(), linked.Get());
+    EXPECT_EQ(GetRuzuMemberAt(surface, 1.0f, *shape, POINT{110, 300}), nullptr);
+    // A click on the member's link names the member, and its tooltip stands
+    // at the member.
+    RuzuFrameBuffers buffers;
+    buffers.SetZoom(1.0f);
+    buffers.CreateFrameBitmaps(960, 720);
+    buffers.RenderPage(&page, 0);
+    RuzuModeTest::FakeView view(&buffers);
+    CZorRuzuShapeActionTracker tracker(&view, &buffers);
+    tracker.ActAt(POINT{110, 140});
+    ASSERT_EQ(view.commands, std::vector<int>{kRuzuActionShapeHyperlink});
+    EXPECT_EQ(view.sets[0], int(linked->GetId()));
+    tracker.RuzuTipAt(POINT{110, 140});
+    EXPECT_EQ(view.tip, u"https://example.org/");
+    EXPECT_EQ(view.tipArea.left, 96);
+    EXPECT_EQ(view.tipArea.right, 192);
     // Moved by an animation, the members are asked where they are now.
     shape->MoveTo(int(shape->GetBounds().left), int(shape->GetBounds().top) + 200);
     EXPECT_EQ(GetRuzuShapeHyperlinkAt(surface, 1.0f, *shape, POINT{110, 340}),
@@ -458,6 +476,7 @@ TEST(RuzuHitTest, ARunsLinkComesBeforeTheShapesLink)
         std::make_unique<CZorTextHyperLink>(WORD(0), WORD(text->GetDocument()->ParagraphAt(0)->GetLength()));
     auto runInfo = std::make_unique<HyperlinkInfo>();
     runInfo->SetAction(std::make_unique<CZorHyperlinkTargetAction>(CQelStringW(u"https://example.org/run")));
+    runInfo->highlightClick = 1;
     run->SetRecord(std::make_unique<CZorTextHyperlinkRecord>(std::move(runInfo)));
     text->GetDocument()->RangeDatas().Append(std::move(run));
     auto own = std::make_unique<HyperlinkInfo>();
@@ -475,6 +494,13 @@ TEST(RuzuHitTest, ARunsLinkComesBeforeTheShapesLink)
     const HyperlinkInfo* offRun = GetRuzuHyperlinkAt(sample.surface, 1.0f, *shape, POINT{130, 295});
     ASSERT_NE(offRun, nullptr);
     EXPECT_EQ(std::u16string(GetHyperlinkTooltip(offRun).GetString()), u"https://example.org/shape");
+    // The run's link highlights on a click, the shape's own does not: the
+    // shape is not drawn pressed.
+    shape->SetVisible(1);
+    RuzuModeTest::FakeView view(&sample.buffers);
+    CZorRuzuShapeActionTracker tracker(&view, &sample.buffers);
+    EXPECT_EQ(tracker.CanActAt(POINT{130, 195}), 1);
+    EXPECT_EQ(tracker.GetHighlightAt(POINT{130, 195}), 0);
 }
 
 // A trigger on a text built paragraph by paragraph answers once its first

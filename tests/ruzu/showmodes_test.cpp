@@ -68,6 +68,10 @@ void AddLink(ModeSlide& s, int index, const char16_t* url, bool highlight, const
     link->highlightClick = highlight ? 1 : 0;
     if (tip) link->SetTooltip(CQelStringW(tip));
     s.Form(index)->SetHyperlink(std::move(link));
+    // The show's shapes are made for the page as it is now (a shape reads
+    // its own link's highlight when it is made).
+    s.page->SetRuzuShapes(BuildRuzuShapeContainer(s.page.get()));
+    s.buffers.RenderPage(s.page.get(), 0);
 }
 
 TEST(RuzuClickActions, TriggerWinsOverHyperlinkAndIsFoundUnderOtherShapes)
