@@ -4,6 +4,7 @@
 #include "document/pages/animationrecords.h"
 #include "document/pages/slidepage.h"
 #include "document/pages/slidetransition.h"
+#include "editing/marker/commentballoon.h"
 #include "editing/marker/commentmanager.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izormarker.h"
@@ -40,6 +41,7 @@
 #include <glib.h>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 
 namespace Stsa {
 
@@ -1105,6 +1107,24 @@ LRESULT CZorRuzuRunRuzuView::OnLeftButtonDown(HWND window, LPARAM lParam)
     return 0;
 }
 
+LRESULT CZorRuzuRunRuzuView::OnLeftButtonDoubleClick(LPARAM lParam)
+{
+    const POINT point = RuzuViewImpl::PointOf(lParam);
+    if (m_toolbar && m_toolbar->OnPress(point)) {
+        SetEditorCursor(RuzuArrowCursor());
+        return 1;
+    }
+    // A double click on a comment's mark opens it for editing.
+    return m_comments && m_comments->OnLButtonDblClk() ? 1 : 0;
+}
+
+bool CZorRuzuRunRuzuView::IsCommentBalloon(HWND window)
+{
+    WCHAR name[1024] = {};
+    return window && GetClassNameW(window, name, 1024) > 0 &&
+           std::u16string_view(name) == std::u16string_view(CZorCommentWnd::kClassName);
+}
+
 LRESULT CZorRuzuRunRuzuView::OnPointerMove(HWND window, LPARAM lParam)
 {
     const POINT point = RuzuViewImpl::PointOf(lParam);
@@ -1228,6 +1248,15 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
     case WM_KILLFOCUS:
         if (m_comments && m_comments->IsEditing()) m_ignoreNextRelease = true;
         return 0;
+    case WM_ACTIVATE:
+        // The focus left for the window that took it (the window system
+        // names it once it handed the focus on): a comment balloon keeps the
+        // comment windows, anything else closes them.
+        if (LOWORD(wParam) == WA_INACTIVE && m_comments && !IsCommentBalloon(HWND(lParam)))
+            m_comments->CloseBalloons();
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        return OnLeftButtonDoubleClick(lParam);
     case WM_LBUTTONUP:
         return OnLeftButtonUp(window, lParam);
     case WM_MOUSEWHEEL:

@@ -230,6 +230,8 @@ private:
     void OnSize();
     void OnKey(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnLeftButtonDown(HWND window, LPARAM lParam);
+    LRESULT OnLeftButtonDoubleClick(LPARAM lParam);
+    static bool IsCommentBalloon(HWND window);
     LRESULT OnPointerMove(HWND window, LPARAM lParam);
     LRESULT OnLeftButtonUp(HWND window, LPARAM lParam);
     LRESULT OnRightButtonDown(HWND window, LPARAM lParam);

@@ -551,7 +551,7 @@ DWORD DrawOver(ARGB background, POINT probe, Body&& body)
     return pixel & 0xFFFFFF;
 }
 
-TEST(RuzuInk, HighlighterMultipliesAndPenCovers)
+TEST(RuzuInk, HighlighterMasksAndPenCovers)
 {
     struct Case
     {
@@ -572,11 +572,47 @@ TEST(RuzuInk, HighlighterMultipliesAndPenCovers)
                   c.want)
             << c.preset << " over " << std::hex << c.background;
     }
+    // A highlighter given a colour of half channels keeps of each pixel the
+    // bits that colour has (which no blend of the two colours gives).
+    const ZorInkPenPreset before = GetInkPenPreset(3);
+    SetInkPenColorAndAlpha(3, RGB(0x80, 0xC0, 0x40), before.alpha);
+    std::unique_ptr<CZorRuzuInk> mid = MakeRuzuPenStroke(3);
+    SetInkPenColorAndAlpha(3, before.color, before.alpha);
+    mid->AddPoint(POINT{20, 100});
+    mid->AddPoint(POINT{180, 100});
+    EXPECT_EQ(DrawOver(0xFFC0A060u, POINT{100, 100}, [&](auto& surface) { mid->Draw(surface, 1); }),
+              0x808040u);
     // Hidden ink draws nothing.
     std::unique_ptr<CZorRuzuInk> stroke = MakeRuzuPenStroke(1);
     stroke->AddPoint(POINT{20, 100});
     stroke->AddPoint(POINT{180, 100});
     EXPECT_EQ(DrawOver(0xFF000000u, POINT{100, 100}, [&](auto& surface) { stroke->Draw(surface, 0); }), 0u);
+}
+
+// The pen in use draws in its preset's colour as it is at each press: a
+// colour chosen while the pen is in use draws from the next stroke on.
+TEST(RuzuInk, TheNextStrokeTakesThePresetsNewColour)
+{
+    RuzuTest::SlideSet slides(3);
+    ModeSlide s;
+    auto marker = MakeShow(slides);
+    FakeView one(&s.buffers, marker), two(&s.buffers, marker);
+    one.others = {&two};
+    ASSERT_EQ(one.holder.SetInkTool(34470, 0), 1);
+    ASSERT_EQ(two.holder.SetInkTool(34470, 0), 1);
+    auto* ink = dynamic_cast<CZorRuzuInkStateEditor*>(one.holder.GetEditor());
+    auto* mirror = dynamic_cast<CZorRuzuInkStateEditor*>(two.holder.GetEditor());
+    ASSERT_TRUE(ink && mirror);
+    const ZorInkPenPreset before = GetInkPenPreset(0);
+    one.holder.OnLButtonDown(nullptr, POINT{100, 100});
+    one.holder.OnLButtonUp(nullptr, POINT{120, 100});
+    EXPECT_EQ(ink->GetLocalStroke().GetColor(), before.color);
+    SetInkPenColorAndAlpha(0, RGB(0, 0, 0xFF), 1.0f);
+    one.holder.OnLButtonDown(nullptr, POINT{100, 200});
+    EXPECT_EQ(ink->GetLocalStroke().GetColor(), RGB(0, 0, 0xFF));
+    EXPECT_EQ(mirror->GetMirroredStroke().GetColor(), RGB(0, 0, 0xFF));
+    one.holder.OnLButtonUp(nullptr, POINT{120, 200});
+    SetInkPenColorAndAlpha(0, before.color, before.alpha);
 }
 
 TEST(RuzuInk, StrokesGoToThePageAndAreMirrored)
