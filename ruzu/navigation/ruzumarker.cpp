@@ -504,19 +504,33 @@ void CZorRuzuMarker::SetInkVisible(int visible)
     if (m_owner && m_owner->AreInksShown() != shown) m_owner->RuzuInks(shown);
 }
 
+namespace {
+
+// The page's ink layer holds strokes drawn in the show, or, with stored,
+// ink the slide keeps.
+bool PageHoldsInk(CZorRuzuPage* page, bool stored)
+{
+    CZorRuzuPageInkLayer* ink = page ? page->GetInkLayer() : nullptr;
+    return ink && (ink->GetStrokeCount() > 0 || (stored && ink->GetStoredCount() > 0));
+}
+
+} // namespace
+
 int CZorRuzuMarker::HasAnnotations(int currentOnly) const
 {
-    if (currentOnly) return m_current && !m_current->GetDrawings().empty() ? 1 : 0;
+    // Ink drawn in the show or kept with the slide (what the ink command
+    // shows and hides).
+    if (currentOnly) return PageHoldsInk(m_current, true) ? 1 : 0;
     for (int i = 0; i < m_playlist.GetEntryCount(); ++i)
-        if (CZorRuzuPage* page = m_playlist.GetPageAt(i); page && !page->GetDrawings().empty()) return 1;
+        if (PageHoldsInk(m_playlist.GetPageAt(i), true)) return 1;
     return 0;
 }
 
 int CZorRuzuMarker::HasInk(int currentOnly) const
 {
-    if (currentOnly) return m_current && m_current->CountDrawings(1) ? 1 : 0;
+    if (currentOnly) return PageHoldsInk(m_current, false) ? 1 : 0;
     for (int i = 0; i < m_playlist.GetEntryCount(); ++i)
-        if (CZorRuzuPage* page = m_playlist.GetPageAt(i); page && page->CountDrawings(1)) return 1;
+        if (PageHoldsInk(m_playlist.GetPageAt(i), false)) return 1;
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "document/pages/slidetransition.h"
 #include "ruzu/navigation/pageinklayer.h"
 #include "ruzu/navigation/ruzupage.h"
+#include "shape/form/group.h"
 #include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
 
@@ -326,6 +327,7 @@ TEST(Navigator, StrokesLiveInThePagesInkLayerAndStampsInItsStampList)
     EXPECT_EQ(DrawingKinds(*page), "121");
     EXPECT_EQ(page->GetInkLayer()->GetStrokeCount(), 2);
     EXPECT_EQ(marker.HasInk(1), 1);
+    EXPECT_EQ(marker.HasAnnotations(1), 1);
     // Stamps go, the strokes keep their order; erasing the ink empties the
     // layer's strokes.
     marker.ClearStamps();
@@ -334,6 +336,7 @@ TEST(Navigator, StrokesLiveInThePagesInkLayerAndStampsInItsStampList)
     marker.ClearInk();
     EXPECT_EQ(DrawingKinds(*page), "");
     EXPECT_EQ(page->GetInkLayer()->GetStrokeCount(), 0);
+    EXPECT_EQ(marker.HasAnnotations(1), 0);
     marker.ClearInk();
     // The end page has no ink layer: a stroke is dropped, a stamp stays.
     ASSERT_TRUE(marker.GoNext());
@@ -344,6 +347,19 @@ TEST(Navigator, StrokesLiveInThePagesInkLayerAndStampsInItsStampList)
     EXPECT_TRUE(end->AddStamp(std::make_unique<KindDrawing>(2)));
     EXPECT_EQ(DrawingKinds(*end), "2");
     EXPECT_EQ(marker.HasStamps(), 1);
+}
+
+// The ink a slide keeps counts as ink to show or hide, not as ink drawn.
+TEST(Navigator, TheInkASlideKeepsCountsAsInkToShowAndHide)
+{
+    SlideSet set(2);
+    set.slides[1]->GetInk().Append(Qel::Shape::IdPolicy::Keep,
+                                   SharePtr<Qel::Shape::Form>::Adopt(std::make_unique<Qel::Shape::Group>()));
+    CZorRuzuMarker marker(nullptr);
+    marker.StartDocument(set.Document(), RuzuRunOptions{0, 0, 1});
+    EXPECT_EQ(marker.HasAnnotations(1), 0);
+    EXPECT_EQ(marker.HasAnnotations(0), 1);
+    EXPECT_EQ(marker.HasInk(0), 0);
 }
 
 TEST(Navigator, StartsAtPositionAndReportsWhatCanMove)
