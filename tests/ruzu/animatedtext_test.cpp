@@ -730,6 +730,20 @@ struct SampleShow
     std::unique_ptr<CZorShapeAnimationManager> manager;
 };
 
+// The sample's shape gets a yellow fill of its own.
+void FillYellow(Qel::Shape::Form& form, CZorTextObject&)
+{
+    Qel::Shape::SetFormFill(Qel::Memory::UniquePtr<Qel::Shape::Brush>::Adopt(
+                                Qel::Shape::SolidBrush::Create(Qel::Shape::Color::FromRgb(0xF0, 0xC0, 0x20))),
+                            form);
+}
+
+// The letters' build animates their shape's background too.
+void AnimateLettersBackground(AnimationTimeline& timeline)
+{
+    if (ShapeBuildEntry* entry = timeline.FindShapeEntry(4, 0)) entry->animBg = 1;
+}
+
 TEST(AnimatedTextShow, WordsAndLettersBuildOnTheSampleSlide)
 {
     SampleShow show;
@@ -841,12 +855,7 @@ TEST(AnimatedTextShow, AWipedBackgroundOfAParagraphBuildIsClippedWithItsShape)
                 entry->animBg = 1;
             }
         },
-        [](Qel::Shape::Form& form, CZorTextObject&) {
-            Qel::Shape::SetFormFill(
-                Qel::Memory::UniquePtr<Qel::Shape::Brush>::Adopt(
-                    Qel::Shape::SolidBrush::Create(Qel::Shape::Color::FromRgb(0xF0, 0xC0, 0x20))),
-                form);
-        });
+        FillYellow);
     ASSERT_TRUE(show.opened);
     // The columns of the frame where the body's fill shows.
     const auto fillSpan = [&show] {
@@ -1104,17 +1113,7 @@ TEST(AnimatedTextShow, AFontColourOnAWholeShapeWithoutFillRecoloursItsText)
 // not split again.
 TEST(AnimatedTextShow, ALetterBuildWithAFilledShapePlaysTheShapeFirst)
 {
-    SampleShow show(
-        0.0f,
-        [](AnimationTimeline& timeline) {
-            if (ShapeBuildEntry* entry = timeline.FindShapeEntry(4, 0)) entry->animBg = 1;
-        },
-        [](Qel::Shape::Form& form, CZorTextObject&) {
-            Qel::Shape::SetFormFill(
-                Qel::Memory::UniquePtr<Qel::Shape::Brush>::Adopt(
-                    Qel::Shape::SolidBrush::Create(Qel::Shape::Color::FromRgb(0xF0, 0xC0, 0x20))),
-                form);
-        });
+    SampleShow show(0.0f, AnimateLettersBackground, FillYellow);
     ASSERT_TRUE(show.opened);
     ASSERT_EQ(show.timeline->GroupCount(), 2);
     ASSERT_TRUE(SplitTextBuildEvents(*show.page->GetRuzuShapes(), *show.timeline));
@@ -1147,17 +1146,7 @@ TEST(AnimatedTextShow, ALetterBuildWithAFilledShapePlaysTheShapeFirst)
 // nothing.
 TEST(AnimatedTextShow, ASplitMadeForThePageIsToldToTheFrame)
 {
-    SampleShow show(
-        0.0f,
-        [](AnimationTimeline& timeline) {
-            if (ShapeBuildEntry* entry = timeline.FindShapeEntry(4, 0)) entry->animBg = 1;
-        },
-        [](Qel::Shape::Form& form, CZorTextObject&) {
-            Qel::Shape::SetFormFill(
-                Qel::Memory::UniquePtr<Qel::Shape::Brush>::Adopt(
-                    Qel::Shape::SolidBrush::Create(Qel::Shape::Color::FromRgb(0xF0, 0xC0, 0x20))),
-                form);
-        });
+    SampleShow show(0.0f, AnimateLettersBackground, FillYellow);
     ASSERT_TRUE(show.opened);
     PresentationModel* presentation = show.document->GetPresentation();
     CZorRuzuMarker marker(nullptr);
