@@ -1,8 +1,8 @@
 #include "editing/undo/textundoitems.h"
 
-#include "document/operations/pageoperations.h"
 #include "document/model/doctextbody.h"
 #include "document/model/textservices.h"
+#include "document/operations/pageoperations.h"
 #include "document/pages/baseslide.h"
 #include "document/pages/docpages.h"
 #include "document/pages/notesmaster.h"

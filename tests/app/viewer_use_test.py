@@ -165,10 +165,11 @@ def folder_show(args, tmp):
     show = xd.show_of_start(viewer, args.env, "the folder named on the command line")
     xd.find_window("^a.pptx - ", args.env, time.time() + xd.WAIT, viewer) or \
         xd.fail("the window did not show the folder's first deck behind the show")
-    # End and the next step walk the decks: a's last slide, b's first and
-    # last, c's first and second.
-    for key, deck, slide in (("End", "a.pptx", 4), ("Next", "b.pptx", 1), ("End", "b.pptx", 6),
-                             ("Next", "c.pptx", 1), ("Next", "c.pptx", 2)):
+    # The steps walk the decks as one list: past a's last slide to b's
+    # first; End to the last deck's last slide, then back to its second.
+    for key, deck, slide in (("Next", "a.pptx", 2), ("Next", "a.pptx", 3), ("Next", "a.pptx", 4),
+                             ("Next", "b.pptx", 1), ("End", "c.pptx", 4), ("Prior", "c.pptx", 3),
+                             ("Prior", "c.pptx", 2)):
         xd.press(show, key, args.env)
         args.deck = os.path.join(folder, deck)
         # The pictures of each deck in a folder of their own.

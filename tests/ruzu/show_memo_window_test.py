@@ -11,9 +11,12 @@ again, and Escape closes the balloon. The balloon's body is a rounded
 rectangle in the author's colours, and the presenter's long name ends in an
 ellipsis on the header's line. With the pen (Ctrl+P) the pointer over
 the slide is the pen's; over the comment's mark it is the comments' own
-pointer, another picture. Escape leaves the pen, Escape ends the show, and
-"-" closes the program, which must end with status 0 and no sanitizer
-report.
+pointer, another picture. Escape leaves the pen. A double click on the
+comment's mark opens its balloon for editing; a click shows the comment,
+and the main window taking the focus then closes the balloon, and the main
+window hands the keyboard back to the show (Page Down then shows the end
+page). Escape ends the show, and "-" closes
+the program, which must end with status 0 and no sanitizer report.
 
 Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
 xdotool or import is missing or the X server cannot start.
@@ -214,10 +217,42 @@ def run(args, tmp):
     xd.poll(lambda: sw.keep_pointer_awake(env) or xd.cursor_image(env) == pen,
             "away from the comment's mark the pointer did not become the pen's again")
 
-    # The first Escape puts the pen away, the second ends the show.
+    # Escape puts the pen away.
     xd.press(show, "Escape", env)
     xd.poll(lambda: sw.keep_pointer_awake(env) or xd.cursor_image(env) != pen,
             "Escape did not put the pen away")
+
+    # A double click on the comment's mark opens it for editing: typing
+    # shows in its balloon.
+    before = visible_windows(env)
+    sw.pointer_to(show, *mark, env)
+    subprocess.run(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"], env=env, check=True,
+                   capture_output=True, timeout=60)
+    balloon = find_balloon(env, before, "a double click on the comment's mark opened no balloon")
+    shown = wait_ink(balloon, env, lambda ink: True, "the double-clicked balloon could not be read")
+    if not xd.focus(balloon, env):
+        xd.fail("the double-clicked comment's balloon did not take the keyboard focus")
+    subprocess.run(["xdotool", "type", "--delay", "60", "MMMM"], env=env, check=True, capture_output=True,
+                   timeout=60)
+    wait_ink(balloon, env, lambda ink: ink > shown + 80, "typing into the double-clicked comment showed nothing")
+    xd.press(balloon, "Escape", env)
+    xd.poll(lambda: not xd.is_shown(balloon, env), "Escape did not close the double-clicked comment's balloon")
+
+    # A click on the mark shows the comment (the show keeps the keyboard).
+    # The presenter switches to the main window: the balloon closes, and the
+    # main window hands the keyboard back to the show, whose Page Down then
+    # leaves the custom show's one slide for the end page.
+    before = visible_windows(env)
+    sw.pointer_to(show, *mark, env, click=True)
+    balloon = find_balloon(env, before, "a click on the comment's mark showed no balloon")
+    xd.xdotool_out(env, "windowfocus", main_window)
+    xd.poll(lambda: not xd.is_shown(balloon, env), "the balloon stayed when the main window took the focus")
+    xd.poll(lambda: xd.xdotool_out(env, "getwindowfocus").strip() == show,
+            "the main window did not hand the keyboard back to the show")
+    # The key goes to the window with the focus, wherever that is.
+    subprocess.run(["xdotool", "key", "Next"], env=env, check=True, capture_output=True, timeout=60)
+    sw.wait_for_end_page(args, show)
+
     xd.press(show, "Escape", env)
     sw.wait_gone(show, env, "Escape")
     xd.press(main_window, "minus", env)
