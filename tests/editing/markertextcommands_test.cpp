@@ -27,6 +27,7 @@
 #include "tests/editing/editingview.h"
 #include "tests/editing/textediting.h"
 #include "tests/formats/testengine.h"
+#include "text/edit/textchanger.h"
 #include "text/edit/texteditor.h"
 #include "text/fonts/textfont.h"
 #include "text/model/textbrush.h"
@@ -527,6 +528,86 @@ TEST_F(MarkerTextCommandsTest, OutlinePromoteMakesASlideAndDemoteJoinsItBack)
     ASSERT_EQ(undo->Undo(marker.get(), 1), 1);
     EXPECT_EQ(presentation->GetSlides().GetCount(), slides + 1);
     EXPECT_EQ(PlainTextOf(ZorMarkerText::TextAt(list.Get(), 0)), u"Open the file");
+}
+
+namespace {
+
+// Each paragraph's characters as the text's string holds them from its
+// start to its mark.
+std::vector<std::u16string> ParagraphTexts(const CZorTextObject* text)
+{
+    std::vector<std::u16string> out;
+    const CZorTextDocument* document = text ? text->GetDocument() : nullptr;
+    const CZorTextString* string = text ? text->GetString() : nullptr;
+    if (!document || !string) return out;
+    for (int i = 0; i < document->ParagraphCount(); ++i) {
+        const CZorTextParagraph& paragraph = *document->ParagraphAt(i);
+        std::u16string units;
+        for (DWORD k = paragraph.GetStart(); k < paragraph.GetStart() + paragraph.GetLength(); ++k)
+            units += int(k) < string->Length() ? char16_t(string->At(int(k)).GetCode()) : u'?';
+        out.push_back(units);
+    }
+    return out;
+}
+
+} // namespace
+
+// A promoted paragraph takes every paragraph behind it to the new slide, and
+// demoting the new title brings them all back, each a paragraph of its own.
+TEST_F(MarkerTextCommandsTest, OutlinePromoteAndJoinKeepEveryParagraphOfALongList)
+{
+    const SharePtr<Form> list = SlideForms(2).GetAt(1);
+    CZorTextObject* listText = ZorMarkerText::TextAt(list.Get(), 0);
+    ASSERT_NE(listText, nullptr);
+    CZorTextInsertChanger more{CQelStringW(u"\nSave the file\nShare the file")};
+    ASSERT_EQ(more.ApplyAtOffset(listText, listText->GetString()->Length() - 1), 1);
+    const std::vector<std::u16string> whole{u"Open the file", u"Print the slides", u"Close the file",
+                                            u"Save the file", u"Share the file"};
+    ASSERT_EQ(ParagraphTexts(listText), whole);
+
+    marker->SetCurrentPagesKind(kZorPagesSlides);
+    marker->GetPages(kZorPagesSlides)->Select(0, TRUE);
+    PresentationModel* presentation = document->GetPresentation();
+    const UINT slides = presentation->GetSlides().GetCount();
+    CZorOutlineEntries entries(*marker);
+    std::unique_ptr<CZorTextObject> outline = entries.BuildOutline();
+    ASSERT_TRUE(outline);
+    int listBody = -1;
+    for (int body = 0; entries.FormOfBody(body); ++body)
+        if (entries.FormOfBody(body) == list.Get()) listBody = body;
+    ASSERT_GE(listBody, 0);
+    CZorTextOutlineEditor editor;
+    editor.SetTextObject(outline.get());
+    editor.SetEntryList(&entries);
+    editor.SetOutlineListener(&entries);
+    const auto level = [&](int command) {
+        CQelParameterSet set;
+        set.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
+        ParamSetInt(set, ZorParaKey::Command, command, PARAM_LONG);
+        return entries.ApplyFormat(editor, set);
+    };
+
+    // Promoting "Print the slides": the three paragraphs behind it make the
+    // new slide's body.
+    editor.SetCaretPosition(TextPosition(WORD(listBody), 16), editor.CaretHolder(), true);
+    ASSERT_EQ(level(33823), 1);
+    ASSERT_EQ(presentation->GetSlides().GetCount(), slides + 1);
+    EXPECT_EQ(ParagraphTexts(listText), std::vector<std::u16string>{u"Open the file"});
+    const CZorTextObject* moved = nullptr;
+    for (const SharePtr<Form>& form : presentation->GetSlides().GetAt(3)->GetContent().GetForms())
+        if (const CZorTextObject* text = ZorMarkerText::TextAt(form.Get(), 0);
+            text && PlainTextOf(text) != u"Print the slides")
+            moved = text;
+    EXPECT_EQ(ParagraphTexts(moved),
+              (std::vector<std::u16string>{u"Close the file", u"Save the file", u"Share the file"}));
+
+    // Demoting the new title joins its slide back: its body's paragraphs
+    // follow the title's into the list.
+    editor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(WORD(listBody), 5));
+    editor.Selection().SetEnd(ZorSelectionKind::Text, TextPosition(WORD(listBody + 1), 3));
+    ASSERT_EQ(level(33824), 1);
+    EXPECT_EQ(presentation->GetSlides().GetCount(), slides);
+    EXPECT_EQ(ParagraphTexts(listText), whole);
 }
 
 namespace {
