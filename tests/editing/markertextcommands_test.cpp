@@ -454,6 +454,46 @@ TEST_F(MarkerTextCommandsTest, ABrushForTheTextOfShapes)
     EXPECT_EQ(marker->GetShapeTextBrush(nullptr, read), 0);
 }
 
+// The deck's outline with an editor on it, and the outline body of a slide's
+// list.
+struct OutlineSession
+{
+    OutlineSession(CZorMarker& marker, const Form* list) : entries(marker), outline(entries.BuildOutline())
+    {
+        editor.SetTextObject(outline.get());
+        editor.SetEntryList(&entries);
+        editor.SetOutlineListener(&entries);
+        for (int body = 0; entries.FormOfBody(body); ++body)
+            if (entries.FormOfBody(body) == list) listBody = body;
+    }
+    // A paragraph level command of the outline (33823 promote, 33824 demote).
+    int Level(int command)
+    {
+        CQelParameterSet set;
+        set.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
+        ParamSetInt(set, ZorParaKey::Command, command, PARAM_LONG);
+        return entries.ApplyFormat(editor, set);
+    }
+    // Promotes the list's second paragraph ("Print the slides").
+    int PromoteSecond()
+    {
+        editor.SetCaretPosition(TextPosition(WORD(listBody), 16), editor.CaretHolder(), true);
+        return Level(33823);
+    }
+    // Demotes from inside the list into the title behind it.
+    int DemoteIntoNextTitle()
+    {
+        editor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(WORD(listBody), 5));
+        editor.Selection().SetEnd(ZorSelectionKind::Text, TextPosition(WORD(listBody + 1), 3));
+        return Level(33824);
+    }
+
+    CZorOutlineEntries entries;
+    std::unique_ptr<CZorTextObject> outline;
+    CZorTextOutlineEditor editor;
+    int listBody = -1;
+};
+
 } // namespace
 
 // Promoting a list paragraph of level 0 in the outline makes it the title of a
@@ -465,30 +505,16 @@ TEST_F(MarkerTextCommandsTest, OutlinePromoteMakesASlideAndDemoteJoinsItBack)
     marker->GetPages(kZorPagesSlides)->Select(0, TRUE);
     PresentationModel* presentation = document->GetPresentation();
     const UINT slides = presentation->GetSlides().GetCount();
-    CZorOutlineEntries entries(*marker);
-    std::unique_ptr<CZorTextObject> outline = entries.BuildOutline();
-    ASSERT_TRUE(outline);
     const SharePtr<Form> list =
         SlideForms(2).GetAt(1); // "Open the file", "Print the slides", "Close the file"
     const std::u16string listBefore = PlainTextOf(ZorMarkerText::TextAt(list.Get(), 0));
-    int listBody = -1;
-    for (int body = 0; entries.FormOfBody(body); ++body)
-        if (entries.FormOfBody(body) == list.Get()) listBody = body;
+    OutlineSession o(*marker, list.Get());
+    ASSERT_TRUE(o.outline);
+    const int listBody = o.listBody;
     ASSERT_GE(listBody, 0);
-
-    CZorTextOutlineEditor editor;
-    editor.SetTextObject(outline.get());
-    editor.SetEntryList(&entries);
-    editor.SetOutlineListener(&entries);
-    const auto level = [&](int command) {
-        CQelParameterSet set;
-        set.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
-        ParamSetInt(set, ZorParaKey::Command, command, PARAM_LONG);
-        return entries.ApplyFormat(editor, set);
-    };
-    // The caret in "Print the slides".
-    editor.SetCaretPosition(TextPosition(WORD(listBody), 16), editor.CaretHolder(), true);
-    ASSERT_EQ(level(33823), 1);
+    CZorOutlineEntries& entries = o.entries;
+    CZorTextOutlineEditor& editor = o.editor;
+    ASSERT_EQ(o.PromoteSecond(), 1);
     ASSERT_EQ(presentation->GetSlides().GetCount(), slides + 1);
     EXPECT_EQ(PlainTextOf(ZorMarkerText::TextAt(list.Get(), 0)), u"Open the file");
     CZorSlidePage* made = presentation->GetSlides().GetAt(3).Get();
@@ -515,9 +541,7 @@ TEST_F(MarkerTextCommandsTest, OutlinePromoteMakesASlideAndDemoteJoinsItBack)
     // again (a title alone at its start is not demoted).
     editor.SetCaretPosition(TextPosition(WORD(listBody + 1), 0), editor.CaretHolder(), true);
     EXPECT_FALSE(editor.CanDemote());
-    editor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(WORD(listBody), 5));
-    editor.Selection().SetEnd(ZorSelectionKind::Text, TextPosition(WORD(listBody + 1), 3));
-    ASSERT_EQ(level(33824), 1);
+    ASSERT_EQ(o.DemoteIntoNextTitle(), 1);
     EXPECT_EQ(presentation->GetSlides().GetCount(), slides);
     const CZorTextDocument* joined = ZorMarkerText::TextAt(list.Get(), 0)->GetDocument();
     ASSERT_EQ(joined->ParagraphCount(), 3);
@@ -569,28 +593,13 @@ TEST_F(MarkerTextCommandsTest, OutlinePromoteAndJoinKeepEveryParagraphOfALongLis
     marker->GetPages(kZorPagesSlides)->Select(0, TRUE);
     PresentationModel* presentation = document->GetPresentation();
     const UINT slides = presentation->GetSlides().GetCount();
-    CZorOutlineEntries entries(*marker);
-    std::unique_ptr<CZorTextObject> outline = entries.BuildOutline();
-    ASSERT_TRUE(outline);
-    int listBody = -1;
-    for (int body = 0; entries.FormOfBody(body); ++body)
-        if (entries.FormOfBody(body) == list.Get()) listBody = body;
-    ASSERT_GE(listBody, 0);
-    CZorTextOutlineEditor editor;
-    editor.SetTextObject(outline.get());
-    editor.SetEntryList(&entries);
-    editor.SetOutlineListener(&entries);
-    const auto level = [&](int command) {
-        CQelParameterSet set;
-        set.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
-        ParamSetInt(set, ZorParaKey::Command, command, PARAM_LONG);
-        return entries.ApplyFormat(editor, set);
-    };
+    OutlineSession o(*marker, list.Get());
+    ASSERT_TRUE(o.outline);
+    ASSERT_GE(o.listBody, 0);
 
     // Promoting "Print the slides": the three paragraphs behind it make the
     // new slide's body.
-    editor.SetCaretPosition(TextPosition(WORD(listBody), 16), editor.CaretHolder(), true);
-    ASSERT_EQ(level(33823), 1);
+    ASSERT_EQ(o.PromoteSecond(), 1);
     ASSERT_EQ(presentation->GetSlides().GetCount(), slides + 1);
     EXPECT_EQ(ParagraphTexts(listText), std::vector<std::u16string>{u"Open the file"});
     const CZorTextObject* moved = nullptr;
@@ -603,9 +612,7 @@ TEST_F(MarkerTextCommandsTest, OutlinePromoteAndJoinKeepEveryParagraphOfALongLis
 
     // Demoting the new title joins its slide back: its body's paragraphs
     // follow the title's into the list.
-    editor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(WORD(listBody), 5));
-    editor.Selection().SetEnd(ZorSelectionKind::Text, TextPosition(WORD(listBody + 1), 3));
-    ASSERT_EQ(level(33824), 1);
+    ASSERT_EQ(o.DemoteIntoNextTitle(), 1);
     EXPECT_EQ(presentation->GetSlides().GetCount(), slides);
     EXPECT_EQ(ParagraphTexts(listText), whole);
 }
