@@ -1,3 +1,4 @@
+#include "document/model/doctextbody.h"
 #include "document/model/textservices.h"
 #include "document/pages/docpages.h"
 #include "document/pages/document.h"
@@ -34,6 +35,8 @@
 #include "text/edit/textengineservices.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/textfont.h"
+#include "text/model/docbodyprops.h"
+#include "text/model/doctextconvert.h"
 #include "text/model/textbrush.h"
 #include "text/model/textformats.h"
 #include "text/model/textobject.h"
@@ -255,6 +258,84 @@ TEST_F(ClipboardTest, ShapesOfMastersLayoutsAndNotesRoundTripOnAPageOfTheirKind)
         EXPECT_NE(forms.GetAt(1)->GetId(), rect->GetId());
         EXPECT_EQ(forms.GetAt(1)->GetTransform().frame.width, frame.width);
     }
+}
+
+// A slide's body pasted onto a notes page arrives as an ordinary shape whose
+// text is rebuilt for the notes page; its body keeps the settings the text
+// does not hold (warp and columns, its own and those it inherited) beside
+// what the rebuilt text gives.
+TEST_F(ClipboardTest, APlaceholderPastedAsAShapeKeepsItsWarpAndColumns)
+{
+    using DocTest::kInch;
+    // Text bodies reach text as the program's start sets them up.
+    RegisterDocTextConversions();
+    ClipDeck source(1);
+    source.Show(ZorViewSlide, kZorPagesSlides, 0);
+    const Qel::Shape::OptRectF frame{1, kInch, kInch, 4 * kInch, kInch};
+    // The layout's body gives right-to-left columns and a column spacing the
+    // slide's own body overrides.
+    CZorPlaceholder* layoutBody =
+        DocTest::Add(*source.Slide(0)->GetLayout(), DocTest::Placeholder(kPhBody, 1, &frame));
+    ASSERT_NE(layoutBody, nullptr);
+    layoutBody->SetTextBody(std::make_unique<DocTextBody>(), nullptr, false);
+    auto* inherited =
+        dynamic_cast<CZorDocTextBodyProperties*>(layoutBody->GetTextBody(false)->GetBodyProperties());
+    ASSERT_NE(inherited, nullptr);
+    ParamSetInt(inherited->GetAttributes(), DocBodyKey::RtlCol, 1, PARAM_UINT8);
+    ParamSetInt(inherited->GetAttributes(), DocBodyKey::SpcCol, 45720, PARAM_ULONG);
+    const SharePtr<Qel::Shape::Form> list = DocTest::Placeholder(kPhBody, 1, &frame);
+    CZorPlaceholder* placeholder = DocTest::Add(*source.Slide(0), list);
+    ASSERT_NE(placeholder, nullptr);
+    ASSERT_EQ(placeholder->GetParentPlaceholder(), layoutBody);
+    placeholder->SetContents(ClipText(u"Heading"));
+    auto properties = std::make_unique<CZorDocTextBodyProperties>();
+    auto warp = std::make_unique<TextWarp>();
+    warp->preset = 7;
+    properties->SetTextWarp(std::move(warp));
+    ParamSetInt(properties->GetAttributes(), DocBodyKey::NumCol, 2, PARAM_UINT16);
+    ParamSetInt(properties->GetAttributes(), DocBodyKey::SpcCol, 91440, PARAM_ULONG);
+    ParamSetInt(properties->GetAttributes(), DocBodyKey::Anchor, 2, PARAM_LONG);
+    // The body as a file gives it: its paragraphs those of the text.
+    DocTextBody* body = placeholder->GetTextBody(true);
+    ASSERT_NE(body, nullptr);
+    body->SetBodyProperties(std::move(properties));
+    source.site.selected = {list.Get()};
+    std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(source.marker.get());
+    ASSERT_NE(payload, nullptr);
+
+    ClipDeck target(1);
+    target.Show(ZorViewNotesPage, kZorPagesNotesSlides, 0);
+    CZorBaseSlide* notes = target.marker->GetCurrentPages()->GetCurrentPage();
+    ASSERT_NE(notes, nullptr);
+    ASSERT_EQ(payload->Paste(target.marker.get()), 1);
+    const Qel::Shape::Forms& forms = notes->GetContent().GetForms();
+    ASSERT_GE(forms.GetCount(), 1);
+    Qel::Shape::Form* pasted = forms.GetAt(forms.GetCount() - 1).Get();
+    ASSERT_EQ(AsPlaceholder(pasted), nullptr);
+    IZorShape* shape = AsZorShape(pasted);
+    ASSERT_NE(shape, nullptr);
+    SharePtr<Qel::Shape::Contents> contents;
+    dynamic_cast<Qel::Shape::ContentsSite*>(pasted)->GetContents(contents);
+    const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::u16string(text->GetPlainText().GetString()), u"Heading");
+    EXPECT_EQ(text->GetKind(), kPageNotesSlide);
+    // The body as stored and as the live text gives it back.
+    for (const bool sync : {false, true}) {
+        SCOPED_TRACE(sync);
+        const DocTextBody* body = shape->GetTextBody(sync);
+        ASSERT_NE(body, nullptr);
+        const auto* kept = dynamic_cast<const CZorDocTextBodyProperties*>(body->GetBodyProperties());
+        ASSERT_NE(kept, nullptr);
+        ASSERT_NE(kept->GetTextWarp().Get(), nullptr);
+        EXPECT_EQ(kept->GetTextWarp()->preset, 7);
+        EXPECT_EQ(ParamGetInt(kept->GetAttributes(), DocBodyKey::NumCol), 2);
+        EXPECT_EQ(ParamGetInt(kept->GetAttributes(), DocBodyKey::SpcCol), 91440);
+        EXPECT_EQ(ParamGetInt(kept->GetAttributes(), DocBodyKey::RtlCol), 1);
+        EXPECT_EQ(ParamGetInt(kept->GetAttributes(), DocBodyKey::Anchor), 2);
+        EXPECT_EQ(body->GetParagraphs().size(), 1u);
+    }
+    EXPECT_EQ(text->GetDocument()->GetAnchor(), ZorAnchorBottom);
 }
 
 // A member copied out of a group that scales its children stands where it
