@@ -202,7 +202,7 @@ int CZorShapeHandler::InsertFormsIntoSlide(CZorBaseSlide* target, Qel::Shape::Fo
             ZorShapeHandling::GiveDefaultContents(*m_marker, form.Get());
         // The shapes and the animations copied with them are one undo step.
         m_marker->BeginUndoGroup();
-        if (AddPastedForms(target, range)) {
+        if (AddPastedForms(target, range, kZorInsertDescription)) {
             m_marker->SiteRefresh();
             if (CopyAnimations(target, source, range, oldIds)) NotifyTimelineChanged();
         }
@@ -212,7 +212,7 @@ int CZorShapeHandler::InsertFormsIntoSlide(CZorBaseSlide* target, Qel::Shape::Fo
     return 0;
 }
 
-int CZorShapeHandler::AddPastedForms(CZorBaseSlide* page, const FormHandles& forms)
+int CZorShapeHandler::AddPastedForms(CZorBaseSlide* page, const FormHandles& forms, UINT descriptionId)
 {
     if (!page || !m_marker || forms.empty()) return 0;
     auto snapshot = Snapshot();
@@ -223,7 +223,7 @@ int CZorShapeHandler::AddPastedForms(CZorBaseSlide* page, const FormHandles& for
     ClearSelection();
     for (int i = first; i < pageForms.GetCount(); ++i)
         SelectForm(i, pageForms.GetAt(i), 0);
-    Record(2, 246, page, ActionPtr::FromBlock(added.GetBlock()), std::move(snapshot));
+    Record(2, descriptionId, page, ActionPtr::FromBlock(added.GetBlock()), std::move(snapshot));
     return 1;
 }
 
