@@ -295,9 +295,13 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
     if (held.GetCount() != 1) return 0;
     std::unique_ptr<Qel::Shape::Form> heldCopy = held.GetAt(0)->Clone();
     if (!heldCopy) return 0;
+    page->EnsureLoaded();
+    // The copy is fitted to the current page: its kind and its master's
+    // faces.
+    if (IZorShape* shape = AsZorShape(heldCopy.get()))
+        shape->SetTextStyleContext(page->GetMasterId(), page->GetPageType());
     Qel::Shape::Forms copied(false);
     copied.Append(Qel::Shape::IdPolicy::Keep, Qel::Shape::Forms::FormPtr::Adopt(std::move(heldCopy)));
-    page->EnsureLoaded();
     Qel::Shape::Table::Table* cells = TextDataMultiCellTable(marker);
     // Keeping the source formatting (and always into a range of cells) the
     // copy's text carries the look it had on the content page.

@@ -548,6 +548,24 @@ TEST_F(ClipboardTest, TextIsHeldOnThePageItCameFromAndPastedAtTheCaretOrAsANewTe
     EXPECT_EQ(payload->Paste(deck.marker.get()), 0);
 }
 
+// A slide shape framing a new table of the size, an inch high and an inch
+// a column wide, with the cells of its first row from the first to the
+// last column selected.
+SharePtr<Qel::Shape::Form> ClipTable(uint32_t rows, uint32_t columns, uint32_t lastColumn,
+                                     Qel::Shape::Table::Table*& cells)
+{
+    using DocTest::kInch;
+    auto table = Qel::Shape::Table::Table::CreateSizedTable(
+        rows, columns,
+        Qel::Shape::Transformation(0, Qel::Shape::OptRectF{1, 0, 0, float(columns) * kInch, kInch},
+                                   Qel::Util::Degree(0.0f)),
+        {}, {}, true, false);
+    cells = table.get();
+    cells->SetCellSelection(Qel::Shape::Table::CellSelection::Between(0, 0, 0, lastColumn));
+    return SharePtr<Qel::Shape::Form>::Adopt(NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(
+        std::make_unique<Qel::Shape::GraphicFrame>(SharePtr<Qel::Shape::Form>::Adopt(std::move(table))))));
+}
+
 // Text copied from a deck that closes before the paste: the payload's text
 // is a text of its own page (its presentation's line-break rules and text
 // styles), and what is pasted a text of the target's, as a new text box
@@ -555,7 +573,6 @@ TEST_F(ClipboardTest, TextIsHeldOnThePageItCameFromAndPastedAtTheCaretOrAsANewTe
 // cell of a range; nothing of the closed deck is read.
 TEST_F(ClipboardTest, CopiedTextKeepsNothingOfItsDeckAndPastesAsATextOfTheTarget)
 {
-    using DocTest::kInch;
     // The texts are laid out by the text engine.
     struct Services
     {
@@ -614,17 +631,9 @@ TEST_F(ClipboardTest, CopiedTextKeepsNothingOfItsDeckAndPastesAsATextOfTheTarget
     EXPECT_EQ(forms.GetCount(), 0);
 
     // Every cell of a range, with either formatting or as plain text.
-    auto table = Qel::Shape::Table::Table::CreateSizedTable(
-        1, 2,
-        Qel::Shape::Transformation(0, Qel::Shape::OptRectF{1, 0, 0, 2 * kInch, kInch},
-                                   Qel::Util::Degree(0.0f)),
-        {}, {}, true, false);
-    Qel::Shape::Table::Table* cells = table.get();
-    SharePtr<Qel::Shape::Form> frame = SharePtr<Qel::Shape::Form>::Adopt(
-        NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::make_unique<Qel::Shape::GraphicFrame>(
-            SharePtr<Qel::Shape::Form>::Adopt(std::move(table))))));
+    Qel::Shape::Table::Table* cells = nullptr;
+    SharePtr<Qel::Shape::Form> frame = ClipTable(1, 2, 1, cells);
     DocTest::Add(*target.Slide(0), frame);
-    cells->SetCellSelection(Qel::Shape::Table::CellSelection::Between(0, 0, 0, 1));
     target.site.selected = {frame.Get()};
     for (int mode : {PASTE_KEEP_SOURCE, PASTE_USE_DESTINATION, PASTE_TEXT_ONLY}) {
         payload->pasteMode = mode;
@@ -682,16 +691,8 @@ TEST_F(ClipboardTest, TextGoesIntoTheSelectedShapeOrEveryCellOfARange)
 
     // A range of three cells: each gets the text, whatever the mode; the
     // cell outside keeps its own.
-    auto table = Qel::Shape::Table::Table::CreateSizedTable(
-        2, 3,
-        Qel::Shape::Transformation(0, Qel::Shape::OptRectF{1, 0, 0, 3 * kInch, kInch},
-                                   Qel::Util::Degree(0.0f)),
-        {}, {}, true, false);
-    Qel::Shape::Table::Table* cells = table.get();
-    SharePtr<Qel::Shape::Form> frame = SharePtr<Qel::Shape::Form>::Adopt(
-        NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::make_unique<Qel::Shape::GraphicFrame>(
-            SharePtr<Qel::Shape::Form>::Adopt(std::move(table))))));
-    cells->SetCellSelection(Qel::Shape::Table::CellSelection::Between(0, 0, 0, 2));
+    Qel::Shape::Table::Table* cells = nullptr;
+    SharePtr<Qel::Shape::Form> frame = ClipTable(2, 3, 2, cells);
     deck.site.selected = {frame.Get()};
     editor.active = false;
     editor.inserted.clear();
