@@ -10,6 +10,11 @@ function(qel_library target)
         set(type SHARED)
     endif()
     add_library(${target} ${type} ${ARG_SOURCES})
+    # A shared library names every library it calls into: a dependency left
+    # out fails here, as it would in the static build's programs.
+    if(type STREQUAL "SHARED")
+        target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     if(ARG_DEPS)
         target_link_libraries(${target} PUBLIC ${ARG_DEPS})

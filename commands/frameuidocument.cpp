@@ -72,18 +72,13 @@ Qel::Property::PropertyBagPtr SelectionBag(IZorMarker* marker)
 }
 
 // The extension transition library's function of that name, when the
-// library is there; it is let go again at once (the caller runs the
-// function while the library stays registered with the program).
+// process has the library loaded; null otherwise (the library is not loaded
+// for it).
 template <typename Fn>
 Fn ExtRuzuFunction(const char* name)
 {
-    CQelStringW path;
-    GetExtRuzuDllPath(path);
-    HMODULE library = LoadLibraryW(path.GetString());
-    if (!library) return nullptr;
-    const auto function = reinterpret_cast<Fn>(GetProcAddress(library, name));
-    FreeLibrary(library);
-    return function;
+    HMODULE library = ExtRuzuModuleHandle();
+    return library ? reinterpret_cast<Fn>(GetProcAddress(library, name)) : nullptr;
 }
 
 // The chart of the one selected shape; null for none, several or another
@@ -414,7 +409,7 @@ bool CZorFrameUIDocument::SetChartType(int type, int option, LONG value)
     if (scan->GetCount() == 0) {
         // Nothing selected: a new chart of the type.
         CZorShapeHandler* handler = m_marker->GetShapeHandler();
-        return handler && handler->InsertChart(type, option) == 0;
+        return handler && handler->InsertChart(type, option, int(value)) == 0;
     }
     CZorChart* chart = ZorFrameUIDocumentImpl::SelectedChart(m_marker);
     CZorMarker* marker = Editing();

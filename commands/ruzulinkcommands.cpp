@@ -8,6 +8,7 @@
 #include "commands/ruzuhost.h"
 #include "commands/ruzuhyperlinkset.h"
 #include "commands/ruzulinks.h"
+#include "commands/ruzutools.h"
 #include "commands/viewercommands.h"
 #include "document/model/docengine.h"
 #include "document/pages/document.h"
@@ -25,8 +26,15 @@ constexpr UINT kLastDocumentPage = kRuzuActionLastDocumentPage;
 
 // The show's commands for the jumps a link names, by the link's jump type
 // (next, previous, first, last, last viewed, end of the show).
+// The show's command of each jump, by its number (ZorRuzuJump).
 constexpr UINT kJumpCommands[] = {kRuzuActionNextPage, kRuzuActionPreviousPage,    kRuzuActionFirstPage,
                                   kRuzuActionLastPage, kRuzuActionLastWorkingPage, kRuzuActionEnd};
+static_assert(kJumpCommands[kRuzuJumpNextSlide] == kRuzuActionNextPage &&
+              kJumpCommands[kRuzuJumpPreviousSlide] == kRuzuActionPreviousPage &&
+              kJumpCommands[kRuzuJumpFirstSlide] == kRuzuActionFirstPage &&
+              kJumpCommands[kRuzuJumpLastSlide] == kRuzuActionLastPage &&
+              kJumpCommands[kRuzuJumpLastSlideViewed] == kRuzuActionLastWorkingPage &&
+              kJumpCommands[kRuzuJumpEndShow] == kRuzuActionEnd);
 
 CQelStringW FolderOf(IZorMarker* marker)
 {
@@ -160,8 +168,9 @@ private:
         }
     }
 
-    // The views stop their page, the show goes on as the custom show with
-    // the views' default pointers, and the views show its first page.
+    // The views stop their page, the show goes on as the custom show with a
+    // new default plain arrow in every view (whatever pointer was chosen),
+    // and the views show its first page.
     void StartCustomRuzu(int customRuzuId) const
     {
         IZorFrameRuzuManager* host = GetRuzuManager();
@@ -173,7 +182,15 @@ private:
             NotifyViews(kRuzuNotifyShowPage);
             return;
         }
-        RestoreDefaultEditors();
+        if (IZorRuzuViewContainer* container = host->GetViewContainer()) {
+            std::vector<IZorRuzuView*> views;
+            container->GetViewsOf(views, marker);
+            for (IZorRuzuView* view : views)
+                if (auto* tools =
+                        dynamic_cast<IZorRuzuToolHolder*>(view ? view->GetStateEditorHolder() : nullptr))
+                    if (!tools->SetArrowTool(kRuzuActionCursorArrow, nullptr, marker->GetArrowMode(), 1))
+                        tools->RestoreDefaultTool();
+        }
         NotifyViews(kRuzuNotifyShowPage);
     }
 

@@ -59,6 +59,14 @@ public:
     const uint8_t* Rest() const { return m_data + m_pos; }
 
     uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
+    // Fills out[0..count) from the input, zeros past its end.
+    void Bytes(uint8_t* out, size_t count)
+    {
+        const size_t take = count < Remaining() ? count : Remaining();
+        if (take) std::memcpy(out, m_data + m_pos, take);
+        if (take < count) std::memset(out + take, 0, count - take);
+        m_pos += take;
+    }
     uint32_t U32()
     {
         uint32_t v = 0;

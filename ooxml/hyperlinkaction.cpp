@@ -26,8 +26,10 @@ const struct
     {u"noaction", HyperlinkActionNoAction},
 };
 
+// The jump names by their number (RuzuJumpType).
 const std::u16string_view kJumps[] = {u"nextslide", u"previousslide",   u"firstslide",
                                       u"lastslide", u"lastslideviewed", u"endshow"};
+static_assert(std::size(kJumps) == RuzuJumpEndShow + 1);
 
 char16_t Lower(char16_t c)
 {

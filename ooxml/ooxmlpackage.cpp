@@ -11,6 +11,7 @@
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
 #include "platform/base/tempfile.h"
+#include "platform/base/xmlcheck.h"
 
 #include <cctype>
 #include <pugixml.hpp>
@@ -119,6 +120,10 @@ struct COOXMLPart::Data
     bool hasMemory = false;
     std::string memory;
     std::string filePath;
+
+    // The memory holds what this program serialized from an element tree
+    // (an exporter's flush), not bytes as read.
+    bool serialized = false;
 
     std::vector<Relationship> rels;
     // Ids the XML names without a relationship, which no new one is given.
@@ -435,6 +440,24 @@ CQelStringW COOXMLPart::AddExternalRelationship(const WCHAR* type, const WCHAR* 
     return ToWide(rel.id);
 }
 
+CQelStringW COOXMLPart::AddRelationshipToTarget(const WCHAR* type, const WCHAR* target, const WCHAR* wantedId)
+{
+    if (!type || !*type || !target || !*target) return CQelStringW();
+    LoadRelationships();
+    std::string typeText = ToUtf8(type);
+    std::string targetText = ToUtf8(target);
+    for (const Relationship& r : m_data->rels)
+        if (r.type == typeText && r.mode == OOXML_TARGETMODE_INTERNAL && r.target == targetText)
+            return ToWide(r.id);
+    Relationship rel;
+    rel.id = ChooseId(m_data->rels, m_data->reservedIds, wantedId);
+    rel.type = std::move(typeText);
+    rel.target = std::move(targetText);
+    m_data->rels.push_back(rel);
+    m_data->relsModified = true;
+    return ToWide(rel.id);
+}
+
 BOOL COOXMLPart::ReserveRelationshipId(const WCHAR* id)
 {
     if (!id || !*id) return FALSE;
@@ -502,6 +525,7 @@ void ClearSource(COOXMLPart::Data& d)
     d.entry = nullptr;
     d.hasMemory = false;
     d.memory.clear();
+    d.serialized = false;
     d.filePath.clear();
     d.localCopy.clear();
 }
@@ -538,6 +562,7 @@ BOOL COOXMLPart::MoveRootClass(COOXMLPart* source)
     d.entry = s.entry;
     d.hasMemory = s.hasMemory;
     d.memory = s.memory;
+    d.serialized = s.serialized;
     d.filePath = s.filePath;
     m_modified = source->m_modified;
     m_root = std::move(source->m_root);
@@ -545,6 +570,15 @@ BOOL COOXMLPart::MoveRootClass(COOXMLPart* source)
     m_status = S_OK;
     source->m_status = S_OK;
     return TRUE;
+}
+
+uint64_t COOXMLPart::GetContentKey() const
+{
+    const Data& d = *m_data;
+    if ((m_root && m_modified) || d.hasMemory || !d.filePath.empty() || !d.zip || !d.entry ||
+        d.entry->index >= (uint64_t(1) << 20))
+        return 0;
+    return d.zip->GetSerial() << 20 | d.entry->index;
 }
 
 HRESULT COOXMLPart::ReadData(std::string& bytes)
@@ -613,6 +647,7 @@ HRESULT COOXMLPart::Serialize()
         ClearSource(*m_data);
         m_data->hasMemory = true;
         m_data->memory = std::move(bytes);
+        m_data->serialized = true;
     }
     m_root.reset();
     return S_OK;
@@ -720,6 +755,7 @@ BOOL COOXMLPart::AdoptContent(COOXMLPart* source)
         d.entry = s.entry;
         d.hasMemory = s.hasMemory;
         d.memory = s.memory;
+        d.serialized = s.serialized;
         d.filePath = s.filePath;
         m_modified = false;
     }
@@ -816,6 +852,7 @@ COOXMLPart* COOXMLPackage::CopyPart(COOXMLPart* from, const std::string& relatio
         d.entry = s.entry;
         d.hasMemory = s.hasMemory;
         d.memory = s.memory;
+        d.serialized = s.serialized;
         d.filePath = s.filePath;
         to->m_modified = false;
     }
@@ -1177,6 +1214,14 @@ HRESULT COOXMLPackage::SaveUtf8(const std::string& path)
             zip_set_file_compression(out, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
         }
     };
+    // What this save writes itself (element trees, relationships, content
+    // types) is checked when the check is on; bytes copied as they were
+    // read are the file's own.
+    auto addWritten = [&](const std::string& partName, std::string bytes) {
+        QelCheckSavedXml(partName, bytes);
+        buffers.push_back(std::move(bytes));
+        add(partName, zip_source_buffer(out, buffers.back().data(), buffers.back().size(), 0));
+    };
     auto addBuffer = [&](const std::string& partName, std::string bytes) {
         buffers.push_back(std::move(bytes));
         add(partName, zip_source_buffer(out, buffers.back().data(), buffers.back().size(), 0));
@@ -1219,7 +1264,7 @@ HRESULT COOXMLPackage::SaveUtf8(const std::string& path)
             xml += "/>";
         }
         xml += "</Types>";
-        addBuffer(kContentTypesName, std::move(xml));
+        addWritten(kContentTypesName, std::move(xml));
     }
 
     for (auto& part : m_parts) {
@@ -1227,7 +1272,9 @@ HRESULT COOXMLPackage::SaveUtf8(const std::string& path)
         COOXMLPart::Data& d = *p.m_data;
         if (!p.IsRootPart()) {
             if (p.m_root && p.m_modified)
-                addBuffer(p.m_name, SerializeElementTree(p.m_root.get()));
+                addWritten(p.m_name, SerializeElementTree(p.m_root.get()));
+            else if (d.hasMemory && d.serialized)
+                addWritten(p.m_name, d.memory);
             else if (d.hasMemory)
                 addBuffer(p.m_name, d.memory);
             else if (!d.filePath.empty())
@@ -1235,7 +1282,9 @@ HRESULT COOXMLPackage::SaveUtf8(const std::string& path)
             else if (d.entry)
                 addEntry(p.m_name, d.zip, d.entry);
             else if (p.m_root)
-                addBuffer(p.m_name, SerializeElementTree(p.m_root.get()));
+                addWritten(p.m_name, SerializeElementTree(p.m_root.get()));
+            else if (IsXmlContentType(p.m_contentType))
+                addWritten(p.m_name, std::string());
             else
                 addBuffer(p.m_name, std::string());
         }
@@ -1256,7 +1305,7 @@ HRESULT COOXMLPackage::SaveUtf8(const std::string& path)
                 xml += "/>";
             }
             xml += "</Relationships>";
-            addBuffer(relsName, std::move(xml));
+            addWritten(relsName, std::move(xml));
         }
     }
 

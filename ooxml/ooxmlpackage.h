@@ -71,6 +71,11 @@ public:
     const std::string& GetNameUtf8() const { return m_name; }
     CQelStringW GetContentType() const;
     const std::string& GetContentTypeUtf8() const { return m_contentType; }
+    // What tells the bytes the part reads from its package's file from any
+    // other part's without reading them: the same for every part that reads
+    // one entry of one opened archive, however it came by it; 0 when the
+    // part's bytes come from anywhere else (memory, a file, a changed tree).
+    uint64_t GetContentKey() const;
     // The content type number (OOXML::OOX_ContentType), -1 when the table has none.
     int GetContentTypeId() const;
     // Gives the part another content type (written with the package).
@@ -102,6 +107,13 @@ public:
     CQelStringW AddRelationship(const WCHAR* type, COOXMLPart* target, const WCHAR* wantedId = nullptr);
     // An external relationship (a hyperlink, a linked file); answers the new id.
     CQelStringW AddExternalRelationship(const WCHAR* type, const WCHAR* target,
+                                        const WCHAR* wantedId = nullptr);
+    // An internal relationship to a target given as written from this part
+    // (a link written back as it was read), whether or not a part of that
+    // name is in the package; answers the id, or the id of an internal
+    // relationship of the same type and target that the part has already.
+    // Empty for an empty type or target.
+    CQelStringW AddRelationshipToTarget(const WCHAR* type, const WCHAR* target,
                                         const WCHAR* wantedId = nullptr);
     BOOL RemoveRelationship(const WCHAR* id);
     // Keeps an id that the part's XML names without a relationship (a link

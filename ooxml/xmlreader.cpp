@@ -1174,8 +1174,12 @@ private:
         // The start tag as read (its values already ended in place).
         std::string head = "<";
         head += tag.name.text;
+        // The prefixes the block declares itself: declared once, here.
+        std::vector<std::string_view> declaredHere;
         for (size_t i = tag.attrs; i < m_gathered.size(); ++i) {
             const Gathered& g = m_gathered[i];
+            if (IsDeclaration(g.name.text))
+                declaredHere.push_back(g.name.text.size() == 5 ? std::string_view() : g.name.text.substr(6));
             head += ' ';
             head += g.name.text;
             head += "=\"";
@@ -1225,10 +1229,12 @@ private:
         if (!Ok()) return;
         if (chosen < 0) chosen = fallback;
         if (chosen < 0) return; // nothing taken; the end tag is read
-        // The prefixes a choice requires name namespaces too.
+        // The prefixes a choice requires name namespaces too (declared
+        // further up when the block does not declare them itself).
         for (const std::string& prefix : required)
             if (FindBinding(prefix) >= 0 &&
-                std::find(block.used.begin(), block.used.end(), prefix) == block.used.end())
+                std::find(block.used.begin(), block.used.end(), prefix) == block.used.end() &&
+                std::find(declaredHere.begin(), declaredHere.end(), prefix) == declaredHere.end())
                 block.used.push_back(prefix);
         // Copied now: reading the chosen branch ends values in place.
         std::string text;

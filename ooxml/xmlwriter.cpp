@@ -6,6 +6,7 @@
 #include "ooxml/elementaccess.h"
 #include "ooxml/schema.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -155,27 +156,87 @@ private:
         }
     }
 
+    // Writes an attribute of the element being written, unless the element
+    // has one of that name already (a start tag never names one twice).
     void Attribute(std::string_view prefix, std::string_view local, std::string_view value)
     {
+        const size_t start = m_out.size();
         m_out += ' ';
         if (!prefix.empty()) {
             m_out += prefix;
             m_out += ':';
         }
         m_out += local;
+        const std::string_view name = std::string_view(m_out).substr(start + 1);
+        for (const auto& [at, length] : m_attributeNames)
+            if (std::string_view(m_out).substr(at, length) == name) {
+                m_out.resize(start);
+                return;
+            }
+        m_attributeNames.emplace_back(start + 1, name.size());
         m_out += "=\"";
         AppendEscaped(m_out, value, true);
         m_out += '"';
     }
 
+    // A block written as it was read (an alternate content block), its start
+    // tag without any attribute given twice (a namespace declared twice
+    // included). A start tag that cannot be taken apart goes as it is.
+    void AppendBlock(const std::string& block)
+    {
+        const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        size_t at = 1;
+        if (block.empty() || block[0] != '<') {
+            m_out += block;
+            return;
+        }
+        while (at < block.size() && !space(block[at]) && block[at] != '>' && block[at] != '/')
+            ++at;
+        std::string head = block.substr(0, at);
+        std::vector<std::string_view> names;
+        for (;;) {
+            while (at < block.size() && space(block[at]))
+                ++at;
+            if (at >= block.size()) break;
+            if (block[at] == '>' || block[at] == '/') {
+                head += std::string_view(block).substr(at);
+                m_out += head;
+                return;
+            }
+            const size_t nameStart = at;
+            while (at < block.size() && block[at] != '=' && !space(block[at]))
+                ++at;
+            const std::string_view name = std::string_view(block).substr(nameStart, at - nameStart);
+            while (at < block.size() && space(block[at]))
+                ++at;
+            if (at >= block.size() || block[at] != '=') break;
+            ++at;
+            while (at < block.size() && space(block[at]))
+                ++at;
+            if (at >= block.size() || (block[at] != '"' && block[at] != '\'')) break;
+            const char quote = block[at];
+            ++at;
+            while (at < block.size() && block[at] != quote)
+                ++at;
+            if (at >= block.size()) break;
+            ++at;
+            if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+            names.push_back(name);
+            head += ' ';
+            head += std::string_view(block).substr(nameStart, at - nameStart);
+        }
+        m_out += block;
+    }
+
     void Element(const CSDObject* e, bool root)
     {
         if (const auto* extra = CElementAccess::GetExtra(e); extra && extra->writeAlternate && !root) {
-            m_out += extra->alternate;
+            AppendBlock(extra->alternate);
             return;
         }
         m_out += '<';
         Name(e);
+        m_attributeNames.clear();
         if (root) {
             for (int ns : m_known)
                 Attribute("xmlns", Schema::kNamespaces[ns].prefix, Schema::kNamespaces[ns].uri);
@@ -223,6 +284,9 @@ private:
     std::map<std::string, std::string> m_unknown;
     std::map<std::string, std::string> m_preferred;
     std::vector<std::string> m_unknownOrder;
+    // Where the names of the attributes written on the element being
+    // written stand in the output.
+    std::vector<std::pair<size_t, size_t>> m_attributeNames;
     std::string m_out;
 };
 

@@ -6,7 +6,8 @@
 # Extra arguments go to ctest; QEL_JOBS=N sets how many jobs build and test
 # (default: every core).
 # QEL_RELEASE_CHECK=1 also compiles a Release build with g++ and warnings as
-# errors (product, tools and benchmarks, no tests) beside the rest.
+# errors (product, tests, tools and benchmarks, its libraries static) beside
+# the rest.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -33,7 +34,7 @@ if [[ "${QEL_RELEASE_CHECK:-0}" != 0 ]]; then
     set -m
     nice -n 19 bash -c '
         "$1/scripts/configure.sh" "$2" -DCMAKE_BUILD_TYPE=Release -DQEL_SANITIZE=OFF \
-            -DQEL_BUILD_TESTS=OFF -DQEL_WERROR=ON -DQEL_BUILD_BENCH=ON -DQEL_BUILD_TOOLS=ON \
+            -DQEL_BUILD_TESTS=ON -DQEL_WERROR=ON -DQEL_BUILD_BENCH=ON -DQEL_BUILD_TOOLS=ON \
             "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" &&
         cmake --build "$2" --parallel "$3"' release-check "$root" "$release" "$jobs" >"$release_log" 2>&1 &
     release_pid=$!
@@ -82,6 +83,9 @@ fi
 seed=${QEL_TEST_SEED:-$(($(date +%s) / 86400 % 100000 + 1))}
 echo "Test order: shuffled with seed $seed (QEL_TEST_SEED=$seed gives the same order)"
 export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED="$seed"
+# Every XML part a package save writes is read back strictly, in every test
+# and every program the tests start (platform/base/xmlcheck.h).
+export QEL_CHECK_SAVED_XML=1
 
 # The project's defaults first: settings the caller gives win.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"

@@ -54,7 +54,10 @@
 // file could not be opened, 6 it could not be saved, 7 items or parts were
 // lost or changed, 8 the document saved again or the package opened and
 // saved again differs from the save before, 10 a slide of the saved package
-// draws otherwise than the file's, 9 a service
+// draws otherwise than the file's, 11 an XML part of a save (its parts,
+// relationships and content types, but for those copied from the file as
+// they were read) is not well-formed XML with its namespaces (a strict
+// reader could not read it), 9 a service
 // the engines need is not registered (named on standard error). Program data
 // comes from $QEL_DATA_DIR, else the program's data folder.
 #include "app/startup/engines.h"
@@ -75,8 +78,10 @@
 #include "ooxml/filesource.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdobject.h"
+#include "ooxml/zipfile.h"
 #include "platform/base/convert.h"
 #include "platform/base/missingservice.h"
+#include "platform/base/xmlcheck.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
 #include "shape/render/surface.h"
@@ -113,6 +118,7 @@ enum ExitStatus : int
     kUnstable = 8,
     kNoEngines = 9,
     kDrawsOtherwise = 10,
+    kNotXml = 11,
 };
 
 const char* g_program = "roundtrip";
@@ -876,6 +882,50 @@ size_t CompareSaves(const std::string& first, const std::string& second, bool al
     return differing;
 }
 
+// The entries of a package's archive by their names, with their bytes;
+// empty when the archive cannot be read.
+std::map<std::string, std::string> ArchiveEntries(const std::string& path)
+{
+    std::map<std::string, std::string> entries;
+    HRESULT hr = S_OK;
+    std::string why;
+    const std::shared_ptr<OOXML::CZipFile> zip = OOXML::CZipFile::Open(path, {}, &hr, &why);
+    if (!zip) return entries;
+    for (const OOXML::CZipFile::Entry& entry : zip->GetEntries()) {
+        std::string bytes;
+        if (SUCCEEDED(zip->Read(entry, bytes, entry.size))) entries.emplace(entry.rawName, std::move(bytes));
+    }
+    return entries;
+}
+
+// Every XML entry of a saved package (parts, relationships, content types)
+// read as any strict reader reads it: well formed, every prefix declared, no
+// attribute twice on an element. An entry the save copied from the file as
+// it was read is the file's own. Answers how many are not so, each named.
+size_t CheckSavedXml(const std::string& readPath, const std::string& savedPath)
+{
+    OOXML::COOXMLPackage saved;
+    if (FAILED(saved.OpenUtf8(savedPath))) return 1;
+    const std::map<std::string, std::string> read = ArchiveEntries(readPath);
+    size_t bad = 0;
+    for (const auto& [entryName, bytes] : ArchiveEntries(savedPath)) {
+        const std::string& name = entryName;
+        const auto endsWith = [&name](const char* tail) {
+            const size_t n = std::strlen(tail);
+            return name.size() >= n && name.compare(name.size() - n, n, tail) == 0;
+        };
+        OOXML::COOXMLPart* part = saved.GetPartUtf8("/" + name);
+        const bool xml = name == "[Content_Types].xml" || endsWith(".rels") || (part && IsXmlPart(part));
+        if (!xml) continue;
+        if (const auto same = read.find(name); same != read.end() && same->second == bytes) continue;
+        std::string why;
+        if (QelXmlIsStrictlyWellFormed(bytes, &why)) continue;
+        std::printf("not XML  %s  %s\n", name.c_str(), why.c_str());
+        ++bad;
+    }
+    return bad;
+}
+
 // ---- opening and saving through the program -------------------------------------------
 
 bool IsPresentationFormat(const WCHAR* name)
@@ -1052,16 +1102,21 @@ int Run(const Options& options, CZorFilterManager& filters)
         } else {
             const size_t savedAgain = CompareSaves(first, twice, true);
             status = OpenAndSave(filters, twice, second, "", &drawnSaved, options.unread);
+            size_t notXml = CheckSavedXml(options.file, first) + CheckSavedXml(options.file, twice);
+            if (status == kDone) notXml += CheckSavedXml(twice, second);
             const size_t unstable = savedAgain + (status == kDone ? CompareSaves(twice, second) : 0);
             const size_t redrawn =
                 status == kDone && !options.unread ? CompareDrawings(options.file, drawnRead, drawnSaved) : 0;
             std::printf("%s: %zu items read; %zu lost, %zu changed, %zu parts lost, %zu allowed changes, "
                         "%zu items added; %zu parts differ when the document is saved again, %zu when the "
-                        "saved package is opened and saved; %zu slides draw otherwise once saved\n",
+                        "saved package is opened and saved; %zu slides draw otherwise once saved; %zu saved "
+                        "parts are not well-formed XML\n",
                         options.file.c_str(), report.items, report.lost, report.changed, report.partsLost,
-                        report.allowed, report.added, savedAgain, unstable - savedAgain, redrawn);
+                        report.allowed, report.added, savedAgain, unstable - savedAgain, redrawn, notXml);
             if (status == kDone) {
-                if (report.lost || report.changed || report.partsLost)
+                if (notXml)
+                    status = kNotXml;
+                else if (report.lost || report.changed || report.partsLost)
                     status = kLost;
                 else if (unstable)
                     status = kUnstable;

@@ -10,6 +10,7 @@
 #include "formats/filter/xhtmlfilteritem.h"
 #include "formats/strings.h"
 #include "foundation/file/filenames.h"
+#include "foundation/process/qelprocessobjectgetter.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
@@ -76,6 +77,18 @@ bool WriteClipboardFormatToFile(UINT format, CQelStringW& path)
     if (!file) return false;
     const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
+}
+
+// The clipboard utility token: an empty process-wide object that the data
+// source makes sure of before it lists or renders its formats.
+struct ClipboardUtilToken
+{};
+
+void EnsureClipboardUtilToken()
+{
+    static CQelProcessObjectGetter getter(u"Zor_ClipboardUtil", &QelNewProcessObject<ClipboardUtilToken>,
+                                          &QelDeleteProcessObject<ClipboardUtilToken>);
+    getter.Get();
 }
 
 } // namespace
@@ -264,6 +277,7 @@ HRESULT CZorClipboardDataSource::GetData(FORMATETC* format, STGMEDIUM* medium)
     if (!IsListed(m_formats, format->cfFormat) || !(format->tymed & ZorClipboardMedium(format->cfFormat)) ||
         !m_renderer || !m_data)
         return DV_E_FORMATETC;
+    if (format->cfFormat != f.nativeFormat) EnsureClipboardUtilToken();
     // The items render the content installed for the call.
     IZorClipboardContent* previous = GetZorClipboardContent();
     SetZorClipboardContent(this);
@@ -336,6 +350,7 @@ int CZorClipboardDataSource::SetSource(IZorMarker* marker, CZorFilterManager* re
     m_formats.clear();
     if (!m_data) return 0;
     m_renderer = renderer;
+    EnsureClipboardUtilToken();
     std::u16string text;
     for (UINT format : ZorClipboardFormatsForKind(m_data->GetKind())) {
         if (!renderer || !renderer->CanRenderClipboard(ZorClipboardFilterName(format))) continue;

@@ -11,6 +11,7 @@
 #include "document/model/docengine.h"
 #include "editing/clipboard/clipboardpaste.h"
 #include "editing/marker/markerengine.h"
+#include "formats/catalog/contentslist.h"
 #include "formats/catalog/themecatalog.h"
 #include "formats/engine/contentsfactory.h"
 #include "formats/filter/clipboardmanager.h"
@@ -39,6 +40,15 @@ DWORD PresetAnswers()
 {
     CZorEngine* engine = g_engine.load();
     return engine ? engine->GetActionManager()->GetMessageBoxAnswers() : 0;
+}
+
+// The owner of the program's message boxes is found from the main frame
+// window the engine's site gives.
+HWND MainFrameWindow()
+{
+    CZorEngine* engine = g_engine.load();
+    IZorEngineSite* site = engine ? engine->GetSite() : nullptr;
+    return site ? site->GetMainFrameWindow() : nullptr;
 }
 
 HMODULE Resources()
@@ -77,6 +87,7 @@ CZorEngine::CZorEngine()
     // Other programs' pictures and texts paste through the editing layer.
     InstallZorClipboardPasteSite();
     SetPresetAnswerWordSource(&ZorEngineImpl::PresetAnswers);
+    SetMainFrameWindowSource(&ZorEngineImpl::MainFrameWindow);
     SetFontListReadyQuery(&ZorEngineImpl::FontListReady);
 }
 
@@ -95,6 +106,7 @@ CZorEngine::~CZorEngine()
     CZorEngine* self = this;
     if (ZorEngineImpl::g_engine.compare_exchange_strong(self, nullptr)) {
         SetPresetAnswerWordSource(nullptr);
+        SetMainFrameWindowSource(nullptr);
         SetFontListReadyQuery(nullptr);
     }
     m_actionManager.SetEngine(nullptr);
@@ -125,6 +137,11 @@ int CZorEngine::LoadDefaultResources(float unitsPerInch, HINSTANCE)
     // The program's engines start in one place (app/startup/engines.h); a
     // service that is missing then has been reported by its name.
     const int started = StartEngines(unitsPerInch);
+    // The settings serve the document model from here on (the user's name
+    // in new and saved documents, the default text of new shapes) and the
+    // text layout (the autofit options), also after an earlier start's
+    // engines have gone.
+    GetGlobal()->ServeTextLayout();
     // The program's own process-wide records: the filter manager, the
     // printers and the design catalogue.
     InitMarkerEngine(GetMarkerEngine());
@@ -178,7 +195,7 @@ void CZorEngine::Shutdown()
         m_smartTag->Reset();
     }
     if (m_templates) m_templates->Clear();
-    ReleaseDocSerializeToken();
+    ReleaseSoundListManager();
     GlobalObject()->ReleaseShapeValues();
     ReleaseDefaultResources();
     m_initialized = 0;

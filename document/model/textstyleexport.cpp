@@ -2,6 +2,7 @@
 
 #include "document/model/doctextbody.h"
 #include "document/model/textliststyles.h"
+#include "text/edit/textprompt.h"
 #include "text/model/docbodyprops.h"
 #include "text/model/docliststyle.h"
 #include "text/model/doctextruns.h"
@@ -61,6 +62,20 @@ std::unique_ptr<DocTextBody> ExportTextBodyForTheme(const Qel::Shape::Theme* the
     std::unique_ptr<CZorTextObject> applied = ApplyTextStylesForTheme(text, theme, colorMap);
     contents = SharePtr<Contents>();
     return applied ? BodyOf(*applied) : nullptr;
+}
+
+std::unique_ptr<CZorTextObject> RebuildTextForPage(std::unique_ptr<DocTextBody>& out,
+                                                   const Qel::Shape::Theme* theme,
+                                                   const Qel::Shape::ColorMap* colorMap,
+                                                   SharePtr<Contents> contents)
+{
+    const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get());
+    std::unique_ptr<CZorTextObject> rebuilt = ApplyTextStylesForTheme(text, theme, colorMap);
+    contents = SharePtr<Contents>();
+    if (!rebuilt) return nullptr;
+    DropPromptText(*rebuilt);
+    out = BodyOf(*rebuilt);
+    return rebuilt;
 }
 
 std::unique_ptr<DocTextBody> ExportAppliedTextBody(SharePtr<Contents> contents)

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class CZorTextObject;
 class DocTextBody;
 namespace Qel::Shape {
 class ColorMap;
@@ -26,6 +27,15 @@ ExportTextBodyWithListStyle(Qel::Memory::SharePtr<Qel::Shape::Contents> contents
 [[nodiscard]] std::unique_ptr<DocTextBody>
 ExportTextBodyForTheme(const Qel::Shape::Theme* theme, const Qel::Shape::ColorMap* colorMap,
                        Qel::Memory::SharePtr<Qel::Shape::Contents> contents);
+// A placeholder's text rebuilt for another page: a copy of it with every
+// paragraph and character at its effective formatting, theme faces and
+// colours resolved for the page's theme and colour map, without the prompt a
+// placeholder shows; out receives the text body made from that copy. Null
+// (out left as it is) without a text, theme or colour map.
+[[nodiscard]] std::unique_ptr<CZorTextObject>
+RebuildTextForPage(std::unique_ptr<DocTextBody>& out, const Qel::Shape::Theme* theme,
+                   const Qel::Shape::ColorMap* colorMap,
+                   Qel::Memory::SharePtr<Qel::Shape::Contents> contents);
 // The same with face names and fills as the resolution gives them.
 [[nodiscard]] std::unique_ptr<DocTextBody>
 ExportAppliedTextBody(Qel::Memory::SharePtr<Qel::Shape::Contents> contents);

@@ -314,7 +314,14 @@ void CZorBaseSlide::AttachTextSites(IZorTextStyles* defaultStyle, IZorTextStyles
         if (master != GUID{}) JoinTableTextsToMaster(*form, master);
         // A placeholder's text takes its styles from the placeholder chain;
         // only a table it frames is bound here, as tables bind their cells.
-        if (!AsPlaceholder(form.Get())) AttachTextSite(*form, defaultStyle, otherStyle);
+        CZorPlaceholder* placeholder = AsPlaceholder(form.Get());
+        if (!placeholder) {
+            AttachTextSite(*form, defaultStyle, otherStyle);
+        } else {
+            const SharePtr<Form> wrapped = placeholder->GetWrappedForm();
+            if (wrapped.Get() && Qel::Shape::Table::TableFromGraphicFrame(wrapped.Get()))
+                AttachTextSite(*wrapped, defaultStyle, otherStyle);
+        }
     }
     if (kinsoku.IsEmpty()) return;
     for (const Qel::Shape::Forms::FormPtr& form : m_content.GetForms())

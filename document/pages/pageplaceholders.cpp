@@ -112,6 +112,7 @@ int HasPlaceholderByIndex(CZorBaseSlide& page, CZorBaseSlide* parent, const CZor
         for (CZorPlaceholder* placeholder : page.OwnPlaceholders()) {
             if (placeholder->GetIndex() != key.GetIndex()) continue;
             if (!except || !(placeholder->GetRecord() == except->GetRecord()) ||
+                placeholder->GetTextBodyHandle().Get() != except->GetTextBodyHandle().Get() ||
                 placeholder->GetParentLinkRef().Get() != except->GetParentLinkRef().Get())
                 return 1;
         }

@@ -7,6 +7,8 @@
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/placeholder.h"
+#include "foundation/file/filenames.h"
+#include "platform/win/module.h"
 #include "shape/render/surface.h"
 #include "shape/style/color.h"
 
@@ -404,4 +406,11 @@ CustomRuzu* FindCustomShow(const std::vector<Qel::Memory::SharePtr<CustomRuzu>>&
     }
     if (numbered || size_t(id) >= shows.size()) return nullptr;
     return shows[size_t(id)].Get();
+}
+
+HMODULE ExtRuzuModuleHandle()
+{
+    CQelStringW path;
+    GetExtRuzuDllPath(path);
+    return GetModuleHandleW(path.GetString());
 }

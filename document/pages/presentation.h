@@ -406,6 +406,10 @@ private:
     Qel::Memory::SharePtr<ThemeRuzuSettings> m_themeRuzu;
 };
 
+// The extended-transition library when the process has it loaded (at the
+// path the transition engine uses); null otherwise.
+HMODULE ExtRuzuModuleHandle();
+
 // Colour handle helpers of the records above and of the text styles.
 // True when the handle is empty and the colour null, or the handle holds
 // that colour or an equal one.

@@ -101,14 +101,17 @@ void CZorSlideMaster::RegisterFonts()
 
 std::unique_ptr<SlideBackground> CZorSlideMaster::GetBackground()
 {
+    // The copy's fill is the master's own, resolved here with the master's
+    // theme: a page that inherits it draws it so, whatever theme (or theme
+    // override) the page itself has.
     std::unique_ptr<SlideBackground> copy = CloneBackground();
     if (!copy) copy = std::make_unique<SlideBackground>();
-    const UniquePtr<Brush> brush = copy->ResolveBrush(m_theme.Get());
-    if (!brush.Get() || brush->GetType() == Brush::kEmpty) {
-        auto fill = std::make_unique<BackgroundFill>();
-        fill->brush = UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(255, 255, 255)));
-        copy->fill = SharePtr<BackgroundFill>::Adopt(std::move(fill));
-    }
+    UniquePtr<Brush> brush = copy->ResolveBrush(m_theme.Get());
+    if (!brush.Get() || brush->GetType() == Brush::kEmpty)
+        brush = UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(255, 255, 255)));
+    auto fill = std::make_unique<BackgroundFill>();
+    fill->brush = brush;
+    copy->fill = SharePtr<BackgroundFill>::Adopt(std::move(fill));
     return copy;
 }
 

@@ -2,6 +2,7 @@
 
 #include "document/model/shareutil.h"
 #include "document/pages/slidepage.h"
+#include "shape/core/units.h"
 #include "shape/form/shapeengine.h"
 
 using Qel::Memory::SharePtr;
@@ -59,7 +60,7 @@ void SorterViewProperties::SetCommonView(std::unique_ptr<CZorCommonViewPropertie
 int32_t ViewProperties::DefaultGridSpacing()
 {
     const float unitsPerInch = Qel::Shape::ShapeEngine::Instance()->unitsPerInch;
-    return static_cast<int32_t>(unitsPerInch * 0.2f / 2.5396824f);
+    return static_cast<int32_t>(unitsPerInch * 0.2f / float(Qel::Shape::kCentimetresPerInch));
 }
 
 ViewProperties::ViewProperties() : gridSpacingX(DefaultGridSpacing()), gridSpacingY(gridSpacingX) {}

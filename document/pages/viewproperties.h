@@ -170,7 +170,7 @@ public:
     ~ViewProperties();
 
     // The grid spacing of a new record: a fifth of a centimetre (the engine's
-    // units per inch x 0.2 / 2.5396824 in single precision, truncated).
+    // units per inch x 0.2 / kCentimetresPerInch in single precision, truncated).
     static int32_t DefaultGridSpacing();
 
     // Each keeps the new part unless it is the one held (null drops it).

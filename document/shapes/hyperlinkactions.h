@@ -66,10 +66,23 @@ public:
     [[nodiscard]] std::unique_ptr<IZorHyperlinkAction> Clone() const override;
 };
 
+// The jumps of a ruzu jump, numbered as the file's action text names them
+// (ppaction://hlinkshowjump?jump=nextslide ...): the one numbering that the
+// reader, the writer, the inserted action buttons and the show use.
+enum ZorRuzuJump : int32_t
+{
+    kRuzuJumpNextSlide = 0,
+    kRuzuJumpPreviousSlide = 1,
+    kRuzuJumpFirstSlide = 2,
+    kRuzuJumpLastSlide = 3,
+    kRuzuJumpLastSlideViewed = 4,
+    kRuzuJumpEndShow = 5,
+};
+
 class CZorHyperlinkRuzuJumpAction final : public IZorHyperlinkAction
 {
 public:
-    // The jump type is the number the OOXML action text names (ST_ShowJump...).
+    // The jump type is a ZorRuzuJump.
     explicit CZorHyperlinkRuzuJumpAction(int32_t jumpType) : jumpType(jumpType) {}
     int GetKind() const override { return kHyperlinkActionRuzuJump; }
     bool IsEqual(const IZorHyperlinkAction& other) const override;

@@ -31,6 +31,18 @@ std::vector<std::shared_ptr<const IZorHyperlinkAction>>& KeptActions()
     return actions;
 }
 
+// The number of a kept action equal to the action, kept now when there is
+// none: saving the same action again (every save, copy and undo step of its
+// text) takes no further room.
+LONG KeepAction(const IZorHyperlinkAction& action)
+{
+    std::vector<std::shared_ptr<const IZorHyperlinkAction>>& actions = KeptActions();
+    for (size_t i = 0; i < actions.size(); ++i)
+        if (actions[i] && actions[i]->IsEqual(action)) return LONG(i + 1);
+    actions.push_back(std::shared_ptr<const IZorHyperlinkAction>(action.Clone().release()));
+    return LONG(actions.size());
+}
+
 constexpr DWORD kTargetClass = 0x3082, kSlideJumpClass = 0x3083, kRuzuJumpClass = 0x3084,
                 kCustomRuzuClass = 0x3085, kUrlClass = 0x3086, kProgramClass = 0x3087, kSoundClass = 0x308B;
 
@@ -94,9 +106,7 @@ void SaveAction(const CQelParameterSet& set, const IZorHyperlinkAction* action)
     const int kind = action ? action->GetKind() : 0;
     ParamSetInt(set, ZorTextLinkRecordKey::ActionKind, kind, PARAM_UINT32);
     if (action && kind > 7) {
-        KeptActions().push_back(std::shared_ptr<const IZorHyperlinkAction>(action->Clone().release()));
-        ParamSetInt(set, TextLinkKey(TextLinkRecordKey::KeptAction), LONG(KeptActions().size()),
-                    PARAM_UINT32);
+        ParamSetInt(set, TextLinkKey(TextLinkRecordKey::KeptAction), KeepAction(*action), PARAM_UINT32);
     }
     if (!action || kind <= 0 || kind > 7) return;
     switch (kind) {
@@ -269,6 +279,11 @@ std::unique_ptr<IZorTextLinkRecord> ReadTextHyperlinkRecord(const CQelParameterS
                 LinkTextOf(sound, TextLinkKey(TextLinkSoundKey::Name)), value));
     }
     return std::make_unique<CZorTextHyperlinkRecord>(std::move(info));
+}
+
+size_t TextLinkKeptActionCount()
+{
+    return KeptActions().size();
 }
 
 const HyperlinkInfo* HyperlinkOfTextLink(const IZorTextLinkRecord* record)

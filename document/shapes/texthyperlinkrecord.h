@@ -113,6 +113,10 @@ private:
 // kind. The document engine registers it as the text model's reader.
 [[nodiscard]] std::unique_ptr<IZorTextLinkRecord> ReadTextHyperlinkRecord(const CQelParameterSet& set);
 
+// How many actions saved records keep by number in this process (one for
+// each distinct action of a kind the saved layout holds no set for).
+size_t TextLinkKeptActionCount();
+
 // The hyperlink record a text link record holds; null for another kind of
 // record (or null).
 const HyperlinkInfo* HyperlinkOfTextLink(const IZorTextLinkRecord* record);

@@ -12,6 +12,7 @@
 #include "editing/actors/shapeanimationactor.h"
 #include "editing/marker/autosavemanager.h"
 #include "editing/marker/printservice.h"
+#include "editing/services/pagerendercontext.h"
 #include "editing/services/selectionqueries.h"
 #include "editing/shapes/markertableactor.h"
 #include "editing/shapes/shapehandler.h"
@@ -69,7 +70,8 @@ CZorMarker::CZorMarker(CZorDocument* document)
       m_previewUndo(std::make_unique<CZorUndoManager>(document)),
       m_themeList(std::make_unique<ZorMarkerThemeList>()),
       m_themeOverride(std::make_unique<ZorMarkerThemeOverrideState>()),
-      m_themeContext(std::make_unique<ZorMarkerThemeContext>())
+      m_themeContext(std::make_unique<ZorMarkerThemeContext>()),
+      m_pageRenderContext(std::make_unique<CZorPageRenderContext>())
 {
     m_themeList->owner = this;
     m_themeOverride->owner = this;
@@ -466,7 +468,11 @@ int CZorMarker::PrintToPdfFile(const WCHAR* path)
 {
     IZorPrintService* print = GetZorPrintService();
     if (!print) return QelReportMissingService("print service");
-    return path ? print->PrintToPdf(*this, path) : 0;
+    if (!path || !GetPdfProperty()) return 0;
+    // A text being edited is ended first, so that the pages print the text
+    // as it stands, without the edit's state.
+    if (IsTextEditing()) EndTextEdit(1);
+    return print->PrintToPdf(*this, path);
 }
 
 void CZorMarker::ReleasePageSnapshot()
@@ -579,8 +585,10 @@ void* CZorMarker::SelectEditorForm(int index, void* form, int flag)
 
 int CZorMarker::GetPlaceholderPrompt(int pageType, int placeholderType, CQelStringW& out)
 {
+    // The pages' own prompt tables (the member of the same name would call
+    // itself).
     if (pageType < 1 || pageType > 6) return 0;
-    return GetPlaceholderPrompt(pageType, placeholderType, out);
+    return ::GetPlaceholderPrompt(pageType, placeholderType, out);
 }
 
 HMODULE CZorMarker::GetResourceModule()

@@ -2,7 +2,10 @@
 
 #include "document/pages/baseslide.h"
 #include "document/pages/docpages.h"
+#include "document/pages/slidebackground.h"
+#include "document/pages/slidepage.h"
 #include "document/render/sliderender.h"
+#include "editing/services/pagerendercontext.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izormarker.h"
 #include "formats/marker/markersite.h"
@@ -12,6 +15,7 @@
 #include "shape/render/surface.h"
 #include "shape/style/shapesurface.h"
 
+#include <algorithm>
 #include <cmath>
 
 using Qel::Memory::SharePtr;
@@ -74,27 +78,67 @@ CZorDocPages* GetCurrentDocPages(IZorMarker& marker)
     return dynamic_cast<CZorDocPages*>(marker.GetCurrentPages());
 }
 
+namespace {
+
+// A side of the thumbnail: the page's length in 96-dpi pixels at the scale,
+// rounded half away from zero (at least one pixel, at most the largest
+// picture side).
+LONG ThumbnailSide(float length, float scale)
+{
+    const float resolution = Qel::Shape::ShapeEngine::Instance()->unitsPerInch;
+    const double pixels = resolution > 0.0f ? double(length) * 96.0 / resolution * scale : 0.0;
+    if (!std::isfinite(pixels) || pixels < 1.0) return 1;
+    return LONG(std::min(std::round(pixels), 16384.0));
+}
+
+} // namespace
+
 SharePtr<Image> RenderCurrentPageThumbnail(IZorMarker& marker)
 {
     CZorDocPages* pages = GetCurrentDocPages(marker);
-    if (!marker.GetSite() || !IsSlidesOrMasters(pages)) return {};
+    CZorPageRenderContext* context = marker.GetPageRenderContext();
+    if (!marker.GetSite() || !IsSlidesOrMasters(pages) || !context) return {};
     CZorBaseSlide* page = pages->GetCurrentPage();
     if (!page) return {};
     RefreshPage(*page);
     page->EnsureLoaded();
+    if (context->GetPage() != page) BuildPageRenderContext(*context, *pages, marker.GetSite()->GetViewMode());
+
     SizeF size;
     pages->GetPageSize(size);
-    return RenderSlideToImage(size, *page, ThumbnailScale(*page),
-                              WithWord0(ThumbnailOptions(*page), ColorModeBits(marker)));
+    const float scale = ThumbnailScale(*page);
+    const Qel::Shape::Render::SizeI pixels{ThumbnailSide(size.width, scale),
+                                           ThumbnailSide(size.height, scale)};
+    auto surface = std::make_unique<Qel::Shape::Surface>(pixels, Qel::Shape::PointF{0, 0},
+                                                         page->GetColorMap(), page->GetTheme().Get());
+    if (!surface->GetImpl()) return {};
+    if (size.width > 0.0f && size.height > 0.0f) {
+        // The last pixel of each side holds the page's far edge.
+        const float resolution = Qel::Shape::ShapeEngine::Instance()->unitsPerInch;
+        surface->SetScale(resolution * float(pixels.width - 1) / 96.0f / size.width,
+                          resolution * float(pixels.height - 1) / 96.0f / size.height);
+        surface->SetOffset(0.0f, 0.0f);
+        const Qel::Type::Flag options = WithWord0(ThumbnailOptions(*page), ColorModeBits(marker) | 0xE00);
+        context->DrawBackground(*surface, OptRectF{1, 0.0f, 0.0f, size.width, size.height},
+                                Qel::Type::Flag(options.Word(0), options.Word(1) | kRenderWhiteUnderlay));
+        DrawFormsClipped(*surface, options, page->GetContent().GetForms());
+        if (page->GetPageType() == kPageSlide)
+            if (auto* slide = dynamic_cast<CZorSlidePage*>(page))
+                DrawFormsClipped(*surface, options, slide->GetInk());
+    }
+    return SharePtr<Image>::Adopt(Qel::Shape::Render::Surface::DetachSurfaceImage(std::move(surface)));
 }
 
 void UpdateCurrentPageState(IZorMarker& marker, bool notify)
 {
     if (Suspended()) return;
     CZorDocPages* pages = GetCurrentDocPages(marker);
-    if (!IsSlidesOrMasters(pages)) return;
+    CZorPageRenderContext* context = marker.GetPageRenderContext();
+    if (!IsSlidesOrMasters(pages) || !context) return;
     CZorBaseSlide* page = pages->GetCurrentPage();
     if (!page) return;
+    IZorMarkerSite* viewSite = marker.GetSite();
+    BuildPageRenderContext(*context, *pages, viewSite ? viewSite->GetViewMode() : 0);
     page->SetThumbnail(RenderCurrentPageThumbnail(marker));
     IZorMarkerSite* site = marker.GetSite();
     IZorThumbnailOverlay* overlay = site ? site->GetThumbnailOverlay() : nullptr;
@@ -211,6 +255,16 @@ void NotifyKind9Views(IZorMarker& marker)
     ForEachView(marker, [](IZorView& view, int kind) {
         if (kind == 9) view.OnHint(kHintKind9, nullptr, nullptr);
     });
+}
+
+void NotifyViewsDialogBegins(IZorMarker& marker)
+{
+    ForEachView(marker, [](IZorView& view, int) { view.OnDialogBegins(); });
+}
+
+void NotifyViewsDialogEnds(IZorMarker& marker)
+{
+    ForEachView(marker, [](IZorView& view, int) { view.OnDialogEnds(); });
 }
 
 void InvalidateViewsRect(IZorMarker& marker, const OptRectF& area)

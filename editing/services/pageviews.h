@@ -36,12 +36,15 @@ CZorDocPages* GetCurrentDocPages(IZorMarker& marker);
 // The thumbnail of the current page of the slide or master collection, in
 // the active view's colour mode, at the page's thumbnail scale (0.2 for a
 // layout, 0.25 for other pages): each side is the page's length in 96-dpi
-// pixels times the scale, rounded. Empty for other collections or without a
-// current page.
+// pixels times the scale, rounded. The page's own forms (and a slide's ink)
+// are drawn over the background the marker's page render context keeps for
+// the page. Empty for other collections, without a current page or without
+// a page render context.
 Qel::Memory::SharePtr<Qel::Shape::Render::Image> RenderCurrentPageThumbnail(IZorMarker& marker);
-// Renders the current page's thumbnail into the page (and over it the active
-// in-place editing overlay); with notify, the outline views are told the
-// current index. Slides and masters only.
+// Rebuilds the marker's page render context for the current page and the
+// view mode, then renders the current page's thumbnail into the page (and
+// over it the active in-place editing overlay); with notify, the outline
+// views are told the current index. Slides and masters only.
 void UpdateCurrentPageState(IZorMarker& marker, bool notify);
 // Empties the thumbnails of every selected page (and of the pages that
 // depend on them). Slides and masters only.
@@ -69,6 +72,9 @@ void NotifyOutlineViews(IZorMarker& marker, const std::vector<int32_t>& indexes)
 void NotifyOutlineViews(IZorMarker& marker, int32_t index);
 // Views of kind 9: (5).
 void NotifyKind9Views(IZorMarker& marker);
+// Every view: a modal command dialog begins, or ends.
+void NotifyViewsDialogBegins(IZorMarker& marker);
+void NotifyViewsDialogEnds(IZorMarker& marker);
 // Editing views: (6, the view's pixel rectangle of the area grown by one
 // pixel on every side as a RECT); a view that cannot place the area gets
 // nothing.

@@ -85,29 +85,30 @@ int CZorShapeHandler::SetActionButtonHyperlink(IZorShape* shape, int presetId)
     auto link = std::make_unique<HyperlinkInfo>();
     link->highlightClick = 1;
     switch (presetId) {
-    case 900:
-        link->SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(3));
+    case 900: // back or previous
+        link->SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(kRuzuJumpPreviousSlide));
         break;
-    case 901:
-        link->SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(2));
+    case 901: // forward or next
+        link->SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(kRuzuJumpNextSlide));
         break;
-    case 902:
-    case 904:
-        link->SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(0));
+    case 902: // beginning
+    case 904: // home
+        link->SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(kRuzuJumpFirstSlide));
         break;
-    case 903:
-        link->SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(1));
+    case 903: // end
+        link->SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(kRuzuJumpLastSlide));
         break;
     case 908:
         link->SetAction(std::make_unique<CZorHyperlinkProgramAction>(CQelStringW()));
         break;
     case 909: {
         // No action: a click plays the sound gallery's first sound, kept by
-        // its name and file name and found in the gallery when it plays.
-        CQelStringW name;
+        // its full path and named by its file name, under which the gallery
+        // finds it again.
+        CQelStringW path;
         CQelStringW file;
-        GetFirstGallerySound(name, file);
-        link->SetSound(std::make_unique<HyperlinkSound>(file, name, 1u));
+        GetFirstGallerySound(path, file);
+        link->SetSound(std::make_unique<HyperlinkSound>(path, file, 1u));
         break;
     }
     default:

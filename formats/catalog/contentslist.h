@@ -125,16 +125,20 @@ struct ZorSoundListHolder
 {
     std::unique_ptr<CZorSound> sounds;
 };
+// The gallery is read once, on the first call, and kept until
+// ReleaseSoundListManager: later changes of its folder are not seen.
 ZorSoundListHolder* GetSoundListManager();
-// Drops this caller's hold; the last one deletes the gallery.
+// Gives back the process's hold, at exit; the gallery is deleted.
 void ReleaseSoundListManager();
 
-// Look-ups in the process-wide sound gallery (held for the look-up only).
+// Look-ups in the process-wide sound gallery.
 // The sound whose file name without folder and extension is the name; -1
 // when none.
 int FindGallerySound(const CQelStringW& name);
 // The full path of the gallery's sound at the index; empty outside it.
 CQelStringW GetGallerySoundPath(int index);
-// The first sound's name ("no sound" text for an empty gallery) and the file
-// name, without folder, of the sound of that name (empty when none).
-void GetFirstGallerySound(CQelStringW& name, CQelStringW& fileName);
+// The gallery's first sound: its full path and its file name (the text after
+// the last separator). When it has no file (or the gallery is empty) the path
+// is empty and the name is the first sound's name ("no sound" text for an
+// empty gallery).
+void GetFirstGallerySound(CQelStringW& path, CQelStringW& fileName);

@@ -16,6 +16,7 @@
 #include "platform/win/unknown.h"
 
 class CZorDocPagesContainer;
+class CZorPageRenderContext;
 class CZorDocument;
 class CZorShapeHandler;
 class CZorShapeStateEditor;
@@ -178,6 +179,9 @@ public:
     virtual void* GetEditorObject() = 0;
     virtual void* SelectEditorForm(int index, void* form, int flag) = 0;
     virtual ZorMarkerThemeContext* GetThemeContext() = 0;
+    // What the marker keeps to draw its current page (null when it keeps
+    // nothing for that).
+    virtual CZorPageRenderContext* GetPageRenderContext() = 0;
     // The prompt text of a placeholder type on a page type (1 slide, 2 and
     // 3 layout and master, 4 and 5 notes, 6 handout); 0 when there is none.
     virtual int GetPlaceholderPrompt(int pageType, int placeholderType, CQelStringW& out) = 0;

@@ -29,8 +29,8 @@ BOOL CQelCompoundFile::Create(DWORD mode, const WCHAR* path)
     const HRESULT hr = StgCreateDocfile(path, mode, 0, &m_storage);
     if (FAILED(hr)) {
         m_storage = nullptr;
-        if (hr == STG_E_ACCESSDENIED) QelSetFileError(EACCES);
-        if (hr == STG_E_SHAREVIOLATION) QelSetFileError(EBUSY);
+        if (hr == STG_E_ACCESSDENIED) QelSetFileError(EACCES, path);
+        if (hr == STG_E_SHAREVIOLATION) QelSetFileError(EBUSY, path);
         return FALSE;
     }
     return TRUE;

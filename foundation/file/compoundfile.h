@@ -19,7 +19,8 @@ public:
     [[nodiscard]] BOOL Open(const WCHAR* path);
     // Makes a compound file with the storage mode (null path: a temporary
     // file). FALSE on failure; an access denial is recorded as a file error
-    // of access, a sharing conflict as a file error of sharing.
+    // of access, a sharing conflict as a file error of sharing, each with the
+    // path (QelGetErrorPath).
     [[nodiscard]] BOOL Create(DWORD mode, const WCHAR* path);
     void Close();
 

@@ -19,7 +19,9 @@ enum XmlEscapeFlags : unsigned
     kXmlEscapeBreaks = 1u << 2,
     // Carriage return as "&#xD;" and the other control characters XML 1.0
     // does not allow as the "_xHHHH_" escape of the Office Open XML string
-    // type (line feed and tab are kept, or escaped by kXmlEscapeBreaks).
+    // type (line feed and tab are kept, or escaped by kXmlEscapeBreaks), and
+    // so the other code units it does not allow: U+FFFE, U+FFFF and a
+    // surrogate on its own.
     kXmlEscapeControls = 1u << 3,
 };
 

@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     QelFuzz::Input in(data, size);
     uint8_t script[16];
-    for (uint8_t& step : script)
-        step = in.Byte();
+    in.Bytes(script, sizeof script);
     const size_t length = in.Remaining();
     void* block = std::malloc(length ? length : 1);
     if (!block) return 0;

@@ -4,11 +4,13 @@
 
 namespace {
 thread_local DWORD t_error = 0;
+thread_local std::u16string t_errorPath;
 } // namespace
 
 void QelSetError(DWORD code)
 {
     t_error = code;
+    t_errorPath.clear();
 }
 
 DWORD QelGetError()
@@ -66,4 +68,15 @@ DWORD QelWin32ErrorFromErrno(int e)
 void QelSetFileError(int errnoValue)
 {
     QelSetError(static_cast<DWORD>(HRESULT_FROM_WIN32(QelWin32ErrorFromErrno(errnoValue))));
+}
+
+void QelSetFileError(int errnoValue, const WCHAR* path)
+{
+    QelSetFileError(errnoValue);
+    if (path) t_errorPath = path;
+}
+
+std::u16string QelGetErrorPath()
+{
+    return t_errorPath;
 }

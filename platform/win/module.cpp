@@ -78,6 +78,21 @@ HMODULE LoadLibraryW(const WCHAR* path)
     return reinterpret_cast<HMODULE>(it->second.get());
 }
 
+HMODULE GetModuleHandleW(const WCHAR* path)
+{
+    const std::u16string p(path ? path : u"");
+    const size_t slash = p.find_last_of(u"/\\");
+    const std::u16string key = lowerAscii(slash == std::u16string::npos ? p : p.substr(slash + 1));
+    Registry& r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
+    auto it = r.byName.find(key);
+    if (key.empty() || it == r.byName.end() || it->second->loads <= 0) {
+        QelSetError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    return reinterpret_cast<HMODULE>(it->second.get());
+}
+
 BOOL FreeLibrary(HMODULE module)
 {
     Registry& r = registry();

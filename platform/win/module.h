@@ -17,6 +17,10 @@ HMODULE QelRegisterModule(const WCHAR* fileName);
 HMODULE LoadLibraryW(const WCHAR* path);
 // Drops one load count; FALSE for a handle that is not a loaded module.
 BOOL FreeLibrary(HMODULE module);
+// The built-in module named by the last component of the path while it is
+// loaded (a load count above 0), without a load count of its own; null
+// (ERROR_MOD_NOT_FOUND) when it is not loaded.
+HMODULE GetModuleHandleW(const WCHAR* path);
 
 // The functions a built-in module exports: registered with the module,
 // found by name (null, ERROR_PROC_NOT_FOUND, when the module has none of that

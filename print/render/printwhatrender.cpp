@@ -1,5 +1,6 @@
 #include "print/render/printwhatrender.h"
 
+#include "document/model/pageplacement.h"
 #include "document/pages/baseslide.h"
 #include "document/pages/document.h"
 #include "document/pages/slidebackground.h"
@@ -15,6 +16,7 @@
 #include "shape/style/shapesurface.h"
 #include "shape/style/theme.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -27,9 +29,6 @@ constexpr int DT_RASCAMERA = 3;
 constexpr int DT_CHARSTREAM = 4;
 constexpr int DT_METAFILE = 5;
 constexpr int DT_DISPFILE = 6;
-
-// Millimetres per inch as the page geometry counts them.
-constexpr double kMmPerInch = 25.396826;
 
 // Draw flags of printed pages.
 constexpr uint32_t kPrintBackgroundWord1 = 0x10000;
@@ -62,16 +61,10 @@ double DeviceFactorOf(HDC dc)
     return factor == 0.0 ? 1.0 : factor;
 }
 
-// The zoom that fits content into the available size (both in units): the
-// smaller of the two ratios (the width's when equal); 0 when that is not
-// positive.
-double FitZoom(double availableWidth, double availableHeight, double contentWidth, double contentHeight)
+// A count of whole pixels as the page placement takes it.
+int32_t PixelCount(double pixels)
 {
-    if (!(contentWidth > 0.0) || !(contentHeight > 0.0)) return 0.0;
-    const double sx = availableWidth / contentWidth;
-    const double sy = availableHeight / contentHeight;
-    const double zoom = sx <= sy ? sx : sy;
-    return zoom > 0.0 && std::isfinite(zoom) ? zoom : 0.0;
+    return std::isfinite(pixels) ? int32_t(std::clamp(pixels, -2147483648.0, 2147483647.0)) : 0;
 }
 
 } // namespace
@@ -151,19 +144,22 @@ void CZorPrintWhatRender::DrawSlideInRect(Render::Surface& surface, uint32_t sli
     const double pageZoom = surface.GetZoom() / DeviceFactorOf(dc);
     // The rectangle in whole pixels at that zoom, and the zoom that fits the
     // slide into them.
-    const double pixelsWide = std::round(rect.width * 96.0 / res * pageZoom);
-    const double pixelsHigh = std::round(rect.height * 96.0 / res * pageZoom);
-    const double zoom = FitZoom(pixelsWide * res / 96.0, pixelsHigh * res / 96.0, width, height);
-    if (zoom > 0.0) {
+    const PixelPair pixels{PixelCount(std::round(rect.width * 96.0 / res * pageZoom)),
+                           PixelCount(std::round(rect.height * 96.0 / res * pageZoom))};
+    const SizeF slideSize{width, height};
+    const float zoom = FitZoom(pixels, PixelPair{}, slideSize);
+    if (zoom > 0.0f) {
         // The rectangle's corner where the page surface puts it, and half the
-        // room the slide leaves in the rectangle, so the slide is centred.
+        // room the slide leaves in the rectangle (the placement of the slide
+        // in an area of those pixels), so the slide is centred.
         const PointF offset = surface.GetOffset();
         const double cornerX = (rect.x * 96.0 / res + offset.x) * pageZoom;
         const double cornerY = (rect.y * 96.0 / res + offset.y) * pageZoom;
-        const double spareX = (pixelsWide / zoom - width * 96.0 / res) / 2.0;
-        const double spareY = (pixelsHigh / zoom - height * 96.0 / res) / 2.0;
-        const PointF origin{float(cornerX / zoom + spareX), float(cornerY / zoom + spareY)};
-        DrawSlidePage(dc, origin, float(zoom), slide, level, frame, printPreset348);
+        OptRectF area;
+        PlacePageInView(slideSize, PixelPair{}, pixels, area, zoom);
+        const PointF spare = UnitsToPixelsF(-area.x, -area.y, zoom);
+        const PointF origin{float(cornerX / zoom + spare.x), float(cornerY / zoom + spare.y)};
+        DrawSlidePage(dc, origin, zoom, slide, level, frame, printPreset348);
     }
     surface.ReleaseDC(dc);
 }
@@ -183,7 +179,7 @@ int PageSlideOf(const std::vector<uint32_t>& pages, uint32_t page)
 SizeF GetPrintPaperSize(HDC dc)
 {
     const double res = Resolution();
-    SizeF paper{float(res * 210.0 / kMmPerInch), float(res * 297.0 / kMmPerInch)};
+    SizeF paper{float(res * 210.0 / kMillimetresPerInch), float(res * 297.0 / kMillimetresPerInch)};
     switch (GetDeviceCaps(dc, TECHNOLOGY)) {
     case DT_PLOTTER:
     case DT_RASPRINTER:
@@ -204,7 +200,7 @@ SizeF GetPrintPaperSize(HDC dc)
 
 SizeF GetPrintMargin()
 {
-    const float margin = float(Resolution() * 14.0 / kMmPerInch);
+    const float margin = float(Resolution() * 14.0 / kMillimetresPerInch);
     return SizeF{margin, margin};
 }
 
@@ -227,14 +223,12 @@ PrintPageSetup ComputePrintPageSetup(CZorPrintWhatRender& renderer, HDC dc)
 
 float ComputeFitToPaperScale(CZorPrintWhatRender& renderer, HDC dc)
 {
-    const double res = Resolution();
     const SizeF paper = renderer.PaperSize(dc);
-    const SizeF content = renderer.SlideSize();
     const SizeF margin = GetPrintMargin();
     // One margin per axis in total, in whole pixels like the paper.
-    const double availableWidth = (WholePixels(paper.width) - WholePixels(margin.width)) * res / 96.0;
-    const double availableHeight = (WholePixels(paper.height) - WholePixels(margin.height)) * res / 96.0;
-    return float(FitZoom(availableWidth, availableHeight, content.width, content.height));
+    return FitZoom(PixelPair{PixelCount(WholePixels(paper.width)), PixelCount(WholePixels(paper.height))},
+                   PixelPair{PixelCount(WholePixels(margin.width)), PixelCount(WholePixels(margin.height))},
+                   renderer.SlideSize());
 }
 
 PointF ComputePageOrigin(HDC dc, CZorPrintWhatRender& renderer, float scale)

@@ -93,7 +93,7 @@ private:
     float m_printScale = 1.0f;
 };
 
-// A4 (the divisor is 25.396826 mm to the inch), replaced by the physical page
+// A4 (in the program's millimetres, kMillimetresPerInch to the inch), replaced by the physical page
 // on printers, plotters, cameras, character streams, metafiles and display
 // files; a display keeps A4.
 Qel::Shape::SizeF GetPrintPaperSize(HDC dc);

@@ -10,8 +10,6 @@ namespace {
 
 constexpr double kPixelsPerInch = 96.0;
 constexpr double kPointsPerInch = 72.0;
-constexpr double kMillimetresPerInch = 25.4;
-constexpr double kCentimetresPerInch = 2.54;
 
 double R()
 {

@@ -13,6 +13,13 @@
 
 namespace Qel::Shape {
 
+// Millimetres and centimetres to the inch as the document's metric lengths
+// count them: the single-precision values of 1600/63 and 160/63 held as
+// doubles (not 25.4 and 2.54). Every metric conversion of the program uses
+// these two.
+constexpr double kMillimetresPerInch = 25.396825790405273;
+constexpr double kCentimetresPerInch = 2.539682388305664;
+
 // v * 96 / R
 float UnitsToPixelsScalar(float v);
 // R * v / 96
@@ -25,9 +32,11 @@ float InchesToUnits(float v);
 float PointsToUnits(float v);
 // (v * 72, as float) / R
 float UnitsToPoints(float v);
-// 25.4 millimetres and 2.54 centimetres make an inch.
+// R * v / kMillimetresPerInch
 float MillimetresToUnits(float v);
+// R * v / kCentimetresPerInch
 float CentimetresToUnits(float v);
+// (v * kCentimetresPerInch, as float) / R
 float UnitsToCentimetres(float v);
 // R * (v / 914400)
 float EmuToUnits(float v);

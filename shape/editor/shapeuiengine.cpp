@@ -136,7 +136,7 @@ constexpr float kUiSoftEdgePoints[6] = {1, 3, 5, 10, 20, 30};
 
 ShapeUIEngine* ShapeUIEngine::Instance()
 {
-    static CQelProcessObjectGetter getter(u"Qel_ShapeUI_Engine", &QelNewProcessObject<ShapeUIEngine>,
+    static CQelProcessObjectGetter getter(u"Qel_UI_Engine", &QelNewProcessObject<ShapeUIEngine>,
                                           &QelDeleteProcessObject<ShapeUIEngine>);
     auto* engine = static_cast<ShapeUIEngine*>(getter.Get());
     if (!engine) throw std::bad_alloc();
@@ -432,10 +432,8 @@ SharePtr<Effect> ShapeUIEngine::GetReflection(int index)
                     Reflection::Create(UiPoints(0.5f), Degree(90.0f), UiPoints(4.0f * float(group)), 0.5f,
                                        kUiReflectionEnd[size], -1.0f);
                 if (!reflection) throw std::bad_alloc();
-                reflection->GetBag()->SetValue<float>(EffectKey::EndAlpha, size == 4 ? 0.5f : 0.003f,
-                                                      PropertyStateExplicit);
-                reflection->GetBag()->SetValue<Render::RectAlignStyle>(
-                    EffectKey::Alignment, Render::kRectAlignBottomLeft, PropertyStateExplicit);
+                reflection->SetEndAlpha(size == 4 ? 0.5f : 0.003f);
+                reflection->SetAlignment(Render::kRectAlignBottomLeft);
                 m_reflections.push_back(UiShare(std::move(reflection)));
             }
         }

@@ -53,6 +53,9 @@ enum FormLockId : unsigned
     LockNo3D = 18,
     LockSilent = 19,
     LockCount = 20,
+    // Lock indexes from here on are none: they read as clear and are not
+    // stored.
+    LockIndexLimit = 63,
 };
 
 // The view a black-and-white mode is asked for: colour, grayscale or pure

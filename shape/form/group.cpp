@@ -157,7 +157,7 @@ std::unique_ptr<Form> Group::Clone() const
 bool Group::IsLocked(unsigned index) const
 {
     if (IsFixedGroupLock(index)) return true;
-    if (index == 14) return false;
+    if (index == 14 || index >= LockIndexLimit) return false;
     // Any form of the tree that may not turn keeps the group from turning.
     if (index == LockNoRot && !m_record->locks.Get(index)) return TreeHasNoRot(*this);
     return m_record->locks.Get(index);
@@ -165,7 +165,7 @@ bool Group::IsLocked(unsigned index) const
 
 void Group::SetLocked(unsigned index, bool value)
 {
-    if (IsFixedGroupLock(index)) return;
+    if (IsFixedGroupLock(index) || index >= LockIndexLimit) return;
     m_record->locks.Set(index, value);
 }
 

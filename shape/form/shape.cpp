@@ -349,13 +349,14 @@ std::unique_ptr<Form> Shape::Clone() const
 bool Shape::IsLocked(unsigned index) const
 {
     if (index == LockNoUngrp || index == LockNoCrop || index == LockNoDrilldown) return true;
-    if (index == 14) return false;
+    if (index == 14 || index >= LockIndexLimit) return false;
     return m_record->locks.Get(index);
 }
 
 void Shape::SetLocked(unsigned index, bool value)
 {
-    if (index == LockNoUngrp || index == LockNoCrop || index == LockNoDrilldown) return;
+    if (index == LockNoUngrp || index == LockNoCrop || index == LockNoDrilldown || index >= LockIndexLimit)
+        return;
     if (index == LockContentsFrozen && !value && m_record->contents.Get()) m_record->contents->Relayout(0);
     m_record->locks.Set(index, value);
 }

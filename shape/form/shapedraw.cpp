@@ -15,6 +15,7 @@
 #include "shape/style/effectgroups.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/filloverlay.h"
+#include "shape/style/glow.h"
 #include "shape/style/imagebrush.h"
 #include "shape/style/renderpaths.h"
 #include "shape/style/shapesurface.h"
@@ -75,11 +76,11 @@ constexpr double kPrintSharpLayerDpi = 150.0;
 // and outer shadows with a blur radius.
 bool SoftShadowLayers(const Effects* effects)
 {
-    const Memory::SharePtr<Effect> shadow =
+    const Memory::SharePtr<Effect> found =
         effects ? effects->Find(EffectType::OuterShadow) : Memory::SharePtr<Effect>();
-    if (shadow.IsEmpty() || !shadow->GetBag().Get()) return true;
-    const Property::PropertyBagPtr& bag = shadow->GetBag();
-    return bag->HasValue(EffectKey::BlurRadius) && bag->GetValue<float>(EffectKey::BlurRadius) > 0.0f;
+    const auto* shadow = dynamic_cast<const OuterShadow*>(found.Get());
+    if (!shadow || !shadow->GetBag().Get()) return true;
+    return shadow->HasValues({EffectKey::BlurRadius}) && shadow->GetBlurRadius() > 0.0f;
 }
 
 // Whether every layer the effects make is blurred by a device pixel or more
@@ -91,16 +92,16 @@ bool BlurredLayersOnly(const Effects* effects)
 {
     if (!effects || effects->GetCount() == 0) return false;
     for (const auto& [type, effect] : effects->GetEffects()) {
-        const Property::PropertyBagPtr& bag =
-            effect.IsEmpty() ? Property::PropertyBagPtr() : effect->GetBag();
-        if (!bag.Get()) return false;
-        if (type == EffectType::Glow) {
-            if (!bag->HasValue(EffectKey::GlowRadius) ||
-                !(EffectRadiusToPixels(bag->GetValue<float>(EffectKey::GlowRadius)) >= 1.0f))
+        if (effect.IsEmpty() || !effect->GetBag().Get()) return false;
+        if (const auto* glow = type == EffectType::Glow ? dynamic_cast<const Glow*>(effect.Get()) : nullptr) {
+            if (!glow->HasValues({EffectKey::GlowRadius}) ||
+                !(EffectRadiusToPixels(glow->GetRadius()) >= 1.0f))
                 return false;
-        } else if (type == EffectType::OuterShadow) {
-            if (!bag->HasValue(EffectKey::BlurRadius) ||
-                !(EffectRadiusToPixels(bag->GetValue<float>(EffectKey::BlurRadius)) >= 1.0f))
+        } else if (const auto* shadow = type == EffectType::OuterShadow
+                                            ? dynamic_cast<const OuterShadow*>(effect.Get())
+                                            : nullptr) {
+            if (!shadow->HasValues({EffectKey::BlurRadius}) ||
+                !(EffectRadiusToPixels(shadow->GetBlurRadius()) >= 1.0f))
                 return false;
         } else {
             return false;
@@ -294,12 +295,24 @@ CachedRenderImagePtr Shape::RenderShapeImage(Surface& surface, const OptRectF& b
         Render::ImagePtr image = Render::ImagePtr::Adopt(std::move(drawn));
         {
             // A fill overlay lays its fill over this image: drawn on the
-            // form's paths over exactly the image's pixels.
+            // form's paths over exactly the image's pixels. A group fill
+            // there is the enclosing group's fill, placed over the group.
             const OptRectF region{1, origin.x + 1.0f / scale.width, origin.y + 1.0f / scale.height,
                                   float(width - 2) / scale.width, float(height - 2) / scale.height};
-            const Render::FillOverlayRenderer overlay = [&](const FillOverlay& o, const ColorContext*,
-                                                            ColorOutputMode m) {
-                return MakeFormFillOverlay(o, surface, region, *paths, PathSubset::kFilledPaths, m, &world);
+            const Render::FillOverlayRenderer overlay =
+                [&](const FillOverlay& o, const ColorContext*,
+                    ColorOutputMode m) -> std::unique_ptr<Render::ImageEffect> {
+                const UniquePtr<Brush> own = o.GetFill();
+                if (!own.Get() || own->GetType() != Brush::kGroup)
+                    return MakeFormFillOverlay(o, surface, region, *paths, PathSubset::kFilledPaths, m,
+                                               &world);
+                const UniquePtr<Brush> groupFill = GetGroupFillSourceFill(*this);
+                if (!groupFill.Get() || groupFill->GetType() == Brush::kGroup) return nullptr;
+                FillOverlay used(o);
+                used.SetFill(groupFill);
+                const Transformation placement = GetGroupFillPlacement(*this).worldTransform;
+                return MakeFormFillOverlay(used, surface, region, *paths, PathSubset::kFilledPaths, m,
+                                           &placement);
             };
             Render::Pixels pixels(image);
             Render::ApplyPictureEffects(surface, effects.Get(), pixels, colorMode, overlay);
@@ -420,8 +433,7 @@ bool Shape::PlanDraw(Surface& surface, uint32_t f, DrawPlan& plan)
         fill && fill->GetType() == Brush::kImage ? static_cast<const ImageBrush*>(fill) : nullptr;
     if ((f & kDrawFlagNeedImage) && plan.imageFill) {
         const Render::ImageSourcePtr source = plan.imageFill->GetImageSource();
-        const Render::ImagePtr image = source.Get() ? source->GetImage(SizeF{0, 0}) : Render::ImagePtr();
-        if (image.IsEmpty() || !image->GetImpl() || !image->GetImpl()->IsValid()) return false;
+        if (!source.Get() || !source->HasPicture()) return false;
     }
 
     plan.mode = GetBlackWhiteMode(BlackWhiteContextOf(f));

@@ -222,8 +222,9 @@ int ShapeEngine::Uninitialize()
     catalog.reset();
     if (Render::RenderEngine* render = Render::GetRenderEngine())
         if (Render::RenderEngineImplBase* impl = render->GetEngineImpl()) impl->Shutdown();
+    // The resolution and the folder keep their values: resources are still
+    // found there after the shut-down.
     initialised = false;
-    resourceFolder = CQelStringW();
     return 1;
 }
 

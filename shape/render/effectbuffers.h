@@ -77,6 +77,21 @@ struct AlphaPlane
             for (int32_t y = 0; y < height; ++y)
                 std::memset(Row(y) + width, 0, size_t(stride - width));
     }
+    // Copies take the bytes as one block: the allocator's element-wise
+    // construction would copy them a byte at a time.
+    AlphaPlane(const AlphaPlane& other)
+        : width(other.width), height(other.height), stride(other.stride), bytes(other.bytes.size())
+    {
+        if (!bytes.empty()) std::memcpy(bytes.data(), other.bytes.data(), bytes.size());
+    }
+    AlphaPlane& operator=(const AlphaPlane& other)
+    {
+        if (this != &other) *this = AlphaPlane(other);
+        return *this;
+    }
+    AlphaPlane(AlphaPlane&&) noexcept = default;
+    AlphaPlane& operator=(AlphaPlane&&) noexcept = default;
+
     uint8_t* Row(int32_t y) { return bytes.data() + size_t(y) * size_t(stride); }
     const uint8_t* Row(int32_t y) const { return bytes.data() + size_t(y) * size_t(stride); }
 

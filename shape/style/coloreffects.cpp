@@ -161,6 +161,36 @@ std::unique_ptr<ColorChange> ColorChange::Create(const Color& from, const Color&
     return Make<ColorChange>(from, to);
 }
 
+const Color& ColorChange::GetColorFrom() const
+{
+    return m_bag->GetValue<Color>(Key::ColorFrom);
+}
+
+const Color& ColorChange::GetColorTo() const
+{
+    return m_bag->GetValue<Color>(Key::ColorTo);
+}
+
+bool ColorChange::GetUseAlpha() const
+{
+    return m_bag->GetValue<bool>(Key::UseAlpha);
+}
+
+void ColorChange::SetColorFrom(const Color& color)
+{
+    m_bag->SetValue<Color>(Key::ColorFrom, color, PropertyStateExplicit);
+}
+
+void ColorChange::SetColorTo(const Color& color)
+{
+    m_bag->SetValue<Color>(Key::ColorTo, color, PropertyStateExplicit);
+}
+
+void ColorChange::SetUseAlpha(bool useAlpha)
+{
+    m_bag->SetValue<bool>(Key::UseAlpha, useAlpha, PropertyStateExplicit);
+}
+
 std::unique_ptr<Effect> ColorChange::Clone() const
 {
     return Make<ColorChange>(*this);
@@ -182,11 +212,10 @@ std::unique_ptr<Render::ImageEffect> ColorChange::CreateRenderEffect(const Color
     // The colours are matched against the picture's own, so they are resolved
     // in colour whatever the drawing's output mode.
     Render::ResolvedColor from, to;
-    const bool* useAlpha = FindValue<bool>(Key::UseAlpha);
     if (!ResolveColorKey(Key::ColorFrom, context, kColorOutputAsIs, from) ||
-        !ResolveColorKey(Key::ColorTo, context, kColorOutputAsIs, to) || !useAlpha)
+        !ResolveColorKey(Key::ColorTo, context, kColorOutputAsIs, to) || !HasValues({Key::UseAlpha}))
         return nullptr;
-    return Make<Render::ColorChange>(from, to, *useAlpha);
+    return Make<Render::ColorChange>(from, to, GetUseAlpha());
 }
 
 // Duotone
@@ -200,6 +229,26 @@ Duotone::Duotone(const Color& first, const Color& second)
 std::unique_ptr<Duotone> Duotone::Create(const Color& first, const Color& second)
 {
     return Make<Duotone>(first, second);
+}
+
+const Color& Duotone::GetFirstColor() const
+{
+    return m_bag->GetValue<Color>(Key::DuotoneColor1);
+}
+
+const Color& Duotone::GetSecondColor() const
+{
+    return m_bag->GetValue<Color>(Key::DuotoneColor2);
+}
+
+void Duotone::SetFirstColor(const Color& color)
+{
+    m_bag->SetValue<Color>(Key::DuotoneColor1, color, PropertyStateExplicit);
+}
+
+void Duotone::SetSecondColor(const Color& color)
+{
+    m_bag->SetValue<Color>(Key::DuotoneColor2, color, PropertyStateExplicit);
 }
 
 std::unique_ptr<Effect> Duotone::Clone() const

@@ -57,6 +57,15 @@ public:
     ColorChange(const ColorChange& other) = default;
     [[nodiscard]] static std::unique_ptr<ColorChange> Create(const Color& from, const Color& to);
 
+    // 915, 916 and 917; each getter throws std::out_of_range ("GetValue")
+    // for a missing key, each setter stores state 1.
+    const Color& GetColorFrom() const;
+    const Color& GetColorTo() const;
+    bool GetUseAlpha() const;
+    void SetColorFrom(const Color& color);
+    void SetColorTo(const Color& color);
+    void SetUseAlpha(bool useAlpha);
+
     int32_t GetType() const override { return EffectType::ColorChange; }
     [[nodiscard]] std::unique_ptr<Effect> Clone() const override;
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
@@ -71,6 +80,12 @@ public:
     Duotone(const Color& first, const Color& second);
     Duotone(const Duotone& other) = default;
     [[nodiscard]] static std::unique_ptr<Duotone> Create(const Color& first, const Color& second);
+
+    // 918 and 919, as the colour change's accessors.
+    const Color& GetFirstColor() const;
+    const Color& GetSecondColor() const;
+    void SetFirstColor(const Color& color);
+    void SetSecondColor(const Color& color);
 
     int32_t GetType() const override { return EffectType::Duotone; }
     [[nodiscard]] std::unique_ptr<Effect> Clone() const override;

@@ -163,6 +163,13 @@ void Effect::ImportWithSplitColor(const PropertyBagPtr& nested, LONG colorKey, L
     m_bag->Apply(*nested, true);
 }
 
+bool Effect::HasValues(std::initializer_list<LONG> keys) const
+{
+    for (LONG key : keys)
+        if (!m_bag->HasValue(key)) return false;
+    return true;
+}
+
 bool Effect::ResolveColorKey(LONG key, const ColorContext* context, ColorOutputMode outputMode,
                              Render::ResolvedColor& out) const
 {

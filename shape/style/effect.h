@@ -139,6 +139,10 @@ public:
     virtual void ResolveColors(const ColorContext* context);
     // The key holds state 1 or 5.
     bool IsSet(const Property::PropertyKey& key) const;
+    // The bag holds a value, of any state, under every one of the keys: the
+    // getters of those keys answer (a render effect that lacks one of its
+    // keys is not made).
+    bool HasValues(std::initializer_list<LONG> keys) const;
 
     const Property::PropertyBagPtr& GetBag() const { return m_bag; }
 
@@ -166,6 +170,7 @@ protected:
     {
         return m_bag->HasValue(key) ? &m_bag->GetValue<T>(key) : nullptr;
     }
+
     // Resolves the colour under the key for drawing: opaque black without a
     // context; false when the context is given but the colour is missing.
     bool ResolveColorKey(LONG key, const ColorContext* context, ColorOutputMode outputMode,

@@ -3,6 +3,7 @@
 #include "shape/effects/imageeffect.h"
 #include "shape/render/imagesource.h"
 #include "shape/style/effectlist.h"
+#include "shape/style/shadow.h"
 #include "shape/style/shapesurface.h"
 
 #include <algorithm>
@@ -58,17 +59,15 @@ bool IsSimpleShadowSet(const Effects* effects)
 {
     if (!effects) return false;
     if (effects->Contains(EffectType::Reflection)) return true;
-    const Memory::SharePtr<Effect> shadow = effects->Find(EffectType::OuterShadow);
-    if (shadow.IsEmpty()) return false;
-    const Property::PropertyBagPtr& bag = shadow->GetBag();
-    auto is = [&](LONG key, float value) {
-        return !bag->HasValue(key) || bag->GetValue<float>(key) == value;
-    };
-    auto isAngle = [&](LONG key) {
-        return !bag->HasValue(key) || bag->GetValue<Util::Degree>(key).Value() == 0.0f;
-    };
-    return is(EffectKey::ScaleX, 1.0f) && is(EffectKey::ScaleY, 1.0f) && isAngle(EffectKey::SkewX) &&
-           isAngle(EffectKey::SkewY);
+    const Memory::SharePtr<Effect> found = effects->Find(EffectType::OuterShadow);
+    const auto* shadow = dynamic_cast<const Qel::Shape::OuterShadow*>(found.Get());
+    if (!shadow) return false;
+    // A key the shadow lacks counts as its neutral value.
+    const auto has = [shadow](LONG key) { return shadow->HasValues({key}); };
+    return (!has(EffectKey::ScaleX) || shadow->GetScaleX() == 1.0f) &&
+           (!has(EffectKey::ScaleY) || shadow->GetScaleY() == 1.0f) &&
+           (!has(EffectKey::SkewX) || shadow->GetSkewX().Value() == 0.0f) &&
+           (!has(EffectKey::SkewY) || shadow->GetSkewY().Value() == 0.0f);
 }
 
 void ApplyPictureEffects(const Qel::Shape::Surface& surface, const Effects* effects, Pixels& pixels,

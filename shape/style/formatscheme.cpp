@@ -101,7 +101,7 @@ UniquePtr<EffectStyle> FormatScheme::GetEffectStyle(int32_t idx) const
 bool FormatScheme::operator==(const FormatScheme& other) const
 {
     return m_name == other.m_name && MapsEqual(m_fills, other.m_fills) &&
-           MapsEqual(m_backgroundFills, other.m_backgroundFills) &&
+           MapsEqual(m_backgroundFills, other.m_backgroundFills) && MapsEqual(m_lines, other.m_lines) &&
            MapsEqual(m_effectStyles, other.m_effectStyles);
 }
 

@@ -76,10 +76,10 @@ std::unique_ptr<Render::ImageEffect> Glow::CreateRenderEffect(const ColorContext
                                                               ColorOutputMode outputMode) const
 {
     Render::ResolvedColor color;
-    const float* radius = FindValue<float>(Key::GlowRadius);
-    if (!ResolveColorKey(Key::GlowColor, context, outputMode, color) || !radius) return nullptr;
+    if (!ResolveColorKey(Key::GlowColor, context, outputMode, color) || !HasValues({Key::GlowRadius}))
+        return nullptr;
     return std::unique_ptr<Render::ImageEffect>(new (std::nothrow)
-                                                    Render::Glow(color, EffectRadiusToPixels(*radius)));
+                                                    Render::Glow(color, EffectRadiusToPixels(GetRadius())));
 }
 
 Reflection::Reflection()
@@ -125,6 +125,76 @@ std::unique_ptr<Reflection> Reflection::Create(float blurRadius, Degree directio
         new (std::nothrow) Reflection(blurRadius, direction, distance, startAlpha, endPosition, scaleY));
 }
 
+float Reflection::GetStartAlpha() const
+{
+    return m_bag->GetValue<float>(Key::StartAlpha);
+}
+
+float Reflection::GetStartPosition() const
+{
+    return m_bag->GetValue<float>(Key::StartPosition);
+}
+
+float Reflection::GetEndAlpha() const
+{
+    return m_bag->GetValue<float>(Key::EndAlpha);
+}
+
+float Reflection::GetEndPosition() const
+{
+    return m_bag->GetValue<float>(Key::EndPosition);
+}
+
+Degree Reflection::GetFadeDirection() const
+{
+    return m_bag->GetValue<Degree>(Key::FadeDirection);
+}
+
+void Reflection::SetStartAlpha(float alpha)
+{
+    m_bag->SetValue<float>(Key::StartAlpha, alpha, PropertyStateExplicit);
+}
+
+void Reflection::SetStartPosition(float position)
+{
+    m_bag->SetValue<float>(Key::StartPosition, position, PropertyStateExplicit);
+}
+
+void Reflection::SetEndAlpha(float alpha)
+{
+    m_bag->SetValue<float>(Key::EndAlpha, alpha, PropertyStateExplicit);
+}
+
+void Reflection::SetEndPosition(float position)
+{
+    m_bag->SetValue<float>(Key::EndPosition, position, PropertyStateExplicit);
+}
+
+void Reflection::SetFadeDirection(Degree direction)
+{
+    m_bag->SetValue<Degree>(Key::FadeDirection, direction, PropertyStateExplicit);
+}
+
+void Reflection::SetSkewX(Degree skew)
+{
+    m_bag->SetValue<Degree>(Key::SkewX, skew, PropertyStateExplicit);
+}
+
+void Reflection::SetSkewY(Degree skew)
+{
+    m_bag->SetValue<Degree>(Key::SkewY, skew, PropertyStateExplicit);
+}
+
+void Reflection::SetScaleX(float scale)
+{
+    m_bag->SetValue<float>(Key::ScaleX, scale, PropertyStateExplicit);
+}
+
+void Reflection::SetScaleY(float scale)
+{
+    m_bag->SetValue<float>(Key::ScaleY, scale, PropertyStateExplicit);
+}
+
 std::unique_ptr<Effect> Reflection::Clone() const
 {
     return std::unique_ptr<Effect>(new (std::nothrow) Reflection(*this));
@@ -144,37 +214,24 @@ void Reflection::ImportProperties(const PropertyBagPtr& source)
 std::unique_ptr<Render::ImageEffect> Reflection::CreateRenderEffect(const ColorContext*,
                                                                     ColorOutputMode) const
 {
-    const float* blur = FindValue<float>(Key::BlurRadius);
-    const Degree* direction = FindValue<Degree>(Key::Direction);
-    const float* distance = FindValue<float>(Key::Distance);
-    const auto* alignment = FindValue<Render::RectAlignStyle>(Key::Alignment);
-    const float* startAlpha = FindValue<float>(Key::StartAlpha);
-    const float* startPosition = FindValue<float>(Key::StartPosition);
-    const float* endAlpha = FindValue<float>(Key::EndAlpha);
-    const float* endPosition = FindValue<float>(Key::EndPosition);
-    const Degree* fade = FindValue<Degree>(Key::FadeDirection);
-    const float* scaleX = FindValue<float>(Key::ScaleX);
-    const float* scaleY = FindValue<float>(Key::ScaleY);
-    const Degree* skewX = FindValue<Degree>(Key::SkewX);
-    const Degree* skewY = FindValue<Degree>(Key::SkewY);
-    const bool* rotate = FindValue<bool>(Key::RotateWithShape);
-    if (!blur || !direction || !distance || !alignment || !startAlpha || !startPosition || !endAlpha ||
-        !endPosition || !fade || !scaleX || !scaleY || !skewX || !skewY || !rotate)
+    if (!HasValues({Key::BlurRadius, Key::Direction, Key::Distance, Key::Alignment, Key::StartAlpha,
+                    Key::StartPosition, Key::EndAlpha, Key::EndPosition, Key::FadeDirection, Key::ScaleX,
+                    Key::ScaleY, Key::SkewX, Key::SkewY, Key::RotateWithShape}))
         return nullptr;
-    Render::ReflectionParams p{EffectRadiusToPixels(*blur),
-                               *direction,
-                               EffectDistanceToPixels(*distance),
-                               *alignment,
-                               *startAlpha,
-                               *startPosition,
-                               *endAlpha,
-                               *endPosition,
-                               *fade,
-                               *scaleX,
-                               *scaleY,
-                               *skewX,
-                               *skewY,
-                               *rotate};
+    Render::ReflectionParams p{EffectRadiusToPixels(GetBlurRadius()),
+                               GetDirection(),
+                               EffectDistanceToPixels(GetDistance()),
+                               GetAlignment(),
+                               GetStartAlpha(),
+                               GetStartPosition(),
+                               GetEndAlpha(),
+                               GetEndPosition(),
+                               GetFadeDirection(),
+                               GetScaleX(),
+                               GetScaleY(),
+                               GetSkewX(),
+                               GetSkewY(),
+                               GetRotateWithShape()};
     return std::unique_ptr<Render::ImageEffect>(new (std::nothrow) Render::Reflection(p));
 }
 
@@ -183,6 +240,11 @@ SoftEdge::SoftEdge() = default;
 std::unique_ptr<SoftEdge> SoftEdge::Create()
 {
     return std::unique_ptr<SoftEdge>(new (std::nothrow) SoftEdge());
+}
+
+float SoftEdge::GetRadius() const
+{
+    return m_bag->GetValue<float>(Key::SoftEdgeRadius);
 }
 
 void SoftEdge::SetRadius(float radius)
@@ -208,10 +270,10 @@ void SoftEdge::ImportProperties(const PropertyBagPtr& source)
 
 std::unique_ptr<Render::ImageEffect> SoftEdge::CreateRenderEffect(const ColorContext*, ColorOutputMode) const
 {
-    const float* radius = FindValue<float>(Key::SoftEdgeRadius);
-    if (!radius) return nullptr;
+    // Without a radius (never set nor imported) there is nothing to draw.
+    if (!HasValues({Key::SoftEdgeRadius})) return nullptr;
     return std::unique_ptr<Render::ImageEffect>(new (std::nothrow)
-                                                    Render::SoftEdge(EffectRadiusToPixels(*radius)));
+                                                    Render::SoftEdge(EffectRadiusToPixels(GetRadius())));
 }
 
 } // namespace Qel::Shape

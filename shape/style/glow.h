@@ -3,6 +3,7 @@
 
 #include "shape/core/degree.h"
 #include "shape/style/effect.h"
+#include "shape/style/shadow.h"
 
 namespace Qel::Shape {
 
@@ -29,7 +30,7 @@ public:
     CreateRenderEffect(const ColorContext* context, ColorOutputMode outputMode) const override;
 };
 
-class Reflection final : public Effect
+class Reflection final : public OffsetEffect
 {
 public:
     Reflection();
@@ -41,6 +42,26 @@ public:
     [[nodiscard]] static std::unique_ptr<Reflection> Create();
     static std::unique_ptr<Reflection> Create(float blurRadius, Util::Degree direction, float distance,
                                               float startAlpha, float endPosition, float scaleY);
+
+    // The fade (941 to 945); the offset keys are read through OffsetEffect.
+    // Each getter throws std::out_of_range ("GetValue") for a missing key;
+    // every setter stores state 1, the skews and scales included.
+    float GetStartAlpha() const;
+    float GetStartPosition() const;
+    float GetEndAlpha() const;
+    float GetEndPosition() const;
+    Util::Degree GetFadeDirection() const;
+    void SetStartAlpha(float alpha);
+    void SetStartPosition(float position);
+    void SetEndAlpha(float alpha);
+    void SetEndPosition(float position);
+    void SetFadeDirection(Util::Degree direction);
+    void SetAlignment(Render::RectAlignStyle alignment) { SetAlignmentValue(alignment); }
+    void SetSkewX(Util::Degree skew);
+    void SetSkewY(Util::Degree skew);
+    void SetScaleX(float scale);
+    void SetScaleY(float scale);
+    void SetRotateWithShape(bool rotate) { SetRotateWithShapeValue(rotate); }
 
     int32_t GetType() const override { return EffectType::Reflection; }
     [[nodiscard]] std::unique_ptr<Effect> Clone() const override;
@@ -58,6 +79,8 @@ public:
     SoftEdge(const SoftEdge& other) = default;
     [[nodiscard]] static std::unique_ptr<SoftEdge> Create();
 
+    // Throws std::out_of_range ("GetValue") while there is no radius.
+    float GetRadius() const;
     void SetRadius(float radius);
 
     int32_t GetType() const override { return EffectType::SoftEdge; }

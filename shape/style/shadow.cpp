@@ -53,6 +53,80 @@ PropertyBagPtr ShadowBagOfKind(const PropertyBagPtr& source, bool inner)
 
 } // namespace
 
+// ---- The shared keys ----
+
+float OffsetEffect::GetBlurRadius() const
+{
+    return m_bag->GetValue<float>(Key::BlurRadius);
+}
+
+Degree OffsetEffect::GetDirection() const
+{
+    return m_bag->GetValue<Degree>(Key::Direction);
+}
+
+float OffsetEffect::GetDistance() const
+{
+    return m_bag->GetValue<float>(Key::Distance);
+}
+
+Render::RectAlignStyle OffsetEffect::GetAlignment() const
+{
+    return m_bag->GetValue<Render::RectAlignStyle>(Key::Alignment);
+}
+
+Degree OffsetEffect::GetSkewX() const
+{
+    return m_bag->GetValue<Degree>(Key::SkewX);
+}
+
+Degree OffsetEffect::GetSkewY() const
+{
+    return m_bag->GetValue<Degree>(Key::SkewY);
+}
+
+float OffsetEffect::GetScaleX() const
+{
+    return m_bag->GetValue<float>(Key::ScaleX);
+}
+
+float OffsetEffect::GetScaleY() const
+{
+    return m_bag->GetValue<float>(Key::ScaleY);
+}
+
+bool OffsetEffect::GetRotateWithShape() const
+{
+    return m_bag->GetValue<bool>(Key::RotateWithShape);
+}
+
+void OffsetEffect::SetBlurRadius(float radius)
+{
+    m_bag->SetValue<float>(Key::BlurRadius, radius, PropertyStateExplicit);
+}
+
+void OffsetEffect::SetDirection(Degree direction)
+{
+    m_bag->SetValue<Degree>(Key::Direction, direction, PropertyStateExplicit);
+}
+
+void OffsetEffect::SetDistance(float distance)
+{
+    m_bag->SetValue<float>(Key::Distance, distance, PropertyStateExplicit);
+}
+
+void OffsetEffect::SetAlignmentValue(Render::RectAlignStyle alignment)
+{
+    m_bag->SetValue<Render::RectAlignStyle>(Key::Alignment, alignment, PropertyStateExplicit);
+}
+
+void OffsetEffect::SetRotateWithShapeValue(bool rotate)
+{
+    m_bag->SetValue<bool>(Key::RotateWithShape, rotate, PropertyStateExplicit);
+}
+
+// ---- Outer shadow ----
+
 OuterShadow::OuterShadow()
 {
     SetOffsetDefaults(*m_bag);
@@ -83,29 +157,14 @@ std::unique_ptr<OuterShadow> OuterShadow::Create(const Color& color, float blurR
         new (std::nothrow) OuterShadow(color, blurRadius, direction, distance, rotateWithShape));
 }
 
+const Color& OuterShadow::GetColor() const
+{
+    return m_bag->GetValue<Color>(Key::ShadowColor);
+}
+
 void OuterShadow::SetColor(const Color& color)
 {
     m_bag->SetValue<Color>(Key::ShadowColor, color, PropertyStateExplicit);
-}
-
-void OuterShadow::SetBlurRadius(float radius)
-{
-    m_bag->SetValue<float>(Key::BlurRadius, radius, PropertyStateExplicit);
-}
-
-void OuterShadow::SetDirection(Degree direction)
-{
-    m_bag->SetValue<Degree>(Key::Direction, direction, PropertyStateExplicit);
-}
-
-void OuterShadow::SetDistance(float distance)
-{
-    m_bag->SetValue<float>(Key::Distance, distance, PropertyStateExplicit);
-}
-
-void OuterShadow::SetAlignment(Render::RectAlignStyle alignment)
-{
-    m_bag->SetValue<Render::RectAlignStyle>(Key::Alignment, alignment, PropertyStateExplicit);
 }
 
 void OuterShadow::SetSkewX(Degree skew)
@@ -126,11 +185,6 @@ void OuterShadow::SetScaleX(float scale)
 void OuterShadow::SetScaleY(float scale)
 {
     m_bag->SetValue<float>(Key::ScaleY, scale, PropertyStateAttached);
-}
-
-void OuterShadow::SetRotateWithShape(bool rotate)
-{
-    m_bag->SetValue<bool>(Key::RotateWithShape, rotate, PropertyStateExplicit);
 }
 
 std::unique_ptr<Effect> OuterShadow::Clone() const
@@ -164,30 +218,26 @@ void OuterShadow::ImportProperties(const PropertyBagPtr& source)
 std::unique_ptr<Render::ImageEffect> OuterShadow::CreateRenderEffect(const ColorContext* context,
                                                                      ColorOutputMode outputMode) const
 {
+    // A shadow that lacks one of its keys (one made empty and imported from
+    // an incomplete bag) draws nothing.
     Render::OuterShadowParams p{};
-    const float* blur = FindValue<float>(Key::BlurRadius);
-    const Degree* direction = FindValue<Degree>(Key::Direction);
-    const float* distance = FindValue<float>(Key::Distance);
-    const auto* alignment = FindValue<Render::RectAlignStyle>(Key::Alignment);
-    const float* scaleX = FindValue<float>(Key::ScaleX);
-    const float* scaleY = FindValue<float>(Key::ScaleY);
-    const Degree* skewX = FindValue<Degree>(Key::SkewX);
-    const Degree* skewY = FindValue<Degree>(Key::SkewY);
-    const bool* rotate = FindValue<bool>(Key::RotateWithShape);
-    if (!ResolveColorKey(Key::ShadowColor, context, outputMode, p.color) || !blur || !direction ||
-        !distance || !alignment || !scaleX || !scaleY || !skewX || !skewY || !rotate)
+    if (!ResolveColorKey(Key::ShadowColor, context, outputMode, p.color) ||
+        !HasValues({Key::BlurRadius, Key::Direction, Key::Distance, Key::Alignment, Key::ScaleX, Key::ScaleY,
+                    Key::SkewX, Key::SkewY, Key::RotateWithShape}))
         return nullptr;
-    p.blur = EffectRadiusToPixels(*blur);
-    p.direction = *direction;
-    p.distance = EffectDistanceToPixels(*distance);
-    p.alignment = *alignment;
-    p.scaleX = *scaleX;
-    p.scaleY = *scaleY;
-    p.skewX = *skewX;
-    p.skewY = *skewY;
-    p.rotateWithShape = *rotate;
+    p.blur = EffectRadiusToPixels(GetBlurRadius());
+    p.direction = GetDirection();
+    p.distance = EffectDistanceToPixels(GetDistance());
+    p.alignment = GetAlignment();
+    p.scaleX = GetScaleX();
+    p.scaleY = GetScaleY();
+    p.skewX = GetSkewX();
+    p.skewY = GetSkewY();
+    p.rotateWithShape = GetRotateWithShape();
     return std::unique_ptr<Render::ImageEffect>(new (std::nothrow) Render::OuterShadow(p));
 }
+
+// ---- Inner shadow ----
 
 InnerShadow::InnerShadow()
 {
@@ -212,6 +262,11 @@ std::unique_ptr<InnerShadow> InnerShadow::Create(const Color& color, float blurR
 {
     return std::unique_ptr<InnerShadow>(new (std::nothrow)
                                             InnerShadow(color, blurRadius, direction, distance));
+}
+
+const Color& InnerShadow::GetColor() const
+{
+    return m_bag->GetValue<Color>(Key::ShadowColor);
 }
 
 void InnerShadow::SetColor(const Color& color)
@@ -244,13 +299,11 @@ std::unique_ptr<Render::ImageEffect> InnerShadow::CreateRenderEffect(const Color
                                                                      ColorOutputMode outputMode) const
 {
     Render::ResolvedColor color;
-    const float* blur = FindValue<float>(Key::BlurRadius);
-    const Degree* direction = FindValue<Degree>(Key::Direction);
-    const float* distance = FindValue<float>(Key::Distance);
-    if (!ResolveColorKey(Key::ShadowColor, context, outputMode, color) || !blur || !direction || !distance)
+    if (!ResolveColorKey(Key::ShadowColor, context, outputMode, color) ||
+        !HasValues({Key::BlurRadius, Key::Direction, Key::Distance}))
         return nullptr;
     return std::unique_ptr<Render::ImageEffect>(new (std::nothrow) Render::InnerShadow(
-        color, EffectRadiusToPixels(*blur), *direction, EffectDistanceToPixels(*distance)));
+        color, EffectRadiusToPixels(GetBlurRadius()), GetDirection(), EffectDistanceToPixels(GetDistance())));
 }
 
 } // namespace Qel::Shape

@@ -445,13 +445,13 @@ bool IsFixedTableLock(unsigned index)
 bool Table::IsLocked(unsigned index) const
 {
     if (IsFixedTableLock(index)) return true;
-    if (index == 14 || index >= 63) return false;
+    if (index == 14 || index >= LockIndexLimit) return false;
     return m_data->locks.Get(index);
 }
 
 void Table::SetLocked(unsigned index, bool value)
 {
-    if (IsFixedTableLock(index) || index >= 63) return;
+    if (IsFixedTableLock(index) || index >= LockIndexLimit) return;
     m_data->locks.Set(index, value);
 }
 

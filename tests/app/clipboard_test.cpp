@@ -17,6 +17,7 @@
 #include "formats/html/html/cfhtml.h"
 #include "formats/xhtml/xhtmlexport.h"
 #include "platform/base/convert.h"
+#include "platform/base/processobject.h"
 #include "platform/gdiplus/image.h"
 #include "platform/ui/gtk/gtkui.h"
 #include "platform/ui/progresspanel.h"
@@ -199,6 +200,8 @@ TEST_F(ProgramClipboard, TheCopyOffersExactlyWhatItCanGive)
     CZorClipboard* clipboard = engine->GetClipboard();
     ASSERT_EQ(clipboard->Copy(source.marker.get(), engine->GetFilterManager()), 1);
     const ZorClipboardFormats& f = GetZorClipboardFormats();
+    // Listing the formats made the process-wide clipboard utility object.
+    EXPECT_NE(QelGetProcessObject(u"Zor_ClipboardUtil"), nullptr);
 
     IDataObject* data = nullptr;
     ASSERT_EQ(OleGetClipboard(&data), S_OK);

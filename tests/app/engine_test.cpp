@@ -1,4 +1,6 @@
+#include "app/files/docload.h"
 #include "app/program/engine.h"
+#include "app/program/engineframes.h"
 #include "app/settings/adminsettings.h"
 #include "app/settings/registrypaths.h"
 #include "app/window/tooltipcontentholder.h"
@@ -10,6 +12,7 @@
 #include "platform/base/convert.h"
 #include "platform/base/processobject.h"
 #include "platform/win/resource.h"
+#include "platform/win/window.h"
 #include "print/dialog/tooltipcontent.h"
 #include "shape/editor/galleryname.h"
 #include "shape/form/shapeengine.h"
@@ -57,12 +60,19 @@ TEST_F(Engine, StartsAndStopsTheEnginesInOrder)
     engine->AddTemporaryFile(std::u16string(leftover.begin(), leftover.end()).c_str());
     EXPECT_EQ(engine->InitializeEx(914400.0f, nullptr, nullptr), 1);
     EXPECT_EQ(engine->AreDefaultResourcesLoaded(), 1);
+    // The document-serialize token is the process-wide object of its name,
+    // made once; it outlives the engine's shut-down.
+    void* token = GetDocSerializeToken();
+    ASSERT_NE(token, nullptr);
+    EXPECT_EQ(GetDocSerializeToken(), token);
+    EXPECT_EQ(QelGetProcessObject(u"Zor_DocSerialize"), token);
     EXPECT_TRUE(Qel::Shape::ShapeEngine::Instance()->initialised);
     engine->Shutdown();
     EXPECT_FALSE(Qel::Shape::ShapeEngine::Instance()->initialised);
     EXPECT_EQ(engine->AreDefaultResourcesLoaded(), 0);
     EXPECT_EQ(engine->GetTemporaryFileCount(), 0u);
     EXPECT_TRUE(ReadText(leftover).empty()); // deleted
+    EXPECT_EQ(QelGetProcessObject(u"Zor_DocSerialize"), token);
     EXPECT_FALSE(engine->GetGlobal()->GetFontColorBrush()->IsSet());
     engine->ReleaseDefaultResources(); // twice: nothing
     engine->Release();
@@ -115,6 +125,58 @@ TEST_F(Engine, PresetMessageBoxAnswersComeFromTheManager)
     EXPECT_EQ(GetPresetMessageBoxAnswer(MB_YESNO), IDNO);
     engine->Release();
     EXPECT_EQ(GetPresetMessageBoxAnswer(MB_YESNO), 0);
+}
+
+namespace {
+
+// A site whose main frame is window 7; no other frames.
+class FrameSite final : public IZorEngineFrameSite
+{
+public:
+    ProgressSink* GetProgress() override { return nullptr; }
+    void RunFrameCommand(int* command) override { *command = 0; }
+    HWND GetMainFrameWindow() override { return reinterpret_cast<HWND>(intptr_t(7)); }
+    IZorFrame* GetFrame() override { return nullptr; }
+    IZorFrame* GetNextFrame(int* position) override
+    {
+        *position = 0;
+        return nullptr;
+    }
+};
+
+// Two top-level windows: 3 of the viewer's class and 7, whose last active
+// pop-up is the dialog 8 it owns.
+class TwoFrames final : public IQelWindowSystem
+{
+public:
+    static HWND h(intptr_t i) { return reinterpret_cast<HWND>(i); }
+    HWND FindTopLevel(const WCHAR* cls, const WCHAR*) override
+    {
+        return std::u16string(cls) == u"TrelkViewerApp : 8.0" ? h(3) : nullptr;
+    }
+    HWND Owner(HWND w) override { return w == h(8) ? h(7) : nullptr; }
+    HWND LastActivePopup(HWND w) override { return w == h(7) ? h(8) : w; }
+    LONG Style(HWND w) override { return w == h(8) ? WS_POPUP : 0; }
+    LONG ExStyle(HWND) override { return 0; }
+};
+
+} // namespace
+
+// The program's message boxes belong to the main frame that the engine's
+// site names, not to the first window of the viewer's class.
+TEST_F(Engine, MessageBoxesAreOwnedFromTheSitesMainFrame)
+{
+    TwoFrames windows;
+    QelSetWindowSystem(&windows);
+    EXPECT_EQ(GetDialogOwnerWindow(), TwoFrames::h(3)); // no engine: found by class
+    CZorEngine* engine = CreateEngine().release();
+    FrameSite site;
+    engine->SetSite(&site);
+    EXPECT_EQ(GetDialogOwnerWindow(), TwoFrames::h(8)); // the site's frame's dialog
+    engine->SetSite(nullptr);
+    EXPECT_EQ(GetDialogOwnerWindow(), TwoFrames::h(3));
+    engine->Release();
+    QelSetWindowSystem(nullptr);
 }
 
 TEST_F(Engine, TheApplicationTitle)

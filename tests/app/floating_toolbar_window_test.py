@@ -26,9 +26,8 @@ import re
 import signal
 import subprocess
 import sys
-import time
 
-from xdisplay import (answer, close_window, combo_lists, expect_window, fail, focus, geometry, keep_screen, poll,
+from xdisplay import (answer, close_window, combo_lists, expect_deck_window, expect_window, fail, focus, geometry, keep_screen, poll,
                       press, run_on_display, screenshot, shown_named, slide_area_top, start_window_manager,
                       steady_shot, text_bands, wait_popups, xdotool, xdotool_out)
 
@@ -61,7 +60,7 @@ def position(window, env):
 
 def start(args, deck):
     viewer = subprocess.Popen([args.viewer, deck], env=args.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    window = expect_window("^welcome.pptx - ", args.env, viewer, "the viewer's window did not appear")
+    window = expect_deck_window("^welcome.pptx - ", args.env, viewer, "the viewer's window did not appear")
     xdotool(args.env, "windowsize", window, "900", "600")
     xdotool(args.env, "windowmove", window, str(FRAME_AT[0]), str(FRAME_AT[1]))
     # Without a window manager the window's area stands at FRAME_AT; a window
@@ -208,9 +207,10 @@ def sets_keep_their_arrangement(window, menu_row, placed, env):
 
 def keeps_its_smallest_width(window, env):
     """The main window is not made narrower than 150 pixels."""
+    wide = (screenshot(window, env) or [0])[0]
     xdotool(env, "windowsize", window, "60", "300")
-    time.sleep(1)
-    width = (screenshot(window, env) or [0])[0]
+    width = poll(lambda: (lambda now: now if now != wide else None)((screenshot(window, env) or [0])[0]),
+                 "the main window did not take a narrower size")
     if width < 150:
         fail("the main window became %d pixels wide" % width)
     xdotool(env, "windowsize", window, "900", "600")

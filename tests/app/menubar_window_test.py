@@ -26,7 +26,7 @@ import os
 import subprocess
 import sys
 
-from xdisplay import (answer, caption_spans, expect_window, fail, finish, geometry, hover, keep_screen, poll, popups,
+from xdisplay import (answer, caption_spans, expect_deck_window, expect_window, fail, finish, geometry, hover, keep_screen, poll, popups,
                       press, run_on_display, shot_of, status_number, steady_shot, text_bands, top_bars_height,
                       transient_for, wait_popups, wait_until, window_name, xdotool)
 
@@ -57,7 +57,7 @@ def run(args, tmp):
     env = args.env
     deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
     viewer = subprocess.Popen([args.viewer, deck], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    window = expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
+    window = expect_deck_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
     xdotool(env, "windowsize", window, "900", "600")
 
     def laid_out(shot):
@@ -137,7 +137,8 @@ def run(args, tmp):
     if transient_for(dialog, env) != window:
         fail("the file dialog does not belong to the window that opened it")
     answer(dialog, "Escape", env, "Escape in the file dialog")
-    if status_number(shot_of(window, env)) != number:
+    # Looked at once the window has drawn again what the dialog covered.
+    if status_number(steady_shot(window, env)) != number:
         fail("cancelling the file dialog changed the slide")
 
     # Alt+V opens View with "Next Slide" highlighted: Return runs it.

@@ -157,8 +157,12 @@ TEST_F(PrintRelease, PrintedSlidesAreLetGoAndReadAgainAsTheyWere)
             ASSERT_NE(page, nullptr);
             const bool letGo = i < kind.letGo;
             EXPECT_EQ(slide.IsPending() != 0, letGo) << "slide " << i;
-            if (kind.notesToo) EXPECT_EQ(page->IsPending() != 0, letGo) << "notes " << i;
-            if (letGo) EXPECT_EQ(slide.GetContent().GetForms().GetCount(), 0) << "slide " << i;
+            if (kind.notesToo) {
+                EXPECT_EQ(page->IsPending() != 0, letGo) << "notes " << i;
+            }
+            if (letGo) {
+                EXPECT_EQ(slide.GetContent().GetForms().GetCount(), 0) << "slide " << i;
+            }
         }
         // Printed again, the slides read again print the same pages.
         const std::string again = folder + "/" + kind.name + "-again.pdf";

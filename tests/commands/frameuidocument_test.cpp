@@ -14,8 +14,10 @@
 #include "document/pages/slidetransition.h"
 #include "editing/marker/marker.h"
 #include "editing/undo/undomanager.h"
+#include "foundation/file/filenames.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/ui/ui.h"
+#include "platform/win/module.h"
 #include "platform/win/resource.h"
 #include "shape/core/units.h"
 #include "shape/editor/brushconverter.h"
@@ -144,6 +146,49 @@ TEST_F(FrameUIDocument, TransitionsGoIntoEverySelectedSlideWithUndo)
     EXPECT_EQ(TransitionOf(Slide(0)), nullptr);
     ASSERT_NE(TransitionOf(Slide(2)), nullptr);
     EXPECT_EQ(TransitionOf(Slide(2))->transitionId, 3);
+}
+
+namespace {
+
+int SkinOfTheme(int type)
+{
+    return type * 10;
+}
+
+int HalfSecondTransitions(int)
+{
+    return 500;
+}
+
+} // namespace
+
+// The extension library's functions answer only while the process has the
+// library loaded.
+TEST_F(FrameUIDocument, TheExtensionLibraryIsAskedOnlyWhileLoaded)
+{
+    HMODULE library = QelRegisterModule(u"QelExtRuzu.dll");
+    QelRegisterModuleProc(library, "GetThemeSkinID", reinterpret_cast<FARPROC>(&SkinOfTheme));
+    QelRegisterModuleProc(library, "GetDefaultDurationByType",
+                          reinterpret_cast<FARPROC>(&HalfSecondTransitions));
+    EXPECT_EQ(ExtRuzuModuleHandle(), nullptr);
+    ASSERT_TRUE(ui.SetThemeRuzu(5));
+    EXPECT_EQ(document->GetPresentationProperties()->GetThemeRuzu()->themeSkinType, 0);
+
+    CQelStringW path;
+    GetExtRuzuDllPath(path);
+    ASSERT_EQ(LoadLibraryW(path.GetString()), library);
+    EXPECT_EQ(ExtRuzuModuleHandle(), library);
+    ASSERT_TRUE(ui.SetThemeRuzu(5));
+    EXPECT_EQ(document->GetPresentationProperties()->GetThemeRuzu()->themeSkinType, 50);
+    EXPECT_EQ(document->GetPresentationProperties()->GetThemeRuzu()->themeTransitionType, 0); // no export
+    marker->SetCurrentPagesKind(kZorPagesSlides);
+    marker->GetPages(kZorPagesSlides)->Select(0, TRUE);
+    ASSERT_TRUE(ui.ApplyTransition(ZorFrameUITransitionEntry(0, 3), false));
+    EXPECT_EQ(TransitionOf(Slide(0))->durationMs, 500);
+    EXPECT_TRUE(FreeLibrary(library));
+    EXPECT_EQ(ExtRuzuModuleHandle(), nullptr);
+    QelRegisterModuleProc(library, "GetThemeSkinID", nullptr);
+    QelRegisterModuleProc(library, "GetDefaultDurationByType", nullptr);
 }
 
 TEST_F(FrameUIDocument, ThemeShowViewOptionAndFontQueries)

@@ -484,9 +484,10 @@ TEST_F(CommentManagerTest, EscInTheEditBalloonClosesItAndCommitsItsText)
     const RECT view = editor.GetBalloonWindow()->GetRect();
     EXPECT_LT(view.bottom - view.top, CZorCommentStateEditor::kBalloonHeight);
     EXPECT_EQ(view.top, editor.GetBalloonRect().top); // below the marker: the top stays
-    if (const char* keep = std::getenv("QEL_EDITING_PNG_DIR"))
+    if (const char* keep = std::getenv("QEL_EDITING_PNG_DIR")) {
         EXPECT_TRUE(QelSnapshotWindow(editor.GetBalloonWindow()->GetHwnd(),
                                       (std::string(keep) + "/comment-balloon.png").c_str()));
+    }
 
     manager.OpenComment(0, true);
     CZorCommentWnd* balloon = editor.GetBalloonWindow();

@@ -638,6 +638,31 @@ TEST_F(HtmlPaste, LooseRunsGoIntoOneCentredTextBox)
     EXPECT_EQ(history->CountUndoGroups(), steps + 1);
 }
 
+// A loose text wider than ten centimetres makes a box ten centimetres wide,
+// of the program's centimetre (160/63 to the inch): 3600450 units.
+TEST_F(HtmlPaste, ALongLooseTextMakesABoxTenCentimetresWide)
+{
+    ASSERT_TRUE(Open("welcome.pptx"));
+    ShowSlide(0);
+    CZorSlidePage* target = Slide(0);
+    const size_t before = size_t(target->GetContent().GetForms().GetCount());
+    HtmlContext context;
+    HtmlTreeNode* root = context.Tree().SetRoot(CZorHtmlNode(kHtmlRoot)).node;
+    root->value.place = root;
+    HtmlTreeNode* body = context.Tree().AppendChild(root, CZorHtmlNode(kHtmlTextBody)).node;
+    body->value.place = body;
+    HtmlTreeNode* paragraph = context.Tree().AppendChild(body, CZorHtmlNode(kHtmlParagraph)).node;
+    paragraph->value.place = paragraph;
+    HtmlTreeNode* run = context.Tree().AppendChild(paragraph, CZorHtmlNode(kHtmlRun)).node;
+    run->value.place = run;
+    run->value.text = u"A line of text that runs on well past the width of ten centimetres on the slide";
+    CXHTMLImport import(marker.get(), context);
+    ASSERT_EQ(import.ImportIntoSlide(), 1);
+    const std::vector<Form*> pasted = Added(target, before);
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_NEAR(Qel::Shape::GetWorldTransform(*pasted[0]).frame.width, 3600450.0f, 1.0f);
+}
+
 // ---- HTML as other programs offer it ----
 
 // The text's characters as Characters gives them, tabs kept.
@@ -940,8 +965,9 @@ TEST_F(HtmlFromPrograms, PicturesComeOnlyFromThePayloadsFolder)
         ASSERT_EQ(Paste(Wide(html.string())), 1);
         EXPECT_EQ(Added(target, before).size(), 1u); // the text alone
         const std::u16string notice = TakeXhtmlPasteNotice();
-        if (source != "/etc/passwd" && source != "file:///etc/hostname")
+        if (source != "/etc/passwd" && source != "file:///etc/hostname") {
             EXPECT_NE(notice.find(u"1"), std::u16string::npos);
+        }
         marker->GetUndoManager()->Undo(marker.get(), 1);
     }
     const std::filesystem::path html = folder / "taken.html";
@@ -1143,7 +1169,9 @@ TEST_F(HtmlFromPrograms, ACopyKeepsItsBulletsIndentsAndAnchor)
         const CZorTextParaData& data = paragraph->GetParaData();
         const bool bulleted = shown[size_t(p)].GetBulletKind() == ZorBulletCharacter;
         EXPECT_EQ(data.GetBulletKind() == ZorBulletCharacter, bulleted);
-        if (bulleted) EXPECT_EQ(data.GetBulletCode(), shown[size_t(p)].GetBulletCode());
+        if (bulleted) {
+            EXPECT_EQ(data.GetBulletCode(), shown[size_t(p)].GetBulletCode());
+        }
         EXPECT_NEAR(data.GetLeftMargin(), shown[size_t(p)].GetLeftMargin(), tolerance);
         EXPECT_NEAR(data.GetIndent(), shown[size_t(p)].GetIndent(), tolerance);
     }

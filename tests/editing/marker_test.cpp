@@ -2,10 +2,12 @@
 
 #include "document/pages/docpages.h"
 #include "document/pages/document.h"
+#include "document/pages/pageplaceholders.h"
 #include "document/pages/presentation.h"
 #include "document/pages/slidelayout.h"
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
+#include "document/shapes/placeholder.h"
 #include "formats/marker/markersite.h"
 #include "foundation/file/filenames.h"
 #include "platform/base/convert.h"
@@ -311,9 +313,42 @@ TEST_F(MarkerTest, PageSnapshotCarriesTheSizesAndACopyOfTheCurrentSlide)
     EXPECT_EQ(snapshot->SlideSize(), (SlideSizeRecord{1000, 2000, 6}));
     ASSERT_EQ(snapshot->GetSlides().GetCount(), 1u);
     EXPECT_NE(snapshot->GetSlides().GetAt(0).Get(), slide.Get());
+    // The slide comes with copies of the layout and master it is drawn on.
+    ASSERT_EQ(snapshot->GetMasters().GetCount(), 1u);
+    ASSERT_EQ(snapshot->GetMasters().GetAt(0)->GetLayouts().GetCount(), 1u);
+    EXPECT_EQ(snapshot->GetSlides().GetAt(0)->GetLayout(),
+              snapshot->GetMasters().GetAt(0)->GetLayouts().GetAt(0).Get());
+    EXPECT_NE(snapshot->GetSlides().GetAt(0)->GetLayout(), slide->GetLayout());
     EXPECT_EQ(&marker->GetPageSnapshot(), &snapshot);
     marker->ReleasePageSnapshot();
     EXPECT_EQ(marker->GetPageSnapshot().Get(), nullptr);
 }
 
 } // namespace
+
+TEST_F(MarkerTest, PlaceholderPromptsComeFromThePagesTablesForEveryPageType)
+{
+    MarkerPtr marker(CZorMarker::Create(document.get()));
+    IZorMarker* face = marker.get();
+    // Every placeholder type of each of the six page types answers as the
+    // pages' tables do; each page type has a prompt for at least one type.
+    for (int pageType = kPageSlide; pageType <= kPageHandoutMaster; ++pageType) {
+        int prompts = 0;
+        for (int type = 0; type <= 16; ++type) {
+            CQelStringW expected, got(u"unchanged");
+            const int found = GetPlaceholderPrompt(pageType, type, expected);
+            ASSERT_EQ(face->GetPlaceholderPrompt(pageType, type, got), found) << pageType << "/" << type;
+            if (found) {
+                EXPECT_EQ(got, expected) << pageType << "/" << type;
+                EXPECT_FALSE(got.IsEmpty());
+                ++prompts;
+            }
+        }
+        EXPECT_GT(prompts, 0) << pageType;
+    }
+    for (const int pageType : {0, 7, -1}) {
+        CQelStringW got(u"unchanged");
+        EXPECT_EQ(face->GetPlaceholderPrompt(pageType, kPhTitle, got), 0);
+        EXPECT_EQ(got, CQelStringW(u"unchanged"));
+    }
+}

@@ -4,6 +4,7 @@
 #include "document/render/sliderender.h"
 #include "document/shapes/chart.h"
 #include "editing/marker/marker.h"
+#include "editing/services/pagerendercontext.h"
 #include "editing/services/pageviews.h"
 #include "editing/services/selectionqueries.h"
 #include "formats/marker/markersite.h"
@@ -165,29 +166,39 @@ TEST_F(PageViewsTest, TheCurrentSlidesThumbnailIsRenderedAndRenewedAfterAnEdit)
     UpdateCurrentPageState(*marker, true);
     SharePtr<Qel::Shape::Render::Image> first = ThumbnailOf(*slides[1]);
     ASSERT_NE(first.Get(), nullptr);
-    // 960 x 720 pixels at 0.25, plus the pixel of the far edges: the size
-    // every page picture of that scale has.
-    EXPECT_EQ(first->GetImpl()->GetWidth(), 241u);
-    EXPECT_EQ(first->GetImpl()->GetHeight(), 181u);
+    // 960 x 720 pixels at 0.25, rounded: the thumbnail has no extra pixel
+    // (the page pictures of the slide renderer have one more on each side).
+    EXPECT_EQ(first->GetImpl()->GetWidth(), 240u);
+    EXPECT_EQ(first->GetImpl()->GetHeight(), 180u);
     Qel::Shape::SizeF size;
     GetCurrentDocPages(*marker)->GetPageSize(size);
-    const SlidePicture same = RenderSlideToImage(size, *slides[1], 0.25f, {});
-    ASSERT_NE(same.Get(), nullptr);
-    EXPECT_EQ(same->GetImpl()->GetWidth(), first->GetImpl()->GetWidth());
-    EXPECT_EQ(same->GetImpl()->GetHeight(), first->GetImpl()->GetHeight());
+    const SlidePicture larger = RenderSlideToImage(size, *slides[1], 0.25f, {});
+    ASSERT_NE(larger.Get(), nullptr);
+    EXPECT_EQ(larger->GetImpl()->GetWidth(), 241u);
+    // The marker keeps what it drew the page with: the page, its theme and
+    // colour map, its background.
+    CZorPageRenderContext* context = marker->GetPageRenderContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->GetPage(), slides[1].Get());
+    EXPECT_NE(context->GetTheme(), nullptr);
+    EXPECT_NE(context->GetColorMap(), nullptr);
+    EXPECT_EQ(context->GetViewMode(), site.GetViewMode());
     EXPECT_EQ(Pixel(first, 120, 90), 0xFFFFFFu);
     EXPECT_EQ(ViewOfKind(2).indexes, std::vector<int32_t>{1});
     EXPECT_EQ(ViewOfKind(10).indexes, std::vector<int32_t>{1});
     EXPECT_TRUE(ViewOfKind(1).hints.empty()); // not an outline view
 
     // An edit: a red square in the middle shows in the next thumbnail.
+    // The master's own shapes show behind the slide's.
     Add(*slides[1], ZorRect(OptRectF{1, 4 * kIn, 3 * kIn, 2 * kIn, 1.5f * kIn}, Solid(255, 0, 0)));
+    Add(*master, ZorRect(OptRectF{1, 8 * kIn, 6 * kIn, kIn, kIn}, Solid(0, 0, 255)));
     UpdateCurrentPageState(*marker, false);
     SharePtr<Qel::Shape::Render::Image> second = ThumbnailOf(*slides[1]);
     ASSERT_NE(second.Get(), nullptr);
     EXPECT_NE(second.Get(), first.Get());
     EXPECT_EQ(Pixel(second, 120, 90), 0xFF0000u);
     EXPECT_EQ(Pixel(second, 10, 10), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(second, 204, 156), 0x0000FFu);
     Keep(second, "thumbnail-after-edit");
 
     // Greyscale view: the square comes out grey.
@@ -204,7 +215,8 @@ TEST_F(PageViewsTest, TheCurrentSlidesThumbnailIsRenderedAndRenewedAfterAnEdit)
     GetCurrentDocPages(*marker)->SetSingleSelection(1);
     SharePtr<Qel::Shape::Render::Image> small = RenderCurrentPageThumbnail(*marker);
     ASSERT_NE(small.Get(), nullptr);
-    EXPECT_EQ(small->GetImpl()->GetWidth(), 193u); // 960 pixels at 0.2, plus one
+    EXPECT_EQ(small->GetImpl()->GetWidth(), 192u); // 960 pixels at 0.2
+    EXPECT_EQ(marker->GetPageRenderContext()->GetPage(), GetCurrentDocPages(*marker)->GetCurrentPage());
 
     // Notes pages get no thumbnail and the store stays as it was.
     marker->SetCurrentPagesKind(kZorPagesNotesSlides);

@@ -247,7 +247,9 @@ TEST_F(PlaceholderPromptTest, SavedDecksCarryNoPromptText)
     EXPECT_EQ(xml.find(bodyPrompt), std::string::npos) << xml;
     EXPECT_NE(xml.find("type=\"title\""), std::string::npos) << xml;
     for (const auto& [name, text] : saved)
-        if (name.find("/ppt/slides/") == 0) EXPECT_EQ(text.find(titlePrompt), std::string::npos) << name;
+        if (name.find("/ppt/slides/") == 0) {
+            EXPECT_EQ(text.find(titlePrompt), std::string::npos) << name;
+        }
 
     marker->SetSite(nullptr);
     CZorDocumentPtr reread = CreateDocument();

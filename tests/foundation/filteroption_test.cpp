@@ -114,8 +114,10 @@ TEST(CompoundFileHolder, OpensCreatesAndRecordsFailures)
     QelSetError(0);
     EXPECT_FALSE(second.Create(mode, path.c_str())); // held by the first
     EXPECT_EQ(QelGetError(), DWORD(HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)));
+    EXPECT_EQ(QelGetErrorPath(), path); // the file error names the file
     EXPECT_FALSE(second.Open(path.c_str()));
     EXPECT_EQ(QelGetError(), DWORD(STG_E_SHAREVIOLATION));
+    EXPECT_TRUE(QelGetErrorPath().empty()); // an error without a path
     EXPECT_EQ(second.GetStorage(), nullptr);
 
     first.Close();

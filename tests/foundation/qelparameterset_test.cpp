@@ -272,9 +272,10 @@ TEST_F(ParameterSetTest, CloneKeepsTheOrderOfStoringOneByOneAndStaysApart)
                 ASSERT_TRUE(ParamSetInt(set, ids[i], LONG(i), PARAM_INT16));
         }
         // A table whose set shrank back to a few items.
-        if (count == ids.size())
+        if (count == ids.size()) {
             for (size_t i = 3; i < count; ++i)
                 ASSERT_TRUE(set->RemoveItem(ids[i]));
+        }
         CQelParameterSet byOne = makeSet(4);
         for (ParamPosition pos = set->GetStartPosition(); pos;) {
             ParameterItem item, copy;
@@ -297,7 +298,9 @@ TEST_F(ParameterSetTest, CloneKeepsTheOrderOfStoringOneByOneAndStaysApart)
         const std::string before = dump(set);
         const DWORD first = walk(set).front();
         const WCHAR* text = ParamGetString(set, ids[1]);
-        if (text) EXPECT_NE(ParamGetString(clone, ids[1]), text);
+        if (text) {
+            EXPECT_NE(ParamGetString(clone, ids[1]), text);
+        }
         ASSERT_TRUE(ParamSetInt(clone, first, 1234, PARAM_INT32));
         ASSERT_TRUE(ParamSetInt(clone, 77777, 1, PARAM_INT32));
         ASSERT_TRUE(clone->RemoveItem(walk(clone).back()));

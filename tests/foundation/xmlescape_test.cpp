@@ -32,4 +32,25 @@ TEST(XmlEscape, EscapesWhatTheFlagsAsk)
     }
 }
 
+// The code units XML 1.0 does not allow as characters (U+FFFE, U+FFFF, a
+// surrogate on its own) go as the string type's escape with the control
+// characters; the characters around them, and those beside them that XML
+// takes (U+FFFD, U+E000, a character beyond the basic plane), stay.
+TEST(XmlEscape, CodeUnitsXmlDoesNotAllowAreEscapedWithTheControls)
+{
+    const std::string text = "a\xEF\xBF\xBF"
+                             "b\xEF\xBF\xBE"
+                             "c\xED\xA0\x80"
+                             "d\xED\xBF\xBF"
+                             "e\xEF\xBF\xBD"
+                             "f\xEE\x80\x80"
+                             "g\xF0\x9F\x98\x80"
+                             "h\xEF\xBF";
+    EXPECT_EQ(XmlEscaped(text, kXmlEscapeControls), "a_xFFFF_b_xFFFE_c_xD800_d_xDFFF_e\xEF\xBF\xBD"
+                                                    "f\xEE\x80\x80"
+                                                    "g\xF0\x9F\x98\x80"
+                                                    "h\xEF\xBF");
+    EXPECT_EQ(XmlEscaped(text, kXmlEscapeQuote), text);
+}
+
 } // namespace

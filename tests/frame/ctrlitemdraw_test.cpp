@@ -39,8 +39,9 @@ int Luma(DWORD argb)
 
 void Save(CHImageSurface& surface, const std::string& name)
 {
-    if (const char* folder = std::getenv("QEL_TEST_PICTURES"))
+    if (const char* folder = std::getenv("QEL_TEST_PICTURES")) {
         EXPECT_TRUE(surface.WritePng((std::string(folder) + "/" + name + ".png").c_str()));
+    }
 }
 
 struct Face

@@ -393,7 +393,9 @@ TEST(GlyphItems, PagerGlyphCountsRapidClicks)
             pager.now += gaps[i];
             pager.Execute(host.Message(WM_LBUTTONUP, 5, 35));
             QelGetWindowItemTooltip(host.window.hwnd, &tip, nullptr);
-            if (i + 1 < std::size(gaps) && locale[0] == 'k') EXPECT_EQ(tip, u"") << i;
+            if (i + 1 < std::size(gaps) && locale[0] == 'k') {
+                EXPECT_EQ(tip, u"") << i;
+            }
         }
         if (locale[0] == 'k') {
             EXPECT_EQ(tip, CQelPagerGlyphItem::GetKeptText());

@@ -545,7 +545,9 @@ TEST(ToolbarSets, TheDefaultSetComesFromTheSettingsTheRunTheThemeSetsOrTheFirstC
         std::u16string written;
         const bool found = registry.GetStringValue(nullptr, u"DefaultToolbarSet", written) != FALSE;
         EXPECT_EQ(found, c.written != nullptr) << c.what;
-        if (c.written && found) EXPECT_EQ(written, std::u16string(c.written)) << c.what;
+        if (c.written && found) {
+            EXPECT_EQ(written, std::u16string(c.written)) << c.what;
+        }
         QelSetExecuteOptionText(u"DefaultToolbarSet", u"");
     }
     EXPECT_TRUE(GetQelExecuteOptionText(u"DefaultToolbarSet").empty());

@@ -350,8 +350,9 @@ TEST(ColorPickCtrl, TransparencySliderFollowsThePointer)
     ASSERT_TRUE(control.GetClientSize(&full));
     CHImageSurface surface(int(full.cx), int(full.cy), 1);
     control.OnDraw(surface.GetContext(), RECT{0, 0, full.cx, full.cy});
-    if (const char* folder = std::getenv("QEL_TEST_PICTURES"))
+    if (const char* folder = std::getenv("QEL_TEST_PICTURES")) {
         EXPECT_TRUE(surface.WritePng((std::string(folder) + "/colour-picker-slider.png").c_str()));
+    }
     control.EnableTransparencySlider(false);
     SIZE without{};
     ASSERT_TRUE(control.GetClientSize(&without));
@@ -960,7 +961,9 @@ TEST(GroupPickCtrl, PaintsTitlesGroupsAndEntryStates)
     control.OnKey(VK_HOME);
     CHImageSurface surface(136, 200);
     control.OnDraw(surface.GetContext(), RECT{0, 0, 136, 200});
-    if (const char* path = std::getenv("PICKER_PNG")) EXPECT_TRUE(surface.WritePng(path));
+    if (const char* path = std::getenv("PICKER_PNG")) {
+        EXPECT_TRUE(surface.WritePng(path));
+    }
     const CHDSSkinManager& skin = QelGetSkinManager();
     auto rgb = [](DWORD argb) { return argb & 0xFFFFFF; };
     auto colorref = [](COLORREF c) {
@@ -1569,8 +1572,9 @@ TEST(ImageTileGallery, PanelRowMakesTheGallery)
     // an empty surface.
     CHImageSurface surface(int(size.cx) + 20, 72, 1);
     element->Draw(surface.GetContext());
-    if (const char* folder = std::getenv("QEL_TEST_PICTURES"))
+    if (const char* folder = std::getenv("QEL_TEST_PICTURES")) {
         EXPECT_TRUE(surface.WritePng((std::string(folder) + "/panel-gallery.png").c_str()));
+    }
     int painted = 0;
     for (int y = 4; y < 68; y += 2)
         for (int x = 10; x < 10 + int(size.cx); x += 2)
@@ -1644,7 +1648,9 @@ TEST(ImageTileGallery, AccessibleObjectsListTheWhollyVisibleTilesAndTheButtons)
         std::u16string last;
     } cases[] = {{0, u"Tile A", u"Tile D"}, {36, u"Tile E", u"Tile H"}};
     for (const Case& c : cases) {
-        if (c.scroll) ASSERT_TRUE(f.gallery.Scroll(c.scroll));
+        if (c.scroll) {
+            ASSERT_TRUE(f.gallery.Scroll(c.scroll));
+        }
         ASSERT_EQ(tiles.GetChildCount(), 4) << c.scroll;
         ASSERT_EQ(tiles.GetChildName(1, &name), S_OK);
         EXPECT_EQ(std::u16string(name.GetString()), c.first);
@@ -2151,7 +2157,9 @@ TEST(GroupPickCtrl, PaintsTheGripStripBelowTheEntries)
     control.SetClientSize(40, 50, 0);
     CHImageSurface surface(40, 50);
     control.OnDraw(surface.GetContext(), RECT{0, 0, 40, 50});
-    if (const char* path = std::getenv("GALLERY_GRIP_PNG")) EXPECT_TRUE(surface.WritePng(path));
+    if (const char* path = std::getenv("GALLERY_GRIP_PNG")) {
+        EXPECT_TRUE(surface.WritePng(path));
+    }
     auto rgb = [](DWORD argb) { return argb & 0xFFFFFF; };
     auto colorref = [](COLORREF c) {
         return DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);

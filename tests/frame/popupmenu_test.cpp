@@ -981,7 +981,9 @@ TEST(PopupArchive, DeeplyNestedRecordIsRefused)
     Archive a;
     for (int level = 0; level < 20000; ++level) {
         for (int text = 0; text < 3; ++text) {
-            if (text == 1) EXPECT_TRUE(StreamWriteInt32(*a.stream, 0)); // the user flag
+            if (text == 1) {
+                EXPECT_TRUE(StreamWriteInt32(*a.stream, 0));
+            } // the user flag
             EXPECT_TRUE(StreamWriteString(0, *a.stream, CQelStringW(u"")));
         }
         EXPECT_TRUE(StreamWriteInt32(*a.stream, 1));  // one child

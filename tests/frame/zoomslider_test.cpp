@@ -310,7 +310,9 @@ TEST(ZoomSlider, RefusedTypingIsSaid)
         EXPECT_EQ(zoom.owner.refused, c.refusals) << c.keys.size();
         if (c.refusals) {
             EXPECT_EQ(zoom.owner.ZoomCommands().size(), sent);
-            if (c.keys.back() == VK_RETURN) EXPECT_EQ(std::u16string(zoom.pane->GetText()), u"63%");
+            if (c.keys.back() == VK_RETURN) {
+                EXPECT_EQ(std::u16string(zoom.pane->GetText()), u"63%");
+            }
         } else {
             EXPECT_EQ(zoom.owner.ZoomCommands().back(), LPARAM(MAKELPARAM(QEL_ZOOM_MODE_PERCENT, 120)));
         }

@@ -5,6 +5,7 @@
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/saxreader.h"
 #include "ooxml/sdobject.h"
+#include "platform/base/xmlcheck.h"
 
 #include <gtest/gtest.h>
 
@@ -721,4 +722,75 @@ TEST(XmlReadingTest, NamesThatBeginAlikeStayApart)
         EXPECT_EQ(spPr->GetChildAt(i)->GetType(), El::a_bodyPr);
         EXPECT_STREQ(spPr->GetChildAt(i)->GetAttributeText(At::anchorCtr), "1");
     }
+}
+
+TEST_F(ElementTest, AnAlternateContentBlockDeclaresEachNamespaceOnce)
+{
+    const std::string mc = "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
+    const std::string p14 = "xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\"";
+    const std::string choice = "<p:transition spd=\"slow\" p14:dur=\"2000\"><p14:prism/></p:transition>";
+    const std::string fallback = "<mc:Fallback><p:transition "
+                                 "spd=\"slow\"><p:fade/></p:transition></mc:Fallback></mc:AlternateContent>";
+    struct Case
+    {
+        const char* what;
+        std::string root; // declarations of the part's root beside the usual ones
+        std::string block;
+    };
+    const Case cases[] = {
+        {"declared on the block", "",
+         "<mc:AlternateContent " + mc + " " + p14 + "><mc:Choice Requires=\"p14\">" + choice +
+             "</mc:Choice>" + fallback},
+        {"declared on the block and the root", " " + mc + " " + p14,
+         "<mc:AlternateContent " + mc + " " + p14 + "><mc:Choice Requires=\"p14\">" + choice +
+             "</mc:Choice>" + fallback},
+        {"declared on the root", " " + mc + " " + p14,
+         "<mc:AlternateContent><mc:Choice Requires=\"p14\">" + choice + "</mc:Choice>" + fallback},
+        {"declared on the choice", "",
+         "<mc:AlternateContent " + mc + "><mc:Choice " + p14 + " Requires=\"p14\">" + choice +
+             "</mc:Choice>" + fallback},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSDObject* sld = Load(std::string("<p:sld ") + kNs + c.root + "><p:cSld><p:spTree/></p:cSld>" +
+                              c.block + "</p:sld>");
+        ASSERT_NE(sld, nullptr);
+        CSDObject* transition = sld->GetFirstChild(El::p_transition);
+        ASSERT_NE(transition, nullptr);
+        ASSERT_NE(transition->GetAlternateBlock(), nullptr);
+        const std::string block = *transition->GetAlternateBlock();
+        const std::string head = block.substr(0, block.find('>'));
+        for (const char* prefix : {"xmlns:mc=", "xmlns:p14=", "xmlns:p="}) {
+            size_t count = 0;
+            for (size_t at = head.find(prefix); at != std::string::npos; at = head.find(prefix, at + 1))
+                ++count;
+            EXPECT_LE(count, 1u) << prefix << " in " << head;
+        }
+        EXPECT_TRUE(QelXmlIsStrictlyWellFormed(block)) << block;
+        // Written back in the element's place, the part is XML a strict
+        // reader takes, and reads back to the same block.
+        transition->WriteAsAlternateBlock(block);
+        sld->SetBool(At::show, FALSE);
+        std::string saved;
+        CSDObject* again = Reload(&saved);
+        ASSERT_NE(again, nullptr);
+        std::string why;
+        EXPECT_TRUE(QelXmlIsStrictlyWellFormed(saved, &why)) << why << "\n" << saved;
+        ASSERT_NE(again->GetFirstChild(El::p_transition), nullptr);
+        ASSERT_NE(again->GetFirstChild(El::p_transition)->GetAlternateBlock(), nullptr);
+        EXPECT_EQ(*again->GetFirstChild(El::p_transition)->GetAlternateBlock(), block);
+    }
+    // A block handed to the writer with an attribute twice is written with
+    // it once.
+    CSDObject* sld = m_part->GetRootElement();
+    CSDObject* transition = sld->GetFirstChild(El::p_transition);
+    ASSERT_NE(transition, nullptr);
+    transition->WriteAsAlternateBlock("<mc:AlternateContent " + mc + " " + p14 + " " + p14 + " " + mc +
+                                      "><mc:Choice Requires=\"p14\">" + choice + "</mc:Choice>" + fallback);
+    std::string saved;
+    ASSERT_NE(Reload(&saved), nullptr);
+    std::string why;
+    EXPECT_TRUE(QelXmlIsStrictlyWellFormed(saved, &why)) << why << "\n" << saved;
+    EXPECT_NE(saved.find("<mc:AlternateContent " + mc + " " + p14 + "><mc:Choice"), std::string::npos)
+        << saved;
 }

@@ -4,6 +4,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/processobject.h"
 #include "platform/base/usagedata.h"
+#include "platform/base/xmlcheck.h"
 
 #include <gtest/gtest.h>
 
@@ -162,4 +163,39 @@ TEST(UsageData, ProcessorsAreKeptByTypeAndRecordsStayInMemory)
     EXPECT_EQ(manager.GetRecordCount(), CQelUfbDataMgr::kMaxRecords);
     EXPECT_TRUE(manager.RemoveProcInst(1));
     EXPECT_FALSE(manager.RemoveProcInst(1));
+}
+
+TEST(StrictXml, TakesOnlyWhatAStrictReaderReads)
+{
+    const std::string ns = "xmlns:p=\"urn:p\" xmlns:p14=\"urn:p14\"";
+    struct Case
+    {
+        std::string xml;
+        bool ok;
+        const char* why; // part of the reason given
+    };
+    const Case cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<p:a " + ns + "><p14:b/></p:a>",
+         true, ""},
+        // A namespace declared twice on one element, an attribute twice.
+        {"<p:a " + ns + " xmlns:p14=\"urn:p14\"/>", false, "redefined"},
+        {"<p:a " + ns + " x=\"1\" x=\"2\"/>", false, "redefined"},
+        // The same attribute under two prefixes of one namespace.
+        {"<p:a " + ns + " xmlns:q=\"urn:p14\" p14:x=\"1\" q:x=\"2\"/>", false, "x"},
+        // A prefix declared nowhere.
+        {"<p:a xmlns:p=\"urn:p\"><p14:b/></p:a>", false, "p14"},
+        {"<p:a " + ns + "><p:b></p:a>", false, "line 1"},
+        {"", false, ""},
+        {"<p:a " + ns + "/>trailing", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        std::string why;
+        EXPECT_EQ(QelXmlIsStrictlyWellFormed(c.xml, &why), c.ok) << why;
+        if (!c.ok) EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
+    // No document type is read from outside, no entity expanded from it.
+    std::string why;
+    EXPECT_FALSE(
+        QelXmlIsStrictlyWellFormed("<!DOCTYPE a SYSTEM \"/nonexistent/a.dtd\"><a>&outside;</a>", &why));
 }

@@ -468,3 +468,62 @@ TEST(OutsideFiles, OnlyTheRegularFileLookedAtIsOpened)
         ::unlink((folder + name).c_str());
     ::rmdir(folder.c_str());
 }
+
+// A link flipped between a picture and a pipe while it is read: what is
+// read is the picture or nothing, and the pipe is never opened, for
+// however short a time (a writer waiting on it would be let through).
+TEST(OutsideFiles, ALinkFlippedToAPipeNeverOpensThePipe)
+{
+    const std::string folder = QelCreateTempFolder("flipped");
+    ASSERT_FALSE(folder.empty());
+    const std::string file = folder + "/picture.png", fifo = folder + "/pipe", link = folder + "/link",
+                      next = folder + "/next";
+    std::ofstream(file, std::ios::binary) << "picture";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+
+    // A writer that waits on the pipe and counts the readers that opened it.
+    std::atomic<bool> stopping{false};
+    std::atomic<int> opened{0};
+    std::thread writer([&] {
+        while (!stopping) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+            if (!stopping) ++opened;
+        }
+    });
+    // The link turns from the picture to the pipe and back, each turn an
+    // atomic rename of a fresh link over it.
+    std::atomic<bool> flipping{true};
+    std::thread flipper([&] {
+        for (bool toPipe = true; flipping; toPipe = !toPipe) {
+            ::unlink(next.c_str());
+            if (::symlink((toPipe ? fifo : file).c_str(), next.c_str()) == 0)
+                ::rename(next.c_str(), link.c_str());
+        }
+    });
+    int pictures = 0;
+    for (int i = 0; i < 400; ++i) {
+        std::vector<BYTE> bytes;
+        const HRESULT hr = QelReadRegularFile(link, 1024, bytes);
+        if (hr == S_OK) {
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "picture");
+            ++pictures;
+        } else {
+            EXPECT_EQ(hr, E_ACCESSDENIED);
+        }
+    }
+    flipping = false;
+    flipper.join();
+    stopping = true;
+    // The writer waits for a reader: one opened here lets it go.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (reader >= 0) ::close(reader);
+    EXPECT_EQ(opened, 0);
+    EXPECT_GT(pictures, 0);
+
+    for (const char* name : {"/picture.png", "/pipe", "/link", "/next"})
+        ::unlink((folder + name).c_str());
+    ::rmdir(folder.c_str());
+}

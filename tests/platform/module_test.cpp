@@ -16,8 +16,11 @@ TEST(Module, LoadsBuiltInModulesByAbsolutePathOnly)
     HMODULE m = QelRegisterModule(u"testres.dll");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(QelRegisterModule(u"TestRes.DLL"), m);
+    EXPECT_EQ(GetModuleHandleW(u"/opt/any/testres.dll"), nullptr); // registered, not loaded
     EXPECT_EQ(LoadLibraryW(u"/opt/any/TESTRES.dll"), m);
+    EXPECT_EQ(GetModuleHandleW(u"/elsewhere/TestRes.dll"), m);
     EXPECT_TRUE(FreeLibrary(m));
+    EXPECT_EQ(GetModuleHandleW(u"/opt/any/testres.dll"), nullptr);
     EXPECT_FALSE(FreeLibrary(m)); // not loaded any more
     // Relative names would be found in the current directory: refused.
     EXPECT_EQ(LoadLibraryW(u"testres.dll"), nullptr);

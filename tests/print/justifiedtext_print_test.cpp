@@ -43,15 +43,7 @@ void WriteJustifiedDeck(const std::string& path)
         "typeface=\"DejaVu Sans\"/></a:rPr><a:t>" +
         std::string(kParagraph) + "</a:t></a:r></a:p></p:txBody></p:sp>";
     for (OOXMLTest::Entry& e : entries)
-        if (e.name == "ppt/slides/slide1.xml")
-            e.data =
-                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><p:sld "
-                "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-                "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld><p:spTree>"
-                "<p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
-                "<p:grpSpPr/>" +
-                box + "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>";
+        if (e.name == "ppt/slides/slide1.xml") e.data = OOXMLTest::SlideOfShapes(box);
     ASSERT_TRUE(OOXMLTest::WriteZip(path, entries));
 }
 

@@ -130,7 +130,9 @@ TEST(PrintDialog, LayoutPicturesFollowSlidesPerPageOrderAndOrientation)
                     ASSERT_TRUE(DecodePrintLayoutImageIndex(index, layout));
                     EXPECT_EQ(layout.perPage, kHandoutPerPage[entry]);
                     EXPECT_EQ(layout.landscape, landscape);
-                    if (entry >= 3) EXPECT_EQ(layout.across, across);
+                    if (entry >= 3) {
+                        EXPECT_EQ(layout.across, across);
+                    }
                     const std::vector<DWORD> picture = DrawPrintLayoutPicture(index, lines);
                     ASSERT_EQ(picture.size(), size_t(kPrintLayoutPictureSize * kPrintLayoutPictureSize));
                     int paperLeft = kPrintLayoutPictureSize, paperRight = -1,

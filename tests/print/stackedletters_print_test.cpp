@@ -80,16 +80,8 @@ void WriteStackedDeck(const std::string& path)
         "</p:graphicFrame>";
     for (OOXMLTest::Entry& e : entries)
         if (e.name == "ppt/slides/slide1.xml")
-            e.data =
-                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><p:sld "
-                "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-                "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld><p:spTree>"
-                "<p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
-                "<p:grpSpPr/>" +
-                StackedBox(2, 914400, "wordArtVert", "ABCD", "EF") +
-                StackedBox(3, 3657600, "wordArtVertRtl", "GHIK", "UV") + table +
-                "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>";
+            e.data = OOXMLTest::SlideOfShapes(StackedBox(2, 914400, "wordArtVert", "ABCD", "EF") +
+                                              StackedBox(3, 3657600, "wordArtVertRtl", "GHIK", "UV") + table);
     ASSERT_TRUE(OOXMLTest::WriteZip(path, entries));
 }
 

@@ -34,6 +34,9 @@ bool WriteFile(const std::string& path, const std::string& bytes);
 std::vector<Entry> MinimalPresentation(int slides = 1, int shapes = 1);
 // The XML of one slide with a title and `shapes` further rectangles.
 std::string SlideXml(int index, int shapes);
+// The XML of a slide whose shape tree holds the shapes' XML (the fixture's
+// namespaces declared, the master's colour mapping).
+std::string SlideOfShapes(const std::string& shapes);
 // A presentation of two slides whose first slide holds links that lead
 // nowhere: text runs, a shape's click and table cells jumping to a slide
 // part the package lacks, to a part that is no slide and to a relationship
@@ -53,6 +56,18 @@ std::string TwoColourPng(int width, int height, uint32_t rgb);
 // on every slide) stretched over a box of boxInches square an inch from the
 // slide's top left corner.
 std::vector<Entry> DeckWithLargePictures(int slides, int side, double boxInches);
+
+// Pieces of the decks above for decks built elsewhere: a slide whose shape
+// tree holds the shapes' XML, a relationship (type short, "image", or a
+// whole URI), a relationships part around relationships, and a default
+// content type added to a deck's [Content_Types].xml.
+std::string SlideWithShapes(const std::string& shapes);
+std::string RelationshipXml(const std::string& id, const std::string& type, const std::string& target,
+                            bool external = false);
+std::string RelationshipsPartXml(const std::string& relationships);
+void AddDefaultContentType(std::vector<Entry>& deck, const std::string& extension, const std::string& type);
+// Replaces the part of that name (added when the deck lacks it).
+void PutPart(std::vector<Entry>& deck, const std::string& name, std::string data);
 
 // A copy of a deck whose presentation lists no slides (its master, layouts
 // and their prompts stay); false when it cannot be read or written.

@@ -1,6 +1,7 @@
 #include "text/model/doctextconvert.h"
 
 #include "shape/core/emu.h"
+#include "shape/core/units.h"
 #include "shape/form/shapeengine.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/imagebrush.h"
@@ -42,8 +43,8 @@ using Qel::Memory::UniquePtr;
 namespace {
 
 constexpr int kNoFontScale = 10000;
-// Tab sizes are kept in quarters of a unit of 160/63 per inch.
-constexpr float kTabScale = 2.539682388305664f;
+// Tab sizes are kept in quarter centimetres.
+constexpr float kTabScale = float(Qel::Shape::kCentimetresPerInch);
 
 // Export context: the key face-set indexes are looked up under.
 FaceTableKey g_exportKey;
@@ -352,9 +353,11 @@ int InsertRunText(int index, int position, const CQelStringW& text, const DocTex
     const int length = int(text.GetLength());
     if (!string->InsertText(position, text.GetString(), length, font, brush, mask)) return 0;
     document->AdjustLength(index, length);
-    if (properties && properties->GetClickLink().Get()) {
+    // The run's click and mouse-over links, both held by one element.
+    if (properties && (properties->GetClickLink().Get() || properties->GetHoverLink().Get())) {
         auto link = std::make_unique<CZorTextHyperLink>(WORD(position), WORD(position + length));
-        link->SetRecord(properties->GetClickLink()->Clone());
+        if (properties->GetClickLink().Get()) link->SetRecord(properties->GetClickLink()->Clone());
+        if (properties->GetHoverLink().Get()) link->SetHoverRecord(properties->GetHoverLink()->Clone());
         document->RangeDatas().Add(std::move(link));
     }
     return length;
@@ -601,8 +604,10 @@ void DocRunPropertiesToFont(const DocTextRunProperties& properties, CZorTextFont
                                               faceName(DocTextRunProperties::kEastAsian),
                                               faceName(DocTextRunProperties::kComplex), *table, KeyFor(key))
                             : -1;
-    // A run naming no face keeps the face it inherits: face set 0 is no
-    // default face but whichever set was made first under the key.
+    // A run naming no face keeps the face it inherits, inside a placeholder
+    // or not: the key's first face set is no default face but whichever set
+    // was made first under the key (a title's heading face, a bullet's
+    // symbol face), which a plain text box would otherwise be drawn in.
     if (index >= 0) font.SetFaceIndex(WORD(index));
     for (const DocTextRunProperties::FaceSlot slot :
          {DocTextRunProperties::kSymbol, DocTextRunProperties::kLatin, DocTextRunProperties::kEastAsian,
@@ -731,10 +736,15 @@ void DocumentToBodyProperties(const CZorTextObject* text, CZorDocTextBodyPropert
     const CQelParameterSet& out = body->GetAttributes();
     // Vertical text turned half round is text turned a quarter to the left
     // (vert270), as the body properties read it.
+    // (A table cell's text keeps its turn as a rotation of 180.)
     const bool vertical =
         Has(settings, ZorBodyKey::Vertical) && ParamGetInt(settings, ZorBodyKey::Vertical) == 1;
-    const bool turnedLeft = vertical && Has(settings, ZorBodyKey::Rotation) && document->GetRotation() == 180;
-    if (Has(settings, ZorBodyKey::Rotation) && !turnedLeft)
+    const bool keyTurn = vertical && Has(settings, ZorBodyKey::TurnedLeft) &&
+                         ParamGetInt(settings, ZorBodyKey::TurnedLeft) == 1;
+    const bool rotationTurn =
+        vertical && !keyTurn && Has(settings, ZorBodyKey::Rotation) && document->GetRotation() == 180;
+    const bool turnedLeft = keyTurn || rotationTurn;
+    if (Has(settings, ZorBodyKey::Rotation) && !rotationTurn)
         ParamSetInt(out, DocBodyKey::Rot, document->GetRotation(), PARAM_LONG);
     const struct
     {
@@ -1047,9 +1057,12 @@ void FontBrushToRunProperties(const CZorTextFont& font, const CZorTextBrush& bru
             }
         }
     }
-    if (const auto* link = dynamic_cast<const CZorTextHyperLink*>(range))
+    if (const auto* link = dynamic_cast<const CZorTextHyperLink*>(range)) {
         if (std::unique_ptr<IZorTextLinkRecord> record = link->GetRecordCopy())
             out->SetClickLink(std::move(record));
+        if (std::unique_ptr<IZorTextLinkRecord> record = link->GetHoverRecordCopy())
+            out->SetHoverLink(std::move(record));
+    }
 }
 
 std::unique_ptr<DocTextRunProperties> FontBrushToDocRunProperties(const CZorTextFont& font,

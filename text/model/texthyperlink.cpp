@@ -51,16 +51,38 @@ void CZorTextLinkSet::Save(CQelParameterSet& set) const
 
 // CZorTextHyperLink
 
+namespace {
+
+bool SameRecords(const std::shared_ptr<IZorTextLinkRecord>& a, const std::shared_ptr<IZorTextLinkRecord>& b)
+{
+    if (!a || !b) return !a && !b;
+    return a == b || a->IsEqual(*b);
+}
+
+// Saves the record as a fresh set under the key: keys of a record saved
+// there before (a sound, another action's set) must not outlive it.
+void SaveRecord(CQelParameterSet& holder, DWORD key, const IZorTextLinkRecord* record)
+{
+    if (!record) return;
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(ZorTextLinkRecordClass));
+    if (!set.Get()) return;
+    record->Save(set);
+    (void)ParamSetSubSet(holder, key, set.Get());
+}
+
+} // namespace
+
 CZorTextHyperLink::CZorTextHyperLink(const CZorTextHyperLink& other)
-    : CZorTextRangeElement(other), m_record(other.GetRecordCopy()), m_visited(other.m_visited)
+    : CZorTextRangeElement(other), m_record(other.GetRecordCopy()), m_hoverRecord(other.GetHoverRecordCopy()),
+      m_visited(other.m_visited)
 {}
 
 bool CZorTextHyperLink::IsEqual(const IZorTextRangeData& other) const
 {
     const auto* o = dynamic_cast<const CZorTextHyperLink*>(&other);
     if (!o || !SameRange(*o)) return false;
-    if (!m_record || !o->m_record) return !m_record && !o->m_record;
-    return m_record == o->m_record || m_record->IsEqual(*o->m_record);
+    return SameRecords(m_record, o->m_record) && SameRecords(m_hoverRecord, o->m_hoverRecord);
 }
 
 std::unique_ptr<IZorTextRangeData> CZorTextHyperLink::Clone() const
@@ -78,17 +100,21 @@ void CZorTextHyperLink::SetRecord(std::unique_ptr<IZorTextLinkRecord> record)
     m_record = std::move(record);
 }
 
+std::unique_ptr<IZorTextLinkRecord> CZorTextHyperLink::GetHoverRecordCopy() const
+{
+    return m_hoverRecord ? m_hoverRecord->Clone() : nullptr;
+}
+
+void CZorTextHyperLink::SetHoverRecord(std::unique_ptr<IZorTextLinkRecord> record)
+{
+    m_hoverRecord = std::move(record);
+}
+
 int CZorTextHyperLink::Save(CQelParameterSet& holder)
 {
     if (!SaveRange(holder, ZorHyperlinkKey::Value)) return 0;
-    if (!m_record) return 1;
-    // A fresh set: keys of a record saved here before (a sound, another
-    // action's set) must not outlive it.
-    CQelParameterSet set;
-    set.Attach(CreateParameterSet(ZorTextLinkRecordClass));
-    if (!set.Get()) return 1;
-    m_record->Save(set);
-    (void)ParamSetSubSet(holder, ZorHyperlinkKey::Record, set.Get());
+    SaveRecord(holder, ZorHyperlinkKey::Record, m_record.get());
+    SaveRecord(holder, ZorHyperlinkKey::HoverRecord, m_hoverRecord.get());
     return 1;
 }
 
@@ -97,5 +123,7 @@ int CZorTextHyperLink::Load(const CQelParameterSet& holder)
     if (!LoadRange(holder, ZorHyperlinkKey::Value)) return 0;
     if (IQelParameterSet* record = holder->GetSubSet(ZorHyperlinkKey::Record))
         m_record = ReadTextLinkRecord(CQelParameterSet(record));
+    if (IQelParameterSet* record = holder->GetSubSet(ZorHyperlinkKey::HoverRecord))
+        m_hoverRecord = ReadTextLinkRecord(CQelParameterSet(record));
     return 1;
 }

@@ -47,6 +47,8 @@ namespace ZorHyperlinkKey {
 constexpr DWORD Value = 0x7006;
 // The record set (class 0x3081).
 constexpr DWORD Record = 0x7007;
+// The mouse-over record set (class 0x3081), beside the click record.
+constexpr DWORD HoverRecord = 0x7008;
 } // namespace ZorHyperlinkKey
 
 // A record kept as its saved set.
@@ -72,8 +74,8 @@ public:
     CZorTextHyperLink(const CZorTextHyperLink& other);
     CZorTextHyperLink& operator=(const CZorTextHyperLink&) = delete;
 
-    // Range, value and type equal, and both records absent, the same or
-    // equal by value.
+    // Range, value and type equal, and both click records and both
+    // mouse-over records absent, the same or equal by value.
     bool IsEqual(const IZorTextRangeData& other) const override;
     int GetType() const override { return ZorRangeHyperlink; }
     void SetValue(LONG value) override { m_value = value; }
@@ -85,18 +87,32 @@ public:
     [[nodiscard]] std::unique_ptr<IZorTextLinkRecord> GetRecordCopy() const;
     // Adopts the record, replacing the old one.
     void SetRecord(std::unique_ptr<IZorTextLinkRecord> record);
+    // The link of the run when the pointer rests on it (the mouse-over
+    // link of the file), held as the click record is; null when none.
+    const IZorTextLinkRecord* GetHoverRecord() const { return m_hoverRecord.get(); }
+    [[nodiscard]] std::unique_ptr<IZorTextLinkRecord> GetHoverRecordCopy() const;
+    void SetHoverRecord(std::unique_ptr<IZorTextLinkRecord> record);
+    // The link that acts on the run: the click record, else the mouse-over
+    // one (a run that has only a mouse-over link acts on it as a shape acts
+    // on its only link); null when it has neither.
+    const IZorTextLinkRecord* GetActingRecord() const
+    {
+        return m_record ? m_record.get() : m_hoverRecord.get();
+    }
     // Whether the link was followed (in a show): its text then takes the
     // followed-link colour. Kept while the program runs, never saved.
     bool IsVisited() const { return m_visited; }
     void SetVisited(bool visited) { m_visited = visited; }
 
     // Keys 0x7000 type, 0x7001 start, 0x7002 end, 0x7006 value, 0x7007 the
-    // record. A load without key 0x7007 keeps the record; a record set
-    // without an action kind leaves the element without a record.
+    // record, 0x7008 the mouse-over record. A load without key 0x7007 (or
+    // 0x7008) keeps that record; a record set without an action kind leaves
+    // the element without that record.
     int Save(CQelParameterSet& holder) override;
     int Load(const CQelParameterSet& holder) override;
 
 private:
     std::shared_ptr<IZorTextLinkRecord> m_record;
+    std::shared_ptr<IZorTextLinkRecord> m_hoverRecord;
     bool m_visited = false;
 };

@@ -1,6 +1,7 @@
 #include "text/model/textparadata.h"
 
 #include "shape/core/emu.h"
+#include "shape/core/units.h"
 #include "shape/style/brush.h"
 
 #include <algorithm>
@@ -57,7 +58,7 @@ int AutoNumberCounterIndex(int level)
 
 int UnitsToQuarterCentimetres(float units)
 {
-    return int(units / Qel::Shape::kEmuPerInchF * 2.5396824f * 4.0f + 0.5f);
+    return int(units / Qel::Shape::kEmuPerInchF * float(Qel::Shape::kCentimetresPerInch) * 4.0f + 0.5f);
 }
 
 // CZorTextBulletRecord

@@ -72,7 +72,8 @@ constexpr int ZorAutoNumberLevels = 10;
 // signed, so they are limited to 0 to 9 before they index the counters.
 int AutoNumberCounterIndex(int level);
 
-// A document length in quarter-centimetres (trunc(v / 914400 x 2.5396824 x 4 + 0.5)).
+// A document length in quarter-centimetres (trunc(v / 914400 x
+// kCentimetresPerInch x 4 + 0.5), in single precision).
 int UnitsToQuarterCentimetres(float units);
 
 // Picture bullets keep a drawn picture cached with their record.

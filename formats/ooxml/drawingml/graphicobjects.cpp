@@ -126,9 +126,12 @@ bool ReadOleObject(const OOXMLElement* element, CZorOleObject& object)
             d.linkPath = CQelStringW(target.c_str());
         }
     }
-    // The picture the file shows for the object, which goes back as read.
+    // The picture the file shows for the object, which goes back as read,
+    // and the markup-compatibility block the object was read from (its other
+    // branch holds the picture and shape properties for other readers).
     auto kept = std::make_unique<Qel::Shape::OOXml::KeptElements>();
     kept->KeepChildren(element, {El::p_pic});
+    kept->KeepAlternate(Qel::Shape::OOXml::KeepAlternateBlock(element));
     d.kept = Qel::Shape::OOXml::KeptElements::Share(std::move(kept), element->GetPart());
     if (const OOXMLElement* pic = element->GetFirstChild(El::p_pic)) {
         PictureLoader loader;
@@ -153,8 +156,10 @@ std::unique_ptr<Form> CZorChartLoader::LoadFrame(const OOXML::CSDObject* frame)
     OOXML::COOXMLPart* chartPart = from->GetPartByID(chartElement->GetString(At::r_id).GetString());
     if (!chartPart) return nullptr;
     auto chart = std::make_unique<CZorChart>();
-    // Without a chart plug-in the chart keeps its part for the next save.
+    // Without a chart plug-in the chart keeps its part for the next save;
+    // a plug-in takes the chart from it.
     chart->SetPartData(KeepChartPart(chartPart));
+    chart->LoadPart(*chart->GetPartData());
     CQelStringW uri;
     if (data->GetString(At::uri, &uri)) chart->GetRecord().graphicDataUri = uri;
     std::unique_ptr<Qel::Shape::Transformation> placement = FramePlacement(frame);
@@ -290,5 +295,9 @@ bool CZorOleGraphicSaver::Save(OOXML::CSDObject* graphicData, Form& graphic, Pic
     // The preview the file gave inside the object goes back there: programs
     // that read no legacy drawing draw it.
     Qel::Shape::OOXml::WriteKeptElements(d.kept, element);
+    // An object written as it was read goes back in the block it came from.
+    if (const auto* kept = dynamic_cast<const Qel::Shape::OOXml::KeptElements*>(d.kept.get());
+        kept && kept->Alternate())
+        Qel::Shape::OOXml::WriteAlternateBlock(*kept->Alternate(), element);
     return true;
 }

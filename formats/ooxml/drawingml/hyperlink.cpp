@@ -11,6 +11,7 @@
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/ooxmlutil.h"
+#include "ooxml/partname.h"
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
 #include "platform/base/copyfile.h"
@@ -25,6 +26,18 @@ namespace El = OOXML::El;
 namespace At = OOXML::At;
 
 namespace {
+
+// The model's jumps are numbered as the file's action text names them.
+constexpr bool SameJump(ZorRuzuJump model, OOXML::RuzuJumpType file)
+{
+    return int(model) == int(file);
+}
+static_assert(SameJump(kRuzuJumpNextSlide, OOXML::RuzuJumpNextSlide) &&
+              SameJump(kRuzuJumpPreviousSlide, OOXML::RuzuJumpPreviousSlide) &&
+              SameJump(kRuzuJumpFirstSlide, OOXML::RuzuJumpFirstSlide) &&
+              SameJump(kRuzuJumpLastSlide, OOXML::RuzuJumpLastSlide) &&
+              SameJump(kRuzuJumpLastSlideViewed, OOXML::RuzuJumpLastSlideViewed) &&
+              SameJump(kRuzuJumpEndShow, OOXML::RuzuJumpEndShow));
 
 HyperlinkMediaServices* g_mediaServices = nullptr;
 
@@ -54,48 +67,85 @@ std::optional<std::string> AttributeAsWritten(const OOXMLElement* element, DWORD
 }
 
 // A relationship id of a link that leads nowhere, as the file wrote it, with
-// the relationship when it leads outside the package. One that leads to a
-// part inside is not written back: in the package being written a part of
-// that name would be another part (a slide numbered anew, a picture), and
-// the link, unresolved when read, would come back leading there.
+// the relationship the file gave it (its type, its target as written and
+// whether that leads outside the package), so that a save writes both back:
+// an id the XML names is in the part's relationships exactly when it was in
+// the file's.
 struct UnresolvedRelation
 {
     std::optional<std::string> id;
+    bool related = false;
     bool external = false;
     CQelStringW type;
     CQelStringW target;
+    // Inside the package: the part name the target leads to (empty when it
+    // leads out of the package), whether the file held that part, and the
+    // slide read from it.
+    std::string partName;
+    bool partHeld = false;
+    const CZorSlidePage* slide = nullptr;
 
-    void Read(OOXMLElement* element, DWORD attribute)
+    void Read(OOXMLElement* element, DWORD attribute, CPartBase* part)
     {
         id = AttributeAsWritten(element, attribute);
         OOXML::COOXMLRelationship rel;
-        if (id && FindRelationship(element, element->GetString(attribute), rel) &&
-            rel.targetMode == OOXML::OOXML_TARGETMODE_EXTERNAL) {
-            external = true;
-            type = rel.type;
-            target = rel.target;
-        }
+        if (!id || !FindRelationship(element, element->GetString(attribute), rel)) return;
+        related = true;
+        external = rel.targetMode == OOXML::OOXML_TARGETMODE_EXTERNAL;
+        type = rel.type;
+        target = rel.target;
+        if (external) return;
+        OOXML::COOXMLPart* from = element->GetPart();
+        partName = OOXML::PartName::Resolve(from->GetNameUtf8(), QelUtf16ToUtf8(rel.target.GetString()));
+        OOXML::COOXMLPart* held = from->GetPartByID(rel.id.GetString());
+        partHeld = held != nullptr;
+        if (const auto* slides = dynamic_cast<CCommonSlidePartBase*>(part); slides && held)
+            slide = slides->FindSlideByPartName(held->GetName());
     }
 
-    // Writes the id into the element: an outside target related again from
-    // the element's part (under the old id where it is free), another id
-    // kept from the relationships the part is given later. An id that a
-    // relationship of the part has already is left empty, so that the link
-    // does not come back leading to that relationship's target.
-    void Write(OOXMLElement* element, DWORD attribute) const
+    // Writes the id into the element and its relationship into the
+    // element's part, under the id read where it is free. A slide the target
+    // was is related where the save wrote that slide; another target inside
+    // the package as written (relative to the part written), unless the
+    // file did not hold that part and the package written has another of
+    // its name: the link would come back leading there. An id the file
+    // related to nothing is kept from the relationships the part is given
+    // later; one that a relationship of the part has already is left empty,
+    // so that the link does not come back leading to that relationship's
+    // target.
+    void Write(OOXMLElement* element, DWORD attribute, const CPartBase* writing) const
     {
         if (!id) return;
         OOXML::COOXMLPart* part = element->GetPart();
         std::string written = *id;
         if (part && !id->empty()) {
             const std::u16string wanted = QelUtf8ToUtf16(*id);
-            if (external) {
-                const CQelStringW related =
-                    part->AddExternalRelationship(type.GetString(), target.GetString(), wanted.c_str());
-                written = QelUtf16ToUtf8(related.GetString());
-            } else if (!part->ReserveRelationshipId(wanted.c_str())) {
-                written.clear();
+            CQelStringW related;
+            if (this->related && external) {
+                related = part->AddExternalRelationship(type.GetString(), target.GetString(), wanted.c_str());
+            } else if (this->related) {
+                const SlideExportParts* slides = writing ? writing->exportedSlides : nullptr;
+                const auto slidePart =
+                    slide && slides ? slides->find(slide) : SlideExportParts::const_iterator();
+                OOXML::COOXMLPart* there =
+                    partName.empty() ? nullptr : part->GetPackage()->GetPartUtf8(partName);
+                if (slides && slide && slidePart != slides->end() && slidePart->second)
+                    related = part->AddRelationship(type.GetString(), slidePart->second, wanted.c_str());
+                else if (there && partHeld)
+                    related = part->AddRelationship(type.GetString(), there, wanted.c_str());
+                else if (!there)
+                    related = part->AddRelationshipToTarget(
+                        type.GetString(),
+                        partName.empty()
+                            ? target.GetString()
+                            : QelUtf8ToUtf16(OOXML::PartName::MakeRelative(part->GetNameUtf8(), partName))
+                                  .c_str(),
+                        wanted.c_str());
             }
+            if (!related.IsEmpty())
+                written = QelUtf16ToUtf8(related.GetString());
+            else if (!part->ReserveRelationshipId(wanted.c_str()))
+                written.clear();
         }
         element->SetAttributeText(attribute, written);
     }
@@ -185,6 +235,14 @@ void CZORD_Hyperlink::RegisterHandlers()
     AddChildHandler(El::a_extLst, &CZORD_Hyperlink::IgnoreChild);
 }
 
+CZorSlidePage* CZORD_Hyperlink::SlideOfId(OOXMLElement* element, const CQelStringW& id)
+{
+    OOXML::COOXMLPart* package = element->GetPart();
+    OOXML::COOXMLPart* slidePart = package ? package->GetPartByID(id.GetString()) : nullptr;
+    auto* slideLike = dynamic_cast<CCommonSlidePartBase*>(GetPart());
+    return slidePart && slideLike ? slideLike->FindSlideByPartName(slidePart->GetName()) : nullptr;
+}
+
 int CZORD_Hyperlink::ReadAttributes()
 {
     OOXMLElement* e = GetSource();
@@ -199,22 +257,22 @@ int CZORD_Hyperlink::ReadAttributes()
     std::unique_ptr<IZorHyperlinkAction> made;
     switch (action.GetHyperlinkType()) {
     case OOXML::HyperlinkActionNone:
-        if (hasId && FindRelationship(e, id, rel))
-            made = std::make_unique<CZorHyperlinkTargetAction>(rel.target);
+        // An address outside the package; inside it, a slide is jumped to,
+        // and any other part is no target (the link goes out as it came).
+        if (hasId && FindRelationship(e, id, rel)) {
+            if (rel.targetMode == OOXML::OOXML_TARGETMODE_EXTERNAL)
+                made = std::make_unique<CZorHyperlinkTargetAction>(rel.target);
+            else if (CZorSlidePage* slide = SlideOfId(e, id))
+                made = std::make_unique<CZorHyperlinkSlideJumpAction>(slide);
+        }
         break;
     case OOXML::HyperlinkActionShowJump:
         made = std::make_unique<CZorHyperlinkRuzuJumpAction>(action.GetRuzuJumpType());
         break;
-    case OOXML::HyperlinkActionSlideJump: {
-        if (!hasId) break;
-        OOXML::COOXMLPart* package = e->GetPart();
-        OOXML::COOXMLPart* slidePart = package ? package->GetPartByID(id.GetString()) : nullptr;
-        auto* slideLike = dynamic_cast<CCommonSlidePartBase*>(GetPart());
-        CZorSlidePage* slide =
-            slidePart && slideLike ? slideLike->FindSlideByPartName(slidePart->GetName()) : nullptr;
-        if (slide) made = std::make_unique<CZorHyperlinkSlideJumpAction>(slide);
+    case OOXML::HyperlinkActionSlideJump:
+        if (CZorSlidePage* slide = hasId ? SlideOfId(e, id) : nullptr)
+            made = std::make_unique<CZorHyperlinkSlideJumpAction>(slide);
         break;
-    }
     case OOXML::HyperlinkActionCustomShow:
         made = std::make_unique<CZorHyperlinkCustomRuzuAction>(action.Getid(), action.Getreturn() ? 1 : 0);
         break;
@@ -248,7 +306,7 @@ int CZORD_Hyperlink::ReadAttributes()
         // nothing, and goes out as it came.
         auto kept = std::make_shared<UnresolvedAction>();
         kept->action = AttributeAsWritten(e, At::action);
-        kept->relation.Read(e, At::r_id);
+        kept->relation.Read(e, At::r_id, GetPart());
         m_target.SetUnresolvedAction(std::move(kept));
     }
 
@@ -281,7 +339,7 @@ int CZORD_Hyperlink::ReadSound(OOXMLElement* sound)
         // A sound missing from the package (or that cannot be read): the
         // link plays none, and the element goes out as it came.
         auto kept = std::make_shared<UnresolvedSound>();
-        kept->relation.Read(sound, At::r_embed);
+        kept->relation.Read(sound, At::r_embed, GetPart());
         kept->name = AttributeAsWritten(sound, At::name);
         kept->builtIn = AttributeAsWritten(sound, At::builtIn);
         m_target.SetUnresolvedSound(std::move(kept));
@@ -339,7 +397,7 @@ int CZORD_Hyperlink_Export::WriteAttributes()
     if (!m_source.GetAction())
         if (const auto* kept = dynamic_cast<const UnresolvedAction*>(m_source.GetUnresolvedAction().get())) {
             if (kept->action) m_target->SetAttributeText(At::action, *kept->action);
-            kept->relation.Write(m_target, At::r_id);
+            kept->relation.Write(m_target, At::r_id, m_part);
             return 1;
         }
 
@@ -414,7 +472,7 @@ int CZORD_Hyperlink_Export::WriteSound()
         if (const auto* kept = dynamic_cast<const UnresolvedSound*>(m_source.GetUnresolvedSound().get())) {
             OOXMLElement* element = m_target->SetChild(El::a_snd);
             if (!element) return 0;
-            kept->relation.Write(element, At::r_embed);
+            kept->relation.Write(element, At::r_embed, m_part);
             if (kept->name) element->SetAttributeText(At::name, *kept->name);
             if (kept->builtIn) element->SetAttributeText(At::builtIn, *kept->builtIn);
         }

@@ -78,6 +78,9 @@ private:
     // package does not hold it; 0 without the media services or their
     // binary cache.
     int ReadSound(OOXMLElement* sound);
+    // The slide read from the part the relationship id leads to; null when
+    // it leads to no slide of the presentation.
+    CZorSlidePage* SlideOfId(OOXMLElement* element, const CQelStringW& id);
 
     HyperlinkInfo& m_target;
 };

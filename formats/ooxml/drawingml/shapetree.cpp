@@ -31,6 +31,8 @@
 #include "shape/style/pen.h"
 #include "shape/style/transformation.h"
 
+#include <string_view>
+
 namespace El = OOXML::El;
 namespace At = OOXML::At;
 using Qel::Memory::SharePtr;
@@ -60,8 +62,13 @@ bool ReadSlideDrawingProps(const LoadContext& context, Form* form, CPartBase* pa
     auto keepPropertyExtensions = [&](KeptElements& kept) {
         for (const DWORD kind : {El::p_spPr, El::p_grpSpPr})
             if (const OOXMLElement* properties =
-                    context.element ? context.element->GetFirstChild(kind) : nullptr)
+                    context.element ? context.element->GetFirstChild(kind) : nullptr) {
                 kept.KeepChildren(properties, {El::a_extLst});
+                // bwMode="auto" reads as no mode of the form's own, which
+                // writes none: the attribute goes out as it came.
+                const char* mode = properties->GetAttributeText(At::bwMode);
+                if (mode && std::string_view(mode) == "auto") kept.KeepAttributes(properties, {At::bwMode});
+            }
         // A line, connector or freeform shape holds no 3-D in the model: its
         // scene and shape 3-D go out as they came.
         Qel::Shape::Shape* shape = Qel::Shape::ShapeHolder(form).Get();

@@ -8,6 +8,7 @@
 #include "formats/ooxml/presentationml/xmldatetime.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
+#include "shape/core/units.h"
 #include "shape/form/shapeengine.h"
 
 #include <cmath>
@@ -20,7 +21,7 @@ using Qel::Memory::SharePtr;
 namespace {
 
 constexpr float kPositionScale1 = 226.69705f;
-constexpr float kPositionScale2 = 2.5396824f;
+constexpr float kPositionScale2 = float(Qel::Shape::kCentimetresPerInch);
 
 float CommentsResolution()
 {

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string>
+#include <string_view>
 
 namespace El = OOXML::El;
 namespace At = OOXML::At;
@@ -71,9 +73,29 @@ bool KeptTimingWritable(const CKeptTimingMarkup& kept, CZorActiveSlide& slide,
     return TargetsPresent(*kept.Get(), ids) && !StoresSound(*kept.Get());
 }
 
+// Every element of the tree that was read from a markup-compatibility
+// block goes back as the whole block (the effects newer programs write with
+// their stand-ins for older readers), unless the block names a relationship
+// (a sound of the old package).
+void WriteAlternateBlocks(CSDObject* e)
+{
+    static const std::string_view kRelationships =
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    if (const std::string* block = e->GetAlternateBlock();
+        block && block->find(kRelationships) == std::string::npos) {
+        e->WriteAsAlternateBlock(*block);
+        return;
+    }
+    for (CSDObject* child : e->GetChildList())
+        WriteAlternateBlocks(child);
+}
+
 int WriteKeptTiming(CSDObject* root, const CKeptTimingMarkup& kept)
 {
-    return root->AppendChild(kept.Get()->Clone()) ? 1 : 0;
+    CSDObject* timing = root->AppendChild(kept.Get()->Clone());
+    if (!timing) return 0;
+    WriteAlternateBlocks(timing);
+    return 1;
 }
 
 // Takes a copy of every event that keeps its tree as read, and of the

@@ -16,6 +16,7 @@
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
 #include "shape/core/emu.h"
+#include "shape/core/units.h"
 #include "shape/form/group.h"
 #include "shape/form/holders.h"
 #include "shape/form/picture.h"
@@ -61,10 +62,10 @@ double Points(float value)
     return value * 72.0 / UnitsPerInch();
 }
 
-// Whole hundredths of a millimetre (25.396826 mm to the inch), toward zero.
+// Whole hundredths of a millimetre, toward zero.
 int Hundredths(float value)
 {
-    const double v = value * 25.396825790405273 / UnitsPerInch() * 100.0;
+    const double v = value * Qel::Shape::kMillimetresPerInch / UnitsPerInch() * 100.0;
     if (!std::isfinite(v)) return 0;
     return static_cast<int>(
         std::clamp(v, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
@@ -205,9 +206,11 @@ int ExportVmlInkShape(Form& form, CSDObject* e, int inGroup, const ColorContext*
         }
     }
     CSDObject* stroke = e->SetChild(El::v_stroke);
+    // A translucent ink is a highlighter's: its stroke carries the one
+    // opacity the program writes for every such ink (a third, in 65536ths),
+    // which readers of these drawings take as the highlighter's mark.
     const float alpha = lineColor ? GetModifierListAlpha(lineColor->GetModifiers()) : 1.0f;
-    if (alpha < 1.0f)
-        Set(stroke, At::opacity, Format("%df", static_cast<int>(std::lround(alpha * 65536.0f))));
+    if (alpha < 1.0f) Set(stroke, At::opacity, "21845f");
     Set(stroke, At::endcap, "round");
     CSDObject* path = e->SetChild(El::v_path);
     for (const DWORD flag : {At::shadowok, At::o_extrusionok, At::fillok, At::insetpenok})

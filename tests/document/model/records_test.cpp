@@ -524,5 +524,26 @@ TEST(DocumentEngine, TextHyperlinksSaveAndReadTheirActionsAndSounds)
     CZorTextHyperLink presentationBack;
     ASSERT_EQ(presentationBack.Load(holder), 1);
     EXPECT_TRUE(presentationBack.IsEqual(presentation));
+
+    // Saving the media link again and again (each save, copy and undo step
+    // of its text saves it) keeps no further action; its copy read back
+    // saves under the same number; another action takes one more.
+    const size_t kept = TextLinkKeptActionCount();
+    for (int i = 0; i < 100; ++i) {
+        CQelParameterSet again;
+        again.Attach(CreateParameterSet(0x3000));
+        ASSERT_EQ(back.Save(again), 1);
+        CZorTextHyperLink copy;
+        ASSERT_EQ(copy.Load(again), 1);
+        ASSERT_TRUE(copy.IsEqual(link));
+    }
+    EXPECT_EQ(TextLinkKeptActionCount(), kept);
+    auto movie = std::make_unique<HyperlinkInfo>();
+    movie->SetAction(std::make_unique<CZorHyperlinkAudioFileAction>(CQelStringW(u"/other.wav")));
+    CZorTextHyperLink second(0, 1);
+    second.SetRecord(std::make_unique<CZorTextHyperlinkRecord>(std::move(movie)));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(second.Save(holder), 1);
+    EXPECT_EQ(TextLinkKeptActionCount(), kept + 1);
     DocEngine::Shutdown(engine);
 }

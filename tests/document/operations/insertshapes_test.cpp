@@ -1,9 +1,17 @@
+#include "document/model/doctextbody.h"
 #include "document/operations/insertshapes.h"
 #include "document/pages/notesmaster.h"
 #include "document/pages/notesslide.h"
+#include "document/shapes/hyperlinkactions.h"
+#include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/slideimage.h"
 #include "shape/style/theme.h"
 #include "tests/document/documenttesthelpers.h"
+#include "text/model/doctextconvert.h"
+#include "text/model/doctextprops.h"
+#include "text/model/doctextruns.h"
+#include "text/model/doctexttransfer.h"
+#include "text/model/textobject.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +226,52 @@ TEST(InsertShapes, OrdinaryShapesAreCopiedAndUnknownPagesTakeNoPlaceholders)
     EXPECT_EQ(CreateInsertShapes(0, &unknown, 1), nullptr);
 }
 
+// A placeholder that becomes an ordinary shape takes its text rebuilt for the
+// target page: every run with the formatting it had through the placeholder
+// chain made its own, in a text body of its own, without the prompt.
+TEST(InsertShapes, APlaceholderBecomingAShapeTakesItsTextRebuiltForTheTargetPage)
+{
+    RegisterDocTextConversions();
+    Pages pages;
+    const OptRectF frame{1, 2 * kInch, 2 * kInch, kInch, kInch};
+    SharePtr<Form> source = Placeholder(kPhBody, 7, &frame);
+    CZorTextObject* text = CreatePageText(*AsPlaceholder(source.Get()), *pages.master);
+    ASSERT_NE(text, nullptr);
+    auto paragraph = std::make_unique<DocTextParagraph>();
+    paragraph->SetProperties(std::make_unique<DocTextParagraphProperties>());
+    auto run = std::make_unique<CZorDocRegularTextRun>(CQelStringW(u"Words"));
+    run->SetRunProperties(std::make_unique<DocTextRunProperties>());
+    paragraph->AppendRun(std::move(run));
+    DocParagraphList paragraphs{SharePtr<DocTextParagraph>::Adopt(std::move(paragraph))};
+    ASSERT_TRUE(ApplyDocTextBody(nullptr, paragraphs, text));
+
+    Forms list;
+    list.Append(Qel::Shape::IdPolicy::Keep, source);
+    Forms out(true);
+    // A master's body pasted onto a slide arrives as an ordinary shape.
+    ASSERT_EQ(CreateInsertShapes(kPageSlideMaster, pages.slide.Get(), 1)->InsertShapes(out, list), 1);
+    ASSERT_EQ(out.GetCount(), 1);
+    IZorShape* shape = AsZorShape(out.GetAt(0).Get());
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(AsPlaceholder(out.GetAt(0).Get()), nullptr);
+    SharePtr<Qel::Shape::Contents> contents;
+    shape->GetContents(contents);
+    ASSERT_NE(contents.Get(), nullptr);
+    EXPECT_NE(contents.Get(), static_cast<Qel::Shape::Contents*>(text));
+    const DocTextBody* body = shape->GetTextBody(false);
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(body->GetParagraphs().size(), 1u);
+    const auto& runs = body->GetParagraphs()[0]->GetRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    const auto* words = dynamic_cast<const CZorDocRegularTextRun*>(runs[0].Get());
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->GetText(), CQelStringW(u"Words"));
+    // The fill it had through its page is its own now.
+    EXPECT_FALSE(words->GetRunProperties()->GetFill().IsEmpty());
+    SetDocTextConverter(nullptr);
+    SetListLevelConverter(nullptr);
+}
+
 TEST(InsertShapes, ASlideImageArrivesAsAShapeWithoutTheSlidePicture)
 {
     FakeTextServices text;
@@ -244,4 +298,39 @@ TEST(InsertShapes, ASlideImageArrivesAsAShapeWithoutTheSlidePicture)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetSlideImage().Get(), nullptr);
     EXPECT_NE(image->GetSlideImage().Get(), nullptr);
+}
+
+// A placeholder that becomes an ordinary shape keeps what its own slide
+// shape holds beside its look: its click hyperlink, its text body and the
+// mark of a shape the user drew.
+TEST(InsertShapes, APlaceholderMadeAShapeKeepsItsHyperlinkAndTextBody)
+{
+    FakeTextServices text;
+    Pages pages;
+    const OptRectF frame{1, kInch, kInch, 2 * kInch, kInch};
+    SharePtr<Form> title = Placeholder(kPhTitle, kNone, &frame);
+    GiveText(*title)->text = u"Title";
+    CZorPlaceholder* placeholder = AsPlaceholder(title.Get());
+    auto link = std::make_unique<HyperlinkInfo>();
+    link->SetAction(std::make_unique<CZorHyperlinkNoAction>());
+    const HyperlinkInfo* given = link.get();
+    placeholder->SetHyperlink(std::move(link));
+    placeholder->SetTextBody(std::make_unique<DocTextBody>(), nullptr, false);
+    placeholder->SetUserDrawn(1);
+
+    Forms source;
+    source.Append(Qel::Shape::IdPolicy::Keep, title);
+    Forms out(true);
+    // A title onto a notes page arrives as an ordinary shape.
+    CreateInsertShapes(kPageSlide, pages.slide->GetNotesSlide(), 1)->InsertShapes(out, source);
+    ASSERT_EQ(out.GetCount(), 1);
+    ASSERT_EQ(AsPlaceholder(out.GetAt(0).Get()), nullptr);
+    IZorShape* shape = AsZorShape(out.GetAt(0).Get());
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(shape->GetHyperlink(), nullptr);
+    EXPECT_NE(shape->GetHyperlink(), given); // a copy of its own
+    EXPECT_NE(dynamic_cast<const CZorHyperlinkNoAction*>(shape->GetHyperlink()->GetAction()), nullptr);
+    EXPECT_NE(shape->GetTextBody(false), nullptr);
+    EXPECT_EQ(shape->IsUserDrawn(), 1);
+    EXPECT_EQ(shape->GetTransform().frame, frame);
 }

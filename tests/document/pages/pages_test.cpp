@@ -5,6 +5,7 @@
 #include "shape/style/brush.h"
 #include "shape/style/color.h"
 #include "shape/style/effectlist.h"
+#include "shape/style/formatscheme.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/theme.h"
 #include "shape/style/themeoverride.h"
@@ -92,11 +93,23 @@ TEST(Pages, BackgroundAndColourMapComeFromTheNextPageUp)
     const Qel::Shape::Theme* theme = deck.master->GetTheme().Get();
     SharePtr<CZorSlidePage> slide = deck.AddSlide();
 
-    // The master's first background fill style in bg1 resolves through the
-    // theme; the layout and the slide have none of their own.
+    // The master's first background fill style in bg1, resolved with the
+    // master's theme; the layout and the slide have none of their own. The
+    // copy holds the brush itself: a page whose theme (an override) has other
+    // background styles draws the master's.
     std::unique_ptr<SlideBackground> fromMaster = slide->GetBackground();
     ASSERT_NE(fromMaster, nullptr);
-    EXPECT_TRUE(fromMaster->fill->themeRef != nullptr);
+    ASSERT_NE(fromMaster->fill.Get(), nullptr);
+    EXPECT_EQ(fromMaster->fill->themeRef, nullptr);
+    ASSERT_NE(fromMaster->fill->brush.Get(), nullptr);
+    auto scheme = std::make_unique<Qel::Shape::FormatScheme>(*theme->GetFormatScheme(false));
+    scheme->SetBackgroundFillStyle(1, Solid(200, 0, 0));
+    Qel::Shape::Theme other(*theme);
+    other.SetFormatScheme(std::move(scheme));
+    const Qel::Memory::UniquePtr<Brush> drawn = fromMaster->ResolveBrush(&other);
+    ASSERT_NE(drawn.Get(), nullptr);
+    EXPECT_TRUE(drawn->Equals(*deck.master->CloneBackground()->ResolveBrush(theme)));
+    EXPECT_FALSE(drawn->Equals(*Solid(200, 0, 0)));
 
     deck.layout->SetBackground(SlideBackground::FromBrush(Solid(10, 20, 30)));
     const Qel::Shape::Color* layoutColour = SolidColorOf(slide->GetBackground().get(), theme);

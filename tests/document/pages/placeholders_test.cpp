@@ -1,3 +1,4 @@
+#include "document/model/doctextbody.h"
 #include "document/pages/notesmaster.h"
 #include "document/pages/notesslide.h"
 #include "shape/style/pen.h"
@@ -69,6 +70,12 @@ TEST(Placeholders, LayoutAnswersByIndexAndPassesIndexlessKeysUp)
     EXPECT_EQ(deck.layout->HasPlaceholder(Key(kPhDate, 2), nullptr), 1);
     EXPECT_EQ(deck.layout->HasPlaceholder(Key(kPhChart, 2), nullptr), 0);
     EXPECT_EQ(deck.layout->HasPlaceholder(Key(kPhBody, 1), layoutBody), 0); // only the excepted one
+    // A copy of it is the same placeholder until its shared text body record
+    // is another.
+    CZorPlaceholder copy(*layoutBody);
+    EXPECT_EQ(deck.layout->HasPlaceholder(Key(kPhBody, 1), &copy), 0);
+    copy.SetTextBody(std::make_unique<DocTextBody>(), nullptr, false);
+    EXPECT_EQ(deck.layout->HasPlaceholder(Key(kPhBody, 1), &copy), 1);
 
     // The layout's own placeholders find their parents on the master.
     EXPECT_EQ(layoutBody->GetParentPlaceholder(), nullptr); // the master has no body
@@ -325,6 +332,23 @@ TEST(Placeholders, TheTextObjectReceivesItsPageContext)
     const GUID id = deck.master->GetMasterId();
     std::memcpy(key.values, &id, sizeof(GUID));
     EXPECT_TRUE(TextFontManagerObject()->GetFaceNameTable().HasKey(key));
+}
+
+// A text body given to a placeholder without a list style gets an empty one
+// of its own, bound to the page's master like any other.
+TEST(Placeholders, ABodyWithoutAListStyleGetsAnEmptyOne)
+{
+    FakeTextServices services;
+    Deck deck;
+    SharePtr<CZorSlidePage> slide = deck.AddSlide();
+    CZorPlaceholder* title = Add(*slide, Placeholder(kPhTitle, 0));
+    GiveText(*title)->text = u"Title";
+    title->SetTextBody(std::make_unique<DocTextBody>(), nullptr, false);
+    ASSERT_NE(title->GetTextBody(false), nullptr);
+    IZorTextStyles* style = title->GetTextBody(false)->GetListStyle();
+    ASSERT_NE(style, nullptr);
+    EXPECT_TRUE(style->IsEmpty());
+    EXPECT_EQ(title->GetListStyle(), style);
 }
 
 // A page's placeholders all go back to their texts' own sizes: every one

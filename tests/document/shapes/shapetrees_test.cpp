@@ -7,6 +7,8 @@
 #include "shape/form/editresults.h"
 #include "shape/form/group.h"
 #include "shape/form/shapeengine.h"
+#include "shape/style/formatscheme.h"
+#include "shape/style/pen.h"
 #include "shape/style/theme.h"
 #include "tests/document/documenttesthelpers.h"
 
@@ -112,6 +114,16 @@ TEST(ShapeTrees, SamenessOfThemesAndWordArtSettings)
     EXPECT_TRUE(IsSameTheme(theme, copy.get()));
     EXPECT_FALSE(IsSameTheme(theme, nullptr));
     EXPECT_FALSE(IsSameTheme({}, copy.get()));
+    // Themes that differ only in a line style of their format scheme differ.
+    auto scheme = std::make_unique<Qel::Shape::FormatScheme>(*theme->GetFormatScheme(false));
+    Qel::Memory::UniquePtr<Qel::Shape::Pen> line = scheme->GetLineStyle(1);
+    ASSERT_NE(line.Get(), nullptr);
+    std::unique_ptr<Qel::Shape::Pen> wider = std::make_unique<Qel::Shape::Pen>(*line);
+    wider->SetWidth(line->GetWidth() * 2.0f);
+    scheme->SetLineStyle(1, Qel::Memory::UniquePtr<Qel::Shape::Pen>::Adopt(std::move(wider)));
+    EXPECT_FALSE(*scheme == *theme->GetFormatScheme(false));
+    copy->SetFormatScheme(std::move(scheme));
+    EXPECT_FALSE(IsSameTheme(theme, copy.get()));
 
     GlyphoraSettings a, b;
     b.text = u"Art";

@@ -144,7 +144,9 @@ TEST(CssColors, EveryKeywordOfTheOlderListIsKnown)
         for (const std::u16string& text : {std::u16string(k.name.begin(), k.name.end()), upper}) {
             COLORREF color = 0x123456;
             EXPECT_EQ(TryParseCssColor(text, color), !k.level4) << k.name;
-            if (!k.level4) EXPECT_EQ(color, SwapRedBlue(k.rgb)) << k.name;
+            if (!k.level4) {
+                EXPECT_EQ(color, SwapRedBlue(k.rgb)) << k.name;
+            }
         }
         known += k.level4 ? 0 : 1;
     }

@@ -453,8 +453,10 @@ TEST_F(HtmlFormatBuild, TwoRowsOfTwoCellsMakeATwoByTwoTable)
     const Qel::Shape::OptRectF& above = At(0)->GetTransform().frame;
     const Qel::Shape::OptRectF& frame = At(1)->GetTransform().frame;
     EXPECT_FLOAT_EQ(frame.y, above.y + above.height);
-    // Columns of one letter each are as narrow as a column is made (12 mm).
+    // Columns of one letter each are as narrow as a column is made (12 mm,
+    // of the program's 1600/63 to the inch: 864108 units for the two).
     EXPECT_NEAR(frame.width, Qel::Shape::MillimetresToUnits(24.0f), 1.0f);
+    EXPECT_NEAR(frame.width, 864108.0f, 1.0f);
     // Rows of 10 mm, grown where the text needs more.
     EXPECT_GE(frame.height, Qel::Shape::MillimetresToUnits(20.0f) - 1.0f);
 

@@ -287,7 +287,9 @@ TEST(XhtmlImport, ParagraphFormatsBulletCharactersBecomeBullets)
         const int number = model.context.InternEntry(HtmlTable::ParagraphFormat, format);
         HtmlTreeNode* paragraph = model.Append(body, kHtmlParagraph);
         EXPECT_TRUE(HtmlSetInt(paragraph->value, HtmlParagraphKey::ParagraphFormat, number));
-        if (c.listMark) EXPECT_TRUE(HtmlSetString(paragraph->value, HtmlParagraphKey::ListMark, c.listMark));
+        if (c.listMark) {
+            EXPECT_TRUE(HtmlSetString(paragraph->value, HtmlParagraphKey::ListMark, c.listMark));
+        }
         model.Append(paragraph, kHtmlRun)->value.text = u"Item";
         std::unique_ptr<CZorTextObject> text = NewText(u"");
         uint16_t offset = 0;

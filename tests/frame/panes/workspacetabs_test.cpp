@@ -238,7 +238,9 @@ TEST(WorkspaceTabPanel, TheReplacementComesFromTheHistoryOrTheDockStateRule)
         ASSERT_TRUE(panel.RemovePage(panel.FindPageById(c.removed), true));
         IQelWorkspacePage* active = panel.GetActivePage();
         EXPECT_EQ(active ? active->GetPageId() : 0, c.expected);
-        if (c.dockState >= 0) EXPECT_EQ(bar.GetDockState(), c.dockState);
+        if (c.dockState >= 0) {
+            EXPECT_EQ(bar.GetDockState(), c.dockState);
+        }
     }
 }
 

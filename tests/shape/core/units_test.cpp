@@ -36,10 +36,14 @@ TEST(Units, ScalarConversionsAtEmu)
     EXPECT_EQ(InchesToUnits(2), 1828800.0f);
     EXPECT_EQ(PointsToUnits(1), 12700.0f);
     EXPECT_EQ(UnitsToPoints(12700), 1.0f);
-    // 25.4 mm and 2.54 cm per inch: exactly 360000 units per centimetre.
-    EXPECT_EQ(MillimetresToUnits(10), 360000.0f);
-    EXPECT_EQ(CentimetresToUnits(1), 360000.0f);
-    EXPECT_FLOAT_EQ(UnitsToCentimetres(360000), 1.0f);
+    // 1600/63 mm and 160/63 cm to the inch (single-precision values): a
+    // centimetre is a little more than 360000 units, 10 cm 3600450.
+    EXPECT_EQ(MillimetresToUnits(10), float(914400.0 * 10 / 25.396825790405273));
+    EXPECT_EQ(CentimetresToUnits(1), float(914400.0 / 2.539682388305664));
+    EXPECT_GT(CentimetresToUnits(1), 360000.0f);
+    EXPECT_NEAR(CentimetresToUnits(10), 3600450.0f, 1.0f);
+    EXPECT_EQ(UnitsToCentimetres(914400), float(float(914400 * 2.539682388305664) / 914400.0));
+    EXPECT_NEAR(UnitsToCentimetres(3600450), 10.0f, 1e-5f);
     EXPECT_EQ(EmuToUnits(914400), 914400.0f);
     EXPECT_EQ(UnitsToEmu(457200), 457200.0f);
     EXPECT_EQ(UnitsToEmuDivFirst(457200), 457200.0f);
@@ -51,7 +55,7 @@ TEST(Units, FollowTheEngineResolution)
     EXPECT_EQ(UnitsToPixelsScalar(10), 10.0f);
     EXPECT_EQ(EmuToUnits(914400), 96.0f);
     EXPECT_EQ(UnitsToEmu(48), 457200.0f);
-    EXPECT_FLOAT_EQ(MillimetresToUnits(25.4f), 96.0f);
+    EXPECT_FLOAT_EQ(MillimetresToUnits(float(kMillimetresPerInch)), 96.0f);
 }
 
 TEST(Units, DeviceRoundingHalfAwayFromZero)

@@ -4,6 +4,7 @@
 
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
+#include "platform/base/processobject.h"
 #include "platform/win/module.h"
 #include "platform/win/resource.h"
 #include "shape/core/degree.h"
@@ -110,6 +111,12 @@ public:
 // changed), the effect gallery (theme files in name order, a file that gives
 // no scheme left out) whenever it is empty; a gallery without a loader is
 // not made.
+TEST_F(ShapeUIGalleries, IsTheProcessObjectOfItsName)
+{
+    EXPECT_EQ(QelGetProcessObject(u"Qel_UI_Engine"), &ui);
+    EXPECT_EQ(ShapeUIEngine::Instance(), &ui);
+}
+
 TEST_F(ShapeUIGalleries, SchemeGalleriesReadTheirFoldersWhenMarked)
 {
     const auto folder = std::filesystem::temp_directory_path() / ("schemes-" + std::to_string(::getpid()));
@@ -399,6 +406,9 @@ TEST(ShapeUIMakers, LineWidthsArrowEndsAndRecolouringPairs)
 class ShapeUITextures : public ::testing::Test
 {
 protected:
+    // The library is made anew from the folder and names each test gives
+    // (another test may have read it already).
+    void SetUp() override { ui.Release(); }
     void TearDown() override
     {
         ui.SetResourceFolder(CQelStringW(), nullptr);

@@ -329,7 +329,9 @@ TEST(Glow, AKeptMaskIsTheMaskMadeAfresh)
             const uint64_t hits = GlowMaskHits();
             EXPECT_EQ(glowOf(cases[i]), afresh[i]) << cases[i].name << " after " << cases[j].name;
             EXPECT_EQ(GlowMaskHits(), hits + 1) << cases[i].name;
-            if (i != j) EXPECT_NE(afresh[i], afresh[j]) << cases[i].name << " and " << cases[j].name;
+            if (i != j) {
+                EXPECT_NE(afresh[i], afresh[j]) << cases[i].name << " and " << cases[j].name;
+            }
         }
 }
 

@@ -82,6 +82,10 @@ TEST_F(GroupTest, BlackWhiteModesAndLocksOverTheTree)
     }
     outer->SetLocked(14, true);
     EXPECT_FALSE(outer->IsLocked(14));
+    outer->SetLocked(63, true); // no lock of that index
+    EXPECT_FALSE(outer->IsLocked(63));
+    outer->SetLocked(62, true);
+    EXPECT_TRUE(outer->IsLocked(62));
     EXPECT_FALSE(outer->IsLocked(LockNoRot));
     leaf->SetLocked(LockNoRot, true);
     EXPECT_TRUE(outer->IsLocked(LockNoRot));

@@ -130,6 +130,8 @@ TEST_F(PictureTest, LocksModesAndNames)
 {
     auto picture = NewPicture();
     EXPECT_FALSE(picture->IsLocked(LockNoCrop));
+    picture->SetLocked(63, true); // no lock of that index
+    EXPECT_FALSE(picture->IsLocked(63));
     EXPECT_TRUE(picture->IsLocked(LockNoTextEdit));
     picture->SetLocked(LockNoCrop, true);
     picture->SetSourceRect(Render::OffsetRect{0.25f, 0, 0, 0});

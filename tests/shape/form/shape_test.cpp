@@ -67,8 +67,11 @@ TEST(Shape, BlackWhiteModesAndLocks)
     EXPECT_TRUE(s->IsLocked(LockNoCrop));
     s->SetLocked(14, true);
     EXPECT_FALSE(s->IsLocked(14));
-    s->SetLocked(70, true);
-    EXPECT_FALSE(s->IsLocked(70));
+    // Indexes 63 and above are no locks: nothing is stored for them.
+    for (unsigned index : {62u, 63u, 70u}) {
+        s->SetLocked(index, true);
+        EXPECT_EQ(s->IsLocked(index), index == 62u) << index;
+    }
     EXPECT_TRUE(s->CanFitFrameToContents());
     s->SetLocked(LockNoResize, true);
     EXPECT_FALSE(s->CanFitFrameToContents());

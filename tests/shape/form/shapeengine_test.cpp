@@ -65,6 +65,9 @@ TEST(ShapeEngine, InitializeBuildsAnUnloadedCatalog)
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(engine, ShapeEngine::Instance());
     EXPECT_EQ(engine->unitsPerInch, 914400.0f);
+    // The folder outlives the engine's shut-down; the other tests find their
+    // resources where it pointed before.
+    const CQelStringW folderBefore = engine->GetResourceFolder();
 
     auto loader = Qel::Memory::SharePtr<FormsLoader>::Adopt(std::make_unique<FakeLoader>());
     auto* fake = static_cast<FakeLoader*>(loader.Get());
@@ -104,5 +107,8 @@ TEST(ShapeEngine, InitializeBuildsAnUnloadedCatalog)
     EXPECT_FALSE(Render::GetRenderEngine()->GetEngineImpl()->IsStarted());
     EXPECT_FALSE(engine->catalog);
     EXPECT_EQ(engine->unitsPerInch, 914400.0f);
+    // The folder outlives the shut-down: resources are still found there.
+    EXPECT_EQ(std::u16string(engine->GetResourceFolder().GetString()), u"lib");
+    engine->resourceFolder = folderBefore;
     QelRegisterResourceFile(lib, u"XML_BINARY", MAKEINTRESOURCEW(101), nullptr);
 }

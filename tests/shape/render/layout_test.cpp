@@ -243,7 +243,9 @@ TEST(PathLayout, LayoutOfASharedGeometryMatchesTheStepByStepLayout)
     ExpectSamePaths(source, untouched, "source");
     for (const PathCommandListPtr& p : source.paths)
         for (const PathCommandPtr& c : p->commands)
-            if (c.Get() && c->p1.x.guide && !c->p1.x.guide->builtIn) EXPECT_EQ(c->p1.x.guide->index, -1);
+            if (c.Get() && c->p1.x.guide && !c->p1.x.guide->builtIn) {
+                EXPECT_EQ(c->p1.x.guide->index, -1);
+            }
 
     // A failing guide leaves the error to the caller, the source still intact.
     PathList failing = SharedPaths();

@@ -276,6 +276,136 @@ TEST(Effect, RenderEffectsConvertLengthsAndColours)
     EXPECT_TRUE(As<Render::ColorChange>(cc)->GetParams().useAlpha);
 }
 
+// The keys the shadows and the reflection share are read by one getter
+// whichever effect holds them; a missing key throws; setters store state 1,
+// the outer shadow's skews and scales state 5.
+TEST(Effect, ShadowReflectionAndSoftEdgeAccessors)
+{
+    using Qel::Property::PropertyStateAttached;
+    using Qel::Property::PropertyStateDefault;
+    using Qel::Property::PropertyStateExplicit;
+    OuterShadow outer;
+    InnerShadow inner;
+    Reflection reflection;
+    for (OffsetEffect* e : std::initializer_list<OffsetEffect*>{&outer, &inner, &reflection}) {
+        EXPECT_EQ(e->GetBlurRadius(), 0.0f);
+        EXPECT_EQ(e->GetDirection(), Degree(0.0f));
+        EXPECT_EQ(e->GetDistance(), 0.0f);
+        e->SetBlurRadius(6350.0f);
+        e->SetDirection(Degree(45.0f));
+        e->SetDistance(12700.0f);
+        EXPECT_EQ(e->GetBlurRadius(), 6350.0f);
+        EXPECT_EQ(e->GetDirection(), Degree(45.0f));
+        EXPECT_EQ(e->GetDistance(), 12700.0f);
+        for (LONG key : {Key::BlurRadius, Key::Direction, Key::Distance})
+            EXPECT_EQ(e->GetBag()->GetState(key), PropertyStateExplicit) << key;
+    }
+    // Defaults of the placement keys, and their states once set.
+    for (OffsetEffect* e : std::initializer_list<OffsetEffect*>{&outer, &reflection}) {
+        EXPECT_EQ(e->GetAlignment(), Render::kRectAlignBottom);
+        EXPECT_EQ(e->GetScaleX(), 1.0f);
+        EXPECT_EQ(e->GetScaleY(), 1.0f);
+        EXPECT_EQ(e->GetSkewX(), Degree(0.0f));
+        EXPECT_EQ(e->GetSkewY(), Degree(0.0f));
+        EXPECT_TRUE(e->GetRotateWithShape());
+    }
+    outer.SetAlignment(Render::kRectAlignTopLeft);
+    outer.SetSkewX(Degree(10.0f));
+    outer.SetScaleY(0.5f);
+    outer.SetRotateWithShape(false);
+    reflection.SetAlignment(Render::kRectAlignTopLeft);
+    reflection.SetSkewX(Degree(10.0f));
+    reflection.SetScaleY(-1.0f);
+    reflection.SetRotateWithShape(false);
+    EXPECT_EQ(outer.GetSkewX(), Degree(10.0f));
+    EXPECT_EQ(outer.GetScaleY(), 0.5f);
+    EXPECT_EQ(outer.GetBag()->GetState(Key::SkewX), PropertyStateAttached);
+    EXPECT_EQ(outer.GetBag()->GetState(Key::ScaleY), PropertyStateAttached);
+    EXPECT_EQ(reflection.GetBag()->GetState(Key::SkewX), PropertyStateExplicit);
+    EXPECT_EQ(reflection.GetBag()->GetState(Key::ScaleY), PropertyStateExplicit);
+    for (OffsetEffect* e : std::initializer_list<OffsetEffect*>{&outer, &reflection}) {
+        EXPECT_EQ(e->GetAlignment(), Render::kRectAlignTopLeft);
+        EXPECT_FALSE(e->GetRotateWithShape());
+        EXPECT_EQ(e->GetBag()->GetState(Key::Alignment), PropertyStateExplicit);
+    }
+    // The inner shadow keeps no placement keys; neither shadow has a colour yet.
+    EXPECT_THROW(inner.GetAlignment(), std::out_of_range);
+    EXPECT_THROW(inner.GetScaleX(), std::out_of_range);
+    EXPECT_THROW(outer.GetColor(), std::out_of_range);
+    EXPECT_THROW(inner.GetColor(), std::out_of_range);
+    inner.SetColor(Color::FromRgb(1, 2, 3));
+    EXPECT_EQ(inner.GetColor(), Color::FromRgb(1, 2, 3));
+
+    // The fade of the reflection.
+    EXPECT_EQ(reflection.GetStartAlpha(), 1.0f);
+    EXPECT_EQ(reflection.GetStartPosition(), 0.0f);
+    EXPECT_EQ(reflection.GetEndAlpha(), 0.0f);
+    EXPECT_EQ(reflection.GetEndPosition(), 1.0f);
+    EXPECT_EQ(reflection.GetFadeDirection(), Degree(90.0f));
+    EXPECT_EQ(reflection.GetBag()->GetState(Key::FadeDirection), PropertyStateDefault);
+    reflection.SetStartAlpha(0.52f);
+    reflection.SetStartPosition(0.1f);
+    reflection.SetEndAlpha(0.3f);
+    reflection.SetEndPosition(0.35f);
+    reflection.SetFadeDirection(Degree(80.0f));
+    EXPECT_EQ(reflection.GetStartAlpha(), 0.52f);
+    EXPECT_EQ(reflection.GetStartPosition(), 0.1f);
+    EXPECT_EQ(reflection.GetEndAlpha(), 0.3f);
+    EXPECT_EQ(reflection.GetEndPosition(), 0.35f);
+    EXPECT_EQ(reflection.GetFadeDirection(), Degree(80.0f));
+    for (LONG key :
+         {Key::StartAlpha, Key::StartPosition, Key::EndAlpha, Key::EndPosition, Key::FadeDirection})
+        EXPECT_EQ(reflection.GetBag()->GetState(key), PropertyStateExplicit) << key;
+    // What the accessors stored is what the drawing takes.
+    const auto drawn = reflection.CreateRenderEffect(nullptr, kColorOutputAsIs);
+    ASSERT_NE(As<Render::Reflection>(drawn), nullptr);
+    EXPECT_FLOAT_EQ(As<Render::Reflection>(drawn)->GetParams().endPosition, 0.35f);
+    EXPECT_FLOAT_EQ(As<Render::Reflection>(drawn)->GetParams().scaleY, -1.0f);
+    const auto innerDrawn = inner.CreateRenderEffect(nullptr, kColorOutputAsIs);
+    ASSERT_NE(As<Render::InnerShadow>(innerDrawn), nullptr);
+
+    // The soft edge's radius answers once it is set.
+    SoftEdge edge;
+    EXPECT_THROW(edge.GetRadius(), std::out_of_range);
+    edge.SetRadius(9144.0f);
+    EXPECT_EQ(edge.GetRadius(), 9144.0f);
+    EXPECT_EQ(edge.GetBag()->GetState(Key::SoftEdgeRadius), PropertyStateExplicit);
+}
+
+TEST(Effect, ColourChangeAndDuotoneAccessors)
+{
+    using Qel::Property::PropertyStateDefault;
+    using Qel::Property::PropertyStateExplicit;
+    ColorChange change(Color::FromRgb(0, 0, 0), Color::FromRgb(255, 255, 255));
+    EXPECT_EQ(change.GetColorFrom(), Color::FromRgb(0, 0, 0));
+    EXPECT_EQ(change.GetColorTo(), Color::FromRgb(255, 255, 255));
+    EXPECT_TRUE(change.GetUseAlpha());
+    EXPECT_EQ(change.GetBag()->GetState(Key::UseAlpha), PropertyStateDefault);
+    change.SetColorFrom(Color::FromRgb(1, 2, 3));
+    change.SetColorTo(Color::FromRgb(4, 5, 6));
+    change.SetUseAlpha(false);
+    EXPECT_EQ(change.GetColorFrom(), Color::FromRgb(1, 2, 3));
+    EXPECT_EQ(change.GetColorTo(), Color::FromRgb(4, 5, 6));
+    EXPECT_FALSE(change.GetUseAlpha());
+    for (LONG key : {Key::ColorFrom, Key::ColorTo, Key::UseAlpha})
+        EXPECT_EQ(change.GetBag()->GetState(key), PropertyStateExplicit) << key;
+    const auto drawn = change.CreateRenderEffect(nullptr, kColorOutputAsIs);
+    ASSERT_NE(As<Render::ColorChange>(drawn), nullptr);
+    EXPECT_FALSE(As<Render::ColorChange>(drawn)->GetParams().useAlpha);
+
+    Duotone duotone(Color::FromRgb(0, 0, 0), Color::FromRgb(255, 255, 255));
+    duotone.SetFirstColor(Color::FromRgb(10, 20, 30));
+    duotone.SetSecondColor(Color::FromRgb(40, 50, 60));
+    EXPECT_EQ(duotone.GetFirstColor(), Color::FromRgb(10, 20, 30));
+    EXPECT_EQ(duotone.GetSecondColor(), Color::FromRgb(40, 50, 60));
+    EXPECT_EQ(duotone.GetBag()->GetState(Key::DuotoneColor1), PropertyStateExplicit);
+    // A colour change imported from a bag without colours has none.
+    const SharePtr<Effect> made = CreateDefaultEffect(EffectType::ColorChange);
+    auto bare = std::make_unique<ColorChange>(static_cast<const ColorChange&>(*made));
+    bare->GetBag()->Remove(Key::ColorFrom);
+    EXPECT_THROW(bare->GetColorFrom(), std::out_of_range);
+}
+
 TEST(Effect, ArtStyles)
 {
     Art art;

@@ -2,6 +2,7 @@
 // their raster work is pending, and model values turned into render values.
 #include "../style/colortestcontext.h"
 #include "foundation/string/qelstring.h"
+#include "shape/core/shapeenvironment.h"
 #include "shape/effects/imageeffect.h"
 #include "shape/render/renderengine.h"
 #include "shape/style/art.h"
@@ -219,6 +220,11 @@ TEST(RenderConverters, LoadImageFileReadsRegularFilesOnly)
 
 TEST(RenderConverters, ModelEffectsBecomeRenderEffectsInTheirGroupsOrder)
 {
+    // The texturizer's canvas comes from the resource folder: here the
+    // program's data, whatever folder an earlier engine start left.
+    CQelStringW& folder = Qel::Shape::ShapeEnvironment::Instance()->resourceFolder;
+    const CQelStringW folderBefore = folder;
+    folder = CQelStringW();
     Testing::MapColorContext context;
     context.scheme[Color::kAccent2] = Color::FromRgb(0xC0, 0x50, 0x4D);
     Effects effects;
@@ -300,6 +306,7 @@ TEST(RenderConverters, ModelEffectsBecomeRenderEffectsInTheirGroupsOrder)
     ASSERT_NE(texturizer, nullptr);
     EXPECT_FALSE(texturizer->GetTexture().IsEmpty());
     EXPECT_TRUE(BuildRenderEffects(nullptr, &context, kShadowEffects, kColorOutputAsIs, 0).empty());
+    folder = folderBefore;
 }
 
 TEST(EffectGroups, GroupTestsExtentsAndLayersOfModelEffects)

@@ -85,6 +85,24 @@ TEST(ImageBrush, ScalesOfTheTwoConstructors)
     EXPECT_EQ(fromPath->GetBag()->GetState(BrushKey::ImageSourceRect), State::PropertyStateDefault);
 }
 
+TEST(ImageBrush, EmbeddedPicturesOfOneFileShareTheirSource)
+{
+    // Embedded pictures are told apart by their bytes: brushes made from one
+    // file find the living source of those bytes, as do the bytes given
+    // under another name.
+    std::unique_ptr<ImageBrush> first = ImageBrush::CreateFromPath(
+        TexturePath(), true, Render::TileNone, 0, 0, 1, 1, Render::kRectAlignTopLeft, true, nullptr, {});
+    std::unique_ptr<ImageBrush> second = ImageBrush::CreateFromPath(
+        TexturePath(), true, Render::TileNone, 0, 0, 1, 1, Render::kRectAlignTopLeft, true, nullptr, {});
+    ASSERT_FALSE(first->GetImageSource().IsEmpty());
+    EXPECT_EQ(first->GetImageSource().Get(), second->GetImageSource().Get());
+    const Render::ImageSourcePtr named = Render::ImageSourceRegistry::Acquire(
+        u"/elsewhere/copy.png", Render::ReadLinkedPicture(TexturePath()), true);
+    EXPECT_EQ(named.Get(), first->GetImageSource().Get());
+    // A linked picture of the same file is a source of its own.
+    EXPECT_NE(ImageBrushTexture().Get(), first->GetImageSource().Get());
+}
+
 TEST(ImageBrush, EffectsTakePartInEquality)
 {
     ImageBrush plain;

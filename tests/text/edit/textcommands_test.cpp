@@ -268,7 +268,9 @@ TEST(TextFormatCommands, ARunWithoutFacesReportsNoFace)
     FaceNameTable& table = TextFontManagerObject()->GetFaceNameTable();
     const FaceTableKey key = e.t.text->GetFontReference();
     FaceMap first;
-    if (!table.GetEntry(0, first, key)) ASSERT_EQ(InternFaceName(CQelStringW(u"Wingdings"), table, key), 0);
+    if (!table.GetEntry(0, first, key)) {
+        ASSERT_EQ(InternFaceName(CQelStringW(u"Wingdings"), table, key), 0);
+    }
     const int named = InternFaceNames(CQelStringW(), CQelStringW(u"DejaVu Serif"), CQelStringW(),
                                       CQelStringW(), table, key);
     ASSERT_NE(named, 0);

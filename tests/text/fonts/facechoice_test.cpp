@@ -273,7 +273,9 @@ TEST(FaceChoice, APreparedRunGetsFreshAnswersAfterAChange)
                 EXPECT_TRUE(name.IsEqual(freshName.GetString()));
                 EXPECT_EQ(RunFaceIndexForChar(run, *table, ch), fresh);
                 EXPECT_EQ(RunNeedsFallback(run, *table, ch, drawn), freshFallback);
-                if (!freshFallback) EXPECT_TRUE(drawn.IsEqual(freshDrawn.GetString()));
+                if (!freshFallback) {
+                    EXPECT_TRUE(drawn.IsEqual(freshDrawn.GetString()));
+                }
             }
     };
     same("first");

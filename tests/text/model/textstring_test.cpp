@@ -218,7 +218,9 @@ TEST(TextString, CharactersWithTheSameFormatsChangeAlone)
         for (int i = 0; i < 200; ++i) {
             EXPECT_EQ(s.At(i).GetRunFormat().GetFont().GetSize(), 61.0f) << i;
             EXPECT_EQ(s.At(i).IsFontValid(), i % 2 == 0) << i;
-            if (i % 2 == 0) EXPECT_EQ(s.At(i).GetEffectiveFormat().GetFont().GetSize(), 65.0f) << i;
+            if (i % 2 == 0) {
+                EXPECT_EQ(s.At(i).GetEffectiveFormat().GetFont().GetSize(), 65.0f) << i;
+            }
         }
     }
     EXPECT_EQ(table.GetCount(), entries);

@@ -251,7 +251,9 @@ TEST(TextStyleApply, ARunWithoutFacesTakesNoOtherTextsFacesFromATheme)
         FaceTableKey key;
         key.values[0] = 3;
         ASSERT_EQ(table.ThemeSchemes().SetScheme(theme.get(), key), 1);
-        if (bulletFaceFirst) ASSERT_EQ(InternFaceName(CQelStringW(u"Wingdings"), table, key), 0);
+        if (bulletFaceFirst) {
+            ASSERT_EQ(InternFaceName(CQelStringW(u"Wingdings"), table, key), 0);
+        }
         auto text = TextOf(&host, {{u"a", 0}}, &table, key);
         text->GetString()->At(0).SetRunFormat(CZorTextFont(), CZorTextBrush(Color::FromRgb(1, 2, 3)));
         std::unique_ptr<CZorTextObject> applied = ApplyTextStylesForTheme(text.get(), theme.get(), &map);
@@ -345,6 +347,29 @@ TEST(TextStyleApply, FacesMovedToAnotherKeyIncludeBulletFaces)
         ASSERT_TRUE(table.GetEntry(bullet, faces, to));
         EXPECT_TRUE(faces[1].IsEqual(u"DejaVu Serif"));
     }
+}
+
+TEST(TextStyleApply, ABulletMovedToAnotherKeyKeepsItsOwnFace)
+{
+    // The bullet's face set has the same number under both keys: the bullet
+    // is given that face again and stops following its text's face.
+    FaceNameTable table;
+    FaceTableKey from, to;
+    from.values[0] = 0x3333;
+    to.values[0] = 0x4444;
+    const WORD face = table.AddEntry({{3, CQelStringW(u"DejaVu Sans")}}, from);
+    ASSERT_EQ(table.AddEntry({{3, CQelStringW(u"DejaVu Sans")}}, to), face);
+    auto text = TextOf(nullptr, {{u"ab", 0}}, &table, from);
+    CZorTextParaData data = text->GetDocument()->ParagraphAt(0)->GetParaData();
+    data.SetBulletFont(face);
+    data.SetBulletFontFollowsText(true);
+    text->GetDocument()->ParagraphAt(0)->SetParaData(data);
+    MoveTextFacesToKey(*text, to);
+    const CZorTextParaData& moved = text->GetDocument()->ParagraphAt(0)->GetParaData();
+    WORD bullet = 99;
+    ASSERT_EQ(moved.GetBulletFont(bullet), 1);
+    EXPECT_EQ(bullet, face);
+    EXPECT_FALSE(moved.GetBulletFontFollowsText());
 }
 
 } // namespace

@@ -91,12 +91,6 @@ bool IsSet(const Effect& effect, LONG key)
     return effect.IsSet(Property::PropertyKey(key));
 }
 
-template <class T>
-const T& Value(const Effect& effect, LONG key)
-{
-    return effect.GetBag()->GetValue<T>(key);
-}
-
 Render::ImageSourcePtr SourceFor(const CQelStringW& path, const StreamDataPtr& bytes, bool embedded)
 {
     return Render::ImageSourceRegistry::Acquire(path, bytes, embedded);
@@ -205,9 +199,7 @@ void ReadPictureEffect(const CSDObject* e, Effects& effects)
         const CSDObject* t = e->GetFirstChild(El::a_clrTo);
         ReadColorPair(FindColorChild(f), FindColorChild(t), e->GetChildCount() == 2 && f && t, from, to);
         auto change = ColorChange::Create(from, to);
-        if (change)
-            change->GetBag()->SetValue<bool>(EffectKey::UseAlpha, e->GetBool(At::useA) != FALSE,
-                                             PropertyStateExplicit);
+        if (change) change->SetUseAlpha(e->GetBool(At::useA) != FALSE);
         Put(effects, std::move(change));
         break;
     }
@@ -279,39 +271,44 @@ bool ReadPictureExtension(ImageBrush& brush, const CSDObject* blip, Effects& eff
 
 void WritePictureEffects(const Effects& effects, CSDObject* blip, PictureExportContext* context)
 {
+    // Each effect is found by its type and read through its own accessors;
+    // only what it holds as set is written.
     if (auto e = effects.Find(EffectType::AlphaModFix); !e.IsEmpty())
         if (CSDObject* x = blip->AddChild(El::a_alphaModFix))
             if (IsSet(*e, EffectKey::AlphaAmount))
-                x->SetInt(At::amt, FractionToPercent(Value<float>(*e, EffectKey::AlphaAmount)));
+                x->SetInt(At::amt, FractionToPercent(static_cast<const AlphaModFix&>(*e).GetAmount()));
     if (auto e = effects.Find(EffectType::BiLevel); !e.IsEmpty())
         if (CSDObject* x = blip->AddChild(El::a_biLevel))
             if (IsSet(*e, EffectKey::Threshold))
-                x->SetInt(At::thresh, FractionToPercent(Value<float>(*e, EffectKey::Threshold)));
+                x->SetInt(At::thresh, FractionToPercent(static_cast<const BiLevel&>(*e).GetThreshold()));
     if (auto e = effects.Find(EffectType::ColorChange); !e.IsEmpty()) {
+        const auto& change = static_cast<const ColorChange&>(*e);
         if (CSDObject* x = blip->AddChild(El::a_clrChange)) {
-            if (IsSet(*e, EffectKey::UseAlpha)) x->SetBool(At::useA, Value<bool>(*e, EffectKey::UseAlpha));
-            if (IsSet(*e, EffectKey::ColorFrom))
-                DrawingColorExport(Value<Color>(*e, EffectKey::ColorFrom), x->SetChild(El::a_clrFrom));
-            if (IsSet(*e, EffectKey::ColorTo))
-                DrawingColorExport(Value<Color>(*e, EffectKey::ColorTo), x->SetChild(El::a_clrTo));
+            if (IsSet(change, EffectKey::UseAlpha)) x->SetBool(At::useA, change.GetUseAlpha());
+            if (IsSet(change, EffectKey::ColorFrom))
+                DrawingColorExport(change.GetColorFrom(), x->SetChild(El::a_clrFrom));
+            if (IsSet(change, EffectKey::ColorTo))
+                DrawingColorExport(change.GetColorTo(), x->SetChild(El::a_clrTo));
         }
     }
     if (auto e = effects.Find(EffectType::Duotone); !e.IsEmpty()) {
+        const auto& duotone = static_cast<const Duotone&>(*e);
         if (CSDObject* x = blip->AddChild(El::a_duotone)) {
-            if (IsSet(*e, EffectKey::DuotoneColor1)) {
-                DrawingColorExport(Value<Color>(*e, EffectKey::DuotoneColor1), x, true);
-                if (IsSet(*e, EffectKey::DuotoneColor2))
-                    DrawingColorExport(Value<Color>(*e, EffectKey::DuotoneColor2), x, true);
+            if (IsSet(duotone, EffectKey::DuotoneColor1)) {
+                DrawingColorExport(duotone.GetFirstColor(), x, true);
+                if (IsSet(duotone, EffectKey::DuotoneColor2))
+                    DrawingColorExport(duotone.GetSecondColor(), x, true);
             }
         }
     }
     if (!effects.Find(EffectType::Grayscale).IsEmpty()) blip->AddChild(El::a_grayscl);
     if (auto e = effects.Find(EffectType::Luminance); !e.IsEmpty()) {
+        const auto& luminance = static_cast<const Luminance&>(*e);
         if (CSDObject* x = blip->AddChild(El::a_lum)) {
-            if (IsSet(*e, EffectKey::Brightness))
-                x->SetInt(At::bright, FractionToPercent(Value<float>(*e, EffectKey::Brightness)));
-            if (IsSet(*e, EffectKey::Contrast))
-                x->SetInt(At::contrast, FractionToPercent(Value<float>(*e, EffectKey::Contrast)));
+            if (IsSet(luminance, EffectKey::Brightness))
+                x->SetInt(At::bright, FractionToPercent(luminance.GetBrightness()));
+            if (IsSet(luminance, EffectKey::Contrast))
+                x->SetInt(At::contrast, FractionToPercent(luminance.GetContrast()));
         }
     }
     if (auto e = effects.Find(EffectType::FillOverlay); !e.IsEmpty())
@@ -362,12 +359,18 @@ const Art* WriteArtExtension(CSDObject* blip, const ImageBrush& brush, const Eff
 Render::ImageSourcePtr EmbeddedImageSource(COOXMLPart* part, const CQelStringW& id)
 {
     COOXMLPart* target = part ? part->GetPartByID(id.GetString()) : nullptr;
+    // A part read for a picture before is not read again: its living source
+    // is found by where its bytes lie.
+    const uint64_t origin = target ? target->GetContentKey() : 0;
+    if (Render::ImageSourcePtr found = Render::ImageSourceRegistry::FindEmbedded(origin); !found.IsEmpty())
+        return found;
     std::string bytes;
     if (!target || target->ReadData(bytes) != S_OK || bytes.empty())
         return SourceFor(CQelStringW(), StreamDataPtr(), true);
     const StreamDataPtr data = CreateStreamDataFromBytes(reinterpret_cast<const BYTE*>(bytes.data()),
                                                          static_cast<ULONG>(bytes.size()));
-    return SourceFor(target->GetName(), data, true);
+    bytes = std::string();
+    return Render::ImageSourceRegistry::Acquire(target->GetName(), data, true, origin);
 }
 
 // ---- PictureExportContext ----

@@ -54,18 +54,13 @@ Render::RectAlignStyle Alignment(const CSDObject* e)
                                                                                                       : 0);
 }
 
-// The values an effect element reads into its bag, all as own values.
-template <class T>
-void Store(Effect& effect, LONG key, const T& value)
+// The blur, direction and distance of a shadow or reflection element, as
+// own values.
+void StoreShadowPlacement(OffsetEffect& effect, const CSDObject* e)
 {
-    effect.GetBag()->SetValue<T>(key, value, PropertyStateExplicit);
-}
-
-void StoreShadowPlacement(Effect& effect, const CSDObject* e)
-{
-    Store(effect, Key::BlurRadius, Length(e, At::blurRad));
-    Store(effect, Key::Direction, Angle(e, At::dir));
-    Store(effect, Key::Distance, Length(e, At::dist));
+    effect.SetBlurRadius(Length(e, At::blurRad));
+    effect.SetDirection(Angle(e, At::dir));
+    effect.SetDistance(Length(e, At::dist));
 }
 
 std::unique_ptr<Effect> ReadOuterShadow(const CSDObject* e)
@@ -115,18 +110,18 @@ std::unique_ptr<Effect> ReadReflection(const CSDObject* e)
 {
     auto r = Reflection::Create();
     if (!r) return nullptr;
-    Store(*r, Key::Alignment, Alignment(e));
+    r->SetAlignment(Alignment(e));
     StoreShadowPlacement(*r, e);
-    Store(*r, Key::StartAlpha, Fraction(e, At::stA));
-    Store(*r, Key::StartPosition, Fraction(e, At::stPos));
-    Store(*r, Key::EndAlpha, Fraction(e, At::endA));
-    Store(*r, Key::EndPosition, Fraction(e, At::endPos));
-    Store(*r, Key::FadeDirection, Angle(e, At::fadeDir));
-    Store(*r, Key::SkewX, Angle(e, At::kx));
-    Store(*r, Key::SkewY, Angle(e, At::ky));
-    Store(*r, Key::ScaleX, Fraction(e, At::sx));
-    Store(*r, Key::ScaleY, Fraction(e, At::sy));
-    Store(*r, Key::RotateWithShape, e->GetBool(At::rotWithShape) != FALSE);
+    r->SetStartAlpha(Fraction(e, At::stA));
+    r->SetStartPosition(Fraction(e, At::stPos));
+    r->SetEndAlpha(Fraction(e, At::endA));
+    r->SetEndPosition(Fraction(e, At::endPos));
+    r->SetFadeDirection(Angle(e, At::fadeDir));
+    r->SetSkewX(Angle(e, At::kx));
+    r->SetSkewY(Angle(e, At::ky));
+    r->SetScaleX(Fraction(e, At::sx));
+    r->SetScaleY(Fraction(e, At::sy));
+    r->SetRotateWithShape(e->GetBool(At::rotWithShape) != FALSE);
     return r;
 }
 
@@ -148,10 +143,11 @@ namespace {
 
 // ---- export ----
 
-template <class T>
-const T* Own(const Effect& effect, LONG key)
+// What an effect holds as its own value is written; each value is read
+// through the effect's accessor.
+bool Own(const Effect& effect, LONG key)
 {
-    return effect.IsSet(Property::PropertyKey(key)) ? &effect.GetBag()->GetValue<T>(key) : nullptr;
+    return effect.IsSet(Property::PropertyKey(key));
 }
 
 // A skew read from a negative angle is written back negative.
@@ -160,52 +156,45 @@ LONG SkewValue(float degrees)
     return DegreesToAngle(degrees >= 270.0f && degrees < 360.0f ? degrees - 360.0f : degrees);
 }
 
-void WriteLength(const Effect& effect, LONG key, CSDObject* e, DWORD attribute)
+template <class E, class C>
+void WriteLength(const E& effect, LONG key, float (C::*get)() const, CSDObject* e, DWORD attribute)
 {
-    if (const float* v = Own<float>(effect, key)) e->SetLong(attribute, UnitsToEmu(*v));
+    if (Own(effect, key)) e->SetLong(attribute, UnitsToEmu((effect.*get)()));
 }
 
-void WriteAngle(const Effect& effect, LONG key, CSDObject* e, DWORD attribute)
+template <class E, class C>
+void WriteAngle(const E& effect, LONG key, Degree (C::*get)() const, CSDObject* e, DWORD attribute)
 {
-    if (const Degree* v = Own<Degree>(effect, key)) e->SetInt(attribute, DegreesToAngle(v->Value()));
+    if (Own(effect, key)) e->SetInt(attribute, DegreesToAngle((effect.*get)().Value()));
 }
 
-void WriteSkew(const Effect& effect, LONG key, CSDObject* e, DWORD attribute)
+template <class E, class C>
+void WriteFraction(const E& effect, LONG key, float (C::*get)() const, CSDObject* e, DWORD attribute)
 {
-    if (const Degree* v = Own<Degree>(effect, key)) e->SetInt(attribute, SkewValue(v->Value()));
+    if (Own(effect, key)) e->SetInt(attribute, FractionToPercent((effect.*get)()));
 }
 
-void WriteFraction(const Effect& effect, LONG key, CSDObject* e, DWORD attribute)
+// The blur, distance and direction of a shadow.
+void WriteShadowPlacement(const OffsetEffect& effect, CSDObject* e)
 {
-    if (const float* v = Own<float>(effect, key)) e->SetInt(attribute, FractionToPercent(*v));
-}
-
-void WriteAlignment(const Effect& effect, CSDObject* e)
-{
-    if (const auto* v = Own<Render::RectAlignStyle>(effect, Key::Alignment))
-        e->SetEnum(At::algn,
-                   *v >= ST_RectAlignment::tl && *v <= ST_RectAlignment::br ? *v : ST_RectAlignment::tl);
-}
-
-void WriteRotateWithShape(const Effect& effect, CSDObject* e)
-{
-    if (const bool* v = Own<bool>(effect, Key::RotateWithShape)) e->SetBool(At::rotWithShape, *v);
+    WriteLength(effect, Key::BlurRadius, &OffsetEffect::GetBlurRadius, e, At::blurRad);
+    WriteLength(effect, Key::Distance, &OffsetEffect::GetDistance, e, At::dist);
+    WriteAngle(effect, Key::Direction, &OffsetEffect::GetDirection, e, At::dir);
 }
 
 // The scales, skews, alignment and rotation of a shadow or reflection.
-void WriteScaleSkewAndAlignment(const Effect& effect, CSDObject* e)
+void WriteScaleSkewAndAlignment(const OffsetEffect& effect, CSDObject* e)
 {
-    WriteFraction(effect, Key::ScaleX, e, At::sx);
-    WriteFraction(effect, Key::ScaleY, e, At::sy);
-    WriteSkew(effect, Key::SkewX, e, At::kx);
-    WriteSkew(effect, Key::SkewY, e, At::ky);
-    WriteAlignment(effect, e);
-    WriteRotateWithShape(effect, e);
-}
-
-void WriteColor(const Effect& effect, LONG key, CSDObject* e)
-{
-    if (const Color* c = Own<Color>(effect, key)) DrawingColorExport(*c, e);
+    WriteFraction(effect, Key::ScaleX, &OffsetEffect::GetScaleX, e, At::sx);
+    WriteFraction(effect, Key::ScaleY, &OffsetEffect::GetScaleY, e, At::sy);
+    if (Own(effect, Key::SkewX)) e->SetInt(At::kx, SkewValue(effect.GetSkewX().Value()));
+    if (Own(effect, Key::SkewY)) e->SetInt(At::ky, SkewValue(effect.GetSkewY().Value()));
+    if (Own(effect, Key::Alignment)) {
+        const Render::RectAlignStyle v = effect.GetAlignment();
+        e->SetEnum(At::algn,
+                   v >= ST_RectAlignment::tl && v <= ST_RectAlignment::br ? v : ST_RectAlignment::tl);
+    }
+    if (Own(effect, Key::RotateWithShape)) e->SetBool(At::rotWithShape, effect.GetRotateWithShape());
 }
 
 // ---- 3-D ----
@@ -303,50 +292,53 @@ void DrawingEffectListExport(CSDObject* parent, const Effects& effects, PictureE
     if (auto e = effects.Find(EffectType::FillOverlay); !e.IsEmpty())
         WriteFillOverlayEffect(*e, list->SetChild(El::a_fillOverlay), context);
     if (auto e = effects.Find(EffectType::Glow); !e.IsEmpty()) {
+        const auto& glow = static_cast<const Glow&>(*e);
         if (CSDObject* x = list->SetChild(El::a_glow)) {
-            WriteLength(*e, Key::GlowRadius, x, At::rad);
-            WriteColor(*e, Key::GlowColor, x);
+            WriteLength(glow, Key::GlowRadius, &Glow::GetRadius, x, At::rad);
+            if (Own(glow, Key::GlowColor)) DrawingColorExport(glow.GetColor(), x);
         }
     }
     if (auto e = effects.Find(EffectType::InnerShadow); !e.IsEmpty()) {
+        const auto& shadow = static_cast<const InnerShadow&>(*e);
         if (CSDObject* x = list->SetChild(El::a_innerShdw)) {
-            WriteLength(*e, Key::BlurRadius, x, At::blurRad);
-            WriteLength(*e, Key::Distance, x, At::dist);
-            WriteAngle(*e, Key::Direction, x, At::dir);
-            WriteColor(*e, Key::ShadowColor, x);
+            WriteShadowPlacement(shadow, x);
+            if (Own(shadow, Key::ShadowColor)) DrawingColorExport(shadow.GetColor(), x);
         }
     }
     if (auto e = effects.Find(EffectType::OuterShadow); !e.IsEmpty()) {
+        const auto& shadow = static_cast<const OuterShadow&>(*e);
         if (CSDObject* x = list->SetChild(El::a_outerShdw)) {
-            WriteLength(*e, Key::BlurRadius, x, At::blurRad);
-            WriteLength(*e, Key::Distance, x, At::dist);
-            WriteAngle(*e, Key::Direction, x, At::dir);
-            WriteScaleSkewAndAlignment(*e, x);
-            WriteColor(*e, Key::ShadowColor, x);
+            WriteShadowPlacement(shadow, x);
+            WriteScaleSkewAndAlignment(shadow, x);
+            if (Own(shadow, Key::ShadowColor)) DrawingColorExport(shadow.GetColor(), x);
         }
     }
     if (auto e = effects.Find(EffectType::Reflection); !e.IsEmpty()) {
+        const auto& r = static_cast<const Reflection&>(*e);
         if (CSDObject* x = list->SetChild(El::a_reflection)) {
-            WriteLength(*e, Key::BlurRadius, x, At::blurRad);
-            WriteFraction(*e, Key::StartAlpha, x, At::stA);
-            WriteFraction(*e, Key::StartPosition, x, At::stPos);
-            WriteFraction(*e, Key::EndAlpha, x, At::endA);
-            WriteFraction(*e, Key::EndPosition, x, At::endPos);
-            WriteLength(*e, Key::Distance, x, At::dist);
-            WriteAngle(*e, Key::Direction, x, At::dir);
-            WriteAngle(*e, Key::FadeDirection, x, At::fadeDir);
-            WriteScaleSkewAndAlignment(*e, x);
+            WriteLength(r, Key::BlurRadius, &OffsetEffect::GetBlurRadius, x, At::blurRad);
+            WriteFraction(r, Key::StartAlpha, &Reflection::GetStartAlpha, x, At::stA);
+            WriteFraction(r, Key::StartPosition, &Reflection::GetStartPosition, x, At::stPos);
+            WriteFraction(r, Key::EndAlpha, &Reflection::GetEndAlpha, x, At::endA);
+            WriteFraction(r, Key::EndPosition, &Reflection::GetEndPosition, x, At::endPos);
+            WriteLength(r, Key::Distance, &OffsetEffect::GetDistance, x, At::dist);
+            WriteAngle(r, Key::Direction, &OffsetEffect::GetDirection, x, At::dir);
+            WriteAngle(r, Key::FadeDirection, &Reflection::GetFadeDirection, x, At::fadeDir);
+            WriteScaleSkewAndAlignment(r, x);
         }
     }
-    if (auto e = effects.Find(EffectType::SoftEdge); !e.IsEmpty())
-        if (CSDObject* x = list->SetChild(El::a_softEdge)) WriteLength(*e, Key::SoftEdgeRadius, x, At::rad);
+    if (auto e = effects.Find(EffectType::SoftEdge); !e.IsEmpty()) {
+        const auto& edge = static_cast<const SoftEdge&>(*e);
+        if (CSDObject* x = list->SetChild(El::a_softEdge))
+            WriteLength(edge, Key::SoftEdgeRadius, &SoftEdge::GetRadius, x, At::rad);
+    }
 }
 
 void WriteFillOverlayEffect(const Effect& effect, CSDObject* e, PictureExportContext* context)
 {
     if (!e || effect.GetType() != EffectType::FillOverlay) return;
     const auto& overlay = static_cast<const FillOverlay&>(effect);
-    if (Own<Render::Blend::Style>(effect, Key::BlendMode))
+    if (Own(effect, Key::BlendMode))
         e->SetEnum(At::blend, FileFromModel(kBlendModes, overlay.GetBlendMode(), ST_BlendMode::over));
     const Memory::UniquePtr<Brush> fill = overlay.GetFill();
     if (!fill.IsEmpty()) DrawingFillExport(*fill, e, context);

@@ -159,6 +159,9 @@ const ShapeElementKind* FindShapeElementKind(const CSDObject* element)
 
 BlackWhiteMode BlackWhiteModeFromFile(int value)
 {
+    // auto asks for nothing of its own: such a form takes its group's or
+    // placeholder's mode.
+    if (value == ST_BlackWhiteMode::auto_) return BlackWhiteUnset;
     return static_cast<BlackWhiteMode>(ModelFromFile(kBlackWhiteModes, value, BlackWhiteUnset));
 }
 

@@ -182,6 +182,8 @@ TEST(Hyperlinks, ElementsReadAsThePackageRelatesThem)
          "sub\\a b.txt", 0, false},
         {"<a:hlinkClick r:id=\"" + toSlide3 + "\" action=\"ppaction://hlinksldjump\"/>",
          kHyperlinkActionSlideJump, "", 0, false},
+        // Without an action: a slide inside the package is jumped to.
+        {"<a:hlinkClick r:id=\"" + toSlide3 + "\"/>", kHyperlinkActionSlideJump, "", 0, false},
         // Another presentation or a file over an internal relationship: no action.
         {"<a:hlinkClick r:id=\"" + toSlide3 + "\" action=\"ppaction://hlinkpres?slideindex=1\"/>", -1, "", 0,
          false},
@@ -195,6 +197,7 @@ TEST(Hyperlinks, ElementsReadAsThePackageRelatesThem)
         // no action, and the part reads on.
         {"<a:hlinkClick r:id=\"" + toSlide2 + "\" action=\"ppaction://hlinksldjump\"" + texts + "/>", -1, "",
          0, true},
+        {"<a:hlinkClick r:id=\"" + toSlide2 + "\"/>", -1, "", 0, false},
         {"<a:hlinkClick r:id=\"rId404\" action=\"ppaction://hlinkfile\"" + texts + "/>", -1, "", 0, true},
     };
     for (const Case& c : cases) {
@@ -241,6 +244,10 @@ TEST(Hyperlinks, LinksThatLeadNowhereDoNothingAndGoOutAsRead)
     OOXML::CSDObject* slide2 = deck.Root("/ppt/slides/slide2.xml");
     ASSERT_NE(slide2, nullptr);
     OOXML::COOXMLPart* to = writing.GetPackagePart();
+    ASSERT_EQ(HyperlinkUtf8(to->AddExternalRelationship(
+                  OOXMLUtil::GetRelationshipType(OOXML::OOX_RELATIONSHIP_HYPERLINK), u"https://example.org/9",
+                  u"rId9")),
+              "rId9");
 
     struct Case
     {
@@ -256,9 +263,16 @@ TEST(Hyperlinks, LinksThatLeadNowhereDoNothingAndGoOutAsRead)
         {"a file of an unknown id", "<a:hlinkClick r:id=\"rId405\" action=\"ppaction://hlinkfile\"/>",
          "rId405"},
         {"a plain link of an unknown id", "<a:hlinkClick r:id=\"rId406\"/>", "rId406"},
+        // Without an action, inside the package: no outside address.
+        {"a plain link to a part that is no slide", "<a:hlinkClick r:id=\"rId2\"/>", "rId2"},
+        {"a plain link to a slide the package lacks", "<a:hlinkClick r:id=\"rId7\"/>", "rId7"},
         {"a macro", "<a:hlinkClick r:id=\"\" action=\"ppaction://macro?name=Run&amp;x=1\"/>", ""},
-        // Slide 2's own layout has rId1: kept, it would lead there.
-        {"an id the part being written has", "<a:hlinkClick r:id=\"rId1\"" + jump + "/>", ""},
+        // rId1 is slide 1's layout, which slide 2 relates as rId1 too.
+        {"a layout, related as the part being written relates it",
+         "<a:hlinkClick r:id=\"rId1\"" + jump + "/>", "rId1"},
+        // Slide 2 has an rId9 of its own, slide 1 none: kept, the id would
+        // lead there.
+        {"an id the part being written has", "<a:hlinkClick r:id=\"rId9\"" + jump + "/>", ""},
         // Slide 2 has no rId3: the web page is related under it again.
         {"an outside target", "<a:hlinkClick r:id=\"rId3\"" + jump + "/>", "rId3"},
     };
@@ -283,13 +297,23 @@ TEST(Hyperlinks, LinksThatLeadNowhereDoNothingAndGoOutAsRead)
         EXPECT_EQ(again->GetAction(), nullptr);
         EXPECT_EQ(writing.GetLoadStatus(), PartLoadClean);
     }
-    // Only the outside target was related; the other ids are kept from the
-    // relationships added later.
+    // The relationships the file had are related again as they were, a
+    // target the package lacks too; the ids the file related to nothing are
+    // kept from the relationships added later.
     OOXML::COOXMLRelationship rel;
     ASSERT_TRUE(to->GetRelationshipByID(u"rId3", &rel));
     EXPECT_EQ(HyperlinkUtf8(rel.target), "https://example.org/a%20b?x=1");
     EXPECT_EQ(rel.targetMode, OOXML::OOXML_TARGETMODE_EXTERNAL);
-    for (const WCHAR* id : {u"rId2", u"rId7", u"rId404"})
+    OOXML::COOXMLRelationship asRead;
+    for (const WCHAR* id : {u"rId2", u"rId7"}) {
+        SCOPED_TRACE(HyperlinkUtf8(id));
+        ASSERT_TRUE(to->GetRelationshipByID(id, &rel));
+        ASSERT_TRUE(reading.GetPackagePart()->GetRelationshipByID(id, &asRead));
+        EXPECT_EQ(HyperlinkUtf8(rel.target), HyperlinkUtf8(asRead.target));
+        EXPECT_EQ(HyperlinkUtf8(rel.type), HyperlinkUtf8(asRead.type));
+        EXPECT_EQ(rel.targetMode, OOXML::OOXML_TARGETMODE_INTERNAL);
+    }
+    for (const WCHAR* id : {u"rId404", u"rId405", u"rId406"})
         EXPECT_FALSE(to->GetRelationshipByID(id, &rel)) << HyperlinkUtf8(id);
 
     // A sound missing from the package, or named by an id the slide does
@@ -313,6 +337,11 @@ TEST(Hyperlinks, LinksThatLeadNowhereDoNothingAndGoOutAsRead)
         EXPECT_EQ(Attr(snd, At::name), "Gone");
         EXPECT_EQ(Attr(snd, At::builtIn), "0");
     }
+    // The missing sound's relationship goes out as read; the unknown id
+    // relates nothing.
+    ASSERT_TRUE(to->GetRelationshipByID(u"rId8", &rel));
+    EXPECT_EQ(HyperlinkUtf8(rel.target), "../media/gone.wav");
+    EXPECT_FALSE(to->GetRelationshipByID(u"rId409", &rel));
 
     for (int i = 0; i < 8; ++i) {
         const std::string id = HyperlinkUtf8(OOXML::CreateHyperlinkPart(to, u"https://example.org/"));

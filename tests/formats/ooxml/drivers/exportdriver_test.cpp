@@ -5,9 +5,11 @@
 #include "document/pages/presentation.h"
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
+#include "document/pages/viewproperties.h"
 #include "formats/ooxml/drivers/importdriver.h"
 #include "formats/ooxml/drivers/ooxmlfilterbase.h"
 #include "formats/ooxml/package/encryptedpackage.h"
+#include "formats/ooxml/package/partdelayloader.h"
 #include "formats/ooxml/presentationml/presentationelement.h"
 #include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
@@ -121,16 +123,48 @@ TEST_F(ExportDriverTest, EveryPartThatFailsIsReportedAndTheOthersAreStillWritten
     for (const std::string& part : m_readers.written)
         if (part.rfind("/ppt/slides/", 0) == 0) ++slides;
     EXPECT_EQ(slides, 3);
-    // A slide whose layout was not written is left out, the rest written.
+    // A slide whose layout was not written fails the export too; a failed
+    // export saves nothing.
+    EXPECT_FALSE(std::filesystem::exists(m_dir.File("saved.pptx")));
     m_readers.failingWrites.clear();
     auto orphan = SharePtr<CZorSlidePage>::Adopt(std::make_unique<CZorSlidePage>(nullptr));
     Presentation()->AddSlide(orphan);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(Save(m_dir.File("orphan.pptx")));
     EXPECT_EQ(ExportMessageBoxes(testing::internal::GetCapturedStderr()), 1);
-    std::vector<Entry> written;
-    ASSERT_TRUE(OOXMLTest::ReadZip(m_dir.File("orphan.pptx"), written));
-    EXPECT_EQ(EntriesUnder(written, "ppt/slides/"), 3);
+    EXPECT_FALSE(std::filesystem::exists(m_dir.File("orphan.pptx")));
+}
+
+TEST_F(ExportDriverTest, AFailedSaveWritesNothingAndThePagesStillReadFromTheirOwnPackage)
+{
+    Open(RichDeck(true));
+    // The package the document's pending pages are read from.
+    const auto source = [&]() -> const COOXMLFilterBase* {
+        const auto* loader = dynamic_cast<const CPartDelayLoader*>(m_document->GetPartLoader());
+        return loader ? loader->GetFilter() : nullptr;
+    };
+    const COOXMLFilterBase* read = source();
+    ASSERT_NE(read, nullptr);
+    ASSERT_TRUE(Slide(1)->IsPending());
+    // The thumbnail reads the first slide, whose part then fails half way
+    // through the export; the second and third slides were never read.
+    m_readers.failingWrites = {"/ppt/slides/slide1.xml"};
+    const std::string target = m_dir.File("target.pptx");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Save(target));
+    testing::internal::GetCapturedStderr();
+    m_readers.failingWrites.clear();
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(source(), read);
+    EXPECT_FALSE(Slide(0)->IsPending());
+    for (UINT i = 1; i < 3; ++i)
+        EXPECT_EQ(Slide(i)->EnsureLoaded(), kPageLoadRead) << i;
+    ASSERT_NE(Slide(1)->GetNotesSlide(), nullptr);
+    EXPECT_EQ(Slide(1)->GetNotesSlide()->EnsureLoaded(), kPageLoadRead);
+    // A later save that succeeds binds the document to what it wrote.
+    ASSERT_TRUE(Save(target));
+    EXPECT_NE(source(), read);
+    EXPECT_NE(source(), nullptr);
 }
 
 TEST_F(ExportDriverTest, TwoThemesOfOneNameStayTwoThemeParts)
@@ -221,3 +255,30 @@ TEST_F(ExportDriverTest, ThePresentationElementAndTableStylesGoOutAndComeBackThr
     EXPECT_EQ(reopened->GetPresentation()->GetMasters().GetCount(), 1u);
     EXPECT_EQ(reopened->GetPresentation()->rtl, 1);
 }
+
+namespace {
+
+// Presentation and view properties are always written: a document that
+// holds none writes each part with its element empty.
+TEST_F(ExportDriverTest, PresentationAndViewPropertiesPartsAreAlwaysWritten)
+{
+    Open(RichDeck(true));
+    m_document->SetPresentationProperties(nullptr);
+    m_document->SetViewProperties(nullptr);
+    const std::string saved = m_dir.File("bare.pptx");
+    ASSERT_TRUE(Save(saved));
+    std::vector<Entry> written;
+    ASSERT_TRUE(OOXMLTest::ReadZip(saved, written));
+    const std::string presentation = EntryData(written, "ppt/_rels/presentation.xml.rels");
+    EXPECT_NE(presentation.find("relationships/presProps"), std::string::npos) << presentation;
+    EXPECT_NE(presentation.find("relationships/viewProps"), std::string::npos) << presentation;
+    std::string presProps, viewProps;
+    for (const Entry& entry : written) {
+        if (entry.name.find("presProps") != std::string::npos) presProps = entry.data;
+        if (entry.name.find("viewProps") != std::string::npos) viewProps = entry.data;
+    }
+    EXPECT_NE(presProps.find("presentationPr"), std::string::npos) << presProps;
+    EXPECT_NE(viewProps.find("viewPr"), std::string::npos) << viewProps;
+}
+
+} // namespace

@@ -528,6 +528,179 @@ void WithTreeExtras(std::vector<Entry>& deck)
                 part + "\"/></Relationships>");
 }
 
+// Mouse-over links of text runs, in a text box and a table cell: one to a
+// web page (with a tooltip), one to a slide the package lacks, and a run
+// with a click link to a web page and a mouse-over link to the second slide.
+void WithHoverLinks(std::vector<Entry>& deck)
+{
+    const auto run = [](const std::string& text, const std::string& links) {
+        return "<a:r><a:rPr lang=\"en-US\">" + links + "</a:rPr><a:t>" + text + "</a:t></a:r>";
+    };
+    const std::string web = "<a:hlinkMouseOver r:id=\"rIdHoverWeb\" tooltip=\"Rest here\"/>";
+    const std::string gone = "<a:hlinkMouseOver r:id=\"rIdHoverGone\" action=\"ppaction://hlinksldjump\"/>";
+    const std::string both = "<a:hlinkClick r:id=\"rIdHoverWeb\"/><a:hlinkMouseOver r:id=\"rIdHoverSlide\" "
+                             "action=\"ppaction://hlinksldjump\" highlightClick=\"1\"/>";
+    const std::string runs = run("Web ", web) + run("Gone ", gone) + run("Both ", both);
+    Replace(deck, "ppt/slides/slide1.xml", "<a:t>Shape text</a:t></a:r>",
+            "<a:t>Shape text</a:t></a:r>" + runs);
+    const std::string table =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"40\" name=\"Table 39\"/><p:cNvGraphicFramePr>"
+        "<a:graphicFrameLocks "
+        "noGrp=\"1\"/></p:cNvGraphicFramePr><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off "
+        "x=\"457200\" y=\"4572000\"/><a:ext cx=\"6096000\" cy=\"370840\"/></p:xfrm><a:graphic><a:graphicData "
+        "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr/"
+        "><a:tblGrid><a:gridCol "
+        "w=\"6096000\"/></a:tblGrid><a:tr h=\"370840\"><a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p>" +
+        runs +
+        "</a:p></a:txBody><a:tcPr/></a:tc></a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    Replace(deck, "ppt/slides/slide1.xml", "</p:spTree>", table + "</p:spTree>");
+    Replace(deck, "ppt/slides/_rels/slide1.xml.rels", "</Relationships>",
+            "<Relationship Id=\"rIdHoverWeb\" Type=\"" + std::string(kRelationshipTypes) +
+                "hyperlink\" Target=\"https://example.org/hover\" TargetMode=\"External\"/></Relationships>");
+    Relate(deck, "ppt/slides/_rels/slide1.xml.rels", "rIdHoverGone", "slide", "slide9.xml");
+    Relate(deck, "ppt/slides/_rels/slide1.xml.rels", "rIdHoverSlide", "slide", "slide2.xml");
+}
+
+// An embedded object as newer programs write it: the object behind a
+// markup-compatibility block whose choice needs the VML drawing (the twin
+// there) and whose fallback holds the object with its picture and the
+// picture's shape properties (hidden fill, line and effects), beside the
+// frame's extensions.
+void WithModernOleObject(std::vector<Entry>& deck)
+{
+    const std::string a14 = "xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\"";
+    const std::string named = " name=\"Worksheet\" r:id=\"rIdO1\" imgW=\"3657600\" imgH=\"2438400\" "
+                              "progId=\"Excel.Sheet.12\"";
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"44\" name=\"Object 43\"/><p:cNvGraphicFramePr>"
+        "<a:graphicFrameLocks noChangeAspect=\"1\"/></p:cNvGraphicFramePr><p:nvPr><p:extLst><p:ext "
+        "uri=\"{D42A27DB-BD31-4B8C-83A1-F6EECF244321}\"><p14:modId " +
+        kP14 +
+        " val=\"1234\"/></p:ext></p:extLst></p:nvPr></p:nvGraphicFramePr><p:xfrm><a:off x=\"1524000\" "
+        "y=\"1397000\"/><a:ext cx=\"6096000\" cy=\"4064000\"/></p:xfrm><a:graphic><a:graphicData "
+        "uri=\"http://schemas.openxmlformats.org/presentationml/2006/ole\"><mc:AlternateContent "
+        "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"><mc:Choice "
+        "xmlns:v=\"urn:schemas-microsoft-com:vml\" Requires=\"v\">" +
+        "<p:oleObj spid=\"_x0000_s1026\"" + named +
+        "><p:embed/></p:oleObj></mc:Choice><mc:Fallback><p:oleObj" + named +
+        "><p:embed/><p:pic><p:nvPicPr><p:cNvPr id=\"44\" name=\"Object "
+        "43\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
+        "<p:blipFill><a:blip "
+        "r:embed=\"rIdO2\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm>"
+        "<a:off x=\"1524000\" y=\"1397000\"/><a:ext cx=\"6096000\" cy=\"4064000\"/></a:xfrm><a:prstGeom "
+        "prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/><a:ln><a:noFill/></a:ln><a:effectLst/"
+        "><a:extLst><a:ext "
+        "uri=\"{909E8E84-426E-40DD-AFC4-6F175D3DCCD1}\"><a14:hiddenFill " +
+        a14 +
+        "><a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill></a14:hiddenFill></a:ext><a:ext "
+        "uri=\"{91240B29-F687-4F45-9708-019B960494DF}\"><a14:hiddenLine " +
+        a14 +
+        " w=\"9525\"><a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill><a:miter "
+        "lim=\"800000\"/><a:headEnd/>"
+        "<a:tailEnd/></a14:hiddenLine></a:ext></a:extLst></p:spPr></p:pic></p:oleObj></mc:Fallback>"
+        "</mc:AlternateContent></a:graphicData></a:graphic></p:graphicFrame>";
+    Replace(deck, "ppt/slides/slide1.xml", "</p:spTree>", frame + "</p:spTree>");
+    Relate(deck, "ppt/slides/_rels/slide1.xml.rels", "rIdO1", "oleObject", "../embeddings/oleObject1.bin");
+    Relate(deck, "ppt/slides/_rels/slide1.xml.rels", "rIdO2", "image", "../media/olepreview.png");
+    Relate(deck, "ppt/slides/_rels/slide1.xml.rels", "rIdO3", "vmlDrawing", "../drawings/vmlDrawing1.vml");
+    AddPart(deck, "ppt/embeddings/oleObject1.bin", "application/vnd.openxmlformats-officedocument.oleObject",
+            std::string("\1\0 an object", 12));
+    std::string preview("\x89PNG\r\n\x1a\n", 8);
+    preview += std::string(24, '\x06');
+    AddPart(deck, "ppt/media/olepreview.png", "image/png", preview);
+    AddPart(
+        deck, "ppt/drawings/vmlDrawing1.vml", "application/vnd.openxmlformats-officedocument.vmlDrawing",
+        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\">"
+        "<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout><v:shapetype "
+        "id=\"_x0000_t75\" coordsize=\"21600,21600\" o:spt=\"75\" o:preferrelative=\"t\" "
+        "path=\"m@4@5l@4@11@9@11@9@5xe\" filled=\"f\" stroked=\"f\"><v:path o:extrusionok=\"f\" "
+        "gradientshapeok=\"t\" o:connecttype=\"rect\"/><o:lock v:ext=\"edit\" aspectratio=\"t\"/>"
+        "</v:shapetype><v:shape id=\"_x0000_s1026\" type=\"#_x0000_t75\" "
+        "style=\"position:absolute;left:120pt;top:110pt;width:480pt;height:320pt\"><v:imagedata "
+        "o:relid=\"rId1\" o:title=\"\"/></v:shape></xml>");
+    AddRelationship(deck, "ppt/drawings/vmlDrawing1.vml", "rId1", "image", "../media/olepreview.png");
+}
+
+// An entrance effect as newer programs write it: the effect with its bounce
+// behind a markup-compatibility block whose fallback is the effect without
+// it, and the slide's creation id.
+void WithNewerEffects(std::vector<Entry>& deck)
+{
+    const auto effect = [](bool newer) {
+        const std::string bounce = newer ? " p14:presetBounceEnd=\"60000\"" : "";
+        return "<p:par><p:cTn id=\"5\" presetID=\"26\" presetClass=\"entr\" presetSubtype=\"0\" "
+               "fill=\"hold\" nodeType=\"clickEffect\"" +
+               bounce +
+               "><p:stCondLst><p:cond delay=\"0\"/></p:stCondLst><p:childTnLst><p:set><p:cBhvr><p:cTn "
+               "id=\"6\" "
+               "dur=\"1\" fill=\"hold\"><p:stCondLst><p:cond delay=\"0\"/></p:stCondLst></p:cTn><p:tgtEl>"
+               "<p:spTgt spid=\"3\"/></p:tgtEl><p:attrNameLst><p:attrName>style.visibility</p:attrName>"
+               "</p:attrNameLst></p:cBhvr><p:to><p:strVal val=\"visible\"/></p:to></p:set><p:animEffect "
+               "transition=\"in\" filter=\"wipe(down)\"" +
+               bounce +
+               "><p:cBhvr><p:cTn id=\"7\" dur=\"580\"><p:stCondLst><p:cond "
+               "delay=\"0\"/></p:stCondLst></p:cTn>"
+               "<p:tgtEl><p:spTgt "
+               "spid=\"3\"/></p:tgtEl></p:cBhvr></p:animEffect></p:childTnLst></p:cTn></p:par>";
+    };
+    const std::string timing =
+        "<p:timing><p:tnLst><p:par><p:cTn id=\"1\" dur=\"indefinite\" restart=\"never\" nodeType=\"tmRoot\">"
+        "<p:childTnLst><p:seq concurrent=\"1\" nextAc=\"seek\"><p:cTn id=\"2\" dur=\"indefinite\" "
+        "nodeType=\"mainSeq\"><p:childTnLst><p:par><p:cTn id=\"3\" fill=\"hold\"><p:stCondLst><p:cond "
+        "delay=\"indefinite\"/></p:stCondLst><p:childTnLst><p:par><p:cTn id=\"4\" fill=\"hold\"><p:stCondLst>"
+        "<p:cond delay=\"0\"/></p:stCondLst><p:childTnLst><mc:AlternateContent "
+        "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" " +
+        kP14 + "><mc:Choice Requires=\"p14\">" + effect(true) + "</mc:Choice><mc:Fallback>" + effect(false) +
+        "</mc:Fallback></mc:AlternateContent></p:childTnLst></p:cTn></p:par></p:childTnLst></p:cTn></p:par>"
+        "</p:childTnLst></p:cTn><p:prevCondLst><p:cond evt=\"onPrev\" "
+        "delay=\"0\"><p:tgtEl><p:sldTgt/></p:tgtEl>"
+        "</p:cond></p:prevCondLst><p:nextCondLst><p:cond evt=\"onNext\" delay=\"0\"><p:tgtEl><p:sldTgt/>"
+        "</p:tgtEl></p:cond></p:nextCondLst></p:seq></p:childTnLst></p:cTn></p:par></"
+        "p:tnLst><p:bldLst><p:bldP "
+        "spid=\"3\" grpId=\"0\" animBg=\"1\"/></p:bldLst></p:timing>";
+    Replace(deck, "ppt/slides/slide1.xml", "</p:clrMapOvr>",
+            "</p:clrMapOvr>" + timing +
+                "<p:extLst><p:ext uri=\"{BB962C8B-B14F-4D97-AF65-F5344CB8AC3E}\"><p14:creationId " + kP14 +
+                " val=\"1234567890\"/></p:ext></p:extLst>");
+}
+
+// Markup-compatibility blocks as newer programs write them: a block that
+// declares the namespace its choice requires on itself (a prism transition
+// on a slide and on the master, where the master's root declares that
+// namespace too), and a master shape behind a block that does the same. The
+// saved parts must be XML any strict reader takes (no namespace declared
+// twice on an element).
+void WithDeclaringAlternateContent(std::vector<Entry>& deck)
+{
+    const std::string mc = "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
+    const std::string a14 = "xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\"";
+    const auto prism = [&](const std::string& declared) {
+        return "<mc:AlternateContent " + mc + " " + declared +
+               "><mc:Choice Requires=\"p14\"><p:transition spd=\"slow\" p14:dur=\"1600\"><p14:prism "
+               "isInverted=\"1\"/></p:transition></mc:Choice><mc:Fallback><p:transition "
+               "spd=\"slow\"><p:fade/>"
+               "</p:transition></mc:Fallback></mc:AlternateContent>";
+    };
+    Replace(deck, "ppt/slides/slide1.xml", "</p:clrMapOvr>", "</p:clrMapOvr>" + prism(kP14));
+    Replace(deck, "ppt/slides/slide2.xml", "</p:clrMapOvr>", "</p:clrMapOvr>" + prism(kP14));
+    Replace(deck, "ppt/slideMasters/slideMaster1.xml", "<p:sldMaster ", "<p:sldMaster " + kP14 + " ");
+    const auto shape = [](const std::string& fill) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"7\" name=\"Band 6\"/><p:cNvSpPr/><p:nvPr userDrawn=\"1\"/>"
+               "</p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" y=\"6400800\"/><a:ext cx=\"9144000\" "
+               "cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>" +
+               fill + "</p:spPr></p:sp>";
+    };
+    Replace(deck, "ppt/slideMasters/slideMaster1.xml", "<p:grpSpPr/></p:spTree>",
+            "<p:grpSpPr/><mc:AlternateContent " + mc + " " + a14 + "><mc:Choice Requires=\"a14\">" +
+                shape("<a:solidFill><a:srgbClr val=\"1F497D\"><a:alpha val=\"80000\"/></a:srgbClr>"
+                      "</a:solidFill>") +
+                "</mc:Choice><mc:Fallback>" +
+                shape("<a:solidFill><a:srgbClr val=\"1F497D\"/></a:solidFill>") +
+                "</mc:Fallback></mc:AlternateContent></p:spTree>");
+    Replace(deck, "ppt/slideMasters/slideMaster1.xml", "</p:sldLayoutIdLst>",
+            "</p:sldLayoutIdLst>" + prism(kP14));
+}
+
 TEST(SaveFidelity, EachKindOfKeptMarkupComesBackAsRead)
 {
     TempDir dir;
@@ -541,6 +714,10 @@ TEST(SaveFidelity, EachKindOfKeptMarkupComesBackAsRead)
         {"transitions.pptx", &WithNewerTransitions},
         {"tables.pptx", &WithTableExtras},
         {"trees.pptx", &WithTreeExtras},
+        {"alternates.pptx", &WithDeclaringAlternateContent},
+        {"hover.pptx", &WithHoverLinks},
+        {"object.pptx", &WithModernOleObject},
+        {"effects.pptx", &WithNewerEffects},
     };
     const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR");
     for (const auto& [name, make] : cases) {

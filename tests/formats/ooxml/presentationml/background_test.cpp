@@ -114,8 +114,9 @@ TEST(Background, FillsAndReferencesComeInDrawAndGoOut)
         OOXML::CSDObject* written = cSld->GetFirstChild(El::p_bg);
         ASSERT_NE(written, nullptr);
         EXPECT_EQ(ChildNames(written), c.written);
-        if (c.effects)
+        if (c.effects) {
             EXPECT_EQ(ChildNames(written->GetFirstChild(El::p_bgPr)->GetFirstChild(El::a_effectLst)), "glow");
+        }
         EXPECT_EQ(Attr(written, At::bwMode), Attr(bg.get(), At::bwMode));
 
         // Read back: the same background.

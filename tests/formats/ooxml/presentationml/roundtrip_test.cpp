@@ -482,25 +482,44 @@ TEST(PackageRoundTrip, LinksThatLeadNowhereLeaveTheirSlideWholeAndGoOutAsRead)
     for (const char* const* word = OOXMLTest::kLinksThatLeadNowhereWords; *word; ++word)
         EXPECT_NE(described.find(*word), std::string::npos) << *word << "\n" << described;
 
-    const std::string saved = dir.File("saved.pptx");
-    {
-        CZorFilterManager manager;
-        TestMarker marker(first.get());
-        ASSERT_EQ(manager.Export(&marker, QelUtf8ToUtf16(saved).c_str(), u"PPTX", nullptr), 1);
-    }
-    std::vector<Entry> written;
-    ASSERT_TRUE(OOXMLTest::ReadZip(saved, written));
+    // Saved, and the save saved again: the links are written as read, and
+    // every relationship id the slide names is related by the saved slide
+    // exactly when the file related it, to the target and of the type it
+    // had (a target the package lacks too).
     const std::vector<std::string> links = LinksOf(EntryData(deck, "ppt/slides/slide1.xml"));
     ASSERT_EQ(links.size(), 13u);
-    EXPECT_EQ(LinksOf(EntryData(written, "ppt/slides/slide1.xml")), links);
-    // None of them names a relationship of the saved slide.
-    const std::string rels = EntryData(written, "ppt/slides/_rels/slide1.xml.rels");
-    for (const char* id : {"rId2\"", "rId7\"", "rId8\"", "rId404\"", "rId405\""})
-        EXPECT_EQ(rels.find(id), std::string::npos) << id << "\n" << rels;
-
-    CZorDocumentPtr second = Open(saved);
-    ASSERT_TRUE(second);
-    EXPECT_EQ(Describe(*second), described);
+    const std::string readRels = EntryData(deck, "ppt/slides/_rels/slide1.xml.rels");
+    const auto relationship = [](const std::string& rels, const std::string& id) {
+        std::smatch found;
+        const std::regex one("<Relationship Id=\"" + id + "\"[^>]*/>");
+        return std::regex_search(rels, found, one) ? found.str() : std::string();
+    };
+    CZorDocumentPtr from = std::move(first);
+    for (const char* name : {"saved.pptx", "again.pptx"}) {
+        SCOPED_TRACE(name);
+        const std::string saved = dir.File(name);
+        {
+            CZorFilterManager manager;
+            TestMarker marker(from.get());
+            ASSERT_EQ(manager.Export(&marker, QelUtf8ToUtf16(saved).c_str(), u"PPTX", nullptr), 1);
+        }
+        std::vector<Entry> written;
+        ASSERT_TRUE(OOXMLTest::ReadZip(saved, written));
+        const std::string xml = EntryData(written, "ppt/slides/slide1.xml");
+        EXPECT_EQ(LinksOf(xml), links);
+        const std::string rels = EntryData(written, "ppt/slides/_rels/slide1.xml.rels");
+        for (const char* id : {"rId2", "rId7", "rId8", "rId404", "rId405"}) {
+            SCOPED_TRACE(id);
+            EXPECT_NE(xml.find(std::string("=\"") + id + "\""), std::string::npos);
+            const std::string was = relationship(readRels, id);
+            const std::string is = relationship(rels, id);
+            EXPECT_EQ(is.empty(), was.empty()) << rels;
+            if (!was.empty()) EXPECT_EQ(is, was);
+        }
+        from = Open(saved);
+        ASSERT_TRUE(from);
+        EXPECT_EQ(Describe(*from), described);
+    }
 }
 
 } // namespace

@@ -178,14 +178,15 @@ TEST_F(ShapeLoaderTest, PropertiesStyleAndNonVisualValues)
     EXPECT_EQ(style->GetFontRef()->idx, kFontRefMinor);
     EXPECT_EQ(style->GetFontRef()->color.GetKind(), Color::kScRgb);
 
-    // Without fontRef there is no style at all; auto is kept as automatic.
+    // Without fontRef there is no style at all; auto asks for no mode of the
+    // shape's own.
     shape = Load(
         "<p:sp><p:spPr bwMode=\"auto\"/><p:style><a:lnRef idx=\"2\"><a:schemeClr val=\"accent1\"/>"
         "</a:lnRef><a:fillRef idx=\"1\"><a:schemeClr val=\"accent1\"/></a:fillRef><a:effectRef idx=\"0\">"
         "<a:schemeClr val=\"accent1\"/></a:effectRef></p:style></p:sp>");
     ASSERT_TRUE(shape);
     EXPECT_TRUE(shape->GetStyle().IsEmpty());
-    EXPECT_EQ(shape->GetShapeProperties().blackWhiteMode, BlackWhiteAuto);
+    EXPECT_EQ(shape->GetShapeProperties().blackWhiteMode, BlackWhiteUnset);
     // Without xfrm: a one-inch square at the origin, marked unset.
     EXPECT_EQ(shape->GetTransform().flags, 1);
     EXPECT_EQ(shape->GetTransform().frame.width, 914400.0f);
@@ -238,7 +239,7 @@ TEST(ShapeLoaderTables, BlackWhiteModesAndFlatPresets)
 {
     const std::pair<int, BlackWhiteMode> modes[] = {
         {ST_BlackWhiteMode::clr, BlackWhiteColor},
-        {ST_BlackWhiteMode::auto_, BlackWhiteAuto},
+        {ST_BlackWhiteMode::auto_, BlackWhiteUnset},
         {ST_BlackWhiteMode::gray, BlackWhiteGray},
         {ST_BlackWhiteMode::invGray, BlackWhiteInverseGray},
         {ST_BlackWhiteMode::grayWhite, BlackWhiteGrayWhite},
@@ -249,6 +250,7 @@ TEST(ShapeLoaderTables, BlackWhiteModesAndFlatPresets)
         EXPECT_EQ(BlackWhiteModeFromFile(value), mode) << value;
     EXPECT_EQ(BlackWhiteModeToFile(BlackWhiteBlack), ST_BlackWhiteMode::black);
     EXPECT_EQ(BlackWhiteModeToFile(BlackWhiteAuto), ST_BlackWhiteMode::auto_);
+    EXPECT_EQ(BlackWhiteModeToFile(BlackWhiteGrayOutline), -1); // written as auto
     EXPECT_EQ(BlackWhiteModeToFile(BlackWhiteUnset), -1);
     for (int id : {0, 100, 109, 325, 326, 341, 348, 607, 800, 801, 803, 815})
         EXPECT_TRUE(IsNo3DPreset(id)) << id;
