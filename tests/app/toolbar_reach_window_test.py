@@ -3,9 +3,9 @@
 display.
 
 The toolbar's gripper dragged up into the menu bar's row and on to the
-window's right edge leaves the toolbar in that row at the right end, its
-chevron shown; a click on the chevron lists the buttons that do not fit. So
-it stays after a restart. The customisation sheet's Reset puts the toolbar
+window's right edge leaves the toolbar in that row at the right end, every
+button of it shown (the menu bar gives it the room). So it stays after a
+restart. The customisation sheet's Reset puts the toolbar
 back in its own row below the menu bar, and once the sheet is closed the
 first-slide and previous-slide buttons are grey again on the first slide.
 Dragged into the menu bar's row once more and straight back down, the
@@ -42,14 +42,16 @@ def bands(window, env):
     return shot, [b for b in xd.text_bands(shot, 0, xd.top_bars_height(shot) - 1) if b[1] - b[0] > 3]
 
 
-def chevron_in_menu_row(window, env):
-    """The span of the last caption of the single top row when it ends at the
-    window's right edge (the chevron), else None."""
+def whole_in_menu_row(window, env, buttons):
+    """The single top row when its last caption ends at the window's right
+    edge and it shows the menu bar's titles (at least three) and the
+    toolbar's buttons (that many), else None."""
     shot, found = bands(window, env)
     if not shot or len(found) != 1:
         return None
     spans = xd.caption_spans(shot, found[0][0], found[0][1])
-    return (spans[-1], found[0]) if spans and spans[-1][1] >= shot[0] - 20 else None
+    wide = [span for span in spans if span[1] - span[0] > 8]
+    return found[0] if spans and spans[-1][1] >= shot[0] - 20 and len(wide) >= buttons + 3 else None
 
 
 def darkest(shot, span, rows):
@@ -85,21 +87,13 @@ def run(args, tmp):
     for x in (200, 400, 600, 800, 880):
         xd.xdotool(env, "mousemove", "--window", window, str(x), str(menu_y), "sleep", "0.2")
     xd.xdotool(env, "mouseup", "1")
-    chevron, row = xd.poll(lambda: chevron_in_menu_row(window, env),
-                           "the toolbar dragged into the menu bar's row is out of reach: no chevron at its end")
-    # The chevron lists what does not fit.
-    xd.xdotool(env, "mousemove", "--window", window, str((chevron[0] + chevron[1]) // 2), str((row[0] + row[1]) // 2),
-               "sleep", "0.3", "click", "1")
-    menu = xd.wait_popups(env, 1, "a click on the chevron")[0]
-    if xd.geometry(menu, env)[3] < 80:
-        xd.fail("the chevron's menu lists almost nothing: %r" % (xd.geometry(menu, env),))
-    xd.press(window, "Escape", env)
-    xd.wait_popups(env, 0, "Escape in the chevron's menu")
+    xd.poll(lambda: whole_in_menu_row(window, env, len(captions)),
+            "the toolbar dragged into the menu bar's row is out of reach: not whole at its right end")
     close(viewer, window, env, "closing the window with the toolbar in the menu bar's row")
 
     # So it stays at the next start.
     viewer, window = start(args, deck)
-    xd.poll(lambda: chevron_in_menu_row(window, env), "after a restart the toolbar is out of reach")
+    xd.poll(lambda: whole_in_menu_row(window, env, len(captions)), "after a restart the toolbar is out of reach")
 
     # Reset on the sheet's toolbar page puts it back in its own row.
     xd.xdotool(env, "mousemove", "--window", window, "860", str(menu_y), "sleep", "0.3", "click", "3")

@@ -439,26 +439,35 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMs
         }
         const RECT ownRect = own->GetRowRect();
         if (code == QEL_BAR_DRAG_JOIN_ROW) {
-            // A row that one bar fills, or a bar that fills its row, joins
-            // none.
-            if (target->IsFillRow() || bar->IsFillRow()) return true;
+            // A row that cannot hold the bar beside its own, even with every
+            // bar at its smallest, refuses it.
+            if (!target->CanFitBar(bar)) return true;
             // The pointer moves by half the bar's row towards where the row
-            // under it will be once that row is gone.
+            // under it will be once the bar's own row is gone: towards the
+            // frame edge of the site, as the rows beyond the gone one move
+            // that way and the rows before it stay.
             const int half =
                 int(horizontal ? ownRect.bottom - ownRect.top : ownRect.right - ownRect.left) / 2;
-            const RECT targetRect = target->GetRowRect();
-            const bool targetAfter =
-                horizontal ? targetRect.top > ownRect.top : targetRect.left > ownRect.left;
-            movePointer(client, horizontal ? 0 : (targetAfter ? -half : half),
-                        horizontal ? (targetAfter ? -half : half) : 0);
+            const int edgeward = side == 1 || side == 0 ? -half : half;
+            movePointer(client, horizontal ? 0 : edgeward, horizontal ? edgeward : 0);
             site->DockOrUndock(bar, false);
             bar->Dock(frame, side);
             bar->SetRowOffset(std::max(0, along(client) - grab));
             target->AddBar(bar);
-            // The row wraps its last bar when it is too long.
-            if (target->GetBarCount() > 1 && target->IsOverfull())
-                if (CQelToolBar* last = target->TakeLastBar(); last && last != bar)
-                    site->InsertRow(target, last, 0, 0);
+            // The row wraps its last bar when it is too long; the bar that
+            // joins it stays in it. A bar that fills its row gives the
+            // others the room they take (the row then squeezes them).
+            bool filled = false;
+            for (int i = 0; i < target->GetBarCount(); ++i)
+                filled = filled || target->GetBarAt(i)->IsFillRow();
+            if (!filled && target->GetBarCount() > 1 && target->IsOverfull()) {
+                CQelToolBar* last = target->TakeLastBar();
+                if (last == bar) {
+                    last = target->TakeLastBar();
+                    target->AddBar(bar);
+                }
+                if (last) site->InsertRow(target, last, 0, 0);
+            }
             site->InvalidateSize();
             RequestLayout();
             if (CQelDockLayout* row = site->FindRowOfBar(bar);

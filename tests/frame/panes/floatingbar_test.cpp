@@ -381,9 +381,10 @@ TEST(BarDragLoop, AKeyEndsItAndAMoveThatChangesNothingLeavesTheBarWaiting)
     EXPECT_EQ(bar->GetBarRect().left, start + 55);
 }
 
-// A bar alone in its row joins the row under the pointer, but no row that
-// one bar fills; after the change of rows it waits beside its new place.
-TEST(BarDragLoop, ABarJoinsTheRowUnderThePointerButNoFilledRow)
+// A bar alone in its row joins the row under the pointer, a row that one
+// bar fills too (a menu bar shares its row), but no row that cannot hold it
+// beside its own bars at their smallest.
+TEST(BarDragLoop, ABarJoinsTheRowUnderThePointerWhenTheRowHoldsIt)
 {
     DragFrame f;
     CQelFrameBarManager& manager = f.manager;
@@ -392,24 +393,46 @@ TEST(BarDragLoop, ABarJoinsTheRowUnderThePointerButNoFilledRow)
     ASSERT_EQ(top->GetRowCount(), 3);
     CQelToolBar* alone = manager.GetBars().FindBar(102);
     CQelToolBar* filling = manager.GetBars().FindBar(103);
-    CQelDockLayout* filled = top->FindRowOfBar(filling);
-    // Onto the filled row: it stays in a row of its own.
-    POINT grip = GripOf(alone);
-    const RECT filledRect = filled->GetRowRect();
-    drag.Start(alone, grip);
-    drag.Move(POINT{grip.x + 5, (filledRect.top + filledRect.bottom) / 2});
-    drag.Release(POINT{grip.x + 5, (filledRect.top + filledRect.bottom) / 2});
-    ASSERT_TRUE(drag.Run(alone));
+    const auto dragOnto = [&](CQelDockLayout* row, LONG x) {
+        const RECT r = row->GetRowRect();
+        const POINT grip = GripOf(alone);
+        drag.Start(alone, grip);
+        drag.Move(POINT{x, (r.top + r.bottom) / 2});
+        drag.Release(POINT{x, (r.top + r.bottom) / 2});
+        return drag.Run(alone);
+    };
+    // A frame too narrow for both at their smallest: the filled row refuses
+    // it and it stays in a row of its own.
+    const SIZE least = alone->GetMinBarSize(true), filled = filling->GetMinBarSize(true);
+    manager.RecalcLayout(RECT{0, 0, least.cx + filled.cx - 1, 600});
+    CQelDockLayout* narrow = top->FindRowOfBar(filling);
+    ASSERT_EQ(narrow->GetBarCount(), 1);
+    ASSERT_EQ(top->FindRowOfBar(alone)->GetBarCount(), 1);
+    ASSERT_TRUE(dragOnto(narrow, GripOf(alone).x + 2));
     EXPECT_EQ(top->FindRowOfBar(alone)->GetBarCount(), 1);
-    EXPECT_NE(top->FindRowOfBar(alone), filled);
-    // Onto the first row: it joins it.
-    CQelDockLayout* first = top->FindRowOfBar(manager.GetBars().FindBar(100));
+    EXPECT_NE(top->FindRowOfBar(alone), narrow);
+    // Wide enough: it joins the filled row.
+    manager.RecalcLayout(RECT{0, 0, 800, 600});
+    CQelDockLayout* wide = top->FindRowOfBar(filling);
+    ASSERT_TRUE(dragOnto(wide, GripOf(alone).x + 5));
+    EXPECT_EQ(top->FindRowOfBar(alone), wide);
+    EXPECT_EQ(wide->GetBarCount(), 2);
+}
+
+// A bar alone in its row dragged onto a row of two bars joins it.
+TEST(BarDragLoop, ABarJoinsARowOfTwo)
+{
+    DragFrame f;
+    CQelDockSite* top = f.manager.GetDockSite(1);
+    CQelToolBar* alone = f.manager.GetBars().FindBar(102);
+    CQelDockLayout* first = top->FindRowOfBar(f.manager.GetBars().FindBar(100));
+    ASSERT_EQ(first->GetBarCount(), 2);
     const RECT firstRect = first->GetRowRect();
-    grip = GripOf(alone);
-    drag.Start(alone, grip);
-    drag.Move(POINT{firstRect.right - 40, (firstRect.top + firstRect.bottom) / 2});
-    drag.Release(POINT{firstRect.right - 40, (firstRect.top + firstRect.bottom) / 2});
-    ASSERT_TRUE(drag.Run(alone));
+    const POINT grip = GripOf(alone);
+    f.drag.Start(alone, grip);
+    f.drag.Move(POINT{firstRect.right - 40, (firstRect.top + firstRect.bottom) / 2});
+    f.drag.Release(POINT{firstRect.right - 40, (firstRect.top + firstRect.bottom) / 2});
+    ASSERT_TRUE(f.drag.Run(alone));
     EXPECT_EQ(top->FindRowOfBar(alone), first);
     EXPECT_EQ(first->GetBarCount(), 3);
 }
