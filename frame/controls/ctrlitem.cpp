@@ -490,17 +490,18 @@ void CQelFrameCtrlItem::ShowItemTooltip(const CQelFrameItemMsg& msg)
     // The tip is that of the command whose image the item shows (its own
     // unless it shows another's); on a horizontal command bar and on the
     // toolbox it stands for the bar's whole content, so that it follows the
-    // pointer from button to button.
+    // pointer from button to button. It is shown at the item.
     RECT area = m_itemRect;
     if (m_ownerBar && ((m_ownerBar->GetBarKind() == QEL_BAR_TOOLBAR && m_ownerBar->IsHorizontal()) ||
                        m_ownerBar->GetBarKind() == QEL_BAR_TOOLBOX)) {
         const RECT content = m_ownerBar->GetContentRect();
         if (content.right > content.left && content.bottom > content.top) area = content;
     }
-    QelShowCommandTooltip(msg.window, GetImageId(), area, GetText());
+    QelShowCommandTooltip(msg.window, GetImageId(), area, GetText(), &m_itemRect);
 }
 
-void QelShowCommandTooltip(HWND window, int commandId, const RECT& area, const WCHAR* fallback)
+void QelShowCommandTooltip(HWND window, int commandId, const RECT& area, const WCHAR* fallback,
+                           const RECT* anchor)
 {
     if (!window) return;
     // The tip is the last line of the command's resource text, else the
@@ -520,7 +521,7 @@ void QelShowCommandTooltip(HWND window, int commandId, const RECT& area, const W
     // The tip reads as a label does, without its mnemonic marks.
     CQelStringW shown = tip ? tip : u"";
     StripMnemonicMarks(shown);
-    QelSetWindowItemTooltip(window, shown.GetString(), &area);
+    QelSetWindowItemTooltip(window, shown.GetString(), &area, anchor);
 }
 
 bool CQelFrameCtrlItem::OnMouseMove(const CQelFrameItemMsg& msg)

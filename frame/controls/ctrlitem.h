@@ -493,7 +493,8 @@ bool MeasureItemText(const WCHAR* text, SIZE* size, bool horizontal, bool emphas
 bool CenterRectInRect(RECT* out, int width, int height, const RECT& outer);
 bool PointInItemRect(const RECT& rect, POINT point);
 
-// The tooltip of a command at the area of the window: the last line of the
-// command's resource text (prompt, line feed, tip), else the fallback;
-// without mnemonic marks.
-void QelShowCommandTooltip(HWND window, int commandId, const RECT& area, const WCHAR* fallback = nullptr);
+// The tooltip of a command for the area of the window, shown at the anchor
+// (null: at the area): the last line of the command's resource text
+// (prompt, line feed, tip), else the fallback; without mnemonic marks.
+void QelShowCommandTooltip(HWND window, int commandId, const RECT& area, const WCHAR* fallback = nullptr,
+                           const RECT* anchor = nullptr);

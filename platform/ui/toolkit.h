@@ -193,7 +193,8 @@ public:
     // The window system's resize drag of the window by an edge (a hit code
     // of window.h) from the screen point; false when it cannot start one.
     virtual bool BeginResizeDrag(QelWindowLayer::Window* w, int edge, int x, int y) = 0;
-    virtual void SetTooltip(QelWindowLayer::Window* w, const std::string& text, const RECT* area) = 0;
+    virtual void SetTooltip(QelWindowLayer::Window* w, const std::string& text, const RECT* area,
+                            const RECT* anchor) = 0;
     virtual void SetMotionCompression(QelWindowLayer::Window* w, bool compress) = 0;
     // Display-wide: any window, with or without widgets.
     virtual bool GetMonitorAreaFromPoint(int x, int y, RECT* area) = 0;

@@ -1020,27 +1020,31 @@ BOOL QelSetWindowTooltip(HWND window, const WCHAR* text)
     return QelSetWindowItemTooltip(window, text, nullptr);
 }
 
-BOOL QelSetWindowItemTooltip(HWND window, const WCHAR* text, const RECT* area)
+BOOL QelSetWindowItemTooltip(HWND window, const WCHAR* text, const RECT* area, const RECT* anchor)
 {
     QelWindowLayer::Window* w = QelWindowLayer::Find(window);
     if (!w) return FALSE;
     const std::string utf8 = text ? QelUtf16ToUtf8(text) : std::string();
+    if (utf8.empty()) area = anchor = nullptr;
+    if (!anchor) anchor = area;
     if (!w->area) {
         // Without a display the record keeps the tip, as the toolkit does.
         w->tooltip = utf8;
-        w->tooltipArea = utf8.empty() || !area ? RECT{} : *area;
+        w->tooltipArea = area ? *area : RECT{};
+        w->tooltipAnchor = anchor ? *anchor : RECT{};
         return TRUE;
     }
-    QelUiWidgetToolkit()->SetTooltip(w, utf8, utf8.empty() ? nullptr : area);
+    QelUiWidgetToolkit()->SetTooltip(w, utf8, area, anchor);
     return TRUE;
 }
 
-BOOL QelGetWindowItemTooltip(HWND window, std::u16string* text, RECT* area)
+BOOL QelGetWindowItemTooltip(HWND window, std::u16string* text, RECT* area, RECT* anchor)
 {
     QelWindowLayer::Window* w = QelWindowLayer::Find(window);
     if (!w) return FALSE;
     if (text) *text = QelUtf8ToUtf16(w->tooltip);
     if (area) *area = w->tooltipArea;
+    if (anchor) *anchor = w->tooltipAnchor;
     return TRUE;
 }
 

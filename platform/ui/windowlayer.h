@@ -61,10 +61,11 @@ struct Window
     // touchpad, which become WM_QEL_SWIPE.
     _GtkGesture* touchSwipe = nullptr;
     _GtkGesture* padSwipe = nullptr;
-    // The tooltip over the client area and the client rectangle it belongs
-    // to (empty: the whole area).
+    // The tooltip over the client area, the client rectangle it belongs to
+    // and the one it stands at (empty: the whole area).
     std::string tooltip;
     RECT tooltipArea{};
+    RECT tooltipAnchor{};
     // The paint under way: its cairo context and the area to repaint.
     _cairo* paintCr = nullptr;
     RECT paintRect{};

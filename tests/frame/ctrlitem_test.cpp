@@ -89,7 +89,7 @@ TEST(CtrlItem, TooltipIsTheTipOfTheCommandWhoseImageTheItemShows)
 
 // The tip's area: the bar's content on a horizontal command bar and on the
 // toolbox (the tip follows the pointer from button to button), the item
-// elsewhere.
+// elsewhere; it is shown at the item in every case.
 TEST(CtrlItem, TheTipStandsForTheBarsContentOnHorizontalCommandBarsAndTheToolbox)
 {
     Host host;
@@ -116,11 +116,14 @@ TEST(CtrlItem, TheTipStandsForTheBarsContentOnHorizontalCommandBarsAndTheToolbox
         item.SetItemRect(RECT{10, 0, 34, 24});
         item.ShowItemTooltip(host.Message(WM_MOUSEMOVE, 12, 5));
         std::u16string tip;
-        RECT area{};
-        QelGetWindowItemTooltip(host.window.hwnd, &tip, &area);
+        RECT area{}, anchor{};
+        QelGetWindowItemTooltip(host.window.hwnd, &tip, &area, &anchor);
         EXPECT_EQ(tip, u"Eraser") << c.kind;
         EXPECT_TRUE(area.left == c.area.left && area.top == c.area.top && area.right == c.area.right &&
                     area.bottom == c.area.bottom)
+            << c.kind << " " << c.horizontal;
+        // Shown at the button, whatever it stands for.
+        EXPECT_TRUE(anchor.left == 10 && anchor.top == 0 && anchor.right == 34 && anchor.bottom == 24)
             << c.kind << " " << c.horizontal;
     }
 }

@@ -105,7 +105,7 @@ public:
     bool GetAreaOrigin(Window* w, int* x, int* y) override;
     bool SetShape(Window* w, cairo_surface_t* mask) override;
     bool BeginResizeDrag(Window* w, int edge, int x, int y) override;
-    void SetTooltip(Window* w, const std::string& text, const RECT* area) override;
+    void SetTooltip(Window* w, const std::string& text, const RECT* area, const RECT* anchor) override;
     void SetMotionCompression(Window* w, bool compress) override;
     bool GetMonitorAreaFromPoint(int x, int y, RECT* area) override;
     bool GetCursorScreenPos(POINT* point) override;

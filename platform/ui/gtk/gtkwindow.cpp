@@ -287,13 +287,15 @@ gboolean OnGrabBroken(GtkWidget*, GdkEvent*, gpointer data)
     return FALSE;
 }
 
-// The tooltip's text and the item's rectangle it stands at.
+// The tooltip's text and the item's rectangle it stands at (the window
+// system places a tip at the area it is given and hides it when the pointer
+// leaves that area).
 gboolean OnQueryTooltip(GtkWidget*, gint, gint, gboolean, GtkTooltip* tooltip, gpointer data)
 {
     auto* w = static_cast<Window*>(data);
     if (!Find(Handle(w)) || w->destroying || w->tooltip.empty()) return FALSE;
     gtk_tooltip_set_text(tooltip, w->tooltip.c_str());
-    const RECT& r = w->tooltipArea;
+    const RECT& r = w->tooltipAnchor;
     if (r.right > r.left && r.bottom > r.top) {
         const GdkRectangle area{int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
         gtk_tooltip_set_tip_area(tooltip, &area);
@@ -794,15 +796,17 @@ bool CQelGtkToolkit::SetCursorClientPos(Window* w, POINT point)
     return true;
 }
 
-void CQelGtkToolkit::SetTooltip(Window* w, const std::string& text, const RECT* area)
+void CQelGtkToolkit::SetTooltip(Window* w, const std::string& text, const RECT* area, const RECT* anchor)
 {
     const RECT where = area ? *area : RECT{};
-    const RECT& was = w->tooltipArea;
-    if (text == w->tooltip && where.left == was.left && where.top == was.top && where.right == was.right &&
-        where.bottom == was.bottom)
-        return;
+    const RECT at = anchor ? *anchor : where;
+    const auto same = [](const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    if (text == w->tooltip && same(where, w->tooltipArea) && same(at, w->tooltipAnchor)) return;
     w->tooltip = text;
     w->tooltipArea = where;
+    w->tooltipAnchor = at;
     gtk_widget_set_has_tooltip(w->area, text.empty() ? FALSE : TRUE);
     // A tip shown for another item is asked again: it goes, and the new
     // one appears at its item after the short delay of a tip that follows
