@@ -82,6 +82,14 @@ def open_menu(window, env, titles, index, name):
     return menu, poll(lambda: entry_rows(menu, env), "%s's menu shows no entries" % name)
 
 
+def point_at(env, x, y):
+    """The pointer brought onto the screen point in two moves: the first
+    move into a menu that just opened is only noted (the pointer may have
+    rested where the menu came up)."""
+    xdotool(env, "mousemove", "--sync", str(x - 2), str(y))
+    xdotool(env, "mousemove", "--sync", str(x), str(y))
+
+
 def close_menus(window, env):
     press(window, "Escape", env)
     poll(lambda: not popups(env), "Escape did not close the menus")
@@ -146,12 +154,14 @@ def run(args, tmp):
     # entry opens the customisation sheet.
     view, rows = open_menu(window, env, titles, 1, "View")
     vx, vy, vw, vh = geometry(view, env)
-    xdotool(env, "mousemove", "--sync", str(vx + vw // 2), str(vy + (rows[0][0] + rows[0][1]) // 2), "click", "3")
+    point_at(env, vx + vw // 2, vy + (rows[0][0] + rows[0][1]) // 2)
+    xdotool(env, "click", "3")
     shown = wait_popups(env, 2, "a right click on a menu entry opened no command menu")
     command_menu = [m for m in shown if m != view][0]
     keep_screen(SHOTS, env, "command-menu")
     cx, cy, cw, ch = geometry(command_menu, env)
-    xdotool(env, "mousemove", "--sync", str(cx + cw // 2), str(cy + ch // 2), "click", "1")
+    point_at(env, cx + cw // 2, cy + ch // 2)
+    xdotool(env, "click", "1")
     sheet = poll(lambda: sheets(env), "the command menu's entry did not open the customisation sheet")[0]
     poll(lambda: not popups(env), "the menus stayed open after the command menu's entry ran")
     press(sheet, "Escape", env)
@@ -171,7 +181,8 @@ def run(args, tmp):
     sheet = open_sheet(window, env, buttons)
     file_menu, rows = open_menu(window, env, titles, 0, "File")
     fx, fy, fw, fh = geometry(file_menu, env)
-    xdotool(env, "mousemove", "--sync", str(fx + fw // 2), str(fy + (rows[0][0] + rows[0][1]) // 2), "click", "3")
+    point_at(env, fx + fw // 2, fy + (rows[0][0] + rows[0][1]) // 2)
+    xdotool(env, "click", "3")
     shown = wait_popups(env, 2, "a right click on a menu entry while customising opened no customisation menu")
     custom_menu = [m for m in shown if m != file_menu][0]
     custom_entries = len(poll(lambda: entry_rows(custom_menu, env), "the customisation menu shows no entries"))

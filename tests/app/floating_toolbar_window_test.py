@@ -12,7 +12,9 @@ page) the set with the toolbox is chosen: the toolbar's window goes with its
 set; the toolbar's own set chosen again brings the toolbar back floating at
 the same place, as it was left. The program ends; started again, it shows
 the toolbar floating at the same place. Left partly off the screen, hidden and
-shown again from the bars' menu, it comes back whole on the screen. The
+shown again from the bars' menu, it comes back whole on the screen. Another
+skin chosen in the customisation sheet, which stands clear of it, repaints it
+in that skin's colours, and the first skin chosen again brings them back. The
 floating window's caption
 dragged slowly onto the top edge of the main window's client area docks the
 toolbar there again, and its window goes. Started once more, the program shows the toolbar docked. Each run must
@@ -172,22 +174,28 @@ def comes_back_on_screen(window, floating, menu_row, placed, env):
     return shown
 
 
+def open_sheet(window, menu_row, at, env):
+    """The customisation sheet opened from the bars' menu (a right click on
+    the menu bar, its last entry) and moved to the screen point, out of the
+    floating toolbar's way; a window manager's frame puts its area a little
+    right of and below the place asked for."""
+    width = geometry(window, env)[2]
+    xdotool(env, "mousemove", "--sync", "--window", window, str(width - 40), str(menu_row), "click", "3")
+    menu = wait_popups(env, 1, "the right click on the menu bar opened no menu")[0]
+    menu_width, menu_height = geometry(menu, env)[2:]
+    xdotool(env, "mousemove", "--sync", "--window", menu, str(menu_width // 2), str(menu_height - 14), "click", "1")
+    sheet = poll(lambda: sheets(env), "the bars' menu did not open the customisation sheet")[0]
+    xdotool(env, "windowmove", sheet, str(at[0]), str(at[1]))
+    poll(lambda: (lambda now: now and at[0] <= now[0] <= at[0] + 40 and at[1] <= now[1] <= at[1] + 80)(
+        position(sheet, env)), "the sheet did not move")
+    return sheet
+
+
 def sets_keep_their_arrangement(window, menu_row, placed, env):
     """The toolbox's set chosen in the customisation sheet and then the
     toolbar's own again: the floating toolbar goes with its set and comes
     back floating where it was."""
-    width = geometry(window, env)[2]
-    xdotool(env, "mousemove", "--sync", "--window", window, str(width - 40), str(menu_row), "click", "3")
-    menu = wait_popups(env, 1, "the right click on the menu bar opened no menu")[0]
-    # The last entry of the bars' menu opens the sheet.
-    menu_width, menu_height = geometry(menu, env)[2:]
-    xdotool(env, "mousemove", "--sync", "--window", menu, str(menu_width // 2), str(menu_height - 14), "click", "1")
-    sheet = poll(lambda: sheets(env), "the bars' menu did not open the customisation sheet")[0]
-    # Out of the floating toolbar's way; a window manager's frame puts its
-    # area a little right of and below the place asked for.
-    xdotool(env, "windowmove", sheet, "420", "160")
-    poll(lambda: (lambda at: at and 420 <= at[0] <= 460 and 160 <= at[1] <= 240)(position(sheet, env)),
-         "the sheet did not move")
+    sheet = open_sheet(window, menu_row, (420, 160), env)
     press(sheet, "ctrl+3", env)
     steady_shot(sheet, env, "the sheet's page kept changing")
     keep_screen(SHOTS, env, "sheet")
@@ -203,6 +211,59 @@ def sets_keep_their_arrangement(window, menu_row, placed, env):
     press(sheet, "Escape", env)
     poll(lambda: not sheets(env), "Escape did not close the sheet")
     return floating
+
+
+def face(window, env):
+    """The colour most of the window's pixels have (its bar's face), or
+    None when it cannot be read."""
+    shot = screenshot(window, env)
+    if not shot:
+        return None
+    width, height, rows = shot
+    counts = {}
+    for row in rows:
+        for x in range(0, width * 3, 3):
+            colour = bytes(row[x:x + 3])
+            counts[colour] = counts.get(colour, 0) + 1
+    return max(counts, key=counts.get)
+
+
+def choose_skin(window, floating, menu_row, env, key):
+    """The skin page of the customisation sheet, opened from the bars' menu
+    and standing clear of the floating toolbar: the skin next to the chosen
+    one (Down) or before it (Up), taken with OK. Nothing covers the floating
+    toolbar meanwhile, so only the program's own notice of the new skin
+    repaints it."""
+    sheet = open_sheet(window, menu_row, (700, 40), env)
+    fx, fy = position(floating, env)
+    fw, fh = geometry(floating, env)[2:]
+    sx, sy = position(sheet, env)
+    sw, sh = geometry(sheet, env)[2:]
+    if fx < sx + sw and sx < fx + fw and fy < sy + sh and sy < fy + fh:
+        fail("the sheet at %r covers the floating toolbar at %r" % ((sx, sy), (fx, fy)))
+    press(sheet, "ctrl+2", env)
+    page = steady_shot(sheet, env, "the skin page kept changing")
+    xdotool(env, "mousemove", "--sync", "--window", sheet, "297", "70", "click", "1")
+    poll(lambda: combo_lists(env), "a click on the skins' box opened no list")
+    xdotool(env, "key", key, "key", "Return")
+    poll(lambda: not combo_lists(env), "Enter did not close the list of skins")
+    poll(lambda: (lambda shot: shot and shot[2] != page[2])(screenshot(sheet, env)),
+         "choosing the other skin changed nothing on the skin page")
+    press(sheet, "Return", env)
+    poll(lambda: not sheets(env), "OK on the skin page did not close the sheet")
+
+
+def floating_takes_the_skin(window, floating, menu_row, env):
+    """Another skin chosen in the customisation sheet repaints the floating
+    toolbar's window in its colours; the first skin chosen again brings its
+    colours back."""
+    before = poll(lambda: face(floating, env), "the floating toolbar cannot be read")
+    choose_skin(window, floating, menu_row, env, "Down")
+    poll(lambda: (lambda now: now and now != before)(face(floating, env)),
+         "the floating toolbar kept the colours of the skin before")
+    keep_screen(SHOTS, env, "floating-skin")
+    choose_skin(window, floating, menu_row, env, "Up")
+    poll(lambda: face(floating, env) == before, "the floating toolbar did not take the first skin's colours again")
 
 
 def keeps_its_smallest_width(window, env):
@@ -281,6 +342,7 @@ def run_managed(args, env, deck):
     floating_goes_with_the_frame(window, floating, env)
     floating = sets_keep_their_arrangement(window, (bands[0][0] + bands[0][1]) // 2, placed, env)
     floating = comes_back_on_screen(window, floating, (bands[0][0] + bands[0][1]) // 2, placed, env)
+    floating_takes_the_skin(window, floating, (bands[0][0] + bands[0][1]) // 2, env)
     close_window(viewer, window, env, "closing the window with the toolbar floating")
 
     # The next start shows it floating at the same place.

@@ -529,8 +529,10 @@ def page_preview(args, tmp):
     shot = xd.steady_shot(window, env)
     bars = xd.slide_area_top(shot)
     # The home page: Open and Print, a separator, the show's large button
-    # and "Slide Preview" beside it, a separator.
-    spans = tw.spans(shot, 24 + 22, bars - 4, shot[0] - 60)
+    # and "Slide Preview" beside it, a separator. The large button is as
+    # wide as its caption under its picture, which may come near its
+    # neighbours: the buttons are told apart in the rows of the pictures.
+    spans = tw.spans(shot, 24 + 22, min(24 + 22 + 28, bars - 4), shot[0] - 60)
     separators = [i for i, (a, b) in enumerate(spans) if b - a <= 3]
     if len(separators) < 2 or separators[1] - separators[0] != 3:
         xd.fail("the toolbox's home page shows no show section of two buttons: %r" % (spans,))

@@ -193,7 +193,10 @@ def test(args, env, shots):
     beyond = pixel(shot, cell_centre(6, 0)[0] - TABLE_CELL // 2, cell_centre(6, 0)[1])
     if beyond == edge:
         fail("the table grid shows more than 6 columns")
+    # The pointer comes in two moves: the first move into a pop-up that just
+    # opened is only noted (the pointer may have rested where it came up).
     x, y = cell_centre(2, 1)
+    xdo(env, "mousemove", px + x - 2, py + y)
     xdo(env, "mousemove", px + x, py + y)
     hover = program.expect("hover table", "the pointer over the table grid")
     if popups(env) != [popup]:
