@@ -8,6 +8,7 @@
 #include "ooxml/sdobject.h"
 #include "ooxml/utf.h"
 #include "platform/base/convert.h"
+#include "platform/base/xmlcheck.h"
 
 #include <gtest/gtest.h>
 
@@ -294,6 +295,56 @@ TEST_F(PackageTest, FailedSaveLeavesTheTargetUntouched)
     for (const auto& f : std::filesystem::directory_iterator(m_dir.Path()))
         files += f.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1u); // no temporary file left behind
+}
+
+// With the saved-XML check on (the test runs), a save reads back every
+// markup part it writes, also the parts given their bytes whole (a kept
+// chart or diagram whose relationship ids were renamed in its text, a part
+// set from a file), and ends the program at the first that is not XML; a
+// medium's bytes (an SVG picture, a binary part) go out as they came.
+TEST_F(PackageTest, EveryMarkupPartASaveWritesIsReadBackStrictly)
+{
+    if (!QelSavedXmlCheckEnabled()) GTEST_SKIP() << "QEL_CHECK_SAVED_XML is not set";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = Write("in.pptx", MinimalPresentation());
+    const std::string broken = "<c:chartSpace xmlns:c=\"urn:c\"><c:chart></c:chartSpace>";
+    const std::string file = m_dir.File("data.xml");
+    ASSERT_TRUE(WriteFile(file, broken));
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        const char* contentType;
+        bool fromFile;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a chart set whole", "/ppt/charts/chart1.xml",
+         "application/vnd.openxmlformats-officedocument.drawingml.chart+xml", false, true},
+        {"an XML content type under another name", "/ppt/diagrams/data1.bin",
+         "application/vnd.openxmlformats-officedocument.drawingml.diagramData+xml", false, true},
+        {"a markup part set from a file", "/customXml/item1.xml", "application/xml", true, true},
+        {"an SVG picture", "/ppt/media/image9.svg", "image/svg+xml", false, false},
+        {"a binary part", "/ppt/embeddings/oleObject1.bin",
+         "application/vnd.openxmlformats-officedocument.oleObject", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto save = [&] {
+            COOXMLPackage pkg;
+            if (pkg.OpenUtf8(path) != S_OK) return HRESULT(E_FAIL);
+            COOXMLPart* part = pkg.CreatePartUtf8(c.name, c.contentType);
+            if (!part) return HRESULT(E_FAIL);
+            const std::u16string wide(file.begin(), file.end());
+            if (FAILED(c.fromFile ? part->SetDataFromFile(wide.c_str()) : part->SetData(broken)))
+                return HRESULT(E_FAIL);
+            return pkg.SaveUtf8(m_dir.File("out.pptx"));
+        };
+        if (c.refused)
+            EXPECT_DEATH((void)save(), std::string("saved part ") + c.name + " is not well-formed XML");
+        else
+            EXPECT_EQ(save(), S_OK);
+    }
 }
 
 TEST_F(PackageTest, ReportsDamagedAndUnsafePackages)
