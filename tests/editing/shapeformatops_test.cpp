@@ -70,6 +70,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -1254,11 +1255,21 @@ TEST_F(ShapeFormatOpsTest, CommandsRestartTheIdleAutosaveAndAPresetGeometryTells
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Select({c.selected});
-        const int starts = autosave->GetIdleStarts();
+        // The countdown started last before this moment; once the clock has
+        // passed it, a countdown started again falls due later.
+        const int64_t due = autosave->GetTimerDueTime(CZorAutoSaveManager::kIdleTimer);
+        ASSERT_NE(due, 0);
+        const int64_t mark = g_get_monotonic_time();
+        while (g_get_monotonic_time() <= mark) {}
         EXPECT_EQ(c.run(), 0);
-        EXPECT_EQ(autosave->GetIdleStarts(), starts + 1);
+        EXPECT_GT(autosave->GetTimerDueTime(CZorAutoSaveManager::kIdleTimer), due);
         EXPECT_TRUE(UndoCodes().empty());
     }
+    // Nothing done, the countdown runs on.
+    const int64_t due = autosave->GetTimerDueTime(CZorAutoSaveManager::kIdleTimer);
+    const int64_t mark = g_get_monotonic_time();
+    while (g_get_monotonic_time() <= mark) {}
+    EXPECT_EQ(autosave->GetTimerDueTime(CZorAutoSaveManager::kIdleTimer), due);
 
     Select({1});
     CQelParameterSet preset = NewSet();
