@@ -1413,10 +1413,15 @@ TEST_F(ShapeFormatOpsTest, ActionButtonsAndMediaGetTheirClickActions)
 {
     auto* shape = dynamic_cast<IZorShape*>(forms().GetAt(1).Get());
     ASSERT_NE(shape, nullptr);
-    ASSERT_EQ(handler().SetActionButtonHyperlink(shape, 905), 0);
-    ASSERT_NE(shape->GetHyperlink(), nullptr);
-    EXPECT_EQ(shape->GetHyperlink()->GetAction(), nullptr);
-    EXPECT_EQ(shape->GetHyperlink()->highlightClick, 1);
+    // 905 and 912 (the last number the insertion hands on, which no preset
+    // picture has): a highlight on click and no action.
+    for (const int preset : {905, 912}) {
+        ASSERT_EQ(handler().SetActionButtonHyperlink(shape, preset), 0);
+        ASSERT_NE(shape->GetHyperlink(), nullptr);
+        EXPECT_EQ(shape->GetHyperlink()->GetAction(), nullptr);
+        EXPECT_EQ(shape->GetHyperlink()->GetSound(), nullptr);
+        EXPECT_EQ(shape->GetHyperlink()->highlightClick, 1);
+    }
     ASSERT_EQ(handler().SetActionButtonHyperlink(shape, 900), 0);
     auto* jump = dynamic_cast<CZorHyperlinkRuzuJumpAction*>(shape->GetHyperlink()->GetAction());
     ASSERT_NE(jump, nullptr);
