@@ -24,7 +24,9 @@
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/chart.h"
+#include "editing/marker/contentscursormanager.h"
 #include "editing/marker/marker.h"
+#include "editing/shapes/markertableactor.h"
 #include "editing/undo/undomanager.h"
 #include "editing/undo/undorecorder.h"
 #include "formats/marker/izorprintproperty.h"
@@ -44,6 +46,8 @@
 #include "platform/win/resource.h"
 #include "print/core/printercache.h"
 #include "ruzu/view/frameruzumanager.h"
+#include "shape/editor/editorengine.h"
+#include "shape/table/tableengine.h"
 #include "tests/support/fixturedecks.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/textpatterns.h"
@@ -1044,6 +1048,22 @@ TEST_F(Viewer, TheEngineSiteAnswersTheFrameAndTheDocumentKind)
     EXPECT_EQ(DocumentKindOfPath(u"/x/DECK.PPTX"), 3);
     EXPECT_EQ(DocumentKindOfPath(u"/x/deck"), 0);
     EXPECT_EQ(DocumentKindOfPath(u"/x/a.vqt"), 2);
+}
+
+// The start hands the table editor the program's services: its edits go
+// through the active document's marker, and it shows the text pointer over
+// cell text. (No view of the viewer hosts a table editor: its window shows
+// slides without editing.)
+TEST_F(Viewer, TheTableEditorsServicesAreTheProgramsOwn)
+{
+    EXPECT_NE(
+        dynamic_cast<CZorTableActorFactory*>(&Qel::Shape::Table::TableEngine::Instance()->GetActorFactory()),
+        nullptr);
+    EXPECT_NE(dynamic_cast<CZorContentsCursorManager*>(
+                  Qel::Shape::EditorEngine::Instance()->GetContentsCursorManager().Get()),
+              nullptr);
+    // An actor over the main frame's document.
+    EXPECT_NE(Qel::Shape::Table::TableEngine::Instance()->GetActorFactory().CreateActor(nullptr), nullptr);
 }
 
 TEST_F(Viewer, TheFrameOwnsTheBridgeOfItsControls)

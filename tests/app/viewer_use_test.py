@@ -204,8 +204,10 @@ def every_file_named(args, tmp):
     show = xd.show_of_start(viewer, args.env, "the decks after the damaged one")
     if not xd.find_window("^b.pptx - ", args.env, time.time() + xd.WAIT, viewer):
         xd.fail("the window does not show b.pptx, the first deck that opened, behind the show")
-    # b's first and last slide, then c's first: both decks play, in order.
-    for key, deck, slide in ((None, "b.pptx", 1), ("End", "b.pptx", 6), ("Next", "c.pptx", 1)):
+    # b's first and second slide, then End to c's last: both decks play as
+    # one list, in order.
+    for key, deck, slide in ((None, "b.pptx", 1), ("Next", "b.pptx", 2), ("End", "c.pptx", 4),
+                             ("Prior", "c.pptx", 3)):
         if key:
             xd.press(show, key, args.env)
         args.deck = os.path.join(folder, deck)

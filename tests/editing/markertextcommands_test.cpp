@@ -27,6 +27,7 @@
 #include "tests/editing/editingview.h"
 #include "tests/editing/textediting.h"
 #include "tests/formats/testengine.h"
+#include "text/edit/textchanger.h"
 #include "text/edit/texteditor.h"
 #include "text/fonts/textfont.h"
 #include "text/model/textbrush.h"
@@ -453,6 +454,46 @@ TEST_F(MarkerTextCommandsTest, ABrushForTheTextOfShapes)
     EXPECT_EQ(marker->GetShapeTextBrush(nullptr, read), 0);
 }
 
+// The deck's outline with an editor on it, and the outline body of a slide's
+// list.
+struct OutlineSession
+{
+    OutlineSession(CZorMarker& marker, const Form* list) : entries(marker), outline(entries.BuildOutline())
+    {
+        editor.SetTextObject(outline.get());
+        editor.SetEntryList(&entries);
+        editor.SetOutlineListener(&entries);
+        for (int body = 0; entries.FormOfBody(body); ++body)
+            if (entries.FormOfBody(body) == list) listBody = body;
+    }
+    // A paragraph level command of the outline (33823 promote, 33824 demote).
+    int Level(int command)
+    {
+        CQelParameterSet set;
+        set.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
+        ParamSetInt(set, ZorParaKey::Command, command, PARAM_LONG);
+        return entries.ApplyFormat(editor, set);
+    }
+    // Promotes the list's second paragraph ("Print the slides").
+    int PromoteSecond()
+    {
+        editor.SetCaretPosition(TextPosition(WORD(listBody), 16), editor.CaretHolder(), true);
+        return Level(33823);
+    }
+    // Demotes from inside the list into the title behind it.
+    int DemoteIntoNextTitle()
+    {
+        editor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(WORD(listBody), 5));
+        editor.Selection().SetEnd(ZorSelectionKind::Text, TextPosition(WORD(listBody + 1), 3));
+        return Level(33824);
+    }
+
+    CZorOutlineEntries entries;
+    std::unique_ptr<CZorTextObject> outline;
+    CZorTextOutlineEditor editor;
+    int listBody = -1;
+};
+
 } // namespace
 
 // Promoting a list paragraph of level 0 in the outline makes it the title of a
@@ -464,30 +505,16 @@ TEST_F(MarkerTextCommandsTest, OutlinePromoteMakesASlideAndDemoteJoinsItBack)
     marker->GetPages(kZorPagesSlides)->Select(0, TRUE);
     PresentationModel* presentation = document->GetPresentation();
     const UINT slides = presentation->GetSlides().GetCount();
-    CZorOutlineEntries entries(*marker);
-    std::unique_ptr<CZorTextObject> outline = entries.BuildOutline();
-    ASSERT_TRUE(outline);
     const SharePtr<Form> list =
         SlideForms(2).GetAt(1); // "Open the file", "Print the slides", "Close the file"
     const std::u16string listBefore = PlainTextOf(ZorMarkerText::TextAt(list.Get(), 0));
-    int listBody = -1;
-    for (int body = 0; entries.FormOfBody(body); ++body)
-        if (entries.FormOfBody(body) == list.Get()) listBody = body;
+    OutlineSession o(*marker, list.Get());
+    ASSERT_TRUE(o.outline);
+    const int listBody = o.listBody;
     ASSERT_GE(listBody, 0);
-
-    CZorTextOutlineEditor editor;
-    editor.SetTextObject(outline.get());
-    editor.SetEntryList(&entries);
-    editor.SetOutlineListener(&entries);
-    const auto level = [&](int command) {
-        CQelParameterSet set;
-        set.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
-        ParamSetInt(set, ZorParaKey::Command, command, PARAM_LONG);
-        return entries.ApplyFormat(editor, set);
-    };
-    // The caret in "Print the slides".
-    editor.SetCaretPosition(TextPosition(WORD(listBody), 16), editor.CaretHolder(), true);
-    ASSERT_EQ(level(33823), 1);
+    CZorOutlineEntries& entries = o.entries;
+    CZorTextOutlineEditor& editor = o.editor;
+    ASSERT_EQ(o.PromoteSecond(), 1);
     ASSERT_EQ(presentation->GetSlides().GetCount(), slides + 1);
     EXPECT_EQ(PlainTextOf(ZorMarkerText::TextAt(list.Get(), 0)), u"Open the file");
     CZorSlidePage* made = presentation->GetSlides().GetAt(3).Get();
@@ -514,9 +541,7 @@ TEST_F(MarkerTextCommandsTest, OutlinePromoteMakesASlideAndDemoteJoinsItBack)
     // again (a title alone at its start is not demoted).
     editor.SetCaretPosition(TextPosition(WORD(listBody + 1), 0), editor.CaretHolder(), true);
     EXPECT_FALSE(editor.CanDemote());
-    editor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(WORD(listBody), 5));
-    editor.Selection().SetEnd(ZorSelectionKind::Text, TextPosition(WORD(listBody + 1), 3));
-    ASSERT_EQ(level(33824), 1);
+    ASSERT_EQ(o.DemoteIntoNextTitle(), 1);
     EXPECT_EQ(presentation->GetSlides().GetCount(), slides);
     const CZorTextDocument* joined = ZorMarkerText::TextAt(list.Get(), 0)->GetDocument();
     ASSERT_EQ(joined->ParagraphCount(), 3);
@@ -527,6 +552,69 @@ TEST_F(MarkerTextCommandsTest, OutlinePromoteMakesASlideAndDemoteJoinsItBack)
     ASSERT_EQ(undo->Undo(marker.get(), 1), 1);
     EXPECT_EQ(presentation->GetSlides().GetCount(), slides + 1);
     EXPECT_EQ(PlainTextOf(ZorMarkerText::TextAt(list.Get(), 0)), u"Open the file");
+}
+
+namespace {
+
+// Each paragraph's characters as the text's string holds them from its
+// start to its mark.
+std::vector<std::u16string> ParagraphTexts(const CZorTextObject* text)
+{
+    std::vector<std::u16string> out;
+    const CZorTextDocument* document = text ? text->GetDocument() : nullptr;
+    const CZorTextString* string = text ? text->GetString() : nullptr;
+    if (!document || !string) return out;
+    for (int i = 0; i < document->ParagraphCount(); ++i) {
+        const CZorTextParagraph& paragraph = *document->ParagraphAt(i);
+        std::u16string units;
+        for (DWORD k = paragraph.GetStart(); k < paragraph.GetStart() + paragraph.GetLength(); ++k)
+            units += int(k) < string->Length() ? char16_t(string->At(int(k)).GetCode()) : u'?';
+        out.push_back(units);
+    }
+    return out;
+}
+
+} // namespace
+
+// A promoted paragraph takes every paragraph behind it to the new slide, and
+// demoting the new title brings them all back, each a paragraph of its own.
+TEST_F(MarkerTextCommandsTest, OutlinePromoteAndJoinKeepEveryParagraphOfALongList)
+{
+    const SharePtr<Form> list = SlideForms(2).GetAt(1);
+    CZorTextObject* listText = ZorMarkerText::TextAt(list.Get(), 0);
+    ASSERT_NE(listText, nullptr);
+    CZorTextInsertChanger more{CQelStringW(u"\nSave the file\nShare the file")};
+    ASSERT_EQ(more.ApplyAtOffset(listText, listText->GetString()->Length() - 1), 1);
+    const std::vector<std::u16string> whole{u"Open the file", u"Print the slides", u"Close the file",
+                                            u"Save the file", u"Share the file"};
+    ASSERT_EQ(ParagraphTexts(listText), whole);
+
+    marker->SetCurrentPagesKind(kZorPagesSlides);
+    marker->GetPages(kZorPagesSlides)->Select(0, TRUE);
+    PresentationModel* presentation = document->GetPresentation();
+    const UINT slides = presentation->GetSlides().GetCount();
+    OutlineSession o(*marker, list.Get());
+    ASSERT_TRUE(o.outline);
+    ASSERT_GE(o.listBody, 0);
+
+    // Promoting "Print the slides": the three paragraphs behind it make the
+    // new slide's body.
+    ASSERT_EQ(o.PromoteSecond(), 1);
+    ASSERT_EQ(presentation->GetSlides().GetCount(), slides + 1);
+    EXPECT_EQ(ParagraphTexts(listText), std::vector<std::u16string>{u"Open the file"});
+    const CZorTextObject* moved = nullptr;
+    for (const SharePtr<Form>& form : presentation->GetSlides().GetAt(3)->GetContent().GetForms())
+        if (const CZorTextObject* text = ZorMarkerText::TextAt(form.Get(), 0);
+            text && PlainTextOf(text) != u"Print the slides")
+            moved = text;
+    EXPECT_EQ(ParagraphTexts(moved),
+              (std::vector<std::u16string>{u"Close the file", u"Save the file", u"Share the file"}));
+
+    // Demoting the new title joins its slide back: its body's paragraphs
+    // follow the title's into the list.
+    ASSERT_EQ(o.DemoteIntoNextTitle(), 1);
+    EXPECT_EQ(presentation->GetSlides().GetCount(), slides);
+    EXPECT_EQ(ParagraphTexts(listText), whole);
 }
 
 namespace {
