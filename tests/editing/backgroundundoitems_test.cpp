@@ -13,6 +13,7 @@
 #include "shape/core/colormap.h"
 #include "shape/editor/shapeuiengine.h"
 #include "shape/form/forms.h"
+#include "shape/render/surface.h"
 #include "shape/style/color.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/fontscheme.h"
@@ -69,6 +70,46 @@ TEST_F(BackgroundUndoItemsTest, BackgroundsComeBackExactly)
     for (int undo : {1, 0, 1}) {
         EXPECT_EQ(none->Apply(marker.get(), undo), 1);
         EXPECT_EQ(slide.GetContent().GetBackground(), nullptr);
+    }
+}
+
+// A master's background step drops the cached pictures of its layouts and
+// their slides both ways, so that they show the change; a slide's step
+// leaves its layout's picture alone.
+TEST_F(BackgroundUndoItemsTest, AMastersBackgroundStepDropsItsLayoutsPictures)
+{
+    auto picture = [] {
+        return Qel::Memory::SharePtr<Qel::Shape::Render::Image>::Adopt(
+            Qel::Shape::Render::Surface::DetachSurfaceImage(
+                std::make_unique<Qel::Shape::Render::Surface>(Qel::Shape::Render::SizeI{2, 2})));
+    };
+    auto cached = [](CZorBaseSlide& page) {
+        const ThumbnailStore* store = page.GetThumbnailStore();
+        const auto found = store ? store->find(page.GetThumbnailIndex()) : ThumbnailStore::const_iterator();
+        return store && found != store->end() && !found->second.IsEmpty();
+    };
+    CZorSlidePage& slide = Slide(1);
+    ASSERT_NE(slide.GetLayout(), nullptr);
+    CZorSlideLayout& layout = *slide.GetLayout();
+    CZorSlideMaster* master = layout.GetMaster();
+    ASSERT_NE(master, nullptr);
+
+    auto forSlide =
+        CZorUndoItemSetBackgroundStyle::Create(*marker, &slide, 1, 120, CQelStringW(u"Background"));
+    layout.SetThumbnail(picture());
+    ASSERT_TRUE(cached(layout));
+    EXPECT_EQ(forSlide->Apply(marker.get(), 1), 1);
+    EXPECT_TRUE(cached(layout));
+
+    auto forMaster =
+        CZorUndoItemSetBackgroundStyle::Create(*marker, master, 4, 120, CQelStringW(u"Background"));
+    for (int undo : {1, 0}) {
+        SCOPED_TRACE(undo);
+        layout.SetThumbnail(picture());
+        slide.SetThumbnail(picture());
+        EXPECT_EQ(forMaster->Apply(marker.get(), undo), 1);
+        EXPECT_FALSE(cached(layout));
+        EXPECT_FALSE(cached(slide));
     }
 }
 

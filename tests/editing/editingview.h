@@ -46,7 +46,7 @@ public:
     std::vector<Qel::Shape::OptRectF> areas;
 };
 
-class EditingView : public SiteBase<CountingView>, public IZorShapeScan
+class EditingView : public SiteBase<CountingView>, public IZorShapeScan, public IZorEditExtension
 {
 public:
     // An editing view of the view mode (1 slides) with one view of that kind.
@@ -59,13 +59,23 @@ public:
     // The site.
     IZorShapeScan* GetSelection() override { return this; }
     void GetSelectionBounds(Qel::Shape::OptRectF& out) override { out = selection.GetBounds(context); }
-    void SiteCommand(int, int) override {}
+    // The refresh of the site is its command (1, 1).
+    void SiteCommand(int a, int b) override { calls.push_back(a == 1 && b == 1 ? "refresh" : "command"); }
     void StepForward() override {}
     Qel::Shape::Editor::EditorSelection* GetEditorSelection() override { return &selection; }
+    IZorEditExtension* GetEditExtension() override { return editExtension ? this : nullptr; }
     void GetKnobViewContext(Qel::Shape::KnobViewContext& out) override { out = context; }
     void RestoreCropState() override { ++cropRestores; }
     IZorTextEditController* GetTextEditController() override { return textEdit; }
     MarkerSiteRecord* GetSiteRecord() override { return siteRecord; }
+
+    // The edit extension, when the view has one.
+    void Update() override { calls.push_back("update"); }
+    void OnFormAdded(int index, const Qel::Memory::SharePtr<Qel::Shape::Form>& form, int flag) override
+    {
+        calls.push_back("added " + std::to_string(index) + " " + std::to_string(flag));
+        added.push_back(form.Get());
+    }
 
     // The scan: the selected forms in key order.
     int GetCount() override { return int(selection.GetEntries().size()); }
@@ -107,6 +117,13 @@ public:
     IZorTextEditController* textEdit = nullptr;
     // The view's record of the slide's area and guides; null for none.
     MarkerSiteRecord* siteRecord = nullptr;
+    // Whether the view has an edit extension.
+    bool editExtension = false;
+    // What the site and its extension were asked, in order: "refresh",
+    // "command", "update" and "added INDEX FLAG".
+    std::vector<std::string> calls;
+    // The forms the extension was told of.
+    std::vector<Qel::Shape::Form*> added;
 };
 
 // An editing view whose shape editor is open: the editor's selection is the

@@ -418,6 +418,61 @@ TEST_F(UndoRecorderTest, APlaceholdersPropertiesAreExchangedByTheirMasks)
     }
 }
 
+// A placeholder step clears the selection with a notice to the view's
+// listener and has the views repaint what the placeholder covers before and
+// after the exchange (not the whole view).
+TEST_F(UndoRecorderTest, APlaceholderStepRepaintsWhatThePlaceholderCovers)
+{
+    SharePtr<Form> title = slide->GetContent().GetForms().GetAt(0);
+    CZorPlaceholder* placeholder = AsPlaceholder(title.Get());
+    ASSERT_NE(placeholder, nullptr);
+    auto drawn = [&] {
+        Qel::Shape::OptRectF bounds;
+        placeholder->GetDrawnBounds(bounds, marker->GetCurrentTheme(), Qel::Type::Flag());
+        return bounds;
+    };
+    auto covers = [](const Qel::Shape::OptRectF& area, const Qel::Shape::OptRectF& part) {
+        return area.valid && part.valid && area.x <= part.x + 1 && area.y <= part.y + 1 &&
+               area.x + area.width + 1 >= part.x + part.width &&
+               area.y + area.height + 1 >= part.y + part.height;
+    };
+    view.selection.Clear(true, false);
+    view.Select(title, 0);
+    ASSERT_EQ(recorder().RecordPlaceholderProperty(
+                  placeholder, CZorUndoItemPlaceholderProperty::kStatePlacement, 0, 5, 145),
+              1);
+    Qel::Shape::Transformation moved = placeholder->GetTransform();
+    moved.flags = 0;
+    moved.frame.x += 2000000;
+    {
+        Qel::Shape::LockGuard unlocked(*placeholder);
+        placeholder->SetTransform(moved);
+    }
+    const Qel::Shape::OptRectF away = drawn();
+    SelectBox();
+    std::vector<size_t> heard;
+    view.selection.SetListener([&](Qel::Shape::Editor::EditorSelection& selection) {
+        heard.push_back(selection.GetEntries().size());
+    });
+    EditingTest::CountingView& shown = *view.views[0];
+    for (int undo : {1, 0}) {
+        SCOPED_TRACE(undo);
+        heard.clear();
+        shown.hints.clear();
+        shown.areas.clear();
+        const Qel::Shape::OptRectF before = drawn();
+        ASSERT_EQ(undo ? history().Undo(marker.get(), 1) : history().Redo(marker.get(), 1), 1);
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.front(), 0u); // the clearing is heard before the selection comes back
+        EXPECT_EQ(std::count(shown.hints.begin(), shown.hints.end(), 0), 0);
+        ASSERT_EQ(shown.areas.size(), 1u);
+        EXPECT_TRUE(covers(shown.areas[0], before));
+        EXPECT_TRUE(covers(shown.areas[0], drawn()));
+    }
+    EXPECT_TRUE(covers(shown.areas[0], away));
+    view.selection.SetListener(nullptr);
+}
+
 TEST_F(UndoRecorderTest, RecordingsThatLackWhatTheyNeedRecordNothing)
 {
     SelectBox();
