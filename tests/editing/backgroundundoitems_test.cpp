@@ -13,7 +13,6 @@
 #include "shape/core/colormap.h"
 #include "shape/editor/shapeuiengine.h"
 #include "shape/form/forms.h"
-#include "shape/render/surface.h"
 #include "shape/style/color.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/fontscheme.h"
@@ -78,16 +77,8 @@ TEST_F(BackgroundUndoItemsTest, BackgroundsComeBackExactly)
 // leaves its layout's picture alone.
 TEST_F(BackgroundUndoItemsTest, AMastersBackgroundStepDropsItsLayoutsPictures)
 {
-    auto picture = [] {
-        return Qel::Memory::SharePtr<Qel::Shape::Render::Image>::Adopt(
-            Qel::Shape::Render::Surface::DetachSurfaceImage(
-                std::make_unique<Qel::Shape::Render::Surface>(Qel::Shape::Render::SizeI{2, 2})));
-    };
-    auto cached = [](CZorBaseSlide& page) {
-        const ThumbnailStore* store = page.GetThumbnailStore();
-        const auto found = store ? store->find(page.GetThumbnailIndex()) : ThumbnailStore::const_iterator();
-        return store && found != store->end() && !found->second.IsEmpty();
-    };
+    using EditingTest::HoldsCachedPicture;
+    using EditingTest::TestPicture;
     CZorSlidePage& slide = Slide(1);
     ASSERT_NE(slide.GetLayout(), nullptr);
     CZorSlideLayout& layout = *slide.GetLayout();
@@ -96,20 +87,20 @@ TEST_F(BackgroundUndoItemsTest, AMastersBackgroundStepDropsItsLayoutsPictures)
 
     auto forSlide =
         CZorUndoItemSetBackgroundStyle::Create(*marker, &slide, 1, 120, CQelStringW(u"Background"));
-    layout.SetThumbnail(picture());
-    ASSERT_TRUE(cached(layout));
+    layout.SetThumbnail(TestPicture());
+    ASSERT_TRUE(HoldsCachedPicture(layout));
     EXPECT_EQ(forSlide->Apply(marker.get(), 1), 1);
-    EXPECT_TRUE(cached(layout));
+    EXPECT_TRUE(HoldsCachedPicture(layout));
 
     auto forMaster =
         CZorUndoItemSetBackgroundStyle::Create(*marker, master, 4, 120, CQelStringW(u"Background"));
     for (int undo : {1, 0}) {
         SCOPED_TRACE(undo);
-        layout.SetThumbnail(picture());
-        slide.SetThumbnail(picture());
+        layout.SetThumbnail(TestPicture());
+        slide.SetThumbnail(TestPicture());
         EXPECT_EQ(forMaster->Apply(marker.get(), undo), 1);
-        EXPECT_FALSE(cached(layout));
-        EXPECT_FALSE(cached(slide));
+        EXPECT_FALSE(HoldsCachedPicture(layout));
+        EXPECT_FALSE(HoldsCachedPicture(slide));
     }
 }
 

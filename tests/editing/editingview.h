@@ -5,12 +5,14 @@
 // saving it, to compare what a document holds by what it writes.
 #pragma once
 
+#include "document/pages/baseslide.h"
 #include "editing/marker/marker.h"
 #include "editing/undo/formundoitem.h"
 #include "formats/marker/markersite.h"
 #include "shape/core/optrect.h"
 #include "shape/editor/editorselection.h"
 #include "shape/editor/knobs.h"
+#include "shape/render/surface.h"
 #include "tests/editing/editingtesthelpers.h"
 
 #include <map>
@@ -21,6 +23,23 @@
 class CZorDocument;
 
 namespace EditingTest {
+
+// A small picture, for a page's cached picture.
+inline Qel::Memory::SharePtr<Qel::Shape::Render::Image> TestPicture()
+{
+    return Qel::Memory::SharePtr<Qel::Shape::Render::Image>::Adopt(
+        Qel::Shape::Render::Surface::DetachSurfaceImage(
+            std::make_unique<Qel::Shape::Render::Surface>(Qel::Shape::Render::SizeI{2, 2})));
+}
+
+// Whether the page holds a cached picture.
+inline bool HoldsCachedPicture(CZorBaseSlide& page)
+{
+    const ThumbnailStore* store = page.GetThumbnailStore();
+    if (!store) return false;
+    const auto found = store->find(page.GetThumbnailIndex());
+    return found != store->end() && !found->second.IsEmpty();
+}
 
 // A view that notes its updates and hints.
 class CountingView final : public IZorView
@@ -33,16 +52,18 @@ public:
         codes.push_back(code);
         if (area) areas.push_back(*area);
     }
-    // Hint 1 carries an area in document units.
+    // Hint 0 carries the update's value, hint 1 an area in document units.
     void OnHint(int hint, const void* parameter, void*) override
     {
         hints.push_back(hint);
+        if (hint == 0 && parameter) updates.push_back(*static_cast<const int*>(parameter));
         if (hint == 1 && parameter) areas.push_back(*static_cast<const Qel::Shape::OptRectF*>(parameter));
     }
 
     int kind;
     std::vector<int> codes;
     std::vector<int> hints;
+    std::vector<int> updates;
     std::vector<Qel::Shape::OptRectF> areas;
 };
 
