@@ -75,6 +75,15 @@ void ResetPlaceholders(const ShapeEditForms& snapshot)
         if (CZorPlaceholder* placeholder = AsPlaceholder(entry.form.Get())) placeholder->ResetInherited(2);
 }
 
+// Repaints the area united with the selection's bounds after the step.
+void CloseArea(IZorMarker& marker, Qel::Shape::OptRectF& area)
+{
+    Qel::Shape::OptRectF after;
+    marker.GetSelectionBounds(after);
+    Qel::Shape::OptRectF::Unite(area, after);
+    if (area.valid) InvalidateViewsArea(marker, area);
+}
+
 // The view's collection with the page at the index made current.
 IZorDocPages* SelectPageAt(IZorMarker& marker, int index)
 {
@@ -268,12 +277,13 @@ void CZorTextSnapshotItem::SwapSnapshots()
     ZorTextUndo::SwapAll(m_ownerGroups);
 }
 
-void CZorTextSnapshotItem::CloseArea(IZorMarker& marker, Qel::Shape::OptRectF& area)
+void CZorTextSnapshotItem::ExchangeAfterTellingViews(IZorMarker& marker, bool notify, int update)
 {
-    Qel::Shape::OptRectF after;
-    marker.GetSelectionBounds(after);
-    Qel::Shape::OptRectF::Unite(area, after);
-    if (area.valid) InvalidateViewsArea(marker, area);
+    EnsureViewMode(&marker, m_viewMode);
+    ZorTextUndo::ClearSiteSelection(marker, notify);
+    ZorTextUndo::SelectPageAt(marker, m_pageIndex);
+    UpdateAllViews(marker, update);
+    SwapSnapshots();
 }
 
 int CZorTextSnapshotItem::Apply(IZorMarker* marker, int)
@@ -300,7 +310,7 @@ int CZorTextSnapshotItem::Apply(IZorMarker* marker, int)
 
     RefreshSelectedPages(*marker);
     UpdateAllViews(*marker, 0);
-    CloseArea(*marker, area);
+    ZorTextUndo::CloseArea(*marker, area);
     return 1;
 }
 
@@ -381,11 +391,7 @@ int CZorUndoItemInputText::Apply(IZorMarker* marker, int undo)
     if (!marker || !m_page) return 0;
     Qel::Shape::OptRectF area;
     marker->GetSelectionBounds(area);
-    EnsureViewMode(marker, m_viewMode);
-    ZorTextUndo::ClearSiteSelection(*marker, false);
-    ZorTextUndo::SelectPageAt(*marker, m_pageIndex);
-    UpdateAllViews(*marker, 0);
-    SwapSnapshots();
+    ExchangeAfterTellingViews(*marker, false, 0);
 
     IZorMarkerSite* site = marker->GetSite();
     IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
@@ -419,7 +425,7 @@ int CZorUndoItemInputText::Apply(IZorMarker* marker, int undo)
         NotifyKind9Views(*marker);
     }
     ShowPromptsOfEmptyTexts(*marker);
-    CloseArea(*marker, area);
+    ZorTextUndo::CloseArea(*marker, area);
     return 1;
 }
 
@@ -428,15 +434,11 @@ int CZorUndoItemTextReplaceAll::Apply(IZorMarker* marker, int)
     if (!marker || !m_page) return 0;
     Qel::Shape::OptRectF area;
     marker->GetSelectionBounds(area);
-    EnsureViewMode(marker, m_viewMode);
-    ZorTextUndo::ClearSiteSelection(*marker, true);
-    ZorTextUndo::SelectPageAt(*marker, m_pageIndex);
-    UpdateAllViews(*marker, 1);
-    SwapSnapshots();
+    ExchangeAfterTellingViews(*marker, true, 1);
     if (m_selection) m_selection->Restore();
     NotifyKind9Views(*marker);
     RefreshAllPages(*marker, false);
-    CloseArea(*marker, area);
+    ZorTextUndo::CloseArea(*marker, area);
     return 1;
 }
 
@@ -615,10 +617,7 @@ int CZorUndoItemTabStop::Apply(IZorMarker* marker, int)
     Qel::Shape::OptRectF area;
     marker->GetSelectionBounds(area);
     const auto done = [&](int result) {
-        Qel::Shape::OptRectF after;
-        marker->GetSelectionBounds(after);
-        Qel::Shape::OptRectF::Unite(area, after);
-        if (area.valid) InvalidateViewsArea(*marker, area);
+        ZorTextUndo::CloseArea(*marker, area);
         return result;
     };
     EnsureViewMode(marker, m_viewMode);

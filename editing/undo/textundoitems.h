@@ -107,8 +107,10 @@ protected:
     // The recorded table cell selected again (when the text is a cell's)
     // and the text the step edits; null when there is none.
     Qel::Shape::ContentsSite* EditedText();
-    // Repaints the area with the selection's bounds after the step.
-    static void CloseArea(IZorMarker& marker, Qel::Shape::OptRectF& area);
+    // The view mode, the site's selection cleared (its listener told with
+    // notify), the page selected and the views told the update value; then
+    // the snapshots exchanged.
+    void ExchangeAfterTellingViews(IZorMarker& marker, bool notify, int update);
 
     CZorBaseSlide* m_page = nullptr;
     Qel::Shape::DataList m_text;
