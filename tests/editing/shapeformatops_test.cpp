@@ -1292,15 +1292,21 @@ TEST_F(ShapeFormatOpsTest, TableEditsRecordTheTableAndRefuseWhatDoesNotFit)
         return handler().EditTable(std::addressof(const_cast<CQelParameterSet&>(set)), kind);
     };
 
-    // A style id that is no GUID is refused; a GUID keeps the options.
-    const bool hadId = table->GetStyleSettings().GetStyleId() != nullptr;
+    // A style id that is no braced GUID gives the table a new id, each time
+    // another; a GUID is taken as it is. Both keep the options.
     const uint64_t flags = table->GetStyleSettings().GetFlags();
     CQelParameterSet style = NewSet();
     ParamSetString(style, 0x400A, u"medium style 2");
     ParamSetInt(style, 0x400B, 0, 4);
-    EXPECT_EQ(edit(11, style), 1);
-    EXPECT_TRUE(UndoCodes().empty());
-    EXPECT_EQ(table->GetStyleSettings().GetStyleId() != nullptr, hadId);
+    std::vector<GUID> made;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(edit(11, style), 0);
+        EXPECT_EQ(UndoCodes().front(), 90);
+        ASSERT_NE(table->GetStyleSettings().GetStyleId(), nullptr);
+        made.push_back(*table->GetStyleSettings().GetStyleId());
+        EXPECT_EQ(table->GetStyleSettings().GetFlags(), flags);
+    }
+    EXPECT_FALSE(Qel::Util::GuidEquals(made[0], made[1]));
     ParamSetString(style, 0x400A, u"{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}");
     ASSERT_EQ(edit(11, style), 0);
     GUID wanted{};

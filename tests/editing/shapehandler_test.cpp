@@ -17,6 +17,7 @@
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
+#include "editing/marker/autosavemanager.h"
 #include "editing/marker/tableeditorhost.h"
 #include "editing/services/markertext.h"
 #include "editing/shapes/shapehandler.h"
@@ -859,6 +860,17 @@ TEST_F(ShapeHandlerTest, CommentsAreAddedBesideOneAnotherAndUndone)
     Undo();
     Undo();
     EXPECT_TRUE(slide->GetComments().empty());
+
+    // A new comment starts the idle autosave countdown again, also while an
+    // action preview runs (when nothing marks the document modified).
+    auto* autosave = static_cast<CZorAutoSaveManager*>(marker->GetAutoSaveManager());
+    autosave->CreateTimerWindow();
+    engine.previewRunning = 1;
+    const int starts = autosave->GetIdleStarts();
+    ASSERT_EQ(handler().AddComment(CQelStringW(u"Ann Author"), CQelStringW(u"AA"), slideIndex), 0);
+    EXPECT_EQ(autosave->GetIdleStarts(), starts + 1);
+    marker->GetUndoManager()->Clear(-1);
+    engine.previewRunning = 0;
 }
 
 } // namespace
