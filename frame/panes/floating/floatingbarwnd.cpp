@@ -132,7 +132,7 @@ bool CQelFloatingBarWnd::RunResizeLoop(bool leftEdge)
     return end == QelDragEnd::Accepted;
 }
 
-bool CQelFloatingBarWnd::StepRows(bool grow)
+bool CQelFloatingBarWnd::StepRows(int edge, bool grow, LONG pointerY)
 {
     RECT r{};
     if (!m_window || !m_bar || (m_bar->GetBarStyle() & kStyleNotResizable) ||
@@ -143,8 +143,20 @@ bool CQelFloatingBarWnd::StepRows(bool grow)
     const int before = m_bar->GetFloatRows();
     m_bar->StepFloatingRows(15, inner, out, grow);
     if (m_bar->GetFloatRows() == before || out.right <= out.left) return false;
-    const RECT next{r.left, r.top, r.left + std::max<LONG>(out.right - out.left + 2 * kBorder, GetMinWidth()),
-                    r.top + (out.bottom - out.top) + kCaptionHeight + 2 * kBorder};
+    const LONG width = std::max<LONG>(out.right - out.left + 2 * kBorder, GetMinWidth());
+    const LONG height = (out.bottom - out.top) + kCaptionHeight + 2 * kBorder;
+    const RECT next = edge == 12 ? RECT{r.left, r.bottom - height, r.left + width, r.bottom}
+                                 : RECT{r.left, r.top, r.left + width, r.top + height};
+    // A row more is taken once the pointer has passed where its border
+    // would stand; until then the bar goes back to its rows.
+    const bool notYet = pointerY != kNoPointer && grow &&
+                        (edge == 12 ? pointerY >= next.top - kBorder : pointerY <= next.bottom + kBorder);
+    if (notYet) {
+        m_bar->StepFloatingRows(15, inner, out, false);
+        m_bar->SetFloatRows(before);
+        RefitLayout();
+        return false;
+    }
     QelSetWindowScreenRect(m_window, next);
     m_bar->SetFloatRect(next);
     RefitLayout();
@@ -152,14 +164,25 @@ bool CQelFloatingBarWnd::StepRows(bool grow)
     return true;
 }
 
-bool CQelFloatingBarWnd::RunRowsLoop()
+int CQelFloatingBarWnd::RowStepAt(int edge, LONG y, const RECT& window, int rows)
+{
+    const LONG top = kBorder + kCaptionHeight, bottom = kBorder;
+    if (edge == 12) {
+        if (y > window.top + top + bottom + 20) return rows > 0 ? -1 : 0;
+        if (y < window.top - bottom) return 1;
+        return 0;
+    }
+    if (y < window.bottom - bottom - 20) return rows > 0 ? -1 : 0;
+    if (y > window.bottom + top + bottom) return 1;
+    return 0;
+}
+
+bool CQelFloatingBarWnd::RunRowsLoop(int edge)
 {
     RECT start{};
     POINT cursor{};
     if (!m_window || !QelGetWindowScreenRect(m_window, &start) || !QelGetCursorScreenPos(&cursor))
         return false;
-    const LONG row =
-        m_bar && m_bar->GetItemCount() > 2 ? std::max<LONG>(m_bar->GetItem(1)->CalcSize().cy, 2) : 2;
     QelDragLoopOptions options;
     options.captureWindow = m_window;
     options.anyKeyCancels = false;
@@ -167,12 +190,8 @@ bool CQelFloatingBarWnd::RunRowsLoop()
     const QelDragEnd end = QelRunDragLoop(options, [&](POINT screen) {
         RECT now{};
         if (!QelGetWindowScreenRect(m_window, &now)) return false;
-        // Half a row past the bottom adds one, half a row above it takes
-        // one away.
-        if (screen.y > now.bottom + row / 2)
-            StepRows(true);
-        else if (screen.y < now.bottom - row / 2)
-            StepRows(false);
+        const int step = RowStepAt(edge, screen.y, now, m_bar ? m_bar->GetFloatRows() : 0);
+        if (step != 0) StepRows(edge, step > 0, screen.y);
         return true;
     });
     return end == QelDragEnd::Accepted;
@@ -378,10 +397,11 @@ void CQelFloatingBarWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
     const bool onLeft = point.x < client.left + kBorder;
     const bool onRight = point.x >= client.right - kBorder;
     const bool onBottom = point.y >= client.bottom - kBorder;
-    if (resizable && onBottom && !onLeft && !onRight && !GetCapture()) {
+    const bool onTop = point.y < client.top + kBorder;
+    if (resizable && (onBottom || onTop) && !onLeft && !onRight && !GetCapture()) {
         if (message == WM_MOUSEMOVE) QelSetWindowCursor(m_window, QelStandardCursor(QEL_IDC_SIZENS));
         if (message == WM_LBUTTONDOWN) {
-            RunRowsLoop();
+            RunRowsLoop(onTop ? 12 : 15);
             return;
         }
     } else if (resizable && (onLeft || onRight) && !GetCapture()) {

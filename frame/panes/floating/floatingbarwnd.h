@@ -91,10 +91,19 @@ public:
     bool RunResizeLoop(bool leftEdge);
     // A row more (grow) or one less for the bar's items, the window sized
     // to the narrowest width that wraps them so; false when the bar keeps
-    // its rows. The bottom border's drag steps a row per half a row's
-    // height (a modal loop).
-    bool StepRows(bool grow);
-    bool RunRowsLoop();
+    // its rows. Edge 15 keeps the window's top (the bottom border moves),
+    // edge 12 its bottom (the top border moves). With a pointer's y, a row
+    // more is taken only once the pointer lies beyond the border it would
+    // give (the bar keeps its rows otherwise).
+    static constexpr LONG kNoPointer = -0x7FFFFFFF;
+    bool StepRows(int edge, bool grow, LONG pointerY = kNoPointer);
+    // What the drag of the top (12) or bottom (15) border to the pointer's
+    // y does with the window: 1 a row more, -1 a row less (only when the
+    // bar has rows to give), 0 nothing. The window's margins around the
+    // bar: the border all round and the caption above.
+    static int RowStepAt(int edge, LONG y, const RECT& window, int rows);
+    // The drag of the top or bottom border (a modal loop).
+    bool RunRowsLoop(int edge);
     // Lays the bar out inside the window again.
     void RefitLayout();
     RECT GetCaptionRect() const;
