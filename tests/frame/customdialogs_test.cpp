@@ -1059,6 +1059,9 @@ TEST(AddInDialogs, RemoveIsKeptInMemoryUntilOk)
         d.UserSelectRows(kQelAddInList, {1});
         d.UserClick(kQelAddInRemove);
         EXPECT_EQ(d.GetRowCount(kQelAddInList), 1);
+        // The list still has a row: Change and Remove stay offered.
+        EXPECT_TRUE(d.IsItemEnabled(kQelAddInChange));
+        EXPECT_TRUE(d.IsItemEnabled(kQelAddInRemove));
         d.UserClick(2);
         return IDCANCEL;
     };
