@@ -13,7 +13,7 @@
 #include "frame/manager/addins/addindialogs.h"
 #include "frame/manager/customize/windowslistdlg.h"
 #include "frame/manager/framewindowlist.h"
-#include "frame/manager/sets/toolbarsets.h"
+#include "frame/manager/sets/toolbarsettables.h"
 #include "frame/toolbox/toolboxdata.h"
 #include "platform/base/log.h"
 #include "platform/ui/messageloop.h"
@@ -40,7 +40,8 @@ CQelToolbarSetStore* CZorViewerFrame::XCustomizeFrame::GetToolbarSetStore()
             m_owner->GetRegistryRoot(),
             std::vector<QelBuiltinToolbarSet>{
                 {kViewerToolbarSetName, GetViewerBarTable(), nullptr, nullptr, 1},
-                {kViewerToolboxSetName, GetViewerToolboxBarTable(), nullptr, nullptr, 1}});
+                {kViewerToolboxSetName, GetViewerToolboxBarTable(), nullptr, nullptr, 1}},
+            QelIsThemeSetToolbarSet);
     return m_owner->m_toolbarSets.get();
 }
 

@@ -229,21 +229,12 @@ void RegisterCustomisations(CQelFrameBarManager& bars, const std::u16string& fra
 
 } // namespace
 
-namespace {
-
-// A built-in set is offered at once when a theme set names it.
-bool IsListedByThemeSet(const QelBuiltinToolbarSet& row)
-{
-    return row.name && QelGetThemeSetStore().IsThemeSetValue(u"ToolbarSet", row.name);
-}
-
-} // namespace
-
 void CZorViewerFrame::RegisterBuiltinToolbarSets(CQelFrameBarManager& bars)
 {
     size_t rowCount = 0;
     const QelBuiltinToolbarSet* rows = GetViewerToolbarSetRows(&rowCount);
-    QelRegisterStartupToolbarSets(bars, rows, rowCount, QelUserLanguageAbbreviation(), IsListedByThemeSet);
+    QelRegisterStartupToolbarSets(bars, rows, rowCount, QelUserLanguageAbbreviation(),
+                                  QelIsThemeSetToolbarSet);
     size_t remapCount = 0;
     size_t styleCount = 0;
     const QelToolbarSetRemap* remap = GetViewerRemapTable(&remapCount);
