@@ -4,6 +4,7 @@
 // settings, the add-in dialogs, the windows list and the workspace options.
 #include "barframefixtures.h"
 #include "frame/bars/toolbar.h"
+#include "frame/controls/fixmenuroot.h"
 #include "frame/core/dialogtemplates.h"
 #include "frame/core/keysets.h"
 #include "frame/manager/addins/addindialogs.h"
@@ -955,6 +956,9 @@ TEST(FixMenuState, ValuesLoadAndSaveAsFixedFlagAndSecondState)
     list.push_back(QelFixMenuRecord{700, 0, 1, 1});
     EXPECT_TRUE(SaveFixMenuState(list, 700));
     EXPECT_FALSE(ReadFixMenuValue(700));
+
+    // The frame's key is the key of the fixed-menu items' store too.
+    EXPECT_EQ(QelGetFixMenuItemsRoot(), kRoot);
     QelSetFixMenuFrameKey(u"");
 }
 
