@@ -314,7 +314,8 @@ public:
     // value (a setting or state of the frame changed), the frame's modal
     // mode (1 while a modal operation runs), the new context of the
     // frame's commands and the skin's value. A bar that keeps state for
-    // them takes them; the base keeps none.
+    // them takes them; the base keeps none. No bar of this program keeps
+    // such state: every bar here has the base's.
     virtual void OnBarBroadcast(int code, LPARAM value) { (void)code, (void)value; }
     virtual void SetBarMode(int mode) { (void)mode; }
     virtual void ApplyBarContext(void* context) { (void)context; }
