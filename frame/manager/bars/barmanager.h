@@ -494,6 +494,8 @@ private:
         IQelFrameBarManager* GetBarManagerFace() override { return m_owner; }
         bool DropFloatingBar(CQelFloatingBarWnd* window, POINT screen) override;
         bool IsOverDockSite(POINT screen) override;
+        bool IsInsideLayout(POINT screen) override;
+        void ReturnFocusToView() override;
         void DockBarBack(CQelFloatingBarWnd* window) override;
         void OnFloatingBarClosed(CQelFloatingBarWnd* window) override;
         void OnFloatingWindowDestroyed(CQelFloatingBarWnd* window) override;

@@ -207,6 +207,7 @@ bool CQelFloatingBarWnd::Create(HWND owner, POINT screen, bool useSavedRect)
     create.proc = this;
     create.toolOwner = owner;
     create.noActivate = (m_bar->GetBarStyle() & kStyleNoActivate) != 0;
+    create.topmost = (m_bar->GetBarStyle() & kStyleTopmost) != 0;
     // The bar floats before the window's size is taken: a floating bar has
     // no gripper and no chevron.
     m_bar->Float(nullptr);
@@ -335,6 +336,7 @@ bool CQelFloatingBarWnd::RunMoveLoop(const POINT* grabClient, bool noDocking)
     const bool mayDock = !noDocking && !(m_bar->GetBarStyle() & kStyleNoDocking);
     CQelDragSpeed speed(POINT{origin.left + grab.x, origin.top + grab.y});
     bool docked = false;
+    bool endedOutside = false;
     RECT last = origin;
     QelDragLoopOptions options;
     options.captureWindow = m_window;
@@ -344,6 +346,12 @@ bool CQelFloatingBarWnd::RunMoveLoop(const POINT* grabClient, bool noDocking)
         speed.Sample(screen);
         const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
         if (mayDock && !control && speed.MayDock() && m_host && m_host->IsOverDockSite(screen)) {
+            // Over a site outside the bars' layout the move ends, the bar
+            // floating where it is.
+            if (!m_host->IsInsideLayout(screen)) {
+                endedOutside = true;
+                return false;
+            }
             // Over a site: the bar docks when the site takes it, otherwise
             // the window waits where it is.
             if (m_host->DropFloatingBar(this, screen)) {
@@ -370,7 +378,7 @@ bool CQelFloatingBarWnd::RunMoveLoop(const POINT* grabClient, bool noDocking)
     }
     // Where it was put last (the window may not stand there yet).
     m_bar->SetFloatRect(last);
-    return false;
+    return endedOutside;
 }
 
 void CQelFloatingBarWnd::Destroy()
@@ -435,7 +443,9 @@ void CQelFloatingBarWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
             if (m_host) m_host->DockBarBack(this);
             return;
         }
-        RunMoveLoop(&point, false);
+        const bool docked = RunMoveLoop(&point, false) && m_docked;
+        // The caption lets go: the keyboard goes back to the frame's view.
+        if (!docked && m_host) m_host->ReturnFocusToView();
         return;
     }
     CQelFrameItemMsg msg = InitFrameMouseEvent(m_host ? m_host->GetBarManagerFace() : nullptr, m_window,

@@ -31,6 +31,16 @@ public:
     virtual bool DropFloatingBar(CQelFloatingBarWnd* window, POINT screen) = 0;
     // Whether a dock site lies under the screen point.
     virtual bool IsOverDockSite(POINT screen) = 0;
+    // Whether the screen point lies inside the rectangle the manager lays
+    // its bars out in (a site outside it takes no bar from a move).
+    virtual bool IsInsideLayout(POINT screen)
+    {
+        (void)screen;
+        return true;
+    }
+    // A press on the window's caption ended: the frame gives the keyboard
+    // back to its view.
+    virtual void ReturnFocusToView() {}
     // Docks the bar back at its side (a double-click of the caption).
     virtual void DockBarBack(CQelFloatingBarWnd* window) = 0;
     // The user closed the window: the bar is hidden.
@@ -62,6 +72,8 @@ public:
     static constexpr DWORD kStyleNoClose = 0x2;
     // A click on the window leaves the keyboard where it is.
     static constexpr DWORD kStyleNoActivate = 0x400;
+    // The window stays above every other window.
+    static constexpr DWORD kStyleTopmost = 0x8000;
     static constexpr DWORD kStyleNoDocking = 0x1000;
     static constexpr DWORD kStyleNotResizable = 0x40000;
 
@@ -109,7 +121,8 @@ public:
     RECT GetCaptionRect() const;
     RECT GetCloseRect() const;
     // The move by the caption from the client point (the cursor when
-    // null); true when the bar was docked by the move.
+    // null); true when the bar was docked by the move, or when the move
+    // ended over a dock site outside the bars' layout (the bar floats on).
     bool RunMoveLoop(const POINT* grabClient, bool noDocking);
     // Destroys the window; the host deletes the object.
     void Destroy();

@@ -580,7 +580,8 @@ TEST(FloatingBar, AMenuListHoversOverItsMenusAndANoActivateBarStaysInactive)
 {
     QelUiSetHeadless(true);
     for (const DWORD style : {CQelFloatingBarWnd::kStyleNotResizable | CQelFloatingBarWnd::kStyleNoActivate,
-                              DWORD(CQelFloatingBarWnd::kStyleNotResizable)}) {
+                              DWORD(CQelFloatingBarWnd::kStyleNotResizable),
+                              CQelFloatingBarWnd::kStyleNotResizable | CQelFloatingBarWnd::kStyleTopmost}) {
         MenuListHost host;
         CQelToolBar bar(QEL_BAR_TOOLBAR, 7, style, u"List", 1, &host.manager);
         bar.InsertItem(CreateFrameCtrlItemForCommand(24192, QEL_ITEM_GRIPPER), -1);
@@ -605,6 +606,8 @@ TEST(FloatingBar, AMenuListHoversOverItsMenusAndANoActivateBarStaysInactive)
         EXPECT_EQ(client.bottom, second.bottom + CQelFloatingBarWnd::kBorder);
         const LRESULT activation = SendMessageW(window.GetWindow(), WM_MOUSEACTIVATE, 0, 0);
         EXPECT_EQ(activation, (style & CQelFloatingBarWnd::kStyleNoActivate) ? MA_NOACTIVATE : MA_ACTIVATE);
+        // Only a bar of the topmost style stays above every window.
+        EXPECT_EQ(QelIsWindowTopmost(window.GetWindow()), (style & CQelFloatingBarWnd::kStyleTopmost) != 0);
         auto moveOver = [&](CQelFrameCtrlItem* item) {
             const RECT r = item->GetItemRect();
             SendMessageW(window.GetWindow(), WM_MOUSEMOVE, 0,
