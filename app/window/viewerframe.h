@@ -263,6 +263,7 @@ private:
         bool IsCustomizing() override { return m_owner->m_customizing; }
         void RefreshCommandStates() override { m_owner->RefreshCommandUI(); }
         void ReturnFocusToView() override { m_owner->ReturnFocusToView(); }
+        void OnFrameWindowChanged(HWND window, int change) override;
         void SetPromptCommand(UINT command) override { m_owner->RuzuCommandPrompt(command); }
         bool IsToolTipTracking() override { return m_owner->GetRuzuTooltips(); }
         void SetCustomizeSelection(const QelDropPosition* selection) override;

@@ -201,6 +201,11 @@ BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, L
     case WM_RBUTTONDBLCLK:
     case WM_MOUSEWHEEL:
     case WM_MOUSELEAVE:
+        // A press in the frame takes the keyboard back from a window of the
+        // frame's own that had it (the sliding toolbox).
+        if ((message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_LBUTTONDBLCLK) &&
+            window == m_hwnd && m_hwnd)
+            if (const HWND focus = GetFocus(); focus && focus != m_hwnd) SetFocus(m_hwnd);
         RouteMouseToBars(window, message, wParam, lParam);
         result = 0;
         return TRUE;
