@@ -1032,6 +1032,34 @@ TEST(SlidingToolbox, DropsDownUnderTheTabsTakesTheKeyboardAndGoesWhenItIsLeft)
     EXPECT_FALSE(f.manager.tabs.IsToolboxOutOfDock());
 }
 
+// In the sliding window the toolbox's top edge still opens under the
+// current tab: the tab bar's rectangles are taken from the frame's window
+// into the sliding one.
+TEST(SlidingToolbox, TopEdgeOpensUnderTheCurrentTab)
+{
+    TabsFixture f;
+    QelFrameFakes::RecordingWindow frame;
+    f.manager.window = frame.hwnd;
+    f.tabBar.SetHostWindow(frame.hwnd);
+    f.manager.RuzuBar(QEL_TOOLBOX_BAR_ID, false);
+    f.manager.tabs.ShowPage(23301);
+    CQelSlidingToolboxWindow* sliding = f.manager.tabs.GetSlidingToolbox();
+    ASSERT_NE(sliding, nullptr);
+    std::vector<CQelFrameCtrlItem*> current;
+    f.tabBar.CollectItems(23301, current);
+    ASSERT_EQ(current.size(), 1u);
+    const RECT tab = current.front()->GetItemRect();
+    const RECT bar = f.toolbox.GetBarRect();
+    ASSERT_EQ(bar.top, 0);
+    CHImageSurface surface(int(bar.right), int(bar.bottom) + 1);
+    f.toolbox.Draw(surface.GetContext());
+    const DWORD border = 0xFF000000u | DWORD(GetRValue(QelGetSkinManager().GetColor(kSkinBarBorder))) << 16 |
+                         DWORD(GetGValue(QelGetSkinManager().GetColor(kSkinBarBorder))) << 8 |
+                         GetBValue(QelGetSkinManager().GetColor(kSkinBarBorder));
+    EXPECT_NE(surface.GetPixel(int(tab.left + tab.right) / 2, 0), border);
+    EXPECT_EQ(surface.GetPixel(int(bar.right) - 3, 0), border);
+}
+
 // The placement the window had when it last closed is in the settings: a
 // frame started again opens its sliding toolbox there. Hiding rolls the
 // window up towards the tab bar; hidden by the controller it goes at once.
