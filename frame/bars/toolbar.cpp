@@ -1508,6 +1508,11 @@ bool CQelToolBar::OnCustomizeMouseButton(const CQelFrameItemMsg& msg)
     if (QelToolBarImpl::AltDown() && (msg.message == WM_RBUTTONDOWN || msg.message == WM_RBUTTONUP))
         return false;
     if (m_kind == QEL_BAR_TOOLBOX || m_kind == QEL_BAR_MENUTABBAR) return false;
+    IQelFrameSite* site = FrameSite();
+    if (site && site->IsItemDragBlocking(this)) {
+        ClearCustomizeSelection();
+        return false;
+    }
     if (msg.message != WM_LBUTTONDOWN && msg.message != WM_RBUTTONUP) return false;
     const POINT point{msg.x, msg.y};
     CQelFrameCtrlItem* under = ItemFromPoint(point);
@@ -1520,6 +1525,10 @@ bool CQelToolBar::OnCustomizeMouseButton(const CQelFrameItemMsg& msg)
     }
     if (IQelMenuTracker* tracker = m_site ? m_site->GetMenuTracker() : nullptr)
         if (tracker->IsMenuOpen()) tracker->EndTracking();
+    if (site && site->RefusesCustomizeBar(under->GetOwnerBar() ? under->GetOwnerBar() : this)) {
+        ClearCustomizeSelection();
+        return false;
+    }
     if (m_customizeItem && m_customizeItem != under) m_customizeItem->Invalidate();
     m_customizeItem = under;
     under->Invalidate();
@@ -1527,9 +1536,11 @@ bool CQelToolBar::OnCustomizeMouseButton(const CQelFrameItemMsg& msg)
     selection.bar = this;
     selection.index = IndexOf(under);
     selection.target = under;
-    IQelFrameSite* site = FrameSite();
     if (!site) return false;
     site->SetCustomizeSelection(&selection);
+    // An item that takes the point for itself (a combo box's width drag
+    // at its edge) keeps the press: no menu, no drag.
+    if (under->OnSetCursor(point)) return false;
     if (msg.message == WM_RBUTTONUP) {
         // The customisation menu of the item, at the point in the frame
         // window's client coordinates (a floating bar's window lies

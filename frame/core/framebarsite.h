@@ -83,6 +83,20 @@ public:
         (void)menu, (void)entry;
         return false;
     }
+    // Customisation mode: an item drag runs that the bar cannot take part
+    // in (a press reached it meanwhile).
+    virtual bool IsItemDragBlocking(IQelFrameBar* bar)
+    {
+        (void)bar;
+        return false;
+    }
+    // Customisation mode: the frame takes no item of the bar as the
+    // customisation selection.
+    virtual bool RefusesCustomizeBar(IQelFrameBar* bar)
+    {
+        (void)bar;
+        return false;
+    }
     // Customisation mode: the drag of the bar item under the pointer (start
     // mode 1 with the customisation sheet open, 0 with Alt held), run to its
     // end; false when no drag ran.

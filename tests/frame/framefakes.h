@@ -58,6 +58,10 @@ struct Site : IQelFrameSite
         return true;
     }
     std::vector<int> barDrags;
+    bool dragBlocking = false;
+    bool refusesBar = false;
+    bool IsItemDragBlocking(IQelFrameBar*) override { return dragBlocking; }
+    bool RefusesCustomizeBar(IQelFrameBar*) override { return refusesBar; }
     bool DragBarItem(int startMode) override
     {
         barDrags.push_back(startMode);

@@ -276,6 +276,18 @@ TEST(ToolBar, CustomisationSelectsInsteadOfRunning)
     EXPECT_EQ(f.host.manager.site.customizeMenus[1].y, floatRect.top - frameRect.top + at.y);
     f.bar.Dock(f.host.window.hwnd, 1);
     f.bar.SetItemRect(RECT{0, 0, 400, 28});
+    // A drag running that the bar cannot take, or a bar the frame refuses
+    // as the customisation's target: the selection goes and the press is
+    // not the bar's.
+    f.host.manager.site.dragBlocking = true;
+    EXPECT_FALSE(f.bar.OnMouseMessage(f.Msg(WM_RBUTTONUP, at)));
+    EXPECT_EQ(f.bar.GetCustomizeItem(), nullptr);
+    f.host.manager.site.dragBlocking = false;
+    f.host.manager.site.refusesBar = true;
+    EXPECT_FALSE(f.bar.OnMouseMessage(f.Msg(WM_RBUTTONUP, at)));
+    EXPECT_EQ(f.bar.GetCustomizeItem(), nullptr);
+    EXPECT_EQ(f.host.manager.site.customizeMenus.size(), 2u);
+    f.host.manager.site.refusesBar = false;
     f.bar.SetCustomizeMode(false);
     EXPECT_EQ(f.bar.GetCustomizeItem(), nullptr);
 
