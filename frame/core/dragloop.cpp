@@ -58,6 +58,7 @@ QelDragEnd QelRunDragLoop(const QelDragLoopOptions& options, const QelDragMoveHa
                 break;
             }
             if (msg.message == WM_RBUTTONDOWN || msg.message == WM_CAPTURECHANGED) break;
+            if (options.releasesCancel && (msg.message == WM_KEYUP || msg.message == WM_RBUTTONUP)) break;
             if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
                 if (msg.wParam == WPARAM(VK_ESCAPE) || options.anyKeyCancels) break;
                 continue;

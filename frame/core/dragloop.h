@@ -27,6 +27,9 @@ struct QelDragLoopOptions
     HWND captureWindow = nullptr;
     // Whether a key other than Escape also cancels the drag.
     bool anyKeyCancels = true;
+    // Whether a key's release and the right button's release cancel the
+    // drag too.
+    bool releasesCancel = false;
     // The pointer shape during the drag (0: unchanged), a standard cursor id.
     UINT cursor = 0;
 };

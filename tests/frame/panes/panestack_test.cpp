@@ -375,6 +375,21 @@ TEST(DragLoop, EndsCleanlyOnReleaseQuitAndCaptureLoss)
     PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(QelRunDragLoop(options, count), QelDragEnd::Cancelled);
 
+    // A key's or the right button's release ends a drag that asks for it
+    // (the task pane's edges) as cancelled; other drags go on past them.
+    for (const UINT release : {UINT(WM_KEYUP), UINT(WM_RBUTTONUP)}) {
+        QelDragLoopOptions strict = options;
+        strict.releasesCancel = true;
+        PostMessageW(window, release, 0, 0);
+        PostMessageW(window, WM_LBUTTONUP, 0, 0);
+        EXPECT_EQ(QelRunDragLoop(strict, count), QelDragEnd::Cancelled);
+        MSG skipped{};
+        while (PeekMessageW(&skipped, nullptr, 0, 0, PM_REMOVE)) {}
+        PostMessageW(window, release, 0, 0);
+        PostMessageW(window, WM_LBUTTONUP, 0, 0);
+        EXPECT_EQ(QelRunDragLoop(options, count), QelDragEnd::Accepted);
+    }
+
     // A quit request ends the drag and stays in the queue for the outer loop.
     PostQuitMessage(7);
     EXPECT_EQ(QelRunDragLoop(options, count), QelDragEnd::Cancelled);
