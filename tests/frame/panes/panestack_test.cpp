@@ -248,6 +248,23 @@ TEST(TabPanel, TabsReorderAndTheActivationHistoryPicksTheReplacement)
     d.visible = false;
     panel.SelectAdjacentPage(false);
     EXPECT_EQ(panel.GetActivePage(), &c); // passes the hidden page
+    // Removing the flagged pages takes those whose visible test holds; the
+    // active one among them gives way to the first page left.
+    EXPECT_TRUE(panel.RemovePages(true));
+    EXPECT_EQ(order(), (std::vector<int>{14}));
+    EXPECT_EQ(panel.GetActivePage(), &d);
+}
+
+TEST(PaneStack, ActivatingAPageRetitlesItsPane)
+{
+    Page extra(3);
+    Fixture f({250, 750});
+    f.host.pages[3] = &extra;
+    CQelTabPanelBase* pane = f.stack.GetPaneAt(1);
+    pane->AddPage(&extra);
+    f.stack.SetItemRect(RECT{0, 0, 100, 400});
+    pane->ActivatePage(&extra);
+    EXPECT_EQ(pane->GetCaption(), extra.GetTabText());
 }
 
 TEST(PaneStack, StoredPanesRoundTripAndADamagedRecordIsRefused)
