@@ -1043,7 +1043,14 @@ void CQelTabPanelBase::DragTab()
     if (!page || !window || !QelGetWindowScreenRect(window, &origin)) return;
     QelDragLoopOptions options;
     options.captureWindow = window;
+    // The right button's release and any Alt key end it; a right press and
+    // other keys go to their windows, a key press testing the pointer's
+    // place again.
     options.anyKeyCancels = false;
+    options.rightUpCancels = true;
+    options.rightDownCancels = false;
+    options.sysKeyCancels = true;
+    options.dispatchKeys = true;
     bool tearOff = false;
     QelRunDragLoop(options, [&](POINT screen) {
         const POINT client{screen.x - origin.left, screen.y - origin.top};

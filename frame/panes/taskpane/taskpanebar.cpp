@@ -142,7 +142,8 @@ bool CQelPaneResizeEdge::TrackResize()
     int position = from;
     QelDragLoopOptions options;
     options.captureWindow = window;
-    options.releasesCancel = true;
+    options.keyUpCancels = true;
+    options.rightUpCancels = true;
     options.cursor = horizontal ? QEL_IDC_SIZENS : QEL_IDC_SIZEWE;
     const QelDragEnd end = QelRunDragLoop(options, [&](POINT screen) {
         const int at = horizontal ? int(screen.y - origin.top) : int(screen.x - origin.left);
@@ -385,7 +386,8 @@ bool CQelWorkspaceFoldEdge::TrackResize()
     bool snapped = false;
     QelDragLoopOptions options;
     options.captureWindow = window;
-    options.releasesCancel = true;
+    options.keyUpCancels = true;
+    options.rightUpCancels = true;
     options.cursor = QEL_IDC_SIZEWE;
     const QelDragEnd end = QelRunDragLoop(options, [&](POINT screen) {
         const int x = SnapPosition(int(screen.x - origin.left), low, high, foldPosition, side, snapped);

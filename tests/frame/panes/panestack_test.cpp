@@ -362,7 +362,12 @@ namespace {
 
 struct DragTestWindow final : IQelWindowProc
 {
-    LRESULT WindowProc(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+    int keys = 0;
+    LRESULT WindowProc(HWND, UINT message, WPARAM, LPARAM) override
+    {
+        if (message == WM_KEYDOWN) ++keys;
+        return 0;
+    }
 };
 
 } // namespace
@@ -396,7 +401,7 @@ TEST(DragLoop, EndsCleanlyOnReleaseQuitAndCaptureLoss)
     // (the task pane's edges) as cancelled; other drags go on past them.
     for (const UINT release : {UINT(WM_KEYUP), UINT(WM_RBUTTONUP)}) {
         QelDragLoopOptions strict = options;
-        strict.releasesCancel = true;
+        strict.keyUpCancels = strict.rightUpCancels = true;
         PostMessageW(window, release, 0, 0);
         PostMessageW(window, WM_LBUTTONUP, 0, 0);
         EXPECT_EQ(QelRunDragLoop(strict, count), QelDragEnd::Cancelled);
@@ -428,6 +433,28 @@ TEST(DragLoop, EndsCleanlyOnReleaseQuitAndCaptureLoss)
               QelDragEnd::Cancelled);
     EXPECT_EQ(moves, 1);
     MSG rest{};
+    while (PeekMessageW(&rest, nullptr, 0, 0, PM_REMOVE)) {}
+
+    // The tab drag's keys: a key press tests the pointer's place again and
+    // goes on to its window; Alt with a key ends the drag; a right press
+    // does not, its release does.
+    QelDragLoopOptions tab = options;
+    tab.anyKeyCancels = false;
+    tab.rightUpCancels = true;
+    tab.rightDownCancels = false;
+    tab.sysKeyCancels = true;
+    tab.dispatchKeys = true;
+    moves = 0;
+    proc.keys = 0;
+    PostMessageW(window, WM_KEYDOWN, 'A', 0);
+    PostMessageW(window, WM_RBUTTONDOWN, 0, 0);
+    PostMessageW(window, WM_RBUTTONUP, 0, 0);
+    EXPECT_EQ(QelRunDragLoop(tab, count), QelDragEnd::Cancelled);
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(proc.keys, 1);
+    PostMessageW(window, WM_SYSKEYDOWN, 'F', 0);
+    PostMessageW(window, WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(QelRunDragLoop(tab, count), QelDragEnd::Cancelled);
     while (PeekMessageW(&rest, nullptr, 0, 0, PM_REMOVE)) {}
     DestroyWindow(window);
 }
