@@ -723,7 +723,8 @@ void CQelTaskPaneBar::Invalidate()
 void CQelTaskPaneBar::Draw(CHDrawCtx& ctx)
 {
     if (!ctx.NeedsDrawing(GetBarRect())) return;
-    if (m_dockState != kFolded || !m_foldEdge) {
+    // Folded, only the edge shows (whichever edge the workspace has).
+    if (m_dockState != kFolded) {
         ctx.FillRect(m_barRect, GetSysColor(COLOR_BTNFACE));
         m_stack->Draw(ctx);
     }
