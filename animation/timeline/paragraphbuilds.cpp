@@ -89,6 +89,27 @@ void OpenOwnClick(AnimationTimeline& timeline, AnimationEvent* event)
     SettleTrigger(*added);
 }
 
+// The event and those after it in its group move to a new group right after
+// it, which the event starts as startType says.
+void OpenOwnGroup(AnimationTimeline& timeline, AnimationEvent* event, int startType)
+{
+    OpenOwnClick(timeline, event);
+    event->startType = startType;
+    if (AnimationGroup* group = GroupOf(timeline, event)) SettleTrigger(*group);
+}
+
+// How a regenerated paragraph above the build level starts its group when
+// the request's numbers differ: after the previous event, or with it for an
+// effect with options that lasts until it is stopped.
+int OwnGroupStart(const AnimationEvent& event)
+{
+    const Stsa::IAnimationIdQuery* query = Stsa::GetAnimationIdQuery();
+    const bool options = query && query->HasOptions(event.animationId);
+    return options && (event.property.IsDurationMode1() || event.property.IsDurationMode2())
+               ? kStartWithPrevious
+               : kStartAfterPrevious;
+}
+
 // The event follows the one before it: when it opened a click group, that
 // group joins the click before it.
 void FollowPrevious(AnimationTimeline& timeline, AnimationEvent* event, int startType)
@@ -193,7 +214,10 @@ bool FinishRegeneratedBuild(AnimationTimeline& timeline, const Stsa::ShapeBuildE
             step->property.paragraphIndex = -1;
             step->property.rangeStart = -1;
             step->property.rangeEnd = -1;
-            group->FirstEvent()->startType = kStartWithPrevious;
+            // The step takes the click; a paragraph that started its group
+            // otherwise keeps its start.
+            if (group->FirstEvent()->startType == kStartOnClick)
+                group->FirstEvent()->startType = kStartWithPrevious;
             group->InsertEventAt(0, std::move(step));
             SettleTrigger(*group);
             changed = true;
@@ -231,7 +255,7 @@ int RegenerateWholeBuild(AnimationTimeline& timeline, const Stsa::ShapeBuildEntr
 }
 
 int KeepBuildInStep(AnimationTimeline& timeline, const Stsa::ShapeBuildEntry& entry, CZorTextObject& text,
-                    const std::u16string* before, bool regenerate)
+                    const std::u16string* before, bool regenerate, StartNumbers numbers)
 {
     CZorTextDocument* document = text.GetDocument(0);
     std::vector<AnimationEvent*> events = BuildEvents(timeline, entry.shapeId, entry.buildIndex);
@@ -336,7 +360,11 @@ int KeepBuildInStep(AnimationTimeline& timeline, const Stsa::ShapeBuildEntry& en
             continue;
         }
         const bool ownClick = paragraph.level < buildLevel;
-        if (ownClick && event->startType != kStartOnClick && !FollowsBackgroundStep(timeline, *event)) {
+        if (ownClick && regenerate && !numbers.OwnClickOnClick()) {
+            OpenOwnGroup(timeline, event, OwnGroupStart(*event));
+            changed = true;
+        } else if (ownClick && event->startType != kStartOnClick &&
+                   !FollowsBackgroundStep(timeline, *event)) {
             OpenOwnClick(timeline, event);
             changed = true;
         } else if (!ownClick && event->startType == kStartOnClick) {
@@ -413,7 +441,7 @@ bool HasParagraphBuild(const Stsa::AnimationTimeline& timeline, int shapeId)
 }
 
 int KeepInStep(Stsa::AnimationTimeline& timeline, int shapeId, CZorTextObject& text,
-               const std::u16string* before, bool regenerate)
+               const std::u16string* before, bool regenerate, StartNumbers numbers)
 {
     if (shapeId < 0) return 0;
     // Copies: an entry of the list may not outlive a change of the timeline.
@@ -424,7 +452,7 @@ int KeepInStep(Stsa::AnimationTimeline& timeline, int shapeId, CZorTextObject& t
     int changed = 0;
     for (const Stsa::ShapeBuildEntry& entry : entries)
         changed |= entry.build == kBuildByParagraph
-                       ? KeepBuildInStep(timeline, entry, text, before, regenerate)
+                       ? KeepBuildInStep(timeline, entry, text, before, regenerate, numbers)
                        : RegenerateWholeBuild(timeline, entry);
     return changed;
 }

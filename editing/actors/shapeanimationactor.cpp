@@ -19,10 +19,13 @@
 
 namespace {
 
-// How an event starts, as the timeline stores it.
+// How an event starts, as the timeline stores it: 0 on click, 1 after the
+// previous event, 2 with the previous event; 3 is a further kind that the
+// copy treats like 2.
 constexpr int kShapeActorOnClick = 0;
 constexpr int kShapeActorAfterPrevious = 1;
 constexpr int kShapeActorWithPrevious = 2;
+constexpr int kShapeActorStartKind3 = 3;
 constexpr int kShapeActorMediaEffectClass = 8;
 constexpr int kShapeActorRepeatUntilSlideEnds = 2;
 // The timeline undo step and its descriptions: a change of the animations,
@@ -100,7 +103,9 @@ int CZorShapeAnimationActor::AddShapeAnimation(CZorSlidePage* slide, int shapeId
     }
     Stsa::AnimationEvent* event = group->AddEvent(shapeId, kZorMediaPlayAnimationId, 0, 1000);
     if (!event) return 0;
-    event->startType = newGroup ? kShapeActorOnClick : kShapeActorWithPrevious;
+    // A play of its own click starts on that click; an automatic play starts
+    // after the events before it in the automatic group.
+    event->startType = newGroup ? kShapeActorOnClick : kShapeActorAfterPrevious;
     event->property.effectClass = {1, kShapeActorMediaEffectClass};
     event->property.mediaCommand = {1, optionValue};
     event->property.mediaKind = startValue;
@@ -131,7 +136,9 @@ int CZorShapeAnimationActor::CopyShapeAnimations(CZorSlidePage* target, CZorSlid
             const int newId = newIdOf(event->shapeId);
             if (newId < 0) continue;
             Stsa::AnimationGroup* group = nullptr;
-            if ((event->startType == kShapeActorAfterPrevious || event->startType == 3) &&
+            // An event that starts with the previous one joins the target's
+            // last group; any other starts a group of its own.
+            if ((event->startType == kShapeActorWithPrevious || event->startType == kShapeActorStartKind3) &&
                 to->GroupCount() > 0) {
                 group = to->GroupAt(to->GroupCount() - 1);
             } else {
@@ -197,7 +204,8 @@ int CZorShapeAnimationActor::HasWithPreviousAnimation(int shapeId)
         const Stsa::AnimationGroup* group = timeline->GroupAt(g);
         for (int e = 0; e < group->EventCount(); ++e) {
             const Stsa::AnimationEvent* event = group->EventAt(e);
-            if (event->shapeId == shapeId && event->startType == kShapeActorWithPrevious) return 1;
+            // Automatic plays are stored as starting after the previous event.
+            if (event->shapeId == shapeId && event->startType == kShapeActorAfterPrevious) return 1;
         }
     }
     return 0;

@@ -284,26 +284,18 @@ void ShapeDataFreezeFormatting(CZorBaseSlide& page, const Qel::Shape::Forms& for
             shape->ApplyThemeFormatting(theme.Get(), colorMap);
 }
 
-// The copies belong to the page they land on: their texts take the page's
-// kind and its master's faces, the texts of shapes that are no placeholders
-// take its text styles (placeholders take theirs from the placeholder
-// chain), and every text its line-breaking rules.
-void ShapeDataFitToPage(CZorBaseSlide& page, const Qel::Shape::Forms& forms)
-{
-    const GUID master = page.GetMasterId();
-    const int pageType = page.GetPageType();
-    const SharePtr<KinsokuHolder> kinsoku = page.GetKinsoku();
-    for (const Qel::Shape::Forms::FormPtr& form : forms) {
-        IZorShape* shape = form.Get() ? AsZorShape(form.Get()) : nullptr;
-        if (!shape) continue;
-        shape->SetTextStyleContext(master, pageType);
-        if (!AsPlaceholder(form.Get()))
-            AttachTextSite(*form, page.GetTextStyle(kTextStyleDefault), page.GetTextStyle(kTextStyleOther));
-        if (!kinsoku.IsEmpty()) shape->SetTextOwner(kinsoku);
-    }
-}
-
 } // namespace
+
+void CZorClipboardShapeData::FitFormToPage(CZorBaseSlide& page, Qel::Shape::Form& form)
+{
+    IZorShape* shape = AsZorShape(&form);
+    if (!shape) return;
+    shape->SetTextStyleContext(page.GetMasterId(), page.GetPageType());
+    if (!AsPlaceholder(&form))
+        AttachTextSite(form, page.GetTextStyle(kTextStyleDefault), page.GetTextStyle(kTextStyleOther));
+    if (const SharePtr<KinsokuHolder> kinsoku = page.GetKinsoku(); !kinsoku.IsEmpty())
+        shape->SetTextOwner(kinsoku);
+}
 
 void CZorClipboardShapeData::RegisterShapePasteOptions(IZorMarker*, const SharePtr<Qel::Shape::Form>& first,
                                                        int themesDiffer)
@@ -439,7 +431,8 @@ int CZorClipboardShapeData::Paste(IZorMarker* marker)
         CopyFlattenedText(content, pasted);
         ShapeDataFreezeFormatting(*content, pasted);
     }
-    ShapeDataFitToPage(*page, pasted);
+    for (const Qel::Shape::Forms::FormPtr& form : pasted)
+        if (form.Get()) FitFormToPage(*page, *form);
     RelinkOleObjects(marker, pasted);
     const int themesDiffer = ShapeDataThemesDiffer(content->GetTheme().Get(), page->GetTheme().Get());
     // The view lets go of what it had selected: the pasted shapes take its
@@ -479,7 +472,7 @@ int CZorClipboardShapeData::Paste(IZorMarker* marker)
     // The shape handler adds them as one undo step, and they become the
     // selection.
     CZorShapeHandler* handler = marker->GetShapeHandler();
-    if (!handler || !handler->AddPastedForms(page, range)) return 0;
+    if (!handler || !handler->AddPastedForms(page, range, kZorInsertDescription)) return 0;
     if (auto* active = dynamic_cast<CZorActiveSlide*>(page)) active->UpdateForms();
     if (page->GetPlaceholderSync()) UpdatePlaceholders(*page, 35);
     marker->SetModified(1);

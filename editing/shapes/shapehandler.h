@@ -60,6 +60,10 @@ struct Target;
 constexpr IID IID_IZorShapeHandler = {
     0x0E4B6D37, 0x8A52, 0x4C1F, {0xA3, 0xD9, 0x71, 0xB2, 0xE6, 0xF0, 0x4C, 0x88}};
 
+// The undo step names of an insertion and of a paste (string ids).
+constexpr UINT kZorInsertDescription = 246;
+constexpr UINT kZorPasteDescription = 267;
+
 class IZorShapeHandler : public IUnknown
 {
 public:
@@ -77,9 +81,10 @@ public:
     virtual int InsertFormsIntoSlide(CZorBaseSlide* target, Qel::Shape::Forms& forms,
                                      CZorBaseSlide* source) = 0;
     virtual int InsertFormsOnCurrentPage(Qel::Shape::Forms& forms) = 0;
-    // Pasted forms appended to the page as they are, as one undo step; they
-    // become the selection. 0 when nothing was added.
-    virtual int AddPastedForms(CZorBaseSlide* page, const Qel::Shape::FormHandles& forms) = 0;
+    // Pasted forms appended to the page as they are, as one undo step named
+    // by the string id; they become the selection. 0 when nothing was added.
+    virtual int AddPastedForms(CZorBaseSlide* page, const Qel::Shape::FormHandles& forms,
+                               UINT descriptionId) = 0;
     // The placeholder of the slide's layout (the title, or with the body
     // flag the first body-like one) made again on the slide, first in its
     // forms; null when there is none. Not an undo step.
@@ -280,7 +285,8 @@ public:
                           int record, int select) override;
     int InsertFormsIntoSlide(CZorBaseSlide* target, Qel::Shape::Forms& forms, CZorBaseSlide* source) override;
     int InsertFormsOnCurrentPage(Qel::Shape::Forms& forms) override;
-    int AddPastedForms(CZorBaseSlide* page, const Qel::Shape::FormHandles& forms) override;
+    int AddPastedForms(CZorBaseSlide* page, const Qel::Shape::FormHandles& forms,
+                       UINT descriptionId) override;
     CZorPlaceholder* RestorePlaceholder(int slideIndex, const int* body) override;
     int DeleteSelection(CZorBaseSlide* page) override;
     int DeleteForms(CZorBaseSlide* page, const Qel::Shape::FormHandles& forms) override;

@@ -197,7 +197,7 @@ bool CZorShapeHandler::AddFormsWithUndo(CZorBaseSlide* target, const FormHandles
     if (!Selection()) return false;
     for (const SharePtr<Form>& form : range)
         ZorShapeHandling::GiveDefaultContents(*m_marker, form.Get());
-    if (!AddPastedForms(target, range)) return false;
+    if (!AddPastedForms(target, range, kZorInsertDescription)) return false;
     m_marker->SiteRefresh();
     return true;
 }
@@ -224,7 +224,7 @@ int CZorShapeHandler::InsertFormsIntoSlide(CZorBaseSlide* target, Qel::Shape::Fo
     return 0;
 }
 
-int CZorShapeHandler::AddPastedForms(CZorBaseSlide* page, const FormHandles& forms)
+int CZorShapeHandler::AddPastedForms(CZorBaseSlide* page, const FormHandles& forms, UINT descriptionId)
 {
     if (!page || !m_marker || forms.empty()) return 0;
     auto snapshot = Snapshot();
@@ -235,7 +235,7 @@ int CZorShapeHandler::AddPastedForms(CZorBaseSlide* page, const FormHandles& for
     ClearSelection();
     for (int i = first; i < pageForms.GetCount(); ++i)
         SelectForm(i, pageForms.GetAt(i), 0);
-    Record(2, 246, page, ActionPtr::FromBlock(added.GetBlock()), std::move(snapshot));
+    Record(2, descriptionId, page, ActionPtr::FromBlock(added.GetBlock()), std::move(snapshot));
     return 1;
 }
 

@@ -10,6 +10,8 @@
 #include "platform/win/stream.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -111,6 +113,148 @@ HBITMAP FetchBitmap(IDataObject* data)
     return CreateBitmap(INT(bits.Width), INT(bits.Height), 1, 32, rows.data());
 }
 
+// A metafile picture in a new block of global memory, the metafile its own;
+// null (the metafile deleted) when the block cannot be had.
+HGLOBAL MetafilePictureBlock(HMETAFILE metafile, LONG xExt, LONG yExt)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(METAFILEPICT));
+    if (!block) {
+        DeleteMetaFile(metafile);
+        return nullptr;
+    }
+    const METAFILEPICT picture{MM_ANISOTROPIC, xExt, yExt, metafile};
+    std::memcpy(GlobalLock(block), &picture, sizeof picture);
+    return block;
+}
+
+bool ReadMetafilePicture(HGLOBAL block, METAFILEPICT& out)
+{
+    if (!block || GlobalSize(block) < sizeof(METAFILEPICT)) return false;
+    std::memcpy(&out, GlobalLock(block), sizeof out);
+    return true;
+}
+
+uint16_t Read16(const BYTE* bytes)
+{
+    return uint16_t(bytes[0] | bytes[1] << 8);
+}
+
+// The metafile picture of a Windows metafile file (placeable or not): its
+// records as the metafile, its size in hundredths of a millimetre from the
+// frame it draws in. Null for bytes that are no metafile that draws.
+HGLOBAL MetafilePictureOfFile(const BYTE* bytes, size_t size)
+{
+    if (!bytes || size > UINT32_MAX) return nullptr;
+    Qel::Gdiplus::WmfPlaceableFileHeader header;
+    const bool placeable = size >= 22 && uint32_t(Read16(bytes) | Read16(bytes + 2) << 16) == header.Key;
+    if (placeable) {
+        header.Left = SHORT(Read16(bytes + 6));
+        header.Top = SHORT(Read16(bytes + 8));
+        header.Right = SHORT(Read16(bytes + 10));
+        header.Bottom = SHORT(Read16(bytes + 12));
+        header.Inch = SHORT(Read16(bytes + 14));
+    }
+    const size_t skip = placeable ? 22 : 0;
+    HMETAFILE metafile = SetMetaFileBitsEx(UINT(size - skip), bytes + skip);
+    if (!metafile) return nullptr;
+    Qel::Gdiplus::MetafileHeader frame;
+    {
+        const Qel::Gdiplus::Metafile picture(metafile, placeable ? &header : nullptr);
+        if (picture.GetLastStatus() != Qel::Gdiplus::Status::Ok ||
+            picture.GetMetafileHeader(&frame) != Qel::Gdiplus::Status::Ok || !(frame.DpiX > 0) ||
+            !(frame.DpiY > 0)) {
+            DeleteMetaFile(metafile);
+            return nullptr;
+        }
+    }
+    return MetafilePictureBlock(metafile, LONG(std::lround(frame.Width * 2540.0 / frame.DpiX)),
+                                LONG(std::lround(frame.Height * 2540.0 / frame.DpiY)));
+}
+
+// The metafile picture of the clipboard: the desktop hands metafiles over
+// as their files, a Windows metafile or, when it offers none, an enhanced
+// one, of which a Windows metafile carrying it is made (as the clipboard
+// makes its metafile format of an enhanced metafile). Null when there is
+// none; failed is set when one was there but could not be kept.
+HGLOBAL FetchMetafilePicture(IDataObject* data, bool& failed)
+{
+    if (HGLOBAL file = FetchBlock(data, CF_METAFILEPICT, TYMED_MFPICT | TYMED_HGLOBAL, failed)) {
+        HGLOBAL picture = MetafilePictureOfFile(static_cast<const BYTE*>(GlobalLock(file)), GlobalSize(file));
+        GlobalFree(file);
+        return picture;
+    }
+    if (failed) return nullptr;
+    HGLOBAL file = FetchBlock(data, CF_ENHMETAFILE, TYMED_ENHMF | TYMED_HGLOBAL, failed);
+    if (!file || GlobalSize(file) > UINT32_MAX) {
+        GlobalFree(file);
+        return nullptr;
+    }
+    HENHMETAFILE enhanced =
+        SetEnhMetaFileBits(UINT(GlobalSize(file)), static_cast<const BYTE*>(GlobalLock(file)));
+    GlobalFree(file);
+    if (!enhanced) return nullptr;
+    std::vector<BYTE> records(GetWinMetaFileBits(enhanced, 0, nullptr, MM_ANISOTROPIC, nullptr));
+    const bool made = !records.empty() && GetWinMetaFileBits(enhanced, UINT(records.size()), records.data(),
+                                                             MM_ANISOTROPIC, nullptr) == records.size();
+    DeleteEnhMetaFile(enhanced);
+    return made ? MetafilePictureOfFile(records.data(), records.size()) : nullptr;
+}
+
+bool SameMetafilePictures(HGLOBAL a, HGLOBAL b)
+{
+    METAFILEPICT x, y;
+    return ReadMetafilePicture(a, x) && ReadMetafilePicture(b, y) && x.mm == y.mm && x.xExt == y.xExt &&
+           x.yExt == y.yExt;
+}
+
+// A Windows metafile file of the picture as the clipboard hands metafiles
+// to the desktop: a placeable header framing it at its size (in a unit
+// fine enough for the header's fields), then a copy of the metafile's
+// records. Null when the copy fails.
+HGLOBAL MetafilePictureAsFile(HGLOBAL block)
+{
+    METAFILEPICT picture;
+    if (!ReadMetafilePicture(block, picture)) return nullptr;
+    HMETAFILE copy = CopyMetaFileW(picture.hMF, nullptr);
+    if (!copy) return nullptr;
+    std::vector<BYTE> records(GetMetaFileBitsEx(copy, 0, nullptr));
+    const bool read =
+        !records.empty() && GetMetaFileBitsEx(copy, UINT(records.size()), records.data()) == records.size();
+    DeleteMetaFile(copy);
+    if (!read) return nullptr;
+    const LONG width = std::abs(picture.xExt), height = std::abs(picture.yExt);
+    const bool framed = width > 0 && height > 0;
+    int inch = 1440;
+    while (inch > 1 && std::max(width, height) * double(inch) / 2540.0 > 32767.0)
+        inch /= 2;
+    const size_t head = framed ? 22 : 0;
+    HGLOBAL file = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, head + records.size());
+    if (!file) return nullptr;
+    BYTE* out = static_cast<BYTE*>(GlobalLock(file));
+    if (framed) {
+        const uint16_t words[10] = {0xCDD7,
+                                    0x9AC6,
+                                    0,
+                                    0,
+                                    0,
+                                    uint16_t(std::lround(width * double(inch) / 2540.0)),
+                                    uint16_t(std::lround(height * double(inch) / 2540.0)),
+                                    uint16_t(inch),
+                                    0,
+                                    0};
+        uint16_t check = 0;
+        for (int i = 0; i < 10; ++i) {
+            out[2 * i] = BYTE(words[i]);
+            out[2 * i + 1] = BYTE(words[i] >> 8);
+            check ^= words[i];
+        }
+        out[20] = BYTE(check);
+        out[21] = BYTE(check >> 8);
+    }
+    std::memcpy(out + head, records.data(), records.size());
+    return file;
+}
+
 // The bitmap's size and bits per pixel, and its bits.
 struct BitmapContent
 {
@@ -202,6 +346,9 @@ bool EntriesEqual(const CZorClipboardManager::Entry& fresh, const CZorClipboardM
         case 4:
             equal = SameBytes(a, b);
             break;
+        case CZorClipboardManager::kMetafileSlot:
+            equal = SameMetafilePictures(a, b);
+            break;
         default: // HTML is never compared
             break;
         }
@@ -213,6 +360,10 @@ bool EntriesEqual(const CZorClipboardManager::Entry& fresh, const CZorClipboardM
 
 void FreeEntryData(CZorClipboardManager::Entry& entry)
 {
+    // The metafile picture's metafile goes before its memory.
+    METAFILEPICT picture;
+    if (ReadMetafilePicture(entry.slots[CZorClipboardManager::kMetafileSlot], picture))
+        DeleteMetaFile(picture.hMF);
     for (int slot = 0; slot < CZorClipboardManager::kSlotCount; ++slot) {
         if (entry.slots[slot]) GlobalFree(entry.slots[slot]);
         entry.slots[slot] = nullptr;
@@ -314,10 +465,15 @@ int CZorClipboardManager::GetEntryInfo(int index, WCHAR* text, int capacity, HAN
         out |= kZorSlotUnicodeText;
         hasText = true;
     }
-    // A picture entry hands out its bitmap.
+    // A picture entry hands out its bitmap, else its metafile picture.
     if (entry.bitmap) {
         if (value) *value = entry.bitmap;
         if (flags) *flags = out | kZorSlotBitmap;
+        return 1;
+    }
+    if (entry.slots[kMetafileSlot]) {
+        if (value) *value = entry.slots[kMetafileSlot];
+        if (flags) *flags = out | kZorSlotMetafile;
         return 1;
     }
     if (flags) *flags = out;
@@ -378,6 +534,11 @@ int CZorClipboardManager::CaptureClipboard()
         entry->bitmap = FetchBitmap(data);
         if (entry->bitmap) entry->slotFlags |= kSlotFlags[kBitmapSlot];
     }
+    if (!failed) {
+        entry->formats[kMetafileSlot] = CF_METAFILEPICT;
+        entry->slots[kMetafileSlot] = FetchMetafilePicture(data, failed);
+        if (entry->slots[kMetafileSlot]) entry->slotFlags |= kSlotFlags[kMetafileSlot];
+    }
     data->Release();
     if (failed) {
         FreeEntryData(*entry);
@@ -416,11 +577,16 @@ int CZorClipboardManager::RestoreEntry(int index)
         return 0;
     }
     const Entry& entry = *m_entries[size_t(index)];
-    for (int slot = 0; slot < kSlotCount; ++slot)
-        if (entry.slots[slot])
-            if (HGLOBAL copy = ZorClipboardManagerImpl::CopyBlock(entry.slots[slot]))
-                // A block the clipboard does not take stays the caller's.
-                if (!SetClipboardData(entry.formats[slot], copy)) GlobalFree(copy);
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (!entry.slots[slot]) continue;
+        // The metafile picture goes back as the desktop takes metafiles: a
+        // file of a copy of its metafile (nothing when the copy fails).
+        HGLOBAL copy = slot == kMetafileSlot
+                           ? ZorClipboardManagerImpl::MetafilePictureAsFile(entry.slots[slot])
+                           : ZorClipboardManagerImpl::CopyBlock(entry.slots[slot]);
+        // A block the clipboard does not take stays the caller's.
+        if (copy && !SetClipboardData(entry.formats[slot], copy)) GlobalFree(copy);
+    }
     // The picture goes back as the desktop takes pictures: a copy of the
     // bitmap as a device-independent bitmap.
     if (entry.bitmap)

@@ -102,8 +102,11 @@ public:
     void SetOwnDataKind(std::function<int()> ownDataKind) { m_ownDataKind = std::move(ownDataKind); }
 
     static constexpr int kSlotCount = 7;
-    // The bitmap slot (5) keeps a bitmap handle, the others global memory.
+    // The bitmap slot (5) keeps a bitmap handle, the metafile slot (6)
+    // global memory holding a METAFILEPICT (whose metafile it owns), the
+    // others global memory.
     static constexpr int kBitmapSlot = 5;
+    static constexpr int kMetafileSlot = 6;
     struct Entry
     {
         HGLOBAL slots[kSlotCount] = {};

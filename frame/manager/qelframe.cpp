@@ -153,6 +153,16 @@ BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, L
             result = handler->OnStatusPaneCommand(message, wParam, lParam);
         return TRUE;
     }
+    if (QelIsPointerOrWheelMessage(message)) {
+        // A press in the frame takes the keyboard back from a window of the
+        // frame's own that had it (the sliding toolbox).
+        if ((message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_LBUTTONDBLCLK) &&
+            window == m_hwnd && m_hwnd)
+            if (const HWND focus = GetFocus(); focus && focus != m_hwnd) SetFocus(m_hwnd);
+        RouteMouseToBars(window, message, wParam, lParam);
+        result = 0;
+        return TRUE;
+    }
     switch (message) {
     case WM_GETMINMAXINFO:
         if (auto* limits = reinterpret_cast<MINMAXINFO*>(lParam)) {
@@ -191,23 +201,6 @@ BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, L
                 bars->TrackBarDrag(bar, press);
             }
         result = 1;
-        return TRUE;
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
-    case WM_MOUSEWHEEL:
-    case WM_MOUSELEAVE:
-        // A press in the frame takes the keyboard back from a window of the
-        // frame's own that had it (the sliding toolbox).
-        if ((message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_LBUTTONDBLCLK) &&
-            window == m_hwnd && m_hwnd)
-            if (const HWND focus = GetFocus(); focus && focus != m_hwnd) SetFocus(m_hwnd);
-        RouteMouseToBars(window, message, wParam, lParam);
-        result = 0;
         return TRUE;
     default:
         break;

@@ -318,6 +318,35 @@ TEST_F(ActorsTest, ShapeAnimationActorGroupsRemapsAndCopiesEvents)
     EXPECT_EQ(timeline->GroupAt(0)->FirstEvent()->shapeId, 80);
 }
 
+// A copied event that starts with the previous one (2, or the kind 3) joins
+// the target's last group; on click (0) and after previous (1) open a group
+// once per source group.
+TEST_F(ActorsTest, CopiedEventsJoinTheLastGroupOnlyWhenTheyStartWithThePreviousOne)
+{
+    ActorsTestDeck deck({u"One"}, 2);
+    IZorShapeAnimationActor* actor = deck.marker->GetShapeAnimationActor();
+    CZorSlidePage* source = deck.Slide(0);
+    CZorSlidePage* target = deck.Slide(1);
+    struct Case
+    {
+        int startType;
+        int targetGroups; // after copying the first event and then this one
+    } cases[] = {{0, 2}, {1, 2}, {2, 1}, {3, 1}};
+    for (const Case& c : cases) {
+        source->SetTimeline(nullptr);
+        target->SetTimeline(nullptr);
+        Stsa::AnimationTimeline* from = GetOrCreateTimeline(source);
+        from->AddGroup()->AddEvent(7, 10, 0, 500)->startType = 0;
+        from->AddGroup()->AddEvent(8, 10, 0, 500)->startType = c.startType;
+        ASSERT_EQ(actor->CopyShapeAnimations(target, source, {70, 80}, {7, 8}), 1) << c.startType;
+        const auto* to = dynamic_cast<Stsa::AnimationTimeline*>(target->GetTimeline());
+        ASSERT_EQ(to->GroupCount(), c.targetGroups) << c.startType;
+        const Stsa::AnimationGroup* last = to->GroupAt(to->GroupCount() - 1);
+        EXPECT_EQ(last->EventAt(last->EventCount() - 1)->shapeId, 80) << c.startType;
+        EXPECT_EQ(last->EventAt(last->EventCount() - 1)->startType, c.startType);
+    }
+}
+
 TEST_F(ActorsTest, TakeOffManagerAddsTheGroupsOfItsMode)
 {
     ActorsTestDeck deck({u"One"}, 1);

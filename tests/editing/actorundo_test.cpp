@@ -7,6 +7,9 @@
 #include "document/pages/slidelayout.h"
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
+#include "document/shapes/hyperlinkactions.h"
+#include "document/shapes/hyperlinkinfo.h"
+#include "document/shapes/izorshape.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/undo/undomanager.h"
 #include "formats/marker/izoractors.h"
@@ -179,6 +182,47 @@ TEST_F(ShapeAnimationUndoTest, EveryTimelineChangeOfTheActorIsUndoneAndRedone)
         deck = Save();
         EXPECT_EQ(Differences(deck, original), none);
     }
+}
+
+// A movie set to play by itself is stored as starting after the previous
+// event of the automatic group; set to play on its own click, it starts on
+// that click. Each change is one undo step.
+TEST_F(ShapeAnimationUndoTest, AutomaticMediaPlayStartsAfterThePreviousEvent)
+{
+    const std::string path = std::string(QEL_TEST_DATA_DIR) + "/../../fuzz/corpus/image_png/card.png";
+    ASSERT_EQ(marker->GetShapeHandler()->InsertPictureFile(
+                  CQelStringW(std::u16string(path.begin(), path.end()).c_str()), 1, 0, 0),
+              0);
+    const Qel::Shape::Forms& forms = Slide(1).GetContent().GetForms();
+    Qel::Shape::Form* picture = forms.GetAt(forms.GetCount() - 1).Get();
+    const int id = int(picture->GetId());
+    auto link = std::make_unique<HyperlinkInfo>();
+    link->SetAction(
+        std::make_unique<CZorHyperlinkVideoFileAction>(CQelStringW(u"clip.mp4"), kHyperlinkMediaMovie));
+    AsZorShape(picture)->SetHyperlink(std::move(link));
+    ASSERT_EQ(actor().SetMediaAutoPlay(id), 1);
+    const auto* timeline = dynamic_cast<const Stsa::AnimationTimeline*>(Slide(1).GetTimeline());
+    const Stsa::AnimationEvent* play = timeline->FindEventOfShape(id);
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->startType, 1);
+    EXPECT_EQ(actor().HasWithPreviousAnimation(id), 1);
+    EXPECT_EQ(actor().HasOwnClickTrigger(id), 0);
+    const auto automatic = Save();
+
+    ASSERT_EQ(actor().SetMediaClickPlay(id), 1);
+    EXPECT_EQ(actor().HasWithPreviousAnimation(id), 0);
+    EXPECT_EQ(actor().HasOwnClickTrigger(id), 1);
+    play = timeline->FindEventOfShape(id);
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->startType, 0);
+
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(Differences(Save(), automatic), std::vector<std::string>());
+    timeline = dynamic_cast<const Stsa::AnimationTimeline*>(Slide(1).GetTimeline());
+    play = timeline->FindEventOfShape(id);
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->startType, 1);
+    EXPECT_EQ(actor().HasWithPreviousAnimation(id), 1);
 }
 
 // Pasting an animated shape: the shape and the events copied with it are one

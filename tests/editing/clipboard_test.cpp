@@ -31,6 +31,7 @@
 #include "shape/table/table.h"
 #include "tests/document/documenttesthelpers.h"
 #include "tests/editing/editingtesthelpers.h"
+#include "tests/editing/editingview.h"
 #include "text/edit/textchanger.h"
 #include "text/edit/textengineservices.h"
 #include "text/fonts/fontmanager.h"
@@ -202,6 +203,9 @@ class ClipboardTest : public ::testing::Test
 {
 protected:
     void SetUp() override { QelUiSetHeadless(true); }
+    // The shape engines lay the copied texts out and flatten their styles,
+    // whichever test runs first.
+    EditingTest::DeckFilters engines;
 };
 
 TEST_F(ClipboardTest, ShapesOfMastersLayoutsAndNotesRoundTripOnAPageOfTheirKind)
@@ -625,6 +629,106 @@ TEST_F(ClipboardTest, TextIsHeldOnThePageItCameFromAndPastedAtTheCaretOrAsANewTe
     EXPECT_EQ(payload->Paste(deck.marker.get()), 0);
 }
 
+// A slide shape framing a new table of the size, an inch high and an inch
+// a column wide, with the cells of its first row from the first to the
+// last column selected.
+SharePtr<Qel::Shape::Form> ClipTable(uint32_t rows, uint32_t columns, uint32_t lastColumn,
+                                     Qel::Shape::Table::Table*& cells)
+{
+    using DocTest::kInch;
+    auto table = Qel::Shape::Table::Table::CreateSizedTable(
+        rows, columns,
+        Qel::Shape::Transformation(0, Qel::Shape::OptRectF{1, 0, 0, float(columns) * kInch, kInch},
+                                   Qel::Util::Degree(0.0f)),
+        {}, {}, true, false);
+    cells = table.get();
+    cells->SetCellSelection(Qel::Shape::Table::CellSelection::Between(0, 0, 0, lastColumn));
+    return SharePtr<Qel::Shape::Form>::Adopt(NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(
+        std::make_unique<Qel::Shape::GraphicFrame>(SharePtr<Qel::Shape::Form>::Adopt(std::move(table))))));
+}
+
+// Text copied from a deck that closes before the paste: the payload's text
+// is a text of its own page (its presentation's line-break rules and text
+// styles), and what is pasted a text of the target's, as a new text box
+// (the shape handler adds it as one undo step and selects it) or in each
+// cell of a range; nothing of the closed deck is read.
+TEST_F(ClipboardTest, CopiedTextKeepsNothingOfItsDeckAndPastesAsATextOfTheTarget)
+{
+    // The texts are laid out by the text engine.
+    struct Services
+    {
+        Services() { RegisterTextEngineServices(); }
+        ~Services() { UnregisterTextEngineServices(); }
+    } services;
+    ClipDeck target(1);
+    target.Show(ZorViewSlide, kZorPagesSlides, 0);
+    std::unique_ptr<CZorClipboardData> payload;
+    {
+        ClipDeck source(1);
+        source.Show(ZorViewSlide, kZorPagesSlides, 0);
+        source.site.editor.active = true;
+        // As the source's editor hands it out: a text of the source deck.
+        std::unique_ptr<CZorTextObject> selected = ClipText(u"From a closed deck");
+        selected->SetOwnerObject(source.presentation->GetKinsoku());
+        CZorTextObject::AttachSiteObject(*selected, source.Slide(0)->GetTextStyle(kTextStyleDefault));
+        source.site.editor.selection = std::move(selected);
+        payload = MakeClipboardData(source.marker.get());
+        ASSERT_NE(payload, nullptr);
+        CZorBaseSlide* content = payload->GetContentPage();
+        ASSERT_EQ(content->GetContent().GetForms().GetCount(), 1);
+        SharePtr<Qel::Shape::Contents> contents;
+        dynamic_cast<Qel::Shape::ContentsSite*>(content->GetContent().GetForms().GetAt(0).Get())
+            ->GetContents(contents);
+        const auto* held = dynamic_cast<const CZorTextObject*>(contents.Get());
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->GetOwnerObject(), payload->GetDocument()->GetPresentation()->GetKinsoku());
+        EXPECT_EQ(held->GetSiteObject(), content->GetTextStyle(kTextStyleDefault));
+        source.site.editor.selection.reset();
+    }
+    void* rules = target.presentation->GetKinsoku();
+    ASSERT_NE(rules, nullptr);
+    // The contents stay held while their text is looked at.
+    SharePtr<Qel::Shape::Contents> held;
+    const auto textOf = [&held](Qel::Shape::ContentsSite& site) {
+        site.GetContents(held);
+        return dynamic_cast<CZorTextObject*>(held.Get());
+    };
+
+    // A new text box (laid out as it is made, which reads the rules): the
+    // target's rules and text styles.
+    CZorUndoManager& history = *target.marker->GetUndoManager();
+    ASSERT_EQ(payload->Paste(target.marker.get()), 1);
+    const Qel::Shape::Forms& forms = target.Slide(0)->GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 1);
+    CZorTextObject* box = textOf(*dynamic_cast<Qel::Shape::ContentsSite*>(forms.GetAt(0).Get()));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetPlainText(), CQelStringW(u"From a closed deck"));
+    EXPECT_EQ(box->GetOwnerObject(), rules);
+    EXPECT_EQ(box->GetSiteObject(), target.Slide(0)->GetTextStyle(kTextStyleDefault));
+    EXPECT_EQ(box->GetKind(), kPageSlide);
+    EXPECT_EQ(target.site.editor.edited, forms.GetAt(0).Get());
+    EXPECT_EQ(history.CountUndoGroups(), 1);
+    ASSERT_EQ(history.Undo(target.marker.get(), 1), 1);
+    EXPECT_EQ(forms.GetCount(), 0);
+
+    // Every cell of a range, with either formatting or as plain text.
+    Qel::Shape::Table::Table* cells = nullptr;
+    SharePtr<Qel::Shape::Form> frame = ClipTable(1, 2, 1, cells);
+    DocTest::Add(*target.Slide(0), frame);
+    target.site.selected = {frame.Get()};
+    for (int mode : {PASTE_KEEP_SOURCE, PASTE_USE_DESTINATION, PASTE_TEXT_ONLY}) {
+        payload->pasteMode = mode;
+        target.site.editor.active = false;
+        ASSERT_EQ(payload->Paste(target.marker.get()), 1) << mode;
+        for (uint32_t column = 0; column < 2; ++column) {
+            CZorTextObject* text = textOf(*cells->GetCell(0, column));
+            ASSERT_NE(text, nullptr) << mode;
+            EXPECT_EQ(text->GetPlainText(), CQelStringW(u"From a closed deck")) << mode;
+            EXPECT_EQ(text->GetOwnerObject(), rules) << mode;
+        }
+    }
+}
+
 CQelStringW TextOfContents(Qel::Shape::ContentsSite& site)
 {
     SharePtr<Qel::Shape::Contents> contents;
@@ -668,16 +772,8 @@ TEST_F(ClipboardTest, TextGoesIntoTheSelectedShapeOrEveryCellOfARange)
 
     // A range of three cells: each gets the text, whatever the mode; the
     // cell outside keeps its own.
-    auto table = Qel::Shape::Table::Table::CreateSizedTable(
-        2, 3,
-        Qel::Shape::Transformation(0, Qel::Shape::OptRectF{1, 0, 0, 3 * kInch, kInch},
-                                   Qel::Util::Degree(0.0f)),
-        {}, {}, true, false);
-    Qel::Shape::Table::Table* cells = table.get();
-    SharePtr<Qel::Shape::Form> frame = SharePtr<Qel::Shape::Form>::Adopt(
-        NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::make_unique<Qel::Shape::GraphicFrame>(
-            SharePtr<Qel::Shape::Form>::Adopt(std::move(table))))));
-    cells->SetCellSelection(Qel::Shape::Table::CellSelection::Between(0, 0, 0, 2));
+    Qel::Shape::Table::Table* cells = nullptr;
+    SharePtr<Qel::Shape::Form> frame = ClipTable(2, 3, 2, cells);
     deck.site.selected = {frame.Get()};
     editor.active = false;
     editor.inserted.clear();
@@ -1086,6 +1182,11 @@ TEST_F(ClipboardTest, ANewTextBoxAndPastedInksAreOneNamedUndoStepEachThePastedIn
     target.site.inkEditing = true;
     ASSERT_EQ(text->Paste(target.marker.get()), 1);
     EXPECT_EQ(lastStep(), u"Paste");
+    // The shape handler made the new text box the selection; the view
+    // drops it when the inks are pasted (which this editor does not see).
+    ASSERT_EQ(forms.GetCount(), 1);
+    EXPECT_EQ(target.site.inkEditor.inks, std::vector<Qel::Shape::Form*>{forms.GetAt(0).Get()});
+    target.site.inkEditor.inks.clear();
     ASSERT_EQ(inks->Paste(target.marker.get()), 1);
     EXPECT_EQ(lastStep(), u"Paste Ink");
     ASSERT_EQ(forms.GetCount(), 1);

@@ -507,4 +507,68 @@ TEST_F(ParagraphBuildsTest, RegeneratingFollowsTheBuildsBackgroundLevelAndKind)
     EXPECT_EQ(lead->delay, 700);
 }
 
+// Regenerated with two different numbers, the second not 0, a paragraph
+// above the build level still opens a group of its own, but starts it after
+// the previous event, or with it for an effect with options that lasts
+// until stopped; a background step still takes the click. Equal numbers, or
+// a second 0, start that group on a click.
+TEST_F(ParagraphBuildsTest, RegeneratingWithTwoNumbersChoosesHowAGroupStarts)
+{
+    auto* timeline = dynamic_cast<Stsa::AnimationTimeline*>(slide->GetTimeline());
+    Stsa::ShapeBuildEntry* entry = timeline->FindFirstShapeEntry(kListId);
+    ASSERT_NE(entry, nullptr);
+    CQelParameterSet demote;
+    demote.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
+    ParamSetInt(demote, ZorParaKey::Command, 33824, PARAM_LONG);
+    PutCaret(ParagraphStart(2) + 2);
+    ASSERT_EQ(marker->ApplyParagraphFormat(demote, 1), 1);
+    Stsa::AnimationEvent* lead = timeline->FindBuildEvent(kListId, entry->buildIndex);
+    ASSERT_NE(lead, nullptr);
+    struct OptionsQuery final : Stsa::IAnimationIdQuery
+    {
+        bool IsKnownAnimation(int) const override { return true; }
+        bool HasOptions(int animationId) const override { return options && animationId == lead; }
+        bool options = false;
+        int lead = 0;
+    } query;
+    query.lead = lead->animationId;
+    const Stsa::IAnimationIdQuery* previous = Stsa::GetAnimationIdQuery();
+    Stsa::SetAnimationIdQuery(&query);
+    struct Case
+    {
+        ZorParagraphBuilds::StartNumbers numbers;
+        bool options;
+        int durationMode;
+        int background;
+        int start; // of the second paragraph, which opens the second group
+    } cases[] = {
+        {{0, 0}, true, 1, 0, kStartOnClick},       {{3, 3}, false, 0, 0, kStartOnClick},
+        {{2, 0}, true, 2, 0, kStartOnClick},       {{1, 2}, false, 1, 0, kStartAfterPrevious},
+        {{1, 2}, true, 0, 0, kStartAfterPrevious}, {{1, 2}, true, 1, 0, kStartWithPrevious},
+        {{2, 1}, true, 2, 0, kStartWithPrevious},  {{1, 2}, false, 0, 1, kStartAfterPrevious},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.numbers.first << "," << c.numbers.second << " options " << c.options << " mode "
+                     << c.durationMode << " background " << c.background);
+        query.options = c.options;
+        lead->property.durationMode = c.durationMode;
+        entry->animBg = c.background;
+        ASSERT_EQ(ZorParagraphBuilds::KeepInStep(*timeline, kListId, *ZorMarkerText::TextAt(list.Get(), 0),
+                                                 nullptr, true, c.numbers),
+                  1);
+        std::vector<Step> expected{{0, kStartOnClick, 0}, {1, c.start, 1}, {2, kStartWithPrevious, 1}};
+        if (c.background) expected.insert(expected.begin() + 1, Step{-1, kStartOnClick, 1});
+        EXPECT_EQ(StepsOf(*slide), expected);
+        const Stsa::AnimationGroup* second = timeline->GroupAt(1);
+        EXPECT_EQ(second->triggerKind, c.start == kStartOnClick || c.background
+                                           ? Stsa::AnimationGroup::kOnClick
+                                           : Stsa::AnimationGroup::kAutomatic);
+        const Stsa::AnimationEvent* opening = second->EventAt(c.background);
+        EXPECT_EQ(opening->duration, 1000);
+        EXPECT_EQ(opening->begin, 0);
+    }
+    Stsa::SetAnimationIdQuery(previous);
+}
+
 } // namespace ParagraphBuildsTest
