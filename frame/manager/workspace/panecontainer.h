@@ -10,6 +10,7 @@
 #include "frame/manager/workspace/panemanager.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class CQelDockingPane : public IQelDockingPane
@@ -104,10 +105,17 @@ public:
     // Whether a click at the point (frame client coordinates) is the
     // panes': the pane area is shown with a visible pane and holds it.
     bool TakesClick(POINT point) const;
-    // The placement of its panes is computed again (after panes moved):
-    // each lies across its side (vertical on the left and right sides),
-    // and the first leads when none is active.
+    // The placement of its panes is computed again (after panes moved or
+    // the rectangle changed): each lies across its side (vertical on the
+    // left and right sides) and the first leads when none is active; the
+    // shown panes share the rectangle in their order, one below the other
+    // along a left or right side or in a pane window, side by side along
+    // the top or bottom; a hidden pane has no place. The last shown pane
+    // takes what the division leaves over.
     void Recompute();
+    // The pane's place from the last Recompute; empty for a pane that is
+    // hidden, not held or not placed yet.
+    RECT GetPanePlacement(const IQelDockingPane* pane) const;
 
 private:
     int m_side;
@@ -116,4 +124,6 @@ private:
     int m_mode = 0;
     bool m_emptied = false;
     RECT m_rect{};
+    // Each shown pane's place, from the last Recompute.
+    std::vector<std::pair<const IQelDockingPane*, RECT>> m_placement;
 };
