@@ -17,6 +17,7 @@
 #include "foundation/file/filenames.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/string/qelstring.h"
+#include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
 #include "platform/base/qelassert.h"
 #include "platform/ui/ui.h"
@@ -450,40 +451,13 @@ std::string PrintInputProblem(const std::u16string& path)
     return {};
 }
 
-// Why a folder that cannot be looked at stands in the way: missing, or the
-// system's reason (a plain file on the way to it, no right to look).
-std::string MissingFolderReason(const std::string& folder, int error)
-{
-    return error == ENOENT ? "there is no folder " + folder : folder + ": " + std::strerror(error);
-}
-
 // Why the PDF file of "/pdf" cannot be written, or empty when it can be
-// tried: the file is written beside its name and renamed over it, so its
-// folder must exist and take new files.
+// tried.
 std::string PdfOutputProblem(const std::u16string& output)
 {
     const std::string full = Narrow(FullPath(output));
-    struct stat st
-    {};
-    if (stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return "the PDF file " + full + " cannot be written: it is a folder";
-    const size_t slash = full.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0               ? std::string("/")
-                                                          : full.substr(0, slash);
-    if (stat(folder.c_str(), &st) != 0)
-        return "the PDF file " + full + " cannot be written: " + MissingFolderReason(folder, errno);
-    if (!S_ISDIR(st.st_mode))
-        return "the PDF file " + full + " cannot be written: " + folder + " is not a folder";
-    // A file made and removed at once beside the target: the system's own
-    // answer (a read-only or full file system, a folder that takes no new
-    // files, as /proc), which the rights alone do not give.
-    std::string probe = folder + (folder == "/" ? "" : "/") + ".pdf-probe-XXXXXX";
-    const int fd = mkstemp(probe.data());
-    if (fd < 0) return "the PDF file " + full + " cannot be written: " + std::strerror(errno);
-    close(fd);
-    unlink(probe.c_str());
-    return {};
+    const std::string problem = QelFileWriteProblem(full);
+    return problem.empty() ? problem : "the PDF file " + full + " cannot be written: " + problem;
 }
 
 // Progress of the picture export on standard error, one line per slide.
@@ -523,7 +497,7 @@ std::string PictureFolderProblem(const std::string& folder)
                                : slash == 0               ? std::string("/")
                                                           : folder.substr(0, slash);
     if (stat(parent.c_str(), &st) != 0)
-        return "the folder " + folder + " cannot be made: " + MissingFolderReason(parent, errno);
+        return "the folder " + folder + " cannot be made: " + QelMissingFolderReason(parent, errno);
     if (!S_ISDIR(st.st_mode))
         return "the folder " + folder + " cannot be made: " + parent + " is not a folder";
     if (mkdir(folder.c_str(), 0777) != 0)

@@ -415,8 +415,11 @@ void CZorViewerFrame::XCommandStates::VisitItem(int, CQelFrameCtrlItem* item)
     case kCmdRunShowsViewer:
         enable = !showRuns && m_owner->CanRunShows();
         break;
-    case kRuzuActionEnd: // closing the window, which the frame does while it shows a document
+    case kCmdCloseWindow: // closing the window, which the frame does while it shows a document
         enable = shown && !showRuns;
+        break;
+    case kRuzuActionEnd: // End Show: only a running show ends
+        enable = showRuns;
         break;
     case kCmdPagePreviewViewStateViewer: {
         // "Slide Preview" is checked while the show pictures the coming
@@ -987,10 +990,6 @@ bool CZorViewerFrame::TakePageStep(UINT command)
         GoToSlide(GetSlideCount() - 1);
         return true;
     }
-    if (command == kEndShow) {
-        PostMessageW(GetHwnd(), WM_CLOSE, 0, 0);
-        return true;
-    }
     return false;
 }
 
@@ -1006,6 +1005,16 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
         SetFocus(show);
     }
     if (!showRuns && TakePageStep(command)) return 1;
+    // Close, and the show's end key "-" in the window (the frame's key
+    // table holds the show's keys): the window closes. End Show from a
+    // button or a menu without a show does nothing, as its grey entry says.
+    if (!showRuns &&
+        (command == kCmdCloseWindow || (command == ZorViewerFrameImpl::kEndShow && HIWORD(wParam) == 1))) {
+        if (!m_shown) return 0;
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return 1;
+    }
+    if (!showRuns && command == ZorViewerFrameImpl::kEndShow) return 0;
     if (!showRuns && command >= kFirstPageItem && int(command - kFirstPageItem) < GetSlideCount()) {
         GoToSlide(int(command - kFirstPageItem));
         return 1;

@@ -65,6 +65,9 @@ constexpr UINT kFirstDocumentItem = kRuzuActionFirstNavigatorDocument;
 // the custom show as a link to it does.
 constexpr UINT kFirstCustomShowItem = 0x8C00;
 constexpr UINT kLastCustomShowItem = 0x8CFF;
+// The window's own Close (File > Close, "-" in the window): a command of
+// the window, apart from End Show, which only a running show can take.
+constexpr UINT kCmdCloseWindow = 34567;
 struct ZorMenuItem
 {
     UINT command = 0;

@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""What a person meets in the viewer's window day to day, in the real
+program on a virtual X display with a window manager.
+
+- Print to File into a folder that takes no new files: Print says which file
+  cannot be written and why, over the print dialog, which stays open to be
+  tried again; nothing is written. Cancel leaves the window as it was.
+- End Show put on the toolbar through the customisation sheet is grey while
+  no show runs, and a click on it leaves the window open.
+
+Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
+xdotool or import is missing or the X server cannot start.
+"""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ruzu"))
+import customize_window_test as cw  # noqa: E402
+import viewer_window_test as vw  # noqa: E402
+import xdisplay as xd  # noqa: E402
+
+# Where shots are written for a look, when the variable names a folder.
+SHOTS = os.environ.get("QEL_EVERYDAY_SHOTS")
+# A folder that takes no new files, whoever runs the test (root included).
+UNWRITABLE = "/proc"
+
+
+def start(args, deck, cwd, env=None):
+    return subprocess.Popen([args.viewer, deck], env=env or args.env, cwd=cwd, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE)
+
+
+def message_text_shown(box, env):
+    """The message box's picture once it stops changing."""
+    return xd.steady_shot(box, env, "the message box kept changing")
+
+
+def print_into_unwritable_folder(args, tmp):
+    """The print dialog's file printer writes output.pdf into the program's
+    working folder: here one that takes no new files."""
+    args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
+    viewer = start(args, args.deck, UNWRITABLE)
+    window = xd.expect_deck_window("^welcome.pptx - ", args.env, viewer, "the viewer's window did not appear")
+    vw.wait_for_slide(args, tmp, window, 1, "the first slide")
+    xd.press(window, "alt+p", args.env)
+    dialog = xd.expect_window("^Print$", args.env, viewer, "Alt+P showed no print dialog")
+    xd.steady_shot(dialog, args.env, "the print dialog kept changing")
+    xd.press(dialog, "Return", args.env)
+    box = xd.expect_window("^Pellimore Viewer$", args.env, viewer,
+                           "Print into a folder that takes no new files said nothing")
+    message_text_shown(box, args.env)
+    xd.keep_screen(SHOTS, args.env, "print-unwritable")
+    err_name = os.path.join(UNWRITABLE, "output.pdf")
+    if os.path.exists(err_name):
+        xd.fail("the print into a folder that takes no new files wrote %s" % err_name)
+    xd.answer(box, "Return", args.env, "the message of the file that cannot be written")
+    # The dialog stays, to be tried again; Escape leaves it.
+    if not xd.is_shown(dialog, args.env):
+        xd.fail("the print dialog closed with the file that cannot be written")
+    xd.answer(dialog, "Escape", args.env, "the print dialog after the message")
+    vw.wait_for_slide(args, tmp, window, 1, "the window after the cancelled print")
+    xd.close_window(viewer, window, args.env, "closing the window after the print")
+
+
+def darkest(shot, span, row):
+    """The darkest grey level inside a caption's span of the toolbar row."""
+    _, _, rows = shot
+    return min(min(rows[y][x * 3:x * 3 + 3]) for y in range(row[0], row[1]) for x in range(span[0], span[1]))
+
+
+def end_show_on_toolbar(args, tmp):
+    args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
+    viewer, window, buttons = cw.start(args, args.deck)
+    before = len(buttons[1])
+    sheet = cw.open_sheet(window, args.env, buttons)
+    # Alt+C reaches the commands, End the last (End Show), Enter puts it on
+    # the toolbar; OK keeps it.
+    xd.press(sheet, "alt+c", args.env)
+    xd.press(sheet, "End", args.env)
+    xd.press(sheet, "Return", args.env)
+    named = xd.poll(lambda: (lambda b: b if b and len(b[1]) == before + 1 else None)(
+        cw.toolbar_buttons(window, args.env)), "End Show put no button on the toolbar")
+    # OK, clicked: Enter would add the command again.
+    xd.xdotool(args.env, "mousemove", "--sync", "--window", sheet, "313", "409", "click", "1")
+    xd.poll(lambda: not cw.sheets(args.env), "OK did not close the sheet")
+    row, spans = named
+    shot = xd.steady_shot(window, args.env, "the window kept changing after the sheet")
+    xd.keep_screen(SHOTS, args.env, "end-show-button")
+    # The name of a live button is drawn in the text colour, a grey one's
+    # in a light grey.
+    if darkest(shot, spans[-1], row) < 100:
+        xd.fail("End Show on the toolbar is drawn live while no show runs")
+    x, y = (spans[-1][0] + spans[-1][1]) // 2, (row[0] + row[1]) // 2
+    xd.xdotool(args.env, "mousemove", "--sync", "--window", window, str(x), str(y), "click", "1")
+    # The window stays and takes the next key: Page Down shows slide 2.
+    xd.xdotool(args.env, "mousemove", "--sync", "--window", window, "450", "400")
+    xd.press(window, "Next", args.env)
+    vw.wait_for_slide(args, tmp, window, 2, "Page Down after the click on End Show")
+    if viewer.poll() is not None:
+        xd.fail("a click on End Show without a show ended the program")
+    xd.close_window(viewer, window, args.env, "closing the window after End Show")
+
+
+def run(args, tmp):
+    # The customisation sheet is placed by the program: before the window
+    # manager starts.
+    end_show_on_toolbar(args, tmp)
+    wm = xd.start_window_manager(args.env)
+    try:
+        print_into_unwritable_folder(args, tmp)
+    finally:
+        if wm:
+            wm.terminate()
+    print("viewer everyday window test passed")
+    return 0
+
+
+def main():
+    return xd.run_on_display("viewer-everyday-", run)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
