@@ -7,6 +7,9 @@ program on a virtual X display with a window manager.
   tried again; nothing is written. Cancel leaves the window as it was.
 - End Show put on the toolbar through the customisation sheet is grey while
   no show runs, and a click on it leaves the window open.
+- In a show the subtitle under the pointer is outlined in red (the emphasis);
+  the show's menu, Pointer Options, Emphasis, No Outline turns it off, and
+  Outline What Is Under the Pointer on again.
 
 Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
 xdotool or import is missing or the X server cannot start.
@@ -18,6 +21,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ruzu"))
 import customize_window_test as cw  # noqa: E402
+import show_window_test as sw  # noqa: E402
 import viewer_window_test as vw  # noqa: E402
 import xdisplay as xd  # noqa: E402
 
@@ -103,10 +107,77 @@ def end_show_on_toolbar(args, tmp):
     xd.close_window(viewer, window, args.env, "closing the window after End Show")
 
 
+def red_pixels(shot, area):
+    left, top, right, bottom = area
+    _, _, rows = shot
+    return sum(1 for y in range(top, bottom, 2) for x in range(left, right, 2)
+               if rows[y][x * 3] > 200 and rows[y][x * 3 + 1] < 60 and rows[y][x * 3 + 2] < 60)
+
+
+def emphasis_follows(args, show, page, text, outlined, what):
+    """Moves the pointer off the text and back onto it, then waits for the
+    text to be outlined in red (or to stay without red)."""
+    x0, y0, w, h, _ = page
+    sw.pointer_to(show, x0 + w // 2, y0 + h * 9 // 10, args.env)
+    sw.pointer_to(show, *text, args.env)
+    area = (x0 + w // 10, y0 + h * 3 // 10, x0 + w * 9 // 10, y0 + h * 75 // 100)
+
+    if not outlined:
+        # The outline is drawn as the pointer moves: once the show stands
+        # still with the pointer on the text, it has none.
+        sw.pointer_to(show, text[0] + 1, text[1], args.env)
+        shot = xd.steady_shot(show, args.env, what + ": the show kept changing")
+        if red_pixels(shot, area) > 30:
+            xd.fail(what)
+        return shot
+
+    def test():
+        sw.pointer_to(show, text[0] + 1, text[1], args.env)
+        shot = xd.screenshot(show, args.env)
+        return shot if shot and red_pixels(shot, area) > 30 else None
+    return xd.poll(test, what)
+
+
+def choose_emphasis(args, show, page, key, what):
+    """The show's menu, Pointer Options, Emphasis, and the entry of the key."""
+    x0, y0, w, h, _ = page
+    xd.xdotool(args.env, "mousemove", "--window", show, str(x0 + w // 2), str(y0 + h * 9 // 10), "click", "3")
+    xd.wait_popups(args.env, 1, what + ": a right click opened no menu")
+    xd.press(show, "o", args.env)
+    xd.wait_popups(args.env, 2, what + ": Pointer Options did not open")
+    xd.press(show, "i", args.env)
+    xd.wait_popups(args.env, 3, what + ": Emphasis did not open")
+    xd.keep_screen(SHOTS, args.env, "emphasis-menu")
+    xd.press(show, key, args.env)
+    xd.wait_popups(args.env, 0, what + ": the entry did not close the menus")
+
+
+def show_emphasis(args, tmp):
+    args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
+    viewer = subprocess.Popen([args.viewer, "/l", "-AutoPlay", args.deck], env=args.env, cwd=tmp,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    show = sw.show_window(args.env)
+    page = sw.wait_for_show_slide(args, tmp, show, 1, "the show's start")
+    x0, y0, w, h, _ = page
+    subtitle = (x0 + w // 2, y0 + h * 57 // 100)
+    emphasis_follows(args, show, page, subtitle, True, "the subtitle under the pointer is not outlined")
+    xd.keep_screen(SHOTS, args.env, "emphasis-on")
+    choose_emphasis(args, show, page, "n", "No Outline")
+    emphasis_follows(args, show, page, subtitle, False, "after No Outline the subtitle under the pointer is outlined")
+    xd.keep_screen(SHOTS, args.env, "emphasis-off")
+    choose_emphasis(args, show, page, "o", "Outline What Is Under the Pointer")
+    emphasis_follows(args, show, page, subtitle, True, "the outline did not come back")
+    xd.press(show, "Escape", args.env)
+    sw.wait_gone(show, args.env, "Escape")
+    window = xd.expect_window("^welcome.pptx - ", args.env, viewer, "after the show the window was not shown")
+    xd.close_window(viewer, window, args.env, "closing the window after the show")
+
+
 def run(args, tmp):
     # The customisation sheet is placed by the program: before the window
     # manager starts.
     end_show_on_toolbar(args, tmp)
+    show_emphasis(args, tmp)
     wm = xd.start_window_manager(args.env)
     try:
         print_into_unwritable_folder(args, tmp)
