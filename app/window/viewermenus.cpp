@@ -238,12 +238,24 @@ std::vector<CQelPopupItem*> GetViewerMenuTitles(CQelFrameBarManager* bars)
     return titles;
 }
 
+std::u16string ShortenInTheMiddle(const std::u16string& text)
+{
+    if (text.size() <= kWindowEntryLength) return text;
+    // Both ends stay: the folder's start and the file's name with the
+    // program's name after it. A pair of UTF-16 units is not cut.
+    size_t head = (kWindowEntryLength - 1) / 2;
+    size_t tail = text.size() - (kWindowEntryLength - 1 - head);
+    if (head > 0 && text[head - 1] >= 0xD800 && text[head - 1] <= 0xDBFF) --head;
+    if (tail < text.size() && text[tail] >= 0xDC00 && text[tail] <= 0xDFFF) ++tail;
+    return text.substr(0, head) + u"\u2026" + text.substr(tail);
+}
+
 namespace ZorViewerMenusImpl {
 
 std::u16string WindowEntryText(size_t index, const std::u16string& caption)
 {
     const std::string number = std::to_string(index + 1);
-    return u"&" + std::u16string(number.begin(), number.end()) + u" " + caption;
+    return u"&" + std::u16string(number.begin(), number.end()) + u" " + ShortenInTheMiddle(caption);
 }
 
 bool IsWindowEntry(int command)

@@ -11,6 +11,12 @@ program on a virtual X display with a window manager.
   the show's menu, Pointer Options, Emphasis, No Outline turns it off, and
   Outline What Is Under the Pointer on again.
 
+- A protected deck asks for its password in a dialog laid out as the
+  others (its text and entry off the edges, its buttons at the right); a
+  wrong password is said and asked for again, the right one opens the deck.
+  /pdf of the deck, with the display there, says that it does not ask for
+  passwords, and ends with status 1.
+
 Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
 xdotool or import is missing or the X server cannot start.
 """
@@ -173,6 +179,57 @@ def show_emphasis(args, tmp):
     xd.close_window(viewer, window, args.env, "closing the window after the show")
 
 
+def encrypted_deck(args, tmp, password):
+    target = os.path.join(tmp, "protected.pptx")
+    subprocess.run([args.encrypt, os.path.join(args.samples, "welcome.pptx"), target], input=password + "\n",
+                   text=True, check=True, capture_output=True, timeout=120)
+    return target
+
+
+def laid_out(shot, background):
+    """Whether the dialog's edges are bare: nothing but its background in
+    the outer 8 pixels at its left and right and in the outer 6 at its top
+    (its text and entry stand off the edges)."""
+    width, height, rows = shot
+
+    def plain(x, y):
+        return max(abs(rows[y][x * 3 + k] - background[k]) for k in range(3)) <= 12
+    return all(plain(x, y) for y in range(2, height - 2) for x in list(range(1, 8)) + list(range(width - 8, width - 1))) \
+        and all(plain(x, y) for y in range(1, 6) for x in range(1, width - 1))
+
+
+def type_password(dialog, text, env):
+    xd.focus(dialog, env)
+    xd.xdotool(env, "type", "--delay", "20", text)
+    xd.answer(dialog, "Return", env, "the password dialog")
+
+
+def passwords(args, tmp):
+    deck = encrypted_deck(args, tmp, "secret")
+    viewer = start(args, deck, tmp)
+    dialog = xd.expect_window("^Password$", args.env, viewer, "the protected deck asked for no password")
+    shot = xd.steady_shot(dialog, args.env, "the password dialog kept changing")
+    xd.keep_screen(SHOTS, args.env, "password-dialog")
+    if not laid_out(shot, xd.pixel(shot, 3, shot[1] // 2)):
+        xd.fail("the password dialog's text, entry or buttons touch its edges")
+    type_password(dialog, "wrong", args.env)
+    box = xd.expect_window("^Pellimore Viewer$", args.env, viewer, "a wrong password was not said")
+    xd.keep_screen(SHOTS, args.env, "password-wrong")
+    xd.answer(box, "Return", args.env, "the message of the wrong password")
+    dialog = xd.expect_window("^Password$", args.env, viewer, "the password was not asked for again")
+    type_password(dialog, "secret", args.env)
+    # The deck's slides are the sample's, which the renderer draws.
+    args.deck = os.path.join(args.samples, "welcome.pptx")
+    window = xd.expect_deck_window("^protected.pptx - ", args.env, viewer, "the right password did not open the deck")
+    vw.wait_for_slide(args, tmp, window, 1, "the protected deck's first slide")
+    xd.close_window(viewer, window, args.env, "closing the protected deck")
+
+    done = subprocess.run([args.viewer, "/pdf", deck, os.path.join(tmp, "protected.pdf")], env=args.env, cwd=tmp,
+                          capture_output=True, text=True, timeout=xd.WAIT)
+    if done.returncode != 1 or "never wait for a person" not in done.stderr or "without a display" in done.stderr:
+        xd.fail("/pdf of a protected deck with a display: status %d, said %r" % (done.returncode, done.stderr))
+
+
 def run(args, tmp):
     # The customisation sheet is placed by the program: before the window
     # manager starts.
@@ -181,6 +238,7 @@ def run(args, tmp):
     wm = xd.start_window_manager(args.env)
     try:
         print_into_unwritable_folder(args, tmp)
+        passwords(args, tmp)
     finally:
         if wm:
             wm.terminate()

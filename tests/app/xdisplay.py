@@ -440,6 +440,8 @@ def run_on_display(prefix, body):
     parser.add_argument("--render", required=True)
     parser.add_argument("--samples", required=True)
     parser.add_argument("--data", required=True)
+    # A test's own helper program, where it has one.
+    parser.add_argument("--encrypt")
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool", "import"):
         if not shutil.which(tool):
