@@ -17,10 +17,15 @@ program on a virtual X display with a window manager.
   /pdf of the deck, with the display there, says that it does not ask for
   passwords, and ends with status 1.
 
+- A file named with a name of 236 characters that does not exist: its
+  message box keeps to the screen, OK on it; the Window menu of a deck of
+  such a name keeps to the screen too.
+
 Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
 xdotool or import is missing or the X server cannot start.
 """
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -42,11 +47,6 @@ def start(args, deck, cwd, env=None):
                             stderr=subprocess.PIPE)
 
 
-def message_text_shown(box, env):
-    """The message box's picture once it stops changing."""
-    return xd.steady_shot(box, env, "the message box kept changing")
-
-
 def print_into_unwritable_folder(args, tmp):
     """The print dialog's file printer writes output.pdf into the program's
     working folder: here one that takes no new files."""
@@ -60,7 +60,7 @@ def print_into_unwritable_folder(args, tmp):
     xd.press(dialog, "Return", args.env)
     box = xd.expect_window("^Pellimore Viewer$", args.env, viewer,
                            "Print into a folder that takes no new files said nothing")
-    message_text_shown(box, args.env)
+    xd.steady_shot(box, args.env, "the message box kept changing")
     xd.keep_screen(SHOTS, args.env, "print-unwritable")
     err_name = os.path.join(UNWRITABLE, "output.pdf")
     if os.path.exists(err_name):
@@ -230,6 +230,38 @@ def passwords(args, tmp):
         xd.fail("/pdf of a protected deck with a display: status %d, said %r" % (done.returncode, done.stderr))
 
 
+def long_names(args, tmp):
+    width = int(xd.xdotool_out(args.env, "getdisplaygeometry").split()[0])
+    stem = "a-presentation-with-a-long-name-" * 8
+    missing = os.path.join(tmp, (stem + "x" * 236)[:231] + ".pptx")
+    viewer = start(args, missing, tmp)
+    box = xd.expect_window("^Pellimore Viewer$", args.env, viewer, "no message for the missing file")
+    xd.steady_shot(box, args.env, "the message box kept changing")
+    x, y, w, h = xd.geometry(box, args.env)
+    xd.keep_screen(SHOTS, args.env, "long-name-box")
+    if x < 0 or x + w > width or w > width * 3 // 4:
+        xd.fail("the message box of a long name is %d pixels wide at x = %d on a screen %d wide" % (w, x, width))
+    xd.answer(box, "Return", args.env, "the message of the long name")
+    dialog = xd.expect_window("^Open$", args.env, viewer, "the open dialog did not follow the message")
+    xd.answer(dialog, "Escape", args.env, "the open dialog")
+    xd.finish(viewer, "cancelling the open dialog after the long name")
+
+    deck = os.path.join(tmp, (stem + "y" * 236)[:231] + ".pptx")
+    shutil.copyfile(os.path.join(args.samples, "welcome.pptx"), deck)
+    viewer = start(args, deck, tmp)
+    window = xd.expect_deck_window("^a-presentation-with", args.env, viewer, "the deck of a long name did not open")
+    xd.press(window, "alt+w", args.env)
+    menu = xd.wait_popups(args.env, 1, "Alt+W opened no menu")[0]
+    x, y, w, h = xd.geometry(menu, args.env)
+    xd.steady_shot(menu, args.env, "the Window menu kept changing")
+    xd.keep_screen(SHOTS, args.env, "long-name-window-menu")
+    if w > width // 2 or x < 0 or x + w > width:
+        xd.fail("the Window menu of a long name is %d pixels wide at x = %d on a screen %d wide" % (w, x, width))
+    xd.press(menu, "Escape", args.env)
+    xd.wait_popups(args.env, 0, "Escape did not close the Window menu")
+    xd.close_window(viewer, window, args.env, "closing the deck of a long name")
+
+
 def run(args, tmp):
     # The customisation sheet is placed by the program: before the window
     # manager starts.
@@ -239,6 +271,7 @@ def run(args, tmp):
     try:
         print_into_unwritable_folder(args, tmp)
         passwords(args, tmp)
+        long_names(args, tmp)
     finally:
         if wm:
             wm.terminate()
