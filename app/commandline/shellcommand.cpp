@@ -22,6 +22,7 @@
 #include "platform/base/qelassert.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
+#include "print/core/printercache.h"
 #include "print/job/printjob.h"
 #include "print/job/printservice.h"
 
@@ -642,6 +643,14 @@ int DispatchViewRequest(const ZorViewRequest& request)
         // What is plainly wrong is said before the job, with the reason.
         std::string problem = ZorShellCommandImpl::PrintInputProblem(path);
         if (problem.empty() && toPdf) problem = ZorShellCommandImpl::PdfOutputProblem(request.output);
+        if (problem.empty() && !toPdf) {
+            // "/print" goes to the system's default printer: without one
+            // there is nothing to choose from here.
+            if (!GetCurrentPrinter())
+                problem = ZorShellCommandImpl::Narrow(path) +
+                          " cannot be printed: no printer is set up on this system (/pdf FILE OUT.pdf prints "
+                          "into a PDF file)";
+        }
         if (!problem.empty()) {
             std::fprintf(stderr, "%s\n", problem.c_str());
             if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(1);

@@ -21,6 +21,9 @@ program on a virtual X display with a window manager.
   message box keeps to the screen, OK on it; the Window menu of a deck of
   such a name keeps to the screen too.
 
+- An empty file is said to be empty; /print without a printer says that
+  the system has none (and that /pdf prints into a file).
+
 Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
 xdotool or import is missing or the X server cannot start.
 """
@@ -262,9 +265,27 @@ def long_names(args, tmp):
     xd.close_window(viewer, window, args.env, "closing the deck of a long name")
 
 
+def command_line_words(args, tmp):
+    empty = os.path.join(tmp, "empty.pptx")
+    open(empty, "wb").close()
+    done = subprocess.run([args.viewer, "/pdf", empty, os.path.join(tmp, "empty.pdf")], env=args.env, cwd=tmp,
+                          capture_output=True, text=True, timeout=xd.WAIT)
+    if done.returncode != 1 or empty + " cannot be opened: it is empty" not in done.stderr:
+        xd.fail("/pdf of an empty file: status %d, said %r" % (done.returncode, done.stderr))
+    # No print system answers: the system has no printer.
+    env = dict(args.env, CUPS_SERVER=os.path.join(tmp, "no-print-system"))
+    deck = os.path.join(args.samples, "welcome.pptx")
+    done = subprocess.run([args.viewer, "/print", deck], env=env, cwd=tmp, capture_output=True, text=True,
+                          timeout=xd.WAIT)
+    if done.returncode != 1 or "cannot be printed: no printer is set up" not in done.stderr or \
+            "Choose a printer" in done.stderr:
+        xd.fail("/print without a printer: status %d, said %r" % (done.returncode, done.stderr))
+
+
 def run(args, tmp):
     # The customisation sheet is placed by the program: before the window
     # manager starts.
+    command_line_words(args, tmp)
     end_show_on_toolbar(args, tmp)
     show_emphasis(args, tmp)
     wm = xd.start_window_manager(args.env)
