@@ -24,6 +24,10 @@ program on a virtual X display with a window manager.
 - An empty file is said to be empty; /print without a printer says that
   the system has none (and that /pdf prints into a file).
 
+- The print dialog's layout picture, a page of handouts, is in colour
+  while handouts are chosen and faded, as the handout choices are grey,
+  while slides are.
+
 Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
 xdotool or import is missing or the X server cannot start.
 """
@@ -282,6 +286,40 @@ def command_line_words(args, tmp):
         xd.fail("/print without a printer: status %d, said %r" % (done.returncode, done.stderr))
 
 
+def coloured(shot):
+    """The blue pixels right of the Presentation page's choices, where the
+    layout picture stands."""
+    width, height, rows = shot
+    return sum(1 for y in range(height * 12 // 100, height * 40 // 100) for x in range(width * 42 // 100, width * 8 // 10)
+               if rows[y][x * 3 + 2] > 150 and rows[y][x * 3] < 100)
+
+
+def presentation_page(args, dialog, keys, name):
+    """The print dialog's Presentation page after the keys, once steady."""
+    for key in keys:
+        xd.press(dialog, key, args.env)
+    shot = xd.steady_shot(dialog, args.env, "the print dialog kept changing")
+    xd.keep_screen(SHOTS, args.env, name)
+    return shot
+
+
+def layout_picture(args, tmp):
+    args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
+    viewer = start(args, args.deck, tmp)
+    window = xd.expect_deck_window("^welcome.pptx - ", args.env, viewer, "the viewer's window did not appear")
+    xd.press(window, "alt+p", args.env)
+    dialog = xd.expect_window("^Print$", args.env, viewer, "Alt+P showed no print dialog")
+    slides = presentation_page(args, dialog, ["ctrl+Page_Down", "ctrl+Page_Down", "alt+s"], "layout-slides")
+    handouts = presentation_page(args, dialog, ["alt+h"], "layout-handouts")
+    # The picture stands right of the choices: in colour for handouts,
+    # faded for slides.
+    if coloured(slides) > 5 or coloured(handouts) < 100:
+        xd.fail("the layout picture is in colour for slides (%d blue pixels) or faded for handouts (%d)"
+                % (coloured(slides), coloured(handouts)))
+    xd.answer(dialog, "Escape", args.env, "the print dialog")
+    xd.close_window(viewer, window, args.env, "closing the window after the print dialog")
+
+
 def run(args, tmp):
     # The customisation sheet is placed by the program: before the window
     # manager starts.
@@ -293,6 +331,7 @@ def run(args, tmp):
         print_into_unwritable_folder(args, tmp)
         passwords(args, tmp)
         long_names(args, tmp)
+        layout_picture(args, tmp)
     finally:
         if wm:
             wm.terminate()
