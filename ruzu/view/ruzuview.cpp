@@ -124,8 +124,9 @@ ZorRuzuAction RuzuMediaKeyAction(int virtualKey)
     }
 }
 
-ZorRuzuAction CZorRuzuKeyEntry::OnKey(int key, int pageCount, int* target)
+ZorRuzuAction CZorRuzuKeyEntry::OnKey(int key, int pageCount, int* target, int* missing)
 {
+    if (missing) *missing = -1;
     int digit = -1;
     if (key >= '0' && key <= '9') digit = key - '0';
     if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) digit = key - VK_NUMPAD0;
@@ -139,13 +140,14 @@ ZorRuzuAction CZorRuzuKeyEntry::OnKey(int key, int pageCount, int* target)
     m_typed = -1;
     if (key == VK_ESCAPE) return kRuzuActionEnd;
     if (key != VK_RETURN) return kRuzuActionNone;
+    if (typed < 0) return kRuzuActionNextStepPastTransition;
     const int index = typed - 1;
-    if (index < 0) return kRuzuActionNextStepPastTransition;
     // The last entry is the end page, which a number never reaches.
-    if (index < pageCount - 1) {
+    if (index >= 0 && index < pageCount - 1) {
         if (target) *target = index;
         return kRuzuActionGoToPage;
     }
+    if (missing) *missing = typed;
     return kRuzuActionNone;
 }
 

@@ -28,6 +28,10 @@ program on a virtual X display with a window manager.
   while handouts are chosen and faded, as the handout choices are grey,
   while slides are.
 
+- In a show, 99 and Enter, and 0 and Enter, name no slide: a message over
+  the show says so and the show stays on its slide; 3 and Enter shows
+  slide 3.
+
 Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
 xdotool or import is missing or the X server cannot start.
 """
@@ -320,12 +324,40 @@ def layout_picture(args, tmp):
     xd.close_window(viewer, window, args.env, "closing the window after the print dialog")
 
 
+def typed_numbers(args, tmp):
+    args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
+    viewer = subprocess.Popen([args.viewer, "/l", "-AutoPlay", args.deck], env=args.env, cwd=tmp,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    show = sw.show_window(args.env)
+    first = sw.wait_for_show_slide(args, tmp, show, 1, "the show's start")
+    for keys in (["9", "9"], ["0"]):
+        for key in keys + ["Return"]:
+            xd.press(show, key, args.env)
+        box = xd.expect_window("^Pellimore Viewer$", args.env, viewer,
+                               "%s and Enter in the show said nothing" % "".join(keys))
+        if xd.transient_for(box, args.env) != show:
+            xd.fail("the message of %s is not over the show" % "".join(keys))
+        xd.keep_screen(SHOTS, args.env, "no-slide-" + "".join(keys))
+        xd.answer(box, "Return", args.env, "the message of no such slide")
+        shot = xd.steady_shot(show, args.env, "the show kept changing after the message")
+        if not xd.matches(shot, sw.without_toolbar(shot, first)):
+            xd.fail("%s and Enter moved the show off slide 1" % "".join(keys))
+    xd.press(show, "3", args.env)
+    xd.press(show, "Return", args.env)
+    sw.wait_for_show_slide(args, tmp, show, 3, "3 and Enter")
+    xd.press(show, "Escape", args.env)
+    sw.wait_gone(show, args.env, "Escape")
+    window = xd.expect_window("^welcome.pptx - ", args.env, viewer, "after the show the window was not shown")
+    xd.close_window(viewer, window, args.env, "closing the window after the typed numbers")
+
+
 def run(args, tmp):
     # The customisation sheet is placed by the program: before the window
     # manager starts.
     command_line_words(args, tmp)
     end_show_on_toolbar(args, tmp)
     show_emphasis(args, tmp)
+    typed_numbers(args, tmp)
     wm = xd.start_window_manager(args.env)
     try:
         print_into_unwritable_folder(args, tmp)

@@ -421,10 +421,9 @@ TEST(GlyphItems, PagerGlyphCountsRapidClicks)
 // screen readers are told it is not shown then, and shown with them.
 TEST(GlyphItems, APagerGlyphThatDrawsNothingIsNotInSight)
 {
-    using namespace QelFrameFakes;
-    struct WithBars : Manager
+    struct WithBars : QelFrameFakes::Manager
     {
-        Bar first, second;
+        QelFrameFakes::Bar first, second;
         bool has = false;
         IQelFrameBar* GetBar(int id) override
         {
@@ -435,10 +434,10 @@ TEST(GlyphItems, APagerGlyphThatDrawsNothingIsNotInSight)
     CQelCommandInfo info;
     info.id = 4301;
     info.desc = &desc;
-    RecordingWindow window;
+    QelFrameFakes::RecordingWindow window;
     WithBars manager;
     manager.window = window.hwnd;
-    Bar bar;
+    QelFrameFakes::Bar bar;
     bar.host = window.hwnd;
     bar.manager = &manager;
     CQelPagerGlyphItem pager(info);

@@ -266,34 +266,42 @@ TEST(RuzuKeys, TypedSlideNumbers)
         int pages; // the show's entries, the end page included
         int command;
         int target;
+        int missing; // the number of no slide, -1 when none
     } cases[] = {
-        {{'1', '2', VK_RETURN}, 21, kRuzuActionGoToPage, 11},
-        {{VK_NUMPAD0 + 3, VK_RETURN}, 21, kRuzuActionGoToPage, 2},
-        {{'6', '0', '0', VK_RETURN}, 701, kRuzuActionGoToPage, 599},
-        {{VK_RETURN}, 21, kRuzuActionNextStepPastTransition, -1},
-        {{'0', VK_RETURN}, 21, kRuzuActionNextStepPastTransition, -1},
+        {{'1', '2', VK_RETURN}, 21, kRuzuActionGoToPage, 11, -1},
+        {{VK_NUMPAD0 + 3, VK_RETURN}, 21, kRuzuActionGoToPage, 2, -1},
+        {{'6', '0', '0', VK_RETURN}, 701, kRuzuActionGoToPage, 599, -1},
+        {{VK_RETURN}, 21, kRuzuActionNextStepPastTransition, -1, -1},
+        // 0 names no slide: nothing moves, and the number is told.
+        {{'0', VK_RETURN}, 21, 0, -1, 0},
         // The first and the last slide by their numbers (the count holds the
         // end page, so the last slide's number is below it); the end page is
         // never reached by number, nor anything past it.
-        {{'1', VK_RETURN}, 21, kRuzuActionGoToPage, 0},
-        {{'2', '0', VK_RETURN}, 21, kRuzuActionGoToPage, 19},
-        {{'2', '1', VK_RETURN}, 21, 0, -1},
-        {{'6', VK_RETURN}, 7, kRuzuActionGoToPage, 5},
-        {{'7', VK_RETURN}, 7, 0, -1},
+        {{'1', VK_RETURN}, 21, kRuzuActionGoToPage, 0, -1},
+        {{'2', '0', VK_RETURN}, 21, kRuzuActionGoToPage, 19, -1},
+        {{'2', '1', VK_RETURN}, 21, 0, -1, 21},
+        {{'6', VK_RETURN}, 7, kRuzuActionGoToPage, 5, -1},
+        {{'7', VK_RETURN}, 7, 0, -1, 7},
+        {{'9', '9', VK_RETURN}, 7, 0, -1, 99},
         // Another key forgets the digits.
-        {{'5', 'X', VK_RETURN}, 21, kRuzuActionNextStepPastTransition, -1},
-        {{'5', VK_ESCAPE}, 21, kRuzuActionEnd, -1},
-        // A number longer than any show does nothing.
-        {std::vector<int>(25, '9'), 21, 0, -1},
+        {{'5', 'X', VK_RETURN}, 21, kRuzuActionNextStepPastTransition, -1, -1},
+        {{'5', VK_ESCAPE}, 21, kRuzuActionEnd, -1, -1},
+        // A number longer than any show moves nothing.
+        {std::vector<int>(25, '9'), 21, 0, -1, -2},
     };
     for (const Case& c : cases) {
         Stsa::CZorRuzuKeyEntry entry;
-        int command = 0, target = -1;
+        int command = 0, target = -1, missing = -1;
         for (int key : c.keys)
-            command = entry.OnKey(key, c.pages, &target);
-        if (c.keys.size() > 1 && c.keys.back() == '9') command = entry.OnKey(VK_RETURN, c.pages, &target);
+            command = entry.OnKey(key, c.pages, &target, &missing);
+        if (c.keys.size() > 1 && c.keys.back() == '9')
+            command = entry.OnKey(VK_RETURN, c.pages, &target, &missing);
         EXPECT_EQ(command, c.command) << c.keys.size() << " keys, first " << c.keys[0];
         EXPECT_EQ(target, c.target) << c.keys.size() << " keys, first " << c.keys[0];
+        if (c.missing == -2)
+            EXPECT_GT(missing, 1000000) << "a long number";
+        else
+            EXPECT_EQ(missing, c.missing) << c.keys.size() << " keys, first " << c.keys[0];
         EXPECT_EQ(entry.GetTypedNumber(), -1);
     }
 }
