@@ -159,8 +159,9 @@ int CZorFrameAppDemon::AskOpenPassword(const WCHAR* path, CQelStringW& password)
         const ZorRequestMode mode = app ? app->GetViewRequest().mode : ZorRequestMode::Open;
         const bool unattended = mode == ZorRequestMode::Print || mode == ZorRequestMode::ExportImages;
         CQelStringW format, text;
-        format.LoadShortString(QelGetProgramInstance(), unattended ? ZorAppContextImpl::kUnattendedPasswordText
-                                                                   : ZorAppContextImpl::kNoPasswordPromptText);
+        format.LoadShortString(QelGetProgramInstance(), unattended
+                                                            ? ZorAppContextImpl::kUnattendedPasswordText
+                                                            : ZorAppContextImpl::kNoPasswordPromptText);
         text.Format(format.GetString(), path ? path : u"");
         QelMessageBox(nullptr, text.GetString(), nullptr, MB_OK | MB_ICONEXCLAMATION);
         return 2;

@@ -66,11 +66,12 @@ void QelLayOutDialogButtons(GtkWidget* dialog, int anyAnswer)
 {
     static GtkCssProvider* const look = [] {
         GtkCssProvider* made = gtk_css_provider_new();
-        gtk_css_provider_load_from_data(made,
-                                        "messagedialog .dialog-action-area button, .qel-laid-out .dialog-action-area button {"
-                                        " border-radius: 4px; border-style: solid; padding: 4px 16px;"
-                                        " min-width: 64px; }",
-                                        -1, nullptr);
+        gtk_css_provider_load_from_data(
+            made,
+            "messagedialog .dialog-action-area button, .qel-laid-out .dialog-action-area button {"
+            " border-radius: 4px; border-style: solid; padding: 4px 16px;"
+            " min-width: 64px; }",
+            -1, nullptr);
         return made;
     }();
     if (GdkScreen* screen = gtk_widget_get_screen(dialog))
@@ -81,8 +82,8 @@ void QelLayOutDialogButtons(GtkWidget* dialog, int anyAnswer)
     // The text wraps within its line width, also inside a long word (a file
     // name with its folders has no blanks): the box keeps to the screen.
     if (GtkWidget* message = GTK_IS_MESSAGE_DIALOG(dialog)
-                                  ? gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))
-                                  : nullptr) {
+                                 ? gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))
+                                 : nullptr) {
         GList* children = gtk_container_get_children(GTK_CONTAINER(message));
         for (GList* child = children; child; child = child->next)
             if (GTK_IS_LABEL(child->data)) {

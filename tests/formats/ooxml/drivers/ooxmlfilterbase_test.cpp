@@ -137,7 +137,8 @@ protected:
     }
     size_t PasswordAsks() const
     {
-        return size_t(std::count(m_engine.commands.begin(), m_engine.commands.end(), kZorOpenPasswordCommand));
+        return size_t(
+            std::count(m_engine.commands.begin(), m_engine.commands.end(), kZorOpenPasswordCommand));
     }
     CZorDocument* m_opening = nullptr;
     Opened Open(const std::string& path, const char16_t* password)
@@ -210,7 +211,8 @@ TEST_F(EncryptedDetectionTest, AWrongTypedPasswordIsSaidWithTheFileAndAskedForAg
     EXPECT_EQ(retried.slides, 3u);
     EXPECT_EQ(PasswordAsks(), 2u);
     EXPECT_EQ(retried.boxes, 1);
-    EXPECT_NE(retried.said.find("not correct: it does not open " + locked), std::string::npos) << retried.said;
+    EXPECT_NE(retried.said.find("not correct: it does not open " + locked), std::string::npos)
+        << retried.said;
 
     // Wrong, then the dialog cancelled: the open ends after the second ask.
     m_engine.commands.clear();
