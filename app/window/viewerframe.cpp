@@ -1400,7 +1400,7 @@ void CZorViewerFrame::RenderPicture(int width, int height)
     m_pictureAreaWidth = m_pictureAreaHeight = 0;
     if (!m_shown) return;
     // The picture drawn ahead when there is one: a slide change is one paint.
-    const ZorSlidePicture* picture = m_pictures.Get(m_shown, m_slide, width, height, m_zoom);
+    const ZorSlidePicture* picture = m_pictures.Get(m_shown, m_slide, width, height, m_zoom, m_pixelScale);
     if (!picture) return;
     if (m_zoom <= 0 && picture->fitZoom > 0) {
         // The fitted zoom is the one the zoom pane shows.
@@ -1432,8 +1432,11 @@ void CZorViewerFrame::PaintBars(HDC dc, const RECT& frameClient, const RECT& pai
     }
     const int width = int(client.right - client.left);
     const int height = int(client.bottom - client.top);
-    if (m_shown &&
-        (m_pictureSlide != m_slide || m_pictureAreaWidth != width || m_pictureAreaHeight != height)) {
+    // On a HiDPI screen the slide is drawn at the screen's pixels.
+    const int pixelScale = std::max(QelGetDeviceContextScale(dc), 1);
+    if (m_shown && (m_pictureSlide != m_slide || m_pictureAreaWidth != width ||
+                    m_pictureAreaHeight != height || m_pixelScale != pixelScale)) {
+        m_pixelScale = pixelScale;
         try {
             RenderPicture(width, height);
         } catch (const std::exception& e) {

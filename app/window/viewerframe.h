@@ -380,6 +380,9 @@ private:
     int m_pictureHeight = 0;
     int m_pictureSlide = -1;
     int m_pictureAreaWidth = 0;
+    // Device pixels per window pixel of the slide's picture (2 on a HiDPI
+    // screen).
+    int m_pixelScale = 1;
     int m_pictureAreaHeight = 0;
 
     // The progress of the document formats' long operations (opening,

@@ -32,6 +32,10 @@ program on a virtual X display with a window manager.
   the show says so and the show stays on its slide; 3 and Enter shows
   slide 3.
 
+- With GDK_SCALE=2 the window's slide is drawn at the screen's pixels: it
+  is nearer to the renderer's picture at the screen's size than to its
+  picture at the window's size made twice as large.
+
 Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
 xdotool or import is missing or the X server cannot start.
 """
@@ -351,6 +355,82 @@ def typed_numbers(args, tmp):
     xd.close_window(viewer, window, args.env, "closing the window after the typed numbers")
 
 
+BACKGROUND = (64, 64, 64)  # the window around the slide
+
+
+def slide_bounds(shot):
+    """The slide's rectangle in the window's picture: where the window's
+    background ends across the middle row, and how far the background
+    beside the slide runs up and down (the bars and the status bar end it)."""
+    width, height, rows = shot
+
+    def background(x, y):
+        return max(abs(rows[y][x * 3 + k] - BACKGROUND[k]) for k in range(3)) <= 6
+
+    y = height // 2
+    left = next(i for i in range(width) if not background(i, y))
+    right = next(i for i in reversed(range(width)) if not background(i, y)) + 1
+    beside = max(left - 2, 0)
+    top, bottom = y, y
+    while top > 0 and background(beside, top - 1):
+        top -= 1
+    while bottom + 1 < height and background(beside, bottom + 1):
+        bottom += 1
+    return left, top, right, bottom + 1
+
+
+def rendered(args, tmp, scale, name):
+    out = os.path.join(tmp, name)
+    if not os.path.isdir(out):
+        subprocess.run([args.render, args.deck, "--png", out, "--scale", repr(scale)], env=args.env, check=True,
+                       capture_output=True, timeout=600)
+    return xd.read_png(os.path.join(out, "slide-001.png"))
+
+
+def doubled(picture):
+    """A picture made twice as large, each pixel a block of four."""
+    w, h, rows = picture
+    out = []
+    for row in rows:
+        wide = bytearray()
+        for x in range(w):
+            wide += row[x * 3:x * 3 + 3] * 2
+        out += [bytes(wide), bytes(wide)]
+    return w * 2, h * 2, out
+
+
+def region(picture, x0, y0, w, h):
+    pw, ph, rows = picture
+    w, h = min(w, pw), min(h, ph)
+    return x0, y0, w, h, [r[:w * 3] for r in rows[:h]]
+
+
+def sharp_at_double_scale(args, tmp):
+    args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
+    env = dict(args.env, GDK_SCALE="2")
+    viewer = start(args, args.deck, tmp, env)
+    window = xd.expect_deck_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear at scale 2")
+    # Within the screen (the window system counts the screen's pixels).
+    xd.xdotool(env, "windowmove", window, "0", "0")
+    xd.xdotool(env, "windowsize", window, "1200", "900")
+    xd.wait_until(window, env, lambda s: s[:2] == (1200, 900), "the window did not take its size at scale 2")
+    shot = xd.steady_shot(window, env, "the window kept changing at scale 2")
+    xd.keep_screen(SHOTS, env, "scale-2")
+    left, top, right, bottom = slide_bounds(shot)
+    w, h = right - left, bottom - top
+    if w < 200 or h < 150:
+        xd.fail("at scale 2 the window shows no slide (%dx%d)" % (w, h))
+    sharp = rendered(args, tmp, w / 960.0, "sharp")
+    soft = doubled(rendered(args, tmp, w / 2 / 960.0, "soft"))
+
+    to_sharp = xd.count_differing(shot, region(sharp, left, top, w, h))[0]
+    to_soft = xd.count_differing(shot, region(soft, left, top, w, h))[0]
+    if to_sharp * 2 > to_soft:
+        xd.fail("at scale 2 the slide is drawn at the window's pixels and enlarged: %d pixels differ from the "
+                "picture at the screen's size, %d from the enlarged one" % (to_sharp, to_soft))
+    xd.close_window(viewer, window, env, "closing the window at scale 2")
+
+
 def run(args, tmp):
     # The customisation sheet is placed by the program: before the window
     # manager starts.
@@ -364,6 +444,7 @@ def run(args, tmp):
         passwords(args, tmp)
         long_names(args, tmp)
         layout_picture(args, tmp)
+        sharp_at_double_scale(args, tmp)
     finally:
         if wm:
             wm.terminate()
