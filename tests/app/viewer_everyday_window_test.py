@@ -173,12 +173,18 @@ def choose_emphasis(args, show, page, key, what):
     xd.wait_popups(args.env, 0, what + ": the entry did not close the menus")
 
 
-def show_emphasis(args, tmp):
+def start_show(args, tmp):
+    """The sample deck played with /l -AutoPlay: the program, its show
+    window and the show's first slide as the renderer draws it."""
     args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
     viewer = subprocess.Popen([args.viewer, "/l", "-AutoPlay", args.deck], env=args.env, cwd=tmp,
                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     show = sw.show_window(args.env)
-    page = sw.wait_for_show_slide(args, tmp, show, 1, "the show's start")
+    return viewer, show, sw.wait_for_show_slide(args, tmp, show, 1, "the show's start")
+
+
+def show_emphasis(args, tmp):
+    viewer, show, page = start_show(args, tmp)
     x0, y0, w, h, _ = page
     subtitle = (x0 + w // 2, y0 + h * 57 // 100)
     emphasis_follows(args, show, page, subtitle, True, "the subtitle under the pointer is not outlined")
@@ -329,11 +335,7 @@ def layout_picture(args, tmp):
 
 
 def typed_numbers(args, tmp):
-    args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
-    viewer = subprocess.Popen([args.viewer, "/l", "-AutoPlay", args.deck], env=args.env, cwd=tmp,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    show = sw.show_window(args.env)
-    first = sw.wait_for_show_slide(args, tmp, show, 1, "the show's start")
+    viewer, show, first = start_show(args, tmp)
     for keys in (["9", "9"], ["0"]):
         for key in keys + ["Return"]:
             xd.press(show, key, args.env)
