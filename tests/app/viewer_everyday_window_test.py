@@ -7,6 +7,8 @@ program on a virtual X display with a window manager.
   tried again; nothing is written. Cancel leaves the window as it was.
 - End Show put on the toolbar through the customisation sheet is grey while
   no show runs, and a click on it leaves the window open.
+- A toolbar made in the customisation sheet takes a row of its own: the
+  slide fits the smaller area at once, whole, with no scroll bars.
 - In a show the subtitle under the pointer is outlined in red (the emphasis);
   the show's menu, Pointer Options, Emphasis, No Outline turns it off, and
   Outline What Is Under the Pointer on again.
@@ -126,6 +128,42 @@ def end_show_on_toolbar(args, tmp):
     if viewer.poll() is not None:
         xd.fail("a click on End Show without a show ended the program")
     xd.close_window(viewer, window, args.env, "closing the window after End Show")
+
+
+def fitted(window, env):
+    """The slide's rectangle when the whole slide (4:3) is in view below the
+    bars: a slide kept at its old fit would be cut by the area or the
+    scroll bars."""
+    shot = xd.screenshot(window, env)
+    if not shot:
+        return None
+    left, top, right, bottom = slide_bounds(shot)
+    return (left, top, right, bottom) if abs((right - left) * 3 - (bottom - top) * 4) <= 8 else None
+
+
+def refit_after_a_toolbar_row(args, tmp):
+    """A toolbar made in the customisation sheet takes a row of its own
+    under the first: the slide fits the smaller area at once."""
+    args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
+    viewer, window, buttons = cw.start(args, args.deck)
+    before = xd.poll(lambda: fitted(window, args.env), "the slide does not fit the window at the start")
+    sheet = cw.open_sheet(window, args.env, buttons)
+    # New... names the toolbar in a dialog of its own; OK keeps it.
+    xd.xdotool(args.env, "mousemove", "--sync", "--window", sheet, "270", "130", "click", "1")
+    named = xd.expect_window("^New Toolbar$", args.env, viewer, "New... asked for no toolbar name")
+    xd.focus(named, args.env)
+    xd.xdotool(args.env, "type", "Mine")
+    xd.answer(named, "Return", args.env, "the name of the new toolbar")
+    xd.xdotool(args.env, "mousemove", "--sync", "--window", sheet, "313", "409", "click", "1")
+    xd.poll(lambda: not cw.sheets(args.env), "OK did not close the sheet")
+
+    def refitted():
+        now = fitted(window, args.env)
+        return now if now and now[1] > before[1] + 10 and now[3] - now[1] < before[3] - before[1] else None
+
+    xd.poll(refitted, "after a toolbar row was added the slide kept its old fit")
+    xd.keep_screen(SHOTS, args.env, "toolbar-row")
+    xd.close_window(viewer, window, args.env, "closing the window after the new toolbar")
 
 
 def red_pixels(shot, area):
@@ -438,6 +476,7 @@ def run(args, tmp):
     # manager starts.
     command_line_words(args, tmp)
     end_show_on_toolbar(args, tmp)
+    refit_after_a_toolbar_row(args, tmp)
     show_emphasis(args, tmp)
     typed_numbers(args, tmp)
     wm = xd.start_window_manager(args.env)
