@@ -12,6 +12,7 @@
 #include "platform/base/log.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/window.h"
+#include "platform/win/dc.h"
 #include "platform/win/resource.h"
 #include "ruzu/animation/ruzutimeline.h"
 #include "ruzu/modes/pointerstateeditor.h"
@@ -991,6 +992,13 @@ void CZorRuzuRunRuzuView::Paint()
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(m_window, &paint);
     if (!dc) return;
+    // On a HiDPI screen the frame holds the screen's pixels: the first paint
+    // there (or on another screen) draws the page again at its scale.
+    try {
+        if (m_buffers.SetPixelScale(QelGetDeviceContextScale(dc))) StartDrawingAhead();
+    } catch (const std::exception& e) {
+        QelLogWarning(std::string("the show page could not be drawn: ") + e.what());
+    }
     RECT client{};
     client = QelGetClientRect(m_window);
     const RECT page = GetPageRect();

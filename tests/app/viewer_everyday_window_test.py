@@ -38,6 +38,8 @@ program on a virtual X display with a window manager.
   is nearer to the renderer's picture at the screen's size than to its
   picture at the window's size made twice as large.
 
+- With GDK_SCALE=2 the show's slide is drawn at the screen's pixels too.
+
 Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
 xdotool or import is missing or the X server cannot start.
 """
@@ -471,6 +473,45 @@ def sharp_at_double_scale(args, tmp):
     xd.close_window(viewer, window, env, "closing the window at scale 2")
 
 
+def show_sharp_at_double_scale(args, tmp):
+    """The show at GDK_SCALE=2 covers the screen; its slide is drawn at the
+    screen's pixels, not at the window's and enlarged."""
+    args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
+    env = dict(args.env, GDK_SCALE="2")
+    # The pointer on the black band above the slide: nothing is outlined.
+    xd.xdotool(env, "mousemove", "0", "0")
+    viewer = subprocess.Popen([args.viewer, "/l", "-AutoPlay", args.deck], env=env, cwd=tmp,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    show = sw.show_window(env)
+    counts = []
+
+    def sharp():
+        shot = xd.screenshot(show, env)
+        if not shot or shot[0] < 1000:
+            return None
+        width, height, _ = shot
+        # The slide's upper three quarters: the show's toolbar lies below.
+        x0, y0, w, h, picture = sw.expected_show_slide(args, tmp, 1, width, height)
+        to_sharp = xd.count_differing(shot, (x0, y0, w, h * 3 // 4, picture))[0]
+        x0, y0, w, h, picture = sw.expected_show_slide(args, tmp, 1, width // 2, height // 2)
+        soft = doubled((w, h, picture))
+        to_soft = xd.count_differing(shot, region(soft, x0 * 2, y0 * 2, w * 2, h * 2 * 3 // 4))[0]
+        counts[:] = [to_sharp, to_soft]
+        return to_sharp * 2 <= to_soft
+
+    deadline = time.time() + xd.WAIT
+    while not sharp() and time.time() < deadline:
+        time.sleep(0.3)
+    xd.keep_screen(SHOTS, env, "show-scale-2")
+    if not counts or counts[0] * 2 > counts[1]:
+        xd.fail("at scale 2 the show's slide is drawn at the window's pixels and enlarged: %s pixels differ from "
+                "the picture at the screen's size, %s from the enlarged one" % tuple(counts or ["?", "?"]))
+    xd.press(show, "Escape", env)
+    sw.wait_gone(show, env, "Escape at scale 2")
+    window = xd.expect_window("^welcome.pptx - ", env, viewer, "after the show at scale 2 the window was not shown")
+    xd.close_window(viewer, window, env, "closing the window after the show at scale 2")
+
+
 def run(args, tmp):
     # The customisation sheet is placed by the program: before the window
     # manager starts.
@@ -479,6 +520,7 @@ def run(args, tmp):
     refit_after_a_toolbar_row(args, tmp)
     show_emphasis(args, tmp)
     typed_numbers(args, tmp)
+    show_sharp_at_double_scale(args, tmp)
     wm = xd.start_window_manager(args.env)
     try:
         print_into_unwritable_folder(args, tmp)
