@@ -996,8 +996,8 @@ void CZorRuzuRunRuzuView::Paint()
     // there (or on another screen) draws the page again at its scale.
     try {
         if (m_buffers.SetPixelScale(QelGetDeviceContextScale(dc))) StartDrawingAhead();
-    } catch (const std::exception& e) {
-        QelLogWarning(std::string("the show page could not be drawn: ") + e.what());
+    } catch (const std::bad_alloc&) {
+        QelLogWarning("the show page could not be drawn at the screen's scale: out of memory");
     }
     RECT client{};
     client = QelGetClientRect(m_window);
