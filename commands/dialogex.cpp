@@ -2,6 +2,7 @@
 
 #include "commands/action.h"
 #include "commands/actionmanager.h"
+#include "editing/services/pageviews.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/base/paths.h"
@@ -139,6 +140,13 @@ void CZorCommandDialog::SetPreview(int mode, UINT commandId)
     m_previewCommand = 0;
 }
 
+BOOL CZorCommandDialog::OnInitDialog()
+{
+    if (IZorMarker* marker = ActionMarker()) NotifyViewsDialogBegins(*marker);
+    CQelParamDialogEx::OnInitDialog();
+    return TRUE;
+}
+
 void CZorCommandDialog::OnCommand(int id, int code)
 {
     CQelParamDialogEx::OnCommand(id, code);
@@ -159,6 +167,7 @@ void CZorCommandDialog::OnCommand(int id, int code)
 
 void CZorCommandDialog::OnDestroyWindow()
 {
+    if (IZorMarker* marker = ActionMarker()) NotifyViewsDialogEnds(*marker);
     CQelParamDialogEx::OnDestroyWindow();
     if (m_action) QelGetActionPreviewManager().EndPreview(ActionMarker());
     SetPreview(0, 0);

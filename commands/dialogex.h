@@ -64,9 +64,14 @@ protected:
     // An edit box (or any control's text) and a string item of the set.
     void DDX_Text(bool save, int controlId, const CQelParameterSet& set, DWORD itemId);
 
+    // The views of the action's document hear that the dialog begins (a
+    // dialog without an action tells nothing), then the framework's start.
+    BOOL OnInitDialog() override;
     // A control's change runs the preview (in mode 1) with the set the
     // controls were written into.
     void OnCommand(int id, int code) override;
+    // The views hear that the dialog ends; the preview ends and its action
+    // is handed back.
     void OnDestroyWindow() override;
 
 private:

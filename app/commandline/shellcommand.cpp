@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <glob.h>
 #include <sys/stat.h>
@@ -212,7 +213,14 @@ bool CZorViewerShellCommand::ExpandPath(const std::u16string& path)
 bool CZorViewerShellCommand::ExpandFolder(const std::u16string& folder)
 {
     const std::string narrow = ZorShellCommandImpl::Narrow(folder);
-    if (!ZorShellCommandImpl::IsFolder(narrow)) return false;
+    if (!ZorShellCommandImpl::IsFolder(narrow)) {
+        if (!errno) errno = ENOTDIR;
+        return false;
+    }
+    // A folder that cannot be entered or read (no right to) fails with the
+    // system's reason in errno: its files cannot be listed, and it must not
+    // seem to hold no presentation.
+    if (faccessat(AT_FDCWD, narrow.c_str(), R_OK | X_OK, AT_EACCESS) != 0) return false;
     std::u16string pattern = folder;
     if (pattern.empty() || pattern.back() != u'/') pattern += u'/';
     AddMatchingFiles(pattern + u"*");

@@ -121,6 +121,7 @@ IZorDocument* CZorDocumentContainer::CreateDocument(int noDefaults)
     CZorDocumentPtr made = ::CreateDocument();
     if (!made) return nullptr;
     const int number = TakeDocumentNumber();
+    made->SetSequenceNumber(number);
     CZorDocument* document = made.release();
     if (!noDefaults) {
         LoadDefaultContent(document);
@@ -147,7 +148,9 @@ void CZorDocumentContainer::RemoveDocument(IZorDocument* document)
 
 void CZorDocumentContainer::Adopt(IZorDocument* document)
 {
-    if (document) m_documents.push_back({document, -1});
+    // A document the open road made keeps the number it was given.
+    CZorDocument* model = document ? document->GetDocument() : nullptr;
+    if (document) m_documents.push_back({document, model ? model->GetSequenceNumber() : -1});
 }
 
 bool CZorDocumentContainer::Holds(IZorDocument* document) const

@@ -255,10 +255,10 @@ int CZorFileDialog::DoModal()
         request.noPreviewText = ProgramString(kNoPreviewText);
         request.missingText = ProgramString(kMissingFileText);
     }
-    // The pane this dialog showed last (the preview for an open dialog that
-    // has no setting yet), from its View menu.
+    // The pane this dialog showed last, from its View menu; a dialog that
+    // has no setting yet shows the list alone.
     const std::u16string viewKey = RowKey(kViewSettingsRow, m_settingsNumber);
-    DWORD pane = request.open ? DWORD(QEL_FILE_PANE_PREVIEW) : DWORD(QEL_FILE_PANE_NONE);
+    DWORD pane = QEL_FILE_PANE_NONE;
     DWORD icons = kSmallIcons;
     {
         CQelRegistry view(viewKey.c_str(), HKEY_CURRENT_USER);

@@ -113,6 +113,11 @@ void CZorFrameAppDemon::RunFrameCommand(int* command)
     *command = manager->ExecuteCommand(&record);
 }
 
+void CZorFrameAppDemon::RefreshFrameUI()
+{
+    if (m_frame) m_frame->RefreshCommandUI();
+}
+
 HWND CZorFrameAppDemon::GetMainFrameWindow()
 {
     return m_frame ? m_frame->GetHwnd() : nullptr;

@@ -48,6 +48,8 @@ public:
     ProgressSink* GetProgress() override { return m_progress; }
     void SetProgress(ProgressSink* sink) { m_progress = sink; }
     void RunFrameCommand(int* command) override;
+    // The frame's command states and status panes.
+    void RefreshFrameUI() override;
     HWND GetMainFrameWindow() override;
     IZorMarker* GetActiveMarker() override;
 

@@ -955,6 +955,19 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         result = ExecuteFrameCommand(wParam);
         return TRUE;
     }
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && m_ruzuHost) {
+        // Activated while a show runs (another monitor, a window switch):
+        // the show's window takes the focus, so that the keys reach the show.
+        const BOOL handled = CQelFrame::ProcessWindowMessage(window, message, wParam, lParam, result);
+        if (const HWND show = m_ruzuHost->GetActiveViewWindow(); show && IsWindowEnabled(GetHwnd())) {
+            // The show lost the focus to this window first: it hears so
+            // (its comment windows close) before it takes the focus back.
+            SendMessageW(show, WM_ACTIVATE, WA_INACTIVE, LPARAM(GetHwnd()));
+            SetForegroundWindow(show);
+            SetFocus(show);
+        }
+        return handled;
+    }
     return CQelFrame::ProcessWindowMessage(window, message, wParam, lParam, result);
 }
 

@@ -45,8 +45,7 @@ std::unique_ptr<RuzuSlideRange> BuildCustomRuzuRange(const RuzuSlideList& slides
     range->kind = 2;
     for (const CZorSlidePage* slide : custom->slides)
         if (const int index = IndexOfSlide(slides, slide); index >= 0) range->pages.push_back(index);
-    // A show with none of the presentation's slides has nothing to play.
-    if (range->pages.empty()) return nullptr;
+    // A show none of whose slides is left plays only the end page.
     return range;
 }
 

@@ -5,7 +5,9 @@ Each dialog opens from its menu entry or key and closes both ways:
 - File > Print...: the program's page shows the picture of the handout
   layout, which follows the choices (note lines drawn beside the slides once
   asked for); Cancel prints nothing and leaves the slide; OK with the
-  desktop's file printer writes the PDF file. The dialog has a Help button
+  desktop's file printer writes the PDF file. On slide 2 its page prints
+  from the current slide to the last or from the first slide to the current
+  one, and its shared print setting, once cleared, stays cleared. The dialog has a Help button
   only where its help page is installed (the program installs none): a data
   folder that holds the page gives it one.
 - File > Open...: Cancel keeps the deck shown; OK with a typed path closes
@@ -169,6 +171,77 @@ def print_dialog(args, tmp, window, slide):
     xd.fail("OK in the print dialog wrote no PDF file")
 
 
+def pdf_pages(path):
+    """The page count of the PDF file, once it can be read; None before."""
+    if not os.path.exists(path):
+        return None
+    info = subprocess.run(["pdfinfo", path], capture_output=True, text=True)
+    for line in info.stdout.splitlines() if info.returncode == 0 else []:
+        if line.startswith("Pages:"):
+            return int(line.split()[1])
+    return None
+
+
+def program_page(dialog, env):
+    """Shows the program's page of the print dialog; how many tabs on it is."""
+    xd.steady_shot(dialog, env, "the print dialog kept changing")
+    steps = 0
+    while count_colour(dialog, env, LAYOUT_SLIDE) <= 40 and steps < 6:
+        xd.press(dialog, "ctrl+Next", env)
+        steps += 1
+        xd.steady_shot(dialog, env, "the print dialog kept changing")
+    if count_colour(dialog, env, LAYOUT_SLIDE) <= 40:
+        xd.fail("the print dialog's page never showed")
+    return steps
+
+
+def print_with(args, tmp, window, keys, pages, what):
+    """Prints from the dialog after the keys on the program's page, back on
+    the first page with the desktop's file printer; the PDF file must have
+    that many pages. The shot of the program's page before the keys and
+    after them."""
+    env = args.env
+    output = os.path.join(tmp, "output.pdf")
+    if os.path.exists(output):
+        os.remove(output)
+    menu_entry(window, env, 1)
+    dialog = xd.find_window("^Print$", env, time.time() + xd.WAIT)
+    if not dialog:
+        xd.fail(what + ": File > Print... showed no print dialog")
+    steps = program_page(dialog, env)
+    before = xd.steady_shot(dialog, env, "the print dialog kept changing")
+    for key in keys:
+        xd.press(dialog, key, env)
+    after = xd.steady_shot(dialog, env, "the print dialog kept changing")
+    for _ in range(steps):
+        xd.press(dialog, "ctrl+Prior", env)
+    xd.answer(dialog, "alt+p", env, what + ": Print in the print dialog")
+    xd.poll(lambda: pdf_pages(output) is not None, what + ": the print wrote no PDF file")
+    if pdf_pages(output) != pages:
+        xd.fail("%s: %d pages printed, not %d" % (what, pdf_pages(output), pages))
+    return before, after
+
+
+def checked_blue(pixel):
+    return pixel[2] > 0xC0 and pixel[0] < 0x60
+
+
+def print_ranges(args, tmp, window):
+    """On slide 2 of 6, the program's page prints from the current slide to
+    the last (5 pages) and from the first slide to the current one (2); its
+    shared print setting, cleared once, stays cleared in the next dialog."""
+    env = args.env
+    before, after = print_with(args, tmp, window, ["alt+t", "alt+e"], 5, "from the current slide to the end")
+    # The check box's mark: blue before, gone after.
+    mark = [(x, y) for y in range(before[1]) for x in range(before[0])
+            if checked_blue(xd.pixel(before, x, y)) and not checked_blue(xd.pixel(after, x, y))]
+    if len(mark) < 40:
+        xd.fail("Alt+T did not clear the shared print setting's check box")
+    again, _ = print_with(args, tmp, window, ["alt+u"], 2, "from the first slide to the current one")
+    if sum(1 for x, y in mark if checked_blue(xd.pixel(again, x, y))) > len(mark) // 4:
+        xd.fail("the shared print setting was checked again in the next print dialog")
+
+
 def open_dialog(args, tmp, window, other, slide):
     env = args.env
     known = shown_windows(env)
@@ -249,6 +322,7 @@ def run(args, tmp):
     # The show ended on its second slide, which the window shows now.
     vw.wait_for_slide(args, tmp, window, 2, "the slide the show ended on")
     print_dialog(args, tmp, window, 2)
+    print_ranges(args, tmp, window)
     open_dialog(args, tmp, window, other, 2)
     # Every deck window closes (the chosen deck may have a window of its own).
     deadline = time.time() + xd.WAIT

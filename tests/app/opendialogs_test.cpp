@@ -305,8 +305,9 @@ TEST_F(DialogPreview, ShowsTheFirstSlideOfADeckOnly)
 }
 
 // The pane beside the list is kept per dialog in "ViewTypeEx" as the dialog
-// closes (also when cancelled): an open dialog starts with the preview, and
-// the folder tree chosen in its View menu is there the next time; the
+// closes (also when cancelled): a dialog without the setting shows the list
+// alone, and the pane chosen in its View menu (the folder tree, the preview)
+// is there the next time; the
 // favourites' icon size is kept in "IconTypeEx". The preview's messages
 // come with the request.
 TEST_F(OpenDialogs, TheViewPaneIsKeptForTheNextTime)
@@ -327,7 +328,7 @@ TEST_F(OpenDialogs, TheViewPaneIsKeptForTheNextTime)
     EXPECT_EQ(OpenDocumentsDialog(34560, set.Get()), 0);
     ASSERT_EQ(g_requests.size(), 1u);
     EXPECT_TRUE(g_requests[0].viewMenu);
-    EXPECT_EQ(g_requests[0].pane, QEL_FILE_PANE_PREVIEW);
+    EXPECT_EQ(g_requests[0].pane, QEL_FILE_PANE_NONE);
     EXPECT_EQ(g_requests[0].noPreviewText, u"No preview of this file.");
     EXPECT_EQ(g_requests[0].missingText, u"%s cannot be found.");
     EXPECT_EQ(g_requests[0].treePaneText, u"Folder _Tree");
@@ -346,6 +347,16 @@ TEST_F(OpenDialogs, TheViewPaneIsKeptForTheNextTime)
     EXPECT_EQ(OpenDocumentsDialog(34560, set.Get()), 1);
     EXPECT_EQ(stored(settings, u"ViewTypeEx"), 0u);
     EXPECT_EQ(stored(common, u"IconTypeEx"), 0u);
+    EXPECT_EQ(g_requests[2].pane, QEL_FILE_PANE_TREE);
+    // The preview turned on (the tree off) is stored as 5 and comes back.
+    QelFileDialogAnswer preview;
+    preview.pane = QEL_FILE_PANE_PREVIEW;
+    g_answers.push_back(preview);
+    EXPECT_EQ(OpenDocumentsDialog(34560, set.Get()), 0);
+    EXPECT_EQ(g_requests[3].pane, QEL_FILE_PANE_NONE);
+    EXPECT_EQ(stored(settings, u"ViewTypeEx"), 5u);
+    EXPECT_EQ(OpenDocumentsDialog(34560, set.Get()), 0);
+    EXPECT_EQ(g_requests[4].pane, QEL_FILE_PANE_PREVIEW);
 }
 
 } // namespace OpenDialogsTest

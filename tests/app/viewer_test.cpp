@@ -24,7 +24,9 @@
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/chart.h"
+#include "editing/marker/contentscursormanager.h"
 #include "editing/marker/marker.h"
+#include "editing/shapes/markertableactor.h"
 #include "editing/undo/undomanager.h"
 #include "editing/undo/undorecorder.h"
 #include "formats/marker/izorprintproperty.h"
@@ -44,13 +46,19 @@
 #include "platform/win/resource.h"
 #include "print/core/printercache.h"
 #include "ruzu/view/frameruzumanager.h"
+#include "shape/editor/editorengine.h"
+#include "shape/table/tableengine.h"
 #include "tests/support/fixturedecks.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/textpatterns.h"
 
 #include <filesystem>
 #include <fstream>
+#include <linux/capability.h>
 #include <map>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace ViewerTest {
 
@@ -401,9 +409,37 @@ TEST_F(Viewer, ListsSkipFilesThatCannotBeOpenedUnlessTheyPlayAutomatically)
     EXPECT_EQ(shell.OpenPaths(W(list), 0), 0);
 }
 
+// While it lives, the calling thread has no rights past a file's mode, as a
+// user's program has none: root (which enters and reads every folder) works
+// without the two capabilities that pass over a folder's mode.
+class WithoutRightsPastModes
+{
+public:
+    WithoutRightsPastModes()
+    {
+        if (geteuid() != 0 || syscall(SYS_capget, &m_header, m_saved) != 0) return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
+        m_dropped = syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~WithoutRightsPastModes()
+    {
+        if (m_dropped) syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutRightsPastModes(const WithoutRightsPastModes&) = delete;
+    WithoutRightsPastModes& operator=(const WithoutRightsPastModes&) = delete;
+    bool Holds() const { return geteuid() != 0 || m_dropped; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_dropped = false;
+};
+
 // What an argument names is opened by what it holds, and one that names
 // nothing says why: a missing file that it does not exist, a folder without
-// decks, a pattern that matches none.
+// decks, a pattern that matches none, a folder that cannot be entered the
+// system's reason (not that it holds nothing).
 TEST_F(Viewer, ArgumentsOpenByWhatTheyHoldOrSayWhyNot)
 {
     std::filesystem::copy_file(kSamples + "/welcome.pptx", folder + "/welcome.bin");
@@ -432,6 +468,24 @@ TEST_F(Viewer, ArgumentsOpenByWhatTheyHoldOrSayWhyNot)
         EXPECT_NE(told.find(c.said), std::string::npos) << told;
         EXPECT_EQ(QelTest::CountMessageBoxes(told), 1) << told;
     }
+
+    // A folder of decks without the right to enter or read it.
+    const std::string locked = folder + "/locked";
+    std::filesystem::create_directories(locked);
+    std::filesystem::copy_file(kSamples + "/welcome.pptx", locked + "/a.pptx");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    {
+        const WithoutRightsPastModes user;
+        ASSERT_TRUE(user.Holds());
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(shell.ExpandArgument(W(locked)));
+        EXPECT_EQ(shell.OpenPaths(W(locked), 0), 0);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find(locked + " cannot be read: Permission denied."), std::string::npos) << told;
+        EXPECT_EQ(told.find("holds no presentation"), std::string::npos) << told;
+        EXPECT_EQ(QelTest::CountMessageBoxes(told), 2) << told;
+    }
+    ASSERT_EQ(chmod(locked.c_str(), 0755), 0);
 }
 
 // A frame that holds several decks shows any of them (the Window menu's
@@ -850,6 +904,11 @@ TEST_F(Viewer, TemplatesNumberDocumentsAndWalkTheContainer)
     ASSERT_EQ(b->Open(W(kSamples + "/welcome.pptx").c_str()), 1);
     EXPECT_NE(b->GetDocument(), kept);
     EXPECT_EQ(container.GetCount(), before + 1);
+    // The opened document keeps the number the open gave it, the next one.
+    const int opened = container.GetDocumentNumber(b->GetDocument());
+    EXPECT_GT(opened, na + 1);
+    EXPECT_EQ(b->GetDocument()->GetDocument()->GetSequenceNumber(), opened);
+    EXPECT_EQ(container.FindDocument(opened), b->GetDocument());
     // The undo steps of a document go with it when another replaces it.
     CZorMarker* marker = b->GetZorMarker();
     CZorSlidePage* first = b->GetDocument()->GetDocument()->GetSlideAt(0).Get();
@@ -989,6 +1048,22 @@ TEST_F(Viewer, TheEngineSiteAnswersTheFrameAndTheDocumentKind)
     EXPECT_EQ(DocumentKindOfPath(u"/x/DECK.PPTX"), 3);
     EXPECT_EQ(DocumentKindOfPath(u"/x/deck"), 0);
     EXPECT_EQ(DocumentKindOfPath(u"/x/a.vqt"), 2);
+}
+
+// The start hands the table editor the program's services: its edits go
+// through the active document's marker, and it shows the text pointer over
+// cell text. (No view of the viewer hosts a table editor: its window shows
+// slides without editing.)
+TEST_F(Viewer, TheTableEditorsServicesAreTheProgramsOwn)
+{
+    EXPECT_NE(
+        dynamic_cast<CZorTableActorFactory*>(&Qel::Shape::Table::TableEngine::Instance()->GetActorFactory()),
+        nullptr);
+    EXPECT_NE(dynamic_cast<CZorContentsCursorManager*>(
+                  Qel::Shape::EditorEngine::Instance()->GetContentsCursorManager().Get()),
+              nullptr);
+    // An actor over the main frame's document.
+    EXPECT_NE(Qel::Shape::Table::TableEngine::Instance()->GetActorFactory().CreateActor(nullptr), nullptr);
 }
 
 TEST_F(Viewer, TheFrameOwnsTheBridgeOfItsControls)

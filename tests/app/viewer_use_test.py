@@ -3,6 +3,11 @@
 
 - A file named on the command line that does not exist is named in a message
   box: then the open dialog follows; with /l the program ends with status 1.
+- A folder named on the command line that the user has no right to enter
+  (mode 000; as root the program runs without the rights that pass over a
+  folder's mode) is named in a message box with that reason, then the open
+  dialog follows; cancelled, the program ends with status 0. With /l it
+  ends with status 1.
 - A deck named without a presentation extension (welcome.bin) opens in the
   window by what it holds.
 - A folder of three decks named on the command line plays at once, one deck
@@ -98,6 +103,42 @@ def missing_file(args, tmp):
     ended_with(viewer, 1, "/l with a missing file")
 
 
+def locked_folder(args, tmp):
+    """A folder that cannot be entered fails with its reason (the message
+    box, kept as a picture in QEL_VIEWER_USE_SHOTS), not as a folder that
+    holds nothing; the open dialog follows."""
+    folder = os.path.join(tmp, "locked")
+    os.makedirs(folder)
+    shutil.copyfile(os.path.join(args.samples, "welcome.pptx"), os.path.join(folder, "a.pptx"))
+    os.chmod(folder, 0)
+    prefix = []
+    if os.geteuid() == 0:
+        # Root enters every folder: the program runs without the two rights
+        # that pass over a folder's mode, as a user without rights to it.
+        setpriv = shutil.which("setpriv")
+        if not setpriv:
+            print("the folder without rights is not tried: running as root without setpriv")
+            return
+        prefix = [setpriv, "--bounding-set=-dac_override,-dac_read_search", "--"]
+    try:
+        viewer = subprocess.Popen(prefix + [args.viewer, folder], env=args.env, cwd=tmp,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        box = xd.expect_window("^Pellimore Viewer$", args.env, viewer, "no message for the folder without rights")
+        xd.keep_screen(os.environ.get("QEL_VIEWER_USE_SHOTS"), args.env, "locked-folder-message")
+        xd.answer(box, "Return", args.env, "the message of the folder without rights")
+        dialog = xd.expect_window("^Open$", args.env, viewer, "the open dialog did not follow the folder's message")
+        xd.answer(dialog, "Escape", args.env, "the open dialog after the folder without rights")
+        ended_with(viewer, 0, "cancelling the open dialog after the folder without rights")
+
+        viewer = subprocess.Popen(prefix + [args.viewer, "/l", folder], env=args.env, cwd=tmp,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        box = xd.expect_window("^Pellimore Viewer$", args.env, viewer, "/l: no message for the folder without rights")
+        xd.answer(box, "Return", args.env, "/l: the message of the folder without rights")
+        ended_with(viewer, 1, "/l with a folder without rights")
+    finally:
+        os.chmod(folder, 0o755)
+
+
 def opens_by_content(args, tmp):
     """A deck named without a presentation extension opens in the window,
     as /pdf prints it: by what the file holds."""
@@ -124,10 +165,11 @@ def folder_show(args, tmp):
     show = xd.show_of_start(viewer, args.env, "the folder named on the command line")
     xd.find_window("^a.pptx - ", args.env, time.time() + xd.WAIT, viewer) or \
         xd.fail("the window did not show the folder's first deck behind the show")
-    # End and the next step walk the decks: a's last slide, b's first and
-    # last, c's first and second.
-    for key, deck, slide in (("End", "a.pptx", 4), ("Next", "b.pptx", 1), ("End", "b.pptx", 6),
-                             ("Next", "c.pptx", 1), ("Next", "c.pptx", 2)):
+    # The steps walk the decks as one list: past a's last slide to b's
+    # first; End to the last deck's last slide, then back to its second.
+    for key, deck, slide in (("Next", "a.pptx", 2), ("Next", "a.pptx", 3), ("Next", "a.pptx", 4),
+                             ("Next", "b.pptx", 1), ("End", "c.pptx", 4), ("Prior", "c.pptx", 3),
+                             ("Prior", "c.pptx", 2)):
         xd.press(show, key, args.env)
         args.deck = os.path.join(folder, deck)
         # The pictures of each deck in a folder of their own.
@@ -162,8 +204,10 @@ def every_file_named(args, tmp):
     show = xd.show_of_start(viewer, args.env, "the decks after the damaged one")
     if not xd.find_window("^b.pptx - ", args.env, time.time() + xd.WAIT, viewer):
         xd.fail("the window does not show b.pptx, the first deck that opened, behind the show")
-    # b's first and last slide, then c's first: both decks play, in order.
-    for key, deck, slide in ((None, "b.pptx", 1), ("End", "b.pptx", 6), ("Next", "c.pptx", 1)):
+    # b's first and second slide, then End to c's last: both decks play as
+    # one list, in order.
+    for key, deck, slide in ((None, "b.pptx", 1), ("Next", "b.pptx", 2), ("End", "c.pptx", 4),
+                             ("Prior", "c.pptx", 3)):
         if key:
             xd.press(show, key, args.env)
         args.deck = os.path.join(folder, deck)
@@ -571,6 +615,7 @@ def run(args, tmp):
     folder_show(args, tmp)
     every_file_named(args, tmp)
     missing_file(args, tmp)
+    locked_folder(args, tmp)
     message_at_start(args, tmp)
     show_and_print(args, tmp)
     newsflash(args, tmp)

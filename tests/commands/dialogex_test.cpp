@@ -6,11 +6,14 @@
 #include "commands/dialogex.h"
 #include "commands/ruzuhost.h"
 #include "commands/viewerhost.h"
+#include "document/pages/document.h"
+#include "editing/marker/marker.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/launcher.h"
 #include "platform/ui/ui.h"
 #include "platform/win/message.h"
 #include "platform/win/resource.h"
+#include "tests/editing/editingtesthelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +172,75 @@ TEST_F(CommandDialogs, PreviewRunsOnChangesAndIsHandedBack)
         EXPECT_EQ(dialog.GetPreviewCommand(), 0u);
     }
     manager.ReleaseAction(owner);
+}
+
+// A view of the document that notes when a command dialog begins and ends.
+struct DialogView final : IZorView
+{
+    int GetViewKind() override { return kind; }
+    void Update(int, const Qel::Shape::OptRectF*) override {}
+    void OnDialogBegins() override { heard.push_back("begins"); }
+    void OnDialogEnds() override { heard.push_back("ends"); }
+    int kind = 1;
+    std::vector<std::string> heard;
+};
+
+class DialogViews final : public EditingTest::SiteBase<DialogView>
+{
+public:
+    IZorShapeScan* GetSelection() override { return nullptr; }
+    void GetSelectionBounds(Qel::Shape::OptRectF& out) override { out = {}; }
+    void SiteCommand(int, int) override {}
+    void StepForward() override {}
+};
+
+// Every view of the action's document hears that the dialog begins before
+// the user meets it and that it ends once it is answered; a dialog run
+// without an action tells the views nothing.
+TEST_F(CommandDialogs, TheDocumentsViewsHearTheDialogBeginAndEnd)
+{
+    CZorDocumentPtr document = CreateDocument();
+    QelRefHolder<CZorMarker> marker = CZorMarker::Create(document.get());
+    DialogViews site;
+    for (const int kind : {1, 2, 9}) {
+        site.views.push_back(std::make_unique<DialogView>());
+        site.views.back()->kind = kind;
+    }
+    marker->SetSite(&site);
+    const QelCommandRecord record{kCmdBuyProduct, marker.get()};
+    IQelAction* owner = manager.GetAction(&record);
+    ASSERT_NE(owner, nullptr);
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(0));
+    std::vector<std::vector<std::string>> whileOpen;
+    for (const int answer : {IDOK, IDCANCEL}) {
+        for (auto& view : site.views)
+            view->heard.clear();
+        whileOpen.clear();
+        Dialog dialog;
+        const RunAs user([&](CQelParamDialogEx&) {
+            for (auto& view : site.views)
+                whileOpen.push_back(view->heard);
+            return answer;
+        });
+        EXPECT_EQ(dialog.DoModalForAction(dynamic_cast<CQelAction*>(owner), set.Get()), answer);
+        for (size_t i = 0; i < site.views.size(); ++i) {
+            EXPECT_EQ(whileOpen[i], std::vector<std::string>{"begins"}) << "view " << i;
+            EXPECT_EQ(site.views[i]->heard, (std::vector<std::string>{"begins", "ends"})) << "view " << i;
+        }
+    }
+    // Without an action (the show's help is run so) the views hear nothing.
+    for (auto& view : site.views)
+        view->heard.clear();
+    {
+        const RunAs user([](CQelParamDialogEx&) { return IDOK; });
+        Dialog dialog;
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+    }
+    for (auto& view : site.views)
+        EXPECT_TRUE(view->heard.empty());
+    manager.ReleaseAction(owner);
+    marker->SetSite(nullptr);
 }
 
 TEST_F(CommandDialogs, PreviewManagerRunsOneDocumentAtATime)
