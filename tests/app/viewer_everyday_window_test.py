@@ -43,6 +43,7 @@ program on a virtual X display with a window manager.
 Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
 xdotool or import is missing or the X server cannot start.
 """
+import copy
 import os
 import shutil
 import subprocess
@@ -147,6 +148,9 @@ def refit_after_a_toolbar_row(args, tmp):
     """A toolbar made in the customisation sheet takes a row of its own
     under the first: the slide fits the smaller area at once."""
     args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
+    # Settings of its own: the new toolbar stays out of the other steps.
+    args = copy.copy(args)
+    args.env = dict(args.env, XDG_CONFIG_HOME=os.path.join(tmp, "toolbar-row-config"))
     viewer, window, buttons = cw.start(args, args.deck)
     before = xd.poll(lambda: fitted(window, args.env), "the slide does not fit the window at the start")
     sheet = cw.open_sheet(window, args.env, buttons)
@@ -307,7 +311,9 @@ def long_names(args, tmp):
     xd.answer(dialog, "Escape", args.env, "the open dialog")
     xd.finish(viewer, "cancelling the open dialog after the long name")
 
-    deck = os.path.join(tmp, (stem + "y" * 236)[:231] + ".pptx")
+    # A name as long as the program opens: its path within 259 characters.
+    length = min(236, 259 - len(os.path.join(tmp, "")))
+    deck = os.path.join(tmp, (stem + "y" * 236)[:length - 5] + ".pptx")
     shutil.copyfile(os.path.join(args.samples, "welcome.pptx"), deck)
     viewer = start(args, deck, tmp)
     window = xd.expect_deck_window("^a-presentation-with", args.env, viewer, "the deck of a long name did not open")
