@@ -12,7 +12,7 @@ none. The files are 32-bit BMPs with an alpha channel.
 
 Cells: 0 empty, 1 open (a folder), 2 print (a printer, its light on), 3 first slide,
 4 previous slide, 5 next slide, 6 last slide, 7 run the show (a screen with
-a play mark).
+a play mark), 8 the home page (a house).
 
 Run from the repository root: scripts/make-toolbar-buttons.py
 (--check compares the files with what the script draws).
@@ -41,6 +41,11 @@ SCREEN = (0.94, 0.95, 0.97, 1.0)
 SCREEN_EDGE = (0.27, 0.29, 0.32, 1.0)
 PLAY = (0.31, 0.60, 0.02, 1.0)
 PLAY_EDGE = (0.18, 0.37, 0.0, 1.0)
+ROOF = (0.80, 0.25, 0.16, 1.0)
+ROOF_EDGE = (0.47, 0.11, 0.05, 1.0)
+WALL = (0.96, 0.92, 0.84, 1.0)
+WALL_EDGE = (0.40, 0.33, 0.25, 1.0)
+DOOR = (0.55, 0.38, 0.20, 1.0)
 
 
 def outlined(outer, inner, edge, fill):
@@ -94,6 +99,13 @@ def symbol(index, s):
         layers += [(p(play), PLAY_EDGE),
                    (p([(6 + u, 3.5 + 1.6 * u), (6 + u, 10.5 - 1.6 * u), (11.5 - 1.8 * u, 7)]), PLAY)]
         return layers
+    if index == 8:  # the home page: a house, its roof over its walls and door
+        layers = outlined(box(3, 7.5, 13, 15), box(3 + u, 7.5, 13 - u, 15 - u), WALL_EDGE, WALL)
+        layers += [(box(6.5, 10, 9.5, 15 - u), DOOR)]
+        roof = [(0.5, 8.5), (8, 1.5), (15.5, 8.5)]
+        layers += [(p(roof), ROOF_EDGE),
+                   (p([(0.5 + 2.4 * u, 8.5 - u), (8, 1.5 + 1.5 * u), (15.5 - 2.4 * u, 8.5 - u)]), ROOF)]
+        return layers
     return []
 
 
@@ -121,7 +133,7 @@ def grey(colour):
     return (v, v, v, a * 0.85)
 
 
-COUNT = 8
+COUNT = 9
 
 
 def strip(size, inactive):

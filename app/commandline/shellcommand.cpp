@@ -17,10 +17,12 @@
 #include "foundation/file/filenames.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/string/qelstring.h"
+#include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
 #include "platform/base/qelassert.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
+#include "print/core/printercache.h"
 #include "print/job/printjob.h"
 #include "print/job/printservice.h"
 
@@ -458,40 +460,13 @@ std::string PrintInputProblem(const std::u16string& path)
     return {};
 }
 
-// Why a folder that cannot be looked at stands in the way: missing, or the
-// system's reason (a plain file on the way to it, no right to look).
-std::string MissingFolderReason(const std::string& folder, int error)
-{
-    return error == ENOENT ? "there is no folder " + folder : folder + ": " + std::strerror(error);
-}
-
 // Why the PDF file of "/pdf" cannot be written, or empty when it can be
-// tried: the file is written beside its name and renamed over it, so its
-// folder must exist and take new files.
+// tried.
 std::string PdfOutputProblem(const std::u16string& output)
 {
     const std::string full = Narrow(FullPath(output));
-    struct stat st
-    {};
-    if (stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return "the PDF file " + full + " cannot be written: it is a folder";
-    const size_t slash = full.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0               ? std::string("/")
-                                                          : full.substr(0, slash);
-    if (stat(folder.c_str(), &st) != 0)
-        return "the PDF file " + full + " cannot be written: " + MissingFolderReason(folder, errno);
-    if (!S_ISDIR(st.st_mode))
-        return "the PDF file " + full + " cannot be written: " + folder + " is not a folder";
-    // A file made and removed at once beside the target: the system's own
-    // answer (a read-only or full file system, a folder that takes no new
-    // files, as /proc), which the rights alone do not give.
-    std::string probe = folder + (folder == "/" ? "" : "/") + ".pdf-probe-XXXXXX";
-    const int fd = mkstemp(probe.data());
-    if (fd < 0) return "the PDF file " + full + " cannot be written: " + std::strerror(errno);
-    close(fd);
-    unlink(probe.c_str());
-    return {};
+    const std::string problem = QelFileWriteProblem(full);
+    return problem.empty() ? problem : "the PDF file " + full + " cannot be written: " + problem;
 }
 
 // Progress of the picture export on standard error, one line per slide.
@@ -531,7 +506,7 @@ std::string PictureFolderProblem(const std::string& folder)
                                : slash == 0               ? std::string("/")
                                                           : folder.substr(0, slash);
     if (stat(parent.c_str(), &st) != 0)
-        return "the folder " + folder + " cannot be made: " + MissingFolderReason(parent, errno);
+        return "the folder " + folder + " cannot be made: " + QelMissingFolderReason(parent, errno);
     if (!S_ISDIR(st.st_mode))
         return "the folder " + folder + " cannot be made: " + parent + " is not a folder";
     if (mkdir(folder.c_str(), 0777) != 0)
@@ -676,6 +651,14 @@ int DispatchViewRequest(const ZorViewRequest& request)
         // What is plainly wrong is said before the job, with the reason.
         std::string problem = ZorShellCommandImpl::PrintInputProblem(path);
         if (problem.empty() && toPdf) problem = ZorShellCommandImpl::PdfOutputProblem(request.output);
+        if (problem.empty() && !toPdf) {
+            // "/print" goes to the system's default printer: without one
+            // there is nothing to choose from here.
+            if (!GetCurrentPrinter())
+                problem = ZorShellCommandImpl::Narrow(path) +
+                          " cannot be printed: no printer is set up on this system (/pdf FILE OUT.pdf prints "
+                          "into a PDF file)";
+        }
         if (!problem.empty()) {
             std::fprintf(stderr, "%s\n", problem.c_str());
             if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(1);

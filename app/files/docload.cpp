@@ -55,6 +55,7 @@ constexpr UINT kStrictPackageText = 422;
 constexpr UINT kTooLargeText = 423;
 constexpr UINT kDamagedText = 291;
 constexpr UINT kChangedText = 425;
+constexpr UINT kEmptyText = 429;
 
 IZorMarker* g_loadingMarker = nullptr;
 
@@ -143,6 +144,8 @@ bool IsOpenableFormat(const WCHAR* name)
 // from a file of another kind (the source's probe is not run again).
 UINT RefusalText(CZorFileSource& source)
 {
+    // An empty file holds nothing at all, of no kind.
+    if (source.Open() && source.GetSize() == 0) return kEmptyText;
     sd::CSDInfo info;
     QelSetError(0);
     (void)GetSDDocInfo(source, &info);
@@ -194,7 +197,7 @@ int ImportNative(IZorMarker* marker, CZorFileSource& source, const WCHAR* passwo
     }
     CZorFilterItemSlide item;
     if (!item.Probe(source)) {
-        Tell(kNotPresentationText, path);
+        Tell(RefusalText(source), path);
         return 0;
     }
     if (!item.Prepare(source, marker, password)) return 0;

@@ -64,11 +64,14 @@ ZorSlideSurface SharedPixels(const Qel::Shape::Render::Image& picture)
 
 // The top-left width x height of an ARGB32 image surface as an image surface
 // of that size over the same memory, which it keeps alive; the surface
-// itself when it has that size. Null when cairo cannot make it.
-ZorSlideSurface TopLeftOf(ZorSlideSurface whole, int width, int height)
+// itself when it has that size, unless a surface of its own is asked for
+// (one that takes a device scale of its own). Null when cairo cannot make
+// it.
+ZorSlideSurface TopLeftOf(ZorSlideSurface whole, int width, int height, bool own = false)
 {
     cairo_surface_t* surface = whole.get();
-    if (cairo_image_surface_get_width(surface) == width && cairo_image_surface_get_height(surface) == height)
+    if (!own && cairo_image_surface_get_width(surface) == width &&
+        cairo_image_surface_get_height(surface) == height)
         return whole;
     ZorSlideSurface part(cairo_image_surface_create_for_data(cairo_image_surface_get_data(surface),
                                                              CAIRO_FORMAT_ARGB32, width, height,
@@ -85,8 +88,9 @@ ZorSlideSurface TopLeftOf(ZorSlideSurface whole, int width, int height)
 } // namespace ZorSlidePicturesImpl
 
 ZorSlidePicture DrawViewerSlidePicture(CZorDocument& document, int slideIndex, int width, int height,
-                                       int zoom)
+                                       int zoom, int pixelScale)
 {
+    pixelScale = std::clamp(pixelScale, 1, 8);
     ZorSlidePicture made;
     made.slide = slideIndex;
     if (width <= 1 || height <= 1) return made;
@@ -110,21 +114,26 @@ ZorSlidePicture DrawViewerSlidePicture(CZorDocument& document, int slideIndex, i
     if (!(scale > 0.0f) || !std::isfinite(scale)) return made;
     made.fitZoom = std::max(int(std::lround(fit * 100.0f)), 1);
     const SlidePicture picture =
-        RenderSlideToImage(Qel::Shape::SizeF{cx, cy}, *page, scale, Qel::Type::Flag());
+        RenderSlideToImage(Qel::Shape::SizeF{cx, cy}, *page, scale * float(pixelScale), Qel::Type::Flag());
     if (!picture.Get()) return made;
     // The page fills the picture but for its last column and row, which the
     // picture adds for rounding: they are left out, or they would stand as a
     // line of the window's colour along the slide's right and bottom edges.
     // A zoomed slide keeps all of its picture (the scroll bars show the
     // rest); a fitted one is cut to the area.
-    const auto cut = [&made, zoom, width, height](int w, int h) {
+    // The cut is in window pixels: the picture's device pixels over the
+    // scale, so that its surface covers whole window pixels.
+    const auto cut = [&made, zoom, width, height, pixelScale](int w, int h) {
+        w /= pixelScale;
+        h /= pixelScale;
         made.width = zoom > 0 ? std::max(w - 1, 1) : std::min(std::max(w - 1, 1), width);
         made.height = zoom > 0 ? std::max(h - 1, 1) : std::min(std::max(h - 1, 1), height);
     };
     // The page's bitmap is shown as it is: no copy of its pixels is made.
     if (ZorSlideSurface whole = ZorSlidePicturesImpl::SharedPixels(*picture)) {
         cut(cairo_image_surface_get_width(whole.get()), cairo_image_surface_get_height(whole.get()));
-        made.surface = ZorSlidePicturesImpl::TopLeftOf(std::move(whole), made.width, made.height);
+        made.surface = ZorSlidePicturesImpl::TopLeftOf(std::move(whole), made.width * pixelScale,
+                                                       made.height * pixelScale, pixelScale > 1);
     }
     if (!made.surface) {
         Qel::Shape::Render::Pixels pixels(picture);
@@ -133,9 +142,12 @@ ZorSlidePicture DrawViewerSlidePicture(CZorDocument& document, int slideIndex, i
         const DWORD* bits = pixels.GetBits();
         if (!bits || w <= 0 || h <= 0) return made;
         cut(w, h);
-        made.surface = ZorSlidePicturesImpl::SurfaceOfWords(bits, w, made.width, made.height);
+        made.surface =
+            ZorSlidePicturesImpl::SurfaceOfWords(bits, w, made.width * pixelScale, made.height * pixelScale);
     }
     if (!made.surface) made.width = made.height = 0;
+    if (made.surface && pixelScale > 1)
+        cairo_surface_set_device_scale(made.surface.get(), double(pixelScale), double(pixelScale));
     return made;
 }
 
@@ -159,6 +171,7 @@ void CZorSlidePictures::Drop()
     m_prepared.clear();
     m_document = nullptr;
     m_width = m_height = m_zoom = 0;
+    m_scale = 1;
 }
 
 bool CZorSlidePictures::Has(int slide) const
@@ -173,14 +186,16 @@ bool CZorSlidePictures::Prepared(int slide) const
 }
 
 const ZorSlidePicture* CZorSlidePictures::Get(CZorDocument* document, int slide, int width, int height,
-                                              int zoom)
+                                              int zoom, int pixelScale)
 {
-    if (document != m_document || width != m_width || height != m_height || zoom != m_zoom) {
+    if (document != m_document || width != m_width || height != m_height || zoom != m_zoom ||
+        pixelScale != m_scale) {
         Drop();
         m_document = document;
         m_width = width;
         m_height = height;
         m_zoom = zoom;
+        m_scale = pixelScale;
     }
     if (!document) return nullptr;
     for (const ZorSlidePicture& picture : m_pictures)
@@ -188,7 +203,7 @@ const ZorSlidePicture* CZorSlidePictures::Get(CZorDocument* document, int slide,
     // Not drawn ahead: drawn now (a slide still waiting is not drawn twice).
     m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), slide), m_waiting.end());
     m_preparing.erase(std::remove(m_preparing.begin(), m_preparing.end(), slide), m_preparing.end());
-    m_pictures.push_back(DrawViewerSlidePicture(*document, slide, width, height, zoom));
+    m_pictures.push_back(DrawViewerSlidePicture(*document, slide, width, height, zoom, pixelScale));
     return m_pictures.back().surface ? &m_pictures.back() : nullptr;
 }
 
@@ -239,7 +254,8 @@ bool CZorSlidePictures::DrawNextWaiting()
     // A slide prepared is not tried again for this key, drawn or not.
     if (!kept) m_prepared.push_back(slide);
     try {
-        ZorSlidePicture drawn = DrawViewerSlidePicture(*m_document, slide, m_width, m_height, m_zoom);
+        ZorSlidePicture drawn =
+            DrawViewerSlidePicture(*m_document, slide, m_width, m_height, m_zoom, m_scale);
         // A prepared slide's picture goes; what its drawing kept stays.
         if (kept) m_pictures.push_back(std::move(drawn));
     } catch (const std::bad_alloc&) {

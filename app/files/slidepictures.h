@@ -9,7 +9,7 @@
 // masks; both bounded) stays, so that a jump to one of them (Go to Slide)
 // draws it at a fraction of the cost. Every picture belongs to one document,
 // area size and zoom; any other asks for new pictures, and the owner drops
-// them all on edits, new sizes and new zooms.
+// them all on edits, new sizes, zooms and screen scales.
 #pragma once
 
 #include <memory>
@@ -38,8 +38,13 @@ struct ZorSlidePicture
 // Draws one slide of the document (its first master when it has no slides)
 // fitted into width x height, or at zoom percent when zoom > 0; an empty
 // picture (null surface) when there is nothing to draw. The surface is the
-// drawn page's own memory, not a copy of it.
-ZorSlidePicture DrawViewerSlidePicture(CZorDocument& document, int slide, int width, int height, int zoom);
+// drawn page's own memory, not a copy of it. Sizes are the window's
+// (logical) pixels; on a screen of pixelScale device pixels to each (HiDPI)
+// the page is drawn at that many times the size, and the surface carries the
+// scale as its device scale, so that painted at logical coordinates it is as
+// sharp as the screen.
+ZorSlidePicture DrawViewerSlidePicture(CZorDocument& document, int slide, int width, int height, int zoom,
+                                       int pixelScale = 1);
 
 class CZorSlidePictures
 {
@@ -52,7 +57,8 @@ public:
     // The picture of the slide for the document, area and zoom: the one drawn
     // ahead when there is one, else drawn now. Null when it cannot be drawn.
     // The pictures of other documents, sizes or zooms go first.
-    const ZorSlidePicture* Get(CZorDocument* document, int slide, int width, int height, int zoom);
+    const ZorSlidePicture* Get(CZorDocument* document, int slide, int width, int height, int zoom,
+                               int pixelScale = 1);
     // Starts drawing the slides after and before the slide, then the first
     // and the last slide (kept with it, any other dropped), then the nearest
     // kPreparedSlides others not drawn before for this key (thrown away) on
@@ -78,6 +84,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     int m_zoom = 0;
+    int m_scale = 1;
     std::vector<ZorSlidePicture> m_pictures;
     std::vector<int> m_waiting;
     // Slides to draw and throw away once the waiting ones are drawn, and

@@ -45,6 +45,7 @@ namespace ZorAppContextImpl {
 constexpr int kPasswordCommand = kZorOpenPasswordCommand;
 constexpr int kPasswordLength = 44;
 constexpr UINT kNoPasswordPromptText = 424;
+constexpr UINT kUnattendedPasswordText = 428;
 
 // What the splash says while the engine and its actions start.
 constexpr const char16_t* kEngineStatus = u"Initializing Trelk Engine ...";
@@ -157,9 +158,15 @@ const WCHAR* CZorFrameAppDemon::GetRegPath(int row)
 int CZorFrameAppDemon::AskOpenPassword(const WCHAR* path, CQelStringW& password)
 {
     if (QelUiIsHeadless()) {
-        // Printing from a script: say why the file does not open.
+        // Printing from a script: say why the file does not open. The print
+        // and picture roads never wait for a person, also with a display.
+        const CZorViewerApp* app = GetViewerApp();
+        const ZorRequestMode mode = app ? app->GetViewRequest().mode : ZorRequestMode::Open;
+        const bool unattended = mode == ZorRequestMode::Print || mode == ZorRequestMode::ExportImages;
         CQelStringW format, text;
-        format.LoadShortString(QelGetProgramInstance(), ZorAppContextImpl::kNoPasswordPromptText);
+        format.LoadShortString(QelGetProgramInstance(), unattended
+                                                            ? ZorAppContextImpl::kUnattendedPasswordText
+                                                            : ZorAppContextImpl::kNoPasswordPromptText);
         text.Format(format.GetString(), path ? path : u"");
         QelMessageBox(nullptr, text.GetString(), nullptr, MB_OK | MB_ICONEXCLAMATION);
         return 2;

@@ -13,7 +13,7 @@ namespace ZorViewerButtonsImpl {
 // The commands with a picture, in the order of the cells of the strips in
 // data/Buttons/Default (drawn by scripts/make-toolbar-buttons.py): the
 // placeholder's empty cell, then open, print, the first, previous, next and
-// last slide, and running the show.
+// last slide, running the show, and the home page.
 constexpr int kButtonKeys[] = {-100,
                                int(kCmdOpenDocumentViewer),
                                int(kCmdPrintViewer),
@@ -21,7 +21,8 @@ constexpr int kButtonKeys[] = {-100,
                                int(kRuzuActionPreviousPage),
                                int(kRuzuActionNextPage),
                                int(kRuzuActionLastPage),
-                               int(kCmdRunShowsViewer)};
+                               int(kCmdRunShowsViewer),
+                               int(kCmdHomepageViewer)};
 constexpr int kAliases[] = {-100, -100};
 constexpr int kPaneKeys[] = {0xEFFF};
 constexpr int kDefaultBars[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0};

@@ -422,8 +422,11 @@ void CZorViewerFrame::XCommandStates::VisitItem(int, CQelFrameCtrlItem* item)
     case kCmdRunShowsViewer:
         enable = !showRuns && m_owner->CanRunShows();
         break;
-    case kRuzuActionEnd: // closing the window, which the frame does while it shows a document
+    case kCmdCloseWindow: // closing the window, which the frame does while it shows a document
         enable = shown && !showRuns;
+        break;
+    case kRuzuActionEnd: // End Show: only a running show ends
+        enable = showRuns;
         break;
     case kCmdPagePreviewViewStateViewer: {
         // "Slide Preview" is checked while the show pictures the coming
@@ -1007,10 +1010,6 @@ bool CZorViewerFrame::TakePageStep(UINT command)
         GoToSlide(GetSlideCount() - 1);
         return true;
     }
-    if (command == kEndShow) {
-        PostMessageW(GetHwnd(), WM_CLOSE, 0, 0);
-        return true;
-    }
     return false;
 }
 
@@ -1026,6 +1025,16 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
         SetFocus(show);
     }
     if (!showRuns && TakePageStep(command)) return 1;
+    // Close, and the show's end key "-" in the window (the frame's key
+    // table holds the show's keys): the window closes. End Show from a
+    // button or a menu without a show does nothing, as its grey entry says.
+    if (!showRuns &&
+        (command == kCmdCloseWindow || (command == ZorViewerFrameImpl::kEndShow && HIWORD(wParam) == 1))) {
+        if (!m_shown) return 0;
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return 1;
+    }
+    if (!showRuns && command == ZorViewerFrameImpl::kEndShow) return 0;
     if (!showRuns && command >= kFirstPageItem && int(command - kFirstPageItem) < GetSlideCount()) {
         GoToSlide(int(command - kFirstPageItem));
         return 1;
@@ -1417,7 +1426,7 @@ void CZorViewerFrame::RenderPicture(int width, int height)
     m_pictureAreaWidth = m_pictureAreaHeight = 0;
     if (!m_shown) return;
     // The picture drawn ahead when there is one: a slide change is one paint.
-    const ZorSlidePicture* picture = m_pictures.Get(m_shown, m_slide, width, height, m_zoom);
+    const ZorSlidePicture* picture = m_pictures.Get(m_shown, m_slide, width, height, m_zoom, m_pixelScale);
     if (!picture) return;
     if (m_zoom <= 0 && picture->fitZoom > 0) {
         // The fitted zoom is the one the zoom pane shows.
@@ -1449,8 +1458,11 @@ void CZorViewerFrame::PaintBars(HDC dc, const RECT& frameClient, const RECT& pai
     }
     const int width = int(client.right - client.left);
     const int height = int(client.bottom - client.top);
-    if (m_shown &&
-        (m_pictureSlide != m_slide || m_pictureAreaWidth != width || m_pictureAreaHeight != height)) {
+    // On a HiDPI screen the slide is drawn at the screen's pixels.
+    const int pixelScale = std::max(QelGetDeviceContextScale(dc), 1);
+    if (m_shown && (m_pictureSlide != m_slide || m_pictureAreaWidth != width ||
+                    m_pictureAreaHeight != height || m_pixelScale != pixelScale)) {
+        m_pixelScale = pixelScale;
         try {
             RenderPicture(width, height);
         } catch (const std::exception& e) {

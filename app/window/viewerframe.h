@@ -65,6 +65,9 @@ constexpr UINT kFirstDocumentItem = kRuzuActionFirstNavigatorDocument;
 // the custom show as a link to it does.
 constexpr UINT kFirstCustomShowItem = 0x8C00;
 constexpr UINT kLastCustomShowItem = 0x8CFF;
+// The window's own Close (File > Close, "-" in the window): a command of
+// the window, apart from End Show, which only a running show can take.
+constexpr UINT kCmdCloseWindow = 34567;
 struct ZorMenuItem
 {
     UINT command = 0;
@@ -389,6 +392,9 @@ private:
     int m_pictureHeight = 0;
     int m_pictureSlide = -1;
     int m_pictureAreaWidth = 0;
+    // Device pixels per window pixel of the slide's picture (2 on a HiDPI
+    // screen).
+    int m_pixelScale = 1;
     int m_pictureAreaHeight = 0;
 
     // The progress of the document formats' long operations (opening,

@@ -38,7 +38,7 @@ const QelMenuRow kMainMenu[] = {
     {kMenuRowItem, int(kCmdOpenDocumentViewer), u"&Open...\tCtrl+O", 0},
     {kMenuRowItem, int(kCmdPrintViewer), u"&Print...\tAlt+P", 0},
     {kMenuRowSeparator, 0, nullptr, 0},
-    {kMenuRowItem, int(kRuzuActionEnd), u"&Close\t-", 0},
+    {kMenuRowItem, int(kCmdCloseWindow), u"&Close\t-", 0},
     {kMenuRowEnd, 0, nullptr, 0},
     {kMenuRowPopup, -1, u"&View", 0},
     {kMenuRowItem, kRuzuActionNextPage, u"&Next Slide\tPage Down", 0},
@@ -77,7 +77,7 @@ const QelMenuRow kCaptionGroupMenu[] = {
     {kMenuRowSeparator, 0, nullptr, 0},
     {kMenuRowItem, int(kRuzuActionHelp), u"Slide Show &Keys...\tF1", 0},
     {kMenuRowSeparator, 0, nullptr, 0},
-    {kMenuRowItem, int(kRuzuActionEnd), u"&Close\t-", 0},
+    {kMenuRowItem, int(kCmdCloseWindow), u"&Close\t-", 0},
     {kMenuRowEnd, 0, nullptr, 0},
 };
 
@@ -122,6 +122,11 @@ const QelMenuRow kRuzuPointerRows[] = {
     {kMenuRowItem, kRuzuActionInkColor, u"Ink &Color...", 0},
     {kMenuRowItem, kRuzuActionInkErase, u"&Erase All Ink on Slide", 0},
     {kMenuRowItem, kRuzuActionVisibleInk, u"Show Ink &Markup", 0},
+    // The outline around the shape or paragraph under the pointer.
+    {kMenuRowPopup, -1, u"Emphas&is", 0},
+    {kMenuRowItem, kRuzuActionEmphasisOn, u"&Outline What Is Under the Pointer", 0},
+    {kMenuRowItem, kRuzuActionEmphasisOff, u"&No Outline", 0},
+    {kMenuRowEnd, 0, nullptr, 0},
     {kMenuRowPopup, -1, u"Arrow &Options", 0},
     {kMenuRowItem, kRuzuActionFirstArrowMode, u"&Automatic", 0},
     {kMenuRowItem, kRuzuActionFirstArrowMode + 1, u"&Visible", 0},
@@ -233,12 +238,24 @@ std::vector<CQelPopupItem*> GetViewerMenuTitles(CQelFrameBarManager* bars)
     return titles;
 }
 
+std::u16string ShortenInTheMiddle(const std::u16string& text)
+{
+    if (text.size() <= kWindowEntryLength) return text;
+    // Both ends stay: the folder's start and the file's name with the
+    // program's name after it. A pair of UTF-16 units is not cut.
+    size_t head = (kWindowEntryLength - 1) / 2;
+    size_t tail = text.size() - (kWindowEntryLength - 1 - head);
+    if (head > 0 && text[head - 1] >= 0xD800 && text[head - 1] <= 0xDBFF) --head;
+    if (tail < text.size() && text[tail] >= 0xDC00 && text[tail] <= 0xDFFF) ++tail;
+    return text.substr(0, head) + u"\u2026" + text.substr(tail);
+}
+
 namespace ZorViewerMenusImpl {
 
 std::u16string WindowEntryText(size_t index, const std::u16string& caption)
 {
     const std::string number = std::to_string(index + 1);
-    return u"&" + std::u16string(number.begin(), number.end()) + u" " + caption;
+    return u"&" + std::u16string(number.begin(), number.end()) + u" " + ShortenInTheMiddle(caption);
 }
 
 bool IsWindowEntry(int command)

@@ -52,7 +52,10 @@ constexpr const char16_t* kViewerCustomizeMenuText = u"&Customize...";
 // in the toolbox's set, the tab bar's caption group button.
 std::vector<CQelPopupItem*> GetViewerMenuTitles(CQelFrameBarManager* bars);
 // Makes the entries of the Window menu anew: "&1 caption" ... one per
-// window of the frame's window list.
+// window of the frame's window list; a caption longer than
+// kWindowEntryLength is shortened in the middle (ShortenInTheMiddle).
+constexpr size_t kWindowEntryLength = 64;
+std::u16string ShortenInTheMiddle(const std::u16string& text);
 bool RebuildWindowListMenu(CQelPopupItem& menu, CZorViewerFrame& frame);
 // What the frame's menu service does to a menu that opens: the Window
 // menu's window entries become the windows as they are now ("&1 caption"

@@ -108,14 +108,13 @@ const QelToolboxPageRecord kPages[] = {
 
 const int kPageIds[] = {kViewerPageHome, kViewerPageSlides, kViewerPageHelp, 0};
 
-// Tabs and toolbox buttons show their text: the project has no toolbar
-// pictures.
+// Tabs and the toolbox buttons without a picture of their own show their
+// text only.
 const QelCtrlItemDesc kItemDescs[] = {
     {kViewerPageHome, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
     {kViewerPageSlides, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
     {kViewerPageHelp, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
     {kSlidePreview, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
-    {kHomePage, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
     {0, 0, 0, 0, 0, 0, {}},
 };
 

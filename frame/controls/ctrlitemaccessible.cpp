@@ -2,6 +2,7 @@
 #include "frame/controls/ctrlitemaccessible.h"
 
 #include "frame/controls/ctrlitem.h"
+#include "frame/controls/glyphitems.h"
 #include "frame/core/framebarsite.h"
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
@@ -176,6 +177,7 @@ HRESULT CQelCtrlItemAccessible::GetKeyboardShortcut(QelAccKeys* keys)
 bool QelItemIsInSight(CQelFrameCtrlItem* item)
 {
     if (!item) return false;
+    if (auto* glyph = dynamic_cast<CQelGlyphButtonItem*>(item); glyph && !glyph->IsDrawn()) return false;
     const RECT place = item->GetItemRect();
     if (place.right <= place.left || place.bottom <= place.top) return false;
     HWND window = item->GetOwnerWindow();

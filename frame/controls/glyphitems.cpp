@@ -324,6 +324,13 @@ bool CQelFramePinGlyphItem::Execute(const CQelFrameItemMsg&)
     return false;
 }
 
+bool CQelGlyphButtonItem::IsDrawn()
+{
+    int glyph = 0;
+    DWORD extra = 0;
+    return GetGlyph(glyph, extra);
+}
+
 CQelPagerGlyphItem::CQelPagerGlyphItem(const CQelCommandInfo& info)
     : CQelGlyphButtonItem(info, kSkinGlyphPager, 0x10033, 0x10034)
 {}

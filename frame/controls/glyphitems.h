@@ -74,6 +74,10 @@ public:
     // The glyph state from the item state: hot, disabled, pressed (when not
     // checked).
     DWORD GetGlyphState();
+    // Whether the glyph is drawn where the item stands (a glyph whose bars
+    // are missing draws nothing, and screen readers are told it is not
+    // shown).
+    bool IsDrawn();
 
 protected:
     // The glyph's extra state bits; false when the glyph is not drawn.

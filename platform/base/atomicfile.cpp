@@ -259,3 +259,27 @@ int QelPublishFreshFile(int fd, const char* tempPath, const char* path)
     }
     return 0;
 }
+
+std::string QelMissingFolderReason(const std::string& folder, int error)
+{
+    return error == ENOENT ? "there is no folder " + folder : folder + ": " + std::strerror(error);
+}
+
+std::string QelFileWriteProblem(const std::string& path)
+{
+    struct stat st
+    {};
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "it is a folder";
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : path.substr(0, slash);
+    if (stat(folder.c_str(), &st) != 0) return QelMissingFolderReason(folder, errno);
+    if (!S_ISDIR(st.st_mode)) return folder + " is not a folder";
+    std::string probe = folder + (folder == "/" ? "" : "/") + ".write-probe-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) return std::strerror(errno);
+    close(fd);
+    unlink(probe.c_str());
+    return {};
+}

@@ -31,6 +31,20 @@
 [[nodiscard]] int QelWriteFileAtomicAt(const std::string& path,
                                        const std::function<bool(const std::string& tempPath)>& write);
 
+// Why a file cannot be written at path, in words to follow "cannot be
+// written: " (it is a folder; there is no folder F; F is not a folder; the
+// system's reason, such as no right to make files in its folder), or empty
+// when it can be tried. The file is written beside its name and renamed over
+// it, so its folder must exist and take new files: a file is made there and
+// removed at once, which gives the system's own answer (a read-only or full
+// file system, a folder that takes no new files) where the rights alone do
+// not.
+std::string QelFileWriteProblem(const std::string& path);
+// Why a folder that cannot be looked at stands in the way (stat's error):
+// "there is no folder F" when it is missing, else "F: " and the system's
+// reason.
+std::string QelMissingFolderReason(const std::string& folder, int error);
+
 // For a writer that may not allocate (a signal handler): everything here is
 // async-signal-safe. QelCreateFreshFile makes "FOLDER/.NAME.XXXXXX" beside
 // path exclusively (tempPath, of capacity bytes, receives its name) and

@@ -5,6 +5,8 @@
 #include "foundation/print/printerinfo.h"
 #include "foundation/ui/messagebox.h"
 #include "frame/core/dialogtemplates.h"
+#include "platform/base/atomicfile.h"
+#include "platform/base/convert.h"
 #include "platform/print/printdc.h"
 #include "platform/print/printer.h"
 #include "platform/ui/printsheetdialog.h"
@@ -179,6 +181,18 @@ void TellPrintCopiesLimit()
     RuzuResourceMessageBox(type, QelGetProgramInstance(), kPrintSheetCopiesMessage);
 }
 
+bool TellPrintFileProblem(const std::u16string& file)
+{
+    const std::string problem = QelFileWriteProblem(QelUtf16ToUtf8(file));
+    if (problem.empty()) return true;
+    const UINT type = MB_OK | MB_ICONEXCLAMATION;
+    if (GetPresetMessageBoxAnswer(type)) return false;
+    const std::u16string text =
+        u"The PDF file " + file + u" cannot be written: " + QelUtf8ToUtf16(problem) + u".";
+    RuzuMessageBox(type, text.c_str(), nullptr);
+    return false;
+}
+
 PrintWhatControlStates PrintWhatStates(const PrintPageControls& controls)
 {
     PrintWhatControlStates states;
@@ -326,6 +340,9 @@ PropertySheetResult RunPrintSheetWindow(CZorPrintSheet& sheet)
         // More copies than the printer makes: held at its limit, and the
         // dialog stays open to show them.
         if (LimitPrintCopies(f.printer.c_str(), f.copies)) return false;
+        // A file that cannot be written is said with the system's reason,
+        // and the dialog stays open to choose another.
+        if (!f.outputFile.empty() && !TellPrintFileProblem(f.outputFile)) return false;
         PrintPageControls& out = page.controls;
         // A file chosen in the dialog is printed by the PDF file printer.
         out.printer = f.printer.empty() && !f.outputFile.empty() ? CQelStringW(kQelPdfPrinterName)

@@ -13,6 +13,7 @@
 #include "print/dialog/propertysheet.h"
 
 #include <functional>
+#include <string>
 
 class IZorMarker;
 
@@ -61,6 +62,10 @@ int PrintMaxCopies(const WCHAR* printer);
 // The message that more copies were asked for than the printer makes (none
 // while a preset answer stands in for message boxes).
 void TellPrintCopiesLimit();
+// Whether the PDF file chosen in the dialog can be written; when it cannot,
+// the user is told which file and the system's reason (no message while a
+// preset answer stands in for message boxes) and the answer is false.
+bool TellPrintFileProblem(const std::u16string& file);
 // Copies above the printer's most are lowered to it and the user is told;
 // true when they were.
 bool LimitPrintCopies(const WCHAR* printer, int& copies);

@@ -130,6 +130,7 @@ BOOL CZorPrint::Prepare(PrintInfo& info)
     const DEVMODEW* saved = printer->savedDevMode ? printer->savedDevMode->Get() : nullptr;
     HDC dc = CreateDCW(printer->driver, printer->name, printer->port, saved);
     if (!dc) return FALSE;
+    info.printerName = printer->name;
 
     m_pageSetup->Paginate(dc);
     CZorPrintWhatRender* renderer = m_pageSetup->GetRenderer();
@@ -278,6 +279,9 @@ bool RunPrintJob(PrintJob& job)
     if (info.printToFile) {
         if (info.outputFile.IsEmpty()) return false;
         doc.lpszOutput = info.outputFile.GetString();
+        job.outputFile = info.outputFile;
+    } else if (info.printerName.Compare(kQelPdfPrinterName) == 0) {
+        job.outputFile = QelGetPdfPrinterOutput().c_str();
     }
 
     if (job.owner) {

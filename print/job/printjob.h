@@ -53,6 +53,8 @@ struct PrintInfo
     int lastPage = -1;
     CQelStringW documentName;
     CQelStringW outputFile;
+    // The printer the device context prints on.
+    CQelStringW printerName;
     // The document's title, author, subject and keywords for the printed
     // document's metadata.
     QelPrintDocumentProperties properties;
@@ -123,6 +125,9 @@ struct PrintJob
     IZorPrintingPanel* panel = nullptr;
     CQelStringW version;
     PrintJobOutcome outcome = kPrintNotStarted;
+    // Where the document went or was to go: the file it was printed into
+    // (printing to a file, or the PDF file printer's file), else empty.
+    CQelStringW outputFile;
 };
 
 // Runs the job: true once the document was started, also when the page loop

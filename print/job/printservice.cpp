@@ -5,6 +5,8 @@
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izormarker.h"
 #include "foundation/ui/messagebox.h"
+#include "platform/base/atomicfile.h"
+#include "platform/base/convert.h"
 #include "platform/print/printdc.h"
 #include "print/core/printproperty.h"
 #include "print/job/printingdlg.h"
@@ -80,6 +82,9 @@ public:
         job.panel = panel.get();
         job.version = kPrintVersion;
         RunPrintJob(job);
+        // The print command's job that could not be delivered says so: the
+        // file named, with the system's reason, or the printer.
+        if (flag == 0 && job.outcome == kPrintNotDelivered) TellNotDelivered(job);
         return job.outcome;
     }
 
@@ -102,6 +107,20 @@ public:
     }
 
 private:
+    static void TellNotDelivered(const PrintJob& job)
+    {
+        std::u16string text;
+        if (!job.outputFile.IsEmpty()) {
+            const std::u16string file(job.outputFile.GetString(), size_t(job.outputFile.GetLength()));
+            const std::string problem = QelFileWriteProblem(QelUtf16ToUtf8(file));
+            text = u"The pages were printed, but the PDF file " + file + u" could not be written" +
+                   (problem.empty() ? std::u16string() : u": " + QelUtf8ToUtf16(problem)) + u".";
+        } else {
+            text = u"The pages were printed, but the printer did not take them: nothing was printed.";
+        }
+        RuzuMessageBox(MB_OK | MB_ICONEXCLAMATION, text.c_str(), nullptr);
+    }
+
     // The operations that answer only whether the document was delivered (a
     // caller that needs the outcome itself runs PrintDocumentTo).
     static int Delivered(PrintJobOutcome outcome)

@@ -89,7 +89,7 @@ void CZorHWTransitionManager::Start(const CNextTransitionInfo& settings, int dir
     Qel::Gdiplus::Bitmap* first = m_buffers.GetBeforeImage();
     Qel::Gdiplus::Bitmap* second = m_buffers.GetAfterImage();
     if (direction == 1) std::swap(first, second);
-    const SIZE size = m_buffers.GetFrameBitmapSize();
+    const SIZE size = m_buffers.GetFramePixelSize();
     const int started =
         lib->StartTransition(m_site ? m_site->GetTransitionWindow() : nullptr, first, second, int(size.cx),
                              int(size.cy), id, attribute, settings.durationMs, value, direction, 0);

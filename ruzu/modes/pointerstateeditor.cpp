@@ -2,10 +2,15 @@
 
 #include "commands/ruzuactionids.h"
 #include "foundation/params/qelparameterset.h"
+#include "platform/base/convert.h"
+#include "platform/ui/ui.h"
 #include "platform/win/message.h"
 #include "ruzu/modes/emphasisaction.h"
 #include "ruzu/modes/shapeactiontracker.h"
 #include "ruzu/navigation/ruzumarker.h"
+
+#include <algorithm>
+#include <string>
 
 namespace Stsa {
 
@@ -125,8 +130,17 @@ void CZorRuzuDefaultStateEditor::RunKey(int key)
 {
     CZorRuzuMarker* marker = m_view ? m_view->GetEditorMarker() : nullptr;
     if (!marker) return;
-    int target = 0;
-    const ZorRuzuAction action = m_keys.OnKey(key, marker->GetPageCount(), &target);
+    int target = 0, missing = -1;
+    const ZorRuzuAction action = m_keys.OnKey(key, marker->GetPageCount(), &target, &missing);
+    if (missing >= 0) {
+        // The show stays where it is, and says why nothing moved.
+        const int slides = std::max(marker->GetPageCount() - 1, 0);
+        const std::string text = "There is no slide " + std::to_string(missing) + ": this show has " +
+                                 std::to_string(slides) + (slides == 1 ? " slide." : " slides.");
+        QelMessageBox(m_view->GetEditorWindow(), QelUtf8ToUtf16(text).c_str(), nullptr,
+                      MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     if (action == kRuzuActionGoToPage) {
         CQelParameterSet set;
         set.Attach(CreateParameterSet(RuzuPointerEditorImpl::kGoToPageSet));

@@ -101,6 +101,10 @@ bool CZorRuzuSpotlightStateEditor::MakeSnapshots()
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
     if (cairo_surface_t* picture = CreateCairoPicture(*frame)) {
+        // The frame holds the screen's pixels: at their scale it covers the
+        // page's window pixels.
+        const double scale = double(buffers->GetPixelScale());
+        cairo_surface_set_device_scale(picture, scale, scale);
         const RECT page = m_view->GetEditorPageRect();
         cairo_set_source_surface(cr, picture, double(page.left), double(page.top));
         cairo_paint(cr);

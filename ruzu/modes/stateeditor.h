@@ -44,8 +44,11 @@ class CZorRuzuKeyEntry
 {
 public:
     // What the key asks for: kRuzuActionNone for nothing, else a show
-    // action (for kRuzuActionGoToPage the page index is in target).
-    ZorRuzuAction OnKey(int virtualKey, int pageCount, int* target);
+    // action (for kRuzuActionGoToPage the page index is in target). Enter
+    // after digits that name no slide of the show (0, or past the last)
+    // asks for nothing and leaves the number typed in missing (else -1), so
+    // that the presenter can be told.
+    ZorRuzuAction OnKey(int virtualKey, int pageCount, int* target, int* missing = nullptr);
     int GetTypedNumber() const { return m_typed; }
 
 private:

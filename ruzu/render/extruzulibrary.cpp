@@ -6,6 +6,7 @@
 #include "document/pages/slidetransition.h"
 #include "platform/gdiplus/image.h"
 #include "platform/ui/window.h"
+#include "platform/win/dc.h"
 
 #include <cairo.h>
 #include <glib.h>
@@ -212,13 +213,20 @@ int PaintTransition(HWND window, HDC dc, const RECT& rect)
     cairo_surface_flush(s.target.get());
     const int width = cairo_image_surface_get_width(s.target.get());
     const int height = cairo_image_surface_get_height(s.target.get());
-    const int stride = cairo_image_surface_get_stride(s.target.get());
-    if (stride != width * 4) return 0;
-    (void)rect;
-    return QelPaintPixels(dc, int(rect.left), int(rect.top), width, height,
-                          reinterpret_cast<const DWORD*>(cairo_image_surface_get_data(s.target.get())))
-               ? 1
-               : 0;
+    cairo_t* cr = QelGetDeviceContextCairo(dc);
+    const int shownWidth = int(rect.right - rect.left), shownHeight = int(rect.bottom - rect.top);
+    if (!cr || width <= 0 || height <= 0 || shownWidth <= 0 || shownHeight <= 0) return 0;
+    // The pictures hold the screen's pixels (more than the rectangle's
+    // window pixels on a HiDPI screen): drawn into the rectangle.
+    cairo_save(cr);
+    cairo_translate(cr, double(rect.left), double(rect.top));
+    cairo_scale(cr, double(shownWidth) / width, double(shownHeight) / height);
+    cairo_set_source_surface(cr, s.target.get(), 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return 1;
 }
 
 ExtRuzuLibrary MakeTable()

@@ -145,7 +145,9 @@ bool RuzuFrameBuffers::CreateFrameBitmaps(int width, int height)
     using namespace RuzuFrameDrawing;
     DeleteFrameBitmaps();
     constexpr int kMaxSide = 16384;
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    if (width <= 0 || height <= 0 || width > kMaxSide / m_scale || height > kMaxSide / m_scale) return false;
+    width *= m_scale;
+    height *= m_scale;
     m_frame = MakeBitmap(width, height);
     m_pageBitmap = MakeBitmap(width, height);
     m_before = MakeBitmap(width, height);
@@ -169,8 +171,26 @@ void RuzuFrameBuffers::DeleteFrameBitmaps()
 
 SIZE RuzuFrameBuffers::GetFrameBitmapSize() const
 {
+    const SIZE pixels = GetFramePixelSize();
+    return SIZE{pixels.cx / m_scale, pixels.cy / m_scale};
+}
+
+SIZE RuzuFrameBuffers::GetFramePixelSize() const
+{
     if (!m_frame) return SIZE{};
     return SIZE{LONG(m_frame->GetWidth()), LONG(m_frame->GetHeight())};
+}
+
+bool RuzuFrameBuffers::SetPixelScale(int scale)
+{
+    scale = std::clamp(scale, 1, 4);
+    if (scale == m_scale) return false;
+    const SIZE size = GetFrameBitmapSize();
+    const bool had = HasBitmaps();
+    DeleteFrameBitmaps();
+    m_scale = scale;
+    if (had && CreateFrameBitmaps(int(size.cx), int(size.cy)) && m_page) RenderPage(m_page, m_background);
+    return true;
 }
 
 void RuzuFrameBuffers::ClearFrameBitmap()
@@ -190,7 +210,7 @@ void RuzuFrameBuffers::DrawPagePicture(Qel::Gdiplus::Bitmap& bitmap, CZorRuzuPag
         std::unique_ptr<Graphics> g(Graphics::FromImage(&bitmap));
         if (g) g->Clear(ArgbOf(background));
     }
-    WithShapeSurface(bitmap, m_zoom, slide, [&](Qel::Shape::Surface& surface) {
+    WithShapeSurface(bitmap, DrawingZoom(), slide, [&](Qel::Shape::Surface& surface) {
         if (!slide) {
             page.DrawEndPage(surface);
             return;
@@ -285,6 +305,7 @@ void RuzuFrameBuffers::RenderPage(CZorRuzuPage* page, COLORREF background)
     using namespace RuzuFrameDrawing;
     if (!page) return;
     m_page = page;
+    m_background = background;
     if (!m_pageBitmap || !m_frame) return;
     CZorSlidePage* slide = page->GetSlide();
     // A page drawn ahead at this size and background is only copied (the
@@ -317,7 +338,7 @@ void RuzuFrameBuffers::RenderFrame(const RECT* dirty)
         DrawDynamicShapes(nullptr);
         return;
     }
-    const RECT device = PageRectToDeviceRect(*dirty, 0.0f, 0.0f, m_zoom);
+    const RECT device = PageRectToDeviceRect(*dirty, 0.0f, 0.0f, DrawingZoom());
     {
         std::unique_ptr<Graphics> g(Graphics::FromImage(m_frame.get()));
         if (!g) return;
@@ -338,7 +359,7 @@ void RuzuFrameBuffers::DrawDynamicShapes(const RECT* dirtyDevice)
     std::unique_ptr<Graphics> g(Graphics::FromImage(m_frame.get()));
     if (!g) return;
     const Qel::Memory::SharePtr<Qel::Shape::Theme> theme = slide->GetTheme();
-    const float zoom = m_zoom;
+    const float zoom = DrawingZoom();
     const std::vector<std::unique_ptr<CZorRuzuShape>> noShapes;
     for (const std::unique_ptr<CZorRuzuShape>& shape : shapes ? shapes->GetShapes() : noShapes) {
         if (!shape->GetForm() || !shapes->IsInDynamicLayer(*shape)) continue;
@@ -374,13 +395,14 @@ void RuzuFrameBuffers::DrawTextShape(Qel::Gdiplus::Graphics& g, CZorRuzuShape& s
     CZorSlidePage* slide = m_page ? m_page->GetSlide() : nullptr;
     if (!slide) return;
     const Qel::Memory::SharePtr<Qel::Shape::Theme> theme = slide->GetTheme();
+    const float zoom = DrawingZoom();
     // The body without its text: where the slide has it, or, when the build
     // animates the background too, as the shape is drawn now (clipped,
     // moved, turned and scaled like any animated shape).
     if (!bodyMoves || shape.IsVisible())
-        if (Bitmap* picture = shape.GetCachedPicture(m_zoom, slide->GetColorMap(), theme.Get())) {
+        if (Bitmap* picture = shape.GetCachedPicture(zoom, slide->GetColorMap(), theme.Get())) {
             if (bodyMoves) {
-                DrawMovingPicture(g, shape, *picture, m_zoom);
+                DrawMovingPicture(g, shape, *picture, zoom);
             } else {
                 const RuzuGraphicsStateGuard restore(g);
                 if (dirtyDevice)
@@ -397,7 +419,7 @@ void RuzuFrameBuffers::DrawTextShape(Qel::Gdiplus::Graphics& g, CZorRuzuShape& s
         }
     AnimatedTextDrawing drawing;
     drawing.deviceClip = dirtyDevice;
-    DrawAnimatedText(&g, m_zoom, &m_page->GetTextContainers(), &text, drawing);
+    DrawAnimatedText(&g, zoom, &m_page->GetTextContainers(), &text, drawing);
 }
 
 void RuzuFrameBuffers::BlitFrame(HDC dc, const RECT& dest) const
@@ -407,9 +429,11 @@ void RuzuFrameBuffers::BlitFrame(HDC dc, const RECT& dest) const
     std::unique_ptr<Graphics> g(Graphics::FromHDC(dc));
     if (!g) return;
     g->SetCompositingMode(CompositingMode::SourceCopy);
+    // The frame's pixels into the rectangle's window pixels: on a screen of
+    // a larger pixel scale each lands on one of the screen's pixels.
     const float width = float(dest.right - dest.left), height = float(dest.bottom - dest.top);
     g->DrawImage(m_frame.get(), RectF{float(dest.left), float(dest.top), width, height},
-                 RectF{0, 0, width, height}, Unit::Pixel);
+                 RectF{0, 0, width * float(m_scale), height * float(m_scale)}, Unit::Pixel);
 }
 
 bool RuzuFrameBuffers::BlitPageAhead(HDC dc, const CZorRuzuPage* page, const RECT& dest) const
@@ -456,7 +480,7 @@ void RuzuFrameBuffers::DrawEndPageMessage()
     if (!g) return;
     const FontFamily family(face.IsEmpty() ? u"Sans" : face.GetString());
     // 12 points at 96 pixels per inch.
-    const Font font(&family, 16.0f, FontStyleRegular, Unit::Pixel);
+    const Font font(&family, 16.0f * float(m_scale), FontStyleRegular, Unit::Pixel);
     StringFormat format;
     format.SetAlignment(StringAlignment::Center);
     format.SetLineAlignment(StringAlignment::Center);

@@ -45,18 +45,30 @@ public:
     RuzuFrameBuffers(const RuzuFrameBuffers&) = delete;
     RuzuFrameBuffers& operator=(const RuzuFrameBuffers&) = delete;
 
-    // The four pictures at the size (device pixels), the frame cleared to
+    // The four pictures at the size (window pixels), the frame cleared to
     // black; false when they cannot be made (then there are none).
     bool CreateFrameBitmaps(int width, int height);
     void DeleteFrameBitmaps();
     bool HasBitmaps() const { return m_frame != nullptr; }
+    // The frame's size in window pixels; its pixels are that times the pixel
+    // scale.
     SIZE GetFrameBitmapSize() const;
+    SIZE GetFramePixelSize() const;
     void ClearFrameBitmap();
 
-    // The zoom the pages are drawn at (device pixels per page pixel); a new
+    // The zoom the pages are drawn at (window pixels per page pixel); a new
     // zoom drops the pages drawn ahead.
     void SetZoom(float zoom);
     float GetZoom() const { return m_zoom; }
+
+    // The screen's pixels per window pixel (2 on a HiDPI screen): the
+    // pictures hold that many pixels for each window pixel and the pages are
+    // drawn at that zoom times the scale, so that the frame is as sharp as
+    // the screen; what is told in window pixels (sizes, rectangles, the
+    // zoom) stays so. A new scale makes the pictures again and draws the
+    // current page into them; false when the scale was already the one.
+    bool SetPixelScale(int scale);
+    int GetPixelScale() const { return m_scale; }
 
     // Makes the page current: renders the page picture (the background
     // colour, the slide's background or the black end page, the static
@@ -67,7 +79,8 @@ public:
     // with a rectangle (page pixels) only that part is copied back and only
     // the shapes that meet it are drawn (whole).
     void RenderFrame(const RECT* dirty);
-    // Copies the frame picture to the device context's rectangle.
+    // Copies the frame picture to the device context's rectangle (window
+    // pixels).
     void BlitFrame(HDC dc, const RECT& dest) const;
     // The before and after pictures become copies of the frame now on
     // screen (before a page change), the after one of the new frame.
@@ -117,8 +130,13 @@ private:
     void DrawTextShape(Qel::Gdiplus::Graphics& g, CZorRuzuShape& shape, CZorTextAnimationContainer& text,
                        int bodyMoves, const RECT* dirtyDevice);
 
+    // The zoom the pictures are drawn at: the zoom times the pixel scale.
+    float DrawingZoom() const { return m_zoom * float(m_scale); }
+
     CZorRuzuPage* m_page = nullptr;
+    COLORREF m_background = 0;
     float m_zoom = 1.0f;
+    int m_scale = 1;
     std::unique_ptr<Qel::Gdiplus::Bitmap> m_pageBitmap;
     std::unique_ptr<Qel::Gdiplus::Bitmap> m_frame;
     std::unique_ptr<Qel::Gdiplus::Bitmap> m_before;

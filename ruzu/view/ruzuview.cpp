@@ -15,6 +15,7 @@
 #include "platform/base/log.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/window.h"
+#include "platform/win/dc.h"
 #include "platform/win/resource.h"
 #include "ruzu/animation/ruzutimeline.h"
 #include "ruzu/modes/pointerstateeditor.h"
@@ -128,8 +129,9 @@ ZorRuzuAction RuzuMediaKeyAction(int virtualKey)
     }
 }
 
-ZorRuzuAction CZorRuzuKeyEntry::OnKey(int key, int pageCount, int* target)
+ZorRuzuAction CZorRuzuKeyEntry::OnKey(int key, int pageCount, int* target, int* missing)
 {
+    if (missing) *missing = -1;
     int digit = -1;
     if (key >= '0' && key <= '9') digit = key - '0';
     if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) digit = key - VK_NUMPAD0;
@@ -143,13 +145,14 @@ ZorRuzuAction CZorRuzuKeyEntry::OnKey(int key, int pageCount, int* target)
     m_typed = -1;
     if (key == VK_ESCAPE) return kRuzuActionEnd;
     if (key != VK_RETURN) return kRuzuActionNone;
+    if (typed < 0) return kRuzuActionNextStepPastTransition;
     const int index = typed - 1;
-    if (index < 0) return kRuzuActionNextStepPastTransition;
     // The last entry is the end page, which a number never reaches.
-    if (index < pageCount - 1) {
+    if (index >= 0 && index < pageCount - 1) {
         if (target) *target = index;
         return kRuzuActionGoToPage;
     }
+    if (missing) *missing = typed;
     return kRuzuActionNone;
 }
 
@@ -1003,6 +1006,13 @@ void CZorRuzuRunRuzuView::Paint()
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(m_window, &paint);
     if (!dc) return;
+    // On a HiDPI screen the frame holds the screen's pixels: the first paint
+    // there (or on another screen) draws the page again at its scale.
+    try {
+        if (m_buffers.SetPixelScale(QelGetDeviceContextScale(dc))) StartDrawingAhead();
+    } catch (const std::bad_alloc&) {
+        QelLogWarning("the show page could not be drawn at the screen's scale: out of memory");
+    }
     RECT client{};
     client = QelGetClientRect(m_window);
     const RECT page = GetPageRect();

@@ -73,16 +73,28 @@ def count_colour(dialog, env, colour):
                if all(abs(rows[y][x * 3 + i] - colour[i]) <= 6 for i in range(3)))
 
 
+def picture_in_colour(dialog, env):
+    """Alt+H (handouts, on the program's page) and whether the layout
+    picture, a page of handouts, then shows in colour (it is faded while
+    another kind is chosen)."""
+    xd.press(dialog, "alt+h", env)
+    deadline = time.time() + 3
+    while time.time() < deadline:
+        if count_colour(dialog, env, LAYOUT_SLIDE) > 40:
+            return True
+        time.sleep(0.3)
+    return False
+
+
 def layout_picture(dialog, env):
     """The program's page of the print dialog (its last tab) shows the
     layout picture; asked for handouts with note lines, the picture draws
     them."""
     xd.steady_shot(dialog, env, "the print dialog kept changing")
     for _ in range(6):
-        if count_colour(dialog, env, LAYOUT_SLIDE) > 40:
+        if picture_in_colour(dialog, env):
             break
         xd.press(dialog, "ctrl+Next", env)
-        time.sleep(0.3)
     xd.poll(lambda: count_colour(dialog, env, LAYOUT_SLIDE) > 40,
             "the print dialog's page shows no layout picture")
     before = count_colour(dialog, env, LAYOUT_LINE)
@@ -186,12 +198,16 @@ def program_page(dialog, env):
     """Shows the program's page of the print dialog; how many tabs on it is."""
     xd.steady_shot(dialog, env, "the print dialog kept changing")
     steps = 0
-    while count_colour(dialog, env, LAYOUT_SLIDE) <= 40 and steps < 6:
+    while not picture_in_colour(dialog, env) and steps < 6:
         xd.press(dialog, "ctrl+Next", env)
         steps += 1
         xd.steady_shot(dialog, env, "the print dialog kept changing")
     if count_colour(dialog, env, LAYOUT_SLIDE) <= 40:
         xd.fail("the print dialog's page never showed")
+    # Slides again, as the dialog came: Up from Handouts, which has the
+    # keyboard (Alt+S is also Print all shapes' key).
+    xd.press(dialog, "Up", env)
+    xd.poll(lambda: count_colour(dialog, env, LAYOUT_SLIDE) <= 40, "Up from Handouts did not choose slides again")
     return steps
 
 

@@ -137,8 +137,8 @@ TEST_F(DocLoad, FilesThatCannotBeReadAreRefusedWithTheirReason)
         std::string bytes;
         const char* message;
     } cases[] = {
-        {"empty.pptx", "", "not a presentation"},
-        {"empty.tolv", "", "not a presentation"},
+        {"empty.pptx", "", "cannot be opened: it is empty"},
+        {"empty.tolv", "", "cannot be opened: it is empty"},
         {"text.pptx", "plain words, no package", "not a presentation"},
         // A zip archive's first bytes and nothing readable behind them.
         {"damaged.pptx", "PK\x03\x04" + std::string(200, 'x'), "damaged"},

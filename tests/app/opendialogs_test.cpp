@@ -15,6 +15,7 @@
 
 #include <cairo.h>
 
+#include <cwctype>
 #include <deque>
 #include <fstream>
 #include <set>
@@ -188,6 +189,31 @@ TEST_F(OpenDialogs, AllFilesFilterAndTheBackupRule)
     EXPECT_EQ(g_requests.size(), 3u);
     ASSERT_EQ(backup.GetPathCount(), 1);
     EXPECT_EQ(backup.GetPathName(0), CQelStringW(u"/b/x.rbk"));
+}
+
+// The open dialog's presentations filter shows what opens and names what
+// it shows: each extension of its patterns is in its label, a macro-enabled
+// deck among them, a theme package not.
+TEST_F(OpenDialogs, ThePresentationsFilterNamesWhatItShows)
+{
+    CQelStringW list;
+    list.LoadShortString(QelGetProgramInstance(), 436);
+    CZorFileDialog dialog(1, u"Open", list.GetString(), nullptr, 1);
+    ASSERT_GE(dialog.GetFilters().size(), 2u);
+    const auto& filter = dialog.GetFilters()[0];
+    std::u16string label = filter.name;
+    for (char16_t& c : label)
+        c = char16_t(std::towlower(wint_t(c)));
+    std::set<std::u16string> shown;
+    for (std::u16string pattern : filter.patterns) {
+        for (char16_t& c : pattern)
+            c = char16_t(std::towlower(wint_t(c)));
+        EXPECT_NE(label.find(pattern), std::u16string::npos) << QelUtf16ToUtf8(pattern);
+        shown.insert(pattern);
+    }
+    for (const char16_t* wanted : {u"*.pptx", u"*.pptm", u"*.ppsx", u"*.ppsm", u"*.potx", u"*.potm"})
+        EXPECT_TRUE(shown.count(wanted)) << QelUtf16ToUtf8(wanted);
+    EXPECT_FALSE(shown.count(u"*.thmx"));
 }
 
 // Favourite folders: offered beside the places by every file dialog (a

@@ -702,7 +702,7 @@ TEST_F(ProgramRequests, APrintThatCannotBeDoneSaysWhy)
          noSlides + " cannot be printed: the presentation has no slides"},
         {{"/images", noSlides, folder + "/pictures/deck.png"},
          "no pictures were written from " + noSlides + ": the presentation has no slides"},
-        {{"/pdf", empty, folder + "/empty.pdf"}, empty},
+        {{"/pdf", empty, folder + "/empty.pdf"}, empty + " cannot be opened: it is empty"},
         {{"/pdf", folder + "/none.pptx", folder + "/none.pdf"},
          folder + "/none.pptx cannot be printed: there is no such file"},
         {{"--print", folder + "/none.pptx"}, folder + "/none.pptx cannot be printed: there is no such file"},

@@ -198,6 +198,11 @@ def run(args, tmp):
     button = spans(help_shot, tab_row + 22, bars - 4, help_shot[0] - 60)
     if not button:
         fail("the Help page shows no button")
+    # Its picture, a house with a red roof, above its name.
+    roof = sum(1 for y in range(tab_row + 22, bars - 4) for x in range(button[0][0], button[0][1])
+               if (lambda p: p[0] > 150 and p[1] < 110 and p[2] < 110)(help_shot[2][y][x * 3:x * 3 + 3]))
+    if roof < 10:
+        fail("\"Home Page\" on the Help page shows no picture")
     xdotool(env, "mousemove", "--window", window, str((button[0][0] + button[0][1]) // 2),
             str((tab_row + 22 + bars - 4) // 2), "click", "1")
 

@@ -24,7 +24,7 @@ TEST(ViewerButtons, ShippedStripsHoldAPicturePerCommand)
 {
     RegisterViewerButtons();
     CZorDefaultImageSet set;
-    const UINT commands[] = {34560, 34564, 34507, 34506, 34505, 34508, 34562};
+    const UINT commands[] = {34560, 34564, 34507, 34506, 34505, 34508, 34562, 34563};
     struct Coverage
     {
         int opaque = 0;

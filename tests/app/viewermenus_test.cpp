@@ -61,12 +61,14 @@ std::u16string KeyName(DWORD key)
 }
 
 // The commands the window runs for the show keys while no show runs: the
-// steps of the show move through the slides.
+// steps of the show move through the slides, and the end of the show closes
+// the window.
 UINT WindowCommand(UINT command)
 {
     if (command == kRuzuActionNextStepPastTransition || command == kRuzuActionNextStep)
         return kRuzuActionNextPage;
     if (command == kRuzuActionPreviousStep) return kRuzuActionPreviousPage;
+    if (command == kRuzuActionEnd) return kCmdCloseWindow;
     return command;
 }
 

@@ -443,6 +443,9 @@ def run_on_display(prefix, body, programs=()):
     parser.add_argument("--data", required=True)
     for name in programs:
         parser.add_argument("--" + name, required=True)
+    # A test's own helper program, where it has one.
+    if "encrypt" not in programs:
+        parser.add_argument("--encrypt")
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool", "import"):
         if not shutil.which(tool):

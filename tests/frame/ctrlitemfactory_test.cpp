@@ -3,6 +3,7 @@
 // defaults of user-defined commands, and the behaviour of separators,
 // hot-tracking and split buttons.
 #include "frame/controls/comboitem.h"
+#include "frame/controls/ctrlitemaccessible.h"
 #include "frame/controls/glyphitems.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "framefakes.h"
@@ -414,6 +415,39 @@ TEST(GlyphItems, PagerGlyphCountsRapidClicks)
         setenv("LC_ALL", keep.c_str(), 1);
     else
         unsetenv("LC_ALL");
+}
+
+// The pager glyph draws nothing without the two bars whose look it follows:
+// screen readers are told it is not shown then, and shown with them.
+TEST(GlyphItems, APagerGlyphThatDrawsNothingIsNotInSight)
+{
+    struct WithBars : QelFrameFakes::Manager
+    {
+        QelFrameFakes::Bar first, second;
+        bool has = false;
+        IQelFrameBar* GetBar(int id) override
+        {
+            return has && id == 23553 ? &first : has && id == 23554 ? &second : nullptr;
+        }
+    };
+    QelCtrlItemDesc desc{4301, 0, 0, 28, 0, 0, {}};
+    CQelCommandInfo info;
+    info.id = 4301;
+    info.desc = &desc;
+    QelFrameFakes::RecordingWindow window;
+    WithBars manager;
+    manager.window = window.hwnd;
+    QelFrameFakes::Bar bar;
+    bar.host = window.hwnd;
+    bar.manager = &manager;
+    CQelPagerGlyphItem pager(info);
+    pager.SetOwnerBar(&bar);
+    pager.SetItemRect(RECT{10, 10, 26, 30});
+    EXPECT_FALSE(pager.IsDrawn());
+    EXPECT_FALSE(QelItemIsInSight(&pager));
+    manager.has = true;
+    EXPECT_TRUE(pager.IsDrawn());
+    EXPECT_TRUE(QelItemIsInSight(&pager));
 }
 
 } // namespace CtrlItemFactoryTest

@@ -13,6 +13,7 @@
 #include "document/shapes/izorshape.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/gdiplus/image.h"
+#include "platform/win/dc.h"
 #include "platform/win/window.h"
 #include "ruzu/animation/ruzustartanimation.h"
 #include "ruzu/animation/shapeanimationmanager.h"
@@ -266,34 +267,42 @@ TEST(RuzuKeys, TypedSlideNumbers)
         int pages; // the show's entries, the end page included
         int command;
         int target;
+        int missing; // the number of no slide, -1 when none
     } cases[] = {
-        {{'1', '2', VK_RETURN}, 21, kRuzuActionGoToPage, 11},
-        {{VK_NUMPAD0 + 3, VK_RETURN}, 21, kRuzuActionGoToPage, 2},
-        {{'6', '0', '0', VK_RETURN}, 701, kRuzuActionGoToPage, 599},
-        {{VK_RETURN}, 21, kRuzuActionNextStepPastTransition, -1},
-        {{'0', VK_RETURN}, 21, kRuzuActionNextStepPastTransition, -1},
+        {{'1', '2', VK_RETURN}, 21, kRuzuActionGoToPage, 11, -1},
+        {{VK_NUMPAD0 + 3, VK_RETURN}, 21, kRuzuActionGoToPage, 2, -1},
+        {{'6', '0', '0', VK_RETURN}, 701, kRuzuActionGoToPage, 599, -1},
+        {{VK_RETURN}, 21, kRuzuActionNextStepPastTransition, -1, -1},
+        // 0 names no slide: nothing moves, and the number is told.
+        {{'0', VK_RETURN}, 21, 0, -1, 0},
         // The first and the last slide by their numbers (the count holds the
         // end page, so the last slide's number is below it); the end page is
         // never reached by number, nor anything past it.
-        {{'1', VK_RETURN}, 21, kRuzuActionGoToPage, 0},
-        {{'2', '0', VK_RETURN}, 21, kRuzuActionGoToPage, 19},
-        {{'2', '1', VK_RETURN}, 21, 0, -1},
-        {{'6', VK_RETURN}, 7, kRuzuActionGoToPage, 5},
-        {{'7', VK_RETURN}, 7, 0, -1},
+        {{'1', VK_RETURN}, 21, kRuzuActionGoToPage, 0, -1},
+        {{'2', '0', VK_RETURN}, 21, kRuzuActionGoToPage, 19, -1},
+        {{'2', '1', VK_RETURN}, 21, 0, -1, 21},
+        {{'6', VK_RETURN}, 7, kRuzuActionGoToPage, 5, -1},
+        {{'7', VK_RETURN}, 7, 0, -1, 7},
+        {{'9', '9', VK_RETURN}, 7, 0, -1, 99},
         // Another key forgets the digits.
-        {{'5', 'X', VK_RETURN}, 21, kRuzuActionNextStepPastTransition, -1},
-        {{'5', VK_ESCAPE}, 21, kRuzuActionEnd, -1},
-        // A number longer than any show does nothing.
-        {std::vector<int>(25, '9'), 21, 0, -1},
+        {{'5', 'X', VK_RETURN}, 21, kRuzuActionNextStepPastTransition, -1, -1},
+        {{'5', VK_ESCAPE}, 21, kRuzuActionEnd, -1, -1},
+        // A number longer than any show moves nothing.
+        {std::vector<int>(25, '9'), 21, 0, -1, -2},
     };
     for (const Case& c : cases) {
         Stsa::CZorRuzuKeyEntry entry;
-        int command = 0, target = -1;
+        int command = 0, target = -1, missing = -1;
         for (int key : c.keys)
-            command = entry.OnKey(key, c.pages, &target);
-        if (c.keys.size() > 1 && c.keys.back() == '9') command = entry.OnKey(VK_RETURN, c.pages, &target);
+            command = entry.OnKey(key, c.pages, &target, &missing);
+        if (c.keys.size() > 1 && c.keys.back() == '9')
+            command = entry.OnKey(VK_RETURN, c.pages, &target, &missing);
         EXPECT_EQ(command, c.command) << c.keys.size() << " keys, first " << c.keys[0];
         EXPECT_EQ(target, c.target) << c.keys.size() << " keys, first " << c.keys[0];
+        if (c.missing == -2)
+            EXPECT_GT(missing, 1000000) << "a long number";
+        else
+            EXPECT_EQ(missing, c.missing) << c.keys.size() << " keys, first " << c.keys[0];
         EXPECT_EQ(entry.GetTypedNumber(), -1);
     }
 }
@@ -664,6 +673,64 @@ TEST(RuzuView, AStepBackWhileAClickGroupPlaysStartsThePageOver)
     view->Notify(9, nullptr);
     EXPECT_TRUE(engine.IsScheduled(clickGroup));
     container.RemoveViewsOfRuzu(marker.get(), nullptr);
+}
+
+// On a screen of two pixels per window pixel the frame holds the screen's
+// pixels: sizes and the zoom stay in window pixels, the page and its moving
+// shapes are drawn at twice the zoom, and the frame copied into a window of
+// that scale puts each of its pixels on one of the screen's.
+TEST(RuzuFrames, AtAPixelScaleTheFrameHoldsTheScreensPixels)
+{
+    ShowPage show;
+    ASSERT_NE(show.Rectangle(), nullptr);
+    show.Animate();
+    Stsa::RuzuFrameBuffers buffers;
+    buffers.SetZoom(0.75f);
+    ASSERT_TRUE(buffers.CreateFrameBitmaps(720, 540));
+    buffers.RenderPage(&show.page, 0);
+    EXPECT_EQ(PixelAt(buffers.GetFrameBitmap(), 75, 200), kGreen);
+    // The new scale draws the current page again.
+    ASSERT_TRUE(buffers.SetPixelScale(2));
+    EXPECT_FALSE(buffers.SetPixelScale(2));
+    EXPECT_EQ(buffers.GetFrameBitmapSize().cx, 720);
+    EXPECT_EQ(buffers.GetFrameBitmapSize().cy, 540);
+    EXPECT_EQ(buffers.GetFramePixelSize().cx, 1440);
+    EXPECT_EQ(buffers.GetFramePixelSize().cy, 1080);
+    EXPECT_FLOAT_EQ(buffers.GetZoom(), 0.75f);
+    // The rectangle's left edge at 1 inch: 72 window pixels, 144 of the
+    // screen's.
+    EXPECT_EQ(PixelAt(buffers.GetPageBitmap(), 150, 400), kWhite);
+    EXPECT_EQ(PixelAt(buffers.GetFrameBitmap(), 150, 400), kGreen);
+    EXPECT_EQ(PixelAt(buffers.GetFrameBitmap(), 138, 400), kWhite);
+    // Ten page pixels to the right are fifteen of the screen's, for the
+    // whole frame and for a dirty rectangle (page pixels) that meets it.
+    const RECT start = show.Rectangle()->GetBounds();
+    show.Rectangle()->MoveTo(int(start.left) + 10, int(start.top));
+    const RECT edge{90, 250, 110, 280};
+    buffers.RenderFrame(&edge);
+    EXPECT_EQ(PixelAt(buffers.GetFrameBitmap(), 144 + 15 + 4, 400), kGreen);
+    EXPECT_EQ(PixelAt(buffers.GetFrameBitmap(), 144 + 15 - 4, 400), kWhite);
+
+    cairo_surface_t* screen = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1440, 1080);
+    cairo_surface_set_device_scale(screen, 2, 2);
+    cairo_t* cr = cairo_create(screen);
+    HDC dc = QelCreateDeviceContext(cr, 720, 540);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_TRUE(QelSetDeviceContextScale(dc, 2));
+    buffers.BlitFrame(dc, RECT{0, 0, 720, 540});
+    QelDeleteDeviceContext(dc);
+    cairo_destroy(cr);
+    cairo_surface_flush(screen);
+    const auto at = [screen](int x, int y) {
+        DWORD value;
+        std::memcpy(&value,
+                    cairo_image_surface_get_data(screen) + y * cairo_image_surface_get_stride(screen) + 4 * x,
+                    4);
+        return value & 0xFFFFFF;
+    };
+    EXPECT_EQ(at(144 + 15 + 1, 400), kGreen);
+    EXPECT_EQ(at(144 + 15 - 2, 400), kWhite);
+    cairo_surface_destroy(screen);
 }
 
 // The window's pixel (client point) as the view paints it.

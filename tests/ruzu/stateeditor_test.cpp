@@ -76,7 +76,8 @@ TEST(RuzuStateEditor, DefaultPointerStepsTheShow)
     holder.OnLButtonDown(nullptr, empty);
     holder.OnLButtonUp(nullptr, empty);
     EXPECT_TRUE(view.focused);
-    // Typed numbers: 1, 2, Enter goes to slide 12; 0, Enter is a step.
+    // Typed numbers: 1, 2, Enter goes to slide 12; 0, Enter names no slide
+    // and moves nothing.
     for (int key : std::vector<int>{'1', '2', VK_RETURN, '0', VK_RETURN, VK_NUMPAD0 + 2, 'X', VK_RETURN})
         holder.OnKeyDown(key, 1, 0);
     // The wheel: towards the user a step, away a step back.
@@ -84,8 +85,7 @@ TEST(RuzuStateEditor, DefaultPointerStepsTheShow)
     holder.OnMouseWheel(nullptr, empty, 0, 120);
     EXPECT_EQ(view.commands,
               (std::vector<int>{kRuzuActionNextStep, kRuzuActionGoToPage, kRuzuActionNextStepPastTransition,
-                                kRuzuActionNextStepPastTransition, kRuzuActionNextStepPastTransition,
-                                kRuzuActionPreviousStep}));
+                                kRuzuActionNextStepPastTransition, kRuzuActionPreviousStep}));
     EXPECT_EQ(view.sets[1], 11);
     // Typing one more than the slides (the end page) and Enter does nothing.
     view.commands.clear();

@@ -58,6 +58,12 @@ void COOXMLFilterBase::RaiseHighestStatus(int status)
     if (status > m_highestStatus) m_highestStatus = status;
 }
 
+CQelStringW COOXMLFilterBase::ShownPath() const
+{
+    if (!m_shownPath.IsEmpty()) return m_shownPath;
+    return m_package ? m_package->GetFilePath() : CQelStringW();
+}
+
 bool COOXMLFilterBase::ReportPartStatus()
 {
     if (m_reported) return true;
@@ -70,7 +76,7 @@ bool COOXMLFilterBase::ReportPartStatus()
         m_reported = 1;
         CQelStringW format, text;
         format.LoadShortString(module, 281);
-        const CQelStringW path = m_package ? m_package->GetFilePath() : CQelStringW();
+        const CQelStringW path = ShownPath();
         text.Format(format.GetString(), path.GetString());
         if (RuzuMessageBox(MB_YESNO | MB_ICONEXCLAMATION, text.GetString(), nullptr) == IDYES) return true;
         m_stop = 1;
@@ -80,7 +86,7 @@ bool COOXMLFilterBase::ReportPartStatus()
         m_reported = 1;
         // The message names the file and the first part left out.
         CQelStringW format, text;
-        const CQelStringW path = m_package ? m_package->GetFilePath() : CQelStringW();
+        const CQelStringW path = ShownPath();
         format.LoadShortString(module, m_damagedPart.IsEmpty() ? 282 : 283);
         text.Format(format.GetString(), path.GetString(), m_damagedPart.GetString());
         RuzuMessageBox(MB_OK | MB_ICONEXCLAMATION, text.GetString(), nullptr);

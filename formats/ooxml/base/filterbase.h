@@ -44,6 +44,10 @@ public:
     // A temporary file the package is read from (a decrypted copy): it is
     // deleted when the filter and its package go.
     void AdoptTemporaryFile(const CQelStringW& path) { m_temporaryFile = path; }
+    // The file the user opened, which the messages name, when the package is
+    // read from a copy of it (a decrypted one).
+    void SetShownPath(const CQelStringW& path) { m_shownPath = path; }
+    CQelStringW ShownPath() const;
     ProgressSink* GetProgress() const { return m_progress; }
 
     // The highest part status seen so far (0 to 3).
@@ -82,6 +86,7 @@ private:
     std::unique_ptr<OOXML::CRURIRUvizeviv> m_package;
     std::map<const CZorSlidePage*, OOXML::COOXMLPart*> m_slideParts;
     CQelStringW m_temporaryFile;
+    CQelStringW m_shownPath;
     // The first part that could not be read whole, as the message names it
     // ("slide 3", or the part's name); empty while none.
     CQelStringW m_damagedPart;

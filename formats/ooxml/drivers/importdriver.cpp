@@ -397,16 +397,16 @@ bool COOXMLFilter_Import::ImportNotesSlide(const SharePtr<CZorSlidePage>& slide,
 }
 
 bool ImportPresentationPackage(const WCHAR* path, CZorDocument* document, ProgressSink* progress,
-                               bool temporaryFile)
+                               bool temporaryFile, const WCHAR* shownPath)
 {
     if (!path) return false;
     CZorFileSource source(path);
-    const bool read = ImportPresentationPackage(source, document, progress, temporaryFile);
+    const bool read = ImportPresentationPackage(source, document, progress, temporaryFile, shownPath);
     return read;
 }
 
 bool ImportPresentationPackage(CZorFileSource& source, CZorDocument* document, ProgressSink* progress,
-                               bool temporaryFile)
+                               bool temporaryFile, const WCHAR* shownPath)
 {
     auto package = std::make_unique<OOXML::CPresentationDoc>();
     // A file written over since it was opened is not read: what the
@@ -419,6 +419,7 @@ bool ImportPresentationPackage(CZorFileSource& source, CZorDocument* document, P
     const auto importer = QelMakeCounted<COOXMLFilter_Import>(progress);
     importer->AdoptPackageDocument(std::move(package));
     if (temporaryFile) importer->AdoptTemporaryFile(CQelStringW(source.GetPath()));
+    if (shownPath && *shownPath) importer->SetShownPath(CQelStringW(shownPath));
     const bool result = importer->ImportPackage(document);
     return result;
 }

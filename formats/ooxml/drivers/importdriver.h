@@ -115,11 +115,14 @@ bool ImportMasterLayouts(CSlideMasterPart& master, COOXMLFilterBase& filter,
 // document; false when the package cannot be opened or the user stopped the
 // import. A temporary package file (a decrypted copy) is deleted with the
 // package once the document no longer reads from it, or at once when it
-// cannot be opened.
+// cannot be opened. The messages name shownPath when given (the file the
+// user opened, of which the package is a copy), else the path.
 [[nodiscard]] bool ImportPresentationPackage(const WCHAR* path, CZorDocument* document,
-                                             ProgressSink* progress, bool temporaryFile = false);
+                                             ProgressSink* progress, bool temporaryFile = false,
+                                             const WCHAR* shownPath = nullptr);
 // The same for a file already opened on the open road: the package opens
 // from the source (sharing its zip archive) and the file is not opened
 // again. A file written over since the source opened it is not read.
 [[nodiscard]] bool ImportPresentationPackage(CZorFileSource& source, CZorDocument* document,
-                                             ProgressSink* progress, bool temporaryFile = false);
+                                             ProgressSink* progress, bool temporaryFile = false,
+                                             const WCHAR* shownPath = nullptr);

@@ -28,6 +28,10 @@
 
 namespace {
 
+// The message of a typed password that does not open the file, before the
+// password is asked for again.
+constexpr UINT kWrongPasswordAgainText = 426;
+
 void SetErrorReported()
 {
     if (IZorEngine* engine = GetZorEngine())
@@ -142,38 +146,55 @@ bool CZorFilterItemOOXMLBase::DecryptPackage(const WCHAR* sourcePath, IZorMarker
 
     IZorDocument* face = marker ? marker->GetDocumentInterface() : nullptr;
     CZorDocument* document = face ? face->GetDocument() : nullptr;
-    int answer = 0;
-    if (password && *password) {
-        if (document) document->SetOpenPassword(password);
-        answer = 1;
-    } else if (IZorEngine* engine = GetZorEngine()) {
-        if (IZorEngineSite* site = engine->GetSite()) {
-            int command = kZorOpenPasswordCommand;
-            site->RunFrameCommand(&command);
-            answer = command;
+    const bool given = password && *password;
+    const CQelStringW shown(sourcePath ? sourcePath : u"");
+    for (;;) {
+        int answer = 0;
+        if (given) {
+            if (document) document->SetOpenPassword(password);
+            answer = 1;
+        } else if (IZorEngine* engine = GetZorEngine()) {
+            if (IZorEngineSite* site = engine->GetSite()) {
+                int command = kZorOpenPasswordCommand;
+                site->RunFrameCommand(&command);
+                answer = command;
+            }
         }
-    }
-    if (answer != 1 || !document) {
+        if (answer != 1 || !document) {
+            DropLockedCopy();
+            SetErrorReported();
+            return false;
+        }
+        CQelStringW stored = document->GetOpenPassword();
+        SetWorkingPath(NewCopyPath(CQelStringW(sourcePath)));
+        m_ownsWorkingPath = !m_workingPath.IsEmpty();
+        const int result =
+            m_workingPath.IsEmpty()
+                ? kCodecFailed
+                : DecryptPackageFile(source.GetString(), m_workingPath.GetString(), stored.GetString());
+        QelWipe(stored.GetBuffer(stored.GetLength()),
+                static_cast<size_t>(stored.GetLength()) * sizeof(WCHAR));
+        if (result == kCodecOk) {
+            // The encrypted copy has been read: only the decrypted one is
+            // needed now.
+            DropLockedCopy();
+            return true;
+        }
+        DropWorkingCopy();
+        m_workingPath = CQelStringW();
+        // A password the user typed that does not open the file: said, with
+        // the file's name, and asked for again (Cancel there ends the open).
+        const bool again = !given && (result == kCodecWrongPassword || result == kCodecPasswordTooLong) &&
+                           !GetPresetMessageBoxAnswer(MB_OK | MB_ICONHAND);
+        CQelStringW format, text;
+        format.LoadShortString(QelProgramStringModule(), again ? kWrongPasswordAgainText : 449);
+        text.Format(format.GetString(), shown.GetString());
+        RuzuMessageBox(MB_OK | MB_ICONHAND, text.GetString(), nullptr);
+        if (again) continue;
         DropLockedCopy();
         SetErrorReported();
         return false;
     }
-    CQelStringW stored = document->GetOpenPassword();
-    SetWorkingPath(NewCopyPath(CQelStringW(sourcePath)));
-    m_ownsWorkingPath = !m_workingPath.IsEmpty();
-    const int result =
-        m_workingPath.IsEmpty()
-            ? kCodecFailed
-            : DecryptPackageFile(source.GetString(), m_workingPath.GetString(), stored.GetString());
-    QelWipe(stored.GetBuffer(stored.GetLength()), static_cast<size_t>(stored.GetLength()) * sizeof(WCHAR));
-    // The encrypted copy has been read: only the decrypted one is needed now.
-    DropLockedCopy();
-    if (result == kCodecOk) return true;
-    DropWorkingCopy();
-    m_workingPath = CQelStringW();
-    RuzuResourceMessageBox(MB_OK | MB_ICONHAND, QelProgramStringModule(), 449);
-    SetErrorReported();
-    return false;
 }
 
 bool CZorFilterItemOOXMLBase::PrepareEncryptedSave()
@@ -284,7 +305,8 @@ int CZorFilterItemOOXMLBase::ImportPresentation(IZorMarker* marker, CZorFileSour
     m_ownsWorkingPath = false;
     const bool read = m_workingPath.Compare(source.GetPath()) == 0
                           ? ImportPresentationPackage(source, document, progress, copy)
-                          : ImportPresentationPackage(m_workingPath.GetString(), document, progress, copy);
+                          : ImportPresentationPackage(m_workingPath.GetString(), document, progress, copy,
+                                                      source.GetPath());
     ShowProgress(progress, donePosition, donePosition < 100 ? 319 : 0);
     return read ? 1 : 0;
 }

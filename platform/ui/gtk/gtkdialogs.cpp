@@ -78,12 +78,18 @@ int CQelGtkToolkit::RunPasswordDialog(HWND owner, const WCHAR* prompt, int maxLe
     GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
     GtkWidget* label = gtk_label_new(QelUtf16ToUtf8(prompt ? prompt : u"").c_str());
     gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    // A file name wraps inside itself rather than widening the dialog.
+    gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
     GtkWidget* entry = gtk_entry_new();
     gtk_entry_set_visibility(GTK_ENTRY(entry), FALSE);
     if (maxLength > 0) gtk_entry_set_max_length(GTK_ENTRY(entry), maxLength);
     gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
-    gtk_box_pack_start(GTK_BOX(area), label, FALSE, FALSE, 6);
-    gtk_box_pack_start(GTK_BOX(area), entry, FALSE, FALSE, 6);
+    gtk_box_set_spacing(GTK_BOX(area), 6);
+    gtk_box_pack_start(GTK_BOX(area), label, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(area), entry, FALSE, FALSE, 0);
+    QelLayOutDialogButtons(dialog, GTK_RESPONSE_OK);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     gtk_dialog_set_response_sensitive(GTK_DIALOG(dialog), GTK_RESPONSE_OK, FALSE);
     g_signal_connect(entry, "changed", G_CALLBACK(QelDialogsImpl::OnPasswordChanged), dialog);

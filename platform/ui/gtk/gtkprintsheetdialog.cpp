@@ -72,8 +72,10 @@ int printSheetOwnRange(PrintSheetWidgets& w)
     return -1;
 }
 
-// The layout picture of the fields as a pixbuf over a copy of its words.
-void printSheetShowLayout(PrintSheetWidgets& w, const QelPrintSheetFields& fields)
+// The layout picture of the fields as a pixbuf over a copy of its words. It
+// pictures a page of handouts: while another kind is chosen it is drawn
+// faded, as the handout choices beside it are grey.
+void printSheetShowLayout(PrintSheetWidgets& w, const QelPrintSheetFields& fields, bool handouts)
 {
     if (!w.layout || !w.hooks || !w.hooks->layoutPicture) return;
     const std::vector<DWORD> argb = w.hooks->layoutPicture(fields);
@@ -91,6 +93,11 @@ void printSheetShowLayout(PrintSheetWidgets& w, const QelPrintSheetFields& field
             const DWORD c = argb[size_t(y * side + x)];
             guchar* p = pixels + y * stride + x * 4;
             p[0] = guchar(c >> 16), p[1] = guchar(c >> 8), p[2] = guchar(c), p[3] = guchar(c >> 24);
+            if (!handouts) {
+                const int grey = (p[0] * 3 + p[1] * 6 + p[2]) / 10;
+                p[0] = p[1] = p[2] = guchar(grey);
+                p[3] = guchar(p[3] * 3 / 10);
+            }
         }
     gtk_image_set_from_pixbuf(GTK_IMAGE(w.layout), pixbuf);
     g_object_unref(pixbuf);
@@ -101,9 +108,9 @@ void printSheetRefresh(GtkWidget*, gpointer data)
     auto& w = *static_cast<PrintSheetWidgets*>(data);
     QelPrintSheetFields probe = *w.fields;
     printSheetRead(w, probe);
-    printSheetShowLayout(w, probe);
     const QelPrintSheetStates* statesHook = w.hooks ? &w.hooks->states : nullptr;
     const unsigned states = statesHook && *statesHook ? (*statesHook)(probe) : 7u;
+    printSheetShowLayout(w, probe, (states & 1) != 0);
     gtk_widget_set_sensitive(w.perPage, states & 1);
     gtk_widget_set_sensitive(w.perPageLabel, states & 1);
     gtk_widget_set_sensitive(w.order[0], states & 2);

@@ -56,25 +56,42 @@ GdkMonitor* monitorAt(int index)
     return gdk_display_get_monitor(display, index);
 }
 
+} // namespace
+
 // A message box laid out as the desktop's other dialogs: the text and the
 // buttons kept off the window's edges, the buttons at their own width at
 // the right, a little apart (the toolkit's message box would stretch them
 // edge to edge as one bar under text that starts at the title bar).
-void LayOutMessageBox(GtkWidget* dialog, int anyAnswer)
+void QelLayOutDialogButtons(GtkWidget* dialog, int anyAnswer)
 {
     static GtkCssProvider* const look = [] {
         GtkCssProvider* made = gtk_css_provider_new();
-        gtk_css_provider_load_from_data(made,
-                                        "messagedialog .dialog-action-area button {"
-                                        " border-radius: 4px; border-style: solid; padding: 4px 16px;"
-                                        " min-width: 64px; }",
-                                        -1, nullptr);
+        gtk_css_provider_load_from_data(
+            made,
+            "messagedialog .dialog-action-area button, .qel-laid-out .dialog-action-area button {"
+            " border-radius: 4px; border-style: solid; padding: 4px 16px;"
+            " min-width: 64px; }",
+            -1, nullptr);
         return made;
     }();
     if (GdkScreen* screen = gtk_widget_get_screen(dialog))
         gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(look),
                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    gtk_style_context_add_class(gtk_widget_get_style_context(dialog), "qel-laid-out");
     gtk_container_set_border_width(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), 12);
+    // The text wraps within its line width, also inside a long word (a file
+    // name with its folders has no blanks): the box keeps to the screen.
+    if (GtkWidget* message = GTK_IS_MESSAGE_DIALOG(dialog)
+                                 ? gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))
+                                 : nullptr) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(message));
+        for (GList* child = children; child; child = child->next)
+            if (GTK_IS_LABEL(child->data)) {
+                gtk_label_set_line_wrap(GTK_LABEL(child->data), TRUE);
+                gtk_label_set_line_wrap_mode(GTK_LABEL(child->data), PANGO_WRAP_WORD_CHAR);
+            }
+        g_list_free(children);
+    }
     GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), anyAnswer);
     GtkWidget* area = button ? gtk_widget_get_parent(button) : nullptr;
     if (area && GTK_IS_BUTTON_BOX(area)) {
@@ -83,8 +100,6 @@ void LayOutMessageBox(GtkWidget* dialog, int anyAnswer)
         gtk_widget_set_margin_top(area, 6);
     }
 }
-
-} // namespace
 
 std::string QelGtkMnemonicLabel(const std::string& label)
 {
@@ -163,7 +178,7 @@ int CQelGtkToolkit::RunMessageBox(const std::string& body, const std::string& ti
                                                         : labelOf(answers[i]),
                               answers[i]);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), QelDefaultMessageBoxAnswer(type));
-    LayOutMessageBox(dialog, count > 0 ? answers[0] : 0);
+    QelLayOutDialogButtons(dialog, count > 0 ? answers[0] : 0);
     QelAttachDialog(dialog, nullptr);
     QelPresentDialog(dialog);
     const int response = gtk_dialog_run(GTK_DIALOG(dialog));

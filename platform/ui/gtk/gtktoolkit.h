@@ -140,6 +140,10 @@ void QelAttachGestures(GtkWidget* widget,
                        bool (*deliver)(void* context, UINT message, WPARAM wParam, LPARAM lParam),
                        void* context);
 void QelPresentDialog(GtkWidget* dialog);
+// Lays a dialog out as the program's message boxes: its content kept off
+// the window's edges, its buttons (the one of anyAnswer among them) at their
+// own width at the right, a little apart.
+void QelLayOutDialogButtons(GtkWidget* dialog, int anyAnswer);
 
 // The virtual-key code of a GDK key value (0 for keys without one).
 int QelVirtualKeyFromKeyval(unsigned int keyval);

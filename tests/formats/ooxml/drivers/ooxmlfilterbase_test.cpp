@@ -2,6 +2,7 @@
 
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "formats/engine/optionkeys.h"
 #include "formats/engine/zorengine.h"
 #include "formats/filter/filtermanager.h"
@@ -122,11 +123,29 @@ protected:
         bool read = false;
         int boxes = 0;
         size_t slides = 0;
+        std::string said; // the messages' texts
     };
+    // The password dialog answers OK with each of the passwords in turn,
+    // then Cancel.
+    void TypePasswords(std::vector<std::u16string> passwords)
+    {
+        m_engine.frameCommand = [this, passwords, next = size_t(0)](int) mutable {
+            if (next >= passwords.size() || !m_opening) return 0;
+            m_opening->SetOpenPassword(passwords[next++].c_str());
+            return 1;
+        };
+    }
+    size_t PasswordAsks() const
+    {
+        return size_t(
+            std::count(m_engine.commands.begin(), m_engine.commands.end(), kZorOpenPasswordCommand));
+    }
+    CZorDocument* m_opening = nullptr;
     Opened Open(const std::string& path, const char16_t* password)
     {
         Opened result;
         CZorDocumentPtr document = CreateDocument();
+        m_opening = document.get();
         CZorFilterManager manager;
         WCHAR name[32] = {};
         testing::internal::CaptureStderr();
@@ -136,8 +155,14 @@ protected:
             manager.SetDocumentPassword(password);
             result.read = manager.ImportEx(&marker, W(path).c_str(), name, nullptr, 0) != 0;
             manager.SetDocumentPassword(u"");
+            // Every slide read, as a person who looks at each does.
+            if (result.read && document->GetPresentation())
+                for (UINT i = 0; i < document->GetSlideCount(); ++i)
+                    if (const auto slide = document->GetSlideAt(i); slide.Get()) slide->EnsureLoaded();
         }
-        result.boxes = QelTest::CountMessageBoxes(testing::internal::GetCapturedStderr());
+        result.said = testing::internal::GetCapturedStderr();
+        result.boxes = QelTest::CountMessageBoxes(result.said);
+        m_opening = nullptr;
         if (result.read && document->GetPresentation())
             result.slides = document->GetPresentation()->GetSlides().GetCount();
         return result;
@@ -175,6 +200,50 @@ TEST_F(EncryptedDetectionTest, AGivenPasswordIsUsedWithoutAskingAndWithoutOneThe
     EXPECT_TRUE(cancelled.detected);
     EXPECT_FALSE(cancelled.read);
     EXPECT_TRUE(AskedForThePassword());
+}
+
+TEST_F(EncryptedDetectionTest, AWrongTypedPasswordIsSaidWithTheFileAndAskedForAgain)
+{
+    const std::string locked = Encrypted("locked.pptx", u"secret");
+    TypePasswords({u"wrong", u"secret"});
+    const Opened retried = Open(locked, u"");
+    EXPECT_TRUE(retried.read);
+    EXPECT_EQ(retried.slides, 3u);
+    EXPECT_EQ(PasswordAsks(), 2u);
+    EXPECT_EQ(retried.boxes, 1);
+    EXPECT_NE(retried.said.find("not correct: it does not open " + locked), std::string::npos)
+        << retried.said;
+
+    // Wrong, then the dialog cancelled: the open ends after the second ask.
+    m_engine.commands.clear();
+    TypePasswords({u"wrong"});
+    const Opened cancelled = Open(locked, u"");
+    EXPECT_FALSE(cancelled.read);
+    EXPECT_EQ(PasswordAsks(), 2u);
+
+    // A password the caller gave is not asked for again: one message names
+    // the file.
+    m_engine.commands.clear();
+    const Opened given = Open(locked, u"wrong");
+    EXPECT_FALSE(given.read);
+    EXPECT_EQ(PasswordAsks(), 0u);
+    EXPECT_EQ(given.boxes, 1);
+    EXPECT_NE(given.said.find("The file " + locked + " cannot be opened: the password is not correct"),
+              std::string::npos)
+        << given.said;
+}
+
+TEST_F(EncryptedDetectionTest, APartLeftOutOfAProtectedFileIsSaidOfTheFileNotOfItsDecryptedCopy)
+{
+    std::vector<Entry> deck = RichDeck(true);
+    ReplaceInEntry(deck, "ppt/slides/slide3.xml", "<p:cSld", "<p:cSld <");
+    ASSERT_TRUE(OOXMLTest::WriteZip(m_plain, deck));
+    const std::string locked = Encrypted("damaged.pptx", u"secret");
+    const Opened opened = Open(locked, u"secret");
+    EXPECT_TRUE(opened.read);
+    EXPECT_NE(opened.said.find("Some parts of " + locked + " could not be read"), std::string::npos)
+        << opened.said;
+    EXPECT_EQ(opened.said.find("~X"), std::string::npos) << opened.said;
 }
 
 } // namespace FilterItemBaseTest
