@@ -260,6 +260,23 @@ TEST(XhtmlImport, TextImportTakesEveryBodyInTurn)
     EXPECT_EQ(offset, 16);
 }
 
+// Text pasted at the caret: a paragraph without children is no line of
+// its own, and the text ends with the last paragraph's runs.
+TEST(XhtmlImport, TextImportSkipsParagraphsWithoutChildren)
+{
+    CentredModel model({u"One"});
+    HtmlTreeNode* body = model.context.Tree().Begin().node->firstChild;
+    ASSERT_NE(body, nullptr);
+    model.Append(body, kHtmlParagraph);
+    model.Append(model.Append(body, kHtmlParagraph), kHtmlRun)->value.text = u"Two";
+    std::unique_ptr<CZorTextObject> text = NewText(u"");
+    uint16_t offset = 0;
+    CXHTMLImport import(nullptr, model.context);
+    ASSERT_EQ(import.ImportIntoText(*text, offset), 1);
+    EXPECT_EQ(std::u16string(text->GetPlainText().GetString()).substr(0, 7), u"One\nTwo");
+    EXPECT_EQ(offset, 7);
+}
+
 // The bullet character a paragraph format gives (a drawing's text carries
 // its bullets so) becomes the paragraph's bullet; the symbol font's dot is
 // the bullet sign, and a list item's own mark wins.
