@@ -117,9 +117,11 @@ const CZorTextObject* ExportTextOf(Qel::Shape::Form* form)
     return nullptr;
 }
 
-// The Latin face a font names through the text's face table, a theme
-// reference ("+mj-lt") resolved to the theme's face; empty when none.
-CQelStringW ExportFaceOf(const CZorTextObject& text, const CZorTextFont& font)
+// The face a font names for a script slot through the text's face table:
+// a theme reference ("+mj-lt") resolved through the theme for the run's
+// language and alternate language, and kept as written when the theme
+// cannot resolve it; empty when the font names none.
+CQelStringW ExportFaceOf(const CZorTextObject& text, const CZorTextFont& font, int slot)
 {
     FaceNameTable* table = text.GetFaceNameTable();
     if (!table && TextFontManagerObject()) table = &TextFontManagerObject()->GetFaceNameTable();
@@ -127,13 +129,19 @@ CQelStringW ExportFaceOf(const CZorTextObject& text, const CZorTextFont& font)
     if (!table || !font.Has(ZorFontKey::FaceIndex) ||
         !table->GetEntry(font.GetFaceIndex(), faces, text.GetFontReference()))
         return {};
-    const auto latin = faces.find(FontSlotLatin);
-    if (latin == faces.end()) return {};
-    CQelStringW name = latin->second;
-    if (IsThemeFontRef(name) && !ResolveThemeFontRefInPlace(CQelStringW(), name, *table, CQelStringW(), u'a',
-                                                            text.GetFontReference()))
-        return {};
-    return IsThemeFontRef(name) ? CQelStringW() : name;
+    const auto found = faces.find(slot);
+    if (found == faces.end()) return {};
+    CQelStringW name = found->second;
+    if (IsThemeFontRef(name)) {
+        // A character of the slot's script picks the theme's face.
+        const WCHAR character = slot == FontSlotEastAsian ? WCHAR(0x4E00) : WCHAR(u'a');
+        CQelStringW resolved = name;
+        if (ResolveThemeFontRefInPlace(font.GetAltLanguage(), resolved, *table, font.GetLanguage(), character,
+                                       text.GetFontReference()) &&
+            !IsThemeFontRef(resolved))
+            name = resolved;
+    }
+    return name;
 }
 
 // A form's placement frame: world or drawn bounds.
@@ -460,10 +468,12 @@ int CXHTMLExport::ExportParagraph(HtmlTreeNode* paragraph, const CZorTextObject&
         if (!ResolveRunBrush(at, level, styles, brush, 0)) brush = runRef->GetBrush();
         Qel::Shape::Color color;
         const COLORREF rgb = brush.GetSolidColor(color) ? ExportRgb(m_colors.get(), color) : 0;
-        // The Latin face the text is drawn in.
-        if (const CQelStringW face = ExportFaceOf(text, font); !face.IsEmpty())
-            HtmlSetString(characters, HtmlCharKey::Face,
-                          std::u16string_view(face.GetString(), size_t(face.GetLength())));
+        // The Latin and East Asian faces the text is drawn in.
+        for (const auto& [slot, key] : {std::pair{FontSlotLatin, HtmlCharKey::Face},
+                                        std::pair{FontSlotEastAsian, HtmlCharKey::FarEastFace}})
+            if (const CQelStringW face = ExportFaceOf(text, font, slot); !face.IsEmpty())
+                HtmlSetString(characters, key,
+                              std::u16string_view(face.GetString(), size_t(face.GetLength())));
         HtmlSetInt(characters, HtmlCharKey::Colour, LONG(rgb), PARAM_UINT32);
         HtmlSetInt(characters, HtmlCharKey::Bold, font.IsBold() ? 1 : 0, PARAM_UINT8);
         HtmlSetInt(characters, HtmlCharKey::Italic, font.IsItalic() ? 1 : 0, PARAM_UINT8);

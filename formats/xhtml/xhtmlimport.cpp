@@ -52,6 +52,7 @@
 #include "text/edit/textformatchanger.h"
 #include "text/fonts/facenametable.h"
 #include "text/fonts/fontmanager.h"
+#include "text/fonts/scriptclass.h"
 #include "text/fonts/textfont.h"
 #include "text/model/autofitkind.h"
 #include "text/model/textbrush.h"
@@ -162,14 +163,17 @@ std::unique_ptr<Qel::Shape::Brush> PictureFill(const CZorHtmlNode& fill)
     std::unique_ptr<Qel::Shape::ImageBrush> brush = PictureBrush(
         HtmlGetString(fill, HtmlShadingKey::Picture), HtmlGetInt(fill, HtmlShadingKey::PictureFrame, 0) != 0);
     if (!brush) return nullptr;
+    // The picture's effects: its opacity (an opacity past 255, as when none
+    // is given, is opaque), then a luminance that changes nothing.
     const LONG opacity = HtmlGetInt(fill, HtmlShadingKey::Opacity, kWhite);
-    if (opacity >= 0 && opacity < 255) {
-        auto effects = Qel::Shape::Effects::Create();
-        if (effects) {
-            effects->Set(SharePtr<Qel::Shape::Effect>::Adopt(std::unique_ptr<Qel::Shape::Effect>(
-                Qel::Shape::AlphaModFix::Create(float(opacity) / 255.0f))));
-            brush->SetEffects(std::move(effects));
-        }
+    auto effects = Qel::Shape::Effects::Create();
+    if (effects) {
+        effects->Set(SharePtr<Qel::Shape::Effect>::Adopt(
+            std::unique_ptr<Qel::Shape::Effect>(Qel::Shape::AlphaModFix::Create(
+                opacity >= 0 && opacity < 255 ? float(opacity) / 255.0f : 1.0f))));
+        effects->Set(SharePtr<Qel::Shape::Effect>::Adopt(
+            std::unique_ptr<Qel::Shape::Effect>(Qel::Shape::Luminance::Create(0.0f, 0.0f))));
+        brush->SetEffects(std::move(effects));
     }
     return brush;
 }
@@ -305,10 +309,12 @@ void RunFont(HtmlContext& context, const CZorHtmlNode& run, CZorTextObject& text
         brush = CZorTextBrush(ColourOf(LONG(format.colour)));
         hasBrush = true;
     }
+    // The model's first face is the Latin one, its second the East Asian
+    // one: each goes to its script's slot of the text.
     FaceMap faces;
-    for (int slot = 0; slot < 2; ++slot)
-        if (!format.faces[slot].empty())
-            faces[slot] = CQelStringW(format.faces[slot].c_str(), int(format.faces[slot].size()));
+    for (const auto& [kind, slot] : {std::pair{0, FontSlotLatin}, std::pair{1, FontSlotEastAsian}})
+        if (!format.faces[kind].empty())
+            faces[slot] = CQelStringW(format.faces[kind].c_str(), int(format.faces[kind].size()));
     if (faces.empty()) return;
     if (FaceNameTable* table = text.GetFaceNameTable())
         font.SetFaceIndex(table->AddEntry(faces, text.GetFontReference()));
@@ -1079,7 +1085,9 @@ SharePtr<Form> CXHTMLImport::BuildImage(const CZorHtmlNode& element)
     const LONG brightness = HtmlGetInt(element, HtmlPictureKey::Brightness, 0),
                contrast = HtmlGetInt(element, HtmlPictureKey::Contrast, 0);
     const LONG mode = HtmlGetInt(element, HtmlPictureKey::ColourMode, 0);
-    if (brightness || contrast || mode == 1 || mode == 2) {
+    // The luminance always (a picture without brightness and contrast gets
+    // one that changes nothing), then the colour mode.
+    {
         auto effects = Qel::Shape::Effects::Create();
         if (effects) {
             effects->Set(SharePtr<Qel::Shape::Effect>::Adopt(std::unique_ptr<Qel::Shape::Effect>(
