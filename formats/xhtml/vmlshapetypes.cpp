@@ -1,7 +1,9 @@
 #include "formats/xhtml/vmlshapetypes.h"
 
 #include "foundation/string/qelstring.h"
+#include "shape/core/flag.h"
 #include "shape/form/connection.h"
+#include "shape/form/form.h"
 #include "shape/form/holders.h"
 #include "shape/form/picture.h"
 #include "shape/form/shape.h"
@@ -88,15 +90,23 @@ void RenameFileKeepExtension(std::u16string& path, const std::u16string& name)
 
 int32_t UnitsToLineCoordinate(double units)
 {
-    // 16384 line units to the inch of 25.4 mm.
-    const double v = std::round(units / 914400.0 * 16384.0);
+    // Millimetres of the document's inch (kMillimetresPerInch, in single
+    // precision), then 16384 line units to 25.408 of them.
+    const float millimetres = float(float(units * 25.396826) / 914400.0f);
+    const double v = std::trunc(double(millimetres) * 16384.0 / 25.408 + 0.5);
     return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
-VmlLineBounds DrawableBoundsToLineCoordinates(double x, double y, double width, double height)
+VmlLineBounds DrawableBoundsToLineCoordinates(Qel::Shape::Drawable* drawable,
+                                              const Qel::Shape::Theme* context)
 {
-    return {UnitsToLineCoordinate(x), UnitsToLineCoordinate(y), UnitsToLineCoordinate(x + width),
-            UnitsToLineCoordinate(y + height)};
+    if (!drawable || !context) return {};
+    Qel::Shape::OptRectF bounds;
+    drawable->GetDrawnBounds(bounds, context, Qel::Type::Flag(0x200, 0));
+    if (!bounds.valid) return {};
+    return {UnitsToLineCoordinate(bounds.x), UnitsToLineCoordinate(bounds.y),
+            UnitsToLineCoordinate(double(bounds.x) + bounds.width),
+            UnitsToLineCoordinate(double(bounds.y) + bounds.height)};
 }
 
 namespace VmlShapeTypesImpl {

@@ -4,7 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+namespace Qel::Shape {
+class ConnectionSiteList;
+class Drawable;
+class Form;
+class Shape;
+class Theme;
+} // namespace Qel::Shape
+class CZorTextObject;
 
 // The shape types the import turns into presets.
 bool IsSupportedVmlShapeType(int type);
@@ -18,10 +29,11 @@ int VmlShapeTypeToPreset(int type);
 void RenameFileKeepExtension(std::u16string& path, const std::u16string& name);
 
 // A document length (914400 units per inch) in the line coordinates of the
-// legacy drawing format, 16384 per inch, rounded to the nearest.
+// legacy drawing format: its millimetres in single precision, 16384 line
+// units to 25.408 of them, rounded to the nearest (an inch is 16377).
 int32_t UnitsToLineCoordinate(double units);
-// A drawable's bounds (x, y, width, height in document units) as the left,
-// top, right and bottom line coordinates.
+// A drawable's bounds (as it draws them with the context) as the left, top,
+// right and bottom line coordinates; all 0 without a drawable or a context.
 struct VmlLineBounds
 {
     int32_t left = 0;
@@ -29,17 +41,8 @@ struct VmlLineBounds
     int32_t right = 0;
     int32_t bottom = 0;
 };
-VmlLineBounds DrawableBoundsToLineCoordinates(double x, double y, double width, double height);
-
-#include <memory>
-#include <vector>
-
-namespace Qel::Shape {
-class ConnectionSiteList;
-class Form;
-class Shape;
-} // namespace Qel::Shape
-class CZorTextObject;
+VmlLineBounds DrawableBoundsToLineCoordinates(Qel::Shape::Drawable* drawable,
+                                              const Qel::Shape::Theme* context);
 
 // Sets a shape's adjust values from VML adjust values (fractions of 21600) by
 // moving the preset's adjust handles as the shape type places them. Nothing

@@ -779,7 +779,7 @@ int CXHTMLExport::ExportPolygon(HtmlTreeNode* parent, Qel::Shape::Form* form,
     HtmlTreeNode* element = ExportAppend(m_context, parent, kHtmlFreeform);
     if (!element || !WritePosition(element, form, true, groupOrigin)) return 0;
     const Qel::Shape::OptRectF frame = world.frame;
-    const VmlLineBounds bounds = DrawableBoundsToLineCoordinates(frame.x, frame.y, frame.width, frame.height);
+    const VmlLineBounds bounds = DrawableBoundsToLineCoordinates(form, m_theme);
     const int32_t left = std::min(bounds.left, bounds.right), top = std::min(bounds.top, bounds.bottom);
     // Line coordinates from the frame's corner, in whole points, written in
     // hundredths.

@@ -3,12 +3,14 @@
 #include "app/startup/engines.h"
 #include "formats/xhtml/vmlshapetypes.h"
 
+#include "shape/core/flag.h"
 #include "shape/form/holders.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/adjust.h"
 #include "shape/render/guide.h"
 #include "shape/render/shapegeometry.h"
+#include "shape/style/theme.h"
 
 #include <gtest/gtest.h>
 
@@ -99,13 +101,29 @@ TEST_F(VmlAdjustTest, ConnectionSitesAndPredicates)
     EXPECT_EQ(IsStraightConnector(nullptr), 0);
 }
 
-TEST(VmlShapeTypesLines, BoundsInLineCoordinates)
+// A drawable's drawn bounds in line coordinates; nothing without the
+// drawable or the context it is drawn with.
+TEST_F(VmlAdjustTest, BoundsInLineCoordinates)
 {
-    const VmlLineBounds b = DrawableBoundsToLineCoordinates(914400, 457200, 914400, 228600);
-    EXPECT_EQ(b.left, 16384);
-    EXPECT_EQ(b.top, 8192);
-    EXPECT_EQ(b.right, 32768);
-    EXPECT_EQ(b.bottom, 12288);
+    std::unique_ptr<Form> rect = Make(200, kInch, kInch / 4);
+    Shape* shape = ShapeHolder(rect.get()).Get();
+    ASSERT_TRUE(shape);
+    shape->SetTransform(Transformation(0, OptRectF{1, kInch, kInch / 2, kInch, kInch / 4}, 0.0f));
+    std::unique_ptr<Theme> theme = Theme::CreateDefault(false);
+    OptRectF drawn;
+    rect->GetDrawnBounds(drawn, theme.get(), Qel::Type::Flag(0x200, 0));
+    ASSERT_TRUE(drawn.valid);
+    const VmlLineBounds b = DrawableBoundsToLineCoordinates(rect.get(), theme.get());
+    EXPECT_EQ(b.left, UnitsToLineCoordinate(drawn.x));
+    EXPECT_EQ(b.top, UnitsToLineCoordinate(drawn.y));
+    EXPECT_EQ(b.right, UnitsToLineCoordinate(double(drawn.x) + drawn.width));
+    EXPECT_EQ(b.bottom, UnitsToLineCoordinate(double(drawn.y) + drawn.height));
+    // The drawn bounds take in the outline: they reach past the frame.
+    EXPECT_LT(b.left, 16377);
+    EXPECT_GT(b.bottom, 12283);
+    for (const VmlLineBounds none : {DrawableBoundsToLineCoordinates(nullptr, theme.get()),
+                                     DrawableBoundsToLineCoordinates(rect.get(), nullptr)})
+        EXPECT_TRUE(none.left == 0 && none.top == 0 && none.right == 0 && none.bottom == 0);
 }
 
 } // namespace VmlAdjustTests
