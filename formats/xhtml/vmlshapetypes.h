@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Qel::Shape {
+struct PointF;
 class ConnectionSiteList;
 class Drawable;
 class Form;
@@ -49,6 +51,17 @@ VmlLineBounds DrawableBoundsToLineCoordinates(Qel::Shape::Drawable* drawable,
 // happens without a shape, values or adjust handles; a handle the geometry
 // lacks, or a move its guides cannot solve, is left where it was.
 void SetVmlAdjustValues(const std::vector<int32_t>& values, int type, Qel::Shape::Shape* shape);
+
+// The position of a shape's adjust handle of an index (document units in
+// its frame); false when the handle cannot be placed.
+using VmlHandlePosition = std::function<bool(size_t handle, Qel::Shape::PointF& out)>;
+// The VML adjust values of a shape type from its handles, the inverse of the
+// moves SetVmlAdjustValues makes (a value is a handle coordinate over the
+// frame's size in 21600ths, or the import's formula inverted for the types
+// that combine values); values keeps its size and what cannot be placed.
+// False for a type whose values the import does not take from handles.
+bool VmlAdjustValuesFromHandles(int type, float width, float height, const VmlHandlePosition& position,
+                                std::vector<int32_t>& values);
 
 // The four connection sites of a rectangle: top, left, bottom and right
 // centre, leaving up, left, down and right.

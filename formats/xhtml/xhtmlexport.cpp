@@ -291,23 +291,14 @@ std::vector<int32_t> ShapeAdjustValues(Qel::Shape::Shape& shape, int type)
     const auto scaled = [](float coordinate, float size) {
         return size > 0.0f ? int32_t(double(coordinate) / size * 21600.0) : 0;
     };
+    // The types whose values the import moves handles by: the same handles
+    // give them back.
+    if (VmlAdjustValuesFromHandles(type, w, h, position, values)) return values;
     PointF point;
     const size_t last = geometry.adjustHandles->handles.size() - 1;
-    if (ExportInList(type, {{2, 2},
-                            {5, 5},
-                            {7, 7},
-                            {9, 11},
-                            {15, 15},
-                            {21, 21},
-                            {23, 23},
-                            {55, 55},
-                            {57, 57},
-                            {65, 65},
-                            {84, 84},
-                            {98, 98},
-                            {183, 184}})) {
-        if (position(0, point)) values[0] = scaled(point.x, w);
-    } else if (ExportInList(type, {{16, 16}, {22, 22}, {58, 60}, {85, 86}, {92, 92}, {96, 97}, {185, 187}})) {
+    if (type == 96) {
+        // The plain y of the first handle (the import's formula for the
+        // smile is not inverted).
         if (position(0, point)) values[0] = scaled(point.y, h);
     } else if (ExportInList(type, {{41, 52}, {178, 181}})) {
         if (position(last, point)) {

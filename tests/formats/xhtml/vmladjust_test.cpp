@@ -2,7 +2,9 @@
 // preset catalogue.
 #include "app/startup/engines.h"
 #include "formats/xhtml/vmlshapetypes.h"
+#include "formats/xhtml/xhtmlexport.h"
 
+#include "platform/base/convert.h"
 #include "shape/core/flag.h"
 #include "shape/form/holders.h"
 #include "shape/form/shape.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace VmlAdjustTests {
@@ -55,6 +58,35 @@ TEST_F(VmlAdjustTest, RoundedRectangleCornersFollowTheVmlArc)
         ASSERT_TRUE(shape);
         SetVmlAdjustValues({vml}, 2, shape);
         EXPECT_NEAR(Adjust(*shape, u"adj"), expected, 200.0f) << vml;
+    }
+}
+
+// The values a copy writes for a shape are those that, read back, move the
+// same handles to the same places: every adjust value survives the trip.
+TEST_F(VmlAdjustTest, WrittenValuesComeBackFromTheHandlesTheirRowMoves)
+{
+    const int types[] = {2,  5,  13, 16, 53, 54, 64, 66, 67, 68, 69,  70,  76,  77,  78,  79,  80,  81, 82,
+                         83, 87, 88, 89, 90, 91, 93, 94, 96, 97, 102, 103, 104, 105, 107, 108, 182, 188};
+    for (const int type : types) {
+        SCOPED_TRACE(type);
+        std::unique_ptr<Form> original = Make(VmlShapeTypeToPreset(type), 2 * kInch, kInch);
+        Shape* shape = ShapeHolder(original.get()).Get();
+        ASSERT_TRUE(shape);
+        const std::vector<int32_t> values = ShapeAdjustValues(*shape, type);
+        ASSERT_EQ(int(values.size()), ShapeTypeAdjustCount(type));
+        EXPECT_TRUE(std::any_of(values.begin(), values.end(), [](int32_t v) { return v != 0; }));
+        std::unique_ptr<Form> copy = Make(VmlShapeTypeToPreset(type), 2 * kInch, kInch);
+        Shape* read = ShapeHolder(copy.get()).Get();
+        SetVmlAdjustValues(values, type, read);
+        // The bent arrow's reading puts one handle at a fixed place, and the
+        // smile's reading is not inverted by the writing; every other value
+        // comes back.
+        if (type == 91 || type == 96) continue;
+        for (const char16_t* name : {u"adj", u"adj1", u"adj2", u"adj3", u"adj4"}) {
+            const float was = Adjust(*shape, name), is = Adjust(*read, name);
+            if (std::isnan(was)) continue;
+            EXPECT_NEAR(is, was, std::max(50.0f, std::fabs(was) * 0.002f)) << QelUtf16ToUtf8(name);
+        }
     }
 }
 
