@@ -917,8 +917,6 @@ int CXHTMLExport::ExportTable(HtmlTreeNode* parent, Qel::Shape::Form* form)
     for (uint32_t r = 0; r < rows; ++r) {
         HtmlTreeNode* row = ExportAppend(m_context, element, kHtmlTableRow);
         if (!row) continue;
-        const auto& rowData = table->GetRow(r);
-        const float rowHeight = rowData.Get() ? rowData->height : 0.0f;
         for (uint32_t c = 0; c < columns; ++c) {
             const Qel::Shape::Table::CellPtr cell = table->GetCell(r, c);
             if (!cell.Get() || cell->hMerge || cell->vMerge) continue;
@@ -931,8 +929,12 @@ int CXHTMLExport::ExportTable(HtmlTreeNode* parent, Qel::Shape::Form* form)
             float cellWidth = 0.0f;
             for (uint32_t k = c; k < c + std::max<uint32_t>(cell->gridSpan, 1) && k < grid.size(); ++k)
                 cellWidth += grid[k];
+            // The cell's rectangle: its spans' columns and rows together.
+            float cellHeight = 0.0f;
+            for (uint32_t k = r; k < r + std::max<uint32_t>(cell->rowSpan, 1) && k < rows; ++k)
+                if (const auto& spanned = table->GetRow(k); spanned.Get()) cellHeight += spanned->height;
             HtmlSetInt(item, HtmlCellKey::Width, ExportHundredths(cellWidth), PARAM_INT32);
-            HtmlSetInt(item, HtmlCellKey::Height, ExportHundredths(rowHeight), PARAM_INT32);
+            HtmlSetInt(item, HtmlCellKey::Height, ExportHundredths(cellHeight), PARAM_INT32);
             // Borders: every side as its pen says, or a plain 2-point line.
             CZorHtmlNode border(kHtmlBorder);
             static constexpr struct
@@ -973,7 +975,7 @@ int CXHTMLExport::ExportTable(HtmlTreeNode* parent, Qel::Shape::Form* form)
             Qel::Shape::OptRectF cellFrame;
             cellFrame.valid = 1;
             cellFrame.width = cellWidth;
-            cellFrame.height = rowHeight;
+            cellFrame.height = cellHeight;
             WriteBrush(shading, look ? look->fill.Get() : cell->GetFill().Get(), &cellFrame);
             const int shadingNumber = m_context.InternEntry(HtmlTable::Shading, shading);
             if (shadingNumber != -1) HtmlSetInt(item, HtmlCellKey::Shading, shadingNumber, PARAM_INT32);

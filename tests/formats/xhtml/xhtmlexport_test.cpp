@@ -121,6 +121,43 @@ TEST_F(XhtmlExport, ATableTravelsAsAnHtmlTableWithItsText)
 
 // A table formatted by its table style travels with the look the style
 // gives its cells: the style's fill and borders, not default lines.
+// A cell that spans rows is written as tall as the rows it covers.
+TEST_F(XhtmlExport, ACellSpanningRowsIsAsTallAsItsRows)
+{
+    CZorSlidePage* page = document->GetSlideAt(4).Get();
+    ASSERT_NE(page, nullptr);
+    page->EnsureLoaded();
+    Qel::Shape::Table::Table* table = nullptr;
+    const Qel::Shape::Forms& forms = page->GetContent().GetForms();
+    for (int i = 0; i < int(forms.GetCount()) && !table; ++i)
+        table = Qel::Shape::Table::TableFromForm(forms.GetAt(i).Get());
+    ASSERT_NE(table, nullptr);
+    ASSERT_GE(table->GetRowCount(), 3u);
+    table->GetCell(1, 0)->rowSpan = 2;
+    table->GetCell(2, 0)->vMerge = true;
+    TempDir folder;
+    CXHTMLExport exporter(page, kSlideShapes, folder.Path());
+    ASSERT_EQ(exporter.BuildExportDocument(), 1);
+    const auto hundredths = [](float units) { return LONG(units * 72.0f / 914400.0f * 100.0f); };
+    int found = 0;
+    const auto walk = [&](auto&& self, HtmlTreeNode* node) -> void {
+        for (; node; node = node->next) {
+            const CZorHtmlNode& cell = node->value;
+            if (cell.elementId == kHtmlTableCell && HtmlGetInt(cell, HtmlCellKey::GridColumn, -1) == 0) {
+                const LONG row = HtmlGetInt(cell, HtmlCellKey::GridRow, -1);
+                EXPECT_NE(row, 2);
+                float height = table->GetRow(uint32_t(row))->height;
+                if (row == 1) height += table->GetRow(2)->height;
+                EXPECT_NEAR(HtmlGetInt(cell, HtmlCellKey::Height, 0), hundredths(height), 2) << row;
+                ++found;
+            }
+            self(self, node->firstChild);
+        }
+    };
+    walk(walk, exporter.Context().Tree().Begin().node);
+    EXPECT_EQ(found, int(table->GetRowCount()) - 1);
+}
+
 TEST_F(XhtmlExport, TablesTravelWithTheLookTheirStyleGivesThem)
 {
     using namespace Qel::Shape;
