@@ -18,16 +18,22 @@
 #include "foundation/ui/messagebox.h"
 #include "ooxml/filesource.h"
 #include "platform/base/convert.h"
+#include "platform/gdiplus/image.h"
 #include "shape/core/flag.h"
 #include "shape/core/units.h"
 #include "shape/form/contents.h"
 #include "shape/form/forms.h"
 #include "shape/form/holders.h"
+#include "shape/form/picture.h"
 #include "shape/form/shape.h"
 #include "shape/form/worldtransform.h"
+#include "shape/render/guide.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/shapegeometry.h"
 #include "shape/style/brush.h"
+#include "shape/style/effect.h"
+#include "shape/style/effectlist.h"
+#include "shape/style/imagebrush.h"
 #include "shape/style/shapesurface.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/theme.h"
@@ -1072,6 +1078,60 @@ TEST_F(HtmlFromPrograms, PicturesComeOnlyFromThePayloadsFolder)
     ASSERT_EQ(Paste(Wide(html.string())), 1);
     EXPECT_EQ(Added(target, before).size(), 2u);
     EXPECT_TRUE(TakeXhtmlPasteNotice().empty());
+}
+
+// Office HTML's drawings come with what each kind carries of its own: a
+// polyline its points, a rounded rectangle its corner, a picture its crop
+// and colour mode.
+TEST_F(HtmlFromPrograms, VmlDrawingsKeepTheirOwnAttributes)
+{
+    const std::filesystem::path own = folder / "clip";
+    std::filesystem::create_directories(own);
+    {
+        std::unique_ptr<Qel::Gdiplus::Bitmap> bitmap = std::make_unique<Qel::Gdiplus::Bitmap>(40, 20);
+        CLSID png{};
+        ASSERT_TRUE(Qel::Gdiplus::FindEncoderByMimeType(u"image/png", &png));
+        std::vector<BYTE> bytes;
+        ASSERT_EQ(bitmap->Save(bytes, &png), Qel::Gdiplus::Status::Ok);
+        std::ofstream(own / "photo.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    const std::filesystem::path html = folder / "drawings.html";
+    std::ofstream(html)
+        << "<html xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+           "xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+           "xmlns:w=\"urn:schemas-microsoft-com:office:word\"><head><link rel=File-List href=\"file://"
+        << own.string()
+        << "/filelist.xml\"></head><body><p><!--[if gte vml 1]>"
+           "<v:polyline points=\"0,0 72pt,0 72pt,72pt\" style='position:absolute'/>"
+           "<v:roundrect arcsize=\"0.25\" style='position:absolute;width:144pt;height:72pt'/>"
+           "<v:image style='position:absolute;width:72pt;height:36pt'><v:imagedata src=\"photo.png\" "
+           "cropleft=\"0.25\" grayscale=\"t\"/></v:image><![endif]--></p></body></html>";
+    const size_t before = size_t(target->GetContent().GetForms().GetCount());
+    ASSERT_EQ(Paste(Wide(html.string())), 1);
+    const std::vector<Form*> pasted = Added(target, before);
+    ASSERT_EQ(pasted.size(), 3u);
+    Qel::Shape::Shape* polyline = AsLibraryShape(pasted[0]);
+    ASSERT_NE(polyline, nullptr);
+    EXPECT_EQ(polyline->GetEffectiveGeometry().presetType, 0);
+    EXPECT_NEAR(Qel::Shape::GetWorldTransform(*pasted[0]).frame.width, 914400.0f, kPoint);
+    Qel::Shape::Shape* rounded = AsLibraryShape(pasted[1]);
+    ASSERT_NE(rounded, nullptr);
+    EXPECT_EQ(rounded->GetEffectiveGeometry().presetType, 201);
+    // A quarter of the width over the shorter side: half of the largest
+    // corner.
+    Qel::Shape::GuideValueTable* guides = rounded->GetEffectiveGeometry().guideValues.Get();
+    ASSERT_NE(guides, nullptr);
+    const int32_t adj = guides->FindIndex(0, CQelStringW(u"adj"));
+    ASSERT_GE(adj, 0);
+    EXPECT_NEAR(guides->EvaluateAt(size_t(adj)), 50000.0f, 500.0f);
+    Qel::Shape::Picture* picture = Qel::Shape::PictureHolder(pasted[2]).Get();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(picture->GetImageBrush(), nullptr);
+    EXPECT_NEAR(picture->GetImageBrush()->GetSourceRect().left, 0.25f, 0.01f);
+    const Qel::Shape::Effects* effects = picture->GetImageBrush()->GetEffects();
+    ASSERT_NE(effects, nullptr);
+    EXPECT_TRUE(effects->Contains(Qel::Shape::EffectType::Grayscale));
 }
 
 // HTML with nothing to place is refused with its reason.
