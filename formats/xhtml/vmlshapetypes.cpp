@@ -153,6 +153,23 @@ constexpr LinearMove kLinearMoves[] = {
     {108, 0, 'y', 'H', 1}, {108, 1, 'x', 'W', 0},
 };
 
+// The shape types whose first two VML values are the x and the y of one
+// handle (-1: the last): {first type, last type, handle}. The copy writes
+// them so (the paste moves no handle for them), and the shape-type
+// templates read them so.
+struct HandlePointTypes
+{
+    int first;
+    int last;
+    int handle;
+};
+constexpr HandlePointTypes kHandlePointTypes[] = {
+    {41, 52, -1},
+    {178, 181, -1},
+    {61, 63, 0},
+    {106, 106, 0},
+};
+
 struct HandleMove
 {
     int handle;
@@ -195,7 +212,7 @@ std::vector<HandleMove> MovesFor(int type, float w, float h, const std::vector<i
 
 } // namespace VmlShapeTypesImpl
 
-bool VmlAdjustValuesFromHandles(int type, float w, float h, const VmlHandlePosition& position,
+bool VmlAdjustValuesFromHandles(int type, float w, float h, const VmlHandlePosition& position, int lastHandle,
                                 std::vector<int32_t>& values)
 {
     using Qel::Shape::PointF;
@@ -203,7 +220,11 @@ bool VmlAdjustValuesFromHandles(int type, float w, float h, const VmlHandlePosit
     const auto value = [](double coordinate, float size) {
         return size > 0.0f ? int32_t(std::trunc(coordinate / size * 21600.0)) : 0;
     };
-    const auto at = [&](int handle, PointF& out) { return position(size_t(handle), out); };
+    // A handle of -1 is the last one (position answers false past the end).
+    const auto at = [&](int handle, PointF& out) {
+        return handle >= 0 ? position(size_t(handle), out)
+                           : lastHandle >= 0 && position(size_t(lastHandle), out);
+    };
     const auto set = [&](size_t index, int32_t v) {
         if (index < values.size()) values[index] = v;
     };
@@ -216,6 +237,14 @@ bool VmlAdjustValuesFromHandles(int type, float w, float h, const VmlHandlePosit
             set(size_t(move.value), value(move.axis == 'x' ? p.x : p.y, move.size == 'W' ? w : h));
     }
     if (linear) return true;
+    for (const VmlShapeTypesImpl::HandlePointTypes& types : VmlShapeTypesImpl::kHandlePointTypes) {
+        if (type < types.first || type > types.last) continue;
+        if (at(types.handle, p)) {
+            set(0, value(p.x, w));
+            set(1, value(p.y, h));
+        }
+        return true;
+    }
     // The types whose values the import combines: their formulas inverted.
     PointF p0, p1, p2;
     switch (type) {
@@ -234,6 +263,11 @@ bool VmlAdjustValuesFromHandles(int type, float w, float h, const VmlHandlePosit
         // x0 = H (12158 - 2 v1) / 21600, x2 = W v0 / 21600.
         if (at(2, p2)) set(0, value(p2.x, w));
         if (at(0, p0) && h > 0.0f) set(1, int32_t(std::trunc((12158.0 - double(p0.x) * 21600.0 / h) / 2.0)));
+        return true;
+    case 96:
+        // The plain y of the first handle (the import's formula for the
+        // smile is not inverted).
+        if (at(0, p)) set(0, value(p.y, h));
         return true;
     case 102:
     case 103: {

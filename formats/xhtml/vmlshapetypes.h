@@ -55,13 +55,15 @@ void SetVmlAdjustValues(const std::vector<int32_t>& values, int type, Qel::Shape
 // The position of a shape's adjust handle of an index (document units in
 // its frame); false when the handle cannot be placed.
 using VmlHandlePosition = std::function<bool(size_t handle, Qel::Shape::PointF& out)>;
-// The VML adjust values of a shape type from its handles, the inverse of the
-// moves SetVmlAdjustValues makes (a value is a handle coordinate over the
-// frame's size in 21600ths, or the import's formula inverted for the types
-// that combine values); values keeps its size and what cannot be placed.
-// False for a type whose values the import does not take from handles.
+// The VML adjust values of a shape type from its handles (lastHandle: the
+// index of the last one, -1 without handles): the inverse of the moves
+// SetVmlAdjustValues makes (a value is a handle coordinate over the frame's
+// size in 21600ths, or the import's formula inverted for the types that
+// combine values), for callouts the x and y of one handle; values keeps its
+// size and what cannot be placed. False for a type whose values no handle
+// gives.
 bool VmlAdjustValuesFromHandles(int type, float width, float height, const VmlHandlePosition& position,
-                                std::vector<int32_t>& values);
+                                int lastHandle, std::vector<int32_t>& values);
 
 // The four connection sites of a rectangle: top, left, bottom and right
 // centre, leaving up, left, down and right.

@@ -277,6 +277,7 @@ std::vector<int32_t> ShapeAdjustValues(Qel::Shape::Shape& shape, int type)
     const float w = std::fabs(world.frame.width), h = std::fabs(world.frame.height);
     guides->SetSize(SizeF{w, h});
     const auto position = [&](size_t index, PointF& out) {
+        if (index >= geometry.adjustHandles->handles.size()) return false;
         const AdjustPtr& handle = geometry.adjustHandles->handles[index];
         if (!handle.Get()) return false;
         try {
@@ -288,29 +289,9 @@ std::vector<int32_t> ShapeAdjustValues(Qel::Shape::Shape& shape, int type)
             return false;
         }
     };
-    const auto scaled = [](float coordinate, float size) {
-        return size > 0.0f ? int32_t(double(coordinate) / size * 21600.0) : 0;
-    };
-    // The types whose values the import moves handles by: the same handles
-    // give them back.
-    if (VmlAdjustValuesFromHandles(type, w, h, position, values)) return values;
-    PointF point;
-    const size_t last = geometry.adjustHandles->handles.size() - 1;
-    if (type == 96) {
-        // The plain y of the first handle (the import's formula for the
-        // smile is not inverted).
-        if (position(0, point)) values[0] = scaled(point.y, h);
-    } else if (ExportInList(type, {{41, 52}, {178, 181}})) {
-        if (position(last, point)) {
-            values[0] = scaled(point.x, w);
-            values[1] = scaled(point.y, h);
-        }
-    } else if (ExportInList(type, {{61, 63}, {106, 106}})) {
-        if (position(0, point)) {
-            values[0] = scaled(point.x, w);
-            values[1] = scaled(point.y, h);
-        }
-    }
+    // The values the handles give (for the types a paste reads so, the
+    // same handles its moves place); zeros for the others.
+    VmlAdjustValuesFromHandles(type, w, h, position, int(geometry.adjustHandles->handles.size()) - 1, values);
     return values;
 }
 
