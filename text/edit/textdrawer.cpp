@@ -682,7 +682,8 @@ void Pass::InvertSelection(const CZorTextParagraph& paragraph, const CZorTextPar
     const TextPosition from(body, WORD(start + (empty ? 0 : int(line.firstChar))));
     const TextPosition to(body, WORD(empty ? start : start + int(line.firstChar + line.charCount) - 1));
     float a = 0, b = 0;
-    const float emptyFrom = ctx.vertical ? site.box.top : site.box.left;
+    // An empty paragraph's span starts where its empty line does.
+    const float emptyFrom = ctx.vertical ? site.box.top + site.firstLineStart : site.firstLineStart;
     const float emptyTo = ctx.vertical ? site.box.bottom : site.box.right;
     if (!LineSelectionExtent(from, to, *selection, empty, site, start, ctx.vertical != 0, emptyFrom, emptyTo,
                              a, b))

@@ -348,6 +348,48 @@ TEST(OutlineEditor, StaleEntriesAreRebuiltFromTheirSlides)
     EXPECT_EQ(OeShow(*o.text, 0), u"Plans");
 }
 
+struct OeListener final : IZorOutlineEditorListener
+{
+    void EntryChanged(IZorOutlineEntry*, int) override {}
+    void FormatChanged(int flag, int a, int b, int c) override { formats.push_back({flag, a, b, c}); }
+    std::vector<std::vector<int>> formats;
+};
+
+TEST(OutlineEditor, FormatChangesReachTheOutline)
+{
+    OeOutline o;
+    OeListener listener;
+    o.editor.SetOutlineListener(&listener);
+    o.editor.NotifyFormatChange(true, TextFormatChange{});
+    o.editor.NotifyFormatChange(false, TextFormatChange{});
+    EXPECT_EQ(listener.formats, (std::vector<std::vector<int>>{{1, 0, 0, 0}, {0, 0, 0, 0}}));
+}
+
+TEST(OutlineEditor, CaretsAndClicksStandInTheirOwnEntries)
+{
+    // The third entry's body stands below the first two: a caret in it is
+    // measured there, and a click there lands in it.
+    OeOutline o;
+    o.editor.UpdateScrollBar(true);
+    const CZorTextDocumentSite& third = *o.text->GetDocumentSite(2);
+    ASSERT_GT(third.extentTop, 20.0f);
+    CZorTextCaret& caret = *o.editor.CaretHolder();
+    o.editor.PlaceCaret(o.editor.CaretHolder(), TextPosition(2, 1));
+    EXPECT_NEAR(double(caret.y), double(third.extentTop), 1.0);
+
+    const CZorTextCharBox& u = third.ParagraphSiteAt(0)->CharBoxAt(2);
+    const LONG uAt = LONG(u.left + u.alignmentOffset) + o.editor.EntryIndent() + 1;
+    o.editor.CaretFromPoint(POINT{uAt, LONG(third.extentTop + 2)});
+    EXPECT_EQ(caret.position, TextPosition(2, 2));
+    const CZorTextDocumentSite& fourth = *o.text->GetDocumentSite(3);
+    o.editor.CaretFromPoint(POINT{LONG(o.editor.EntryIndent() + 1), LONG(fourth.extentTop + 2)});
+    EXPECT_EQ(caret.position, TextPosition(3, 0));
+    // Below every entry: the last paragraph of the last one.
+    o.editor.CaretFromPoint(POINT{LONG(o.editor.EntryIndent() + 1), 1000});
+    EXPECT_EQ(caret.position.body, 3);
+    EXPECT_EQ(caret.position.offset, 6);
+}
+
 } // namespace
 
 namespace {

@@ -436,6 +436,26 @@ TEST(TextDrawer, SelectionsInvertTheirPartOfEachLine)
     EXPECT_EQ(t.drawing.inverted[0].right - t.drawing.inverted[0].left, 32);
 }
 
+TEST(TextDrawer, AnEmptyParagraphsSelectionStartsWhereItsEmptyLineDoes)
+{
+    // A centred empty paragraph: its selected span runs from the middle
+    // of its box, where its empty line (and a caret on it) stands.
+    const auto locale = UsEnglish();
+    DrawnText t;
+    t.Set(u"ab||cd");
+    t.WordWrapOnly(ZorAlignCentre);
+    t.Format(200);
+    const float emptyStart = t.Site(1).firstLineStart;
+    ASSERT_GT(emptyStart, 50.0f);
+    CZorTextSelection selection;
+    selection.SetStart(ZorSelectionKind::Text, TextPosition(0, 0));
+    selection.SetEnd(ZorSelectionKind::Text, TextPosition(0, 5));
+    t.Draw(&selection);
+    ASSERT_EQ(t.drawing.inverted.size(), 3u);
+    EXPECT_EQ(t.drawing.inverted[1].left, LONG(emptyStart));
+    EXPECT_EQ(t.drawing.inverted[1].right, LONG(t.Site(1).box.right));
+}
+
 TEST(TextDrawer, HiddenTextAndSyllableBlocks)
 {
     const auto locale = UsEnglish();
