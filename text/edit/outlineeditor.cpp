@@ -175,6 +175,8 @@ LONG CZorTextOutlineEditor::EntryIndent()
 {
     CZorTextObject* text = GetTextObject();
     if (!text) return 0;
+    // Outline text holds an entry for each of its bodies: without any (or
+    // without the list) its layout and scroll bar are made first.
     if (!m_entries || !text->IsOutlineText()) UpdateScrollBar(true);
     if (!m_entries) return outlineIndent;
     std::unique_ptr<IZorTextPainter> painter = GetWindow() ? GetWindow()->CreatePainter() : nullptr;
@@ -191,7 +193,21 @@ bool CZorTextOutlineEditor::EntryRect(int body, RECT& out)
     CZorTextObject* text = GetTextObject();
     const CZorTextDocumentSite* site = text && body >= 0 ? text->GetDocumentSite(body) : nullptr;
     if (!site || body >= text->GetDocumentCount()) return false;
-    site->GetExtentRect(out);
+    // The union of the extents of every body of the entry (the bodies of
+    // one entry group); a body without an entry is an entry of its own.
+    const IZorOutlineEntry* entry = text->GetOutlineEntry(body);
+    float left = site->extentLeft, top = site->extentTop, right = site->extentRight,
+          bottom = site->extentBottom;
+    for (int i = 0; entry && i < text->GetDocumentCount(); ++i) {
+        const IZorOutlineEntry* other = text->GetOutlineEntry(i);
+        const CZorTextDocumentSite* more = text->GetDocumentSite(i);
+        if (i == body || !other || !more || other->GetEntryGroup() != entry->GetEntryGroup()) continue;
+        left = std::min(left, more->extentLeft);
+        top = std::min(top, more->extentTop);
+        right = std::max(right, more->extentRight);
+        bottom = std::max(bottom, more->extentBottom);
+    }
+    out = RECT{LONG(left), LONG(top), LONG(right + 0.5f), LONG(bottom + 0.5f)};
     if (OeHeight(out) < kMinimumEntryHeight) out.bottom = out.top + kMinimumEntryHeight;
     return true;
 }

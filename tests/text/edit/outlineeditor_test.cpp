@@ -245,10 +245,26 @@ TEST(OutlineEditor, MetricsAndScrollBar)
     EXPECT_EQ(o.bar.info.mask, 7u);
     EXPECT_EQ(o.bar.moved.left, 600);
     EXPECT_EQ(o.bar.moved.bottom, 40);
+    // An entry's rectangle covers the bodies of its slide: the second
+    // slide's title and body, from the title's top to the body's bottom.
     RECT entry;
     ASSERT_TRUE(o.editor.EntryRect(2, entry));
-    EXPECT_EQ(entry.bottom - entry.top, CZorTextOutlineEditor::kMinimumEntryHeight); // one short line
+    EXPECT_EQ(entry.top, LONG(o.text->GetDocumentSite(2)->extentTop));
+    EXPECT_EQ(entry.bottom, LONG(o.text->GetDocumentSite(3)->extentBottom + 0.5f));
+    RECT body;
+    ASSERT_TRUE(o.editor.EntryRect(3, body));
+    EXPECT_EQ(body.top, entry.top);
+    EXPECT_EQ(body.bottom, entry.bottom);
     EXPECT_FALSE(o.editor.EntryRect(4, entry));
+    // A body of an entry group of its own with one short line is as high
+    // as the least entry.
+    o.text->AddOutlineBody(std::make_shared<OeEntry>(20, 7));
+    OeFill(*o.text, 4, u"x");
+    o.editor.UpdateScrollBar(true);
+    ASSERT_TRUE(o.editor.EntryRect(4, entry));
+    EXPECT_EQ(entry.bottom - entry.top, CZorTextOutlineEditor::kMinimumEntryHeight);
+    o.text->RemoveOutlineBody(4);
+    o.editor.UpdateScrollBar(true);
     o.view.current = 3;
     o.editor.ScrollEntryIntoView(3);
     ASSERT_TRUE(o.editor.EntryRect(3, entry));
