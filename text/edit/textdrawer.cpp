@@ -139,6 +139,15 @@ struct Pass
             return Argb(colour.color);
         return 0xFFFFFFFF;
     }
+    // The second colour of a drawn shadow: the host's background, else the
+    // draw attribute's shadow colour.
+    DWORD ShadowGround() const
+    {
+        Qel::Shape::OptionalColor colour;
+        if (ctx.text && ctx.text->GetContentsBackground(colour, ctx.colours.theme) && colour.set)
+            return Argb(colour.color);
+        return ctx.attribute ? ctx.attribute->shadowColour : 0xFFFFFFFF;
+    }
     // The painter's brush of a run for the box it fills (solid, gradient or
     // picture; a pattern or an unset fill gives a transparent brush); null
     // without a theme or colour map.
@@ -928,8 +937,8 @@ void Pass::DrawGlyphs(const CZorTextFont& runFont, const CZorTextBrush& brush, c
         if (outline) outlineAt(0, 0, DeviceBrush(CZorTextBrush(outline->GetBrush()), box));
     };
     const float offset = ShadowOffset(painter, font);
-    if (font.HasShadow()) {
-        const DWORD shadow = ContrastColour(textColour, Background());
+    if (font.HasShadow() && !(ctx.attribute && ctx.attribute->shadowOff)) {
+        const DWORD shadow = ContrastColour(textColour, ShadowGround());
         // Hollow text (no fill) casts the shadow of its outline, and none
         // without one, not the shadow of filled glyphs.
         const bool hollow =

@@ -8,6 +8,7 @@
 #include "shape/form/shapeengine.h"
 #include "shape/style/theme.h"
 #include "tests/text/layout/layoutfixture.h"
+#include "text/model/texteffective.h"
 #include "text/model/texthyperlink.h"
 #include "text/model/textrangedata.h"
 
@@ -369,6 +370,38 @@ TEST(TextDrawer, EachRunIsDrawnInTheColourOfItsBrush)
 // Embossed text: a light copy up-left and a dark copy down-right of the
 // background's colour (its lightness 15 up and 40 down on a scale of 0 to
 // 100, white and black beyond it), then the text in the background colour.
+TEST(TextDrawer, ShadowsTakeTheDrawAttributesColourAndSwitch)
+{
+    // A shadowed black run: its shadow is the contrast of the text colour
+    // with the host's background, without one with the draw attribute's
+    // shadow colour; the shadow-off switch draws the run alone.
+    const auto locale = UsEnglish();
+    DrawnText t;
+    CZorTextFont font = RunFont(24);
+    font.SetInt(ZorFontKey::Shadow, 1, PARAM_LONG);
+    t.Set(u"ab", font);
+    t.Format(400);
+    CZorTextDrawAttribute& attribute = *t.text->GetDrawAttribute();
+    const DWORD black = 0xFF000000;
+    t.Draw();
+    ASSERT_EQ(t.drawing.runs.size(), 2u);
+    EXPECT_EQ(t.drawing.runs[0].argb, ContrastColour(black, 0xFFFFFFFF));
+    attribute.shadowColour = 0xFF203040;
+    t.Draw();
+    ASSERT_EQ(t.drawing.runs.size(), 2u);
+    EXPECT_EQ(t.drawing.runs[0].argb, ContrastColour(black, 0xFF203040));
+    EXPECT_NE(ContrastColour(black, 0xFF203040), ContrastColour(black, 0xFFFFFFFF));
+    t.host.background.set = true;
+    t.host.background.color = Qel::Shape::Color::FromRgb(0, 0, 200);
+    t.Draw();
+    ASSERT_EQ(t.drawing.runs.size(), 2u);
+    EXPECT_EQ(t.drawing.runs[0].argb, ContrastColour(black, 0xFF0000C8));
+    attribute.shadowOff = 1;
+    t.Draw();
+    ASSERT_EQ(t.drawing.runs.size(), 1u);
+    EXPECT_EQ(t.drawing.runs[0].argb, black);
+}
+
 TEST(TextDrawer, EmbossedTextIsDrawnInItsBackgroundsShades)
 {
     const auto locale = UsEnglish();
