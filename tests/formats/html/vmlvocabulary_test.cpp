@@ -114,12 +114,12 @@ TEST(VmlVocabulary, TemplatesDrawTheirPresetForTheirValues)
         const char16_t* adj;
         VmlPoint point;
     } cases[] = {
-        {5, u"10800", {10800, 0}},  // the triangle's apex
-        {5, u"5400", {5400, 0}},    // moved left
+        {5, u"10800", {10800, 0}},       // the triangle's apex
+        {5, u"5400", {5400, 0}},         // moved left
         {13, u"16200,5400", {16200, 0}}, // the arrow's head starts at 16200
         {13, u"16200,5400", {0, 5400}},  // its shaft is 10800 thick
-        {21, u"3600", {3600, 0}},   // the plaque's corner
-        {4, u"", {10800, 0}},       // the diamond's top
+        {21, u"3600", {3600, 0}},        // the plaque's corner
+        {4, u"", {10800, 0}},            // the diamond's top
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " " << QelUtf16ToUtf8(c.adj));
@@ -135,7 +135,8 @@ TEST(VmlVocabulary, TemplatesDrawTheirPresetForTheirValues)
         bool found = false;
         for (const VmlPathSegment& segment : converter.segments)
             for (const VmlPoint& p : segment.points)
-                found = found || (std::abs(p.first - c.point.first) <= 2 && std::abs(p.second - c.point.second) <= 2);
+                found = found ||
+                        (std::abs(p.first - c.point.first) <= 2 && std::abs(p.second - c.point.second) <= 2);
         EXPECT_TRUE(found);
     }
 }
