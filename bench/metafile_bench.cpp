@@ -5,11 +5,13 @@
 // process's peak resident size (run one benchmark per process for a peak
 // that belongs to it alone). Each playback also runs beside its floor: the
 // same shapes, text and pictures drawn with cairo directly (no records to
-// read), alternately with ours (CPU times, benchratio.h).
+// read), alternately with ours (CPU times, benchratio.h). RepeatedWidens
+// draws a small file that widens one path 300 times.
 #include "bench/benchratio.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
 #include "tests/platform/gdiplus/metafile_builder.h"
+#include "tests/support/boundeddecks.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -185,6 +187,13 @@ void BM_DrawEmf500Records1920x1080(benchmark::State& state)
 void BM_DrawEmfPlus500Records1920x1080(benchmark::State& state)
 {
     Draw(state, PlusMetafile());
+}
+
+// A file of 2.5 KB that widens one path 300 times, each time the outline of
+// the last.
+void BM_DrawRepeatedWidens1920x1080(benchmark::State& state)
+{
+    Draw(state, OOXMLTest::EmfWithRepeatedWidens(300));
 }
 
 // ---- the floors: the drawing of the metafiles with cairo directly ----
@@ -390,3 +399,4 @@ BENCHMARK(BM_EmfVsFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EmfPlusVsFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DrawEmf500Records1920x1080)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawEmfPlus500Records1920x1080)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawRepeatedWidens1920x1080)->Unit(benchmark::kMillisecond)->Iterations(1);

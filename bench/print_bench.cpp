@@ -28,6 +28,22 @@
 //   LargePicturePeak/pictures:N/grey:G  the same for a deck of N slides,
 //                  each a 10,000 x 10,000 PNG of its own stretched over 6 x
 //                  6 inches, printed in colour (G 0) or in grey (G 1)
+//   BoundedDeck/NAME  the peak resident size and the time of a process
+//                  opening and printing a small deck that stands for large
+//                  work (tests/support/boundeddecks.h), each in a process
+//                  of its own: bullets-MODE (20 picture bullets of one
+//                  4,000 x 3,000 PNG, printed in colour, grey and black and
+//                  white), pictures32-MODE (32 PNGs of 4,096 x 4,096 on one
+//                  slide), jpeg3-MODE (three JPEG files of 10,000 x 12,000
+//                  on one slide), metafile-objects (a metafile of four picture
+//                  objects of a 10,000 x 12,000 PNG), metafile-dibs (ten DIB
+//                  records of that PNG whose headers claim one pixel),
+//                  metafile-widens (a path widened 300 times), shared-part
+//                  (100 pictures naming one part of 250 MB), links (one text
+//                  of 32,000 linked paragraphs)
+//   RevertPeak     the peak resident size of a process that writes a 1 MB
+//                  stream into a transacted compound file and reverts it,
+//                  200 times
 //
 // `print_bench --write-decks DIR` writes the generated decks to look at them.
 #include "app/startup/engines.h"
@@ -48,6 +64,7 @@
 #include "platform/gdiplus/startup.h"
 #include "platform/print/printdc.h"
 #include "platform/registry/registry.h"
+#include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 #include "platform/win/dc.h"
 #include "platform/win/resource.h"
@@ -56,6 +73,7 @@
 #include "print/render/printwhatslide.h"
 #include "shape/form/shapeengine.h"
 #include "tests/print/codedeck.h"
+#include "tests/support/boundeddecks.h"
 #include "text/fonts/textengine.h"
 
 #include <benchmark/benchmark.h>
@@ -156,12 +174,12 @@ void UseSlideSizedPaper(CZorDocument& document)
     printer->SaveDevMode();
 }
 
-bool PrintOpened(OpenDeck& deck, const std::string& pdf, bool grey = false)
+bool PrintOpened(OpenDeck& deck, const std::string& pdf, int colourMode = kPrintColor)
 {
     UseSlideSizedPaper(*deck.document);
     if (IZorPdfProperty* settings = deck.marker->GetPdfProperty()) {
         settings->SetFrameSlides(0);
-        if (grey) settings->SetColorMode(kPrintGray);
+        settings->SetColorMode(colourMode);
     }
     return deck.marker->PrintToPdfFile(QelUtf8ToUtf16(pdf).c_str()) != 0;
 }
@@ -171,10 +189,10 @@ bool PrintOpened(OpenDeck& deck, const std::string& pdf, bool grey = false)
 // copy every picture a PDF page painted), so the document goes to kept, to
 // be let go after the timing.
 bool PrintDeck(const std::string& path, const std::string& pdf, std::unique_ptr<OpenDeck>& kept,
-               bool grey = false)
+               int colourMode = kPrintColor)
 {
     kept = std::make_unique<OpenDeck>(path, true);
-    return kept->opened && PrintOpened(*kept, pdf, grey);
+    return kept->opened && PrintOpened(*kept, pdf, colourMode);
 }
 
 long FileBytes(const std::string& path)
@@ -614,6 +632,135 @@ BENCHMARK(LargePicturePeak)
     ->UseRealTime()
     ->Iterations(1);
 
+// The decks of BoundedDeck: small files that stand for large work.
+using BenchDecks::Package;
+
+struct BoundedCase
+{
+    const char* name;
+    const char* file; // cases of one deck in several colour modes share it
+    int colourMode;
+    Package (*make)();
+};
+
+Package BulletsDeck()
+{
+    return OOXMLTest::DeckWithPictureBullets(20, 4000, 3000);
+}
+Package Pictures32Deck()
+{
+    return OOXMLTest::DeckWithPicturesOnOneSlide(32, 4096, 4096, false);
+}
+Package Jpeg3Deck()
+{
+    return OOXMLTest::DeckWithPicturesOnOneSlide(3, 10000, 12000, true);
+}
+Package MetafileObjectsDeck()
+{
+    return OOXMLTest::DeckWithMetafile(
+        OOXMLTest::EmfWithPictureObjects(4, OOXMLTest::TwoColourPng(10000, 12000, 0x2080C0), 10000, 12000));
+}
+Package MetafileDibsDeck()
+{
+    return OOXMLTest::DeckWithMetafile(
+        OOXMLTest::EmfWithPictureDibRecords(10, OOXMLTest::TwoColourPng(10000, 12000, 0x2080C0)));
+}
+Package MetafileWidensDeck()
+{
+    return OOXMLTest::DeckWithMetafile(OOXMLTest::EmfWithRepeatedWidens(300));
+}
+Package SharedPartDeck()
+{
+    return OOXMLTest::DeckWithSharedPicturePart(100, size_t(250) << 20);
+}
+Package LinksDeck()
+{
+    return OOXMLTest::DeckWithLinkedParagraphs(32000);
+}
+
+const BoundedCase kBoundedCases[] = {
+    {"bullets-colour", "bullets", kPrintColor, BulletsDeck},
+    {"bullets-grey", "bullets", kPrintGray, BulletsDeck},
+    {"bullets-bw", "bullets", kPrintBlackWhite, BulletsDeck},
+    {"pictures32-colour", "pictures32", kPrintColor, Pictures32Deck},
+    {"pictures32-grey", "pictures32", kPrintGray, Pictures32Deck},
+    {"jpeg3-colour", "jpeg3", kPrintColor, Jpeg3Deck},
+    {"jpeg3-grey", "jpeg3", kPrintGray, Jpeg3Deck},
+    {"metafile-objects", "metafile-objects", kPrintColor, MetafileObjectsDeck},
+    {"metafile-dibs", "metafile-dibs", kPrintColor, MetafileDibsDeck},
+    {"metafile-widens", "metafile-widens", kPrintColor, MetafileWidensDeck},
+    {"shared-part", "shared-part", kPrintColor, SharedPartDeck},
+    {"links", "links", kPrintColor, LinksDeck},
+};
+
+// The deck of a case, written once into the folder.
+std::string BoundedDeckFile(const BoundedCase& c)
+{
+    const std::string path = Folder() + "/bounded-" + c.file + ".pptx";
+    if (FileBytes(path) <= 0 && !BenchDecks::WritePackage(path, c.make())) return {};
+    return path;
+}
+
+void BoundedDeck(benchmark::State& state, const BoundedCase* c)
+{
+    const std::string deck = BoundedDeckFile(*c);
+    if (deck.empty()) {
+        state.SkipWithError("cannot write the deck");
+        return;
+    }
+    const std::string pdf = Folder() + "/bounded.pdf";
+    long peak = 0;
+    for (auto _ : state)
+        peak = PeakOf({"--print-file-as", std::to_string(c->colourMode), deck, pdf});
+    if (peak < 0) state.SkipWithError("the printing process failed");
+    state.counters["deck_KiB"] = double(FileBytes(deck)) / 1024.0;
+    state.counters["pdf_KiB"] = double(FileBytes(pdf)) / 1024.0;
+    state.counters["peak_rss_MiB"] = double(peak) / 1024.0;
+}
+
+void RegisterBoundedDecks()
+{
+    for (const BoundedCase& c : kBoundedCases)
+        benchmark::RegisterBenchmark((std::string("BoundedDeck/") + c.name).c_str(), BoundedDeck, &c)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
+}
+
+// Writes a stream of 1 MB into a transacted compound file and reverts the
+// change, `rounds` times.
+bool RevertRounds(const std::string& path, int rounds)
+{
+    IStorage* root = nullptr;
+    if (FAILED(StgCreateDocfile(QelUtf8ToUtf16(path).c_str(),
+                                STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED, 0,
+                                &root)))
+        return false;
+    const std::vector<BYTE> megabyte(size_t(1) << 20, 0x5A);
+    bool ok = true;
+    for (int i = 0; i < rounds && ok; ++i) {
+        IStream* stream = nullptr;
+        ok = SUCCEEDED(root->CreateStream(u"Data", STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream));
+        if (ok) {
+            ok = SUCCEEDED(stream->Write(megabyte.data(), ULONG(megabyte.size()), nullptr));
+            stream->Release();
+        }
+        ok = ok && SUCCEEDED(root->Revert());
+    }
+    root->Release();
+    return ok;
+}
+
+void RevertPeak(benchmark::State& state)
+{
+    long peak = 0;
+    for (auto _ : state)
+        peak = PeakOf({"--revert-rounds", Folder() + "/revert.cfb", "200"});
+    if (peak < 0) state.SkipWithError("the reverting process failed");
+    state.counters["peak_rss_MiB"] = double(peak) / 1024.0;
+}
+BENCHMARK(RevertPeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 CZorHeadlessEngine g_engine;
 
 // The engines as the viewer starts them, headless with settings in a private
@@ -655,6 +802,10 @@ int RunMode(int argc, char** argv)
         for (int n : {10, 100, 500})
             ok = ok && BenchDecks::WritePackage(folder + "/mixed" + std::to_string(n) + ".pptx",
                                                 BenchDecks::MixedDeck(n));
+        for (const BoundedCase& c : kBoundedCases) {
+            const std::string path = folder + "/bounded-" + c.file + ".pptx";
+            if (FileBytes(path) <= 0) ok = ok && BenchDecks::WritePackage(path, c.make());
+        }
         std::printf("pictures of photos30: %zu bytes\n", bytes);
         return ok ? 0 : 1;
     }
@@ -665,7 +816,14 @@ int RunMode(int argc, char** argv)
         // The peak of printing, before the document is let go (deck-render
         // leaves it to its exit).
         std::unique_ptr<OpenDeck> printed;
-        ok = PrintDeck(argv[2], argv[3], printed, mode == "--print-file-grey");
+        ok = PrintDeck(argv[2], argv[3], printed, mode == "--print-file-grey" ? kPrintGray : kPrintColor);
+        peak = OwnPeakKb();
+    } else if (mode == "--print-file-as" && argc == 5) {
+        std::unique_ptr<OpenDeck> printed;
+        ok = PrintDeck(argv[3], argv[4], printed, std::atoi(argv[2]));
+        peak = OwnPeakKb();
+    } else if (mode == "--revert-rounds" && argc == 4) {
+        ok = RevertRounds(argv[2], std::atoi(argv[3]));
         peak = OwnPeakKb();
     } else if (mode == "--print-code" && argc == 4) {
         PrintTest::DocDeck deck(std::atoi(argv[2]));
@@ -688,6 +846,7 @@ int main(int argc, char** argv)
         !std::string(argv[1]).starts_with("--benchmark"))
         return RunMode(argc, argv);
     StartBenchEngines();
+    RegisterBoundedDecks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -437,6 +437,9 @@ int CQelActionManager::TranslateAccelerator(HWND window, const MSG* message, DWO
     if (context != 0) {
         const int fallback = FindAcceleratorTable(0);
         if (fallback >= 0) {
+            // The command the default table may run starts the usage data
+            // afresh.
+            QelUfbClearRecordedFlag(1);
             LRESULT result[2] = {};
             return QelTranslateAcceleratorEx(window, m_accelerators[size_t(fallback)].table, message, result)
                        ? 1

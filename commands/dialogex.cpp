@@ -2,10 +2,15 @@
 
 #include "commands/action.h"
 #include "commands/actionmanager.h"
+#include "editing/services/pageviews.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
+#include "platform/base/paths.h"
+#include "platform/ui/drawctx.h"
+#include "platform/ui/skin.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
+#include "platform/win/syscolor.h"
 
 #include <iterator>
 
@@ -31,15 +36,20 @@ std::u16string ResourceText(UINT id)
     return std::u16string(text.GetString());
 }
 
-// The help dialog: the version line, the place of the program's picture
-// (hidden: this installation carries none), the keys of the show, OK.
+// The help dialog's picture (bitmap 9416): the program's picture, installed
+// with its data.
+constexpr const WCHAR* kHelpPicture = u"${Common}/ProgramIcon/pellimore-viewer-64.png";
+constexpr int kHelpPictureSide = 64;
+
+// The help dialog: the version line, the program's picture beside the keys
+// of the show, OK.
 constexpr QelDlgItem kHelpItems[] = {
-    {CZorSlideRuzuHelpDlg::kVersionText, QelDlgCtl::Static, u"", 12, 16, 465, 20, 0},
-    {CZorSlideRuzuHelpDlg::kPicture, QelDlgCtl::Preview, u"", 12, 40, 1, 1, QEL_DLG_HIDDEN},
-    {CZorSlideRuzuHelpDlg::kKeysText, QelDlgCtl::Static, u"", 12, 45, 465, 120, 0},
-    {IDOK, QelDlgCtl::Button, u"OK", 393, 186, 84, 32, QEL_DLG_DEFAULT},
+    {CZorSlideRuzuHelpDlg::kVersionText, QelDlgCtl::Static, u"", 12, 16, 516, 20, 0},
+    {CZorSlideRuzuHelpDlg::kPicture, QelDlgCtl::Preview, u"", 12, 48, kHelpPictureSide, kHelpPictureSide, 0},
+    {CZorSlideRuzuHelpDlg::kKeysText, QelDlgCtl::Static, u"", 92, 45, 436, 170, 0},
+    {IDOK, QelDlgCtl::Button, u"OK", 444, 222, 84, 32, QEL_DLG_DEFAULT},
 };
-constexpr QelDlgTemplate kHelpTemplate = {0, u"", 489, 230, kHelpItems, std::size(kHelpItems)};
+constexpr QelDlgTemplate kHelpTemplate = {0, u"", 540, 266, kHelpItems, std::size(kHelpItems)};
 
 } // namespace
 
@@ -130,6 +140,13 @@ void CZorCommandDialog::SetPreview(int mode, UINT commandId)
     m_previewCommand = 0;
 }
 
+BOOL CZorCommandDialog::OnInitDialog()
+{
+    if (IZorMarker* marker = ActionMarker()) NotifyViewsDialogBegins(*marker);
+    CQelParamDialogEx::OnInitDialog();
+    return TRUE;
+}
+
 void CZorCommandDialog::OnCommand(int id, int code)
 {
     CQelParamDialogEx::OnCommand(id, code);
@@ -150,6 +167,7 @@ void CZorCommandDialog::OnCommand(int id, int code)
 
 void CZorCommandDialog::OnDestroyWindow()
 {
+    if (IZorMarker* marker = ActionMarker()) NotifyViewsDialogEnds(*marker);
     CQelParamDialogEx::OnDestroyWindow();
     if (m_action) QelGetActionPreviewManager().EndPreview(ActionMarker());
     SetPreview(0, 0);
@@ -166,12 +184,30 @@ const GUID& CZorSlideRuzuHelpDlg::GetClassId()
     return id;
 }
 
+CZorSlideRuzuHelpDlg::~CZorSlideRuzuHelpDlg()
+{
+    if (m_bitmap) QelDeleteBitmap(m_bitmap);
+}
+
 BOOL CZorSlideRuzuHelpDlg::OnInitDialog()
 {
     CZorCommandDialog::OnInitDialog();
+    // The picture is read once; a missing file leaves its place empty.
+    if (!m_bitmap) m_bitmap = HLoadBitmapFromFile(QelPathToAbsolute(std::u16string(kHelpPicture)).c_str());
     CQelStringW version;
     (void)version.FormatResource(QelGetProgramInstance(), kHelpVersionFormat, kVersion);
     SetItemText(kVersionText, std::u16string(version.GetString()));
     SetItemText(kKeysText, ResourceText(kHelpKeys));
     return TRUE;
+}
+
+void CZorSlideRuzuHelpDlg::OnDrawItem(int id, CHDrawCtx& ctx, const RECT& rect)
+{
+    SIZE size{};
+    if (id != kPicture || !m_bitmap || !QelGetBitmapSize(m_bitmap, &size) || size.cx <= 0 || size.cy <= 0)
+        return;
+    // The whole picture fitted into its place; one that cannot be drawn
+    // leaves the place empty, as a missing one does.
+    const QelStripImage picture{m_bitmap, 0, int(size.cx), int(size.cy)};
+    if (!ctx.DrawImage(picture, rect, false)) ctx.FillRect(rect, GetSysColor(COLOR_BTNFACE));
 }

@@ -64,9 +64,14 @@ protected:
     // An edit box (or any control's text) and a string item of the set.
     void DDX_Text(bool save, int controlId, const CQelParameterSet& set, DWORD itemId);
 
+    // The views of the action's document hear that the dialog begins (a
+    // dialog without an action tells nothing), then the framework's start.
+    BOOL OnInitDialog() override;
     // A control's change runs the preview (in mode 1) with the set the
     // controls were written into.
     void OnCommand(int id, int code) override;
+    // The views hear that the dialog ends; the preview ends and its action
+    // is handed back.
     void OnDestroyWindow() override;
 
 private:
@@ -83,7 +88,7 @@ private:
     UINT m_previewCommand = 0;
 };
 
-// The show's help: the program's version and the show's keys.
+// The show's help: the program's version, its picture and the show's keys.
 class CZorSlideRuzuHelpDlg final : public CZorCommandDialog
 {
 public:
@@ -92,9 +97,18 @@ public:
     static constexpr int kKeysText = 9403;
 
     explicit CZorSlideRuzuHelpDlg(HWND owner);
+    ~CZorSlideRuzuHelpDlg() override;
+    // The picture read at initialisation (null before, or when it cannot
+    // be read).
+    HBITMAP GetPicture() const { return m_bitmap; }
     static const GUID& GetClassId();
     static const WCHAR* GetHelpTopic() { return u"/ruzu_function/ruzu_help.htm"; }
 
 protected:
     BOOL OnInitDialog() override;
+    // The picture into the rectangle of its place.
+    void OnDrawItem(int id, CHDrawCtx& ctx, const RECT& rect) override;
+
+private:
+    HBITMAP m_bitmap = nullptr;
 };

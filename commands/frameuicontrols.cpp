@@ -5,6 +5,7 @@
 #include "commands/frameuimanager.h"
 
 #include "formats/marker/izormarker.h"
+#include "frame/controls/comboitem.h"
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
 #include "platform/registry/registry.h"
@@ -93,6 +94,70 @@ void CZorFrameUIManager::UnregisterControl(UINT commandId, IUnknown* control)
 {
     std::erase_if(m_controls,
                   [&](const auto& entry) { return entry.first == commandId && entry.second == control; });
+}
+
+void CZorFrameUIManager::InitControl(UINT commandId, IUnknown* control)
+{
+    void* box = nullptr;
+    if (!control || control->QueryInterface(IID_IQelFrameComboBox, &box) != S_OK || !box) return;
+    auto* combo = static_cast<IQelFrameComboBox*>(box);
+    CZorFrameComboFace face(*combo);
+    InitControl(commandId, face);
+    combo->Release();
+}
+
+int CZorFrameComboFace::GetCount()
+{
+    return m_combo.GetCount();
+}
+
+void CZorFrameComboFace::RemoveAll()
+{
+    m_combo.ResetContent();
+}
+
+void CZorFrameComboFace::InsertItem(int index, const std::u16string& text, DWORD data, int image)
+{
+    if (m_combo.InsertItem(index, text.c_str(), LPARAM(data), image) < 0)
+        QelLogWarning("an entry could not be put into a bar's combo box");
+}
+
+void CZorFrameComboFace::AddString(const std::u16string& text)
+{
+    if (m_combo.AddString(text.c_str()) < 0)
+        QelLogWarning("an entry could not be added to a bar's combo box");
+}
+
+void CZorFrameComboFace::RemoveItem(int index)
+{
+    m_combo.DeleteString(index);
+}
+
+std::u16string CZorFrameComboFace::GetItemText(int index)
+{
+    WCHAR buffer[260] = {};
+    return m_combo.GetLBText(index, buffer, 260) < 0 ? std::u16string() : std::u16string(buffer);
+}
+
+std::u16string CZorFrameComboFace::GetCurrentText()
+{
+    const WCHAR* text = m_combo.GetText();
+    return text ? text : u"";
+}
+
+int CZorFrameComboFace::GetCurSel()
+{
+    return m_combo.GetCurSel();
+}
+
+void CZorFrameComboFace::SelectItem(int index)
+{
+    m_combo.SetCurSel(index);
+}
+
+LONG CZorFrameComboFace::GetItemData(int index)
+{
+    return LONG(m_combo.GetItemData(index));
 }
 
 IUnknown* CZorFrameUIManager::FindControl(UINT commandId) const

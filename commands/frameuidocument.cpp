@@ -409,7 +409,7 @@ bool CZorFrameUIDocument::SetChartType(int type, int option, LONG value)
     if (scan->GetCount() == 0) {
         // Nothing selected: a new chart of the type.
         CZorShapeHandler* handler = m_marker->GetShapeHandler();
-        return handler && handler->InsertChart(type, option) == 0;
+        return handler && handler->InsertChart(type, option, int(value)) == 0;
     }
     CZorChart* chart = ZorFrameUIDocumentImpl::SelectedChart(m_marker);
     CZorMarker* marker = Editing();

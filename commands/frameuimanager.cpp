@@ -292,6 +292,17 @@ CZorFrameUIContext::CZorFrameUIContext(IZorMarker* marker)
     : m_fill([marker](IQelParameterSet* set) { return marker ? marker->GetGlobalParameters(set) : 0; })
 {}
 
+HRESULT CZorFrameUIContext::QueryInterface(REFIID iid, void** out)
+{
+    if (!out) return E_POINTER;
+    if (IsEqualIID(iid, IID_IZorFrameUICtx) || IsEqualIID(iid, IID_IUnknown)) {
+        *out = static_cast<IZorFrameUICtx*>(this);
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
 int CZorFrameUIContext::GetParameterSet(DWORD setId, IQelParameterSet** out)
 {
     if (!out) return 0;

@@ -8,6 +8,8 @@
 #include "commands/ruzuactionids.h"
 #include "foundation/params/qelparameterset.h"
 #include "frame/controls/controlregistry.h"
+#include "platform/win/refcounted.h"
+#include "platform/win/unknown.h"
 #include "shape/style/qelcolor.h"
 #include <array>
 #include <cstdint>
@@ -31,6 +33,8 @@ struct ZorFramePopupItem
     UINT command = 0;
     bool separator = true;
 };
+
+struct IZorFrameUICtx;
 
 // Where the manager's commands go. The program's own road goes to the
 // engine's action manager; tests give their own.
@@ -139,6 +143,27 @@ public:
 
 protected:
     ~IZorFrameUICombo() = default;
+};
+
+// The combo operations of a frame control's combo interface.
+struct IQelFrameComboBox;
+class CZorFrameComboFace final : public IZorFrameUICombo
+{
+public:
+    explicit CZorFrameComboFace(IQelFrameComboBox& combo) : m_combo(combo) {}
+    int GetCount() override;
+    void RemoveAll() override;
+    void InsertItem(int index, const std::u16string& text, DWORD data, int image) override;
+    void AddString(const std::u16string& text) override;
+    void RemoveItem(int index) override;
+    std::u16string GetItemText(int index) override;
+    std::u16string GetCurrentText() override;
+    int GetCurSel() override;
+    void SelectItem(int index) override;
+    LONG GetItemData(int index) override;
+
+private:
+    IQelFrameComboBox& m_combo;
 };
 
 // Where the pickers keep the last values the user chose (the program's
@@ -436,6 +461,9 @@ public:
     // command id (not owned: it leaves before it goes).
     void RegisterControl(UINT commandId, IUnknown* control) override;
     void UnregisterControl(UINT commandId, IUnknown* control) override;
+    // A combo box just made: InitControl with its combo interface; other
+    // controls are left as they are.
+    void InitControl(UINT commandId, IUnknown* control) override;
     // The control last registered under the command; null when none.
     IUnknown* FindControl(UINT commandId) const;
     // Every control registered under the command.
@@ -446,8 +474,10 @@ public:
     int CommitControl(UINT id, IZorFrameUICombo& combo);
     int StepControl(UINT id, int delta);
     int ExecuteById(UINT id);
-    // Null means no colour was reported.
+    // Null means no colour was reported. The context of the frame's
+    // command UI that reported it is not read by the handlers.
     int OnColorPicked(UINT id, const CQelColor* color);
+    int OnColorPicked(UINT id, IZorFrameUICtx*, const CQelColor* color) { return OnColorPicked(id, color); }
     int OnTextPicked(UINT id, const std::u16string& text);
     int OnIndexPicked(UINT id, int index);
     int OnPairPicked(UINT id, int first, int second);
@@ -550,10 +580,25 @@ private:
     CZorFrameUIManager m_manager{m_road};
 };
 
+// The frame UI context's interface: the document's parameter set of an id,
+// as the update in progress serves it.
+// {B025A5AF-885F-4F93-BD98-F34F3B6CBFFA}
+constexpr IID IID_IZorFrameUICtx = {
+    0xB025A5AF, 0x885F, 0x4F93, {0xBD, 0x98, 0xF3, 0x4F, 0x3B, 0x6C, 0xBF, 0xFA}};
+struct IZorFrameUICtx : IUnknown
+{
+    // The cached set of the id with one added reference for *out (what
+    // *out held is released); 0 when no set could be made.
+    virtual int GetParameterSet(DWORD setId, IQelParameterSet** out) = 0;
+
+protected:
+    ~IZorFrameUICtx() = default;
+};
+
 // The per-update cache of parameter sets a command-UI update of the frame
 // reads: each set id is filled from the document once and then served as it
-// is for the rest of the update.
-class CZorFrameUIContext
+// is for the rest of the update. Its owner decides its life (one update).
+class CZorFrameUIContext final : public CQelNotCounted<IZorFrameUICtx>
 {
 public:
     using Filler = std::function<int(IQelParameterSet*)>;
@@ -561,9 +606,8 @@ public:
     explicit CZorFrameUIContext(IZorMarker* marker);
     explicit CZorFrameUIContext(Filler filler) : m_fill(std::move(filler)) {}
 
-    // The cached set of the id with one added reference for *out (what
-    // *out held is released); 0 when no set could be made.
-    int GetParameterSet(DWORD setId, IQelParameterSet** out);
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
+    int GetParameterSet(DWORD setId, IQelParameterSet** out) override;
 
 private:
     Filler m_fill;

@@ -8,6 +8,7 @@
 #include "commands/ruzuhost.h"
 #include "commands/ruzuhyperlinkset.h"
 #include "commands/ruzulinks.h"
+#include "commands/ruzutools.h"
 #include "commands/viewercommands.h"
 #include "document/model/docengine.h"
 #include "document/pages/document.h"
@@ -167,8 +168,9 @@ private:
         }
     }
 
-    // The views stop their page, the show goes on as the custom show with
-    // the views' default pointers, and the views show its first page.
+    // The views stop their page, the show goes on as the custom show with a
+    // new default plain arrow in every view (whatever pointer was chosen),
+    // and the views show its first page.
     void StartCustomRuzu(int customRuzuId) const
     {
         IZorFrameRuzuManager* host = GetRuzuManager();
@@ -180,7 +182,15 @@ private:
             NotifyViews(kRuzuNotifyShowPage);
             return;
         }
-        RestoreDefaultEditors();
+        if (IZorRuzuViewContainer* container = host->GetViewContainer()) {
+            std::vector<IZorRuzuView*> views;
+            container->GetViewsOf(views, marker);
+            for (IZorRuzuView* view : views)
+                if (auto* tools =
+                        dynamic_cast<IZorRuzuToolHolder*>(view ? view->GetStateEditorHolder() : nullptr))
+                    if (!tools->SetArrowTool(kRuzuActionCursorArrow, nullptr, marker->GetArrowMode(), 1))
+                        tools->RestoreDefaultTool();
+        }
         NotifyViews(kRuzuNotifyShowPage);
     }
 

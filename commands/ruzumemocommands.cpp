@@ -10,6 +10,7 @@
 #include "document/pages/slidepage.h"
 #include "document/shapes/comment.h"
 #include "editing/marker/commentmanager.h"
+#include "editing/services/pageviews.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/undo/undorecorder.h"
 #include "formats/engine/zorengine.h"
@@ -260,6 +261,8 @@ protected:
             target->SetModified(1);
         }
         NotifyViews(kRuzuNotifyRepaint);
+        // Every editing view of the document draws the slide again.
+        InvalidateViewsArea(*target, Qel::Shape::OptRectF());
         return 1;
     }
 };

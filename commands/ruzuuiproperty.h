@@ -26,6 +26,9 @@ constexpr DWORD Name = 0x7000;
 constexpr DWORD Document = 0x7001;
 } // namespace ZorRuzuShowsEntryKey
 
+// The set the list of shows is kept in while its documents are open.
+constexpr DWORD kRuzuShowsListSetId = 12469;
+
 // The items of the list's set: the flag, the entries and the integers.
 namespace ZorRuzuShowsKey {
 constexpr DWORD Flag = 0x7000;

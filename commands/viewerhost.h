@@ -8,7 +8,6 @@
 #include "platform/base/wintypes.h"
 
 #include <string>
-#include <vector>
 
 class CQelStringW;
 class CZorDocument;
@@ -93,6 +92,9 @@ public:
     virtual void SetName(const std::u16string& name) { (void)name; }
     // Shows the window again (its views and bars).
     virtual void Refresh() {}
+    // Shows the document template's current document in the window, and
+    // the window when it is hidden.
+    virtual void ShowCurrentDocument() {}
     // position out of range, with a text (null: none); 0 of 0 resets it.
     virtual void SetProgress(int position, int range, const WCHAR* text)
     {
@@ -140,15 +142,6 @@ constexpr DWORD Output = 0x7004;
 constexpr DWORD Outcome = 0x7005;
 } // namespace ZorPrintCommandKey
 
-// How the open road shows what it opens.
-struct ZorViewOptions
-{
-    // The show plays at once, and a document that does not open ends the
-    // run; otherwise the frame shows the first document and the presenter
-    // starts the show.
-    bool autoPlay = false;
-};
-
 class IZorViewerHost
 {
 public:
@@ -161,11 +154,8 @@ public:
     // path of 260 units or more are refused with a message first. printOnly:
     // opened only to be printed and let go, never shown, changed or saved.
     virtual IZorDocument* OpenViewerDocument(const WCHAR* path, const WCHAR* password, bool printOnly) = 0;
-    // The open road: the documents of the absolute paths are opened (each
-    // once), the first becomes the frame's current document and all go to
-    // the frame's show host. Non-zero when they are shown. The command line,
-    // the open dialog and the menu's open command all come here.
-    virtual int OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOptions& options) = 0;
+    // Whether the file is a package encrypted with a password.
+    virtual bool IsEncryptedFile(const WCHAR* path) = 0;
     // The open-documents workflow: fills item 0x7000 of the set with the
     // chosen paths; non-zero when something was chosen.
     virtual int RunOpenDocumentWorkflow(IQelParameterSet* set) = 0;
@@ -192,6 +182,15 @@ IZorViewerHost* GetZorViewerHost();
 // OpenViewerDocument); null when nothing opened or no host is registered.
 // The caller owns the reference.
 IZorDocument* OpenViewerDocument(const WCHAR* path, const WCHAR* password, bool printOnly = false);
+// Runs "RunShowsViewer" for the marker's document with the open-documents
+// set (its paths under 0x7000) and the automatic play: the command opens the
+// documents, the first becomes the main frame's, and the frame's show host
+// plays them full screen in order. The manager (null: the command engine's)
+// gives the command and takes it back. The command's result; 0 when there is
+// no command, or GetParameters failed (no path opened).
+struct IQelActionManager;
+int RunShowsCommand(IQelActionManager* manager, IZorMarker* marker, IQelParameterSet* documents,
+                    int autoPlay);
 // The settings value "PrintProperty" applied to print settings (values 1-9
 // and 11-19; anything else changes nothing). Answers whether it applied.
 struct IZorPrintProperty;

@@ -572,6 +572,15 @@ BOOL COOXMLPart::MoveRootClass(COOXMLPart* source)
     return TRUE;
 }
 
+uint64_t COOXMLPart::GetContentKey() const
+{
+    const Data& d = *m_data;
+    if ((m_root && m_modified) || d.hasMemory || !d.filePath.empty() || !d.zip || !d.entry ||
+        d.entry->index >= (uint64_t(1) << 20))
+        return 0;
+    return d.zip->GetSerial() << 20 | d.entry->index;
+}
+
 HRESULT COOXMLPart::ReadData(std::string& bytes)
 {
     bytes.clear();

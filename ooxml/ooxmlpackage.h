@@ -71,6 +71,11 @@ public:
     const std::string& GetNameUtf8() const { return m_name; }
     CQelStringW GetContentType() const;
     const std::string& GetContentTypeUtf8() const { return m_contentType; }
+    // What tells the bytes the part reads from its package's file from any
+    // other part's without reading them: the same for every part that reads
+    // one entry of one opened archive, however it came by it; 0 when the
+    // part's bytes come from anywhere else (memory, a file, a changed tree).
+    uint64_t GetContentKey() const;
     // The content type number (OOXML::OOX_ContentType), -1 when the table has none.
     int GetContentTypeId() const;
     // Gives the part another content type (written with the package).

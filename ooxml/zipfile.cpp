@@ -5,6 +5,7 @@
 #include "platform/base/error.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <libdeflate.h>
@@ -15,6 +16,118 @@
 #include <zip.h>
 
 namespace OOXML {
+
+namespace {
+
+uint16_t Le16(const unsigned char* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
+
+uint32_t Le32(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint64_t Le64(const unsigned char* p)
+{
+    return uint64_t(Le32(p)) | uint64_t(Le32(p + 4)) << 32;
+}
+
+bool ReadAt(int fd, uint64_t offset, void* out, size_t count)
+{
+    auto* bytes = static_cast<char*>(out);
+    while (count > 0) {
+        const ssize_t n = ::pread(fd, bytes, count, off_t(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        offset += uint64_t(n);
+        count -= size_t(n);
+    }
+    return true;
+}
+
+uint64_t SaturatingSum(uint64_t a, uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+// The central directory's most bytes read to check where entries lie.
+constexpr uint64_t kMaxDirectoryBytes = uint64_t(64) << 20;
+
+} // namespace
+
+std::vector<CZipFile::StoredRange> CZipFile::StoredRanges(int fd, uint64_t fileSize)
+{
+    std::vector<StoredRange> ranges;
+    // The end record: the last one in the final 64 KiB and 22 bytes.
+    const uint64_t tail = std::min<uint64_t>(fileSize, 65535 + 22);
+    std::vector<unsigned char> end(static_cast<size_t>(tail));
+    if (tail < 22 || !ReadAt(fd, fileSize - tail, end.data(), end.size())) return ranges;
+    size_t at = end.size() - 22;
+    while (Le32(end.data() + at) != 0x06054b50) {
+        if (at == 0) return ranges;
+        --at;
+    }
+    const unsigned char* eocd = end.data() + at;
+    uint64_t count = Le16(eocd + 10), size = Le32(eocd + 12), offset = Le32(eocd + 16);
+    if (count == 0xFFFF || size == 0xFFFFFFFF || offset == 0xFFFFFFFF) {
+        // Zip64: the locator before the end record names the larger record.
+        const uint64_t eocdAt = fileSize - tail + at;
+        unsigned char locator[20], record[56];
+        if (eocdAt < 20 || !ReadAt(fd, eocdAt - 20, locator, sizeof locator) || Le32(locator) != 0x07064b50)
+            return ranges;
+        const uint64_t recordAt = Le64(locator + 8);
+        if (recordAt > fileSize - sizeof record || !ReadAt(fd, recordAt, record, sizeof record) ||
+            Le32(record) != 0x06064b50)
+            return ranges;
+        count = Le64(record + 32);
+        size = Le64(record + 40);
+        offset = Le64(record + 48);
+    }
+    if (size > kMaxDirectoryBytes || offset > fileSize || size > fileSize - offset) return ranges;
+    std::vector<unsigned char> directory(static_cast<size_t>(size));
+    if (!ReadAt(fd, offset, directory.data(), directory.size())) return ranges;
+    try {
+        for (size_t p = 0; p + 46 <= directory.size() && ranges.size() < count;) {
+            const unsigned char* e = directory.data() + p;
+            if (Le32(e) != 0x02014b50) break;
+            const size_t nameLength = Le16(e + 28), extraLength = Le16(e + 30), commentLength = Le16(e + 32);
+            if (46 + nameLength + extraLength + commentLength > directory.size() - p) break;
+            StoredRange range;
+            range.compressedSize = Le32(e + 20);
+            range.offset = Le32(e + 42);
+            // Zip64 sizes and offset, in that order, for the fields that
+            // overflowed.
+            const bool bigSize = Le32(e + 24) == 0xFFFFFFFF, bigPacked = range.compressedSize == 0xFFFFFFFF,
+                       bigOffset = range.offset == 0xFFFFFFFF;
+            for (size_t x = 46 + nameLength; x + 4 <= 46 + nameLength + extraLength;) {
+                const uint16_t id = Le16(e + x), length = Le16(e + x + 2);
+                if (x + 4 + length > 46 + nameLength + extraLength) break;
+                if (id == 0x0001) {
+                    size_t field = x + 4;
+                    const size_t stop = x + 4 + length;
+                    const auto next = [&](uint64_t& value) {
+                        if (field + 8 <= stop) value = Le64(e + field);
+                        field += 8;
+                    };
+                    uint64_t ignored = 0;
+                    if (bigSize) next(ignored);
+                    if (bigPacked) next(range.compressedSize);
+                    if (bigOffset) next(range.offset);
+                    break;
+                }
+                x += 4 + length;
+            }
+            ranges.push_back(range);
+            p += 46 + nameLength + extraLength + commentLength;
+        }
+    } catch (const std::bad_alloc&) {
+        ranges.clear();
+    }
+    return ranges;
+}
 
 CZipFile::~CZipFile()
 {
@@ -60,6 +173,11 @@ std::shared_ptr<CZipFile> CZipFile::Open(FILE* file, const COOXMLPackageLimits& 
         *text = "cannot read the file";
         return nullptr;
     }
+    // Where each entry's stored bytes lie, read from the directory itself:
+    // entries that share stored bytes (a local header and its data named by
+    // several entries) are refused below.
+    const std::vector<StoredRange> stored =
+        sizeKnown ? StoredRanges(fileno(file), fileSize) : std::vector<StoredRange>();
     // No whole-archive consistency check: packages with bytes after the end
     // record (a trailing newline is common) open as other readers open them.
     // Each entry is still checked as it is read (sizes, CRC, its own end).
@@ -74,6 +192,8 @@ std::shared_ptr<CZipFile> CZipFile::Open(FILE* file, const COOXMLPackageLimits& 
     zip_error_fini(&error);
 
     std::shared_ptr<CZipFile> zipFile(new CZipFile);
+    static std::atomic<uint64_t> nextSerial{1};
+    zipFile->m_serial = nextSerial.fetch_add(1);
     zipFile->m_archive = archive;
     zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count < 0 || static_cast<uint64_t>(count) > limits.maxEntries) {
@@ -122,6 +242,33 @@ std::shared_ptr<CZipFile> CZipFile::Open(FILE* file, const COOXMLPackageLimits& 
             entry.status = OOXML_E_READ;
         if (entry.status == S_OK) total += entry.size;
         zipFile->m_entries.push_back(std::move(entry));
+    }
+    if (stored.size() == static_cast<size_t>(count)) {
+        // Each entry's bytes (its local header and the bytes it stores) run
+        // from its offset for at least 30 + stored bytes. An entry whose
+        // bytes reach another's start, and one that starts where another
+        // does, read bytes that are not theirs alone: both are refused (a
+        // run of entries each holding the next one's start leaves its last,
+        // which is read once).
+        std::vector<size_t> order(zipFile->m_entries.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        const auto rangeOf = [&](size_t i) {
+            return stored[static_cast<size_t>(zipFile->m_entries[i].index)];
+        };
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return rangeOf(a).offset < rangeOf(b).offset; });
+        for (size_t k = 0; k < order.size(); ++k) {
+            const StoredRange r = rangeOf(order[k]);
+            const uint64_t end = SaturatingSum(SaturatingSum(r.offset, 30), r.compressedSize);
+            const bool holdsNext = k + 1 < order.size() && rangeOf(order[k + 1]).offset < end;
+            const bool sharesStart = k > 0 && rangeOf(order[k - 1]).offset == r.offset;
+            Entry& entry = zipFile->m_entries[order[k]];
+            if ((holdsNext || sharesStart) && entry.status == S_OK) {
+                total -= entry.size;
+                entry.status = OOXML_E_READ;
+            }
+        }
     }
     if (total > limits.maxTotalSize) {
         *hr = OOXML_E_TOOLARGE;

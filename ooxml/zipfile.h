@@ -1,6 +1,7 @@
 // A zip archive read through libzip with the checks a package from anywhere
-// needs: entry names, entry count, sizes and compression ratios, and the
-// directory's sizes against the archive itself. Internal to ooxml; shared
+// needs: entry names, entry count, sizes and compression ratios, the
+// directory's sizes against the archive itself, and entries against each
+// other (no two may share stored bytes). Internal to ooxml; shared
 // by the packages whose parts it holds.
 #pragma once
 
@@ -46,6 +47,8 @@ public:
                                           std::string* text);
 
     const std::vector<Entry>& GetEntries() const { return m_entries; }
+    // A number no other archive opened in the process has.
+    uint64_t GetSerial() const { return m_serial; }
     // Reads a whole entry (at most maxSize bytes). A small entry read a
     // second time is kept (the last few of them): a picture that every
     // slide's background names is unpacked once, not once for each slide.
@@ -61,6 +64,17 @@ public:
 
 private:
     CZipFile() = default;
+    // Where the directory says an entry's bytes lie: its local header's
+    // offset and the bytes it stores.
+    struct StoredRange
+    {
+        uint64_t offset = 0;
+        uint64_t compressedSize = 0;
+    };
+    // The stored range of every entry of the archive's central directory,
+    // in its order (as libzip numbers them); fewer when the directory
+    // cannot be read whole.
+    static std::vector<StoredRange> StoredRanges(int fd, uint64_t fileSize);
     // Reads a deflated entry as stored and inflates it in one piece; S_FALSE
     // when the entry is not one to read so (the caller streams it instead).
     [[nodiscard]] HRESULT InflateInto(const Entry& entry, char* out) const;
@@ -70,6 +84,7 @@ private:
     [[nodiscard]] HRESULT ReadGrowing(const Entry& entry, std::string& out) const;
 
     zip* m_archive = nullptr;
+    uint64_t m_serial = 0;
     std::vector<Entry> m_entries;
     // What Read keeps: the entries read once (their indexes, the latest
     // last) and the bytes of those read again, the latest first.

@@ -340,7 +340,10 @@ int ClipDiamondGeometry(const RECT& r, double p, int direction, IClipPolyPolygon
 
 int ClipClockwiseGeometry(const RECT& r, double p, int direction, IClipPolyPolygon* path)
 {
-    p = ClipProgress(p);
+    // An exit passes its progress negated: the pie is then measured
+    // counter-clockwise from 12 o'clock, whole at -1, and shrinks to the
+    // sliver at 0 as the shape is swept away.
+    p = p < 0.0 ? -ClipProgress(-p) : ClipProgress(p);
     if (!path || p >= 1.0 || direction != 0) return 1;
     const long hw = ClipWidth(r) / 2;
     const long hh = ClipHeight(r) / 2;

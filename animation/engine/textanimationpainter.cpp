@@ -59,9 +59,11 @@ PointF Map(const Matrix& m, float x, float y)
     return p;
 }
 
-const CQelStringW& OldHangulFaceName()
+// The face that measures old-Hangul syllables while the text engine has no
+// face that composes them.
+const CQelStringW& JamoFallbackFaceName()
 {
-    static const CQelStringW face = TextEngineString(IDS_TEXT_FACE_OLD_HANGUL);
+    static const CQelStringW face = TextEngineString(IDS_TEXT_FACE_LAST_RESORT);
     return face;
 }
 
@@ -157,7 +159,10 @@ void CZorTextAnimationContainerPainter::RecordGlyphs(const WCHAR* text, int coun
     pieceFont.SetInt(ZorFontKey::Underline, 1, PARAM_LONG);
     pieceFont.SetInt(ZorFontKey::Strikeout, 1, PARAM_LONG);
     pieceFont.UpdateRegularFlag();
-    const bool oldHangul = !IsOldHangulOff();
+    // Without a face that composes old-Hangul syllables, their clusters are
+    // measured with the text engine's fallback face; every other cluster
+    // (and every cluster while that face exists) with the run's font.
+    const bool jamoFallback = IsOldHangulOff();
 
     CZorTextOldHangulChecker& checker = *CZorTextOldHangulChecker::Instance();
     checker.SetText(text, count);
@@ -165,8 +170,8 @@ void CZorTextAnimationContainerPainter::RecordGlyphs(const WCHAR* text, int coun
     for (int at = checker.GetScanPosition(); checker.NextUnit(cluster) > 0; at = checker.GetScanPosition()) {
         if (at < 0 || at >= count || cluster.IsEmpty()) break;
         const WCHAR first = cluster[0];
-        Qel::Gdiplus::Font* measureFont = oldHangul && IsHangulJamo(first)
-                                              ? GetFontForFace(OldHangulFaceName(), first)
+        Qel::Gdiplus::Font* measureFont = jamoFallback && IsHangulJamo(first)
+                                              ? GetFontForFace(JamoFallbackFaceName(), first)
                                               : GetFontForChar(first);
         auto piece = std::make_unique<CZorTextAnimationPiece>(asLetters ? 2 : 1, cluster, vertical);
         piece->runColour = ArgbOf(colour);

@@ -166,7 +166,8 @@ int CBoundDownAnimation::BuildClipPath(IClipPolyPolygon* path, int*)
     RECT current{};
     GetTargetCurrentBounds(&current);
     if (e < 0.05) {
-        // Sinks into the ground below the clip.
+        // Hidden, and sunk into the ground below the clip.
+        SetTargetVisible(0);
         const LONG height = rect.bottom - rect.top;
         rect.top = LONG(hd - e * hd / 0.05 + double(rect.top));
         rect.bottom = rect.top + height;

@@ -125,8 +125,16 @@ int Length(const WCHAR* text)
 
 void DrawPicturePiece(Graphics& g, const CZorTextAnimationPiece& piece, float offsetX, float offsetY)
 {
-    std::unique_ptr<Image> picture;
-    if (!GetBulletPicture(piece.bullet, picture) || !picture) return;
+    // Decoded for the pixels its box covers.
+    const float x = float(int(std::trunc(piece.originX)) + int(std::trunc(offsetX)));
+    const float y = float(int(std::trunc(piece.originY)) + int(std::trunc(offsetY)));
+    const RectF dest{x, y, float(piece.width), float(piece.height)};
+    UINT w = 0, h = 0;
+    const SIZE drawn = g.GetRasterSize(dest, w, h)
+                           ? SIZE{LONG(std::min<UINT>(w, 32767)), LONG(std::min<UINT>(h, 32767))}
+                           : SIZE{0, 0};
+    std::shared_ptr<Image> picture;
+    if (!GetBulletPicture(piece.bullet, picture, drawn) || !picture) return;
     ImageAttributes attributes;
     if (!piece.keepColours) {
         // Every output colour is 0.59 red + 0.3 green + 0.11 blue.
@@ -140,9 +148,6 @@ void DrawPicturePiece(Graphics& g, const CZorTextAnimationPiece& piece, float of
         grey.m[4][4] = 1.0f;
         attributes.SetColorMatrix(&grey);
     }
-    const float x = float(int(std::trunc(piece.originX)) + int(std::trunc(offsetX)));
-    const float y = float(int(std::trunc(piece.originY)) + int(std::trunc(offsetY)));
-    const RectF dest{x, y, float(piece.width), float(piece.height)};
     const RectF source{0, 0, float(picture->GetWidth()), float(picture->GetHeight())};
     g.DrawImage(picture.get(), dest, source, Unit::Pixel, &attributes);
 }

@@ -89,6 +89,27 @@ void OpenOwnClick(AnimationTimeline& timeline, AnimationEvent* event)
     SettleTrigger(*added);
 }
 
+// The event and those after it in its group move to a new group right after
+// it, which the event starts as startType says.
+void OpenOwnGroup(AnimationTimeline& timeline, AnimationEvent* event, int startType)
+{
+    OpenOwnClick(timeline, event);
+    event->startType = startType;
+    if (AnimationGroup* group = GroupOf(timeline, event)) SettleTrigger(*group);
+}
+
+// How a regenerated paragraph above the build level starts its group when
+// the request's numbers differ: after the previous event, or with it for an
+// effect with options that lasts until it is stopped.
+int OwnGroupStart(const AnimationEvent& event)
+{
+    const Stsa::IAnimationIdQuery* query = Stsa::GetAnimationIdQuery();
+    const bool options = query && query->HasOptions(event.animationId);
+    return options && (event.property.IsDurationMode1() || event.property.IsDurationMode2())
+               ? kStartWithPrevious
+               : kStartAfterPrevious;
+}
+
 // The event follows the one before it: when it opened a click group, that
 // group joins the click before it.
 void FollowPrevious(AnimationTimeline& timeline, AnimationEvent* event, int startType)
@@ -136,8 +157,105 @@ int MapOffset(int offset, const TextChange& change)
     return change.offset;
 }
 
+// Whether the event plays with the step of its shape's background that
+// opens its click.
+bool FollowsBackgroundStep(const AnimationTimeline& timeline, const AnimationEvent& event)
+{
+    const AnimationGroup* group = GroupOf(timeline, &event);
+    const AnimationEvent* first = group && group->IndexOf(&event) == 1 ? group->FirstEvent() : nullptr;
+    return first && first->shapeId == event.shapeId &&
+           first->property.buildIndex == event.property.buildIndex && first->property.paragraphIndex < 0 &&
+           first->duration == 0 && event.startType == kStartWithPrevious;
+}
+
+// The background steps a regeneration made in the build's clicks after the
+// lead's: the shape's events of the build that animate no paragraph and
+// open a click of their own.
+void RemoveBackgroundSteps(AnimationTimeline& timeline, const Stsa::ShapeBuildEntry& entry,
+                           const AnimationGroup* leadGroup)
+{
+    std::vector<AnimationEvent*> steps;
+    for (int g = 0; g < timeline.GroupCount(); ++g) {
+        AnimationGroup* group = timeline.GroupAt(g);
+        AnimationEvent* first = group && group != leadGroup ? group->FirstEvent() : nullptr;
+        if (first && first->shapeId == entry.shapeId && first->property.buildIndex == entry.buildIndex &&
+            first->property.paragraphIndex < 0 && first->duration == 0)
+            steps.push_back(first);
+    }
+    for (AnimationEvent* step : steps)
+        RemoveEvent(timeline, step);
+}
+
+// After a regeneration: an event in a click other than the lead's starts at
+// once and lasts a second; with the shape's background built, each such
+// click opens with a step of the background (no paragraph, no time) that
+// its first paragraph plays with; without a level and a background the
+// lead starts on a click.
+bool FinishRegeneratedBuild(AnimationTimeline& timeline, const Stsa::ShapeBuildEntry& entry,
+                            AnimationEvent* lead, const AnimationGroup* leadGroup,
+                            const std::map<int, AnimationEvent*>& byParagraph)
+{
+    bool changed = false;
+    std::vector<AnimationGroup*> opened;
+    for (const auto& [p, event] : byParagraph) {
+        AnimationGroup* group = GroupOf(timeline, event);
+        if (!group || group == leadGroup) continue;
+        if (event->begin != 0 || event->duration != 1000) changed = true;
+        event->begin = 0;
+        event->duration = 1000;
+        if (group->IndexOf(event) == 0) opened.push_back(group);
+    }
+    if (entry.animBg) {
+        for (AnimationGroup* group : opened) {
+            auto step = std::make_unique<AnimationEvent>(*lead);
+            step->startType = kStartOnClick;
+            step->begin = 0;
+            step->duration = 0;
+            step->property.paragraphIndex = -1;
+            step->property.rangeStart = -1;
+            step->property.rangeEnd = -1;
+            // The step takes the click; a paragraph that started its group
+            // otherwise keeps its start.
+            if (group->FirstEvent()->startType == kStartOnClick)
+                group->FirstEvent()->startType = kStartWithPrevious;
+            group->InsertEventAt(0, std::move(step));
+            SettleTrigger(*group);
+            changed = true;
+        }
+    } else if (entry.bldLvl == 0 && lead->startType != kStartOnClick) {
+        OpenOwnClick(timeline, lead);
+        changed = true;
+    }
+    return changed;
+}
+
+// A build that is not by paragraph, made afresh: the shape's paragraph
+// events go and the build's first event animates the whole text; a delay
+// the event spreads over paragraphs is its base delay again.
+int RegenerateWholeBuild(AnimationTimeline& timeline, const Stsa::ShapeBuildEntry& entry)
+{
+    AnimationEvent* lead = timeline.FindBuildEvent(entry.shapeId, entry.buildIndex);
+    if (!lead) return 0;
+    bool changed = false;
+    for (AnimationEvent* event : BuildEvents(timeline, entry.shapeId, entry.buildIndex))
+        if (event != lead) {
+            RemoveEvent(timeline, event);
+            changed = true;
+        }
+    Stsa::AnimationEventProperty& bag = lead->property;
+    if (bag.paragraphIndex != -1 || bag.rangeStart != 0) changed = true;
+    bag.paragraphIndex = -1;
+    bag.rangeStart = 0;
+    bag.rangeEnd = -1;
+    const int delay = lead->delay;
+    if (bag.paragraphBaseDelay >= 0 && SetParagraphEventDelay(*lead, 1, 1) && lead->delay != delay)
+        changed = true;
+    if (changed) timeline.RecomputeAll();
+    return changed ? 1 : 0;
+}
+
 int KeepBuildInStep(AnimationTimeline& timeline, const Stsa::ShapeBuildEntry& entry, CZorTextObject& text,
-                    const std::u16string* before, bool regenerate)
+                    const std::u16string* before, bool regenerate, StartNumbers numbers)
 {
     CZorTextDocument* document = text.GetDocument(0);
     std::vector<AnimationEvent*> events = BuildEvents(timeline, entry.shapeId, entry.buildIndex);
@@ -155,11 +273,18 @@ int KeepBuildInStep(AnimationTimeline& timeline, const Stsa::ShapeBuildEntry& en
             break;
         }
 
+    AnimationEvent* const lead = events.front();
+    AnimationGroup* const leadGroup = GroupOf(timeline, lead);
     if (regenerate) {
         for (size_t i = 1; i < events.size(); ++i)
             RemoveEvent(timeline, events[i]);
         changed = events.size() > 1;
         events.erase(events.begin() + 1, events.end());
+        // Made afresh, a deeper paragraph plays with the paragraph above it.
+        deeperStart = kStartWithPrevious;
+        // The background steps of the build's other clicks go too; they
+        // are made again below.
+        RemoveBackgroundSteps(timeline, entry, leadGroup);
     }
 
     // Each event follows the text it animated to its paragraph now.
@@ -235,7 +360,11 @@ int KeepBuildInStep(AnimationTimeline& timeline, const Stsa::ShapeBuildEntry& en
             continue;
         }
         const bool ownClick = paragraph.level < buildLevel;
-        if (ownClick && event->startType != kStartOnClick) {
+        if (ownClick && regenerate && !numbers.OwnClickOnClick()) {
+            OpenOwnGroup(timeline, event, OwnGroupStart(*event));
+            changed = true;
+        } else if (ownClick && event->startType != kStartOnClick &&
+                   !FollowsBackgroundStep(timeline, *event)) {
             OpenOwnClick(timeline, event);
             changed = true;
         } else if (!ownClick && event->startType == kStartOnClick) {
@@ -243,6 +372,7 @@ int KeepBuildInStep(AnimationTimeline& timeline, const Stsa::ShapeBuildEntry& en
             changed = true;
         }
     }
+    if (regenerate) changed |= FinishRegeneratedBuild(timeline, entry, lead, leadGroup, byParagraph);
     // The delays follow the paragraphs' numbers in the build.
     int number = 0;
     for (const auto& [p, event] : byParagraph) {
@@ -311,17 +441,19 @@ bool HasParagraphBuild(const Stsa::AnimationTimeline& timeline, int shapeId)
 }
 
 int KeepInStep(Stsa::AnimationTimeline& timeline, int shapeId, CZorTextObject& text,
-               const std::u16string* before, bool regenerate)
+               const std::u16string* before, bool regenerate, StartNumbers numbers)
 {
     if (shapeId < 0) return 0;
     // Copies: an entry of the list may not outlive a change of the timeline.
     std::vector<Stsa::ShapeBuildEntry> entries;
     for (const auto& entry : timeline.GetBuildList())
-        if (entry && entry->shapeId == shapeId && entry->build == kBuildByParagraph)
+        if (entry && entry->shapeId == shapeId && (entry->build == kBuildByParagraph || regenerate))
             entries.push_back(*entry);
     int changed = 0;
     for (const Stsa::ShapeBuildEntry& entry : entries)
-        changed |= KeepBuildInStep(timeline, entry, text, before, regenerate);
+        changed |= entry.build == kBuildByParagraph
+                       ? KeepBuildInStep(timeline, entry, text, before, regenerate, numbers)
+                       : RegenerateWholeBuild(timeline, entry);
     return changed;
 }
 

@@ -58,12 +58,30 @@ int SetParagraphEventDelay(Stsa::AnimationEvent& event, int number, int count);
 // its paragraphs.
 bool HasParagraphBuild(const Stsa::AnimationTimeline& timeline, int shapeId);
 
+// The two numbers a regeneration is asked with. Equal, or with the second
+// 0, they make a paragraph above the build level start its click on a
+// click; otherwise that click starts after the previous event, or with it
+// when the effect has options and lasts until stopped.
+struct StartNumbers
+{
+    int first = 0;
+    int second = 0;
+    bool OwnClickOnClick() const { return first == second || second == 0; }
+};
+
 // Brings the shape's paragraph events in step with the text. before: the
 // text's characters before the change (null: the text did not change its
 // characters, only levels or nothing). With regenerate every paragraph
-// event after the build's first is made again from the first. 1 when the
+// event after the build's first is made again from the first: a deeper
+// paragraph plays with the one above it, an event in a click after the
+// first's starts at once and lasts a second, a click after the first's
+// opens with a step of the shape's background when the build animates it,
+// and without a build level or background the first event starts on a
+// click; a build that is not by paragraph loses its paragraph events and
+// its first event animates the whole text. numbers choose how a
+// regenerated click above the build level starts (above). 1 when the
 // timeline changed, else 0.
 int KeepInStep(Stsa::AnimationTimeline& timeline, int shapeId, CZorTextObject& text,
-               const std::u16string* before, bool regenerate);
+               const std::u16string* before, bool regenerate, StartNumbers numbers = {});
 
 } // namespace ZorParagraphBuilds

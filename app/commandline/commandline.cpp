@@ -82,23 +82,22 @@ bool ReadOptionSwitch(const std::u16string& s, ZorViewRequest& request)
     return true;
 }
 
-// A path argument: the first is the path (a quoted one loses its quotes),
-// the second the output; later ones are passed over. False for a quote
-// that is not closed.
+// A path argument: the first is the path, the second the output, and every
+// one is listed (a quoted one loses its quotes). False for a quote that is
+// not closed.
 bool ReadPath(const std::u16string& arg, ZorViewRequest& request)
 {
-    if (!request.path.empty()) {
-        if (request.output.empty()) request.output = arg;
-        return true;
+    std::u16string path = arg;
+    if (const size_t open = arg.find(u'"'); open != std::u16string::npos) {
+        const size_t close = arg.find(u'"', open + 1);
+        if (close == std::u16string::npos) return false;
+        path = arg.substr(open + 1, close - open - 1);
     }
-    const size_t open = arg.find(u'"');
-    if (open == std::u16string::npos) {
-        request.path = arg;
-        return true;
-    }
-    const size_t close = arg.find(u'"', open + 1);
-    if (close == std::u16string::npos) return false;
-    request.path = arg.substr(open + 1, close - open - 1);
+    if (request.path.empty() && request.paths.empty())
+        request.path = path;
+    else if (request.output.empty() && request.paths.size() == 1)
+        request.output = arg;
+    request.paths.push_back(path);
     return true;
 }
 
@@ -194,18 +193,22 @@ std::string ZorCommandLineUsage(const char* program)
 {
     const std::string name = program && *program ? program : "pellimore-viewer";
     return "usage: " + name +
-           " [SWITCHES] [FILE]\n"
+           " [SWITCHES] [FILE...]\n"
            "\n"
            "Pellimore Viewer, a presentation viewer.\n"
            "\n"
-           "FILE is a presentation (.pptx, .ppsx, .potx, .thmx, .odp ...), a folder (every\n"
+           "Each FILE is a presentation (.pptx, .ppsx, .potx, .thmx, .odp ...), a folder (every\n"
            "presentation in it), a .txt file listing one presentation per line, or a pattern\n"
-           "with wildcards (quote it). Without FILE the program asks for files to open.\n"
+           "with wildcards (quoted or expanded by the shell). The presentations of every FILE\n"
+           "open in the order given and play full screen at once, one after the other; the\n"
+           "window shows the first behind the show, and Escape leaves the show for it. A file\n"
+           "that cannot be opened is named in a message with the reason, and the others go\n"
+           "on. When none opens, and without FILE, the program asks for files to open.\n"
            "\n"
-           "  /o            open and show FILE (the default)\n"
-           "  /l            show FILE without asking for other files when it cannot be opened;\n"
+           "  /o            open and play FILE... (the default)\n"
+           "  /l            the same, without asking for other files when none opens;\n"
            "                with -AutoPlay, a document that fails ends the run\n"
-           "  -AutoPlay     (with /l) play the shows at once\n"
+           "  -AutoPlay     (with /l) every presentation opens, or the show does not start\n"
            "  /pt           ask for the files to open\n"
            "  /print FILE   print FILE on the current printer and end, with no window; works\n"
            "                without a display (also --print)\n"

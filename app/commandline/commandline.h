@@ -4,8 +4,9 @@
 // '/' is a switch only when it holds no other '/' and names nothing that
 // exists, so that absolute paths stay paths; after "--" every argument is a
 // path. "--help" (or "-h") asks for the usage and "--print" stands for "/p".
-// The request holds one mode, the path, the second path (the PDF file of
-// /pdf, the target of /images) and the print and picture settings.
+// The request holds one mode, every path argument (the first as the path,
+// the second also as the PDF file of /pdf or the target of /images) and the
+// print and picture settings.
 #pragma once
 
 #include "frame/core/framecmdline.h"
@@ -57,7 +58,11 @@ struct ZorViewRequest
     // library's switches know (it is ignored), as given: "/x".
     std::string ignoredSwitch;
     ZorRequestMode mode = ZorRequestMode::Open;
+    // The first path argument.
     std::u16string path;
+    // Every path argument in the order given (the first is path): the files
+    // to open and show, each of which the shell expands.
+    std::vector<std::u16string> paths;
     // The second path: the PDF file of "/pdf", the target of "/images".
     std::u16string output;
     // "/pdf": the print goes into the PDF file output names.

@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <glob.h>
 #include <sys/stat.h>
@@ -166,11 +167,22 @@ bool CZorViewerShellCommand::HasPresentationExtension(const std::u16string& name
 
 bool CZorViewerShellCommand::ExpandArgument(const std::u16string& path)
 {
-    const std::u16string full = ZorShellCommandImpl::FullPath(path);
     m_paths.clear();
+    return AddArgument(path);
+}
+
+bool CZorViewerShellCommand::AddArgument(const std::u16string& path)
+{
+    const std::u16string full = ZorShellCommandImpl::FullPath(path);
+    errno = 0;
     if (ExpandPath(full)) return true;
-    CQelStringW text;
-    text.LoadShortString(QelGetProgramInstance(), ZorShellCommandImpl::kExpandFailedText);
+    // A list that cannot be read (or a folder that cannot be entered) is
+    // named with the system's reason.
+    const int error = errno ? errno : ENOENT;
+    CQelStringW format, text;
+    format.LoadShortString(QelGetProgramInstance(), ZorShellCommandImpl::kExpandFailedText);
+    const std::u16string reason = QelUtf8ToUtf16(std::strerror(error));
+    text.Format(format.GetString(), full.c_str(), reason.c_str());
     QelMessageBox(nullptr, text.GetString(), nullptr, MB_OK | MB_ICONERROR);
     return false;
 }
@@ -199,7 +211,14 @@ bool CZorViewerShellCommand::ExpandPath(const std::u16string& path)
 bool CZorViewerShellCommand::ExpandFolder(const std::u16string& folder)
 {
     const std::string narrow = ZorShellCommandImpl::Narrow(folder);
-    if (!ZorShellCommandImpl::IsFolder(narrow)) return false;
+    if (!ZorShellCommandImpl::IsFolder(narrow)) {
+        if (!errno) errno = ENOTDIR;
+        return false;
+    }
+    // A folder that cannot be entered or read (no right to) fails with the
+    // system's reason in errno: its files cannot be listed, and it must not
+    // seem to hold no presentation.
+    if (faccessat(AT_FDCWD, narrow.c_str(), R_OK | X_OK, AT_EACCESS) != 0) return false;
     std::u16string pattern = folder;
     if (pattern.empty() || pattern.back() != u'/') pattern += u'/';
     AddMatchingFiles(pattern + u"*");
@@ -290,33 +309,63 @@ bool CZorViewerShellCommand::ReadListFile(const std::u16string& path)
 
 int CZorViewerShellCommand::OpenPaths(const std::u16string& path, int autoPlay)
 {
+    return OpenPaths(std::vector<std::u16string>{path}, autoPlay);
+}
+
+int CZorViewerShellCommand::OpenPaths(const std::vector<std::u16string>& arguments, int autoPlay)
+{
     using namespace ZorShellCommandImpl;
-    if (path.empty() || !ExpandArgument(path)) return 0;
-    // An argument that names no presentation (a folder without one, a
-    // pattern that matches none, an empty list) is named in a message:
-    // nothing is opened silently.
-    if (m_paths.empty()) {
-        const std::u16string full = FullPath(path);
-        const std::u16string ext = LowerPathExtension(std::u16string_view(full));
-        CQelStringW format, text;
-        format.LoadShortString(QelGetProgramInstance(), IsFolder(Narrow(full)) ? kEmptyFolderText
-                                                        : ext == u"txt"        ? kEmptyListText
-                                                                               : kNoMatchText);
-        text.Format(format.GetString(), full.c_str());
-        QelMessageBox(nullptr, text.GetString(), nullptr, MB_OK | MB_ICONERROR);
-        return 0;
+    // Every argument is expanded in turn (the shell hands a pattern it
+    // expanded itself as one argument per file), and the lists follow one
+    // another in the order given.
+    std::vector<std::u16string> paths;
+    for (const std::u16string& argument : arguments) {
+        if (argument.empty()) continue;
+        m_paths.clear();
+        if (!AddArgument(argument)) continue;
+        // An argument that names no presentation (a folder without one, a
+        // pattern that matches none, an empty list) is named in a message:
+        // nothing is passed over silently.
+        if (m_paths.empty()) {
+            const std::u16string full = FullPath(argument);
+            const std::u16string ext = LowerPathExtension(std::u16string_view(full));
+            CQelStringW format, text;
+            format.LoadShortString(QelGetProgramInstance(), IsFolder(Narrow(full)) ? kEmptyFolderText
+                                                            : ext == u"txt"        ? kEmptyListText
+                                                                                   : kNoMatchText);
+            text.Format(format.GetString(), full.c_str());
+            QelMessageBox(nullptr, text.GetString(), nullptr, MB_OK | MB_ICONERROR);
+            continue;
+        }
+        paths.insert(paths.end(), m_paths.begin(), m_paths.end());
     }
-    // The expansion made every entry absolute (the argument was resolved
+    m_paths = std::move(paths);
+    if (m_paths.empty()) return 0;
+    // The expansion made every entry absolute (each argument was resolved
     // first, and a list's entries against the list's folder): the documents
     // are opened by these paths, and the current folder is never changed.
-    ZorViewOptions options;
-    options.autoPlay = autoPlay != 0;
-    return OpenForViewing(m_paths, options);
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(ZorViewerSetId::OpenDocuments));
+    CQelParameterArrayPtr array;
+    if (!set || !ParamCreateArray(set, ZorOpenDocumentsKey::Paths, int(m_paths.size()), array) || !array)
+        return 0;
+    for (size_t i = 0; i < m_paths.size(); ++i)
+        if (!ParamArraySetString(array, int(i), m_paths[i].c_str())) return 0;
+    return RunShows(set.Get(), autoPlay);
+}
+
+int CZorViewerShellCommand::RunShows(IQelParameterSet* documents, int autoPlay)
+{
+    // The run-shows command, for the main frame's current document.
+    CZorViewerFrame* frame = GetMainFrame();
+    if (!frame || !frame->GetCurrentDocument()) return 0;
+    return RunShowsCommand(ZorShellCommandImpl::Manager(), ZorShellCommandImpl::MainMarker(), documents,
+                           autoPlay);
 }
 
 int CZorViewerShellCommand::OpenWithDialog()
 {
-    // The open command asks for the files and opens them on the open road.
+    // The open command asks for the files; the run-shows command plays them.
     ZorShellCommandImpl::ActionHold hold(kCmdOpenDocumentViewer);
     IQelAction* action = hold.Get();
     if (!action) return 0;
@@ -324,7 +373,7 @@ int CZorViewerShellCommand::OpenWithDialog()
     set.Attach(CreateParameterSet(ZorViewerSetId::OpenDocuments));
     if (!set) return 0;
     if (action->Confirm(set.Get()) != 1) return 0;
-    return action->Execute(set.Get());
+    return RunShows(set.Get(), 0);
 }
 
 int CZorViewerShellCommand::PrintPath(const std::u16string& path, int printKind, int handoutCode,
@@ -586,15 +635,35 @@ int CZorViewerShellCommand::ExportImages(const std::u16string& path, const std::
     return done;
 }
 
+namespace ZorShellCommandImpl {
+
+// The path arguments past the ones the switch takes are named on standard
+// error: nothing named is passed over in silence.
+void SayUnusedPaths(const ZorViewRequest& request, size_t taken, const char* takes)
+{
+    for (size_t i = taken; i < request.paths.size(); ++i)
+        std::fprintf(stderr, "%s was not used: %s\n", QelUtf16ToUtf8(request.paths[i]).c_str(), takes);
+}
+
+} // namespace ZorShellCommandImpl
+
 int DispatchViewRequest(const ZorViewRequest& request)
 {
     CZorViewerShellCommand shell;
     const std::u16string& path = request.path;
+    // Every file named is opened: a pattern the shell expanded gives one
+    // argument per file.
+    const std::vector<std::u16string> paths =
+        request.paths.empty() ? std::vector<std::u16string>{path} : request.paths;
     switch (request.mode) {
     case ZorRequestMode::Open:
-        if (const int result = shell.OpenPaths(path, 0)) return result;
+        if (const int result = shell.OpenPaths(paths, 0)) return result;
         return shell.OpenWithDialog();
     case ZorRequestMode::Print: {
+        if (request.toPdf)
+            ZorShellCommandImpl::SayUnusedPaths(request, 2, "/pdf prints one presentation into one PDF file");
+        else
+            ZorShellCommandImpl::SayUnusedPaths(request, 1, "/print prints one presentation");
         // "/pdf" names the file to print into: the PDF file printer becomes
         // the current printer for the job.
         const bool toPdf = request.toPdf && !request.output.empty();
@@ -642,7 +711,7 @@ int DispatchViewRequest(const ZorViewRequest& request)
     case ZorRequestMode::AutoPlay: {
         // Nothing shown ends the program: its status says it failed.
         if (path.empty()) std::fprintf(stderr, "/l needs the presentation to show: /l FILE\n");
-        const int shown = shell.OpenPaths(path, request.autoPlay ? 1 : 0);
+        const int shown = shell.OpenPaths(paths, request.autoPlay ? 1 : 0);
         if (!shown)
             if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(1);
         return shown;
@@ -650,11 +719,13 @@ int DispatchViewRequest(const ZorViewRequest& request)
     case ZorRequestMode::ExportImages: {
         // Like printing, the export ends the program; its status tells
         // whether every slide was written.
+        ZorShellCommandImpl::SayUnusedPaths(request, 2, "/images writes the slides of one presentation");
         const int done = shell.ExportImages(path, request.output, request.imageSizeCode);
         if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(done ? 0 : 1);
         return 0;
     }
     case ZorRequestMode::OpenDialog:
+        ZorShellCommandImpl::SayUnusedPaths(request, 0, "/pt asks for the files to open");
         break;
     }
     return shell.OpenWithDialog();

@@ -1,8 +1,9 @@
-// The shell command: what the command line asks for. The path argument is
+// The shell command: what the command line asks for. Each path argument is
 // expanded into a list of presentation files, each resolved once to an
 // absolute path (a folder gives the presentations in it, a .txt file is read
-// as a list of paths, anything else is a pattern), which go to the open road
-// (OpenForViewing) or are printed; without one the open-file dialog asks.
+// as a list of paths, a pattern the presentations it matches, a file itself),
+// which the run-shows command opens and plays full screen, or which are
+// printed; without one the open-file dialog asks.
 #pragma once
 
 #include "foundation/print/printoutcome.h"
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+struct IQelParameterSet;
 struct ZorViewRequest;
 
 class CZorViewerShellCommand
@@ -19,10 +21,16 @@ public:
     CZorViewerShellCommand() = default;
     virtual ~CZorViewerShellCommand() = default;
 
-    // The open road's result for the expanded argument; 0 on any earlier
-    // failure.
+    // The run-shows command's result for the expanded arguments (their lists
+    // one after the other); 0 on any earlier failure. An argument that cannot
+    // be expanded or names no presentation is named in a message, and the
+    // others go on.
     int OpenPaths(const std::u16string& path, int autoPlay);
-    // The open command's result after a confirmed open dialog, else 0.
+    int OpenPaths(const std::vector<std::u16string>& arguments, int autoPlay);
+    // The run-shows command's result for the open-documents set (12393) and
+    // the automatic play; 0 without a main frame document or command.
+    int RunShows(IQelParameterSet* documents, int autoPlay);
+    // The run-shows command's result after a confirmed open dialog, else 0.
     int OpenWithDialog();
     // The print command's result (1 when the document was printed); 0 for an
     // empty path, a folder or a file that cannot be read.
@@ -48,6 +56,8 @@ public:
     // Fills the path list; false (after the message) when the argument cannot
     // be expanded at all. An expansion that finds nothing succeeds.
     bool ExpandArgument(const std::u16string& path);
+    // The same, adding to the path list.
+    bool AddArgument(const std::u16string& path);
     const std::vector<std::u16string>& GetPaths() const { return m_paths; }
 
     // Whether the name has a presentation extension (theme files are not

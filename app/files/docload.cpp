@@ -8,7 +8,9 @@
 
 #include "document/operations/presentationstats.h"
 #include "document/pages/document.h"
+#include "document/pages/pageplaceholders.h"
 #include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "editing/marker/marker.h"
 #include "editing/marker/markerengine.h"
 #include "formats/engine/zorengine.h"
@@ -466,6 +468,8 @@ constexpr UINT kFolderText = 363;
 constexpr UINT kSystemReasonText = 367;
 constexpr UINT kLongPathText = 419;
 constexpr size_t kMaxViewerPath = 260;
+// The inherited placeholder parts an opened slide takes again.
+constexpr uint32_t kRefreshedPlaceholderParts = 0x22;
 
 void RefuseWithMessage(const CQelStringW& text)
 {
@@ -473,22 +477,7 @@ void RefuseWithMessage(const CQelStringW& text)
     QelMessageBox(GetDialogOwnerWindow(), text.GetString(), nullptr, MB_OK | MB_ICONEXCLAMATION);
 }
 
-bool IsEncryptedFile(const WCHAR* path)
-{
-    sd::CSDInfo info;
-    return GetSDDocInfo(path, &info) && info.encrypted;
-}
-
 } // namespace ZorDocLoadImpl
-
-namespace ZorDocLoadImpl {
-IZorViewingSite* g_viewingSite = nullptr; // not owned
-} // namespace ZorDocLoadImpl
-
-void SetViewingSite(IZorViewingSite* site)
-{
-    ZorDocLoadImpl::g_viewingSite = site;
-}
 
 IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password, bool printOnly)
 {
@@ -530,52 +519,19 @@ IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password, bool prin
     }
     if (CZorEngine* engine = GetEngine()) engine->GetGlobal()->SetErrorReported(0);
     GetDocSerializeToken();
-    return OpenNativeDocument(text.c_str(), password ? password : u"", printOnly);
+    IZorDocument* face = OpenNativeDocument(text.c_str(), password ? password : u"", printOnly);
+    // The slides that follow their placeholders take the inherited parts
+    // again; a slide still to be read takes them when it is read.
+    CZorDocument* document = face ? face->GetDocument() : nullptr;
+    for (UINT i = 0; document && i < document->GetSlideCount(); ++i)
+        if (CZorSlidePage* slide = document->GetSlideAt(i).Get();
+            slide && !slide->IsPending() && slide->GetPlaceholderSync())
+            UpdatePlaceholders(*slide, kRefreshedPlaceholderParts);
+    return face;
 }
 
-int OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOptions& options)
+bool IsEncryptedPresentation(const WCHAR* path)
 {
-    using namespace ZorDocLoadImpl;
-    IZorViewingSite* site = g_viewingSite;
-    IZorFrameRuzuManager* shows = site ? site->GetShowHost() : nullptr;
-    if (!shows) return 0;
-    // Each document is held by one reference until the show host keeps it.
-    std::vector<QelRefHolder<CZorDocument>> held;
-    // The same documents as the host and the shows take them.
-    std::vector<CZorDocument*> documents;
-    CQelStringW password;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const std::u16string& path = paths[i];
-        QelRefHolder<IZorDocument> face(OpenViewerPath(path.c_str(), password.GetString()));
-        // The first document's password is tried for the later ones of an
-        // automatic-play run; when it does not open an encrypted one, the
-        // user is asked for that document's own.
-        if (!face && options.autoPlay && !password.IsEmpty() && IsEncryptedFile(path.c_str()))
-            face.reset(OpenViewerPath(path.c_str(), u""));
-        CZorDocument* document = face ? face->GetDocument() : nullptr;
-        if (!document) {
-            if (options.autoPlay) break;
-            continue;
-        }
-        if (options.autoPlay && i == 0) password = document->GetOpenPassword();
-        // The face's reference is the document's: the holder keeps it.
-        IZorDocument* opened = face.release();
-        held.emplace_back(document);
-        documents.push_back(document);
-        // The first document that opens is the one the frame shows: it is
-        // the template's current document too (whatever paths before it
-        // were refused).
-        if (documents.size() == 1)
-            if (IZorDocTemplate* docTemplate = site->GetDocTemplate()) docTemplate->SetDocument(opened);
-    }
-    if (options.autoPlay) GetZorFilterManager().SetDocumentPassword(nullptr);
-    // A document that does not open ends an automatic-play run.
-    if (documents.empty() || (options.autoPlay && documents.size() != paths.size())) return 0;
-    // The host keeps the documents and the frame shows the first (under a
-    // show that automatic play starts at once: the presenter is back on it
-    // when the show ends); otherwise the presenter starts the show.
-    if (!shows->OpenShows(documents)) return 0;
-    site->ShowDocument(documents.front());
-    if (options.autoPlay) return shows->RunShows(1, documents, documents);
-    return 1;
+    sd::CSDInfo info;
+    return path && GetSDDocInfo(path, &info) && info.encrypted;
 }

@@ -15,28 +15,6 @@ class IZorFrameRuzuManager;
 class IZorMarker;
 class IZorDocTemplate;
 struct IZorDocument;
-struct ZorViewOptions;
-
-// Where the open road hands the documents it opened: the template whose
-// current document the first one becomes, the slide area that shows it and
-// the show host that keeps them all. The composition root sets it with the
-// main frame (app/program/appcontext.cpp); without one nothing opens for viewing.
-class IZorViewingSite
-{
-public:
-    // Null: no template to tell.
-    virtual IZorDocTemplate* GetDocTemplate() = 0;
-    // Shows the document in the frame's slide area.
-    virtual void ShowDocument(CZorDocument* document) = 0;
-    // Null: nothing can be shown.
-    virtual IZorFrameRuzuManager* GetShowHost() = 0;
-
-protected:
-    ~IZorViewingSite() = default;
-};
-
-// Sets (null: clears) the site of the open road; not owned.
-void SetViewingSite(IZorViewingSite* site);
 
 // The process's filter manager, made on first use.
 CZorFilterManager& GetZorFilterManager();
@@ -58,13 +36,9 @@ IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password, bool 
 // and a path of 260 units or more are refused with a message (no document is
 // made for them); the engine's reported-error flag is cleared first.
 IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password, bool printOnly = false);
-// The open road: the documents of the absolute paths are opened (each once,
-// by OpenViewerPath), the first becomes the viewing site's current document,
-// all go to its show host to be kept, and the site shows the first; with
-// automatic play the host then starts the show (a document that does not
-// open ends the run). Non-zero when they are shown. The command line, the
-// open dialog's command and the menu's open command all come here.
-int OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOptions& options);
+
+// Whether the file is a package encrypted with a password.
+bool IsEncryptedPresentation(const WCHAR* path);
 
 // Tells the main frame (when there is one) that a load is done: its
 // progress at 100 of 100, without a text.

@@ -12,6 +12,7 @@
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
 #include "editing/marker/marker.h"
+#include "editing/undo/undomanager.h"
 #include "formats/catalog/themecatalog.h"
 #include "formats/marker/izormarker.h"
 #include "formats/ooxml/drivers/themeimport.h"
@@ -120,6 +121,7 @@ IZorDocument* CZorDocumentContainer::CreateDocument(int noDefaults)
     CZorDocumentPtr made = ::CreateDocument();
     if (!made) return nullptr;
     const int number = TakeDocumentNumber();
+    made->SetSequenceNumber(number);
     CZorDocument* document = made.release();
     if (!noDefaults) {
         LoadDefaultContent(document);
@@ -146,7 +148,9 @@ void CZorDocumentContainer::RemoveDocument(IZorDocument* document)
 
 void CZorDocumentContainer::Adopt(IZorDocument* document)
 {
-    if (document) m_documents.push_back({document, -1});
+    // A document the open road made keeps the number it was given.
+    CZorDocument* model = document ? document->GetDocument() : nullptr;
+    if (document) m_documents.push_back({document, model ? model->GetSequenceNumber() : -1});
 }
 
 bool CZorDocumentContainer::Holds(IZorDocument* document) const
@@ -212,6 +216,9 @@ void CZorDocTemplate::ReplaceDocument(IZorDocument* document)
     if (!document) return;
     CZorDocumentContainer* container = GetDocumentContainer();
     IZorDocument* old = m_document;
+    // The steps recorded on the old document cannot be undone on the new one.
+    if (m_marker)
+        if (CZorUndoManager* undo = m_marker->GetUndoManager()) undo->Clear(-1);
     // The new document joins the container with a reference of its own when
     // it is not there yet; the old one is let go after the marker moved on.
     if (container && !container->Holds(document)) {

@@ -28,6 +28,19 @@ constexpr size_t kRecentFiles = 20;
 // The favourite folders of the file dialogs, shared by all of them.
 constexpr int kFileDialogRow = 3;
 constexpr size_t kFavourites = 32;
+// The pane beside the list, per settings number (row 4), and the size of
+// the favourites' icons, for every dialog (row 3).
+constexpr int kViewSettingsRow = 4;
+constexpr const WCHAR* kViewTypeValue = u"ViewTypeEx";
+constexpr const WCHAR* kIconTypeValue = u"IconTypeEx";
+// The places beside the list show small icons.
+constexpr DWORD kSmallIcons = 1;
+// The preview's messages and the View button with its panes.
+constexpr UINT kNoPreviewText = 9707;
+constexpr UINT kMissingFileText = 9709;
+constexpr UINT kViewMenuText = 9730;
+constexpr UINT kTreePaneText = 9732;
+constexpr UINT kPreviewPaneText = 9733;
 
 std::u16string FavouritesKey()
 {
@@ -79,6 +92,24 @@ std::u16string RowKey(int row, int number)
         key.replace(at, 4, std::u16string(digits, digits + std::char_traits<char>::length(digits)));
     }
     return key;
+}
+
+// Writes the pane a dialog showed ("ViewTypeEx": 4 the folder tree, 5 the
+// preview, 0 neither) and the favourites' icon size ("IconTypeEx").
+void SaveViewSettings(const std::u16string& viewKey, int pane, DWORD icons)
+{
+    const DWORD value = pane == QEL_FILE_PANE_TREE || pane == QEL_FILE_PANE_PREVIEW ? DWORD(pane) : 0;
+    bool written = false;
+    if (!viewKey.empty()) {
+        CQelRegistry view(viewKey.c_str(), HKEY_CURRENT_USER);
+        written = view.WriteDwordValue(nullptr, kViewTypeValue, value);
+    }
+    if (const WCHAR* dialogs = ZorRegPath(kFileDialogRow)) {
+        CQelRegistry common(dialogs, HKEY_CURRENT_USER);
+        written = common.WriteDwordValue(nullptr, kIconTypeValue, icons) && written;
+    }
+    // A convenience: the next dialog then shows its defaults.
+    if (!written) QelLogWarning("the file dialog's view settings could not be saved");
 }
 
 } // namespace ZorFileDialogImpl
@@ -219,7 +250,29 @@ int CZorFileDialog::DoModal()
     for (const std::u16string& favourite : request.favourites)
         std::erase_if(request.shortcutFolders,
                       [&](const std::u16string& folder) { return bare(folder) == bare(favourite); });
-    if (request.open) request.preview = &MakeDeckPreview;
+    if (request.open) {
+        request.preview = &MakeDeckPreview;
+        request.noPreviewText = ProgramString(kNoPreviewText);
+        request.missingText = ProgramString(kMissingFileText);
+    }
+    // The pane this dialog showed last, from its View menu; a dialog that
+    // has no setting yet shows the list alone.
+    const std::u16string viewKey = RowKey(kViewSettingsRow, m_settingsNumber);
+    DWORD pane = QEL_FILE_PANE_NONE;
+    DWORD icons = kSmallIcons;
+    {
+        CQelRegistry view(viewKey.c_str(), HKEY_CURRENT_USER);
+        DWORD stored = 0;
+        if (!viewKey.empty() && view.GetDwordValue(nullptr, kViewTypeValue, &stored)) pane = stored;
+        const WCHAR* dialogs = ZorRegPath(kFileDialogRow);
+        CQelRegistry common(dialogs ? dialogs : u"", HKEY_CURRENT_USER);
+        if (dialogs && common.GetDwordValue(nullptr, kIconTypeValue, &stored)) icons = stored;
+    }
+    request.pane = int(pane);
+    request.viewMenu = true;
+    request.viewMenuText = ProgramString(kViewMenuText);
+    request.treePaneText = ProgramString(kTreePaneText);
+    request.previewPaneText = ProgramString(kPreviewPaneText);
     for (;;) {
         QelFileDialogAnswer answer;
         m_paths.clear();
@@ -231,6 +284,10 @@ int CZorFileDialog::DoModal()
             favourites.Save();
             request.favourites = favourites.GetEntries();
         }
+        // The pane shown and the icon size are kept as the dialog closes,
+        // however it closes.
+        request.pane = answer.pane;
+        SaveViewSettings(viewKey, answer.pane, icons);
         if (!chosen) return 0;
         m_paths = answer.paths;
         m_filterIndex = answer.filterIndex;

@@ -10,6 +10,7 @@
 #include "platform/base/convert.h"
 #include "platform/gdiplus/image.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/waitcursor.h"
 #include "platform/win/moduledef.h"
 #include "platform/win/resource.h"
 #include "shape/render/renderimpl.h"
@@ -228,6 +229,8 @@ int ExportSlideImages(IZorDocument* face, IQelParameterSet* request, ProgressSin
 
     const CQelStringW progressText = ResourceText(kProgressTextId);
     Progress(progress, 10, progressText.GetString());
+    // The busy pointer while the slides are drawn and written.
+    const CQelWaitCursor wait;
 
     SlideImageExport done;
     const auto write = [&](int index, const std::u16string& file) {

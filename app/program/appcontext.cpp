@@ -112,19 +112,9 @@ void CZorFrameAppDemon::RunFrameCommand(int* command)
     *command = manager->ExecuteCommand(&record);
 }
 
-IZorDocTemplate* CZorFrameAppDemon::GetDocTemplate()
+void CZorFrameAppDemon::RefreshFrameUI()
 {
-    return m_frame ? m_frame->GetFrameFace()->GetDocTemplate() : nullptr;
-}
-
-void CZorFrameAppDemon::ShowDocument(CZorDocument* document)
-{
-    if (m_frame) m_frame->ShowDocument(document);
-}
-
-IZorFrameRuzuManager* CZorFrameAppDemon::GetShowHost()
-{
-    return m_frame ? m_frame->GetRuzuHost() : nullptr;
+    if (m_frame) m_frame->RefreshCommandUI();
 }
 
 HWND CZorFrameAppDemon::GetMainFrameWindow()
@@ -147,11 +137,6 @@ IZorDocument* CZorFrameAppDemon::OpenNativeDocument(const WCHAR* path, const WCH
 IZorDocument* CZorFrameAppDemon::OpenViewerDocument(const WCHAR* path, const WCHAR* password, bool printOnly)
 {
     return ::OpenViewerPath(path, password, printOnly);
-}
-
-int CZorFrameAppDemon::OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOptions& options)
-{
-    return ::OpenForViewing(paths, options);
 }
 
 int CZorFrameAppDemon::RunOpenDocumentWorkflow(IQelParameterSet* set)
@@ -215,8 +200,6 @@ bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
 {
     CZorBaseApp& base = app.GetBaseApp();
     if (!m_site) m_site = std::make_unique<CZorFrameAppDemon>();
-    // The open road hands what it opens to the site's main frame.
-    SetViewingSite(m_site.get());
     app.SetSplashStatus(ZorAppContextImpl::kEngineStatus);
     if (base.GetEngine()) return true;
     QelRefHolder<CZorEngine> made = CreateEngine();
@@ -291,7 +274,6 @@ void CZorViewerAppCtx::Close(CZorViewerApp& app)
     // The actor factory knows the site that goes now.
     Qel::Shape::Table::TableEngine::Instance()->SetActorFactory(nullptr);
     Qel::Shape::EditorEngine::Instance()->SetContentsCursorManager({});
-    SetViewingSite(nullptr);
     m_site.reset();
     if (engine) {
         engine->Shutdown();

@@ -19,7 +19,7 @@ class CZorViewerApp;
 class CZorViewerFrame;
 class IZorMarker;
 
-class CZorFrameAppDemon final : public IZorEngineFrameSite, public IZorViewerHost, public IZorViewingSite
+class CZorFrameAppDemon final : public IZorEngineFrameSite, public IZorViewerHost
 {
 public:
     CZorFrameAppDemon();
@@ -48,6 +48,8 @@ public:
     ProgressSink* GetProgress() override { return m_progress; }
     void SetProgress(ProgressSink* sink) { m_progress = sink; }
     void RunFrameCommand(int* command) override;
+    // The frame's command states and status panes.
+    void RefreshFrameUI() override;
     HWND GetMainFrameWindow() override;
     IZorMarker* GetActiveMarker() override;
 
@@ -55,18 +57,12 @@ public:
     IZorFrame* GetMainFrame() override { return GetFrame(); }
     IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password) override;
     IZorDocument* OpenViewerDocument(const WCHAR* path, const WCHAR* password, bool printOnly) override;
-    int OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOptions& options) override;
+    bool IsEncryptedFile(const WCHAR* path) override { return IsEncryptedPresentation(path); }
     int RunOpenDocumentWorkflow(IQelParameterSet* set) override;
     void SetOpenPassword(const WCHAR* password) override;
     const WCHAR* GetRegPath(int row) override;
     int AskOpenPassword(const WCHAR* path, CQelStringW& password) override;
     int RunPrintDialog(IZorMarker* marker) override;
-
-    // IZorViewingSite (the open road's view): the main frame's template,
-    // slide area and show host; null without a frame.
-    IZorDocTemplate* GetDocTemplate() override;
-    void ShowDocument(CZorDocument* document) override;
-    IZorFrameRuzuManager* GetShowHost() override;
 
 private:
     int m_kindOverride = 0;

@@ -11,6 +11,7 @@
 #include "document/model/docengine.h"
 #include "editing/clipboard/clipboardpaste.h"
 #include "editing/marker/markerengine.h"
+#include "formats/catalog/contentslist.h"
 #include "formats/catalog/themecatalog.h"
 #include "formats/engine/contentsfactory.h"
 #include "formats/filter/clipboardmanager.h"
@@ -136,6 +137,11 @@ int CZorEngine::LoadDefaultResources(float unitsPerInch, HINSTANCE)
     // The program's engines start in one place (app/startup/engines.h); a
     // service that is missing then has been reported by its name.
     const int started = StartEngines(unitsPerInch);
+    // The settings serve the document model from here on (the user's name
+    // in new and saved documents, the default text of new shapes) and the
+    // text layout (the autofit options), also after an earlier start's
+    // engines have gone.
+    GetGlobal()->ServeTextLayout();
     // The program's own process-wide records: the filter manager, the
     // printers and the design catalogue.
     InitMarkerEngine(GetMarkerEngine());
@@ -189,6 +195,7 @@ void CZorEngine::Shutdown()
         m_smartTag->Reset();
     }
     if (m_templates) m_templates->Clear();
+    ReleaseSoundListManager();
     GlobalObject()->ReleaseShapeValues();
     ReleaseDefaultResources();
     m_initialized = 0;

@@ -18,6 +18,7 @@
 #include "frame/core/stores/imageset.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/convert.h"
+#include "platform/base/locale.h"
 #include "platform/base/log.h"
 #include "platform/base/paths.h"
 #include "platform/base/recovery.h"
@@ -48,19 +49,37 @@ constexpr UINT kMessageBoxCaptionId = 4005;
 // The oldest base library the program works with: 8.11.2.1232.
 constexpr DWORD kRequiredMs = 8u << 16 | 11u;
 constexpr DWORD kRequiredLs = 2u << 16 | 1232u;
+// The base library's version question and the longest it is shown.
+constexpr UINT kVersionQuestionText = 300;
+constexpr size_t kVersionQuestionLength = 520;
 
+// The base library's question (its string 300) when the user's locale is
+// the library's; the program's own words otherwise, or when the library's
+// text is missing.
 std::u16string FormatVersionQuestion(DWORD foundMs, DWORD foundLs)
 {
     const std::u16string common = QelPathToAbsolute(std::u16string(u"${Common}"));
-    char text[520];
+    const int values[8] = {int(kRequiredMs >> 16),    int(kRequiredMs & 0xFFFF), int(kRequiredLs >> 16),
+                           int(kRequiredLs & 0xFFFF), int(foundMs >> 16),        int(foundMs & 0xFFFF),
+                           int(foundLs >> 16),        int(foundLs & 0xFFFF)};
+    CQelStringW library;
+    // The base library's texts are in the program's one string table.
+    if (GetUserDefaultLCID() == QelGetUserLCID())
+        library.LoadShortString(QelProgramStringModule(), kVersionQuestionText);
+    if (!library.IsEmpty()) {
+        CQelStringW text;
+        text.Format(library.GetString(), values[0], values[1], values[2], values[3], common.c_str(),
+                    values[4], values[5], values[6], values[7]);
+        return std::u16string(text.GetString()).substr(0, kVersionQuestionLength);
+    }
+    char text[kVersionQuestionLength];
     std::snprintf(
         text, sizeof text,
         "The version of Common Library is low.\r\nPlease check install folder or update status.\r\nIt "
         "requires %d.%d.%d.%d or higher to work properly.\r\nIf you want to continue?\r\n\r\ncurrent "
         "common library folder : %s\r\ncurrent version : %d.%d.%d.%d",
-        int(kRequiredMs >> 16), int(kRequiredMs & 0xFFFF), int(kRequiredLs >> 16), int(kRequiredLs & 0xFFFF),
-        QelUtf16ToUtf8(common).c_str(), int(foundMs >> 16), int(foundMs & 0xFFFF), int(foundLs >> 16),
-        int(foundLs & 0xFFFF));
+        values[0], values[1], values[2], values[3], QelUtf16ToUtf8(common).c_str(), values[4], values[5],
+        values[6], values[7]);
     return QelUtf8ToUtf16(text);
 }
 
@@ -302,8 +321,9 @@ int CZorViewerApp::InitInstance()
         std::vector<const char*> pointers;
         for (const std::string& a : m_arguments)
             pointers.push_back(a.c_str());
-        ParseProcessFrameCommandLine(ViewerArguments(int(pointers.size()), pointers.data()),
-                                     IsViewerOptionSwitch);
+        m_frameCommandLine = CQelFrameCommandLineInfo{};
+        ParseFrameCommandLine(ViewerArguments(int(pointers.size()), pointers.data()), m_frameCommandLine,
+                              IsViewerOptionSwitch);
     }
 
     QEL_MODULE_DEF* module = QelGetModuleDef(0);

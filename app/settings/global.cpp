@@ -1,7 +1,13 @@
 #include "app/settings/global.h"
 
 #include "app/settings/optiongroups.h"
+#include "document/model/docglobals.h"
+#include "document/model/doctextbody.h"
+#include "document/model/textliststyles.h"
+#include "document/model/textservices.h"
+#include "document/pages/defaulttext.h"
 #include "editing/undo/settingundoitems.h"
+#include "formats/engine/optionkeys.h"
 #include "foundation/process/qelprocessobjectgetter.h"
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
@@ -10,6 +16,7 @@
 #include "platform/registry/registry.h"
 #include "shape/core/guidtext.h"
 #include "text/layout/textformater.h"
+#include "text/model/docbodyprops.h"
 
 #include <algorithm>
 
@@ -143,6 +150,46 @@ private:
     CZorGlobal& m_global;
 };
 
+// The document model's view of the settings: the user information group
+// (set 12435: the name 0x7000, the manager 0x7002, the company 0x7003), the
+// default text brush, and the text body of a new shape or text box.
+class GlobalDocGlobals final : public IZorDocGlobals
+{
+public:
+    explicit GlobalDocGlobals(CZorGlobal& global) : m_global(global) {}
+
+    CQelStringW GetUserName() override { return UserItem(ZorUserOption::UserName); }
+    void GetUserInformation(CQelStringW& name, CQelStringW& manager, CQelStringW& company) override
+    {
+        name = UserItem(ZorUserOption::UserName);
+        manager = UserItem(ZorUserOption::AdminName);
+        company = UserItem(ZorUserOption::CompanyName);
+    }
+    void ResetDefaultTextBrush() override { m_global.SetFontColorBrush(CZorTextBrush()); }
+    std::unique_ptr<DocTextBody>
+    BuildDefaultText(bool textBox, const Qel::Memory::SharePtr<IZorTextBodyProperties>& bodyProperties,
+                     const Qel::Memory::SharePtr<IZorTextStyles>& listStyle) override
+    {
+        auto* styles = dynamic_cast<CZorTextListStyles*>(listStyle.Get());
+        return CreateDefaultShapeText(textBox,
+                                      dynamic_cast<const CZorDocTextBodyProperties*>(bodyProperties.Get()),
+                                      styles ? &styles->GetStyle() : nullptr);
+    }
+
+private:
+    CQelStringW UserItem(DWORD item)
+    {
+        CQelParameterSet set;
+        set.Attach(CreateParameterSet(kUserInfoSetId));
+        if (!set.Get()) return CQelStringW();
+        m_global.GetUserInfo(set.Get());
+        const WCHAR* text = set->HasItem(item) ? ParamGetString(set, item) : nullptr;
+        return text ? CQelStringW(text) : CQelStringW();
+    }
+
+    CZorGlobal& m_global;
+};
+
 } // namespace ZorGlobalImpl
 
 CZorGlobal::CZorGlobal()
@@ -176,17 +223,26 @@ CZorGlobal::CZorGlobal()
     } else {
         QelSetError(QEL_ERROR_OUTOFMEMORY);
     }
-    TheTextOptions().global = this;
-    CZorTextFormater::Instance()->SetGlobalOptions(&TheTextOptions());
+    ServeTextLayout();
     m_ruzuOptions = std::make_unique<ZorGlobalImpl::GlobalRuzuOptions>(*this);
     m_previousRuzuOptions = GetZorRuzuOptions();
     SetZorRuzuOptions(m_ruzuOptions.get());
+    m_docGlobals = std::make_unique<ZorGlobalImpl::GlobalDocGlobals>(*this);
+    m_previousDocGlobals = GetDocGlobals();
+    SetDocGlobals(m_docGlobals.get());
 }
 
 CZorGlobal::~CZorGlobal()
 {
     if (ZorGlobalImpl::TheTextOptions().global == this) ZorGlobalImpl::TheTextOptions().global = nullptr;
     if (GetZorRuzuOptions() == m_ruzuOptions.get()) SetZorRuzuOptions(m_previousRuzuOptions);
+    if (GetDocGlobals() == m_docGlobals.get()) SetDocGlobals(m_previousDocGlobals);
+}
+
+void CZorGlobal::ServeTextLayout()
+{
+    ZorGlobalImpl::TheTextOptions().global = this;
+    CZorTextFormater::Instance()->SetGlobalOptions(&ZorGlobalImpl::TheTextOptions());
 }
 
 BOOL CZorGlobal::GetOption(DWORD group, DWORD item, LONG* value)

@@ -57,10 +57,12 @@ constexpr DWORD First = 0x7000;
 constexpr DWORD Second = 0x7002;
 } // namespace ZorIntPairKey
 
+class IZorDocGlobals;
 class IZorRuzuOptions;
 namespace ZorGlobalImpl {
+class GlobalDocGlobals;
 class GlobalRuzuOptions;
-}
+} // namespace ZorGlobalImpl
 
 class CZorGlobal final : public IZorGlobal
 {
@@ -77,6 +79,11 @@ public:
     int GetParameters(IQelParameterSet* set) override { return GetOptions(set); }
     int SetParameters(IQelParameterSet* set) override { return SetOptions(set); }
     [[nodiscard]] BOOL GetOption(DWORD group, DWORD item, LONG* value) override;
+
+    // The text layout reads the automatic title and body options from these
+    // settings (done when they are made; again when the text engine starts
+    // anew with a new formatter).
+    void ServeTextLayout();
 
     // Writes every option group to the user's settings. When the settings
     // file could not be read whole at start-up and no option changed since,
@@ -237,6 +244,11 @@ private:
     // registered while this object lives.
     std::unique_ptr<ZorGlobalImpl::GlobalRuzuOptions> m_ruzuOptions;
     IZorRuzuOptions* m_previousRuzuOptions = nullptr; // given back when this one goes
+    // What the document model asks of the settings (the user's name and
+    // information, the default text of new shapes), registered while this
+    // object lives.
+    std::unique_ptr<ZorGlobalImpl::GlobalDocGlobals> m_docGlobals;
+    IZorDocGlobals* m_previousDocGlobals = nullptr;
 };
 
 // The process's settings object, made (and its options loaded) on the first

@@ -153,7 +153,7 @@ void CZorUsageDataProcessor::Record(const void* data)
     record.hasItems = set != nullptr;
     record.items = ConvertItems(set);
     Send(record);
-    m_recorded = 1;
+    SetRecordedFlag(1);
 }
 
 void CZorUsageDataProcessor::Send(const UsageDataEvent& event)

@@ -57,8 +57,6 @@ public:
     // manager, as text fields).
     void Send(const UsageDataEvent& event);
 
-    int GetRecordedFlag() const { return m_recorded; }
-    void ClearRecordedFlag() { m_recorded = 0; }
     int32_t GetContextNumber() const { return m_context; }
 
     // The items of a parameter set as the record keeps them.
@@ -71,7 +69,6 @@ public:
     static void SetSink(Sink sink);
 
 private:
-    int m_recorded = 0;
     int32_t m_context = 0;
 };
 

@@ -27,6 +27,7 @@
 #include "platform/win/module.h"
 #include "platform/win/resource.h"
 #include "print/job/printservice.h"
+#include "shape/editor/brushconverter.h"
 #include "shape/editor/editorengine.h"
 #include "shape/editor/shapeuiengine.h"
 #include "shape/form/contents.h"
@@ -98,8 +99,11 @@ int StartShapeEngines(float unitsPerInch)
     // embedded in the files read (without it every embedded object is left
     // out as unreadable).
     DocEngine::Initialize(*DocEngineObject());
-    // Pictures a deck links on the web are fetched when the user allows it.
+    // Pictures a deck links on the web, and those fills name by a web
+    // address, are fetched when the user allows it.
     SetLinkedPictureFetcher(
+        [](const std::string& url, std::string& bytes) { return FetchLinkedWebPicture(url, bytes); });
+    Qel::Shape::ParameterSet::SetBrushPictureFetcher(
         [](const std::string& url, std::string& bytes) { return FetchLinkedWebPicture(url, bytes); });
     return result;
 }
@@ -110,6 +114,7 @@ void StopShapeEngines()
     using namespace Qel::Shape;
     using namespace Qel::Shape::OOXml;
     SetLinkedPictureFetcher(nullptr);
+    Qel::Shape::ParameterSet::SetBrushPictureFetcher(nullptr);
     DocEngine::Shutdown(*DocEngineObject());
     StopTableEngines();
     ShapeEngine::Instance()->Uninitialize();

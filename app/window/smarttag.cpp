@@ -10,6 +10,8 @@
 #include "foundation/file/filenames.h"
 #include "foundation/file/imagenames.h"
 #include "foundation/string/qelstring.h"
+#include "platform/base/log.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/window.h"
 #include "platform/win/moduledef.h"
 #include "platform/win/resource.h"
@@ -37,6 +39,13 @@ HMODULE Resources()
 {
     const QEL_MODULE_DEF* module = QelGetModuleDef(0);
     return module && module->resourceInstance ? module->resourceInstance : QelGetProgramInstance();
+}
+
+// The arrow over the button (nothing without a window).
+void SetArrowCursor(HWND window)
+{
+    if (window && !QelSetWindowCursor(window, QelStandardCursor(QEL_IDC_ARROW)))
+        QelLogWarning("the pointer over the paste options button could not be set");
 }
 
 } // namespace ZorSmartTagImpl
@@ -318,14 +327,24 @@ int CZorSmartTagManager::OnClick(int x, int y, int perform)
     if (hit == kHitTarget && mode != 1) RunCommand(kCommandTarget);
     if (hit == kHitSource && mode != 0) RunCommand(kCommandSource);
     if (hit == kHitTextOnly && mode != 2) RunCommand(kCommandTextOnly);
+    ZorSmartTagImpl::SetArrowCursor(m_window);
     m_busy = 0;
     return 1;
 }
 
 int CZorSmartTagManager::OnSetCursor(int x, int y)
 {
-    // Over the button the arrow stays the cursor.
-    return HitTest(x, y) != kHitNone ? 1 : 0;
+    if (HitTest(x, y) == kHitNone) return 0;
+    ZorSmartTagImpl::SetArrowCursor(m_window);
+    return 1;
+}
+
+void CZorSmartTagWindowTooltip::Track(HWND window, int x, int y, const RECT& rect, const WCHAR* text)
+{
+    if (!window) return;
+    const bool inside = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+    if (!QelSetWindowItemTooltip(window, inside ? text : nullptr, &rect))
+        QelLogWarning("the paste options button's tooltip could not be set");
 }
 
 int CZorSmartTagManager::OnMouseMove(HWND window, int x, int y)
@@ -338,6 +357,7 @@ int CZorSmartTagManager::OnMouseMove(HWND window, int x, int y)
                                     : hit == kHitTextOnly ? &m_textOnly
                                                           : nullptr;
     if (button) {
+        SetArrowCursor(window);
         const UINT id = hit == kHitTarget   ? kTooltipTarget
                         : hit == kHitSource ? kTooltipSource
                                             : kTooltipTextOnly;

@@ -40,7 +40,7 @@ struct ZorSmartTagAreaF
     float x = 0, y = 0, width = 0, height = 0;
 };
 
-// Where the button's tooltips show (none until one is set).
+// Where the button's tooltips show.
 class IZorSmartTagTooltip
 {
 public:
@@ -48,6 +48,15 @@ public:
     // The tooltip for the rectangle of the window (left, top, right, bottom)
     // with the text, when the point is in it.
     virtual void Track(HWND window, int x, int y, const RECT& rect, const WCHAR* text) = 0;
+};
+
+// The manager's own tooltip control: the window's item tooltip over the
+// button the pointer is on (the window system shows it while the pointer
+// rests there).
+class CZorSmartTagWindowTooltip final : public IZorSmartTagTooltip
+{
+public:
+    void Track(HWND window, int x, int y, const RECT& rect, const WCHAR* text) override;
 };
 
 class CZorSmartTagManager final : public IZorPasteOptions
@@ -98,6 +107,8 @@ public:
     void GetButtonSize(int& width, int& height);
     // 1 on a hit (with perform: the command runs unless the mode is already
     // the button's), 0 without target or hit.
+    // Over the button the pointer is the arrow (in the window the button was
+    // last drawn in; OnMouseMove's own window).
     int OnClick(int x, int y, int perform);
     int OnSetCursor(int x, int y);
     int OnMouseMove(HWND window, int x, int y);
@@ -117,6 +128,8 @@ public:
     // unless replaced), the tooltips, and which image files there are.
     using CommandRunner = std::function<void(UINT command)>;
     void SetCommandRunner(CommandRunner runner) { m_runner = std::move(runner); }
+    // The manager's own control (the window's item tooltip) until another
+    // is set; null: no tooltips.
     void SetTooltip(IZorSmartTagTooltip* tooltip) { m_tooltip = tooltip; }
     // The image files by UI language ("Kor", "Jpn", anything else).
     static std::array<CQelStringW, 11> ImageNames(const CQelStringW& language);
@@ -170,5 +183,6 @@ private:
     int m_threeButtons = 0;
     int m_enabled = 0;
     CommandRunner m_runner;
-    IZorSmartTagTooltip* m_tooltip = nullptr;
+    CZorSmartTagWindowTooltip m_windowTooltip;
+    IZorSmartTagTooltip* m_tooltip = &m_windowTooltip;
 };

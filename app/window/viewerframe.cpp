@@ -7,6 +7,7 @@
 #include "app/settings/frameuisettings.h"
 #include "app/settings/global.h"
 #include "app/settings/registrypaths.h"
+#include "app/window/framecmduictx.h"
 #include "app/window/slideobjects.h"
 #include "app/window/viewerbars.h"
 #include "app/window/viewermenus.h"
@@ -29,6 +30,7 @@
 #include "foundation/params/qelparameterset.h"
 #include "foundation/string/qelstring.h"
 #include "frame/bars/toolbar.h"
+#include "frame/controls/comboitem.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/core/keysets.h"
 #include "frame/core/registeredmessages.h"
@@ -380,6 +382,13 @@ void CZorViewerFrame::XCommandStates::VisitItem(int, CQelFrameCtrlItem* item)
     }
     // The bars' entries, the window list and the customise command.
     if (m_owner->UpdateFrameCommandUI(item)) return;
+    // A control (a combo box) takes its state from its command, through the
+    // refresh's command-UI context.
+    void* combo = nullptr;
+    if (m_owner->m_updateContext && item->QueryItem(QEL_ITEM_COMBO, &combo) && combo) {
+        m_owner->m_updateContext->UpdateControl(item);
+        return;
+    }
     const int command = item->GetCommandId();
     const bool shown = m_owner->m_shown != nullptr;
     const int slide = m_owner->m_slide;
@@ -571,9 +580,26 @@ void CZorViewerFrame::GetCommandState(UINT command, bool* enabled, bool* checked
 
 int CZorViewerFrame::RefreshCommandUI()
 {
+    CZorFrameCmdUICtx context(GetApp() ? GetApp()->GetActionManager() : nullptr, GetActiveMarker());
+    CZorFrameCmdUICtx* outer = m_updateContext;
+    m_updateContext = &context;
     const int result = CQelFrame::RefreshCommandUI();
     if (m_statusBar) m_statusBar->UpdateCommandUI(&m_commandStates);
+    m_updateContext = outer;
     return result;
+}
+
+void* CZorViewerFrame::CreateCommandUIContext()
+{
+    // The caller holds it until it hands it back.
+    return std::make_unique<CZorFrameCmdUICtx>(GetApp() ? GetApp()->GetActionManager() : nullptr,
+                                               GetActiveMarker())
+        .release();
+}
+
+void CZorViewerFrame::ReleaseCommandUIContext(void* context)
+{
+    const std::unique_ptr<CZorFrameCmdUICtx> given(static_cast<CZorFrameCmdUICtx*>(context));
 }
 
 void CZorViewerFrame::CreateStatusBar()
@@ -802,6 +828,16 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         result = 1;
         return TRUE;
     }
+    if (const UINT color = GetRegisteredMessage(ZorRegisteredMessage::QelColorChange);
+        color != 0 && message == color) {
+        // A control's colour was picked: the frame UI manager takes it with
+        // a command-UI context of the frame made for the call.
+        CZorFrameCmdUICtx context(GetApp() ? GetApp()->GetActionManager() : nullptr, GetActiveMarker());
+        result = m_frameUI ? m_frameUI->Manager().OnColorPicked(UINT(LOWORD(wParam)), &context.GetUIContext(),
+                                                                reinterpret_cast<const CQelColor*>(lParam))
+                           : 0;
+        return TRUE;
+    }
     if (message == GetStatusPaneCommandMessage()) {
         // The zoom pane: the fitting mode or a percentage. A zoom taken ends
         // the message of one refused before.
@@ -916,6 +952,19 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         result = ExecuteFrameCommand(wParam);
         return TRUE;
     }
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && m_ruzuHost) {
+        // Activated while a show runs (another monitor, a window switch):
+        // the show's window takes the focus, so that the keys reach the show.
+        const BOOL handled = CQelFrame::ProcessWindowMessage(window, message, wParam, lParam, result);
+        if (const HWND show = m_ruzuHost->GetActiveViewWindow(); show && IsWindowEnabled(GetHwnd())) {
+            // The show lost the focus to this window first: it hears so
+            // (its comment windows close) before it takes the focus back.
+            SendMessageW(show, WM_ACTIVATE, WA_INACTIVE, LPARAM(GetHwnd()));
+            SetForegroundWindow(show);
+            SetFocus(show);
+        }
+        return handled;
+    }
     return CQelFrame::ProcessWindowMessage(window, message, wParam, lParam, result);
 }
 
@@ -963,6 +1012,12 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
     const UINT command = LOWORD(wParam);
     const HWND window = GetHwnd();
     const bool showRuns = m_ruzuHost && m_ruzuHost->GetActiveView();
+    // A command given while a show runs (from the window's menus, on
+    // another monitor) leaves the keyboard with the show.
+    if (const HWND show = m_ruzuHost ? m_ruzuHost->GetActiveViewWindow() : nullptr) {
+        SetForegroundWindow(show);
+        SetFocus(show);
+    }
     if (!showRuns && TakePageStep(command)) return 1;
     if (!showRuns && command >= kFirstPageItem && int(command - kFirstPageItem) < GetSlideCount()) {
         GoToSlide(int(command - kFirstPageItem));
@@ -1143,6 +1198,19 @@ void CZorViewerFrame::ShowDocument(CZorDocument* document)
             ShowWindow(window, SW_SHOW);
             SetForegroundWindow(window);
         }
+    }
+}
+
+void CZorViewerFrame::ShowCurrentDocument()
+{
+    IZorDocument* face = GetCurrentDocument();
+    CZorDocument* document = face ? face->GetDocument() : nullptr;
+    if (!document) return;
+    if (document != m_shown) {
+        ShowDocument(document);
+    } else if (HWND window = GetHwnd(); window && !IsWindowVisible(window)) {
+        ShowWindow(window, SW_SHOW);
+        SetForegroundWindow(window);
     }
 }
 

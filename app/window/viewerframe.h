@@ -37,6 +37,7 @@
 #include <vector>
 
 class CZorDocTemplate;
+class CZorFrameCmdUICtx;
 class IZorDocPages;
 class CZorViewerFrame;
 
@@ -105,6 +106,9 @@ public:
     // the index of the slide on screen.
     void ShowDocument(CZorDocument* document);
     CZorDocument* GetShownDocument() const { return m_shown; }
+    // Shows the template's current document (the window too, when it is
+    // hidden); nothing without one.
+    void ShowCurrentDocument();
     // Shows one of the documents the show host keeps, which becomes the
     // frame's document too (the one its commands print and show first);
     // false when the host does not keep it.
@@ -150,8 +154,14 @@ public:
     // The bar and dock manager: the toolbar docked at the top.
     CQelFrameBarManager* GetBarManager() override { return m_bars.get(); }
     IQelItemVisitor* GetCommandStateVisitor() override { return &m_commandStates; }
-    // The bars' command states, then the status bar's panes.
+    // The bars' command states, then the status bar's panes; the controls
+    // among the bars' items update through a command-UI context of the
+    // frame made for the refresh.
     int RefreshCommandUI() override;
+    // A command-UI context of the frame (CZorFrameCmdUICtx) over its current
+    // marker, which the caller hands back to ReleaseCommandUIContext.
+    void* CreateCommandUIContext() override;
+    void ReleaseCommandUIContext(void* context) override;
     void RuzuCommandPrompt(UINT command) override;
     // The tooltip settings live below the frame's key.
     std::u16string GetTooltipRegistryKey() override { return GetRegistryRoot(); }
@@ -211,6 +221,7 @@ private:
         IZorDocTemplate* GetDocTemplate() override;
         IZorDocument* GetCurrentDocument() override { return m_owner->GetCurrentDocument(); }
         IZorFrameRuzuManager* GetRuzuManager() override;
+        void ShowCurrentDocument() override { m_owner->ShowCurrentDocument(); }
 
     private:
         CZorViewerFrame* m_owner;
@@ -346,6 +357,8 @@ private:
     // the controls' commands on the document of this frame.
     CZorFrameUISettings m_frameUISettings;
     std::unique_ptr<CZorFrameUIBridge> m_frameUI;
+    // The context of the command-UI refresh in progress (null outside one).
+    CZorFrameCmdUICtx* m_updateContext = nullptr;
     HQELACCEL m_accelerators = nullptr;
 
     CZorDocument* m_shown = nullptr; // one reference

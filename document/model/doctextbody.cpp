@@ -28,6 +28,7 @@ DocTextBody::DocTextBody(std::unique_ptr<IZorTextBodyProperties> properties, con
 DocTextBody::~DocTextBody()
 {
     m_paragraphs.clear();
+    m_held.clear();
     m_listStyle.Release();
     m_bodyProperties.Release();
 }
@@ -44,15 +45,18 @@ void DocTextBody::SetListStyle(std::unique_ptr<IZorTextStyles> style)
 
 int DocTextBody::AddParagraph(const ParagraphPtr& paragraph)
 {
-    for (const ParagraphPtr& held : m_paragraphs)
-        if (held.Get() == paragraph.Get()) return 0;
+    if (m_held.count(paragraph.Get())) return 0;
     m_paragraphs.push_back(paragraph);
+    ++m_held[paragraph.Get()];
     return 1;
 }
 
 void DocTextBody::SetParagraphAt(size_t index, const ParagraphPtr& paragraph)
 {
     if (index >= m_paragraphs.size()) throw std::out_of_range("SetAt");
+    const DocTextParagraph* before = m_paragraphs[index].Get();
+    ++m_held[paragraph.Get()];
+    if (const auto it = m_held.find(before); it != m_held.end() && --it->second == 0) m_held.erase(it);
     m_paragraphs[index].Assign(paragraph);
 }
 
@@ -64,6 +68,7 @@ std::unique_ptr<DocTextBody> CopyDocTextBody(const DocTextBody* body)
     if (body->m_bodyProperties.Get()) copy->SetBodyProperties(body->m_bodyProperties->Clone());
     if (body->m_listStyle.Get()) copy->SetListStyle(body->m_listStyle->Clone());
     copy->m_paragraphs = body->m_paragraphs;
+    copy->m_held = body->m_held;
     return copy;
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/memory/shareptr.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class DocTextParagraph;
@@ -58,6 +59,9 @@ private:
     Qel::Memory::SharePtr<IZorTextBodyProperties> m_bodyProperties;
     Qel::Memory::SharePtr<IZorTextStyles> m_listStyle;
     std::vector<ParagraphPtr> m_paragraphs;
+    // How often each paragraph object is held: AddParagraph asks without
+    // walking the paragraphs.
+    std::unordered_map<const DocTextParagraph*, size_t> m_held;
 };
 
 // A new body with copies of the source's body properties and list style (none

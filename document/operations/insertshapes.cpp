@@ -11,6 +11,7 @@
 #include "document/shapes/zorshape.h"
 #include "shape/form/contents.h"
 #include "text/edit/textprompt.h"
+#include "text/model/docbodyprops.h"
 #include "text/model/textobject.h"
 
 using Qel::Memory::SharePtr;
@@ -34,6 +35,57 @@ bool IsHeaderFooterType(int32_t type)
 bool IsHeaderFooterOrHeader(int32_t type)
 {
     return type >= kPhDate && type <= kPhHeader;
+}
+
+const CZorDocTextBodyProperties* StoredBodyProperties(IZorShape& shape)
+{
+    const DocTextBody* body = shape.GetTextBody(false);
+    return body ? dynamic_cast<const CZorDocTextBodyProperties*>(body->GetBodyProperties()) : nullptr;
+}
+
+// Adds the other set's items to the set, in place; with keep the set's own
+// items stay. False when memory ran out.
+bool MergeAttributes(IQelParameterSet* into, IQelParameterSet* other, bool keep)
+{
+    if (!into || !other) return true;
+    if (!keep) return into->Merge(other) != FALSE;
+    IQelParameterSet* copy = other->Clone();
+    if (!copy) return false;
+    const bool merged = copy->Merge(into) && into->Merge(copy);
+    copy->Release();
+    return merged;
+}
+
+// The body properties of a placeholder's text rebuilt for a standalone shape.
+// The text holds no warp, columns, overflow or the markup read beside them:
+// those come from the placeholder's own stored body, what it leaves unset
+// from its parents' (nearest first), and what the rebuilt text gives wins.
+// Null when memory ran out (the rebuilt text's own then stand).
+std::unique_ptr<CZorDocTextBodyProperties> StandaloneBodyProperties(CZorPlaceholder& placeholder,
+                                                                    const IZorTextBodyProperties* rebuilt)
+{
+    std::unique_ptr<CZorDocTextBodyProperties> kept;
+    for (CZorPlaceholder* from = &placeholder; from; from = from->GetParentPlaceholder()) {
+        const CZorDocTextBodyProperties* stored = StoredBodyProperties(*from);
+        if (!stored) continue;
+        if (!kept) {
+            kept = std::make_unique<CZorDocTextBodyProperties>(*stored);
+            continue;
+        }
+        // What the nearer body sets stays.
+        if (!MergeAttributes(kept->GetAttributes().Get(), stored->GetAttributes().Get(), true))
+            return nullptr;
+        if (!kept->GetTextWarp().Get() && stored->GetTextWarp().Get())
+            kept->SetTextWarp(std::make_unique<TextWarp>(*stored->GetTextWarp()));
+        if (!kept->GetKeptMarkup()) kept->SetKeptMarkup(stored->GetKeptMarkup());
+    }
+    const auto* made = dynamic_cast<const CZorDocTextBodyProperties*>(rebuilt);
+    if (!kept || !made) return kept;
+    if (!MergeAttributes(kept->GetAttributes().Get(), made->GetAttributes().Get(), false)) return nullptr;
+    if (made->GetAutofit().Get()) kept->SetAutofit(std::make_unique<TextAutofit>(*made->GetAutofit()));
+    if (made->GetFlatTextDepth().Get())
+        kept->SetFlatTextDepth(std::make_unique<int32_t>(*made->GetFlatTextDepth()));
+    return kept;
 }
 
 } // namespace
@@ -119,6 +171,10 @@ void CZorInsertShapes::InsertAsShape(Forms& out, CZorPlaceholder& placeholder)
             m_target ? RebuildTextForPage(body, m_target->GetTheme().Get(), m_target->GetColorMap(), contents)
                      : nullptr;
         if (rebuilt) {
+            if (body)
+                if (std::unique_ptr<CZorDocTextBodyProperties> properties =
+                        StandaloneBodyProperties(placeholder, body->GetBodyProperties()))
+                    body->SetBodyProperties(std::move(properties));
             rebuilt->SetHost(shape.get());
             shape->SetContents(std::move(rebuilt));
             shape->SetTextBody(std::move(body), nullptr, true);

@@ -1,6 +1,7 @@
 #include "document/operations/presentationstats.h"
 
 #include "document/model/docsummary.h"
+#include "document/operations/pagequeries.h"
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
 #include "document/pages/slidemaster.h"
@@ -17,12 +18,6 @@ using Qel::Memory::SharePtr;
 
 namespace {
 
-bool IsSpace(WCHAR c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == 0x0B || c == 0x0C || c == 0xA0 ||
-           c == 0x3000 || (c >= 0x2000 && c <= 0x200A);
-}
-
 const CZorTextObject* StatsTextOf(Qel::Shape::Form& form)
 {
     IZorShape* shape = AsZorShape(&form);
@@ -31,24 +26,6 @@ const CZorTextObject* StatsTextOf(Qel::Shape::Form& form)
     shape->GetContents(contents);
     // The handle keeps the text alive as long as the form holds it.
     return dynamic_cast<const CZorTextObject*>(contents.Get());
-}
-
-void CountText(const CQelStringW& text, int& paragraphs, int& words)
-{
-    bool paragraphHasText = false;
-    bool inWord = false;
-    for (int i = 0; i <= text.GetLength(); ++i) {
-        const WCHAR c = i < text.GetLength() ? text.GetString()[i] : u'\n';
-        if (c == u'\n') {
-            if (paragraphHasText) ++paragraphs;
-            paragraphHasText = false;
-        } else if (c != 0x0B) {
-            paragraphHasText = true;
-        }
-        const bool space = IsSpace(c);
-        if (!space && !inWord) ++words;
-        inWord = !space;
-    }
 }
 
 bool HasMediaLink(Qel::Shape::Form& form)
@@ -93,15 +70,6 @@ CQelStringW SummaryText(const CZorDocument& document, CQelStringW DocumentSummar
 
 } // namespace
 
-void CountPageText(CZorBaseSlide& page, int& paragraphs, int& words)
-{
-    VisitStatisticsPageForms(page, [&](Qel::Shape::Form& form) {
-        // Prompts are not counted.
-        if (const CZorTextObject* text = StatsTextOf(form); text && !text->IsPlaceholderTextShown())
-            CountText(text->GetPlainText(), paragraphs, words);
-    });
-}
-
 PresentationStatistics::PresentationStatistics(CZorDocument* counted) : document(counted)
 {
     if (document) Collect();
@@ -127,7 +95,10 @@ void PresentationStatistics::Collect()
         VisitStatisticsPageForms(*slide, [&](Qel::Shape::Form& form) {
             if (HasMediaLink(form)) ++mediaShapes;
         });
-        CountPageText(*slide, paragraphs, words);
+        // The slide's text statistics: the paragraphs and words of its
+        // shapes' text bodies.
+        paragraphs += CountTextParagraphs(*slide);
+        words += CountTextWords(*slide);
         if (slide->GetNotesSlide()) ++notesPages;
     }
     // The document's format record: the first four words of its
@@ -138,6 +109,11 @@ void PresentationStatistics::Collect()
         format[2] = DWORD(marking->mod);
         format[3] = DWORD(marking->nationalCode);
     }
+}
+
+void CZorDocument::GetStatistics(PresentationStatistics& out)
+{
+    out = PresentationStatistics(this);
 }
 
 CQelStringW GetDocumentTitle(const CZorDocument& document)

@@ -13,6 +13,7 @@
 class CZorBaseSlide;
 class CZorDocument;
 
+// What CZorDocument::GetStatistics fills.
 struct PresentationStatistics
 {
     // Counts the document's presentation when one is given.
@@ -32,11 +33,6 @@ struct PresentationStatistics
     // 0, 2 when it has none.
     DWORD format[4] = {0, 0, 0, 2};
 };
-
-// The paragraphs that hold text (not only line breaks) and the words
-// (runs of characters between white space) of the page's shape text, the
-// members of groups included.
-void CountPageText(CZorBaseSlide& page, int& paragraphs, int& words);
 
 // Copies of the summary's texts; empty without a summary.
 CQelStringW GetDocumentTitle(const CZorDocument& document);

@@ -766,6 +766,7 @@ AnimationGroup* AnimationTimeline::NextMainGroup()
 
 AnimationGroup* AnimationTimeline::NextPreviewGroup()
 {
+    m_previewGroup.reset();
     while (previewPosition < m_previewList.size() &&
            m_previewList[previewPosition]->triggerKind == AnimationGroup::kShapeTrigger)
         ++previewPosition;

@@ -2,6 +2,7 @@
 
 #include "document/model/doctextbody.h"
 #include "document/model/textliststyles.h"
+#include "document/model/textservices.h"
 #include "document/pages/pageplaceholders.h"
 #include "document/shapes/placeholder.h"
 #include "text/fonts/scriptclass.h"
@@ -54,14 +55,16 @@ std::unique_ptr<DocTextBody> PromptBody(unsigned id)
     return std::make_unique<DocTextBody>(Share(LanguageParagraph(Prompt(id), 0, kPromptFlags)));
 }
 
-// A new body of the source's paragraphs (all, or only the first) with new
-// empty body properties and list style.
+// A new body of the source's paragraphs (all, or only the first that has
+// end-of-paragraph properties) with new empty body properties and list style.
 std::unique_ptr<DocTextBody> CopyPlaceholderBody(const DocTextBody& source, bool all)
 {
     auto body = std::make_unique<DocTextBody>();
+    body->SetBodyProperties(std::make_unique<CZorDocTextBodyProperties>());
     body->SetListStyle(std::make_unique<CZorTextListStyles>());
     for (const DocTextBody::ParagraphPtr& paragraph : source.GetParagraphs()) {
         if (!paragraph.Get()) continue;
+        if (!all && !paragraph->GetEndProperties().Get()) continue;
         body->AddParagraph(paragraph);
         if (!all) break;
     }
@@ -162,9 +165,24 @@ std::unique_ptr<DocTextBody> DefaultPlaceholderBody(int type, bool vertical, boo
 void CreatePlaceholderText(bool inherit, CZorPlaceholder* source, CZorPlaceholder& placeholder)
 {
     const DocTextBody* sourceBody = source ? source->GetTextBody(false) : nullptr;
-    std::unique_ptr<DocTextBody> body = DefaultPlaceholderBody(
-        placeholder.GetType(), placeholder.GetRecord().orient == 1, inherit, sourceBody);
-    if (body) placeholder.SetTextBody(std::move(body), nullptr, true);
+    const int type = placeholder.GetType();
+    std::unique_ptr<DocTextBody> body =
+        DefaultPlaceholderBody(type, placeholder.GetRecord().orient == 1, inherit, sourceBody);
+    if (!body) return;
+    // The text is made anew from the body.
+    placeholder.SetTextBody(std::move(body), nullptr, true);
+    // The prompt paragraphs of a title, subtitle or body are what the
+    // placeholder shows until text is typed into it: its prompt, not its
+    // content (neither drawn in a show or print nor saved as text).
+    const bool prompts = !inherit && (type == kPhTitle || type == kPhCenteredTitle || type == kPhSubTitle ||
+                                      type == kPhBody || type == kPhObject);
+    if (!prompts) return;
+    SharePtr<Qel::Shape::Contents> contents;
+    placeholder.GetContents(contents);
+    if (ZorTextServices* text = TextServicesFor(contents.Get())) {
+        text->SetPromptFlag(*contents, true);
+        placeholder.UpdatePromptText();
+    }
 }
 
 std::unique_ptr<DocTextBody> CreateDefaultShapeText(bool textBox, const CZorDocTextBodyProperties* properties,

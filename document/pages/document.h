@@ -33,6 +33,7 @@ class CZorSlidePage;
 class PresentationModel;
 class PresentationProperties;
 struct KinsokuHolder;
+struct PresentationStatistics;
 
 // {F81781F3-4288-4360-B512-8D60F1D22F07}
 constexpr IID IID_IZorDocument = {
@@ -124,6 +125,10 @@ public:
     // good by a change.
     void SetPrintOnly(bool on) { m_printOnly = on && !m_modified; }
     bool IsPrintOnly() const { return m_printOnly; }
+    // The number the program gave the document when it made it, which
+    // names it among the open documents; -1 for none.
+    void SetSequenceNumber(int number) { m_sequenceNumber = number; }
+    int GetSequenceNumber() const { return m_sequenceNumber; }
     // Lets the slide at the index and its notes slide go back to their
     // unread state once the print no longer needs them (ReleaseToPending);
     // nothing unless the document is print-only and unchanged. True when
@@ -207,6 +212,10 @@ public:
     void SetViewProperties(std::unique_ptr<ViewProperties> properties);
     // The summary (null until the import or a new-document command gives one).
     DocumentSummary* GetSummary() const { return m_summary.get(); }
+    // The statistics of the presentation (hidden slides, paragraphs and
+    // words, comments, media shapes, notes pages, the masters' theme names),
+    // counted now (document/operations/presentationstats.h).
+    void GetStatistics(PresentationStatistics& out);
     void SetSummary(std::unique_ptr<DocumentSummary> summary);
     // Stamps the summary for a save (nothing without one); the user's name is
     // left out when the presentation asks to remove personal information.
@@ -277,6 +286,7 @@ private:
     std::unique_ptr<DocumentSoundList> m_soundList;
     bool m_modified = false;
     bool m_printOnly = false;
+    int m_sequenceNumber = -1;
     bool m_readOnly = false;
     int m_saveContext = 0;
     int m_storedState = 0;

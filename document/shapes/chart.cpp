@@ -28,6 +28,7 @@ using Qel::Property::PropertyBagPtr;
 
 const WCHAR kChartGraphicDataUri[] = u"http://schemas.openxmlformats.org/drawingml/2006/chart";
 const WCHAR kChartPluginModulePath[] = u"${Common}\\Plugin\\QelChartPlugin.vplg";
+const WCHAR kOoxmlChartContentType[] = u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
 const char kChartPluginProxyExport[] = "QelGetPluginProxy";
 
 namespace {
@@ -377,6 +378,14 @@ bool CZorChart::LoadData(const std::vector<BYTE>& storage)
     const int result = plugin->Load(storage);
     plugin->SetOwner(this);
     return result == 0;
+}
+
+bool CZorChart::LoadPart(const ChartPartData& part)
+{
+    IQelChartPlugin* plugin = m_record->plugin;
+    if (!plugin) return false;
+    if (part.contentType == CQelStringW(kOoxmlChartContentType)) return plugin->Import(part.bytes) == 0;
+    return LoadData(part.bytes);
 }
 
 bool CZorChart::SaveData(std::vector<BYTE>& storage)

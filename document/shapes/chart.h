@@ -116,6 +116,8 @@ using QelGetPluginProxyFn = IQelChartPluginFactory* (*)();
 
 // The file name of the chart plug-in module and its export.
 extern const WCHAR kChartPluginModulePath[];
+// The content type of an OOXML chart part.
+extern const WCHAR kOoxmlChartContentType[];
 extern const char kChartPluginProxyExport[];
 
 // The child windows of charts edited in place, as the frame layer makes
@@ -270,6 +272,10 @@ public:
     // The plug-in's Load (then SetOwner again) and Save; false without a
     // plug-in or on a non-zero result.
     bool LoadData(const std::vector<BYTE>& storage);
+    // The file's chart part for the plug-in: an OOXML chart part through
+    // its import, any other part (a compound file holding the chart)
+    // through LoadData. False without a plug-in or when it refuses.
+    bool LoadPart(const ChartPartData& part);
     [[nodiscard]] bool SaveData(std::vector<BYTE>& storage);
     CQelStringW QueryText(int a, int b);
     // The text before its first "." after the first character.

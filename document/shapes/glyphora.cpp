@@ -18,6 +18,7 @@
 #include "shape/render/shapegeometry.h"
 #include "shape/style/renderpaths.h"
 #include "shape/style/shapesurface.h"
+#include "shape/style/solidbrush.h"
 
 #include <cmath>
 #include <typeinfo>
@@ -296,6 +297,13 @@ void CZorGlyphora::EnsureOutline()
     if (!paths) return;
     ShapeGeometry geometry(std::move(paths));
     SetGeometry(geometry);
+}
+
+void CZorGlyphora::BeginFillRender(Surface& surface, const PathList& paths, const Transformation& transform,
+                                   ColorOutputMode mode)
+{
+    const Qel::Shape::SolidBrush grey(Color::FromRgb(128, 128, 128));
+    grey.Fill(surface, paths, &transform.frame, &transform, {}, Qel::Shape::PathSubset::kFilledPaths, mode);
 }
 
 void CZorGlyphora::Draw(Surface& surface, const Qel::Type::Flag& flags)

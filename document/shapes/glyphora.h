@@ -66,6 +66,12 @@ public:
     // kGlyphoraFaceNameMax characters.
     CQelStringW ChooseFaceName() const;
 
+    // Under the shape's own fill the outline is filled grey (128, 128, 128):
+    // word art whose fill leaves the letters open still shows them.
+    void BeginFillRender(Qel::Shape::Surface& surface, const Qel::Shape::PathList& paths,
+                         const Qel::Shape::Transformation& transform,
+                         Qel::Shape::ColorOutputMode mode) override;
+
     // Drawable
     void Draw(Qel::Shape::Surface& surface, const Qel::Type::Flag& flags) override;
     void GetDrawnBounds(Qel::Shape::OptRectF& out, const Qel::Shape::Theme* theme,

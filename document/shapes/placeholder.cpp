@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "document/model/doctextbody.h"
+#include "document/model/textliststyles.h"
 #include "document/model/textservices.h"
 #include "document/pages/pageplaceholders.h"
 #include "document/shapes/hyperlinkinfo.h"
@@ -22,6 +23,7 @@
 #include "shape/style/shapesurface.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/style.h"
+#include "text/model/docliststyle.h"
 
 #include <stdexcept>
 
@@ -292,11 +294,8 @@ void CZorPlaceholder::EnsureListStyle()
 {
     DocTextBody* body = Inner()->GetTextBody(false);
     if (!body) return;
-    if (!body->GetListStyle()) {
-        // A new empty list style comes from the text model; without one the
-        // body keeps none.
-        return;
-    }
+    // A body without a list style gets an empty one, bound like any other.
+    if (!body->GetListStyle()) body->SetListStyle(std::make_unique<CZorTextListStyles>());
     if (m_page) body->GetListStyle()->BindToMaster(m_page->GetMasterId());
 }
 
@@ -957,14 +956,18 @@ void TakeEffectiveLook(Shape& source, Shape& shape)
 
 std::unique_ptr<CZorShape> PlaceholderToForm(CZorPlaceholder& placeholder)
 {
-    Form* form = placeholder.GetLibraryForm();
-    if (!form) return nullptr;
-    std::unique_ptr<Form> copy = form->Clone();
+    // A copy of the inner slide shape: its form, text body, click hyperlink
+    // and drawn-by-the-user mark go with it.
+    const SharePtr<Form> inner = placeholder.GetWrappedForm();
+    if (!inner.Get() || !dynamic_cast<CZorShape*>(inner.Get())) return nullptr;
+    std::unique_ptr<CZorShape> copy(static_cast<CZorShape*>(inner->Clone().release()));
+    const SharePtr<Form> form = copy ? copy->GetForm() : SharePtr<Form>();
+    if (!form.Get()) return nullptr;
     // The copy of a slide image shows no slide picture: the picture belongs
     // to the page that holds the placeholder.
-    if (auto* image = dynamic_cast<CZorSlideImage*>(copy.get())) image->SetSlideImage({});
-    Shape* source = AsLibraryShape(form);
-    Shape* shape = copy ? AsLibraryShape(copy.get()) : nullptr;
+    if (auto* image = dynamic_cast<CZorSlideImage*>(form.Get())) image->SetSlideImage({});
+    Shape* source = AsLibraryShape(placeholder.GetLibraryForm());
+    Shape* shape = AsLibraryShape(form.Get());
     if (source && shape) {
         TakeEffectiveLook(*source, *shape);
         const Transformation placement = placeholder.GetTransform();
@@ -973,7 +976,7 @@ std::unique_ptr<CZorShape> PlaceholderToForm(CZorPlaceholder& placeholder)
         shape->GetRecord().contents = SharePtr<Contents>();
         shape->Changed(0, true);
     }
-    return NewZorShape(SharePtr<Form>::Adopt(std::move(copy)));
+    return copy;
 }
 
 void CZorPlaceholder::BakeInheritedLook()

@@ -333,9 +333,11 @@ private:
 NewPlaceholder(const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
 
 // A new ordinary slide shape that looks as the placeholder does: a copy of
-// its form carrying the placement, geometry, style, fill, line, effects and
-// 3-D values it inherits, with no link to any placeholder (a slide image
-// shows no slide picture). The hosted text is not copied.
+// its inner slide shape (with its text body, click hyperlink and
+// drawn-by-the-user mark) whose form carries the placement, geometry, style,
+// fill, line, effects and 3-D values it inherits, with no link to any
+// placeholder (a slide image shows no slide picture). The hosted text is not
+// copied.
 [[nodiscard]] std::unique_ptr<CZorShape> PlaceholderToForm(CZorPlaceholder& placeholder);
 // A new placeholder of the record of an existing one.
 [[nodiscard]] std::unique_ptr<CZorPlaceholder> NewPlaceholderFromRecord(const CZorPlaceholder& placeholder);

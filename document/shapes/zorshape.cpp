@@ -562,6 +562,8 @@ float CZorShape::GetContentsAlpha(const Theme* theme)
 // edited; contents that are no text have no body to give.
 DocTextBody* CZorShape::GetTextBody(bool sync)
 {
+    // A table's text lives in its cells: the frame has no body of its own.
+    if (Table::TableFromGraphicFrame(m_form.Get())) return nullptr;
     if (!sync) return m_textBody.Get();
     Contents* contents = ContentsOf(*this);
     if (!contents) return m_textBody.Get();
@@ -585,13 +587,29 @@ DocTextBody* CZorShape::GetTextBody(bool sync)
     return m_textBody.Get();
 }
 
-void CZorShape::SetTextBody(std::unique_ptr<DocTextBody> body, IZorTextStyles* styleSource, bool)
+// With rebuild the live text is made anew from the body: emptied, its
+// layout dropped, filled from the body's properties and paragraphs and
+// marked to be laid out again, so that what is drawn is what the body holds.
+void CZorShape::SetTextBody(std::unique_ptr<DocTextBody> body, IZorTextStyles* styleSource, bool rebuild)
 {
+    // A table takes no body (the given one goes).
+    if (Table::TableFromGraphicFrame(m_form.Get())) return;
     AdoptUnlessHeld(m_textBody, std::move(body));
-    if (!m_textBody.Get() || !styleSource) return;
+    if (!m_textBody.Get()) return;
     Contents* contents = ContentsOf(*this);
-    if (ZorTextServices* text = TextServicesFor(contents))
-        text->AttachStyles(*contents, styleSource, nullptr);
+    if (styleSource)
+        if (ZorTextServices* text = TextServicesFor(contents))
+            text->AttachStyles(*contents, styleSource, nullptr);
+    auto* text = dynamic_cast<CZorTextObject*>(contents);
+    if (!rebuild || !text) return;
+    text->SetLayoutDirty(1);
+    // What the body holds is text, not a prompt (an empty body shows the
+    // prompt again where the host has one).
+    text->Clear();
+    text->SetPlaceholderTextShown(0);
+    const auto* properties = dynamic_cast<const CZorDocTextBodyProperties*>(m_textBody->GetBodyProperties());
+    ApplyDocTextBody(properties, m_textBody->GetParagraphs(), text);
+    text->ClearCaches(0);
 }
 
 void CZorShape::RemoveText()
@@ -602,6 +620,8 @@ void CZorShape::RemoveText()
 
 void CZorShape::SetHyperlink(std::unique_ptr<HyperlinkInfo> hyperlink)
 {
+    // A table takes no click hyperlink (the given one goes).
+    if (Table::TableFromGraphicFrame(m_form.Get())) return;
     if (hyperlink.get() != m_hyperlink.Get())
         m_hyperlink = SharePtr<HyperlinkInfo>::Adopt(std::move(hyperlink));
     UpdateMediaFlag();

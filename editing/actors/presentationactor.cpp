@@ -2,6 +2,7 @@
 
 #include "document/model/textservices.h"
 #include "document/operations/commentmerge.h"
+#include "document/operations/pageoperations.h"
 #include "document/operations/pagequeries.h"
 #include "document/operations/slidefromlayout.h"
 #include "document/pages/commentauthors.h"
@@ -9,12 +10,15 @@
 #include "document/pages/notesmaster.h"
 #include "document/pages/notesslide.h"
 #include "document/pages/pageplaceholders.h"
+#include "document/pages/slidebackground.h"
 #include "document/pages/slidelayout.h"
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/comment.h"
 #include "document/shapes/placeholder.h"
+#include "document/shapes/shapefactory.h"
 #include "editing/marker/marker.h"
+#include "editing/services/markertext.h"
 #include "editing/undo/backgroundundoitems.h"
 #include "editing/undo/undorecorder.h"
 #include "formats/marker/markersite.h"
@@ -165,6 +169,12 @@ void CZorPresentationActor::PrepareTitleSlide(CZorSlidePage& slide)
 
 void CZorPresentationActor::FinishInsertedSlide(CZorSlidePage& slide)
 {
+    // A placeholder that is a plain shape without a text gets one of its
+    // own, made for the slide, so that it shows its prompt and takes typing.
+    for (CZorPlaceholder* placeholder : slide.OwnPlaceholders())
+        if (placeholder && ClassifyShape(placeholder) == kShapeKindShape &&
+            !ZorMarkerText::TextAt(placeholder, 0) && CreatePageText(*placeholder, slide))
+            placeholder->UpdatePromptText();
     if (slide.GetPlaceholderSync()) UpdatePlaceholders(slide, kPresentationActorRefreshPage);
     PresentationModel* presentation = Presentation();
     if (!presentation) return;
@@ -272,6 +282,14 @@ int CZorPresentationActor::CopySlideContent(CZorSlidePage* target, CZorSlidePage
         if (form.Get())
             ink.Append(Qel::Shape::IdPolicy::AssignTree, Qel::Shape::Forms::FormPtr::Adopt(form->Clone()));
     if (CZorNotesSlide* notes = source->GetNotesSlide()) target->SetNotesSlide(CZorNotesSlide::Clone(*notes));
+    // The source's own tree settings (its background, its name) go along;
+    // without them the target's forms take its own background again.
+    if (source->GetContent().GetBackground()) {
+        target->GetContent().SetName(source->GetContent().GetName());
+        target->SetBackground(source->GetContent().CloneBackground());
+    } else if (target->GetContent().GetForms().GetCount() > 0) {
+        target->UpdateForms();
+    }
     if (const Qel::Shape::ColorMap* map = source->GetOwnColorMap())
         target->SetColorMap(*map);
     else
@@ -299,13 +317,15 @@ int CZorPresentationActor::GetSlideSize(SlideSizeRecord& out)
     return 1;
 }
 
-// The sizes are stored without an undo record: the page-size undo item
-// scales every page's shapes between the sizes it exchanges, as the page
-// setup does, and would move shapes this plain change never moved.
+// The change is recorded first: undo gives the size back and lays the
+// pages out again from the new size to the old one, the inverse of the page
+// setup that lays them out for the new size.
 int CZorPresentationActor::SetSlideSize(const SlideSizeRecord& size)
 {
     PresentationModel* presentation = Presentation();
     if (!presentation) return 0;
+    if (CZorUndoRecorder* recorder = Recorder())
+        recorder->RecordSetupPage(CZorUndoItemSetupPage::kSlideSize, 142, 13098);
     presentation->SetSlideSize(size);
     return 1;
 }
@@ -322,6 +342,8 @@ int CZorPresentationActor::SetNotesSize(const SlideSizeRecord& size)
 {
     PresentationModel* presentation = Presentation();
     if (!presentation) return 0;
+    if (CZorUndoRecorder* recorder = Recorder())
+        recorder->RecordSetupPage(CZorUndoItemSetupPage::kNotesSize, 143, 13099);
     presentation->SetNotesSize(size);
     return 1;
 }

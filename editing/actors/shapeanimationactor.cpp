@@ -9,6 +9,7 @@
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
 #include "editing/marker/marker.h"
+#include "editing/undo/undorecorder.h"
 #include "formats/marker/markersite.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
@@ -18,12 +19,22 @@
 
 namespace {
 
-// How an event starts, as the timeline stores it.
+// How an event starts, as the timeline stores it: 0 on click, 1 after the
+// previous event, 2 with the previous event; 3 is a further kind that the
+// copy treats like 2.
 constexpr int kShapeActorOnClick = 0;
 constexpr int kShapeActorAfterPrevious = 1;
 constexpr int kShapeActorWithPrevious = 2;
+constexpr int kShapeActorStartKind3 = 3;
 constexpr int kShapeActorMediaEffectClass = 8;
 constexpr int kShapeActorRepeatUntilSlideEnds = 2;
+// The timeline undo step and its descriptions: a change of the animations,
+// automatic media play, media play on click, the repeat setting.
+constexpr int kShapeActorTimelineCode = 146;
+constexpr UINT kShapeActorChangeText = 251;
+constexpr UINT kShapeActorAutoPlayText = 13080;
+constexpr UINT kShapeActorClickPlayText = 13101;
+constexpr UINT kShapeActorRepeatText = 13102;
 
 Stsa::AnimationTimeline* ShapeActorTimelineOf(CZorSlidePage* slide)
 {
@@ -54,6 +65,12 @@ HRESULT CZorShapeAnimationActor::QueryInterface(REFIID, void** out)
     return E_NOINTERFACE;
 }
 
+void CZorShapeAnimationActor::RecordTimeline(CZorSlidePage* slide, UINT description)
+{
+    CZorUndoRecorder* recorder = m_marker ? m_marker->GetUndoRecorder() : nullptr;
+    if (recorder && slide) recorder->RecordTimeline(slide, kShapeActorTimelineCode, description);
+}
+
 CZorSlidePage* CZorShapeAnimationActor::CurrentSlide() const
 {
     if (!m_marker) return nullptr;
@@ -67,6 +84,7 @@ int CZorShapeAnimationActor::AddShapeAnimation(CZorSlidePage* slide, int shapeId
                                                int newGroup, int startValue)
 {
     if (!slide) return 0;
+    RecordTimeline(slide, kShapeActorChangeText);
     Stsa::AnimationTimeline* timeline = GetOrCreateTimeline(slide);
     if (!timeline) return 0;
     Stsa::AnimationGroup* group = nullptr;
@@ -85,7 +103,9 @@ int CZorShapeAnimationActor::AddShapeAnimation(CZorSlidePage* slide, int shapeId
     }
     Stsa::AnimationEvent* event = group->AddEvent(shapeId, kZorMediaPlayAnimationId, 0, 1000);
     if (!event) return 0;
-    event->startType = newGroup ? kShapeActorOnClick : kShapeActorWithPrevious;
+    // A play of its own click starts on that click; an automatic play starts
+    // after the events before it in the automatic group.
+    event->startType = newGroup ? kShapeActorOnClick : kShapeActorAfterPrevious;
     event->property.effectClass = {1, kShapeActorMediaEffectClass};
     event->property.mediaCommand = {1, optionValue};
     event->property.mediaKind = startValue;
@@ -100,6 +120,7 @@ int CZorShapeAnimationActor::CopyShapeAnimations(CZorSlidePage* target, CZorSlid
     Stsa::AnimationTimeline* from = ShapeActorTimelineOf(source);
     if (!target || oldIds.empty() || !from) return 0;
     Stsa::AnimationTimeline* to = GetOrCreateTimeline(target);
+    RecordTimeline(target, kShapeActorChangeText);
     auto newIdOf = [&](int oldId) -> int {
         const auto it = std::find(oldIds.begin(), oldIds.end(), oldId);
         if (it == oldIds.end()) return -1;
@@ -115,7 +136,9 @@ int CZorShapeAnimationActor::CopyShapeAnimations(CZorSlidePage* target, CZorSlid
             const int newId = newIdOf(event->shapeId);
             if (newId < 0) continue;
             Stsa::AnimationGroup* group = nullptr;
-            if ((event->startType == kShapeActorAfterPrevious || event->startType == 3) &&
+            // An event that starts with the previous one joins the target's
+            // last group; any other starts a group of its own.
+            if ((event->startType == kShapeActorWithPrevious || event->startType == kShapeActorStartKind3) &&
                 to->GroupCount() > 0) {
                 group = to->GroupAt(to->GroupCount() - 1);
             } else {
@@ -151,8 +174,10 @@ int CZorShapeAnimationActor::IsShapeRepeating(int shapeId)
 
 int CZorShapeAnimationActor::SetShapeRepeating(int shapeId, int flag)
 {
-    Stsa::AnimationTimeline* timeline = ShapeActorTimelineOf(CurrentSlide());
+    CZorSlidePage* slide = CurrentSlide();
+    Stsa::AnimationTimeline* timeline = ShapeActorTimelineOf(slide);
     if (!timeline) return 0;
+    RecordTimeline(slide, kShapeActorRepeatText);
     int changed = 0;
     for (int g = 0; g < timeline->GroupCount(); ++g) {
         const Stsa::AnimationGroup* group = timeline->GroupAt(g);
@@ -179,7 +204,8 @@ int CZorShapeAnimationActor::HasWithPreviousAnimation(int shapeId)
         const Stsa::AnimationGroup* group = timeline->GroupAt(g);
         for (int e = 0; e < group->EventCount(); ++e) {
             const Stsa::AnimationEvent* event = group->EventAt(e);
-            if (event->shapeId == shapeId && event->startType == kShapeActorWithPrevious) return 1;
+            // Automatic plays are stored as starting after the previous event.
+            if (event->shapeId == shapeId && event->startType == kShapeActorAfterPrevious) return 1;
         }
     }
     return 0;
@@ -231,11 +257,16 @@ int CZorShapeAnimationActor::SetMediaPlay(int shapeId, int onClick)
     if (!slide) return 0;
     const int media = ClassifyMediaShape(*slide, shapeId);
     if (media == 0) return 0;
+    // The removal and the new event are one undo step.
+    m_marker->BeginUndoGroup();
+    RecordTimeline(slide, onClick ? kShapeActorClickPlayText : kShapeActorAutoPlayText);
     if (Stsa::AnimationTimeline* timeline = ShapeActorTimelineOf(slide)) {
         timeline->RemoveShape(shapeId);
         timeline->PurgeBuildEntries();
     }
-    return AddShapeAnimation(slide, shapeId, 1, onClick, media);
+    const int added = AddShapeAnimation(slide, shapeId, 1, onClick, media);
+    m_marker->EndUndoGroup();
+    return added;
 }
 
 int CZorShapeAnimationActor::SetMediaAutoPlay(int shapeId)

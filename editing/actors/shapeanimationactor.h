@@ -56,6 +56,9 @@ public:
 private:
     CZorSlidePage* CurrentSlide() const;
     int SetMediaPlay(int shapeId, int onClick);
+    // The slide's timeline as it stands becomes an undo step (code 146 with
+    // the description id) before the actor changes it.
+    void RecordTimeline(CZorSlidePage* slide, UINT description);
     int RemoveAnimationsOfIds(CZorSlidePage* slide, const std::vector<Qel::Shape::Form*>& forms);
 
     CZorMarker* m_marker;

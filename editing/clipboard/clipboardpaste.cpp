@@ -97,7 +97,7 @@ int CZorClipboardPasteSite::PastePlainText(IZorMarker* marker, const CQelStringW
     box->SetTransform(placement);
 
     auto form = Qel::Memory::SharePtr<Qel::Shape::Form>::Adopt(std::move(box));
-    if (handler->InsertShapeOnCurrentPage(form, 0, 1) != 0) return 0;
+    if (handler->InsertShapeOnCurrentPage(form, 1, 1) != 0) return 0;
     editing->BeginTextEdit();
     return 1;
 }
@@ -131,7 +131,7 @@ int CZorClipboardPasteSite::InsertShape(IZorMarker* marker,
 {
     CZorShapeHandler* handler = marker ? marker->GetShapeHandler() : nullptr;
     if (!handler || shape.IsEmpty()) return 0;
-    return handler->InsertShapeOnCurrentPage(shape, 0, 1) == 0 ? 1 : 0;
+    return handler->InsertShapeOnCurrentPage(shape, 1, 1) == 0 ? 1 : 0;
 }
 
 int CZorClipboardPasteSite::IsEditingText(IZorMarker* marker)

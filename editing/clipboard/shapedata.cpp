@@ -28,6 +28,7 @@
 #include "formats/strings.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/ui/ui.h"
+#include "shape/editor/editorselection.h"
 #include "shape/editor/rangeoperations.h"
 #include "shape/form/editresults.h"
 #include "shape/form/form.h"
@@ -50,6 +51,15 @@ CZorBaseSlide* ShapeDataCurrentPage(IZorMarker* marker)
 {
     IZorDocPages* pages = marker ? marker->GetCurrentPages() : nullptr;
     return pages ? pages->GetCurrentPage() : nullptr;
+}
+
+// The view drops the selection state it has: its selected shapes and their
+// handles.
+void ShapeDataDropSelection(IZorMarker* marker)
+{
+    IZorMarkerSite* site = marker ? marker->GetSite() : nullptr;
+    if (Qel::Shape::Editor::EditorSelection* selection = site ? site->GetEditorSelection() : nullptr)
+        selection->Clear(true, true);
 }
 
 } // namespace
@@ -274,26 +284,18 @@ void ShapeDataFreezeFormatting(CZorBaseSlide& page, const Qel::Shape::Forms& for
             shape->ApplyThemeFormatting(theme.Get(), colorMap);
 }
 
-// The copies belong to the page they land on: their texts take the page's
-// kind and its master's faces, the texts of shapes that are no placeholders
-// take its text styles (placeholders take theirs from the placeholder
-// chain), and every text its line-breaking rules.
-void ShapeDataFitToPage(CZorBaseSlide& page, const Qel::Shape::Forms& forms)
-{
-    const GUID master = page.GetMasterId();
-    const int pageType = page.GetPageType();
-    const SharePtr<KinsokuHolder> kinsoku = page.GetKinsoku();
-    for (const Qel::Shape::Forms::FormPtr& form : forms) {
-        IZorShape* shape = form.Get() ? AsZorShape(form.Get()) : nullptr;
-        if (!shape) continue;
-        shape->SetTextStyleContext(master, pageType);
-        if (!AsPlaceholder(form.Get()))
-            AttachTextSite(*form, page.GetTextStyle(kTextStyleDefault), page.GetTextStyle(kTextStyleOther));
-        if (!kinsoku.IsEmpty()) shape->SetTextOwner(kinsoku);
-    }
-}
-
 } // namespace
+
+void CZorClipboardShapeData::FitFormToPage(CZorBaseSlide& page, Qel::Shape::Form& form)
+{
+    IZorShape* shape = AsZorShape(&form);
+    if (!shape) return;
+    shape->SetTextStyleContext(page.GetMasterId(), page.GetPageType());
+    if (!AsPlaceholder(&form))
+        AttachTextSite(form, page.GetTextStyle(kTextStyleDefault), page.GetTextStyle(kTextStyleOther));
+    if (const SharePtr<KinsokuHolder> kinsoku = page.GetKinsoku(); !kinsoku.IsEmpty())
+        shape->SetTextOwner(kinsoku);
+}
 
 void CZorClipboardShapeData::RegisterShapePasteOptions(IZorMarker*, const SharePtr<Qel::Shape::Form>& first,
                                                        int themesDiffer)
@@ -429,9 +431,13 @@ int CZorClipboardShapeData::Paste(IZorMarker* marker)
         CopyFlattenedText(content, pasted);
         ShapeDataFreezeFormatting(*content, pasted);
     }
-    ShapeDataFitToPage(*page, pasted);
+    for (const Qel::Shape::Forms::FormPtr& form : pasted)
+        if (form.Get()) FitFormToPage(*page, *form);
     RelinkOleObjects(marker, pasted);
     const int themesDiffer = ShapeDataThemesDiffer(content->GetTheme().Get(), page->GetTheme().Get());
+    // The view lets go of what it had selected: the pasted shapes take its
+    // place.
+    ShapeDataDropSelection(marker);
     if (placeholder) {
         // The shape handler fills it (one undo step) or refuses: then
         // nothing was pasted.
@@ -463,12 +469,10 @@ int CZorClipboardShapeData::Paste(IZorMarker* marker)
     // is not needed).
     static_cast<void>(OffsetPastedForms(target, pasted));
     const Qel::Shape::FormHandles range(pasted.begin(), pasted.end());
-    const SharePtr<Qel::Shape::Api::AddResult> added = Qel::Shape::Api::AddForms(target, range);
-    if (!added.Get()) return 0;
-    if (CZorUndoRecorder* recorder = marker->GetUndoRecorder())
-        recorder->RecordShapeAction(2, 246,
-                                    SharePtr<Qel::Shape::Api::ActionResult>::FromBlock(added.GetBlock()),
-                                    nullptr, nullptr, nullptr, page);
+    // The shape handler adds them as one undo step, and they become the
+    // selection.
+    CZorShapeHandler* handler = marker->GetShapeHandler();
+    if (!handler || !handler->AddPastedForms(page, range, kZorInsertDescription)) return 0;
     if (auto* active = dynamic_cast<CZorActiveSlide*>(page)) active->UpdateForms();
     if (page->GetPlaceholderSync()) UpdatePlaceholders(*page, 35);
     marker->SetModified(1);
@@ -578,6 +582,7 @@ int CZorClipboardSlideInkData::Paste(IZorMarker* marker)
     marker->SetModified(1);
     // The pasted inks become the selection, each at its place after the
     // page's earlier inks.
+    ShapeDataDropSelection(marker);
     ShapeEditArea edit;
     BeginShapeEdit(edit, marker, 0);
     marker->SiteCommand(1, 1);

@@ -51,6 +51,12 @@ public:
                                    int themesDiffer);
 
 protected:
+    // A copy belongs to the page it lands on: its texts take the page's kind
+    // and its master's faces, a shape that is no placeholder takes the
+    // page's text styles (a placeholder takes its from the placeholder
+    // chain), and every text the line-breaking rules of the page's
+    // presentation.
+    static void FitFormToPage(CZorBaseSlide& page, Qel::Shape::Form& form);
     // The forms RenderPicture draws.
     virtual const Qel::Shape::Forms* PictureForms();
     // A shell copy of the source layout's master (its theme and own content,

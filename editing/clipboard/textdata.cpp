@@ -14,11 +14,13 @@
 #include "document/shapes/zorshape.h"
 #include "editing/clipboard/pagedata.h"
 #include "editing/marker/marker.h"
+#include "editing/shapes/shapehandler.h"
 #include "editing/undo/formundoitem.h"
 #include "editing/undo/undorecorder.h"
 #include "formats/marker/izormarker.h"
 #include "formats/marker/markersite.h"
 #include "foundation/file/filenames.h"
+#include "foundation/params/qelparameterset.h"
 #include "shape/editor/rangeoperations.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
@@ -29,6 +31,7 @@
 #include "shape/table/table.h"
 #include "text/edit/textchanger.h"
 #include "text/fonts/fontmanager.h"
+#include "text/fonts/textparameterset.h"
 #include "text/fonts/themefontscheme.h"
 #include "text/model/textdocument.h"
 #include "text/model/textformats.h"
@@ -110,12 +113,38 @@ std::vector<Qel::Shape::Table::Cell*> TextDataRangeCells(Qel::Shape::Table::Tabl
     return cells;
 }
 
-// A text holding the characters in the default format of a new text.
-std::unique_ptr<CZorTextObject> TextDataPlainText(const CQelStringW& characters, int pageType)
+// The line-break rules the texts of the page's presentation share; the
+// presentation holds them as long as it lives.
+void* TextDataLineBreakRules(CZorBaseSlide& page)
+{
+    const SharePtr<KinsokuHolder> holder = page.GetKinsoku();
+    return holder.IsEmpty() ? nullptr : &holder->settings;
+}
+
+// A new text of the page (the program's face table, the line-break rules of
+// the page's presentation, the page's kind) holding the source's body: its
+// characters, paragraphs and layout settings. Nothing of the document the
+// source belongs to goes with it.
+std::unique_ptr<CZorTextObject> TextDataTextForPage(CZorTextObject& source, CZorBaseSlide& page)
 {
     CZorTextFontManager* fonts = TextFontManagerObject();
-    std::unique_ptr<CZorTextObject> text = CZorTextObject::Create(
-        fonts ? &fonts->GetFaceNameTable() : nullptr, nullptr, nullptr, pageType, FaceTableKey());
+    std::unique_ptr<CZorTextObject> text =
+        CZorTextObject::Create(fonts ? &fonts->GetFaceNameTable() : nullptr, nullptr,
+                               TextDataLineBreakRules(page), page.GetPageType(), source.GetFontReference());
+    CQelParameterSet body;
+    body.Attach(CreateParameterSet(ZorTextClass::TextObject));
+    if (!text || !body.Get() || !source.Save(body) || !text->Load(body)) return nullptr;
+    return text;
+}
+
+// A text of the page holding the characters in the default format of a new
+// text.
+std::unique_ptr<CZorTextObject> TextDataPlainText(const CQelStringW& characters, CZorBaseSlide& page)
+{
+    CZorTextFontManager* fonts = TextFontManagerObject();
+    std::unique_ptr<CZorTextObject> text =
+        CZorTextObject::Create(fonts ? &fonts->GetFaceNameTable() : nullptr, nullptr,
+                               TextDataLineBreakRules(page), page.GetPageType(), FaceTableKey());
     if (!text) return nullptr;
     CZorTextInsertChanger insert(characters);
     insert.ApplyAtOffset(text.get(), 0);
@@ -231,13 +260,16 @@ bool CZorClipboardTextData::CaptureText(IZorMarker* marker)
     if (!content || !editor || !(editor->HasSelection() || editor->HasActiveEdit())) return false;
     std::unique_ptr<CZorTextObject> selected = editor->CopySelectedText();
     if (!selected) return false;
-    std::unique_ptr<CZorTextObject> text = selected->CloneText();
+    // The payload outlives the document the text was copied from: the copy
+    // is a text of the content page, which takes nothing of that document
+    // (its line-break rules, its text styles) along.
+    std::unique_ptr<CZorTextObject> text = TextDataTextForPage(*selected, *content);
     std::unique_ptr<CZorShape> box = CreateTextBox(content->GetTheme().Get());
     if (!text || !box) return false;
     box->SetContents(std::move(text));
-    box->SetTextStyleContext(content->GetMasterId(), content->GetPageType());
-    content->GetContent().GetForms().Append(Qel::Shape::IdPolicy::Keep,
-                                            Qel::Shape::Forms::FormPtr::Adopt(std::move(box)));
+    auto form = Qel::Shape::Forms::FormPtr::Adopt(std::move(box));
+    content->GetContent().GetForms().Append(Qel::Shape::IdPolicy::Keep, form);
+    FitFormToPage(*content, *form);
     return true;
 }
 
@@ -263,23 +295,32 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
     if (held.GetCount() != 1) return 0;
     std::unique_ptr<Qel::Shape::Form> heldCopy = held.GetAt(0)->Clone();
     if (!heldCopy) return 0;
+    page->EnsureLoaded();
+    // The copy is fitted to the current page: its kind and its master's
+    // faces.
+    if (IZorShape* shape = AsZorShape(heldCopy.get()))
+        shape->SetTextStyleContext(page->GetMasterId(), page->GetPageType());
     Qel::Shape::Forms copied(false);
     copied.Append(Qel::Shape::IdPolicy::Keep, Qel::Shape::Forms::FormPtr::Adopt(std::move(heldCopy)));
-    page->EnsureLoaded();
     Qel::Shape::Table::Table* cells = TextDataMultiCellTable(marker);
     // Keeping the source formatting (and always into a range of cells) the
     // copy's text carries the look it had on the content page.
     if (pasteMode == PASTE_KEEP_SOURCE || (pasteMode != PASTE_TEXT_ONLY && cells))
         CopyFlattenedText(content, copied);
-    const CZorTextObject* source = TextOfForm(copied.GetAt(0).Get());
+    else if (pasteMode == PASTE_USE_DESTINATION)
+        // With the destination's formatting the copy is adapted to the
+        // target page: a placeholder's text takes what it showed there, a
+        // free text the page's own styles (no list style of the source).
+        ApplySourceListStyles(held, copied, page);
+    CZorTextObject* source = TextOfForm(copied.GetAt(0).Get());
     if (!source) return 0;
 
-    // The text to insert: a copy with its formatting, or its characters.
-    std::unique_ptr<CZorTextObject> text =
-        pasteMode == PASTE_TEXT_ONLY ? TextDataPlainText(source->GetPlainText(), page->GetPageType())
-                                     : source->CloneText();
+    // The text to insert, a new text of the target page: the copy's body
+    // with its formatting, or its characters.
+    std::unique_ptr<CZorTextObject> text = pasteMode == PASTE_TEXT_ONLY
+                                               ? TextDataPlainText(source->GetPlainText(), *page)
+                                               : TextDataTextForPage(*source, *page);
     if (!text) return 0;
-    text->SetKind(page->GetPageType());
 
     IZorShapeScan* selection = marker->GetSelection();
     Qel::Shape::Form* selected = selection && selection->GetCount() == 1 ? selection->GetFormAt(0) : nullptr;
@@ -309,9 +350,13 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
             }
             cell->SetContents(std::move(copy));
         }
-        // The cells' texts are the page's: its kind and its master's faces.
-        if (IZorShape* shape = selected ? AsZorShape(selected) : nullptr)
+        // The cells' texts are the page's: its kind, its master's faces and
+        // its text styles.
+        if (IZorShape* shape = selected ? AsZorShape(selected) : nullptr) {
             shape->SetTextStyleContext(page->GetMasterId(), page->GetPageType());
+            AttachTextSite(*selected, page->GetTextStyle(kTextStyleDefault),
+                           page->GetTextStyle(kTextStyleOther));
+        }
     } else if (selected && editor->BeginEdit(*selected)) {
         // One record of the form's text covers the text object it may get
         // first and the inserted text.
@@ -323,7 +368,7 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
             if (Qel::Shape::ContentsFactory* factory =
                     Qel::Shape::ShapeEngine::Instance()->contentsFactory.Get())
                 empty = factory->Create(*site);
-            if (!empty) empty = TextDataPlainText(CQelStringW(), page->GetPageType());
+            if (!empty) empty = TextDataPlainText(CQelStringW(), *page);
             if (!empty) return 0;
             site->SetContents(std::move(empty));
         }
@@ -347,7 +392,7 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
         CZorTextObject::SetShapeFitNoWrap(*text);
         CZorTextObject* boxText = text.get();
         box->SetContents(std::move(text));
-        box->SetTextStyleContext(page->GetMasterId(), page->GetPageType());
+        FitFormToPage(*page, *box);
         // Laid out once with the box as its host (a new text lays out when
         // first measured), the text fits the box to itself.
         boxText->SetHost(box.get());
@@ -356,13 +401,10 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
         boxText->SetHost(nullptr);
         centre(box->GetTransform());
         auto form = Qel::Shape::Forms::FormPtr::Adopt(std::move(box));
-        const SharePtr<Qel::Shape::Api::AddResult> added =
-            Qel::Shape::Api::AddForms(page->GetContent().GetForms(), Qel::Shape::FormHandles{form});
-        if (!added.Get()) return 0;
-        if (recorder)
-            recorder->RecordShapeAction(148, 267,
-                                        SharePtr<Qel::Shape::Api::ActionResult>::FromBlock(added.GetBlock()),
-                                        nullptr, nullptr, nullptr, page);
+        // The shape handler adds it as one undo step and selects it.
+        CZorShapeHandler* handler = marker->GetShapeHandler();
+        if (!handler || !handler->AddPastedForms(page, Qel::Shape::FormHandles{form}, kZorPasteDescription))
+            return 0;
         if (auto* active = dynamic_cast<CZorActiveSlide*>(page)) active->UpdateForms();
         editor->BeginEdit(*form);
         registered = form.Get();

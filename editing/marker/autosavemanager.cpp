@@ -74,7 +74,9 @@ void CZorAutoSaveManager::CreateTimerWindow()
 
 void CZorAutoSaveManager::RestartIdleTimer()
 {
-    if (m_armed) m_idle.Start(kIdleTimer, ZorAutoSaveImpl::Milliseconds(m_idleSeconds, 1000), &Tick, this);
+    if (!m_armed) return;
+    m_idle.Start(kIdleTimer, ZorAutoSaveImpl::Milliseconds(m_idleSeconds, 1000), &Tick, this);
+    ++m_idleStarts;
 }
 
 void CZorAutoSaveManager::RestartPeriodicTimer()

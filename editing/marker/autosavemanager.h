@@ -55,6 +55,8 @@ public:
     void SetDocument(CZorDocument* document) { m_document = document; }
 
     bool IsArmed() const { return m_armed; }
+    // How many times the idle countdown began since the timers were armed.
+    int GetIdleStarts() const { return m_idleStarts; }
     bool IsTimerRunning(UINT_PTR id) const;
     int IsEnabled() const { return m_enabled; }
     int GetIdleSeconds() const { return m_idleSeconds; }
@@ -72,6 +74,7 @@ private:
     int m_periodicMinutes = 10;
     int m_saveBlocked = 0;
     bool m_armed = false;
+    int m_idleStarts = 0;
     CQelTimer m_idle;
     CQelTimer m_periodic;
 };

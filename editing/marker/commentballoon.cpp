@@ -6,9 +6,64 @@
 #include "platform/gdiplus/brush.h"
 #include "platform/gdiplus/gdi.h"
 #include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/path.h"
+#include "platform/gdiplus/pen.h"
 #include "platform/gdiplus/text.h"
 #include "platform/ui/window.h"
 #include "platform/win/window.h"
+
+#include <algorithm>
+
+namespace ZorCommentBalloon {
+
+DWORD Argb(COLORREF colour)
+{
+    return 0xFF000000u | (DWORD(GetRValue(colour)) << 16) | (DWORD(GetGValue(colour)) << 8) |
+           DWORD(GetBValue(colour));
+}
+
+void AddRoundRect(Qel::Gdiplus::GraphicsPath& path, const RECT& rect, int corner)
+{
+    // Through the pixel centres of the rectangle's outer pixels, as a
+    // one-pixel outline is drawn.
+    const float left = float(rect.left) + 0.5f, top = float(rect.top) + 0.5f;
+    const float right = float(rect.right) - 0.5f, bottom = float(rect.bottom) - 0.5f;
+    const float d = std::min({float(corner), right - left, bottom - top});
+    if (d <= 0.0f) {
+        path.AddRectangle(Qel::Gdiplus::RectF{left, top, right - left, bottom - top});
+        return;
+    }
+    path.StartFigure();
+    path.AddArc(Qel::Gdiplus::RectF{left, top, d, d}, 180.0f, 90.0f);
+    path.AddArc(Qel::Gdiplus::RectF{right - d, top, d, d}, 270.0f, 90.0f);
+    path.AddArc(Qel::Gdiplus::RectF{right - d, bottom - d, d, d}, 0.0f, 90.0f);
+    path.AddArc(Qel::Gdiplus::RectF{left, bottom - d, d, d}, 90.0f, 90.0f);
+    path.CloseFigure();
+}
+
+std::u16string EndEllipsis(const Qel::Gdiplus::Graphics& graphics, const Qel::Gdiplus::Font& font,
+                           const CQelStringW& text, float width)
+{
+    const std::u16string whole(text.GetString(), size_t(text.GetLength()));
+    const Qel::Gdiplus::StringFormat line(Qel::Gdiplus::StringFormatFlagsNoWrap);
+    const auto widthOf = [&](const std::u16string& candidate) {
+        Qel::Gdiplus::RectF bounds;
+        graphics.MeasureString(candidate.c_str(), INT(candidate.size()), &font, Qel::Gdiplus::RectF{}, &line,
+                               &bounds);
+        return bounds.Width;
+    };
+    if (widthOf(whole) <= width) return whole;
+    for (size_t kept = whole.size(); kept-- > 0;) {
+        std::u16string candidate = whole.substr(0, kept);
+        while (!candidate.empty() && candidate.back() == u' ')
+            candidate.pop_back();
+        candidate += u"...";
+        if (kept == 0 || widthOf(candidate) <= width) return candidate;
+    }
+    return u"...";
+}
+
+} // namespace ZorCommentBalloon
 
 CZorCommentWnd::CZorCommentWnd(CZorCommentManager* owner, Comment* comment, int mode, bool extendsDown)
     : m_owner(owner), m_comment(comment), m_mode(mode), m_extendsDown(extendsDown)
@@ -289,10 +344,17 @@ void CZorCommentWnd::OnPaint(HWND window)
     client = QelGetClientRect(window);
     const ZorComments::AuthorColors colors = ZorComments::ColorsOfAuthor(ZorComments::AuthorIdOf(*m_comment));
     QelPaintFillRect(dc, client, 0xFFFFFF);
-    ZorComments::Outline(dc, colors.frame, client, false);
-    ZorComments::Outline(dc, colors.fill, ZorComments::Inset(client), true);
     std::unique_ptr<Qel::Gdiplus::Graphics> graphics(Qel::Gdiplus::Graphics::FromHDC(dc));
     if (graphics) {
+        // The body: a rectangle with corners rounded 10 by 10 pixels, inside
+        // the window's cut corners, filled and outlined in the author's
+        // colours.
+        Qel::Gdiplus::GraphicsPath body;
+        ZorCommentBalloon::AddRoundRect(body, client, 10);
+        const Qel::Gdiplus::SolidBrush fill(ZorCommentBalloon::Argb(colors.fill));
+        const Qel::Gdiplus::Pen frame(ZorCommentBalloon::Argb(colors.frame), 1.0f);
+        graphics->FillPath(&fill, &body);
+        graphics->DrawPath(&frame, &body);
         const Qel::Gdiplus::FontFamily family(ZorComments::kFontFace);
         const Qel::Gdiplus::Font bold(&family, float(-ZorComments::kFontHeight), Qel::Gdiplus::FontStyleBold,
                                       Qel::Gdiplus::Unit::Pixel);
@@ -311,10 +373,14 @@ void CZorCommentWnd::OnPaint(HWND window)
         at.Height = float(dateSize.cy + 2);
         graphics->DrawString(date.GetString(), date.GetLength(), &bold, at, nullptr, &black);
         if (m_comment->author && !m_comment->author->name.IsEmpty()) {
+            // The author's name on one line, ended with an ellipsis where it
+            // does not fit before the date.
             at.X = float(client.left + 3);
             at.Width = float(client.right - dateSize.cx - 8 - (client.left + 3));
-            graphics->DrawString(m_comment->author->name.GetString(), m_comment->author->name.GetLength(),
-                                 &bold, at, nullptr, &black);
+            const Qel::Gdiplus::StringFormat line(Qel::Gdiplus::StringFormatFlagsNoWrap);
+            const std::u16string name =
+                ZorCommentBalloon::EndEllipsis(*graphics, bold, m_comment->author->name, at.Width);
+            graphics->DrawString(name.c_str(), INT(name.size()), &bold, at, &line, &black);
         }
         // The edited text draws itself; the text control shows the text
         // where there is a display.

@@ -14,7 +14,28 @@
 #include <vector>
 
 class Comment;
+class CQelStringW;
 class CZorCommentManager;
+
+namespace Qel::Gdiplus {
+class Font;
+class Graphics;
+class GraphicsPath;
+} // namespace Qel::Gdiplus
+
+// The drawing of a balloon's body and header.
+namespace ZorCommentBalloon {
+// A COLORREF as an opaque GDI+ colour.
+DWORD Argb(COLORREF colour);
+// A rectangle with corners rounded by ellipses of the size in pixels,
+// through the centres of the rectangle's outer pixels (as a rounded
+// rectangle outlined by a one-pixel pen covers it).
+void AddRoundRect(Qel::Gdiplus::GraphicsPath& path, const RECT& rect, int corner);
+// The text as it fits on one line of the width in the font: whole, or cut
+// and ended with "...".
+std::u16string EndEllipsis(const Qel::Gdiplus::Graphics& graphics, const Qel::Gdiplus::Font& font,
+                           const CQelStringW& text, float width);
+} // namespace ZorCommentBalloon
 
 // The balloon beside a comment marker: the comment's date and author over
 // its text, in the author's colours. Mode 0 is the hover balloon, 1 the view

@@ -217,14 +217,15 @@ bool CZorCommentTracker::Track(Qel::Shape::Render::Surface& surface, Qel::Shape:
     return committed;
 }
 
-void CZorCommentTracker::DrawFeedback(Qel::Shape::Render::Surface& surface)
+bool CZorCommentTracker::DrawFeedback(Qel::Shape::Render::Surface& surface)
 {
     IZorViewCommentSite* site = m_owner ? m_owner->GetSite() : nullptr;
     auto* shapeSurface = dynamic_cast<Qel::Shape::Surface*>(&surface);
-    if (!m_copy || !site || !shapeSurface) return;
+    if (!m_copy || !site || !shapeSurface) return false;
     Qel::Shape::PointF origin;
     site->GetOrigin(origin);
     ZorComments::PaintMarker(*shapeSurface, *m_copy, origin, site->GetZoom(), true, true);
+    return true;
 }
 
 Qel::Shape::OptRectF CZorCommentTracker::GetInvalidRect()

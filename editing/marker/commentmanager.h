@@ -115,7 +115,7 @@ public:
     Qel::Memory::SharedCursor GetCursor() override;
     int* GetState() override { return &m_state; }
     bool Track(Qel::Shape::Render::Surface& surface, Qel::Shape::PointF start) override;
-    void DrawFeedback(Qel::Shape::Render::Surface& surface) override;
+    bool DrawFeedback(Qel::Shape::Render::Surface& surface) override;
     Qel::Shape::OptRectF GetInvalidRect() override;
     void Apply() override;
 

@@ -468,7 +468,11 @@ int CZorMarker::PrintToPdfFile(const WCHAR* path)
 {
     IZorPrintService* print = GetZorPrintService();
     if (!print) return QelReportMissingService("print service");
-    return path ? print->PrintToPdf(*this, path) : 0;
+    if (!path || !GetPdfProperty()) return 0;
+    // A text being edited is ended first, so that the pages print the text
+    // as it stands, without the edit's state.
+    if (IsTextEditing()) EndTextEdit(1);
+    return print->PrintToPdf(*this, path);
 }
 
 void CZorMarker::ReleasePageSnapshot()

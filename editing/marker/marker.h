@@ -257,8 +257,11 @@ public:
     void GetSelectionText(CQelStringW& out, int first, int last);
     void GetShapeText(CQelStringW& out, Qel::Shape::Form* form);
     int HasTextObject(Qel::Shape::Form* form);
-    // Gives a slide shape that may take text a new text object.
-    int AttachTextObject(Qel::Shape::Form* shape);
+    // Gives a slide shape that may take text a new text object in the text
+    // context of the current page, with the theme's text defaults; with
+    // withBodyDefaults the text runs vertically. The text is laid out unless
+    // relayoutFlag is set.
+    int AttachTextObject(Qel::Shape::Form* shape, int relayoutFlag = 0, int withBodyDefaults = 0);
     // Empties the text of the selected table's selected cells.
     void ClearCellText();
     // Format commands. On a master-like page the master's title and body
@@ -434,6 +437,11 @@ private:
     // has or may take text (a group's members, a table's cells) takes the
     // set, as one undo step when asked.
     int ApplySelectionTextFormat(const CQelParameterSet& set, bool recordUndo, bool textBody);
+    // One shape of the selection road (a group's members, a table's cells);
+    // the number of texts that took the set.
+    int ApplyTextSetToShape(Qel::Shape::Form* form, const CQelParameterSet& set, bool textBody);
+    // The format commands in the outline pane.
+    int ApplyOutlineTextFormat(CZorTextEditor& editor, const CQelParameterSet& set, bool recordUndo);
     // The document engine's page context follows the view's current page.
     void UpdatePageTextContext();
     // The frame of the editor's small actions (id 0: no undo step).

@@ -13,6 +13,7 @@
 #include "editing/marker/marker.h"
 #include "editing/services/markertext.h"
 #include "editing/services/textformatops.h"
+#include "editing/undo/textundoitems.h"
 #include "editing/undo/undorecorder.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/base/locale.h"
@@ -20,6 +21,7 @@
 #include "shape/form/forms.h"
 #include "shape/table/table.h"
 #include "text/edit/textchanger.h"
+#include "text/edit/texteditor.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/scriptclass.h"
 #include "text/fonts/themefontscheme.h"
@@ -63,10 +65,13 @@ CQelStringW ResolvedFace(const FaceNameTable& table, const FaceTableKey& key, in
     const bool western = script == FontSlotLatin || script == FontSlotSymbol;
     const CQelStringW language =
         western ? CQelStringW(u"en-US") : LanguageTagFromLangId(LANGID(QelGetUserLCID() & 0xFFFF));
+    // The language's alternate weighs it against the input language: an
+    // East Asian reference under "en-US" takes the face of the language the
+    // user types in.
+    const CQelStringW& alternate = AlternateLanguageOf(language.GetString());
     const int scriptValue = western ? 1 : script == FontSlotComplex ? 2 : 0;
     CQelStringW resolved;
-    if (!ThemeFontScheme::ResolveFaceForLanguage(face, *scheme, language, CQelStringW(), scriptValue,
-                                                 resolved))
+    if (!ThemeFontScheme::ResolveFaceForLanguage(face, *scheme, language, alternate, scriptValue, resolved))
         return face;
     return resolved;
 }
@@ -193,7 +198,12 @@ void CZorMarker::ReplaceFontTypeface(const CQelParameterSet& request)
     // old face: every page is read first, which also puts the faces of its
     // runs into the table.
     ForEachPage(*presentation, [](CZorBaseSlide& page) { page.EnsureLoaded(); });
-    if (m_recorder) m_recorder->RecordReplaceFontTypeface(request);
+    // A text being edited is recorded with its range, so that undo and redo
+    // give the edit back where it was.
+    CZorTextEditor* editor = EditingEditor();
+    if (m_recorder)
+        m_recorder->RecordReplaceFontTypeface(request, editor ? ZorCaretOfEditor(*editor) : ZorCaretRecord(),
+                                              editor ? 1 : 0);
     // The styles and texts the masters and layouts keep, then the face sets
     // every run and style shares.
     for (const auto& master : presentation->GetMasters().GetItems())

@@ -6,6 +6,7 @@
 #include "document/pages/docpages.h"
 #include "editing/marker/marker.h"
 #include "editing/services/markertext.h"
+#include "editing/services/pageviews.h"
 #include "editing/undo/undorecorder.h"
 #include "formats/marker/markersite.h"
 #include "shape/core/optrect.h"
@@ -279,7 +280,9 @@ void CZorMarker::SelectPage(int index, int repaint)
     if (!pages || index < 0 || index >= pages->GetCount()) return;
     if (repaint) pages->ClearSelection();
     pages->Select(index, TRUE);
-    if (repaint) UpdateEditingViews(nullptr);
+    // Every view of the document (the list and outline views too) learns of
+    // the new page.
+    if (repaint) UpdateAllViews(*this, 0);
 }
 
 int CZorMarker::IndexOfShapeOnPage(int pageIndex, const Form* shape)

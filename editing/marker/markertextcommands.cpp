@@ -3,20 +3,24 @@
 // the selection or of a shape, emptying selected table cells, and the format
 // commands on master-like pages, where a format changes the master's or the
 // placeholder's text style so that the pages that inherit it follow.
+#include "document/model/doctextbody.h"
+#include "document/operations/pageoperations.h"
 #include "document/pages/baseslide.h"
 #include "document/pages/docpages.h"
 #include "document/pages/pageplaceholders.h"
+#include "document/pages/presentation.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/placeholdermenu.h"
 #include "document/shapes/shapefactory.h"
+#include "document/shapes/zorshape.h"
 #include "editing/marker/autosavemanager.h"
 #include "editing/marker/marker.h"
+#include "editing/marker/outlineentries.h"
 #include "editing/services/markertext.h"
 #include "editing/services/textformatops.h"
 #include "editing/undo/textundoitems.h"
 #include "editing/undo/undorecorder.h"
-#include "formats/engine/contentsfactory.h"
 #include "formats/engine/optionkeys.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/markersite.h"
@@ -26,6 +30,8 @@
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
 #include "shape/form/holders.h"
+#include "shape/style/objectdefaults.h"
+#include "shape/style/theme.h"
 #include "shape/table/table.h"
 #include "shape/table/tablelayout.h"
 #include "text/edit/textchanger.h"
@@ -33,6 +39,9 @@
 #include "text/edit/texteditor.h"
 #include "text/edit/textformatcommands.h"
 #include "text/edit/textprompt.h"
+#include "text/fonts/textfont.h"
+#include "text/model/docbodyprops.h"
+#include "text/model/textdocument.h"
 #include "text/model/textobject.h"
 #include "text/model/textstring.h"
 
@@ -74,15 +83,45 @@ int CZorMarker::IsTextEditing()
     return controller ? controller->IsEditing() : 0;
 }
 
-int CZorMarker::AttachTextObject(Form* shape)
+int CZorMarker::AttachTextObject(Form* shape, int relayoutFlag, int withBodyDefaults)
 {
-    auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(shape);
-    if (!site || !AsZorShape(shape) || shape->IsLocked(Qel::Shape::LockNoTextEdit)) return 0;
-    IZorEngine* engine = GetZorEngine();
-    CZorContentsFactory factory(engine ? engine->GetSite() : nullptr);
-    std::unique_ptr<Qel::Shape::Contents> text = factory.Create(*site);
+    IZorShape* slideShape = AsZorShape(shape);
+    if (!slideShape || shape->IsLocked(Qel::Shape::LockNoTextEdit)) return 0;
+    IZorDocPages* pages = m_site ? GetCurrentPages() : nullptr;
+    CZorBaseSlide* page = pages ? pages->GetCurrentPage() : nullptr;
+    if (!page) return 0;
+    // The text is made in the page's text context (its kind, its master's
+    // faces, the presentation's line-breaking rules), with the page's
+    // background as the colour automatic text colours are chosen against.
+    Qel::Shape::Theme* theme = GetCurrentTheme();
+    CZorTextObject* text = CreatePageText(*slideShape, *page, GetSlideBackgroundColor(*page, theme));
     if (!text) return 0;
-    site->SetContents(std::move(text));
+    // The first character names no face set of its own: it takes the face
+    // its styles give (face set 0 is whichever set was made first under the
+    // master's key, not a default face).
+    if (CZorTextString* string = text->GetString(); string && string->Begin() != string->End()) {
+        CZorTextFont font = string->Begin()->GetRunFormat().GetFont();
+        font.Remove(ZorFontKey::FaceIndex);
+        string->Begin()->SetFontWithMask(font, 0xFFFF);
+    }
+    // The theme's text defaults give the shape its text body.
+    if (const Qel::Shape::ObjectDefaults* defaults = theme ? theme->GetObjectDefaults(true) : nullptr)
+        defaults->ApplyTo(*shape, true);
+    if (withBodyDefaults) {
+        // Vertical text: the body runs East Asian vertical.
+        DocTextBody* body = slideShape->GetTextBody(false);
+        if (auto* properties =
+                body ? dynamic_cast<CZorDocTextBodyProperties*>(body->GetBodyProperties()) : nullptr)
+            properties->SetVert(4);
+        if (CZorTextDocument* document = text->GetDocument())
+            ParamSetInt(document->BaseSet(), ZorBodyKey::Vertical, 1, PARAM_LONG);
+    }
+    // A plain shape's text inherits its levels from the presentation's
+    // default text style; a placeholder's from its master.
+    PresentationModel* presentation = GetPresentation();
+    if (slideShape->GetTextBody(false) && !IsPlaceholder(shape) && presentation)
+        AttachTextSite(*shape, presentation->GetDefaultTextStyle(), nullptr);
+    if (relayoutFlag == 0) text->Relayout(0);
     return 1;
 }
 
@@ -160,7 +199,19 @@ int CZorMarker::InsertText(const CQelStringW& text)
 {
     IZorShapeScan* selection = GetSelection();
     CZorTextEditor* editor = selection ? EditingEditor() : nullptr;
-    if (!editor || TextEditController()->IsOutlineEditing() || selection->GetCount() != 1) return 0;
+    if (!editor) return 0;
+    // In the outline pane the outline takes the text; its entry list keeps
+    // the slides' texts in step and records them.
+    if (TextEditController()->IsOutlineEditing()) {
+        auto* outline = dynamic_cast<CZorTextOutlineEditor*>(editor);
+        if (!outline) return 0;
+        auto* entries = dynamic_cast<CZorOutlineEntries*>(outline->GetEntryList());
+        const int typed = entries ? entries->TypeText(*outline, text) : InsertTextAtCaret(*outline, text);
+        if (!typed) return 0;
+        FinishTextCommand();
+        return 1;
+    }
+    if (selection->GetCount() != 1) return 0;
     TextBuildStep builds = BeginTextBuildStep(*editor);
     RecordTyping(*editor, 148, 276);
     const int inserted = InsertTextAtCaret(*editor, text);
@@ -262,6 +313,8 @@ void CZorMarker::ClearCellText()
     if (!range.valid || range.LastRow() >= table->GetRowCount() ||
         range.LastColumn() >= table->GetColumnCount())
         return;
+    // One undo step gives the cells their texts back.
+    if (m_recorder) m_recorder->RecordTextChange(selection, EditedPage(), nullptr, ZorCaretRecord(), 0);
     ShapeEditArea area;
     BeginShapeEdit(area, this, 0);
     for (uint32_t row = range.FirstRow(); row <= range.LastRow(); ++row)
@@ -296,7 +349,11 @@ void CZorMarker::ApplyFormatOnMasterPage(const CQelParameterSet& set, int kind)
             Form* shape = selection->GetFormAt(i);
             if (!shape) continue;
             const int type = IsPlaceholder(shape) ? GetPlaceholderType(shape) : -1;
-            if (type < 0) continue;
+            if (type < 0) {
+                // A free shape takes the set as on a slide.
+                if (ApplyTextSetToShape(shape, set, false)) SetModified(1);
+                continue;
+            }
             if ((pageType == 3 && (type == 0 || type == 1)) || (pageType == 5 && type == 1))
                 ApplyFormatToMasterStyle(type, page, set);
             else
@@ -322,17 +379,44 @@ int CZorMarker::ApplyTextFormatSet(const CQelParameterSet& set, int kind, bool r
     CZorBaseSlide* page = pages ? pages->GetCurrentPage() : nullptr;
     CZorTextEditor* editor = EditingEditor();
     if (page && ZorMarkerTextCommands::IsMasterLikePage(page->GetPageType())) {
+        // The step keeps the edited or selected texts with the master's
+        // style they change.
+        if (recordUndo && m_recorder) {
+            if (editor)
+                RecordTextCommand(*editor);
+            else
+                m_recorder->RecordTextChange(GetSelection(), page, nullptr, ZorCaretRecord(), 0);
+        }
         if (editor) editor->DropCachedSet(set->GetSetId());
         ApplyFormatOnMasterPage(set, recordUndo ? kind : 0);
         return 1;
     }
     if (!editor) return ApplySelectionTextFormat(set, recordUndo, textBody);
-    if (TextEditController()->IsOutlineEditing()) return 0;
+    if (TextEditController()->IsOutlineEditing()) return ApplyOutlineTextFormat(*editor, set, recordUndo);
     // A paragraph's level may change: a paragraph build follows it.
     TextBuildStep builds = recordUndo ? BeginTextBuildStep(*editor) : TextBuildStep();
     if (recordUndo) RecordTextCommand(*editor);
     const int result = SetSelectionFormat(*editor, set, ZorMarkerTextCommands::FormatsWholeWord() != 0);
     EndTextBuildStep(builds);
+    FinishTextCommand();
+    return result;
+}
+
+int CZorMarker::ApplyOutlineTextFormat(CZorTextEditor& editor, const CQelParameterSet& set, bool recordUndo)
+{
+    auto* outline = dynamic_cast<CZorTextOutlineEditor*>(&editor);
+    if (!outline) return 0;
+    // The outline's entry list records the slides of the entries the format
+    // touches (its level commands record the slides they make and join);
+    // another list is recorded as an outline edit here.
+    auto* entries = dynamic_cast<CZorOutlineEntries*>(outline->GetEntryList());
+    int result = 0;
+    if (entries && recordUndo) {
+        result = entries->ApplyFormat(*outline, set);
+    } else {
+        if (recordUndo && m_recorder) m_recorder->RecordOutline(134, 13025);
+        result = SetSelectionFormat(*outline, set, false);
+    }
     FinishTextCommand();
     return result;
 }
@@ -479,37 +563,41 @@ int CZorMarker::ApplySelectionTextFormat(const CQelParameterSet& set, bool recor
     ShapeEditArea area;
     BeginShapeEdit(area, this, 0);
     int applied = 0;
-    std::function<void(Form*)> apply = [&](Form* form) {
-        if (!form) return;
-        if (Qel::Shape::GroupHolder(form).Get() || (!AsZorShape(form) && form->GetChildCount() > 0)) {
-            for (int i = 0; i < form->GetChildCount(); ++i) {
-                SharePtr<Form> child;
-                form->GetChild(child, i);
-                apply(child.Get());
-            }
-            return;
-        }
-        IZorShape* shape = AsZorShape(form);
-        if (!shape) return;
-        if (Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(form)) {
-            if (textBody) {
-                ZorMarkerText::ForEachTargetCellText(*table, [&](CZorTextObject& text) {
-                    if (text.Load(set)) ++applied;
-                });
-                Qel::Shape::Table::UpdateTableLayout(*table);
-            } else if (shape->SetTextParameters(set)) {
-                ++applied;
-            }
-            return;
-        }
-        if (IsPlaceholder(form) || HasTextObject(form) || AttachTextObject(form))
-            if (shape->SetTextParameters(set)) ++applied;
-    };
     for (int i = 0; i < selection->GetCount(); ++i)
-        apply(selection->GetFormAt(i));
+        applied += ApplyTextSetToShape(selection->GetFormAt(i), set, textBody);
     if (!connectors.empty()) Qel::Shape::UpdateConnectorsInRange(false, connectors.begin(), connectors.end());
     if (applied) SetModified(1);
     if (m_autoSave) m_autoSave->RestartIdleTimer();
     EndShapeEdit(area);
     return 1;
+}
+
+int CZorMarker::ApplyTextSetToShape(Form* form, const CQelParameterSet& set, bool textBody)
+{
+    if (!form) return 0;
+    int applied = 0;
+    if (Qel::Shape::GroupHolder(form).Get() || (!AsZorShape(form) && form->GetChildCount() > 0)) {
+        for (int i = 0; i < form->GetChildCount(); ++i) {
+            SharePtr<Form> child;
+            form->GetChild(child, i);
+            applied += ApplyTextSetToShape(child.Get(), set, textBody);
+        }
+        return applied;
+    }
+    IZorShape* shape = AsZorShape(form);
+    if (!shape) return 0;
+    if (Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(form)) {
+        if (textBody) {
+            ZorMarkerText::ForEachTargetCellText(*table, [&](CZorTextObject& text) {
+                if (text.Load(set)) ++applied;
+            });
+            Qel::Shape::Table::UpdateTableLayout(*table);
+        } else if (shape->SetTextParameters(set)) {
+            ++applied;
+        }
+        return applied;
+    }
+    if (IsPlaceholder(form) || HasTextObject(form) || AttachTextObject(form))
+        if (shape->SetTextParameters(set)) ++applied;
+    return applied;
 }

@@ -73,6 +73,14 @@ int ZorTableEditorHost::CursorAt(Qel::Shape::PointF point)
     return editor->GetCursorIndex();
 }
 
+Qel::Memory::SharedCursor ZorTableEditorHost::CursorShapeAt(Qel::Shape::PointF point)
+{
+    Qel::Shape::Table::TableEditor* editor = Editor();
+    if (!editor) return Qel::Memory::SharedCursor();
+    editor->HitTest(point);
+    return editor->GetCursor();
+}
+
 void ZorTableEditorHost::Invalidate(const Qel::Shape::OptRectF& rect, int)
 {
     // The editing views (kinds 1 and 3 to 6) repaint the area.

@@ -8,6 +8,7 @@
 // application installed, so each gesture is one undo step of the marker.
 #pragma once
 
+#include "foundation/memory/sharedcursor.h"
 #include "shape/editor/editorviewsite.h"
 
 #include <functional>
@@ -47,6 +48,9 @@ public:
     // The table cursor for the point (the editor's cursor index), -1 when no
     // table is edited.
     int CursorAt(Qel::Shape::PointF point);
+    // The pointer shape the view shows at the point (over a cell's text the
+    // cursor of the cell's contents); empty when no table is edited.
+    Qel::Memory::SharedCursor CursorShapeAt(Qel::Shape::PointF point);
 
     // The zoom of the view the events come from (1: 100 %).
     void SetZoom(float zoom) { m_zoom = zoom > 0 ? zoom : 1; }

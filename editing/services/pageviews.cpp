@@ -257,6 +257,16 @@ void NotifyKind9Views(IZorMarker& marker)
     });
 }
 
+void NotifyViewsDialogBegins(IZorMarker& marker)
+{
+    ForEachView(marker, [](IZorView& view, int) { view.OnDialogBegins(); });
+}
+
+void NotifyViewsDialogEnds(IZorMarker& marker)
+{
+    ForEachView(marker, [](IZorView& view, int) { view.OnDialogEnds(); });
+}
+
 void InvalidateViewsRect(IZorMarker& marker, const OptRectF& area)
 {
     ForEachView(marker, [&area](IZorView& view, int kind) {

@@ -72,6 +72,9 @@ void NotifyOutlineViews(IZorMarker& marker, const std::vector<int32_t>& indexes)
 void NotifyOutlineViews(IZorMarker& marker, int32_t index);
 // Views of kind 9: (5).
 void NotifyKind9Views(IZorMarker& marker);
+// Every view: a modal command dialog begins, or ends.
+void NotifyViewsDialogBegins(IZorMarker& marker);
+void NotifyViewsDialogEnds(IZorMarker& marker);
 // Editing views: (6, the view's pixel rectangle of the area grown by one
 // pixel on every side as a RECT); a view that cannot place the area gets
 // nothing.

@@ -279,6 +279,17 @@ std::vector<const CZorDocTextListStyle*> FmtAncestorStyles(CZorPlaceholder& plac
     return styles;
 }
 
+// The styles a placeholder's text inherits, nearest first: the list styles
+// of its ancestors, then the master's text style of its kind, so that a
+// step from a value the placeholder lacks starts from the value shown.
+std::vector<const CZorDocTextListStyle*> FmtInheritedStyles(CZorPlaceholder& placeholder)
+{
+    std::vector<const CZorDocTextListStyle*> styles = FmtAncestorStyles(placeholder);
+    if (const CZorDocTextListStyle* style = FmtDocStyle(placeholder.GetInheritedTextStyles()))
+        styles.push_back(style);
+    return styles;
+}
+
 // The form, or the member of it, whose text the editor edits.
 Qel::Shape::Form* FmtFormHoldingText(Qel::Shape::Form& form, const CZorTextObject& text)
 {
@@ -591,7 +602,7 @@ void ApplyFormatToPlaceholderStyle(Qel::Shape::Form* form, const CQelParameterSe
     placeholder->GetContents(contents);
     if (const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get()))
         key = text->GetFontReference();
-    ApplyFormatToListStyle(*style, FmtAncestorStyles(*placeholder), placeholder->GetType(), set, key);
+    ApplyFormatToListStyle(*style, FmtInheritedStyles(*placeholder), placeholder->GetType(), set, key);
 }
 
 void ApplyFormatOnMasterText(CZorBaseSlide* page, CZorTextEditor& editor, const CQelParameterSet& set)
@@ -616,7 +627,7 @@ void ApplyFormatOnMasterText(CZorBaseSlide* page, CZorTextEditor& editor, const 
         style = FmtDocStyle(page->GetTextStyle(kTextStyleBody));
     } else if (CZorPlaceholder* placeholder = AsPlaceholder(form)) {
         style = FmtDocStyle(placeholder->GetListStyle());
-        inherited = FmtAncestorStyles(*placeholder);
+        inherited = FmtInheritedStyles(*placeholder);
     }
     if (!style) return;
     EnsureListLevels(*style, placeholderType);

@@ -10,6 +10,7 @@
 #include "editing/services/textformatops.h"
 #include "editing/shapes/glyphorapresets.h"
 #include "editing/shapes/shapehandler.h"
+#include "editing/shapes/shapeopframe.h"
 #include "editing/shapes/shapestateeditor.h"
 #include "editing/undo/undorecorder.h"
 #include "formats/marker/markersite.h"
@@ -69,6 +70,7 @@ int CZorShapeHandler::InsertGlyphora(int templateIndex, unsigned shapeIndex, con
     BeginShapeEdit(area, m_marker, 0);
     if (CZorShapeStateEditor* states = m_marker->GetShapeStateEditor()) states->LeaveEditPointsState();
     AddFormWithUndo(page, shape, 1, 107, 13088);
+    ZorShapeFrame::RestartIdleAutoSave(m_marker);
     EndShapeEdit(area);
     return 0;
 }
@@ -165,6 +167,7 @@ int CZorShapeHandler::ChangeGlyphoras(CQelParameterSet* parameters, int kind)
         }
     }
     m_marker->SiteRefresh();
+    ZorShapeFrame::RestartIdleAutoSave(m_marker);
     EndShapeEdit(area);
     return 0;
 }

@@ -347,6 +347,7 @@ int CZorShapeHandler::FormatPictures(CQelParameterSet* parameters, int kind)
     }
 
     ZorShapeFrame::ReselectPointKnobs(m_marker);
+    ZorShapeFrame::RestartIdleAutoSave(m_marker);
     EndShapeEdit(area);
     return code;
 }

@@ -184,8 +184,6 @@ void RunKind(IZorMarker* marker, const ZorShapeFrame::Target& target, const CQel
                 const Qel::Shape::Editor::PointKnobPtr knob =
                     Qel::Shape::Editor::GetPointKnob(knobs, path, point);
                 knob->MoveTo(local);
-                knobs.RealignSymmetricHandles(knobs.Previous(*knob));
-                knobs.RealignSymmetricHandles(knobs.Next(*knob));
                 break;
             }
             default:

@@ -2,6 +2,7 @@
 // distribution, the stacking order and the rerouting of connectors.
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapehandling.h"
+#include "editing/shapes/shapeopframe.h"
 
 #include "document/operations/insertshapes.h"
 #include "document/operations/pageoperations.h"
@@ -202,6 +203,7 @@ int CZorShapeHandler::RegroupSelection(bool group)
         }
     }
     if (animationsRemoved) NotifyTimelineChanged();
+    ZorShapeFrame::RestartIdleAutoSave(m_marker);
     FinishEdit(bounds);
     return 0;
 }
@@ -251,6 +253,7 @@ int CZorShapeHandler::AlignSelection(int kind, const OptRectF* reference)
     auto before = Snapshot();
     SharePtr<Qel::Shape::Api::FormResult> arranged = ArrangeForms(range, kind, reference, connectors);
     if (arranged.Get()) Record(48, 13050, page, ActionPtr::FromBlock(arranged.GetBlock()), std::move(before));
+    ZorShapeFrame::RestartIdleAutoSave(m_marker);
     FinishEdit(bounds, &connectors);
     return 0;
 }
@@ -276,6 +279,7 @@ int CZorShapeHandler::OrderSelection(int mode, int step)
             editor->TakeOrderChange(*order);
         Record(60, 13065, page, ActionPtr::Adopt(std::move(order)), std::move(before));
     }
+    ZorShapeFrame::RestartIdleAutoSave(m_marker);
     FinishEdit(bounds);
     return 0;
 }
@@ -294,6 +298,7 @@ int CZorShapeHandler::RerouteConnectors()
         Qel::Shape::UpdateConnectorsInRange(true, connectors.begin(), connectors.end());
         Record(191, 13283, page, ActionPtr::Adopt(std::move(result)), std::move(before));
     }
+    if (IZorMarkerSite* site = m_marker->GetSite()) site->OnConnectorsRerouted();
     FinishEdit(bounds, &connectors);
     return 0;
 }

@@ -351,6 +351,7 @@ void PresetGeometry(const Context& c)
         Qel::Shape::Api::DetachConnectorsFromRange(connectors, c.target.range);
     }
     ZorShapeFrame::Record(c.target, 47, 13049, result);
+    ZorShapeFrame::NotifyGeometryChanged(c.marker);
     ZorShapeFrame::ReselectPointKnobs(c.marker);
 }
 
@@ -506,6 +507,7 @@ int CZorShapeHandler::FormatShapes(CQelParameterSet* parameters, int kind)
     BeginShapeEdit(area, marker, 0);
     const int result = ZorShapeFormat::RunKind(c, kind);
     ZorShapeFrame::RefreshActiveTextEditor(marker);
+    ZorShapeFrame::RestartIdleAutoSave(marker);
     EndShapeEdit(area);
     return result;
 }

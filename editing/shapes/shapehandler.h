@@ -60,21 +60,31 @@ struct Target;
 constexpr IID IID_IZorShapeHandler = {
     0x0E4B6D37, 0x8A52, 0x4C1F, {0xA3, 0xD9, 0x71, 0xB2, 0xE6, 0xF0, 0x4C, 0x88}};
 
+// The undo step names of an insertion and of a paste (string ids).
+constexpr UINT kZorInsertDescription = 246;
+constexpr UINT kZorPasteDescription = 267;
+
 class IZorShapeHandler : public IUnknown
 {
 public:
     // One new form on the current page (site checked) or on a given page.
-    // With the select flag the form becomes the selection; the suppress
-    // flag keeps the undo manager's counter as it is.
-    virtual int InsertShapeOnCurrentPage(const Qel::Memory::SharePtr<Qel::Shape::Form>& form, int suppress,
+    // With the select flag the form becomes the selection. With the record
+    // flag the insertion is one undo step; with 0 nothing of it is recorded
+    // (the undo manager's counter is raised while it runs), for a caller
+    // that records the change as a step of its own.
+    virtual int InsertShapeOnCurrentPage(const Qel::Memory::SharePtr<Qel::Shape::Form>& form, int record,
                                          int select) = 0;
     virtual int InsertShapeOnPage(CZorBaseSlide* page, const Qel::Memory::SharePtr<Qel::Shape::Form>& form,
-                                  int suppress, int select) = 0;
+                                  int record, int select) = 0;
     // Copied forms appended to a page (the source page's animations of them
     // follow on slides), or to the current page by its kind's rules.
     virtual int InsertFormsIntoSlide(CZorBaseSlide* target, Qel::Shape::Forms& forms,
                                      CZorBaseSlide* source) = 0;
     virtual int InsertFormsOnCurrentPage(Qel::Shape::Forms& forms) = 0;
+    // Pasted forms appended to the page as they are, as one undo step named
+    // by the string id; they become the selection. 0 when nothing was added.
+    virtual int AddPastedForms(CZorBaseSlide* page, const Qel::Shape::FormHandles& forms,
+                               UINT descriptionId) = 0;
     // The placeholder of the slide's layout (the title, or with the body
     // flag the first body-like one) made again on the slide, first in its
     // forms; null when there is none. Not an undo step.
@@ -89,7 +99,9 @@ public:
     // Width and height above 0 replace the fitted size.
     virtual int InsertPictureFile(const CQelStringW& path, int embed, float width, float height) = 0;
     virtual int InsertEmbeddedPictureFile(const CQelStringW& path) = 0;
-    virtual int InsertTable(int rows, int columns, int option) = 0;
+    // A rows x columns table in the frame (null: half the page wide,
+    // centred), in the default table style, its first cell typed into.
+    virtual int InsertTable(int rows, int columns, const Qel::Shape::Transformation* frame) = 0;
     // The program cannot embed OLE objects, new or from a file: 8 with the
     // site checked.
     virtual int InsertOleObject() = 0;
@@ -107,8 +119,10 @@ public:
     // The index of the new comment in the slide's list; -1 without a
     // presentation or a slide at the index.
     virtual int AddComment(const CQelStringW& author, const CQelStringW& initials, int slideIndex) = 0;
-    // A chart without data: its frame until a chart plug-in fills it.
-    virtual int InsertChart(int type, int subtype) = 0;
+    // A new chart: the chart plug-in sets it up as the type and subtype
+    // with the data (a negative type: the plug-in's own chart) in the view's
+    // window; without a plug-in it is its frame.
+    virtual int InsertChart(int type, int subtype, int data) = 0;
     // New content in a placeholder of the edited page: a table (framed by
     // the placeholder), a picture (filling a picture placeholder, cropped to
     // its shape, else fitted inside it) or a pasted shape that is either;
@@ -265,19 +279,21 @@ public:
 
     [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
 
-    int InsertShapeOnCurrentPage(const Qel::Memory::SharePtr<Qel::Shape::Form>& form, int suppress,
+    int InsertShapeOnCurrentPage(const Qel::Memory::SharePtr<Qel::Shape::Form>& form, int record,
                                  int select) override;
     int InsertShapeOnPage(CZorBaseSlide* page, const Qel::Memory::SharePtr<Qel::Shape::Form>& form,
-                          int suppress, int select) override;
+                          int record, int select) override;
     int InsertFormsIntoSlide(CZorBaseSlide* target, Qel::Shape::Forms& forms, CZorBaseSlide* source) override;
     int InsertFormsOnCurrentPage(Qel::Shape::Forms& forms) override;
+    int AddPastedForms(CZorBaseSlide* page, const Qel::Shape::FormHandles& forms,
+                       UINT descriptionId) override;
     CZorPlaceholder* RestorePlaceholder(int slideIndex, const int* body) override;
     int DeleteSelection(CZorBaseSlide* page) override;
     int DeleteForms(CZorBaseSlide* page, const Qel::Shape::FormHandles& forms) override;
     int InsertPictureForm(std::unique_ptr<Qel::Shape::Form> form) override;
     int InsertPictureFile(const CQelStringW& path, int embed, float width, float height) override;
     int InsertEmbeddedPictureFile(const CQelStringW& path) override;
-    int InsertTable(int rows, int columns, int option) override;
+    int InsertTable(int rows, int columns, const Qel::Shape::Transformation* frame) override;
     int InsertOleObject() override;
     int InsertOleObjectFromFile(const CQelStringW& path) override;
     [[nodiscard]] std::unique_ptr<Qel::Shape::Form> CreatePictureShapeFromFile(const CQelStringW& path,
@@ -286,7 +302,7 @@ public:
     CreatePictureShapeFromStream(const CQelStringW& name, const Qel::Shape::StreamDataPtr& stream) override;
     int InsertPictureFormAs(std::unique_ptr<Qel::Shape::Form> form, int kind, UINT descriptionId) override;
     int AddComment(const CQelStringW& author, const CQelStringW& initials, int slideIndex) override;
-    int InsertChart(int type, int subtype) override;
+    int InsertChart(int type, int subtype, int data) override;
     int PutTableIntoPlaceholder(std::unique_ptr<Qel::Shape::Form> form, Qel::Shape::Form* placeholder,
                                 int applyDefaultStyle) override;
     int PutPictureIntoPlaceholder(std::unique_ptr<Qel::Shape::Form> form, Qel::Shape::Form* placeholder,
@@ -356,7 +372,14 @@ private:
                 std::unique_ptr<ShapeEditForms> before, std::unique_ptr<PointEditRef> pointEdit = nullptr);
     Qel::Shape::SizeF PageSize();
     int InsertShapeWithDefaults(CZorBaseSlide* page, const Qel::Memory::SharePtr<Qel::Shape::Form>& form,
-                                int suppress, int select);
+                                int record, int select);
+    // The forms go onto the page after its forms as one step (kind 2) and
+    // become the selection; false when nothing was added or the view has no
+    // selection.
+    bool AddFormsWithUndo(CZorBaseSlide* target, const Qel::Shape::FormHandles& range);
+    // A layout given a placeholder other than a date, number, footer or
+    // header becomes a custom layout (type 31), as a step of its own.
+    void MakeLayoutCustom(CZorBaseSlide* page, const CZorPlaceholder& placeholder);
     int PlaceNewForm(const Qel::Memory::SharePtr<Qel::Shape::Form>& form, int kind, UINT id);
     int CopyAnimations(CZorBaseSlide* target, CZorBaseSlide* source, const Qel::Shape::FormHandles& forms,
                        const std::vector<int>& oldIds);

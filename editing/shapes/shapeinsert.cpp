@@ -3,7 +3,10 @@
 // its defaults, and the deletion of forms with their animations.
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapehandling.h"
+#include "editing/shapes/shapeopframe.h"
 
+#include "document/model/doctextbody.h"
+#include "document/model/textservices.h"
 #include "document/operations/insertshapes.h"
 #include "document/operations/pageoperations.h"
 #include "document/operations/slidefromlayout.h"
@@ -54,6 +57,8 @@
 #include "shape/table/style/tablestylesettings.h"
 #include "shape/table/table.h"
 #include "shape/table/tableengine.h"
+#include "text/model/docbodyprops.h"
+#include "text/model/doctextruns.h"
 
 #include <algorithm>
 #include <map>
@@ -93,15 +98,26 @@ std::vector<int> CollectIds(const FormHandles& forms)
 
 using ZorShapeHandling::ActionPtr;
 
-int CZorShapeHandler::InsertShapeWithDefaults(CZorBaseSlide* page, const SharePtr<Form>& form, int suppress,
+void CZorShapeHandler::MakeLayoutCustom(CZorBaseSlide* page, const CZorPlaceholder& placeholder)
+{
+    // A layout given a placeholder of its own (not a date, number, footer or
+    // header) becomes a custom layout, as a step of its own.
+    const int32_t type = placeholder.GetType();
+    auto* layout = dynamic_cast<CZorSlideLayout*>(page);
+    if (!layout || (type >= 4 && type <= 7) || layout->layoutType == 31) return;
+    if (CZorUndoRecorder* recorder = m_marker->GetUndoRecorder()) recorder->RecordSetSlideLayoutType(layout);
+    layout->layoutType = 31;
+}
+
+int CZorShapeHandler::InsertShapeWithDefaults(CZorBaseSlide* page, const SharePtr<Form>& form, int record,
                                               int select)
 {
     if (!page) return 10;
     page->EnsureLoaded();
-    // A caller that records the insertion in a step of its own suppresses
-    // this one.
+    // A caller that makes the insertion part of a step of its own passes 0:
+    // nothing of it is recorded here.
     CZorUndoManager* manager = m_marker->GetUndoManager();
-    if (manager && suppress) manager->AdjustCounter(1);
+    if (manager && !record) manager->AdjustCounter(1);
     OptRectF before;
     {
         const ZorShapeHandling::OneUndoStep step(manager);
@@ -111,15 +127,7 @@ int CZorShapeHandler::InsertShapeWithDefaults(CZorBaseSlide* page, const SharePt
         if (CZorPlaceholder* placeholder = AsPlaceholder(form.Get())) {
             AttachPlaceholderToSlide(placeholder, *page);
             placeholder->ResetInherited(0);
-            // A layout given a placeholder of its own (not a date, number,
-            // footer or header) becomes a custom layout, as a step of its own.
-            const int32_t type = placeholder->GetType();
-            auto* layout = dynamic_cast<CZorSlideLayout*>(page);
-            if (layout && (type < 4 || type > 7) && layout->layoutType != 31) {
-                if (CZorUndoRecorder* recorder = m_marker->GetUndoRecorder())
-                    recorder->RecordSetSlideLayoutType(layout);
-                layout->layoutType = 31;
-            }
+            MakeLayoutCustom(page, *placeholder);
         }
         AddFormWithUndo(page, form, select, 1, 132);
         Qel::Shape::Shape* library = Qel::Shape::ShapeHolder(form.Get()).Get();
@@ -153,26 +161,27 @@ int CZorShapeHandler::InsertShapeWithDefaults(CZorBaseSlide* page, const SharePt
         if (preset >= 900 && preset <= 912)
             SetActionButtonHyperlink(dynamic_cast<IZorShape*>(form.Get()), preset);
     }
-    if (manager && suppress) manager->AdjustCounter(0);
+    if (manager && !record) manager->AdjustCounter(0);
+    ZorShapeFrame::RestartIdleAutoSave(m_marker);
     FinishEdit(before);
     return 0;
 }
 
-int CZorShapeHandler::InsertShapeOnCurrentPage(const SharePtr<Form>& form, int suppress, int select)
+int CZorShapeHandler::InsertShapeOnCurrentPage(const SharePtr<Form>& form, int record, int select)
 {
     if (!IsShapeEditing()) return 6;
     if (form.IsEmpty()) return 4;
     CZorBaseSlide* page = EditedPage();
     if (!page) return 10;
-    return InsertShapeWithDefaults(page, form, suppress, select);
+    return InsertShapeWithDefaults(page, form, record, select);
 }
 
-int CZorShapeHandler::InsertShapeOnPage(CZorBaseSlide* page, const SharePtr<Form>& form, int suppress,
+int CZorShapeHandler::InsertShapeOnPage(CZorBaseSlide* page, const SharePtr<Form>& form, int record,
                                         int select)
 {
     if (!page || !m_marker) return 10;
     if (form.IsEmpty()) return 4;
-    return InsertShapeWithDefaults(page, form, suppress, select);
+    return InsertShapeWithDefaults(page, form, record, select);
 }
 
 int CZorShapeHandler::CopyAnimations(CZorBaseSlide* target, CZorBaseSlide* source, const FormHandles& forms,
@@ -184,6 +193,16 @@ int CZorShapeHandler::CopyAnimations(CZorBaseSlide* target, CZorBaseSlide* sourc
     const std::vector<int> newIds = ZorShapeHandling::CollectIds(forms);
     IZorShapeAnimationActor* actor = m_marker->GetShapeAnimationActor();
     return actor ? actor->CopyShapeAnimations(to, from, newIds, oldIds) : 0;
+}
+
+bool CZorShapeHandler::AddFormsWithUndo(CZorBaseSlide* target, const FormHandles& range)
+{
+    if (!Selection()) return false;
+    for (const SharePtr<Form>& form : range)
+        ZorShapeHandling::GiveDefaultContents(*m_marker, form.Get());
+    if (!AddPastedForms(target, range, kZorInsertDescription)) return false;
+    m_marker->SiteRefresh();
+    return true;
 }
 
 int CZorShapeHandler::InsertFormsIntoSlide(CZorBaseSlide* target, Qel::Shape::Forms& forms,
@@ -198,23 +217,29 @@ int CZorShapeHandler::InsertFormsIntoSlide(CZorBaseSlide* target, Qel::Shape::Fo
     const std::vector<int> oldIds = ZorShapeHandling::CollectIds(range);
     const OptRectF before = SelectionBounds();
     if (Selection()) {
-        for (const SharePtr<Form>& form : range)
-            ZorShapeHandling::GiveDefaultContents(*m_marker, form.Get());
-        auto snapshot = Snapshot();
-        Qel::Shape::Forms& pageForms = target->GetContent().GetForms();
-        const int first = pageForms.GetCount();
-        const SharePtr<Qel::Shape::Api::AddResult> added = Qel::Shape::Api::AddForms(pageForms, range);
-        if (added.Get()) {
-            ClearSelection();
-            for (int i = first; i < pageForms.GetCount(); ++i)
-                SelectForm(i, pageForms.GetAt(i), 0);
-            Record(2, 246, target, ActionPtr::FromBlock(added.GetBlock()), std::move(snapshot));
-            m_marker->SiteRefresh();
-            if (CopyAnimations(target, source, range, oldIds)) NotifyTimelineChanged();
-        }
+        // The shapes and the animations copied with them are one undo step.
+        m_marker->BeginUndoGroup();
+        if (AddFormsWithUndo(target, range) && CopyAnimations(target, source, range, oldIds))
+            NotifyTimelineChanged();
+        m_marker->EndUndoGroup();
     }
     FinishEdit(before);
     return 0;
+}
+
+int CZorShapeHandler::AddPastedForms(CZorBaseSlide* page, const FormHandles& forms, UINT descriptionId)
+{
+    if (!page || !m_marker || forms.empty()) return 0;
+    auto snapshot = Snapshot();
+    Qel::Shape::Forms& pageForms = page->GetContent().GetForms();
+    const int first = pageForms.GetCount();
+    const SharePtr<Qel::Shape::Api::AddResult> added = Qel::Shape::Api::AddForms(pageForms, forms);
+    if (!added.Get()) return 0;
+    ClearSelection();
+    for (int i = first; i < pageForms.GetCount(); ++i)
+        SelectForm(i, pageForms.GetAt(i), 0);
+    Record(2, descriptionId, page, ActionPtr::FromBlock(added.GetBlock()), std::move(snapshot));
+    return 1;
 }
 
 int CZorShapeHandler::InsertFormsOnCurrentPage(Qel::Shape::Forms& forms)
@@ -249,8 +274,46 @@ int CZorShapeHandler::InsertFormsOnCurrentPage(Qel::Shape::Forms& forms)
     }
     Qel::Shape::Forms converted;
     if (rules) rules->InsertShapes(converted, forms);
-    const ZorShapeHandling::OneUndoStep step(manager);
-    InsertFormsIntoSlide(page, converted, page);
+    const FormHandles range(converted.begin(), converted.end());
+    for (const SharePtr<Form>& form : range)
+        MarkUserDrawn(page, form.Get());
+    const OptRectF before = SelectionBounds();
+    bool timelineChanged = false;
+    {
+        const ZorShapeHandling::OneUndoStep step(manager);
+        const bool slide = page->GetPageType() == 1;
+        const std::vector<int> oldIds = slide ? ZorShapeHandling::CollectIds(range) : std::vector<int>();
+        if (AddFormsWithUndo(page, range) && slide)
+            timelineChanged = CopyAnimations(page, page, range, oldIds);
+        // Each inserted shape takes the text of the form it was made from,
+        // bound to the page's styles: a placeholder its own, any other shape
+        // the document's default text style.
+        PresentationModel* presentation = m_marker->GetPresentation();
+        IZorTextStyles* defaultStyle = presentation ? presentation->GetDefaultTextStyle() : nullptr;
+        bool custom = false;
+        const size_t count = std::min(size_t(forms.GetCount()), range.size());
+        for (size_t i = 0; i < count; ++i) {
+            IZorShape* given = AsZorShape(forms.GetAt(int(i)).Get());
+            DocTextBody* body = given ? given->GetTextBody(true) : nullptr;
+            IZorShape* inserted = AsZorShape(range[i].Get());
+            if (!inserted) continue;
+            CZorPlaceholder* placeholder = AsPlaceholder(range[i].Get());
+            if (body) {
+                inserted->SetTextBody(CopyDocTextBody(body), placeholder ? nullptr : defaultStyle, true);
+                inserted->ResetTextFormatting(0);
+            }
+            if (placeholder && !custom) {
+                const int32_t type = placeholder->GetType();
+                if (type < 4 || type > 7) {
+                    MakeLayoutCustom(page, *placeholder);
+                    custom = true;
+                }
+            }
+        }
+    }
+    if (timelineChanged) NotifyTimelineChanged();
+    ZorShapeFrame::RestartIdleAutoSave(m_marker);
+    FinishEdit(before);
     return 0;
 }
 
@@ -339,6 +402,7 @@ int CZorShapeHandler::PlaceNewForm(const SharePtr<Form>& form, int kind, UINT id
     MarkUserDrawn(page, form.Get());
     const OptRectF before = SelectionBounds();
     AddFormWithUndo(page, form, 1, kind, id);
+    ZorShapeFrame::RestartIdleAutoSave(m_marker);
     FinishEdit(before);
     return 0;
 }
@@ -393,18 +457,21 @@ int CZorShapeHandler::InsertEmbeddedPictureFile(const CQelStringW& path)
     return PlaceNewForm(SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(shape))), 104, 147);
 }
 
-int CZorShapeHandler::InsertTable(int rows, int columns, int)
+int CZorShapeHandler::InsertTable(int rows, int columns, const Transformation* placement)
 {
     if (!IsShapeEditing()) return 6;
     if (!EditedPage()) return 10;
     if (rows <= 0 || columns <= 0) return 1;
     const Qel::Shape::SizeF page = PageSize();
-    // The table takes the width of half the page and a row height of a
-    // twentieth of its height, centred.
+    // Without a frame of its own the table takes the width of half the page
+    // and a row height of a twentieth of its height, centred.
     const Transformation frame =
-        FitCenteredFrame(Qel::Shape::SizeF{page.width / 2, page.height / 20 * float(rows)}, page);
-    SharePtr<Form> table =
-        Qel::Shape::Table::CreateTableShape(uint32_t(rows), uint32_t(columns), frame, false);
+        placement ? *placement
+                  : FitCenteredFrame(Qel::Shape::SizeF{page.width / 2, page.height / 20 * float(rows)}, page);
+    // A table made while an action preview runs is only shown: its cells get
+    // no texts.
+    SharePtr<Form> table = Qel::Shape::Table::CreateTableShape(uint32_t(rows), uint32_t(columns), frame,
+                                                               m_marker->IsPreviewRunning());
     if (table.IsEmpty()) return 10;
     table->SetLocked(Qel::Shape::LockNoGrp, true);
     if (Qel::Shape::Table::Table* cells = ZorMarkerText::TableOf(table.Get()))
@@ -437,7 +504,9 @@ std::unique_ptr<Form> CZorShapeHandler::CreatePictureShapeFromFile(const CQelStr
     if (!IsShapeEditing()) return nullptr;
     const PictureLoadResult loaded = LoadPictureFile(path, embed != 0);
     if (loaded.status != kPictureLoaded) return nullptr;
-    return NewZorShape(loaded.picture);
+    std::unique_ptr<CZorShape> shape = NewZorShape(loaded.picture);
+    if (shape) ZorShapeFrame::RestartIdleAutoSave(m_marker);
+    return shape;
 }
 
 std::unique_ptr<Form> CZorShapeHandler::CreatePictureShapeFromStream(const CQelStringW& name,
@@ -456,7 +525,10 @@ std::unique_ptr<Form> CZorShapeHandler::CreatePictureShapeFromStream(const CQelS
         Qel::Shape::Picture::CreatePicture(std::move(brush), false);
     if (!picture) return nullptr;
     picture->SetName(name);
-    return NewZorShape(SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(picture))));
+    std::unique_ptr<CZorShape> shape =
+        NewZorShape(SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(picture))));
+    if (shape) ZorShapeFrame::RestartIdleAutoSave(m_marker);
+    return shape;
 }
 
 int CZorShapeHandler::InsertPictureFormAs(std::unique_ptr<Form> form, int kind, UINT descriptionId)
@@ -538,12 +610,18 @@ int CZorShapeHandler::AddComment(const CQelStringW& author, const CQelStringW& i
     return int(comments.size()) - 1;
 }
 
-int CZorShapeHandler::InsertChart(int, int)
+int CZorShapeHandler::InsertChart(int type, int subtype, int data)
 {
     if (!IsShapeEditing()) return 6;
     if (!EditedPage()) return 10;
     auto chart = std::make_unique<CZorChart>();
     chart->SetGraphicDataUri(kChartGraphicDataUri);
+    // The plug-in makes a chart of the type asked for (a negative type keeps
+    // its own), drawn in the view's window.
+    if (type >= 0) chart->ConfigurePlugin(data, type, subtype);
+    const HWND host = m_marker->GetSite()->GetHostWindow();
+    chart->SetParentWindow(host);
+    if (IQelChartPlugin* plugin = chart->GetPlugin()) plugin->SetParentWindow(host);
     std::unique_ptr<Qel::Shape::GraphicFrame> graphicFrame = Qel::Shape::GraphicFrame::CreateGraphicFrame(
         SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(chart))));
     if (!graphicFrame) return 10;

@@ -5,6 +5,7 @@
 #include "editing/shapes/shapehandler.h"
 #include "editing/undo/formundoitem.h"
 #include "editing/undo/undorecorder.h"
+#include "formats/marker/izorautosavemanager.h"
 #include "formats/marker/markersite.h"
 #include "shape/editor/editorselection.h"
 #include "shape/editor/rangeoperations.h"
@@ -45,6 +46,12 @@ void Record(const Target& target, int kind, UINT description,
     if (result.Get())
         Record(target, kind, description,
                Qel::Memory::SharePtr<Qel::Shape::Api::ActionResult>::FromBlock(result.GetBlock()));
+}
+
+void RestartIdleAutoSave(IZorMarker* marker)
+{
+    if (IZorAutoSaveManager* autosave = marker ? marker->GetAutoSaveManager() : nullptr)
+        autosave->RestartIdleTimer();
 }
 
 void ReselectPointKnobs(IZorMarker* marker)

@@ -43,6 +43,9 @@ void Record(const Target& target, int kind, UINT description,
 void Record(const Target& target, int kind, UINT description,
             const Qel::Memory::SharePtr<Qel::Shape::Api::FormResult>& result);
 
+// The idle countdown of the marker's autosave starts again: an edit
+// command ran, whether it changed anything or not.
+void RestartIdleAutoSave(IZorMarker* marker);
 // The point being edited follows a changed outline.
 void ReselectPointKnobs(IZorMarker* marker);
 // The view hears that the selection's outline or frame changed.

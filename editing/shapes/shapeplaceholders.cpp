@@ -3,6 +3,7 @@
 // undo step.
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapehandling.h"
+#include "editing/shapes/shapeopframe.h"
 
 #include "document/operations/insertshapes.h"
 #include "document/operations/pageoperations.h"
@@ -220,6 +221,7 @@ void CZorShapeHandler::FinishPlaceholderPut(CZorPlaceholder& placeholder, int po
     (void)placeholder;
     m_marker->SiteRefresh();
     if (animationsRemoved) NotifyTimelineChanged();
+    ZorShapeFrame::RestartIdleAutoSave(m_marker);
 }
 
 int CZorShapeHandler::PutTableIntoPlaceholder(std::unique_ptr<Form> form, Form* placeholderForm, int style)

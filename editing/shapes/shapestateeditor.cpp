@@ -10,6 +10,9 @@
 #include "shape/form/form.h"
 #include "shape/form/holders.h"
 
+using Qel::Memory::SharePtr;
+using Qel::Shape::Form;
+
 namespace {
 
 // An undo step that restores a point being edited enters point editing
@@ -86,9 +89,10 @@ void CZorShapeStateEditor::TakeFormatting()
     TakeFormatCopyState(m_copy, kStateTextFormatCopy, current);
 }
 
-int CZorShapeStateEditor::Enter(int state, int first, int second, bool keepsCopy)
+int CZorShapeStateEditor::Enter(int state, int first, int second,
+                                const std::function<void(IZorMarkerSite&)>& tell, bool keepsCopy)
 {
-    m_marker->GetSite()->EnterShapeState(state, first, second);
+    tell(*m_marker->GetSite());
     m_state.state = state;
     m_state.first = first;
     m_state.second = second;
@@ -102,91 +106,105 @@ int CZorShapeStateEditor::Enter(int state, int first, int second, bool keepsCopy
 int CZorShapeStateEditor::ResetState()
 {
     if (!HasEditingView()) return 6;
-    return Enter(kStateSelect, m_state.first, m_state.second);
+    return Enter(kStateSelect, m_state.first, m_state.second,
+                 [](IZorMarkerSite& site) { site.OnResetState(); });
 }
 
-int CZorShapeStateEditor::EnterFormState(int value, const int* codeAndValue)
+int CZorShapeStateEditor::EnterFormState(const SharePtr<Form>& form, int value, const int* codeAndValue)
 {
     if (!HasEditingView() || !codeAndValue) return 6;
-    return Enter(codeAndValue[0], codeAndValue[1], value);
+    return Enter(codeAndValue[0], codeAndValue[1], value,
+                 [&](IZorMarkerSite& site) { site.OnEnterFormState(form, value); });
+}
+
+int CZorShapeStateEditor::EnterFormState2(const SharePtr<Form>& form, int value, const int* codeAndValue)
+{
+    if (!HasEditingView() || !codeAndValue) return 6;
+    return Enter(codeAndValue[0], codeAndValue[1], value,
+                 [&](IZorMarkerSite& site) { site.OnEnterFormState2(form, value); });
 }
 
 int CZorShapeStateEditor::EnterState15(int a, int b)
 {
     if (!HasEditingView()) return 6;
-    return Enter(15, a, b);
+    return Enter(15, a, b, [&](IZorMarkerSite& site) { site.OnEnterState15(a, b); });
 }
 
 int CZorShapeStateEditor::EnterKindState(int kind, bool flag1, bool flag2, int d)
 {
     if (!HasEditingView()) return 6;
     const int state = Qel::Shape::LinePresetId(kind, flag1, flag2);
-    return Enter(state, m_state.first, d & 0xff);
+    return Enter(state, m_state.first, d & 0xff,
+                 [&](IZorMarkerSite& site) { site.OnEnterKindState(kind, flag1, flag2, d); });
 }
 
 int CZorShapeStateEditor::EnterState10(int a)
 {
     if (!HasEditingView()) return 6;
-    return Enter(10, m_state.first, a);
+    return Enter(10, m_state.first, a, [&](IZorMarkerSite& site) { site.OnEnterState10(a); });
 }
 
 int CZorShapeStateEditor::EnterState11(int a)
 {
     if (!HasEditingView()) return 6;
-    return Enter(11, m_state.first, a);
+    return Enter(11, m_state.first, a, [&](IZorMarkerSite& site) { site.OnEnterState11(a); });
 }
 
 int CZorShapeStateEditor::EnterState12(int a)
 {
     if (!HasEditingView()) return 6;
-    return Enter(12, m_state.first, a);
+    return Enter(12, m_state.first, a, [&](IZorMarkerSite& site) { site.OnEnterState12(a); });
 }
 
 int CZorShapeStateEditor::EnterState32768(int a, int b)
 {
     if (!HasEditingView()) return 6;
-    return Enter(32768, a, b);
+    return Enter(32768, a, b, [&](IZorMarkerSite& site) { site.OnEnterState32768(a, b); });
 }
 
 int CZorShapeStateEditor::EnterState32770()
 {
     if (!m_marker || !m_marker->GetSite()) return 6;
-    return Enter(32770, m_state.first, m_state.second);
+    return Enter(32770, m_state.first, m_state.second,
+                 [](IZorMarkerSite& site) { site.OnEnterState32770(); });
 }
 
 int CZorShapeStateEditor::EnterState32771()
 {
     if (!m_marker || !m_marker->GetSite()) return 6;
-    return Enter(32771, m_state.first, m_state.second);
+    return Enter(32771, m_state.first, m_state.second,
+                 [](IZorMarkerSite& site) { site.OnEnterState32771(); });
 }
 
-int CZorShapeStateEditor::Toggle(int state)
+int CZorShapeStateEditor::Toggle(int state, void (IZorMarkerSite::*tell)())
 {
     if (!OnePictureSelected() || !m_marker->GetSite()) return 1;
     if (m_state.state == state) return ResetState();
-    return Enter(state, m_state.first, m_state.second);
+    return Enter(state, m_state.first, m_state.second, [&](IZorMarkerSite& site) { (site.*tell)(); });
 }
 
 int CZorShapeStateEditor::ToggleState18()
 {
-    return Toggle(18);
+    return Toggle(18, &IZorMarkerSite::OnEnterState18);
 }
 
 int CZorShapeStateEditor::ToggleState19()
 {
-    return Toggle(19);
+    return Toggle(19, &IZorMarkerSite::OnEnterState19);
 }
 
 int CZorShapeStateEditor::ToggleState20()
 {
-    return Toggle(20);
+    return Toggle(20, &IZorMarkerSite::OnEnterState20);
 }
 
 int CZorShapeStateEditor::StartCopyShapeFormat(int a)
 {
     if (!OneShapeSelected() || !m_marker->GetSite()) return 1;
     if (m_marker->IsTextEditing()) return 4;
-    return Enter(kStateShapeFormatCopy, m_state.first, a, true);
+    return Enter(
+        kStateShapeFormatCopy, m_state.first, a, [&](IZorMarkerSite& site) { site.OnCopyShapeFormat(a); },
+        true);
 }
 
 int CZorShapeStateEditor::StartCopyTextFormat(int a)
@@ -197,13 +215,17 @@ int CZorShapeStateEditor::StartCopyTextFormat(int a)
         return 1;
     }
     if (!m_marker->GetSite()) return 1;
-    return Enter(kStateTextFormatCopy, m_state.first, a, true);
+    return Enter(
+        kStateTextFormatCopy, m_state.first, a, [&](IZorMarkerSite& site) { site.OnCopyTextFormat(a); },
+        true);
 }
 
 int CZorShapeStateEditor::EnterEditPointsState()
 {
     if (!OneShapeSelected() || !m_marker->GetSite()) return 16;
-    return Enter(kStateEditPoints, m_state.first, m_state.second, true);
+    return Enter(
+        kStateEditPoints, m_state.first, m_state.second,
+        [](IZorMarkerSite& site) { site.OnEnterEditPoints(); }, true);
 }
 
 int CZorShapeStateEditor::LeaveEditPointsState()
@@ -237,7 +259,9 @@ const ZorShapeState& CZorShapeStateEditor::GetState()
 
 void CZorShapeStateEditor::RefreshEditor()
 {
-    if (m_state.state != 18 && m_state.state != 19 && m_state.state != kStateEditPoints) return;
+    if (m_state.state != kStateCrop && m_state.state != kStateCropOutline &&
+        m_state.state != kStateEditPoints)
+        return;
     Qel::Shape::Editor::EditorHolder* holder = Holder();
     Qel::Shape::StateEditor* current = holder ? holder->GetCurrent() : nullptr;
     if (!current) return;

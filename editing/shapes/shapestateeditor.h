@@ -12,18 +12,27 @@
 #pragma once
 
 #include "document/operations/formatcopy.h"
+#include "foundation/memory/shareptr.h"
 #include "platform/win/refcounted.h"
 #include "platform/win/unknown.h"
 #include "shape/style/objectdefaults.h"
 
-namespace Qel::Shape::Editor {
+#include <functional>
+
+namespace Qel::Shape {
+class Form;
+namespace Editor {
 class EditorHolder;
 }
+} // namespace Qel::Shape
 
 class CZorMarker;
+class IZorMarkerSite;
 
 // The state codes with a meaning outside the view.
 constexpr int kStateSelect = 17;
+constexpr int kStateCrop = 18;
+constexpr int kStateCropOutline = 19;
 constexpr int kStateEditPoints = 21;
 
 // {A7C3E019-55D4-4E2B-9C61-0F8B2D4A6E31}
@@ -49,9 +58,13 @@ public:
     [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
 
     int ResetState();
-    // A form tool: the code and value of the pair become the state and the
-    // first parameter, the value the second.
-    int EnterFormState(int value, const int* codeAndValue);
+    // A form tool drawing the form (told to the view with the value): the
+    // code and value of the pair become the state and the first parameter,
+    // the value the second. The second kind of form tool likewise.
+    int EnterFormState(const Qel::Memory::SharePtr<Qel::Shape::Form>& form, int value,
+                       const int* codeAndValue);
+    int EnterFormState2(const Qel::Memory::SharePtr<Qel::Shape::Form>& form, int value,
+                        const int* codeAndValue);
     int EnterState15(int a, int b);
     // State 1 + 3 x kind + the number of flags set for kinds 0 to 2, else 0;
     // the second parameter is the low byte of d.
@@ -88,10 +101,11 @@ private:
     bool OneShapeSelected();
     bool OnePictureSelected();
     bool OneTableSelected();
-    // Stores the state, tells the view and, unless the state takes
-    // formatting up, forgets the format copy.
-    int Enter(int state, int first, int second, bool keepsCopy = false);
-    int Toggle(int state);
+    // Tells the view (its tool operation for the state), stores the state
+    // and, unless the state takes formatting up, forgets the format copy.
+    int Enter(int state, int first, int second, const std::function<void(IZorMarkerSite&)>& tell,
+              bool keepsCopy = false);
+    int Toggle(int state, void (IZorMarkerSite::*tell)());
     void ResetCopy();
     // The view's holder of its tools; null without one.
     Qel::Shape::Editor::EditorHolder* Holder();

@@ -243,6 +243,7 @@ int CZorShapeHandler::EditTable(CQelParameterSet* parameters, int kind)
         break;
     }
     ZorShapeFrame::RefreshActiveTextEditor(m_marker);
+    ZorShapeFrame::RestartIdleAutoSave(m_marker);
     EndShapeEdit(area);
     return result;
 }

@@ -1,5 +1,6 @@
 #include "editing/undo/backgroundundoitems.h"
 
+#include "document/model/textservices.h"
 #include "document/pages/baseslide.h"
 #include "document/pages/docpages.h"
 #include "document/pages/notesmaster.h"
@@ -193,6 +194,10 @@ int CZorUndoItemThemeScheme::Apply(IZorMarker* marker, int)
             Qel::Shape::FontScheme::Clone(theme->GetFontScheme(false));
         theme->SetFontScheme(std::move(m_font));
         m_font = std::move(present);
+        // The text font manager resolves the theme font references of the
+        // page's master by the theme's fonts as they are now; then the page's
+        // texts are laid out again with them.
+        if (ZorTextServices* text = GetTextServices()) text->RegisterThemeFonts(theme, m_page->GetMasterId());
         m_page->InvalidateTextLayout(0);
         break;
     }
@@ -301,11 +306,25 @@ int CZorUndoItemSetupPage::Apply(IZorMarker* marker, int)
     PresentationModel* presentation = marker ? marker->GetPresentation() : nullptr;
     if (!presentation) return 0;
     EnsureViewMode(marker, m_viewMode);
+    IZorMarkerSite* site = marker->GetSite();
     SizeUpdator& sizes = *SizeUpdator::Instance();
 
     if (m_mask & kSlideSize) {
         SlideSizeRecord present;
         presentation->GetSlideSize(present);
+        // The view's area becomes the new slide and its guides keep their
+        // places in proportion to it (a side of no length moves none).
+        if (MarkerSiteRecord* record = site ? site->GetSiteRecord() : nullptr) {
+            record->valid = 1;
+            record->area[0] = record->area[1] = 0;
+            record->area[2] = float(m_slideSize.cx);
+            record->area[3] = float(m_slideSize.cy);
+            for (MarkerSiteRecord::Entry& entry : record->entries) {
+                const float from = float(entry.flag ? present.cx : present.cy);
+                const float to = float(entry.flag ? m_slideSize.cx : m_slideSize.cy);
+                if (from != 0) entry.position = entry.position / from * to;
+            }
+        }
         if (!(present == m_slideSize)) {
             presentation->SetSlideSize(m_slideSize);
             for (const auto& slide : presentation->GetSlides().GetItems()) {
@@ -326,6 +345,12 @@ int CZorUndoItemSetupPage::Apply(IZorMarker* marker, int)
                 if (master.Get()) {
                     sizes.FitNotesSlideImages(master.Get(), m_slideSize);
                     master->PageNotification(0);
+                }
+            // So do the handout masters' slide frames.
+            for (const auto& handout : presentation->GetHandoutMasters().GetItems())
+                if (handout.Get()) {
+                    sizes.FitNotesSlideImages(handout.Get(), m_slideSize);
+                    handout->PageNotification(0);
                 }
         }
         m_slideSize = present;
@@ -349,6 +374,8 @@ int CZorUndoItemSetupPage::Apply(IZorMarker* marker, int)
         std::swap(m_firstNumber, presentation->firstSlideNum);
         presentation->RenumberSlidesFrom(0);
     }
+    // The slide view lays itself out for the new page setup.
+    if (site && site->GetViewMode() == 1) RunViewCommand(kPageSetupViewCommand, marker);
     RefreshAllPages(*marker, false);
     UpdateAllViews(*marker, 1);
     return 1;

@@ -107,6 +107,8 @@ public:
     static constexpr int kSlideSize = 0x10;
     static constexpr int kNotesSize = 0x20;
     static constexpr int kFirstNumber = 0x40;
+    // Run after an exchange while the view shows slides.
+    static constexpr int kPageSetupViewCommand = 53347;
     // Keeps the present values the mask names.
     [[nodiscard]] static QelRefHolder<CZorUndoItemSetupPage>
     Create(IZorMarker& marker, int mask, int viewMode, int code, const CQelStringW& description);

@@ -2,6 +2,8 @@
 
 #include "document/pages/baseslide.h"
 #include "document/pages/docpages.h"
+#include "document/pages/pageplaceholders.h"
+#include "document/shapes/placeholder.h"
 #include "editing/services/pageviews.h"
 #include "formats/marker/izormarker.h"
 #include "formats/marker/markersite.h"
@@ -155,6 +157,10 @@ int CZorFormUndoItem::Apply(IZorMarker* marker, int undo)
     }
 
     m_page->InvalidateTextLayout(0);
+    // The page's placeholders show their content menus as their content now
+    // asks, as the page does after a delayed load, unless the page holds its
+    // placeholder updates back.
+    if (m_page->GetPlaceholderSync()) UpdatePlaceholders(*m_page, kPhChangeMenuLayout);
     // The restored forms take the page's background colour again for their
     // automatic colours.
     if (auto* active = dynamic_cast<CZorActiveSlide*>(m_page)) active->UpdateForms();

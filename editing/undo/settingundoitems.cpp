@@ -8,6 +8,7 @@
 #include "document/pages/slidepage.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/izorshape.h"
+#include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "editing/services/pageviews.h"
 #include "editing/services/selectionqueries.h"
@@ -18,6 +19,8 @@
 #include "shape/form/form.h"
 #include "shape/style/objectdefaults.h"
 #include "shape/style/theme.h"
+#include "text/edit/texteditor.h"
+#include "text/model/textobject.h"
 
 using Qel::Memory::SharePtr;
 
@@ -27,6 +30,12 @@ IZorRuzuOptions*& SettingItemRuzuOptions()
 {
     static IZorRuzuOptions* options = nullptr;
     return options;
+}
+
+IZorDocumentAnimationPreview*& SettingItemAnimationPreview()
+{
+    static IZorDocumentAnimationPreview* preview = nullptr;
+    return preview;
 }
 
 // Tells the program's frame that a slide's animation or transition changed
@@ -44,6 +53,11 @@ bool SettingItemNotifyFrame(IZorMarker& marker, int notice)
 }
 
 } // namespace
+
+void SetZorDocumentAnimationPreview(IZorDocumentAnimationPreview* preview)
+{
+    SettingItemAnimationPreview() = preview;
+}
 
 void SetZorRuzuOptions(IZorRuzuOptions* options)
 {
@@ -270,6 +284,23 @@ void CZorUndoItemTimeline::OnRecorded(IZorMarker* marker)
 int CZorUndoItemTimeline::Apply(IZorMarker* marker, int)
 {
     if (!marker || !m_slide) return 0;
+    // The animations a preview of the document plays stop before their
+    // timeline changes.
+    if (IZorDocumentAnimationPreview* preview = SettingItemAnimationPreview();
+        preview && preview->IsPreviewRunning(*marker)) {
+        IZorMarkerSite* site = marker->GetSite();
+        if (IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+            controller && controller->IsEditing()) {
+            CZorTextEditor* editor = controller->GetEditor();
+            CZorTextObject* edited = editor ? editor->GetTextObject() : nullptr;
+            auto* placeholder = edited ? dynamic_cast<CZorPlaceholder*>(edited->GetHost()) : nullptr;
+            controller->EndEdit(0, 1);
+            // A placeholder left empty shows its prompt again.
+            if (placeholder) placeholder->UpdatePromptText();
+        }
+        preview->StopAllAnimations();
+        preview->EndPreview(*marker);
+    }
     std::unique_ptr<IZorSlideTimeline> present =
         m_slide->GetTimeline() ? m_slide->GetTimeline()->Clone() : nullptr;
     std::unique_ptr<IZorKeptMarkup> presentKept =

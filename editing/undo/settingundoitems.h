@@ -50,6 +50,23 @@ protected:
 void SetZorRuzuOptions(IZorRuzuOptions* options);
 IZorRuzuOptions* GetZorRuzuOptions();
 
+// The animation preview an open document may run (its view playing a
+// slide's animations in place): whether the marker's document runs one,
+// stopping every animation of the animation engine, and ending the
+// document's preview. A program that previews animations registers it;
+// without one no document runs a preview.
+class IZorDocumentAnimationPreview
+{
+public:
+    virtual bool IsPreviewRunning(IZorMarker& marker) = 0;
+    virtual void StopAllAnimations() = 0;
+    virtual void EndPreview(IZorMarker& marker) = 0;
+
+protected:
+    ~IZorDocumentAnimationPreview() = default;
+};
+void SetZorDocumentAnimationPreview(IZorDocumentAnimationPreview* preview);
+
 class CZorUndoItemHideSlide final : public CZorPageUndoItem
 {
 public:
@@ -138,7 +155,9 @@ public:
                                                                    int code, const CQelStringW& description,
                                                                    std::unique_ptr<ShapeEditForms> selection);
     void OnRecorded(IZorMarker* marker) override;
-    // 0 after the exchange when the program has no frame to tell.
+    // A running animation preview of the document ends first (with the
+    // text being edited). 0 after the exchange when the program has no
+    // frame to tell.
     int Apply(IZorMarker* marker, int undo) override;
 
 private:

@@ -1,7 +1,11 @@
 #include "editing/undo/textundoitems.h"
 
+#include "document/model/doctextbody.h"
+#include "document/model/textservices.h"
+#include "document/operations/pageoperations.h"
 #include "document/pages/baseslide.h"
 #include "document/pages/docpages.h"
+#include "document/pages/notesmaster.h"
 #include "document/pages/presentation.h"
 #include "document/pages/slidelayout.h"
 #include "document/pages/slidemaster.h"
@@ -72,6 +76,20 @@ TextPosition Anchor(const ZorCaretRecord& record)
 TextPosition Caret(const ZorCaretRecord& record)
 {
     return TextPosition(record.words[2], record.words[3]);
+}
+
+// The editor's caret at the record's caret, and with range the text from
+// the record's anchor to it selected.
+void PlaceCaret(CZorTextEditor& editor, const ZorCaretRecord& record, bool range)
+{
+    const TextPosition anchor = Anchor(record);
+    const TextPosition caret = Caret(record);
+    editor.Selection().Remove(ZorSelectionKind::Text);
+    editor.PlaceCaret(editor.CaretHolder(), caret);
+    if (range) {
+        editor.Selection().SetStart(ZorSelectionKind::Text, anchor);
+        editor.Selection().SetEnd(ZorSelectionKind::Text, caret);
+    }
 }
 
 } // namespace ZorTextUndo
@@ -151,14 +169,7 @@ void CZorUndoItem::RestoreEditState(IZorMarker* marker) const
         controller->Refresh(0);
         return;
     }
-    const TextPosition anchor(m_caret.words[0], m_caret.words[1]);
-    const TextPosition caret(m_caret.words[2], m_caret.words[3]);
-    editor->Selection().Remove(ZorSelectionKind::Text);
-    editor->PlaceCaret(editor->CaretHolder(), caret);
-    if (m_caret.HoldsRange()) {
-        editor->Selection().SetStart(ZorSelectionKind::Text, anchor);
-        editor->Selection().SetEnd(ZorSelectionKind::Text, caret);
-    }
+    ZorTextUndo::PlaceCaret(*editor, m_caret, m_caret.HoldsRange());
 }
 
 CZorTextSnapshotItem::CZorTextSnapshotItem() = default;
@@ -188,16 +199,29 @@ void CZorTextSnapshotItem::Init(CZorBaseSlide* page, const FormHandles& forms, c
             }
         }
     }
+    // A text operation keeps each slide shape's text snapshot, which also
+    // holds a placeholder's text body and, on a slide master, the master's
+    // style the placeholder shows; typing keeps the forms' own snapshots.
+    const auto snapshot = [&](Form& form) {
+        if (IZorShape* shape = m_plainForms ? nullptr : AsZorShape(&form)) {
+            DataPtr data = MakeTextUndoData(page, shape, Qel::Type::Flag(ZorTextUndo::kTextParts, 0));
+            if (data.Get()) {
+                m_text.push_back(data);
+                return;
+            }
+        }
+        ZorTextUndo::Snapshot(m_text, form, ZorTextUndo::kTextParts);
+    };
     for (const SharePtr<Form>& form : forms) {
         if (form.IsEmpty()) continue;
         if (!m_plainForms && Qel::Shape::GroupHolder(form.Get()).Get()) {
             for (int i = 0; i < form->GetChildCount(); ++i) {
                 SharePtr<Form> child;
                 form->GetChild(child, i);
-                if (child.Get()) ZorTextUndo::Snapshot(m_text, *child, ZorTextUndo::kTextParts);
+                if (child.Get()) snapshot(*child);
             }
         } else {
-            ZorTextUndo::Snapshot(m_text, *form, ZorTextUndo::kTextParts);
+            snapshot(*form);
         }
     }
     for (const SharePtr<Form>& form : touched)
@@ -206,6 +230,13 @@ void CZorTextSnapshotItem::Init(CZorBaseSlide* page, const FormHandles& forms, c
         ZorTextUndo::Snapshot(m_ownerGroups, *group, ZorTextUndo::kOwnerGroupParts);
     m_selection = std::move(selection);
     m_faces.Capture();
+}
+
+void CZorTextSnapshotItem::KeepInputState(const CZorTextEditor& editor)
+{
+    auto state = std::make_shared<ZorEditorInputState>();
+    std::copy(std::begin(editor.editingState), std::end(editor.editingState), state->words);
+    m_inputState = std::move(state);
 }
 
 void CZorTextSnapshotItem::OnRecorded(IZorMarker* marker)
@@ -278,16 +309,13 @@ void CZorTextSnapshotItem::Reopen(IZorMarker& marker, int undo)
         if (Qel::Shape::ContentsSite* target = ZorMarkerText::TextTargetOfShape(m_textForm.Get()))
             controller->BeginEdit(target, 1);
         if (CZorTextEditor* editor = controller->GetEditor(); editor && editor->GetTextObject()) {
-            const TextPosition anchor = ZorTextUndo::Anchor(m_caret);
-            const TextPosition caret = ZorTextUndo::Caret(m_caret);
-            editor->Selection().Remove(ZorSelectionKind::Text);
-            editor->PlaceCaret(editor->CaretHolder(), caret);
-            const bool range =
-                m_rangeOnUndoOnly ? undo && anchor.offset != caret.offset : m_caret.HoldsRange();
-            if (range) {
-                editor->Selection().SetStart(ZorSelectionKind::Text, anchor);
-                editor->Selection().SetEnd(ZorSelectionKind::Text, caret);
-            }
+            if (m_inputState)
+                std::copy(std::begin(m_inputState->words), std::end(m_inputState->words),
+                          editor->editingState);
+            const bool range = m_rangeOnUndoOnly ? undo && ZorTextUndo::Anchor(m_caret).offset !=
+                                                               ZorTextUndo::Caret(m_caret).offset
+                                                 : m_caret.HoldsRange();
+            ZorTextUndo::PlaceCaret(*editor, m_caret, range);
             controller->Refresh(3);
         }
     }
@@ -352,7 +380,8 @@ CZorUndoItemReplaceFontTypeface::~CZorUndoItemReplaceFontTypeface() = default;
 QelRefHolder<CZorUndoItemReplaceFontTypeface>
 CZorUndoItemReplaceFontTypeface::Create(PresentationModel* presentation, const CQelParameterSet& request,
                                         std::unique_ptr<ShapeEditForms> selection, int pageIndex,
-                                        int viewMode)
+                                        int viewMode, const SharePtr<Form>& edited,
+                                        const ZorCaretRecord& caret, int editing)
 {
     QelRefHolder<CZorUndoItemReplaceFontTypeface> item(new CZorUndoItemReplaceFontTypeface);
     item->SetLabel(viewMode, 150, ZorUndoDescription(13030));
@@ -387,7 +416,30 @@ CZorUndoItemReplaceFontTypeface::Create(PresentationModel* presentation, const C
     }
     item->m_selection = std::move(selection);
     item->m_pageIndex = pageIndex;
+    item->m_edited = edited;
+    item->m_caret = caret;
+    item->m_editing = editing;
     return item;
+}
+
+void CZorUndoItemReplaceFontTypeface::ReopenEdit(IZorMarker& marker)
+{
+    IZorMarkerSite* site = marker.GetSite();
+    IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+    Qel::Shape::ContentsSite* target =
+        m_editing && AsZorShape(m_edited.Get()) ? ZorMarkerText::TextTargetOfShape(m_edited.Get()) : nullptr;
+    if (!controller || !target) return;
+    controller->BeginEdit(target, 1);
+    CZorTextEditor* editor = controller->GetEditor();
+    if (!editor || !editor->GetTextObject()) return;
+    const TextPosition anchor = ZorTextUndo::Anchor(m_caret);
+    const TextPosition caret = ZorTextUndo::Caret(m_caret);
+    editor->Selection().Remove(ZorSelectionKind::Text);
+    if (m_caret.HoldsRange()) {
+        editor->Selection().SetStart(ZorSelectionKind::Text, anchor);
+        editor->Selection().SetEnd(ZorSelectionKind::Text, caret);
+    }
+    editor->PlaceCaret(editor->CaretHolder(), caret);
 }
 
 int CZorUndoItemReplaceFontTypeface::Apply(IZorMarker* marker, int undo)
@@ -414,6 +466,7 @@ int CZorUndoItemReplaceFontTypeface::Apply(IZorMarker* marker, int undo)
     }
     RefreshAllPages(*marker, false);
     UpdateAllViews(*marker, 1);
+    ReopenEdit(*marker);
     return 1;
 }
 
@@ -486,6 +539,34 @@ int CZorUndoItemTabStop::Apply(IZorMarker* marker, int)
 CZorUndoItemTextPreview::CZorUndoItemTextPreview() = default;
 CZorUndoItemTextPreview::~CZorUndoItemTextPreview() = default;
 
+namespace ZorTextUndo {
+
+// The list style a previewed format of the placeholder on the page goes
+// into (as the master and layout format commands choose it).
+CZorUndoItemTextPreview::KeptStyle PreviewStyleOf(CZorBaseSlide* page, Form* form)
+{
+    using Kept = CZorUndoItemTextPreview::KeptStyle;
+    CZorPlaceholder* placeholder = AsPlaceholder(form);
+    if (!page || !placeholder) return Kept::None;
+    const int type = page->GetPageType();
+    if (type == kPageSlideMaster && placeholder->GetType() == kPhTitle) return Kept::MasterTitle;
+    if ((type == kPageSlideMaster || type == kPageNotesMaster) && placeholder->GetType() == kPhBody)
+        return Kept::MasterBody;
+    if (type == kPageLayout && placeholder->GetTextBody(false)) return Kept::PlaceholderOwn;
+    return Kept::None;
+}
+
+// A copy of a list style, its converted levels dropped (they are made again
+// from the records when the style is read).
+std::unique_ptr<IZorTextStyles> StyleCopy(const IZorTextStyles* style)
+{
+    std::unique_ptr<IZorTextStyles> copy = style ? style->Clone() : nullptr;
+    if (copy) copy->ClearLevels();
+    return copy;
+}
+
+} // namespace ZorTextUndo
+
 QelRefHolder<CZorUndoItemTextPreview> CZorUndoItemTextPreview::Create(CZorBaseSlide* page,
                                                                       const SharePtr<Form>& form)
 {
@@ -506,23 +587,67 @@ QelRefHolder<CZorUndoItemTextPreview> CZorUndoItemTextPreview::Create(CZorBaseSl
     item->m_page = page;
     item->m_form = form;
     item->m_cellIndex = cellIndex;
-    item->m_copy = text->CloneText();
+    item->m_kept = ZorTextUndo::PreviewStyleOf(page, form.Get());
+    switch (item->m_kept) {
+    case KeptStyle::MasterTitle:
+        item->m_style = ZorTextUndo::StyleCopy(page->GetTextStyle(kTextStyleTitle));
+        break;
+    case KeptStyle::MasterBody:
+        item->m_style = ZorTextUndo::StyleCopy(page->GetTextStyle(kTextStyleBody));
+        break;
+    case KeptStyle::PlaceholderOwn:
+        item->m_style = ZorTextUndo::StyleCopy(AsPlaceholder(form.Get())->GetTextBody(false)->GetListStyle());
+        break;
+    case KeptStyle::None:
+        item->m_copy = text->CloneText();
+        break;
+    }
     return item;
+}
+
+void CZorUndoItemTextPreview::PutStyleBack()
+{
+    switch (m_kept) {
+    case KeptStyle::MasterTitle:
+    case KeptStyle::MasterBody: {
+        const int kind = m_kept == KeptStyle::MasterTitle ? kTextStyleTitle : kTextStyleBody;
+        if (auto* master = dynamic_cast<CZorSlideMaster*>(m_page))
+            master->SetTextStyle(kind, std::move(m_style));
+        else if (auto* notes = dynamic_cast<CZorNotesMaster*>(m_page); notes && kind == kTextStyleBody)
+            notes->SetNotesStyle(std::move(m_style));
+        break;
+    }
+    case KeptStyle::PlaceholderOwn:
+        if (CZorPlaceholder* placeholder = AsPlaceholder(m_form.Get()))
+            if (DocTextBody* body = placeholder->GetTextBody(false)) body->SetListStyle(std::move(m_style));
+        break;
+    case KeptStyle::None:
+        break;
+    }
+    m_style.reset();
+    m_kept = KeptStyle::None;
 }
 
 int CZorUndoItemTextPreview::Apply(IZorMarker* marker, int)
 {
     IZorMarkerSite* site = marker ? marker->GetSite() : nullptr;
-    if (!site || !site->GetTextEditController() || !m_copy) return 0;
+    if (!site || !site->GetTextEditController() || (!m_copy && m_kept == KeptStyle::None)) return 0;
     CZorTextObject* text = ZorMarkerText::TextAt(m_form.Get(), m_cellIndex);
     if (!text) return 0;
     Qel::Shape::OptRectF area;
     marker->GetSelectionBounds(area);
-    // The exchange moves the whole text, host included: the live text keeps
-    // its host.
-    Qel::Shape::ContentsSite* host = text->GetHost();
-    CZorTextObject::SwapContents(*text, *m_copy);
-    text->SetHost(host);
+    if (m_kept != KeptStyle::None) {
+        // The style the preview formatted is the one it had; the texts that
+        // draw with it follow.
+        PutStyleBack();
+        if (m_page) m_page->InvalidateTextLayout(0);
+    } else {
+        // The exchange moves the whole text, host included: the live text
+        // keeps its host.
+        Qel::Shape::ContentsSite* host = text->GetHost();
+        CZorTextObject::SwapContents(*text, *m_copy);
+        text->SetHost(host);
+    }
     text->ClearCaches(1);
     if (CZorTextEditor* editor = site->GetTextEditController()->GetEditor();
         editor && editor->GetTextObject() == text)

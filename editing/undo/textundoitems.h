@@ -28,12 +28,20 @@ class CQelParameterSet;
 class CZorBaseSlide;
 class CZorTextEditor;
 class CZorTextObject;
+class IZorTextStyles;
 class PresentationModel;
 struct ShapeEditForms;
 
 namespace Qel::Shape::Table {
 class Table;
 }
+
+// The input state of the in-place text editor (its editing record), as a
+// typing step keeps it.
+struct ZorEditorInputState
+{
+    DWORD words[7] = {};
+};
 
 // The caret record of an editor: the anchor of its selection in words 0 and
 // 1 and the caret in words 2 and 3 (body, offset); value is 0.
@@ -66,6 +74,10 @@ public:
     void Init(CZorBaseSlide* page, const Qel::Shape::FormHandles& forms,
               const Qel::Shape::FormHandles& touched, std::unique_ptr<ShapeEditForms> selection,
               const ZorCaretRecord& caret, int reopen, int pageIndex, int viewMode);
+    // Typing that replaced a selection keeps the editor's input state, which
+    // Apply gives the editor back when it edits the text again.
+    void KeepInputState(const CZorTextEditor& editor);
+    const std::shared_ptr<const ZorEditorInputState>& GetInputState() const { return m_inputState; }
     void OnRecorded(IZorMarker* marker) override;
     // 0 only without a page (nothing changed). The exchange done, the item
     // answers 1 whatever editor the view has to reopen.
@@ -104,6 +116,7 @@ private:
     ZorCaretRecord m_caret;
     int m_reopen = 0;
     int m_pageIndex = 0;
+    std::shared_ptr<const ZorEditorInputState> m_inputState;
 };
 
 // A text operation of the marker: code 134.
@@ -168,25 +181,45 @@ private:
 };
 
 // A text change made while an action preview runs (into the preview
-// history): the text (the form's, or a table's selected cell's) is kept as
-// a copy and exchanged with the live one. It keeps no page index.
+// history). A previewed format of a master's title or body placeholder, or
+// of a layout's placeholder, goes into the list style that placeholder
+// draws with: the item keeps a copy of that style (the master's title or
+// body style, the placeholder's own list style on a layout), puts it back
+// once and gives it up. Any other text (the form's, or a table's selected
+// cell's) is kept as a copy and exchanged with the live one. It keeps no
+// page index.
 class CZorUndoItemTextPreview final : public CZorPageUndoItem
 {
 public:
     // Null unless the form has a text.
     [[nodiscard]] static QelRefHolder<CZorUndoItemTextPreview>
     Create(CZorBaseSlide* page, const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
-    // 0 when the text cannot be found or the view has no text editing.
+    // 0 when the text cannot be found, the view has no text editing, or the
+    // kept list style was given back already.
     int Apply(IZorMarker* marker, int undo) override;
+
+    // Which list style the item keeps.
+    enum class KeptStyle
+    {
+        None,
+        MasterTitle,   // the slide master's title style
+        MasterBody,    // the slide or notes master's body style
+        PlaceholderOwn // the list style of the layout placeholder's text body
+    };
+    KeptStyle GetKeptStyle() const { return m_kept; }
 
 private:
     CZorUndoItemTextPreview();
     ~CZorUndoItemTextPreview() override;
+    void PutStyleBack();
 
     CZorBaseSlide* m_page = nullptr;
     Qel::Memory::SharePtr<Qel::Shape::Form> m_form;
     int m_cellIndex = 0;
     std::unique_ptr<CZorTextObject> m_copy;
+    KeptStyle m_kept = KeptStyle::None;
+    // The kept style (null for a layout placeholder that had none).
+    std::unique_ptr<IZorTextStyles> m_style;
 };
 
 // An edit in the outline view: the texts of the slides its selection
@@ -242,12 +275,17 @@ class CZorUndoItemReplaceFontTypeface final : public CZorPageUndoItem
 {
 public:
     // The request names the old face and the new one (ZorReplaceFontKey).
+    // With the editing flag, the edited text's form and the caret record:
+    // Apply attaches the editor to that text again.
     [[nodiscard]] static QelRefHolder<CZorUndoItemReplaceFontTypeface>
     Create(PresentationModel* presentation, const CQelParameterSet& request,
-           std::unique_ptr<ShapeEditForms> selection, int pageIndex, int viewMode);
+           std::unique_ptr<ShapeEditForms> selection, int pageIndex, int viewMode,
+           const Qel::Memory::SharePtr<Qel::Shape::Form>& edited = {}, const ZorCaretRecord& caret = {},
+           int editing = 0);
     int Apply(IZorMarker* marker, int undo) override;
 
 private:
+    void ReopenEdit(IZorMarker& marker);
     CZorUndoItemReplaceFontTypeface();
     ~CZorUndoItemReplaceFontTypeface() override;
     CQelStringW m_oldFace;
@@ -259,4 +297,7 @@ private:
     Qel::Shape::FormHandles m_forms;
     std::unique_ptr<ShapeEditForms> m_selection;
     int m_pageIndex = 0;
+    Qel::Memory::SharePtr<Qel::Shape::Form> m_edited;
+    ZorCaretRecord m_caret;
+    int m_editing = 0;
 };

@@ -3,6 +3,7 @@
 #include "document/pages/document.h"
 #include "editing/marker/marker.h"
 #include "editing/services/pageviews.h"
+#include "editing/undo/pageundoitems.h"
 #include "formats/marker/markersite.h"
 
 #include <cstring>
@@ -61,6 +62,11 @@ void CZorUndoItem::EnsureViewMode(IZorMarker* marker, int mode)
     const int shown = site ? site->GetViewMode() : 0;
     const int command = ViewCommandOf(mode);
     if (shown == mode || !command) return;
+    RunViewCommand(command, marker);
+}
+
+void CZorUndoItem::RunViewCommand(int command, IZorMarker* marker)
+{
     if (g_undoItemViewCommandRunner) g_undoItemViewCommandRunner(command, marker);
 }
 
@@ -94,7 +100,10 @@ int CZorUndoItemNull::GetDescription(WCHAR* buffer, int capacity)
 int CZorUndoItemNull::Apply(IZorMarker* marker, int)
 {
     if (!marker) return 0;
+    // Code 114 stands for a change of the pages' look: the marker gathers
+    // its page state again, and every page and view follows.
     if (m_code == 114) {
+        ZorMarkPageStateChanged(*marker);
         RefreshAllPages(*marker, false);
         UpdateAllViews(*marker, 1);
     }

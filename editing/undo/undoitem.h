@@ -100,6 +100,8 @@ public:
     static void EnsureViewMode(IZorMarker* marker, int mode);
     using ViewCommandRunner = void (*)(int command, IZorMarker* marker);
     static void SetViewCommandRunner(ViewCommandRunner runner);
+    // Runs a command of the views with the marker through that runner.
+    static void RunViewCommand(int command, IZorMarker* marker);
     // The command that switches to a view mode; 0 outside 1 to 6.
     static int ViewCommandOf(int mode);
 

@@ -10,6 +10,7 @@
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "editing/marker/marker.h"
+#include "editing/services/markertext.h"
 #include "editing/undo/backgroundundoitems.h"
 #include "editing/undo/formundoitem.h"
 #include "editing/undo/objectundoitems.h"
@@ -436,12 +437,18 @@ int CZorUndoRecorder::RecordRuzuOnTitleSlide()
     ZOR_RECORD(CZorUndoItemRuzuOnTitleSlide::Create(*presentation, ViewMode()));
 }
 
-int CZorUndoRecorder::RecordReplaceFontTypeface(const CQelParameterSet& request)
+int CZorUndoRecorder::RecordReplaceFontTypeface(const CQelParameterSet& request, const ZorCaretRecord& caret,
+                                                int editing)
 {
     if (!m_marker) return 0;
+    // The edited text's form: the one selected form while a text is edited.
+    IZorShapeScan* scan = m_marker->GetSelection();
+    Form* edited = editing && scan && scan->GetCount() == 1 ? scan->GetFormAt(0) : nullptr;
+    CZorBaseSlide* page = edited ? m_marker->EditedPage() : nullptr;
+    const SharePtr<Form> form = page ? ZorMarkerText::ShareOnPage(*page, edited) : SharePtr<Form>();
     ZOR_RECORD(CZorUndoItemReplaceFontTypeface::Create(m_marker->GetPresentation(), request,
                                                        m_marker->SnapshotEditorSelection(),
-                                                       CurrentPageIndex(), ViewMode()));
+                                                       CurrentPageIndex(), ViewMode(), form, caret, editing));
 }
 
 int CZorUndoRecorder::RecordReplaceAll(Form* form, int code, UINT id)
@@ -521,6 +528,10 @@ int CZorUndoRecorder::RecordSelectionText(IZorShapeScan* scan, Form* textForm, c
     auto item = CZorUndoItemInputText::Create(code, Description(id));
     item->Init(page, range, connectors, m_marker->SnapshotEditorSelection(), caret, editing,
                CurrentPageIndex(), ViewMode());
+    IZorMarkerSite* site = m_marker->GetSite();
+    IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+    if (CZorTextEditor* editor = controller ? controller->GetEditor() : nullptr)
+        item->KeepInputState(*editor);
     return AddItem(manager, std::move(item));
 }
 

@@ -197,7 +197,11 @@ public:
 
     // Replacing the request's old face by its new face throughout the
     // presentation (code 150).
-    int RecordReplaceFontTypeface(const CQelParameterSet& request);
+    // The caret record and editing flag are the in-place edit's when the
+    // replacement was asked for while a text was edited; its editor is
+    // attached to that text again after undo and redo.
+    int RecordReplaceFontTypeface(const CQelParameterSet& request,
+                                  const ZorCaretRecord& caret = ZorCaretRecord(), int editing = 0);
     // Every match replaced in the text of a form of the edited page (null:
     // the first selected form), or of a form of the page at an index of the
     // view's collection; the connectors attached to it are kept when its

@@ -304,6 +304,10 @@ void* MakeSoundListHolder()
 
 ZorSoundListHolder* GetSoundListManager()
 {
+    // Made and read on the first call, which takes the process's hold on it:
+    // the gallery then stays as it was read until the program ends.
+    if (void* held = QelGetProcessObject(ZorContentsListImpl::kSoundListKey))
+        return static_cast<ZorSoundListHolder*>(held);
     return static_cast<ZorSoundListHolder*>(QelCreateProcessObject(
         ZorContentsListImpl::kSoundListKey, &ZorContentsListImpl::MakeSoundListHolder));
 }
@@ -316,42 +320,30 @@ void ReleaseSoundListManager()
 
 namespace ZorContentsListImpl {
 
-// The gallery for one look-up: the hold taken is given back after it.
-struct GalleryHold
+CZorSound* GallerySounds()
 {
-    GalleryHold() : holder(GetSoundListManager()) {}
-    ~GalleryHold()
-    {
-        if (holder) ReleaseSoundListManager();
-    }
-    GalleryHold(const GalleryHold&) = delete;
-    GalleryHold& operator=(const GalleryHold&) = delete;
-    CZorSound* Sounds() const { return holder ? holder->sounds.get() : nullptr; }
-
-    ZorSoundListHolder* holder;
-};
+    ZorSoundListHolder* holder = GetSoundListManager();
+    return holder ? holder->sounds.get() : nullptr;
+}
 
 } // namespace ZorContentsListImpl
 
 int FindGallerySound(const CQelStringW& name)
 {
-    const ZorContentsListImpl::GalleryHold gallery;
-    CZorSound* sounds = gallery.Sounds();
+    CZorSound* sounds = ZorContentsListImpl::GallerySounds();
     return sounds && !name.IsEmpty() ? sounds->FindSoundIndex(name) : -1;
 }
 
 CQelStringW GetGallerySoundPath(int index)
 {
-    const ZorContentsListImpl::GalleryHold gallery;
     CQelStringW path;
-    if (CZorSound* sounds = gallery.Sounds()) sounds->GetSoundPath(index, path);
+    if (CZorSound* sounds = ZorContentsListImpl::GallerySounds()) sounds->GetSoundPath(index, path);
     return path;
 }
 
 void GetFirstGallerySound(CQelStringW& path, CQelStringW& fileName)
 {
-    const ZorContentsListImpl::GalleryHold gallery;
-    CZorSound* sounds = gallery.Sounds();
+    CZorSound* sounds = ZorContentsListImpl::GallerySounds();
     fileName = sounds ? sounds->GetFirstSoundName() : CQelStringW();
     path = CQelStringW();
     if (!sounds || sounds->GetSoundPathByName(fileName, path) != 1) return;

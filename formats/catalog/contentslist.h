@@ -125,11 +125,13 @@ struct ZorSoundListHolder
 {
     std::unique_ptr<CZorSound> sounds;
 };
+// The gallery is read once, on the first call, and kept until
+// ReleaseSoundListManager: later changes of its folder are not seen.
 ZorSoundListHolder* GetSoundListManager();
-// Drops this caller's hold; the last one deletes the gallery.
+// Gives back the process's hold, at exit; the gallery is deleted.
 void ReleaseSoundListManager();
 
-// Look-ups in the process-wide sound gallery (held for the look-up only).
+// Look-ups in the process-wide sound gallery.
 // The sound whose file name without folder and extension is the name; -1
 // when none.
 int FindGallerySound(const CQelStringW& name);

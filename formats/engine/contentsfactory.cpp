@@ -3,6 +3,8 @@
 #include "document/model/textservices.h"
 #include "document/pages/baseslide.h"
 #include "document/pages/docpages.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izormarker.h"
 #include "shape/style/color.h"
@@ -31,12 +33,18 @@ std::unique_ptr<Qel::Shape::Contents> CZorContentsFactory::Create(Qel::Shape::Co
     CZorBaseSlide* page = pages ? pages->GetCurrentPage() : nullptr;
     if (!page) return nullptr;
 
+    // The text's owner object is the document's text resource: the
+    // presentation's line-breaking rules, by which its lines break.
+    CZorDocument* document = marker->GetDocumentInterface()->GetDocument();
+    const Qel::Memory::SharePtr<KinsokuHolder>* rules = document ? document->GetKinsokuSettings() : nullptr;
+    void* resource = rules && rules->Get() ? &(*rules)->settings : nullptr;
     CZorTextFontManager* fonts = TextFontManagerObject();
     std::unique_ptr<CZorTextObject> text =
-        CZorTextObject::Create(fonts ? &fonts->GetFaceNameTable() : nullptr, &owner, nullptr,
+        CZorTextObject::Create(fonts ? &fonts->GetFaceNameTable() : nullptr, &owner, resource,
                                page->GetPageType(), MasterFaceKey(page->GetMasterId()));
     if (!text || !text->GetDocument() || !text->GetDrawAttribute()) return nullptr;
-    // The text takes its level styles from the page's other texts.
+    // The text takes its level styles from the page's other texts (its
+    // text site of kind 3).
     if (IZorTextStyles* styles = page->GetTextStyle(kTextStyleOther))
         CZorTextObject::AttachSiteObject(*text, styles);
     text->GetDrawAttribute()->SetColor(

@@ -75,6 +75,9 @@ public:
     // Whether the font picker's own face list is to be prepared; the
     // viewer's site answers 0, and the picker lists the installed faces.
     virtual int IsFontListReady() { return 0; }
+    // The main frame refreshes its user interface (the states of its
+    // commands); a site without a frame does nothing.
+    virtual void RefreshFrameUI() {}
 
 protected:
     ~IZorEngineSite() = default;

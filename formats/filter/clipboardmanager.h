@@ -102,10 +102,16 @@ public:
     void SetOwnDataKind(std::function<int()> ownDataKind) { m_ownDataKind = std::move(ownDataKind); }
 
     static constexpr int kSlotCount = 7;
+    // The bitmap slot (5) keeps a bitmap handle, the metafile slot (6)
+    // global memory holding a METAFILEPICT (whose metafile it owns), the
+    // others global memory.
+    static constexpr int kBitmapSlot = 5;
+    static constexpr int kMetafileSlot = 6;
     struct Entry
     {
         HGLOBAL slots[kSlotCount] = {};
         UINT formats[kSlotCount] = {};
+        HBITMAP bitmap = nullptr;
         DWORD slotFlags = 0;
         int kind = 0;
     };

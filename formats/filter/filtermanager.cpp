@@ -325,9 +325,12 @@ int CQelFilterManager<Marker>::DetectFormatEx(CZorFileSource& source, WCHAR* nam
     Item* fallback = nullptr;
     for (Item* item : candidates) {
         if (!(item->info.flags & FILTER_IMPORT)) continue;
-        const bool accepted = (item->info.flags & FILTER_DETECT_BY_EXTENSION)
-                                  ? SameTextNoCase(ext, item->info.defaultExtension)
-                                  : item->Detect(source) != 0;
+        // An item that detects by extension takes a file of its extension
+        // at once; a file of another extension it may still recognise by
+        // what it holds.
+        const bool accepted = ((item->info.flags & FILTER_DETECT_BY_EXTENSION) &&
+                               SameTextNoCase(ext, item->info.defaultExtension)) ||
+                              item->Detect(source) != 0;
         if (accepted) {
             CopyOut(name, capacity, item->info.name);
             LastDetectedFilter() = item;

@@ -174,7 +174,8 @@ int CZorFilterItemPackage::Export(IZorMarker* marker, const WCHAR* path, const W
 {
     switch (GetRow()) {
     case kFilterVMTP:
-        return ExportPresentation(marker, path, kExportDesignTemplate, false);
+        // The screen option counts for an encrypted design template only.
+        return ExportPresentation(marker, path, kExportDesignTemplate, MatchesExportOption(options), false);
     case kFilterPPTX:
         return ExportPresentation(marker, path, kExportPresentation, MatchesExportOption(options));
     case kFilterPOTX:

@@ -41,8 +41,7 @@ CZorDocumentPtr CZorFilterItemSlide::NewViewerDocument(std::atomic<int>* counter
         QelSetError(ERROR_NOT_ENOUGH_MEMORY);
         return document;
     }
-    // The number names the document until it is saved; the document model
-    // keeps no number of its own, so the caller's counter records it.
-    if (counter) counter->fetch_add(1);
+    // The counter's value names the document among the open ones.
+    if (counter) document->SetSequenceNumber(counter->fetch_add(1));
     return document;
 }

@@ -59,6 +59,9 @@ public:
     virtual const Qel::Memory::SharePtrList<CZorNotesMaster>& GetNotesMasterList() = 0;
     virtual const Qel::Memory::SharePtrList<CZorHandoutMaster>& GetHandoutMasterList() = 0;
     virtual int GetSlideSize(SlideSizeRecord& out) = 0;
+    // The sizes are stored as given, each one undo step; their undo lays the
+    // pages out again from the size set to the one before, so a caller lays
+    // the pages out for the new size itself (as the page setup does).
     virtual int SetSlideSize(const SlideSizeRecord& size) = 0;
     virtual int GetNotesSize(SlideSizeRecord& out) = 0;
     virtual int SetNotesSize(const SlideSizeRecord& size) = 0;

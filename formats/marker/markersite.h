@@ -10,6 +10,7 @@
 #include "text/layout/viewmode.h"
 
 #include <memory>
+#include <vector>
 
 class CZorTextObject;
 class Comment;
@@ -67,6 +68,10 @@ public:
     // The view's pixel rectangle of an area in document units; false when
     // the view cannot place it.
     virtual bool AreaToPixels(const Qel::Shape::OptRectF&, Qel::Shape::OptRect&) { return false; }
+    // A modal command dialog opens over the document, and closes again; a
+    // view that has nothing to hold back meanwhile ignores both.
+    virtual void OnDialogBegins() {}
+    virtual void OnDialogEnds() {}
 
 protected:
     ~IZorView() = default;
@@ -198,6 +203,22 @@ void SetZorOpenTextEditing(IZorTextEditController* controller, IZorSiteTextEdito
 IZorTextEditController* GetZorOpenTextEditController();
 IZorSiteTextEditor* GetZorOpenSiteTextEditor();
 
+// What the view keeps of the slide's area and its guides, which the page
+// setup keeps in step with the slide size: the area (a valid flag and x, y,
+// width, height) and for each guide whether it is vertical (flag set: its
+// position is an x) and its position.
+struct MarkerSiteRecord
+{
+    struct Entry
+    {
+        int flag = 0;
+        float position = 0;
+    };
+    int valid = 0;
+    float area[4] = {};
+    std::vector<Entry> entries;
+};
+
 class IZorMarkerSite
 {
 public:
@@ -242,16 +263,46 @@ public:
     virtual IZorCommentEditor* GetCommentEditor() { return nullptr; }
     // The active view's text editor; null when the view has none.
     virtual IZorSiteTextEditor* GetTextEditor() { return nullptr; }
+    // The window the active view draws in (charts edited in place live in
+    // it); null without a view.
+    virtual HWND GetHostWindow() { return nullptr; }
+    // The view's record of the slide's area and guides; null for none.
+    virtual MarkerSiteRecord* GetSiteRecord() { return nullptr; }
     // The editing tool of the view: the holder of the state editor that
     // decides what input does now and of the select editor it replaced
-    // (null: the view has none), and switching the tool for a state code of
-    // the shape state editor with its two parameters.
+    // (null: the view has none).
     virtual Qel::Shape::Editor::EditorHolder* GetEditorHolder() { return nullptr; }
-    virtual void EnterShapeState(int, int, int) {}
+    // The view switches its tool as the shape state editor enters a state
+    // (CZorShapeStateEditor, which stores the state code): selecting; a form
+    // tool with the form it draws and its value (two kinds of them); the
+    // tools with one or two values; a line tool of a kind with its curved
+    // and arrow flags and its value; the table pen and eraser; the three
+    // tools on one picture (cropping, cropping along the outline, the
+    // third); taking up a shape's or a text's format; editing points.
+    // A view without tools does nothing in them.
+    virtual void OnResetState() {}
+    virtual void OnEnterFormState(const Qel::Memory::SharePtr<Qel::Shape::Form>&, int) {}
+    virtual void OnEnterFormState2(const Qel::Memory::SharePtr<Qel::Shape::Form>&, int) {}
+    virtual void OnEnterState15(int, int) {}
+    virtual void OnEnterKindState(int, bool, bool, int) {}
+    virtual void OnEnterState10(int) {}
+    virtual void OnEnterState11(int) {}
+    virtual void OnEnterState12(int) {}
+    virtual void OnEnterState32768(int, int) {}
+    virtual void OnEnterState32770() {}
+    virtual void OnEnterState32771() {}
+    virtual void OnEnterState18() {}
+    virtual void OnEnterState19() {}
+    virtual void OnEnterState20() {}
+    virtual void OnCopyShapeFormat(int) {}
+    virtual void OnCopyTextFormat(int) {}
+    virtual void OnEnterEditPoints() {}
     // The outline or frame of the selected shapes changed (a picture reset,
     // restyled or its points edited): the view brings its handles up to
     // date.
     virtual void OnShapeGeometryChanged() {}
+    // Connectors attached to the selection were routed again.
+    virtual void OnConnectorsRerouted() {}
 
 protected:
     ~IZorMarkerSite() = default;

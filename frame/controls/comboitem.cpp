@@ -300,9 +300,12 @@ CQelComboItem::CQelComboItem(const CQelCommandInfo& info) : CQelHostedCtrlItem(i
             int(HIWORD(desc->param[2])), (flags & kOwnerDrawn) != 0);
     if (flags & kShowCaption) SetRuzuText(true);
     m_combo->SetNotifyDropListFocusChange((flags & kNotifyDropFocus) != 0);
-    // Command handlers find the box by its command.
-    if (IQelFrameControlRegistry* registry = QelGetFrameControlRegistry())
+    // Command handlers find the box by its command; the program prepares
+    // it once it is made.
+    if (IQelFrameControlRegistry* registry = QelGetFrameControlRegistry()) {
         registry->RegisterControl(UINT(GetCommandId()), m_combo->GetInterface());
+        registry->InitControl(UINT(GetCommandId()), m_combo->GetInterface());
+    }
 }
 
 CQelComboItem::~CQelComboItem()

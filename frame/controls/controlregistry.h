@@ -14,6 +14,9 @@ class IQelFrameControlRegistry
 public:
     virtual void RegisterControl(UINT commandId, IUnknown* control) = 0;
     virtual void UnregisterControl(UINT commandId, IUnknown* control) = 0;
+    // A control just made, registered under its command, is prepared (a
+    // combo box gets the items it starts with).
+    virtual void InitControl(UINT commandId, IUnknown* control) = 0;
 
 protected:
     ~IQelFrameControlRegistry() = default;

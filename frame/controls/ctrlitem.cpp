@@ -4,6 +4,7 @@
 
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
+#include "platform/base/baselibrary.h"
 #include "platform/base/usagedata.h"
 #include "platform/ui/tooltip.h"
 #include "platform/ui/window.h"
@@ -493,8 +494,9 @@ bool CQelFrameCtrlItem::OnMouseButton(const CQelFrameItemMsg& msg)
 
 bool CQelFrameCtrlItem::Execute(const CQelFrameItemMsg& msg)
 {
-    // The usage-data processor of commands starts afresh with this one.
-    QelUfbClearPending(1);
+    // While usage data is recorded, the processor of commands starts afresh
+    // with this one.
+    if (GetQelExecuteOption(0)) QelUfbClearRecordedFlag(1);
     IQelFrameSite* site = msg.host ? msg.host->GetFrameSite() : nullptr;
     if (IsMenuMode()) {
         IQelFrameBar* parentBar = m_parentItem ? m_parentItem->GetOwnerBar() : nullptr;

@@ -4,6 +4,7 @@
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popupowner.h"
 #include "frame/pickers/groupfiller.h"
+#include "platform/base/usagedata.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/window.h"
@@ -101,8 +102,11 @@ void CQelEngineGroupCtrl::OnDrawItem(CHDrawCtx& ctx, const RECT& rect, int group
         provider->MapDrawnItem(GetCtrlID(), m_engine->GetOwnFace(), group, item, &drawGroup, &drawItem);
     if (m_engine->m_drawMode == 2 && GetWindowHandle()) InvalidateRect(GetWindowHandle(), &rect, FALSE);
     ++g_drawingItem;
+    // Usage data makes no record while the entry's drawing callback runs.
+    QelUfbSetPickerDrawing(true);
     const bool drawn =
         GroupPickerFiller::Instance().DrawItem(ctx, rect, drawGroup, drawItem, state, GetCtrlID());
+    QelUfbSetPickerDrawing(g_drawingItem.load() > 1);
     if (!drawn) {
         const CGPItem* entry = GetItem(group, item);
         if (m_colorSets && entry && entry->value1 >= 0) {

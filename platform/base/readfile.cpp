@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <new>
+#include <string>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -65,13 +66,34 @@ int QelOpenLookedAtFile(const std::string& path, const struct stat& looked, stru
 
 int QelOpenRegularFile(const std::string& path, struct stat& st, HRESULT* why)
 {
-    struct stat looked;
-    const HRESULT hr = QelLookAtRegularFile(path, looked);
-    if (FAILED(hr)) {
+    const auto fail = [why](HRESULT hr) {
         if (why) *why = hr;
         return -1;
+    };
+    if (path.empty() || path.find('\0') != std::string::npos) return fail(E_INVALIDARG);
+    const int probe = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (probe < 0) return fail(OpenError(errno));
+    struct stat looked;
+    struct statfs fs;
+    if (fstat(probe, &looked) != 0 || !S_ISREG(looked.st_mode) || fstatfs(probe, &fs) != 0 ||
+        IsKernelFileSystem(fs)) {
+        ::close(probe);
+        return fail(E_ACCESSDENIED);
     }
-    return QelOpenLookedAtFile(path, looked, st, why);
+    // What was looked at is opened, never the path again: the descriptor's
+    // own entry in /proc names that very file, whatever the path names by
+    // now (a link turned to a pipe in between is never opened).
+    const std::string own = "/proc/self/fd/" + std::to_string(probe);
+    const int fd = ::open(own.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int error = errno;
+    ::close(probe);
+    if (fd < 0) return fail(error == ENOENT ? E_ACCESSDENIED : OpenError(error));
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != looked.st_dev ||
+        st.st_ino != looked.st_ino) {
+        ::close(fd);
+        return fail(E_ACCESSDENIED);
+    }
+    return fd;
 }
 
 HRESULT QelReadRegularFile(const std::string& path, size_t maxBytes, std::vector<BYTE>& out)

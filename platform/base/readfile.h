@@ -26,8 +26,10 @@ constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
 // open in `why`.
 [[nodiscard]] int QelOpenLookedAtFile(const std::string& path, const struct stat& looked, struct stat& st,
                                       HRESULT* why = nullptr);
-// Both: the descriptor of the regular file the path names, -1 with the
-// reason in `why` otherwise.
+// Both in one: the descriptor of the regular file the path names, -1 with
+// the reason in `why` otherwise. The file looked at is the one opened (its
+// look's descriptor reopened through /proc/self/fd, never the path a second
+// time), so a path changed in between opens nothing else.
 [[nodiscard]] int QelOpenRegularFile(const std::string& path, struct stat& st, HRESULT* why = nullptr);
 
 // S_OK with the bytes; E_INVALIDARG for an empty path; the Win32 error of a

@@ -103,12 +103,9 @@ void QelUfbReport(BYTE type, const QelUfbEvent& event)
     if (IQelUfbDataProc* processor = CQelUfbDataMgr::Get().GetProcInst(type)) processor->Record(&event);
 }
 
-void QelUfbClearPending(BYTE type)
+void QelUfbClearRecordedFlag(BYTE type)
 {
-    if (!GetQelExecuteOption(0)) return;
-    CQelUfbDataMgr& manager = CQelUfbDataMgr::Get();
-    if (!manager.GetProcInst(type)) (void)manager.AddProcInst(std::make_unique<IQelUfbDataProc>(type));
-    if (IQelUfbDataProc* processor = manager.GetProcInst(type)) processor->ClearPendingValue();
+    if (IQelUfbDataProc* processor = CQelUfbDataMgr::Get().GetProcInst(type)) processor->ClearRecordedFlag();
 }
 
 void QelUfbSetPickerDrawing(bool drawing)

@@ -36,14 +36,15 @@ public:
     virtual BYTE GetProcType() const;
     // A record of an event; the base processor ignores it.
     virtual void Record(const void* event);
-    // A value the processor holds until the next command runs (0: none).
-    void SetPendingValue(DWORD value) { m_pending = value; }
-    DWORD GetPendingValue() const { return m_pending; }
-    void ClearPendingValue() { m_pending = 0; }
+    // 1 after the processor made a record; the roads that run a command (a
+    // frame control item, the accelerator translation) clear it first.
+    void SetRecordedFlag(int value) { m_recorded = value; }
+    int GetRecordedFlag() const { return m_recorded; }
+    void ClearRecordedFlag() { m_recorded = 0; }
 
 private:
     BYTE m_type;
-    DWORD m_pending = 0;
+    int m_recorded = 0;
 };
 
 template <class T>
@@ -88,10 +89,9 @@ struct QelUfbEvent
 // Hands the event to the processor of the type, only while usage data is
 // recorded (execute option 0) and there is such a processor.
 void QelUfbReport(BYTE type, const QelUfbEvent& event);
-// A command runs: the pending value of the processor of the type is
-// cleared, only while usage data is recorded (execute option 0); the
-// processor is made then when there is none yet.
-void QelUfbClearPending(BYTE type);
+// A command is about to run: the recorded flag of the processor of the type
+// is cleared (nothing when there is no such processor).
+void QelUfbClearRecordedFlag(BYTE type);
 
 // Set while a picker of the frame draws one of its items: events then make
 // no record.

@@ -10,6 +10,7 @@
 // file the first time anything needs them, so a PDF that embeds the file
 // never decodes it and never holds its pixels.
 #include "platform/gdiplus/internal.h"
+#include "platform/gdiplus/shrink.h"
 
 #include <cstdio> // jpeglib.h needs FILE
 #include <jpeglib.h>
@@ -52,6 +53,35 @@ void progress(j_common_ptr cinfo)
     }
 }
 
+// The resolution the file's density gives (left as it was without one).
+void readDensity(const jpeg_decompress_struct& cinfo, float& dpiX, float& dpiY)
+{
+    if (cinfo.density_unit == 1 && cinfo.X_density && cinfo.Y_density) {
+        dpiX = cinfo.X_density;
+        dpiY = cinfo.Y_density;
+    } else if (cinfo.density_unit == 2 && cinfo.X_density && cinfo.Y_density) {
+        dpiX = float(std::round(cinfo.X_density * 254.0) / 100);
+        dpiY = float(std::round(cinfo.Y_density * 254.0) / 100);
+    }
+}
+
+// A row of CMYK samples as opaque BGRA words. Adobe writes CMYK inverted
+// (0 = full ink); files without its marker are plain.
+void cmykToBgra(const BYTE* cmyk, uint32_t* out, size_t count, bool inverted)
+{
+    for (size_t x = 0; x < count; ++x) {
+        uint32_t c = cmyk[x * 4], m = cmyk[x * 4 + 1], y = cmyk[x * 4 + 2], k = cmyk[x * 4 + 3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        out[x] = 0xFF000000u | (((c * k + 127) / 255) << 16) | (((m * k + 127) / 255) << 8) |
+                 ((y * k + 127) / 255);
+    }
+}
+
 struct DecodeState
 {
     jpeg_decompress_struct cinfo;
@@ -88,13 +118,7 @@ Status readJpeg(DecodeState& st, const BYTE* data, size_t size, DecodedPicture& 
     if (!PixelCountAllowed(w, h)) return Status::OutOfMemory;
     const bool cmyk = st.cinfo.jpeg_color_space == JCS_CMYK || st.cinfo.jpeg_color_space == JCS_YCCK;
     st.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
-    if (st.cinfo.density_unit == 1 && st.cinfo.X_density && st.cinfo.Y_density) {
-        out.dpiX = st.cinfo.X_density;
-        out.dpiY = st.cinfo.Y_density;
-    } else if (st.cinfo.density_unit == 2 && st.cinfo.X_density && st.cinfo.Y_density) {
-        out.dpiX = float(std::round(st.cinfo.X_density * 254.0) / 100);
-        out.dpiY = float(std::round(st.cinfo.Y_density * 254.0) / 100);
-    }
+    readDensity(st.cinfo, out.dpiX, out.dpiY);
     out.pixelFormat = cmyk ? 0x0000200F /* 32bpp CMYK */ : PixelFormat24bppRGB;
     if (mode == ReadMode::Into) {
         if (cmyk || !into || UINT(cairo_image_surface_get_width(into)) != w ||
@@ -124,21 +148,7 @@ Status readJpeg(DecodeState& st, const BYTE* data, size_t size, DecodedPicture& 
         BYTE* row = px + size_t(st.cinfo.output_scanline) * stride;
         JSAMPROW target = cmyk ? st.cmykRow : row;
         if (jpeg_read_scanlines(&st.cinfo, &target, 1) != 1) break;
-        if (cmyk) {
-            uint32_t* o = reinterpret_cast<uint32_t*>(row);
-            for (UINT x = 0; x < w; ++x) {
-                uint32_t c = st.cmykRow[x * 4], m = st.cmykRow[x * 4 + 1], y = st.cmykRow[x * 4 + 2],
-                         k = st.cmykRow[x * 4 + 3];
-                if (!inverted) {
-                    c = 255 - c;
-                    m = 255 - m;
-                    y = 255 - y;
-                    k = 255 - k;
-                }
-                o[x] = 0xFF000000u | (((c * k + 127) / 255) << 16) | (((m * k + 127) / 255) << 8) |
-                       ((y * k + 127) / 255);
-            }
-        }
+        if (cmyk) cmykToBgra(st.cmykRow, reinterpret_cast<uint32_t*>(row), w, inverted);
     }
     st.complete = st.cinfo.output_scanline >= h;
     jpeg_finish_decompress(&st.cinfo);
@@ -310,9 +320,123 @@ void fillWaiting(cairo_surface_t*& frame)
 
 } // namespace
 
+namespace {
+
+// The planned part of the picture decoded at the least of libjpeg's scales
+// (eighths) that holds the planned size, only its rows and (near enough)
+// its columns, into `scaled`, then shrunk into the frame: what is held is
+// about the part at the planned size, never the whole picture. Plain
+// C-style body: no object with a destructor lives across setjmp.
+Status readJpegPart(DecodeState& st, const BYTE* data, size_t size, DecodedPicture& out, DecodePlan& plan,
+                    cairo_surface_t*& scaled)
+{
+    st.cinfo.err = jpeg_std_error(&st.err.base);
+    st.err.base.error_exit = errorExit;
+    st.err.base.output_message = outputMessage;
+    // A damaged file is read the usual way, which keeps the rows it has.
+    if (setjmp(st.err.jump)) return Status::NotImplemented;
+    jpeg_create_decompress(&st.cinfo);
+    st.prog.progress_monitor = progress;
+    st.cinfo.progress = &st.prog;
+    jpeg_mem_src(&st.cinfo, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&st.cinfo, TRUE) != JPEG_HEADER_OK) return Status::UnknownImageFormat;
+    const UINT w = st.cinfo.image_width, h = st.cinfo.image_height;
+    if (!PixelCountAllowed(w, h)) return Status::OutOfMemory;
+    if (!PlanDecode(w, h, out.bounds, plan)) return Status::NotImplemented; // decoded the usual way
+    const bool cmyk = st.cinfo.jpeg_color_space == JCS_CMYK || st.cinfo.jpeg_color_space == JCS_YCCK;
+    st.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    readDensity(st.cinfo, out.dpiX, out.dpiY);
+    out.pixelFormat = cmyk ? 0x0000200F /* 32bpp CMYK */ : PixelFormat24bppRGB;
+    // The least eighth at which the part has the planned pixels.
+    const double partW = double(plan.x1 - plan.x0), partH = double(plan.y1 - plan.y0);
+    const int eighths =
+        std::clamp(int(std::ceil(std::max(8.0 * plan.width / partW, 8.0 * plan.height / partH))), 1, 8);
+    st.cinfo.scale_num = unsigned(eighths);
+    st.cinfo.scale_denom = 8;
+    jpeg_start_decompress(&st.cinfo);
+    st.started = true;
+    const JDIMENSION fullWidth = st.cinfo.output_width;
+    const double k = double(fullWidth) / w, ky = double(st.cinfo.output_height) / h;
+    const double fx0 = plan.x0 * k, fx1 = std::min(double(fullWidth), plan.x1 * k);
+    const double fy0 = plan.y0 * ky, fy1 = std::min(double(st.cinfo.output_height), plan.y1 * ky);
+    // Only the part's columns are decoded (from the block boundary before
+    // them): the decoder gives them at each row's start.
+    JDIMENSION xoff = JDIMENSION(std::floor(fx0));
+    JDIMENSION columns =
+        std::max<JDIMENSION>(1, std::min<JDIMENSION>(fullWidth, JDIMENSION(std::ceil(fx1))) - xoff);
+    if (!cmyk && columns < fullWidth)
+        jpeg_crop_scanline(&st.cinfo, &xoff, &columns);
+    else {
+        xoff = 0;
+        columns = fullWidth;
+    }
+    const JDIMENSION firstRow = JDIMENSION(std::floor(fy0));
+    const JDIMENSION rows = std::max<JDIMENSION>(1, JDIMENSION(std::ceil(fy1)) - firstRow);
+    scaled = NewImageSurface(UINT(columns), UINT(rows), CAIRO_FORMAT_RGB24);
+    if (!scaled) return Status::OutOfMemory;
+    if (cmyk) {
+        st.cmykRow = static_cast<BYTE*>(std::malloc(size_t(columns) * 4));
+        if (!st.cmykRow) return Status::OutOfMemory;
+    }
+    if (firstRow > 0) jpeg_skip_scanlines(&st.cinfo, firstRow);
+    unsigned char* px = cairo_image_surface_get_data(scaled);
+    const int stride = cairo_image_surface_get_stride(scaled);
+    const bool inverted = st.cinfo.saw_Adobe_marker;
+    JDIMENSION got = 0;
+    while (got < rows && st.cinfo.output_scanline < st.cinfo.output_height) {
+        BYTE* row = px + size_t(got) * stride;
+        JSAMPROW target = cmyk ? st.cmykRow : row;
+        if (jpeg_read_scanlines(&st.cinfo, &target, 1) != 1) break;
+        if (cmyk) cmykToBgra(st.cmykRow, reinterpret_cast<uint32_t*>(row), columns, inverted);
+        ++got;
+    }
+    st.complete = got >= rows;
+    jpeg_abort_decompress(&st.cinfo);
+    if (!st.complete) return Status::NotImplemented; // a damaged file: read the usual way
+    {
+        std::lock_guard<std::mutex> g(waitingLock());
+        g_decodedJpegPixels += uint64_t(columns) * got;
+    }
+    cairo_surface_mark_dirty(scaled);
+    // The rows of the part, shrunk to the planned size.
+    cairo_surface_t* frame = out.AddFrame(plan.width, plan.height, true);
+    if (!frame) return Status::OutOfMemory;
+    const double left = fx0 - xoff, right = std::min(double(columns), std::max(fx1 - xoff, left + 1e-6));
+    const double top = fy0 - firstRow, bottom = std::min(double(rows), std::max(fy1 - firstRow, top + 1e-6));
+    const ShrinkAxis across{left, (right - left) / plan.width, left, right};
+    const ShrinkAxis down{top, (bottom - top) / plan.height, top, bottom};
+    if (!ShrinkPixels(px, int(columns), int(rows), stride, cairo_image_surface_get_data(frame),
+                      int(plan.width), int(plan.height), cairo_image_surface_get_stride(frame), across, down))
+        return Status::OutOfMemory;
+    cairo_surface_mark_dirty(frame);
+    out.fileWidth = w;
+    out.fileHeight = h;
+    return Status::Ok;
+}
+
+} // namespace
+
 Status DecodeJpeg(const BYTE* data, size_t size, DecodedPicture& out)
 {
     out.rawFormat = ImageFormatJPEG;
+    if (out.bounds.pixels && out.bounds.wholePixels) {
+        // The pixels are wanted now, of a part or smaller than the file.
+        DecodeState st{};
+        cairo_surface_t* scaled = nullptr;
+        DecodePlan plan;
+        const Status s = readJpegPart(st, data, size, out, plan, scaled);
+        jpeg_destroy_decompress(&st.cinfo);
+        std::free(st.cmykRow);
+        if (scaled) cairo_surface_destroy(scaled);
+        if (s == Status::Ok) {
+            out.part = plan;
+            return s;
+        }
+        if (s != Status::NotImplemented) return s;
+        for (cairo_surface_t* frame : out.frames)
+            cairo_surface_destroy(frame);
+        out.frames.clear();
+    }
     if (canWait(data, size)) {
         DecodeState st{};
         const Status s = readJpeg(st, data, size, out, ReadMode::HeaderOnly, nullptr);
@@ -416,6 +540,89 @@ Status EncodeJpeg(cairo_surface_t* s, float dpiX, float dpiY, int quality, std::
     }
     std::free(st.buffer);
     return r;
+}
+
+namespace {
+
+// Decodes the whole file at eighths/8 of its size into a new surface.
+// Plain C-style body: no object with a destructor lives across setjmp.
+Status readReduced(DecodeState& st, const BYTE* data, size_t size, int eighths)
+{
+    st.cinfo.err = jpeg_std_error(&st.err.base);
+    st.err.base.error_exit = errorExit;
+    st.err.base.output_message = outputMessage;
+    if (setjmp(st.err.jump)) return Status::UnknownImageFormat;
+    jpeg_create_decompress(&st.cinfo);
+    st.prog.progress_monitor = progress;
+    st.cinfo.progress = &st.prog;
+    jpeg_mem_src(&st.cinfo, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&st.cinfo, TRUE) != JPEG_HEADER_OK) return Status::UnknownImageFormat;
+    // Only frames of one or three components wait.
+    st.cinfo.out_color_space = JCS_EXT_BGRA;
+    st.cinfo.scale_num = unsigned(eighths);
+    st.cinfo.scale_denom = 8;
+    jpeg_start_decompress(&st.cinfo);
+    st.started = true;
+    st.surface = NewImageSurface(st.cinfo.output_width, st.cinfo.output_height, CAIRO_FORMAT_RGB24);
+    if (!st.surface) return Status::OutOfMemory;
+    unsigned char* px = cairo_image_surface_get_data(st.surface);
+    const int stride = cairo_image_surface_get_stride(st.surface);
+    while (st.cinfo.output_scanline < st.cinfo.output_height) {
+        JSAMPROW row = px + size_t(st.cinfo.output_scanline) * stride;
+        if (jpeg_read_scanlines(&st.cinfo, &row, 1) != 1) return Status::UnknownImageFormat;
+    }
+    jpeg_finish_decompress(&st.cinfo);
+    st.complete = true;
+    return Status::Ok;
+}
+
+} // namespace
+
+cairo_surface_t* DecodeWaitingReduced(cairo_surface_t* frame, int eighths)
+{
+    if (!frame || eighths < 1 || eighths > 7) return nullptr;
+    const unsigned char* bytes = nullptr;
+    unsigned long length = 0;
+    {
+        std::lock_guard<std::mutex> g(waitingLock());
+        if (!cairo_surface_get_user_data(frame, &kWaitingKey)) return nullptr;
+        cairo_surface_get_mime_data(frame, CAIRO_MIME_TYPE_JPEG, &bytes, &length);
+    }
+    if (!bytes || !length) return nullptr;
+    DecodeState st{};
+    const Status s = readReduced(st, bytes, length, eighths);
+    jpeg_destroy_decompress(&st.cinfo);
+    if (s != Status::Ok || !st.complete) {
+        if (st.surface) cairo_surface_destroy(st.surface);
+        return nullptr;
+    }
+    cairo_surface_mark_dirty(st.surface);
+    std::lock_guard<std::mutex> g(waitingLock());
+    g_decodedJpegPixels += uint64_t(cairo_image_surface_get_width(st.surface)) *
+                           uint64_t(cairo_image_surface_get_height(st.surface));
+    return st.surface;
+}
+
+bool ReadJpegInfo(const BYTE* data, size_t size, PictureInfo& info)
+{
+    DecodeState st{};
+    st.cinfo.err = jpeg_std_error(&st.err.base);
+    st.err.base.error_exit = errorExit;
+    st.err.base.output_message = outputMessage;
+    bool ok = false;
+    if (setjmp(st.err.jump) == 0) {
+        jpeg_create_decompress(&st.cinfo);
+        jpeg_mem_src(&st.cinfo, data, static_cast<unsigned long>(size));
+        if (jpeg_read_header(&st.cinfo, TRUE) == JPEG_HEADER_OK) {
+            info.width = st.cinfo.image_width;
+            info.height = st.cinfo.image_height;
+            readDensity(st.cinfo, info.dpiX, info.dpiY);
+            info.opaque = true;
+            ok = PixelCountAllowed(info.width, info.height);
+        }
+    }
+    jpeg_destroy_decompress(&st.cinfo);
+    return ok;
 }
 
 void FillWaitingFrame(cairo_surface_t*& frame)

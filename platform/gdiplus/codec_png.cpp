@@ -47,43 +47,74 @@ struct ReadState
     bool truncated = false; // the file ended or failed after its pixels were allocated
     // Shrinking as the rows come: a band of the file's rows, premultiplied.
     png_bytep band = nullptr;
+    uint32_t* sums = nullptr; // a row's channels summed over a group of rows
     bool shrunk = false;
 };
 
-// Output rows made from one band of the file's rows.
+// Output rows made from one band of the file's rows (of a picture shrunk
+// no more than 16 rows to one).
 constexpr png_uint_32 kBandRows = 8;
 
-// Reads the rows of a picture not interlaced one by one and shrinks them,
-// a band at a time, into the surface (width x height, premultiplied): the
-// whole picture is never held.
-Status readShrunk(ReadState& st, png_uint_32 w, png_uint_32 h, bool hasAlpha, UINT width, UINT height)
+// Reads the rows of a picture not interlaced one by one and shrinks those of
+// the planned part, a band at a time, into the surface (premultiplied): the
+// whole picture is never held. Rows past the part are not read. A picture
+// shrunk more than 16 rows to one is shrunk a row at a time, and one shrunk
+// more than 256 to one (where the box filter's weights of a row are less
+// than a 256th) has its rows averaged in groups as they come, so that the
+// band holds a few hundred rows at most whatever the picture's height.
+Status readShrunk(ReadState& st, png_uint_32 w, bool hasAlpha, const DecodePlan& plan)
 {
-    const double step = double(h) / height;
+    const UINT width = plan.width, height = plan.height;
+    const double fileStep = double(plan.y1 - plan.y0) / height;
+    const png_uint_32 group = fileStep > 256 ? png_uint_32(std::floor(fileStep / 128)) : 1;
+    // The band's rows: each the mean of `group` rows of the file.
+    const png_uint_32 rows = (plan.y1 - plan.y0 + group - 1) / group;
+    const double step = fileStep / group;
     const size_t rowBytes = size_t(w) * 4;
-    const png_uint_32 bandRows = png_uint_32(std::ceil(step * kBandRows)) + 2;
-    st.band = static_cast<png_bytep>(png_malloc(st.png, rowBytes * bandRows));
+    // Output rows made from one band.
+    const UINT bandOut = fileStep > 16 ? 1 : kBandRows;
+    const png_uint_32 bandRows = png_uint_32(std::ceil(step * bandOut)) + 2;
+    st.band = static_cast<png_bytep>(png_malloc(st.png, rowBytes * (bandRows + (group > 1 ? 1 : 0))));
+    if (group > 1) st.sums = static_cast<uint32_t*>(png_malloc(st.png, rowBytes * sizeof(uint32_t)));
     unsigned char* px = cairo_image_surface_get_data(st.surface);
     const int stride = cairo_image_surface_get_stride(st.surface);
-    const ShrinkAxis across{0, double(w) / width, 0, double(w)};
-    png_uint_32 bandStart = 0, bandEnd = 0; // the file's rows the band holds
-    for (UINT first = 0; first < height; first += kBandRows) {
-        const UINT last = std::min<UINT>(height, first + kBandRows);
-        const png_uint_32 from = std::min<png_uint_32>(png_uint_32(std::floor(first * step)), h - 1);
-        const png_uint_32 to = std::min<png_uint_32>(h, png_uint_32(std::ceil(last * step)));
+    const ShrinkAxis across{double(plan.x0), double(plan.x1 - plan.x0) / width, double(plan.x0),
+                            double(plan.x1)};
+    // The rows above the part are read and let go.
+    for (png_uint_32 y = 0; y < plan.y0; ++y)
+        png_read_row(st.png, st.band, nullptr);
+    png_uint_32 read = plan.y0; // the file's next row
+    // Reads the band's next row into `row`.
+    const auto next = [&](png_bytep row) {
+        png_bytep target = group > 1 ? st.band + size_t(bandRows) * rowBytes : row;
+        const png_uint_32 count = std::min<png_uint_32>(group, plan.y1 - read);
+        for (png_uint_32 k = 0; k < count; ++k, ++read) {
+            png_read_row(st.png, target, nullptr);
+            if (hasAlpha) {
+                uint32_t* words = reinterpret_cast<uint32_t*>(target);
+                for (png_uint_32 x = 0; x < w; ++x)
+                    words[x] = Premultiply(words[x]);
+            }
+            if (group > 1)
+                for (size_t b = 0; b < rowBytes; ++b)
+                    st.sums[b] = (k ? st.sums[b] : 0) + target[b];
+        }
+        if (group > 1)
+            for (size_t b = 0; b < rowBytes; ++b)
+                row[b] = png_byte((st.sums[b] + count / 2) / std::max<png_uint_32>(count, 1));
+    };
+    png_uint_32 bandStart = 0, bandEnd = 0; // the band's rows it holds
+    for (UINT first = 0; first < height; first += bandOut) {
+        const UINT last = std::min<UINT>(height, first + bandOut);
+        const png_uint_32 from = std::min<png_uint_32>(png_uint_32(std::floor(first * step)), rows - 1);
+        const png_uint_32 to = std::min<png_uint_32>(rows, png_uint_32(std::ceil(last * step)));
         // Rows the band already holds move to its start; the rest are read.
         if (from > bandStart && from < bandEnd)
             std::memmove(st.band, st.band + size_t(from - bandStart) * rowBytes,
                          size_t(bandEnd - from) * rowBytes);
         const png_uint_32 kept = from < bandEnd ? bandEnd - from : 0;
-        for (png_uint_32 y = from + kept; y < to; ++y) {
-            png_bytep row = st.band + size_t(y - from) * rowBytes;
-            png_read_row(st.png, row, nullptr);
-            if (hasAlpha) {
-                uint32_t* words = reinterpret_cast<uint32_t*>(row);
-                for (png_uint_32 x = 0; x < w; ++x)
-                    words[x] = Premultiply(words[x]);
-            }
-        }
+        for (png_uint_32 y = from + kept; y < to; ++y)
+            next(st.band + size_t(y - from) * rowBytes);
         bandStart = from;
         bandEnd = to;
         const ShrinkAxis down{first * step - from, step, 0, double(to - from)};
@@ -137,18 +168,20 @@ Status readPng(ReadState& st, MemoryReader& reader, DecodedPicture& out)
     out.pixelFormat = hasAlpha ? PixelFormat32bppARGB
                                : (colorType == PNG_COLOR_TYPE_PALETTE ? 0x00030803 : PixelFormat24bppRGB);
 
-    UINT shrunkWidth = 0, shrunkHeight = 0;
-    if (interlace == PNG_INTERLACE_NONE && ShrunkDecodeSize(w, h, out.bounds, shrunkWidth, shrunkHeight)) {
-        // A picture larger than it is drawn: shrunk as it is read. The
-        // rows never read of a truncated file stay transparent.
-        st.surface = out.AddFrame(shrunkWidth, shrunkHeight, !hasAlpha);
+    DecodePlan plan;
+    if (interlace == PNG_INTERLACE_NONE && PlanDecode(w, h, out.bounds, plan)) {
+        // A picture larger than it is drawn, or a part of it: shrunk as it
+        // is read. The rows never read of a truncated file stay
+        // transparent.
+        st.surface = out.AddFrame(plan.width, plan.height, !hasAlpha);
         if (!st.surface) return Status::OutOfMemory;
         st.shrunk = true;
         out.fileWidth = w;
         out.fileHeight = h;
-        const Status shrunk = readShrunk(st, w, h, hasAlpha, shrunkWidth, shrunkHeight);
+        out.part = plan;
+        const Status shrunk = readShrunk(st, w, hasAlpha, plan);
         if (shrunk != Status::Ok) return shrunk;
-        png_read_end(st.png, nullptr);
+        if (plan.y1 == h) png_read_end(st.png, nullptr);
         return Status::Ok;
     }
     st.surface = out.AddFrame(w, h, !hasAlpha);
@@ -174,6 +207,7 @@ Status DecodePng(const BYTE* data, size_t size, DecodedPicture& out)
     const Status s = readPng(st, reader, out);
     if (st.rows) png_free(st.png, st.rows);
     if (st.band) png_free(st.png, st.band);
+    if (st.sums) png_free(st.png, st.sums);
     png_destroy_read_struct(st.png ? &st.png : nullptr, st.info ? &st.info : nullptr, nullptr);
     if (s != Status::Ok) return s;
     if (st.shrunk) {

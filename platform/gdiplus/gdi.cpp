@@ -246,6 +246,89 @@ RopSource SourceFor(int rop, COLORREF colour)
     }
 }
 
+// The current path of cr, stroked (with cr's line settings) or filled,
+// masks the pixels it covers with the colour: each keeps the bits that the
+// colour has (the alpha stays). Without pixels to read the colour
+// multiplies, which gives the same for colours of full and empty channels.
+// The path is used up.
+void MaskWithColour(cairo_t* cr, COLORREF colour, bool stroke)
+{
+    const double r = (colour & 0xFF) / 255.0, g = ((colour >> 8) & 0xFF) / 255.0,
+                 b = ((colour >> 16) & 0xFF) / 255.0;
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (!Qel::Gdiplus::IsPixelTarget(cr) || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        (cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 &&
+         cairo_image_surface_get_format(target) != CAIRO_FORMAT_RGB24)) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
+        cairo_set_source_rgb(cr, r, g, b);
+        stroke ? cairo_stroke(cr) : cairo_fill(cr);
+        return;
+    }
+    // The pixels the path covers, clipped: a one-bit coverage in a mask of
+    // the same device space (offset and scale) as the target.
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
+    stroke ? cairo_stroke_extents(cr, &x1, &y1, &x2, &y2) : cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+    x1 = std::max(x1, cx1), y1 = std::max(y1, cy1), x2 = std::min(x2, cx2), y2 = std::min(y2, cy2);
+    double ox = 0, oy = 0, sx = 1, sy = 1;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    cairo_surface_get_device_scale(target, &sx, &sy);
+    double px[4] = {x1, x2, x1, x2}, py[4] = {y1, y1, y2, y2};
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    for (int i = 0; i < 4; ++i) {
+        cairo_user_to_device(cr, &px[i], &py[i]);
+        left = std::min(left, px[i] * sx + ox), right = std::max(right, px[i] * sx + ox);
+        top = std::min(top, py[i] * sy + oy), bottom = std::max(bottom, py[i] * sy + oy);
+    }
+    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    const int l = std::max(0, int(std::floor(left)) - 1), t = std::max(0, int(std::floor(top)) - 1);
+    const int rt = std::min(width, int(std::ceil(right)) + 1),
+              bm = std::min(height, int(std::ceil(bottom)) + 1);
+    if (!(x2 > x1) || !(y2 > y1) || rt <= l || bm <= t) {
+        cairo_new_path(cr);
+        return;
+    }
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, rt - l, bm - t);
+    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(mask);
+        cairo_new_path(cr);
+        return;
+    }
+    cairo_surface_set_device_scale(mask, sx, sy);
+    cairo_surface_set_device_offset(mask, ox - l, oy - t);
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_new_path(cr);
+    cairo_t* m = cairo_create(mask);
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    cairo_set_matrix(m, &ctm);
+    cairo_set_antialias(m, CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_width(m, cairo_get_line_width(cr));
+    cairo_set_line_cap(m, cairo_get_line_cap(cr));
+    cairo_set_line_join(m, cairo_get_line_join(cr));
+    cairo_set_fill_rule(m, cairo_get_fill_rule(cr));
+    cairo_append_path(m, path);
+    stroke ? cairo_stroke(m) : cairo_fill(m);
+    cairo_destroy(m);
+    cairo_path_destroy(path);
+    cairo_surface_flush(mask);
+    cairo_surface_flush(target);
+    const uint32_t keep = 0xFF000000u | (uint32_t(colour & 0xFF) << 16) | (uint32_t(colour) & 0xFF00) |
+                          ((uint32_t(colour) >> 16) & 0xFF);
+    unsigned char* pixels = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    const unsigned char* cover = cairo_image_surface_get_data(mask);
+    const int coverStride = cairo_image_surface_get_stride(mask);
+    for (int y = t; pixels && cover && y < bm; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(stride));
+        const unsigned char* coverRow = cover + size_t(y - t) * size_t(coverStride);
+        for (int x = l; x < rt; ++x)
+            if (coverRow[x - l] >= 0x80) row[x] &= keep;
+    }
+    cairo_surface_destroy(mask);
+    cairo_surface_mark_dirty_rectangle(target, l, t, rt - l, bm - t);
+}
+
 // Fills the current path of cr (device pixels) with the source.
 void FillWith(cairo_t* cr, const RopSource& src)
 {
@@ -644,6 +727,13 @@ BOOL LineTo(HDC dc, int x, int y)
         cairo_move_to(d.cr, from.x - d.origin.x + 0.5, from.y - d.origin.y + 0.5);
         cairo_line_to(d.cr, x - d.origin.x + 0.5, y - d.origin.y + 0.5);
         cairo_set_line_width(d.cr, pen->width);
+        // A wide pen's ends and joins are round.
+        cairo_set_line_cap(d.cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(d.cr, CAIRO_LINE_JOIN_ROUND);
+        if (s->rop2 == R2_MASKPEN) {
+            MaskWithColour(d.cr, pen->colour, true);
+            return TRUE;
+        }
         const RopSource src = SourceFor(s->rop2, pen->colour);
         if (!src.draw) return TRUE;
         if (src.op != CAIRO_OPERATOR_OVER) Qel::Gdiplus::NotePixelsNeeded(d.cr);
@@ -654,7 +744,10 @@ BOOL LineTo(HDC dc, int x, int y)
         return TRUE;
     }
     AddLinePixels(d, from.x, from.y, x, y, pen->style == PS_DOT);
-    FillWith(d.cr, SourceFor(s->rop2, pen->colour));
+    if (s->rop2 == R2_MASKPEN)
+        MaskWithColour(d.cr, pen->colour, false);
+    else
+        FillWith(d.cr, SourceFor(s->rop2, pen->colour));
     return TRUE;
 }
 

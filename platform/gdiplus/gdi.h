@@ -126,6 +126,7 @@ constexpr int NULL_PEN = 8;
 
 // Raster operations of lines and fills.
 constexpr int R2_BLACK = 1;
+constexpr int R2_MASKPEN = 9;
 constexpr int R2_NOTXORPEN = 10;
 constexpr int R2_NOP = 11;
 constexpr int R2_XORPEN = 7;
@@ -185,6 +186,9 @@ DWORD GetGlyphOutlineW(HDC dc, UINT character, UINT format, GLYPHMETRICS* metric
 // Lines and rectangles with the selected pen and brush through the raster
 // operation; lines leave out their last pixel, rectangles fill their inside
 // (right and bottom exclusive) with the brush and outline it with the pen.
+// A pen wider than one pixel has round ends and joins. R2_MASKPEN keeps
+// of each pixel the bits the pen's colour has (on a device without pixels,
+// such as a PDF file, the colour multiplies instead).
 int SetROP2(HDC dc, int mode);
 int GetROP2(HDC dc);
 BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous);

@@ -491,6 +491,16 @@ struct Graphics::Data
         return m;
     }
 
+    // Raster pixels per world unit along each axis (on vector targets the
+    // units of the base space, a printer's dots); false when not finite.
+    bool rasterScale(double& kx, double& ky) const
+    {
+        const cairo_matrix_t m = pixelTarget(cr) ? deviceMatrix() : worldToBase();
+        kx = std::hypot(m.xx, m.yx);
+        ky = std::hypot(m.xy, m.yy);
+        return kx > 0 && ky > 0 && std::isfinite(kx) && std::isfinite(ky);
+    }
+
     // world ∘ page: world units to base space, where the clip lives.
     cairo_matrix_t worldToBase() const
     {
@@ -1340,6 +1350,17 @@ Status Graphics::DrawImage(const Image* image, float x, float y)
                      RectF{float(id.originX), float(id.originY), float(id.width), float(id.height)});
 }
 
+bool Graphics::GetRasterSize(const RectF& rect, UINT& width, UINT& height) const
+{
+    double kx = 0, ky = 0;
+    if (!IsFinite(rect) || !d_->rasterScale(kx, ky)) return false;
+    const double w = std::ceil(std::fabs(rect.Width) * kx), h = std::ceil(std::fabs(rect.Height) * ky);
+    if (!(w < 1e9) || !(h < 1e9)) return false;
+    width = UINT(std::max(w, 1.0));
+    height = UINT(std::max(h, 1.0));
+    return true;
+}
+
 Status Graphics::DrawImage(const Image* image, const RectF& dest)
 {
     if (!image) return setStatus(Status::InvalidArgument);
@@ -1396,7 +1417,24 @@ Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& s
     const bool mapPixels = PlayColourMapActive() && !id.vector;
     const bool asFile = alphaOnly && whole && !mapPixels && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER &&
                         DrawWaitingOnPdf(cr, id.CurrentAsIs());
-    cairo_surface_t* pixels = asFile ? id.CurrentAsIs() : id.Current();
+    // A JPEG picture whose pixels wait, drawn smaller than half its size,
+    // is decoded at a reduced scale (libjpeg's eighths) that still has the
+    // pixels drawn, never whole.
+    RectF srcOf = src;
+    cairo_surface_t* reduced = nullptr;
+    double kx = 0, ky = 0;
+    if (!asFile && !id.vector && IsWaitingFrame(id.CurrentAsIs()) && d_->rasterScale(kx, ky)) {
+        const double needX = std::fabs(dest.Width) * kx / std::fabs(src.Width),
+                     needY = std::fabs(dest.Height) * ky / std::fabs(src.Height);
+        const int eighths = int(std::ceil(8 * std::max(needX, needY)));
+        if (eighths >= 1 && eighths < 8 && (reduced = id.Reduced(eighths))) {
+            const double rx = double(cairo_image_surface_get_width(reduced)) / id.width,
+                         ry = double(cairo_image_surface_get_height(reduced)) / id.height;
+            srcOf =
+                RectF{float(src.X * rx), float(src.Y * ry), float(src.Width * rx), float(src.Height * ry)};
+        }
+    }
+    cairo_surface_t* pixels = reduced ? reduced : asFile ? id.CurrentAsIs() : id.Current();
     const WrapMode wrap = attributes ? attributes->GetWrapMode() : WrapMode::Clamp;
     if (!pixels && alphaOnly) {
         // A vector picture drawn straight.
@@ -1413,7 +1451,7 @@ Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& s
         if (!ok) return setStatus(Status::Failed);
         return setStatus(d_->finish());
     }
-    if (!alphaOnly && (!pixels || uint64_t(id.width) * id.height > kMaxRecolourPixels)) {
+    if (!alphaOnly && !reduced && (!pixels || uint64_t(id.width) * id.height > kMaxRecolourPixels)) {
         // A vector picture, or a bitmap too large to copy whole, changes its
         // colours at the size it is drawn at.
         const Status s = d_->drawRecoloured(id, dest, src, wrap, attributes->GetColorMatrix());
@@ -1424,6 +1462,9 @@ Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& s
     // the name (cairo drops names when a surface is read outside it).
     if (!asFile && pdfTarget(cr) && pixels == id.CurrentAsIs() && id.active < id.frameNames.size())
         NameSurfaceIfUnnamed(pixels, id.frameNames[id.active]);
+    if (reduced && pdfTarget(cr) && id.active < id.frameNames.size() && !id.frameNames[id.active].empty())
+        NameSurfaceIfUnnamed(reduced,
+                             id.frameNames[id.active] + "/" + std::to_string(id.reducedEighths) + "8");
     cairo_surface_t* owned = nullptr;
     if (!alphaOnly) {
         // The copy reads the pixels, which drops their name: it is taken first.
@@ -1471,7 +1512,7 @@ Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& s
             kept.pixels = id.pixelsId;
         kept.frame = id.active;
     }
-    graphicsPaintPicture(cr, pixels, dest, src, wrap, filterFor(d_->st.interpolation), alpha, pdfTarget(cr),
+    graphicsPaintPicture(cr, pixels, dest, srcOf, wrap, filterFor(d_->st.interpolation), alpha, pdfTarget(cr),
                          kept);
     cairo_restore(cr);
     cairo_surface_destroy(owned);

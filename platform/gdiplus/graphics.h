@@ -119,6 +119,10 @@ public:
     Status SetPageScale(float scale);
     float GetPageScale() const;
     float GetDpiX() const;
+    // The pixels a rectangle of world units covers on the target along each
+    // axis (on vector targets the units of its base space, a printer's
+    // dots), rounded up; false when the transform cannot tell.
+    bool GetRasterSize(const RectF& rect, UINT& width, UINT& height) const;
     float GetDpiY() const;
 
     // World transform.

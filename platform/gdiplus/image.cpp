@@ -122,38 +122,54 @@ bool PixelCountAllowed(uint64_t width, uint64_t height, uint64_t frames)
     return width * height <= kMaxImagePixels / frames;
 }
 
-bool ShrunkDecodeSize(UINT width, UINT height, const DecodeBounds& bounds, UINT& shrunkWidth,
-                      UINT& shrunkHeight)
+bool PlanDecode(UINT width, UINT height, const DecodeBounds& bounds, DecodePlan& plan)
 {
-    if (bounds.wholePixels == 0 || width == 0 || height == 0 ||
-        uint64_t(width) * height <= bounds.wholePixels)
-        return false;
-    // A side not drawn at yet: the side that holds the preview's pixels.
+    if (bounds.wholePixels == 0 || width == 0 || height == 0) return false;
+    // The part a crop keeps (a crop that keeps nothing, or reaches past the
+    // picture, is none).
+    const auto fraction = [](float f) { return std::isfinite(f) ? std::clamp(double(f), 0.0, 1.0) : 0.0; };
+    double left = fraction(bounds.cropLeft), right = fraction(bounds.cropRight);
+    double top = fraction(bounds.cropTop), bottom = fraction(bounds.cropBottom);
+    if (left + right >= 1) left = right = 0;
+    if (top + bottom >= 1) top = bottom = 0;
+    // (Fractions a thousandth of a pixel off a pixel's edge are on it.)
+    plan.x0 = std::min(width - 1, UINT(std::floor(left * width + 1e-3)));
+    plan.x1 = std::clamp(UINT(std::ceil((1 - right) * width - 1e-3)), plan.x0 + 1, width);
+    plan.y0 = std::min(height - 1, UINT(std::floor(top * height + 1e-3)));
+    plan.y1 = std::clamp(UINT(std::ceil((1 - bottom) * height - 1e-3)), plan.y0 + 1, height);
+    const UINT w = plan.x1 - plan.x0, h = plan.y1 - plan.y0;
+    // A side not drawn at yet: its own, or for a large picture the side that
+    // holds the preview's pixels.
     const uint64_t preview = bounds.previewPixels ? bounds.previewPixels : bounds.wholePixels;
-    const double fit = std::sqrt(double(preview) / (double(width) * double(height)));
-    const auto side = [fit](UINT own, UINT drawn) {
+    const bool large = uint64_t(w) * h > bounds.wholePixels;
+    const double fit = std::sqrt(double(preview) / (double(w) * double(h)));
+    const auto side = [&](UINT own, UINT drawn) {
         if (drawn > 0) return std::min(own, drawn);
-        return std::min(own, UINT(std::max(1.0, std::floor(double(own) * fit))));
+        return large ? std::min(own, UINT(std::max(1.0, std::floor(double(own) * fit)))) : own;
     };
-    shrunkWidth = side(width, bounds.width);
-    shrunkHeight = side(height, bounds.height);
-    return shrunkWidth < width || shrunkHeight < height;
+    plan.width = side(w, bounds.width);
+    plan.height = side(h, bounds.height);
+    return plan.width < width || plan.height < height;
 }
 
 namespace {
 
-// Every frame of a picture decoded whole shrunk to the size (a box filter);
-// false when memory runs out.
-bool ShrinkFrames(DecodedPicture& pic, UINT width, UINT height)
+// Every frame of a picture decoded whole cut and shrunk as planned (a box
+// filter); false when memory runs out.
+bool ShrinkFrames(DecodedPicture& pic, const DecodePlan& plan)
 {
     for (cairo_surface_t*& frame : pic.frames) {
         cairo_surface_flush(frame);
         const int w = cairo_image_surface_get_width(frame), h = cairo_image_surface_get_height(frame);
-        cairo_surface_t* shrunk = NewImageSurface(width, height, cairo_image_surface_get_format(frame));
+        cairo_surface_t* shrunk =
+            NewImageSurface(plan.width, plan.height, cairo_image_surface_get_format(frame));
         if (!shrunk) return false;
-        const ShrinkAxis x{0, double(w) / width, 0, double(w)}, y{0, double(h) / height, 0, double(h)};
+        const ShrinkAxis x{double(plan.x0), double(plan.x1 - plan.x0) / plan.width, double(plan.x0),
+                           double(plan.x1)};
+        const ShrinkAxis y{double(plan.y0), double(plan.y1 - plan.y0) / plan.height, double(plan.y0),
+                           double(plan.y1)};
         if (!ShrinkPixels(cairo_image_surface_get_data(frame), w, h, cairo_image_surface_get_stride(frame),
-                          cairo_image_surface_get_data(shrunk), int(width), int(height),
+                          cairo_image_surface_get_data(shrunk), int(plan.width), int(plan.height),
                           cairo_image_surface_get_stride(shrunk), x, y)) {
             cairo_surface_destroy(shrunk);
             return false;
@@ -279,6 +295,20 @@ ImageData::~ImageData()
     DropShrunkCopiesOf(pixelsId);
     for (cairo_surface_t* s : frames)
         cairo_surface_destroy(s);
+    if (reduced) cairo_surface_destroy(reduced);
+}
+
+cairo_surface_t* ImageData::Reduced(int eighths) const
+{
+    if (frames.empty() || eighths < 1 || eighths > 7 || frames.size() != 1) return nullptr;
+    // One kept: made again only when a larger one is wanted.
+    if (reduced && reducedEighths >= eighths) return reduced;
+    cairo_surface_t* made = DecodeWaitingReduced(frames[active], eighths);
+    if (!made) return reduced;
+    if (reduced) cairo_surface_destroy(reduced);
+    reduced = made;
+    reducedEighths = eighths;
+    return reduced;
 }
 
 ImageData& DataOf(Image& image)
@@ -399,6 +429,53 @@ Image* ImageFactory::Make(DecodedPicture& pic, Status* status)
     return bitmap ? bitmap.release() : fail(Status::OutOfMemory);
 }
 
+namespace {
+
+uint32_t be32(const BYTE* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// IHDR, then the chunks before the pixels: pHYs for the resolution, tRNS
+// for transparency.
+bool readPngInfo(const BYTE* data, size_t size, PictureInfo& info)
+{
+    if (size < 33 || be32(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+    info.width = be32(data + 16);
+    info.height = be32(data + 20);
+    const BYTE colorType = data[25];
+    bool transparent = (colorType & 4) != 0;
+    for (size_t at = 33; at + 12 <= size;) {
+        const uint32_t length = be32(data + at);
+        const BYTE* type = data + at + 4;
+        if (length > size - at - 12) break;
+        if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) break;
+        if (std::memcmp(type, "tRNS", 4) == 0) transparent = true;
+        if (std::memcmp(type, "pHYs", 4) == 0 && length == 9 && data[at + 16] == 1) {
+            const uint32_t x = be32(data + at + 8), y = be32(data + at + 12);
+            if (x && y) {
+                info.dpiX = float(std::round(x * 0.0254 * 100) / 100);
+                info.dpiY = float(std::round(y * 0.0254 * 100) / 100);
+            }
+        }
+        at += size_t(length) + 12;
+    }
+    info.opaque = !transparent;
+    return PixelCountAllowed(info.width, info.height);
+}
+
+} // namespace
+
+bool Image::ReadInfo(const BYTE* data, size_t size, PictureInfo& info)
+{
+    info = PictureInfo();
+    if (!data) return false;
+    if (startsWith(data, size, "\x89PNG\r\n\x1a\n", 8)) return readPngInfo(data, size, info);
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+        return ReadJpegInfo(data, size, info);
+    return false;
+}
+
 Image* Image::FromMemory(const BYTE* data, size_t size, Status* status)
 {
     return FromMemory(data, size, DecodeBounds{}, status);
@@ -430,15 +507,18 @@ Image* Image::FromMemory(const BYTE* data, size_t size, const DecodeBounds& boun
         s = DecodeSvg(data, size, pic);
     else
         s = Status::UnknownImageFormat;
-    // A picture its decoder read whole is shrunk now (a JPEG file stays whole).
-    UINT shrunkWidth = 0, shrunkHeight = 0;
-    if (s == Status::Ok && !jpeg && !pic.vector && !pic.frames.empty() && pic.fileWidth == 0) {
+    // A picture its decoder read whole is cut and shrunk now (a JPEG file
+    // left waiting stays whole).
+    DecodePlan plan;
+    if (s == Status::Ok && !(jpeg && !bounds.pixels) && !pic.vector && !pic.frames.empty() &&
+        pic.fileWidth == 0) {
         const UINT w = UINT(cairo_image_surface_get_width(pic.frames[0]));
         const UINT h = UINT(cairo_image_surface_get_height(pic.frames[0]));
-        if (ShrunkDecodeSize(w, h, bounds, shrunkWidth, shrunkHeight)) {
-            if (!ShrinkFrames(pic, shrunkWidth, shrunkHeight)) s = Status::OutOfMemory;
+        if (PlanDecode(w, h, bounds, plan)) {
+            if (!ShrinkFrames(pic, plan)) s = Status::OutOfMemory;
             pic.fileWidth = w;
             pic.fileHeight = h;
+            pic.part = plan;
         }
     }
     if (s != Status::Ok) {
@@ -455,7 +535,18 @@ Image* Image::FromMemory(const BYTE* data, size_t size, const DecodeBounds& boun
         pic.fileDpiY = pic.dpiY;
         pic.dpiX = float(double(pic.dpiX > 0 ? pic.dpiX : 96) * w / pic.fileWidth);
         pic.dpiY = float(double(pic.dpiY > 0 ? pic.dpiY : 96) * h / pic.fileHeight);
-        const std::string file = PictureNameOf("qel-file-", data, size);
+        // A part of the picture keeps the inches of its own pixels.
+        const DecodePlan& part = pic.part;
+        const bool cut = part.x1 > part.x0 && part.y1 > part.y0 &&
+                         (part.x0 > 0 || part.y0 > 0 || part.x1 < pic.fileWidth || part.y1 < pic.fileHeight);
+        if (cut) {
+            pic.dpiX = float(double(pic.fileDpiX > 0 ? pic.fileDpiX : 96) * w / (part.x1 - part.x0));
+            pic.dpiY = float(double(pic.fileDpiY > 0 ? pic.fileDpiY : 96) * h / (part.y1 - part.y0));
+        }
+        const std::string file = PictureNameOf("qel-file-", data, size) +
+                                 (cut ? "+" + std::to_string(part.x0) + "," + std::to_string(part.y0) + "," +
+                                            std::to_string(part.x1) + "," + std::to_string(part.y1)
+                                      : std::string());
         for (size_t i = 0; i < pic.frames.size(); ++i)
             NameSurfaceIfUnnamed(pic.frames[i], file + "#" + std::to_string(i) + "@" + std::to_string(w) +
                                                     "x" + std::to_string(h));
@@ -651,7 +742,9 @@ float Image::GetFileVerticalResolution() const
 
 uint64_t Image::GetDecodedPixelCount() const
 {
-    uint64_t pixels = 0;
+    uint64_t pixels = d_->reduced ? uint64_t(cairo_image_surface_get_width(d_->reduced)) *
+                                        uint64_t(cairo_image_surface_get_height(d_->reduced))
+                                  : 0;
     for (cairo_surface_t* frame : d_->frames)
         if (frame && !IsWaitingFrame(frame) && cairo_surface_get_type(frame) == CAIRO_SURFACE_TYPE_IMAGE)
             pixels += uint64_t(cairo_image_surface_get_width(frame)) *

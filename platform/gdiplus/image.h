@@ -47,22 +47,39 @@ struct EncoderParameters
 };
 
 // Pixels of JPEG pictures decoded after their file was read (the pixels of
-// a clean JPEG file are decoded when first needed), counted over the process.
+// a clean JPEG file are decoded when first needed, whole or at a reduced
+// scale) and of JPEG files decoded at a reduced scale, counted over the
+// process.
 uint64_t DecodedJpegPixelCount();
 
-// How far a picture is decoded (Image::FromMemory with bounds): a raster
-// picture of more than wholePixels pixels is decoded at the size it is
-// drawn at (width x height pixels, each side at most its own); a side not
-// given (0) is the side of the picture shrunk, its aspect kept, to hold
-// previewPixels (wholePixels when 0). Its resolution is lowered with it, so
-// that its size in inches stays the file's. A JPEG file is read whole (its
-// pixels wait until something needs them, and a PDF embeds the file); so
-// are vector pictures.
+// How far a picture is decoded (Image::FromMemory with bounds). With
+// wholePixels 0 every picture is decoded whole. Otherwise a raster picture
+// is decoded at the size it is drawn at (width x height pixels, each side
+// at most its own) when it is drawn smaller; not drawn yet (0 by 0), a
+// picture of more than wholePixels pixels is shrunk, its aspect kept, to
+// hold previewPixels (wholePixels when 0). A crop (the fractions cut from
+// each side, leaving some) decodes only the part it keeps, the drawn size
+// then being that part's. A picture decoded smaller has its resolution
+// lowered with it, so that its size in inches stays the file's. A JPEG file
+// is read whole (its pixels wait until something needs them, and a PDF
+// embeds the file) unless `pixels` asks for them now: it is then decoded
+// at the least scale that serves (libjpeg decodes at eighths of its size)
+// and only the rows and columns of the part. Vector pictures are whole.
 struct DecodeBounds
 {
     UINT width = 0, height = 0; // the size drawn at; 0 for none yet
     uint64_t wholePixels = 0;   // 0: every picture is decoded whole
     uint64_t previewPixels = 0; // a picture not drawn yet
+    float cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
+    bool pixels = false;
+};
+
+// What a picture file's header tells, read without decoding its pixels.
+struct PictureInfo
+{
+    UINT width = 0, height = 0;
+    float dpiX = 0, dpiY = 0; // 0 when the file gives none
+    bool opaque = false;      // every pixel opaque (false when that is not known)
 };
 
 class Image
@@ -83,6 +100,10 @@ public:
     // never held; other formats are decoded whole first.
     static Image* FromMemory(const BYTE* data, size_t size, const DecodeBounds& bounds,
                              Status* status = nullptr);
+    // The size, resolution and opacity a PNG or JPEG file's header gives;
+    // false for other files and headers that do not hold together (the
+    // picture may still decode: the caller decodes it then).
+    static bool ReadInfo(const BYTE* data, size_t size, PictureInfo& info);
     // Reads a regular file (UTF-8 path) and decodes it.
     static Image* FromFile(const char* path, Status* status = nullptr);
     // Decodes a packed DIB (header, colour table, bits; no file header).

@@ -28,10 +28,15 @@ constexpr size_t kMaxEncodedBytes = 256u << 20;   // encoded picture bytes read 
 constexpr uint64_t kMaxRecolourPixels = uint64_t(1) << 24;
 
 bool PixelCountAllowed(uint64_t width, uint64_t height, uint64_t frames = 1);
-// The size a raster picture of width x height pixels is decoded at within
-// the bounds (DecodeBounds); false when it is decoded whole.
-bool ShrunkDecodeSize(UINT width, UINT height, const DecodeBounds& bounds, UINT& shrunkWidth,
-                      UINT& shrunkHeight);
+// What a raster picture of width x height pixels is decoded to within the
+// bounds (DecodeBounds): the file's pixels [x0, x1) x [y0, y1) made into
+// width x height (no more than they are); false when it is decoded whole.
+struct DecodePlan
+{
+    UINT x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    UINT width = 0, height = 0;
+};
+bool PlanDecode(UINT width, UINT height, const DecodeBounds& bounds, DecodePlan& plan);
 
 // Names of pictures for a PDF, which writes the surfaces of one name once:
 // the prefix and a 128-bit XXH3 digest in hex. The digest tells pictures
@@ -102,6 +107,7 @@ struct DecodedPicture
     DecodeBounds bounds;
     UINT fileWidth = 0, fileHeight = 0;
     float fileDpiX = 0, fileDpiY = 0;
+    DecodePlan part; // the file's pixels a picture decoded smaller was made of
 
     DecodedPicture() = default;
     DecodedPicture(const DecodedPicture&) = delete;
@@ -156,9 +162,19 @@ struct ImageData
     ImageData& operator=(const ImageData&) = delete;
     ~ImageData();
 
+    // A JPEG frame whose pixels wait, decoded at a reduced scale for
+    // drawing it smaller (its eighths of the picture's size), held with the
+    // picture.
+    mutable cairo_surface_t* reduced = nullptr;
+    mutable int reducedEighths = 0;
+
     // The active frame with its pixels (a JPEG frame waiting for them is
     // decoded here), or null.
     cairo_surface_t* Current() const;
+    // The active frame, a JPEG frame that waits, decoded at eighths/8 of its
+    // size (1 to 7) rather than whole; null for other frames or when it
+    // cannot be.
+    cairo_surface_t* Reduced(int eighths) const;
     // The active frame as it is: a JPEG frame may still wait for its pixels.
     cairo_surface_t* CurrentAsIs() const { return frames.empty() ? nullptr : frames[active]; }
 };
@@ -168,6 +184,9 @@ struct ImageData
 // the rows it has, the rest transparent); a frame that does not wait is left.
 void FillWaitingFrame(cairo_surface_t*& frame);
 bool IsWaitingFrame(cairo_surface_t* frame);
+// A waiting frame's file decoded at eighths/8 of its size (1 to 7): a new
+// surface, or null.
+cairo_surface_t* DecodeWaitingReduced(cairo_surface_t* frame, int eighths);
 // Whether a waiting frame may be drawn as it is on the PDF surface of cr
 // (which then embeds the file); the surface keeps the frame so that it can
 // fill it later. False for other targets and frames: fill it first.
@@ -228,6 +247,8 @@ Status DecodeBmp(const BYTE* data, size_t size, DecodedPicture& out);
 Status DecodeDib(const BYTE* data, size_t size, DecodedPicture& out);
 Status DecodePng(const BYTE* data, size_t size, DecodedPicture& out);
 Status DecodeJpeg(const BYTE* data, size_t size, DecodedPicture& out);
+// What a JPEG file's header tells (Image::ReadInfo).
+bool ReadJpegInfo(const BYTE* data, size_t size, PictureInfo& info);
 Status DecodeGif(const BYTE* data, size_t size, DecodedPicture& out);
 Status DecodeTiff(const BYTE* data, size_t size, DecodedPicture& out);
 Status DecodeSvg(const BYTE* data, size_t size, DecodedPicture& out);

@@ -283,6 +283,133 @@ void scanWmfFrame(const BYTE* data, size_t size, Mf::MetafileInfo& info)
     if (mapMode >= 2 && mapMode <= 6) info.dpiX = info.dpiY = kUnitsPerInch[mapMode];
 }
 
+// ---- Windows metafiles that carry an enhanced one ----
+
+constexpr uint16_t kWmfEscape = 0x0626;
+constexpr uint16_t kEscapeEnhancedMetafile = 0x000F;
+constexpr uint32_t kWmfComment = 0x43464D57; // "WMFC"
+// The bytes of an enhanced-metafile comment before its share of the
+// enhanced metafile, and the largest share one comment carries.
+constexpr size_t kEmfCommentHead = 34;
+constexpr size_t kEmfCommentShare = 8192;
+
+uint16_t metafileRd16(const BYTE* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
+
+// The enhanced metafile the comment records of a Windows metafile carry
+// whole, when the metafile holds nothing but those comments; empty
+// otherwise (records of its own draw as they are).
+std::vector<BYTE> carriedEmf(const BYTE* data, size_t size, size_t firstRecord)
+{
+    std::vector<BYTE> emf;
+    size_t at = firstRecord;
+    uint32_t total = 0, count = 0;
+    bool started = false, ended = false;
+    while (at + 6 <= size) {
+        const uint32_t words = metafileRd32(data + at);
+        const uint16_t function = metafileRd16(data + at + 4);
+        if (words < 3 || words > (size - at) / 2) return {};
+        if (function == 0) {
+            ended = true;
+            break;
+        }
+        if (function != kWmfEscape || words * 2 < 10) return {};
+        const BYTE* escape = data + at + 6;
+        const size_t bytes = metafileRd16(escape + 2);
+        if (metafileRd16(escape) != kEscapeEnhancedMetafile || bytes < kEmfCommentHead ||
+            4 + bytes > size_t(words) * 2 - 6)
+            return {};
+        const BYTE* comment = escape + 4;
+        if (metafileRd32(comment) != kWmfComment || metafileRd32(comment + 4) != 1) return {};
+        const uint32_t records = metafileRd32(comment + 18), share = metafileRd32(comment + 22);
+        const uint32_t whole = metafileRd32(comment + 30);
+        if (!started) {
+            total = whole;
+            count = records;
+            started = true;
+        }
+        if (whole != total || records != count || share > bytes - kEmfCommentHead ||
+            share > total - emf.size())
+            return {};
+        emf.insert(emf.end(), comment + kEmfCommentHead, comment + kEmfCommentHead + share);
+        at += size_t(words) * 2;
+    }
+    Mf::MetafileInfo inner;
+    if (!ended || !started || emf.size() != total || !Mf::ParseMetafileInfo(emf.data(), emf.size(), inner) ||
+        inner.type == MetafileType::Wmf || inner.type == MetafileType::WmfPlaceable)
+        return {};
+    return emf;
+}
+
+void metafilePut16(std::vector<BYTE>& out, uint16_t value)
+{
+    out.push_back(BYTE(value));
+    out.push_back(BYTE(value >> 8));
+}
+
+void metafilePut32(std::vector<BYTE>& out, uint32_t value)
+{
+    metafilePut16(out, uint16_t(value));
+    metafilePut16(out, uint16_t(value >> 16));
+}
+
+// A Windows metafile (in memory, no placeable header) of comment records
+// carrying the enhanced metafile, in shares of at most 8192 bytes, with
+// the check word of the whole: the complement of all its words exclusive-
+// ored.
+std::vector<BYTE> windowsMetafileCarrying(const std::vector<BYTE>& emf)
+{
+    uint16_t check = 0;
+    for (size_t i = 0; i + 1 < emf.size(); i += 2)
+        check ^= metafileRd16(emf.data() + i);
+    if (emf.size() % 2) check ^= emf.back();
+    check = uint16_t(~check);
+    const size_t shares = (emf.size() + kEmfCommentShare - 1) / kEmfCommentShare;
+    std::vector<BYTE> out;
+    out.reserve(18 + emf.size() + shares * (10 + kEmfCommentHead + 1) + 6);
+    for (int i = 0; i < 9; ++i) // the header, filled in below
+        metafilePut16(out, 0);
+    uint32_t largest = 3;
+    for (size_t at = 0; at < emf.size(); at += kEmfCommentShare) {
+        const size_t share = std::min(kEmfCommentShare, emf.size() - at);
+        const size_t bytes = kEmfCommentHead + share;
+        const uint32_t words = uint32_t(3 + 2 + (bytes + 1) / 2);
+        largest = std::max(largest, words);
+        metafilePut32(out, words);
+        metafilePut16(out, kWmfEscape);
+        metafilePut16(out, kEscapeEnhancedMetafile);
+        metafilePut16(out, uint16_t(bytes));
+        metafilePut32(out, kWmfComment);
+        metafilePut32(out, 1);       // an enhanced metafile
+        metafilePut32(out, 0x10000); // its version
+        metafilePut16(out, check);
+        metafilePut32(out, 0); // flags
+        metafilePut32(out, uint32_t(shares));
+        metafilePut32(out, uint32_t(share));
+        metafilePut32(out, uint32_t(emf.size() - at - share));
+        metafilePut32(out, uint32_t(emf.size()));
+        out.insert(out.end(), emf.begin() + ptrdiff_t(at), emf.begin() + ptrdiff_t(at + share));
+        if (bytes % 2) out.push_back(0);
+    }
+    metafilePut32(out, 3); // the end
+    metafilePut16(out, 0);
+    const auto set16 = [&](size_t at, uint16_t value) {
+        out[at] = BYTE(value);
+        out[at + 1] = BYTE(value >> 8);
+    };
+    set16(0, 1);      // in memory
+    set16(2, 9);      // header words
+    set16(4, 0x0300); // version
+    set16(6, uint16_t(out.size() / 2));
+    set16(8, uint16_t((out.size() / 2) >> 16));
+    set16(10, 0); // objects
+    set16(12, uint16_t(largest));
+    set16(14, uint16_t(largest >> 16));
+    return out;
+}
+
 bool parseWmf(const BYTE* data, size_t size, Mf::MetafileInfo& info)
 {
     Mf::Reader r(data, size);
@@ -365,6 +492,15 @@ Status decodeShared(std::shared_ptr<const std::vector<BYTE>> bytes, DecodedPictu
     if (!bytes || bytes->empty()) return Status::InvalidArgument;
     Mf::MetafileInfo info;
     if (!Mf::ParseMetafileInfo(bytes->data(), bytes->size(), info)) return Status::UnknownImageFormat;
+    // A Windows metafile that only carries an enhanced one draws as that.
+    if (info.type == MetafileType::Wmf || info.type == MetafileType::WmfPlaceable) {
+        std::vector<BYTE> carried = carriedEmf(bytes->data(), bytes->size(), info.firstRecord);
+        if (!carried.empty()) {
+            std::shared_ptr<const std::vector<BYTE>> emf = copyBytes(carried.data(), carried.size());
+            if (!emf) return Status::OutOfMemory;
+            return decodeShared(std::move(emf), out);
+        }
+    }
     if (placeable && !info.placeable) {
         // A header given beside the records frames them as a placeable file would.
         if (placeable->Inch <= 0 || placeable->Left == placeable->Right ||
@@ -481,11 +617,25 @@ std::unique_ptr<Image> DecodeDibParts(const BYTE* info, size_t infoSize, const B
     }
     if (!r.Ok() || width <= 0 || height == 0) return nullptr;
     const int64_t rows = height < 0 ? -height : height;
+    if (compression == 4 || compression == 5) {
+        // JPEG or PNG bits: charged for the pixels their file holds (the
+        // header's size is only a claim) and decoded no larger than the
+        // header's size, in whose pixels the records place them.
+        PictureInfo file;
+        if (!Image::ReadInfo(bits, bitsSize, file) ||
+            !CurrentBudget().Charge(
+                size_t(std::min<uint64_t>(uint64_t(file.width) * file.height / 4, uint64_t(1) << 40))))
+            return nullptr;
+        DecodeBounds bounds;
+        bounds.width = UINT(std::min<int64_t>(width, kMaxImageSide));
+        bounds.height = UINT(std::min<int64_t>(rows, kMaxImageSide));
+        bounds.wholePixels = kMaxRecolourPixels;
+        bounds.pixels = true;
+        return std::unique_ptr<Image>(Image::FromMemory(bits, bitsSize, bounds));
+    }
     // Decoding is work the drawing pays for like the bytes it plays.
     if (!CurrentBudget().Charge(size_t(std::min<int64_t>(width * rows, int64_t(1) << 40) / 4)))
         return nullptr;
-    if (compression == 4 || compression == 5) // JPEG or PNG bits
-        return std::unique_ptr<Image>(Image::FromMemory(bits, bitsSize));
     const uint64_t rowBytes = ((uint64_t(width) * bpp + 31) / 32) * 4;
     if (compression == 1 || compression == 2) {
         // Run-length bits: no picture beyond what the runs could fill.
@@ -741,6 +891,25 @@ UINT GetMetaFileBitsEx(HMETAFILE handle, UINT size, void* data)
 BOOL DeleteMetaFile(HMETAFILE handle)
 {
     return removeHandle(handle, HandleEntry::Wmf);
+}
+
+HMETAFILE CopyMetaFileW(HMETAFILE handle, const WCHAR* file)
+{
+    auto bytes = handleBytes(handle, HandleEntry::Wmf);
+    if (!bytes || file) return nullptr;
+    return addHandle<HMETAFILE>(std::make_unique<HandleEntry>(HandleEntry{HandleEntry::Wmf, bytes}));
+}
+
+UINT GetWinMetaFileBits(HENHMETAFILE handle, UINT size, BYTE* data, INT, HDC)
+{
+    auto bytes = handleBytes(handle, HandleEntry::Emf);
+    // A share count beyond what the header's size field holds is refused.
+    if (!bytes || bytes->size() > (size_t(1) << 30)) return 0;
+    try {
+        return copyOut(windowsMetafileCarrying(*bytes), size, data);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
 }
 
 HBITMAP CreateBitmap(INT width, INT height, UINT planes, UINT bitsPerPixel, const void* bits)

@@ -23,6 +23,29 @@ BOOL DeleteEnhMetaFile(HENHMETAFILE handle);
 HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* data);
 UINT GetMetaFileBitsEx(HMETAFILE handle, UINT size, void* data);
 BOOL DeleteMetaFile(HMETAFILE handle);
+// A copy of the metafile in memory; null for no metafile, or with a file
+// name (metafiles on disk are not made here).
+HMETAFILE CopyMetaFileW(HMETAFILE handle, const WCHAR* file);
+// The records of a Windows metafile that carries the enhanced metafile
+// whole in its comment records (as the system hands an enhanced metafile
+// over as a Windows one); such a metafile draws as the enhanced one here.
+// The mapping mode and the reference device are not used. With no buffer
+// (or size 0) the size they need; 0 for no enhanced metafile or a buffer
+// too small.
+UINT GetWinMetaFileBits(HENHMETAFILE handle, UINT size, BYTE* data, INT mapMode, HDC reference);
+
+// The metafile picture of the clipboard's metafile format: a Windows
+// metafile with the mapping mode it is meant for and its size (in
+// hundredths of a millimetre for the two scalable modes).
+struct METAFILEPICT
+{
+    LONG mm;
+    LONG xExt;
+    LONG yExt;
+    HMETAFILE hMF;
+};
+constexpr LONG MM_ISOTROPIC = 7;
+constexpr LONG MM_ANISOTROPIC = 8;
 // A bitmap of 32-bit pixels (rows top-down, 0xAARRGGBB little-endian, the
 // fourth byte unused); other formats give null. Null bits: all black.
 HBITMAP CreateBitmap(INT width, INT height, UINT planes, UINT bitsPerPixel, const void* bits);

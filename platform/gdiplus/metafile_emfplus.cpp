@@ -99,6 +99,10 @@ struct Object
     std::unique_ptr<GraphicsPath> path;
     std::unique_ptr<RegionNode> region;
     std::unique_ptr<Image> image;
+    // A picture of a compressed file (PNG, JPEG): the file, decoded when it
+    // is drawn at the size it is drawn at (image holds the last decoding).
+    std::vector<BYTE> encoded;
+    PictureInfo encodedInfo;
     std::unique_ptr<Gdiplus::Font> font;
     std::unique_ptr<StringFormat> format;
     std::unique_ptr<ImageAttributes> attributes;
@@ -248,7 +252,30 @@ void addNodePath(const RegionNode& n, GraphicsPath& out)
     }
 }
 
-std::unique_ptr<Image> readImage(Reader& r)
+// The pixels the pictures of one object table may hold decoded together:
+// beyond them the decodings of the others go (they decode again when drawn).
+constexpr uint64_t kMaxHeldPicturePixels = kMaxRecolourPixels;
+
+// Charges the drawing for decoding a compressed picture: the pixels its file
+// holds, whatever the size it is decoded at (decoding reads them all).
+bool ChargeDecoding(const PictureInfo& info)
+{
+    return CurrentBudget().Charge(
+        size_t(std::min<uint64_t>(uint64_t(info.width) * info.height / 4, uint64_t(1) << 40)));
+}
+
+// A compressed picture decoded (charged first) within the bounds; null when
+// it is not one the header reader knows, the budget is spent or it does not
+// decode.
+std::unique_ptr<Image> decodeCompressed(const BYTE* data, size_t size, const PictureInfo& info,
+                                        const DecodeBounds& bounds)
+{
+    if (!ChargeDecoding(info)) return nullptr;
+    return std::unique_ptr<Image>(Image::FromMemory(data, size, bounds));
+}
+
+std::unique_ptr<Image> readImage(Reader& r, std::vector<BYTE>* encoded = nullptr,
+                                 PictureInfo* encodedInfo = nullptr, float* tileScale = nullptr)
 {
     r.Skip(4); // version
     const uint32_t type = r.U32();
@@ -265,9 +292,40 @@ std::unique_ptr<Image> readImage(Reader& r)
     const uint32_t format = r.U32(), dataType = r.U32();
     if (!r.Ok()) return nullptr;
     if (dataType == 1) {
+        // A compressed file: charged for the pixels it decodes to (not the
+        // size the record claims), which its header tells.
         const size_t n = r.Left();
         const BYTE* d = r.Bytes(n);
-        return d && n ? std::unique_ptr<Image>(Image::FromMemory(d, n)) : nullptr;
+        PictureInfo info;
+        if (!d || !n) return nullptr;
+        if (!Image::ReadInfo(d, n, info)) {
+            // A file the header reader does not know (GIF, TIFF, BMP):
+            // decoded whole, and charged for what it decoded to.
+            std::unique_ptr<Image> image(Image::FromMemory(d, n));
+            if (image &&
+                !CurrentBudget().Charge(size_t(uint64_t(image->GetWidth()) * image->GetHeight() / 4)))
+                return nullptr;
+            return image;
+        }
+        if (encoded && encodedInfo) {
+            // A picture object: kept as its file, decoded when drawn.
+            try {
+                encoded->assign(d, d + n);
+            } catch (const std::bad_alloc&) {
+                return nullptr;
+            }
+            *encodedInfo = info;
+            return nullptr;
+        }
+        // A texture: its tile decoded whole, within the bound of a raster a
+        // drawing makes (a larger one shrunk, its tile scaled back up).
+        DecodeBounds bounds;
+        bounds.wholePixels = kMaxRecolourPixels;
+        bounds.pixels = true;
+        std::unique_ptr<Image> image = decodeCompressed(d, n, info, bounds);
+        if (image && tileScale && image->GetWidth() > 0)
+            *tileScale = float(double(info.width) / image->GetWidth());
+        return image;
     }
     if (dataType != 0 || width <= 0 || height <= 0 || !PixelCountAllowed(uint32_t(width), uint32_t(height)))
         return nullptr;
@@ -397,9 +455,11 @@ std::unique_ptr<Brush> readBrush(Reader& r)
         const int32_t wrap = r.I32();
         Matrix m;
         if (flags & 0x02) m = readMatrix(r);
-        std::unique_ptr<Image> image = r.Ok() ? readImage(r) : nullptr;
+        float tileScale = 1;
+        std::unique_ptr<Image> image = r.Ok() ? readImage(r, nullptr, nullptr, &tileScale) : nullptr;
         if (!image) return nullptr;
         auto b = std::make_unique<TextureBrush>(image.get(), WrapMode(wrap >= 0 && wrap <= 4 ? wrap : 0));
+        if (tileScale != 1) m.Scale(tileScale, tileScale, MatrixOrder::Prepend);
         if (m.IsFinite()) b->SetTransform(&m);
         return b;
     }
@@ -662,6 +722,57 @@ struct EmfPlusPlayer::State
         return id < kObjects && objects[id].kind == kind ? &objects[id] : nullptr;
     }
 
+    // The picture of object id for a drawing of its source rectangle `src`
+    // (pixels of the file) over dest (world units): a compressed file is
+    // decoded no larger than that drawing needs on the target (again when a
+    // later drawing needs more), src then given in the decoded pixels. The
+    // decoded pictures of the table keep within kMaxHeldPicturePixels.
+    const Image* pictureAt(uint32_t id, const RectF& dest, RectF& src)
+    {
+        if (id >= kObjects || objects[id].kind != Object::Picture) return nullptr;
+        Object& o = objects[id];
+        if (o.encoded.empty()) return o.image.get();
+        const PictureInfo& info = o.encodedInfo;
+        UINT w = info.width, h = info.height;
+        if (g.GetRasterSize(dest, w, h) && src.Width != 0 && src.Height != 0) {
+            // The whole picture at the scale its source rectangle is drawn.
+            w = UINT(std::min<double>(info.width, std::ceil(double(w) * info.width / std::fabs(src.Width))));
+            h = UINT(
+                std::min<double>(info.height, std::ceil(double(h) * info.height / std::fabs(src.Height))));
+        }
+        w = std::max<UINT>(w, 1);
+        h = std::max<UINT>(h, 1);
+        if (uint64_t(w) * h > kMaxHeldPicturePixels) {
+            const double fit = std::sqrt(double(kMaxHeldPicturePixels) / (double(w) * h));
+            w = std::max<UINT>(1, UINT(w * fit));
+            h = std::max<UINT>(1, UINT(h * fit));
+        }
+        if (!o.image || o.image->GetWidth() < w || o.image->GetHeight() < h) {
+            o.image.reset();
+            // Room among the table's decoded pictures.
+            uint64_t held = uint64_t(w) * h;
+            for (Object& other : objects)
+                if (&other != &o && other.image && !other.encoded.empty()) {
+                    const uint64_t pixels = uint64_t(other.image->GetWidth()) * other.image->GetHeight();
+                    if (held + pixels > kMaxHeldPicturePixels)
+                        other.image.reset();
+                    else
+                        held += pixels;
+                }
+            DecodeBounds bounds;
+            bounds.width = w;
+            bounds.height = h;
+            bounds.wholePixels = kMaxRecolourPixels;
+            bounds.pixels = true;
+            o.image = decodeCompressed(o.encoded.data(), o.encoded.size(), info, bounds);
+            if (!o.image) return nullptr;
+        }
+        const double kx = double(o.image->GetWidth()) / info.width,
+                     ky = double(o.image->GetHeight()) / info.height;
+        src = RectF{float(src.X * kx), float(src.Y * ky), float(src.Width * kx), float(src.Height * ky)};
+        return o.image.get();
+    }
+
     // The brush a record names: a colour (flag 0x8000) or an object.
     const Brush* brush(uint16_t flags, uint32_t value, std::unique_ptr<Brush>& temp) const
     {
@@ -728,8 +839,8 @@ void EmfPlusPlayer::State::defineObject(uint16_t flags, Reader r)
         break;
     }
     case Object::Picture:
-        o.image = readImage(r);
-        if (!o.image) return;
+        o.image = readImage(r, &o.encoded, &o.encodedInfo);
+        if (!o.image && o.encoded.empty()) return;
         break;
     case Object::Font: {
         r.Skip(4);
@@ -1094,7 +1205,8 @@ void EmfPlusPlayer::State::record(uint16_t type, uint16_t flags, Reader r)
     }
     case kDrawImage:
     case kDrawImagePoints: {
-        const Object* o = object(flags & 0xFF, Object::Picture);
+        const uint32_t id = flags & 0xFF;
+        const Object* o = object(id, Object::Picture);
         const Object* a = object(r.U32(), Object::Attributes);
         r.Skip(4); // source unit: pixels
         const RectF src = readRectF(r);
@@ -1102,7 +1214,9 @@ void EmfPlusPlayer::State::record(uint16_t type, uint16_t flags, Reader r)
         const ImageAttributes* attrs = a ? a->attributes.get() : nullptr;
         if (type == kDrawImage) {
             const RectF dest = readRect(r, compressed);
-            if (r.Ok()) DrawImageClamped(g, o->image.get(), dest, src, attrs);
+            if (!r.Ok()) return;
+            RectF from = src;
+            if (const Image* image = pictureAt(id, dest, from)) DrawImageClamped(g, image, dest, from, attrs);
             return;
         }
         const uint32_t n = r.U32();
@@ -1112,7 +1226,9 @@ void EmfPlusPlayer::State::record(uint16_t type, uint16_t flags, Reader r)
         if (m.GetLastStatus() != Status::Ok || !m.IsFinite()) return;
         const GraphicsState s = g.Save();
         g.MultiplyTransform(&m, MatrixOrder::Prepend);
-        DrawImageClamped(g, o->image.get(), RectF{0, 0, 1, 1}, src, attrs);
+        RectF from = src;
+        if (const Image* image = pictureAt(id, RectF{0, 0, 1, 1}, from))
+            DrawImageClamped(g, image, RectF{0, 0, 1, 1}, from, attrs);
         g.Restore(s);
         return;
     }

@@ -450,6 +450,7 @@ void GdiPlayer::ResetState()
     saved_.clear();
     savesIgnored_ = 0;
     pathOpen_ = figureOpen_ = false;
+    widenStopped_ = false;
     pathPoints_.clear();
     pathTypes_.clear();
     mDirty_ = true;
@@ -1230,6 +1231,7 @@ void GdiPlayer::BeginPath()
 {
     pathOpen_ = true;
     figureOpen_ = false;
+    widenStopped_ = false;
     pathPoints_.clear();
     pathTypes_.clear();
 }
@@ -1317,9 +1319,19 @@ void GdiPlayer::WidenPath()
     GraphicsPath logical;
     bool skip = false;
     std::unique_ptr<Gdiplus::Pen> pen = makePen(&skip);
-    if (!pen || !bracketLogical(logical)) return;
+    // A path whose outline grew past the bound stays as it is until a new
+    // path begins (widening it again would make the same outline again).
+    if (!pen || widenStopped_ || pathPoints_.size() > kMaxWidenedPoints || !bracketLogical(logical)) return;
     const Matrix m = logicalToDevice().ToMatrix();
     if (logical.Widen(pen.get(), &m) != Status::Ok) return;
+    // The points made are charged to the drawing, which stops once its
+    // budget is spent.
+    const size_t made = logical.Points().size();
+    if (!CurrentBudget().Charge(made * kWidenedPointCost)) return;
+    if (made > kMaxWidenedPoints) {
+        widenStopped_ = true;
+        return;
+    }
     pathPoints_ = logical.Points();
     pathTypes_ = logical.Types();
 }

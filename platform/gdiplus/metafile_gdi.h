@@ -59,6 +59,12 @@ enum : int
 
 // Pens are never drawn wider than this many times the picture's frame.
 constexpr double kMaxPenFrames = 4;
+// A widened path holds at most this many points, and each point a widening
+// makes is charged this many bytes of the drawing's budget (making an
+// outline costs more than reading a record): an outline widened again and
+// again would otherwise grow without bound.
+constexpr size_t kMaxWidenedPoints = size_t(1) << 16;
+constexpr size_t kWidenedPointCost = 16;
 
 struct GdiPen
 {
@@ -349,6 +355,7 @@ private:
     Affine m_;
     // The path bracket, in device units.
     bool pathOpen_ = false;
+    bool widenStopped_ = false; // the path's outline grew past kMaxWidenedPoints
     bool figureOpen_ = false;
     std::vector<PointF> pathPoints_;
     std::vector<BYTE> pathTypes_;

@@ -161,9 +161,25 @@ struct Root
     bool dirty = false;
     DWORD mode = 0;
     Node tree;
-    // Elements a Revert took out of the tree, kept while storages opened on
-    // them may still be asked.
+    // Elements a Revert took out of the tree, kept only while a storage
+    // opened on them (or inside them) lives, which may still be asked.
     std::vector<std::unique_ptr<Node>> reverted;
+
+    // Lets go of the reverted elements nothing is opened on any more.
+    void DropUnopenedReverted()
+    {
+        reverted.erase(std::remove_if(reverted.begin(), reverted.end(),
+                                      [](const std::unique_ptr<Node>& node) { return !IsOpen(*node); }),
+                       reverted.end());
+    }
+    // Whether a storage is open on the element or on one inside it.
+    static bool IsOpen(const Node& node)
+    {
+        if (node.openStorages) return true;
+        for (const auto& c : node.children)
+            if (IsOpen(*c)) return true;
+        return false;
+    }
 
     ~Root()
     {
@@ -664,7 +680,7 @@ public:
             if (storageContains(*node, other->m_node)) return STG_E_ACCESSDENIED;
         }
         // What cannot be removed is not copied either.
-        if (move && (node->openStorages || hasOpenStorage(*node))) return STG_E_ACCESSDENIED;
+        if (move && Root::IsOpen(*node)) return STG_E_ACCESSDENIED;
         CopiedStorageElement copy;
         if (const HRESULT hr = copyStorageNode(*node, copy); FAILED(hr)) return hr;
         if (const HRESULT hr = writeCopiedElement(copy, target, newName); FAILED(hr)) return hr;
@@ -697,9 +713,11 @@ public:
         } catch (const std::bad_alloc&) {
             return STG_E_INSUFFICIENTMEMORY;
         }
+        // What nothing is opened on goes now (streams opened on it keep
+        // their own content); the rest goes with the last storage on it.
         for (auto& child : m_node->children) {
             markReverted(*child);
-            m_root->reverted.push_back(std::move(child));
+            if (Root::IsOpen(*child)) m_root->reverted.push_back(std::move(child));
         }
         m_node->children = std::move(committed.children);
         m_node->clsid = committed.clsid;
@@ -738,7 +756,7 @@ public:
         if (!m_root->writable) return STG_E_ACCESSDENIED;
         for (auto it = m_node->children.begin(); it != m_node->children.end(); ++it) {
             if (!sameName((*it)->name, name)) continue;
-            if ((*it)->openStorages || hasOpenStorage(**it)) return STG_E_ACCESSDENIED;
+            if (Root::IsOpen(**it)) return STG_E_ACCESSDENIED;
             m_node->children.erase(it);
             m_root->dirty = true;
             return S_OK;
@@ -798,14 +816,8 @@ private:
     ~Storage()
     {
         --m_node->openStorages;
+        if (m_node->reverted) m_root->DropUnopenedReverted();
         QelModuleUnlock();
-    }
-
-    static bool hasOpenStorage(const Node& node)
-    {
-        for (const auto& c : node.children)
-            if (c->openStorages || hasOpenStorage(*c)) return true;
-        return false;
     }
 
     HRESULT make(Node* node, IStorage** out)

@@ -74,6 +74,7 @@ bool QelRunFileDialog(HWND owner, const QelFileDialogRequest& request, QelFileDi
     answer = QelFileDialogAnswer();
     answer.filterIndex = request.filterIndex;
     answer.favourites = request.favourites;
+    answer.pane = request.pane;
     if (g_responder) return g_responder(request, answer) && !answer.paths.empty();
     IQelUiToolkit* toolkit = QelUiToolkit();
     return toolkit && toolkit->RunFileDialog(owner, request, answer);

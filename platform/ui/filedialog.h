@@ -29,9 +29,20 @@ struct QelFileDialogRequest
     std::u16string folder;                       // the folder shown first (empty: the desktop's choice)
     std::u16string fileName;                     // the name in the name box, selected
     std::vector<std::u16string> shortcutFolders; // offered beside the places
-    // With a maker, the selected file's picture shows beside the list.
+    // With a maker, the selected file's picture shows beside the list in the
+    // preview pane; a selected file without one shows noPreviewText (an
+    // existing file) or missingText with "%s" the file's name (a file that
+    // is gone) there instead.
     QelFilePreviewMaker preview = nullptr;
     void* previewContext = nullptr;
+    std::u16string noPreviewText;
+    std::u16string missingText;
+    // The pane beside the file list: 0 none, 4 the folder tree, 5 the
+    // preview (only with a maker). With viewMenu the dialog has a View
+    // button whose menu turns either pane on and off (one at a time).
+    int pane = 0;
+    bool viewMenu = false;
+    std::u16string viewMenuText, treePaneText, previewPaneText;
     // Favourite folders, offered beside the places like the shortcut
     // folders; with editFavourites the dialog has buttons that add the
     // folder shown to them, change the folder a favourite names (in its
@@ -47,7 +58,14 @@ struct QelFileDialogAnswer
     // The favourite folders as the user left them (also when the dialog
     // was cancelled), in the order they were added.
     std::vector<std::u16string> favourites;
+    // The pane the dialog showed last (also when it was cancelled).
+    int pane = 0;
 };
+
+// The panes of the request and the answer.
+constexpr int QEL_FILE_PANE_NONE = 0;
+constexpr int QEL_FILE_PANE_TREE = 4;
+constexpr int QEL_FILE_PANE_PREVIEW = 5;
 
 // Shows the dialog modally; true when the user confirmed with at least one
 // path.

@@ -1,7 +1,8 @@
 // The print dialog's window: the desktop's print dialog (printers of the
 // print system, copies, collation, the page range, printing to a file) with a
 // page of the program's own fields (what to print, slides per handout page
-// and their order, colour mode and the print options).
+// and their order, colour mode, the print options, and the ranges from or to
+// the current slide, which the desktop's page range does not offer).
 #pragma once
 
 #include "platform/base/wintypes.h"
@@ -16,7 +17,9 @@ struct QelPrintSheetFields
     std::u16string outputFile; // out: the file when printing to a file was chosen
     int copies = 1;
     bool collate = false;
-    int rangeKind = 0; // 0 all, 1 current, 4 the text (other kinds show as all)
+    // 0 all, 1 current, 2 the current slide to the last, 3 the first slide
+    // to the current one, 4 the text.
+    int rangeKind = 0;
     std::u16string rangeText;
     int firstSlide = 1;    // the number of the first slide, for the range text
     int currentSlide = -1; // from 0; -1 none
@@ -30,6 +33,7 @@ struct QelPrintSheetFields
     bool scaleToFit = false;
     bool noteLines = false;
     bool preset348 = true;
+    bool sharedFlag = true;
 };
 
 // Which of the page's controls are enabled: bit 0 slides per page, bit 1 the

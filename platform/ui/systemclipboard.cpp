@@ -47,6 +47,12 @@ std::vector<std::string> QelDesktopClipboardTargets(unsigned format)
     if (format == CF_TIFF) return {"image/tiff"};
     // Handed over as a BMP file (QelDibToBmpFile).
     if (format == CF_DIB) return {"image/bmp"};
+    // Metafiles travel as their files, under the names picture programs and
+    // office suites give them.
+    if (format == CF_METAFILEPICT)
+        return {"image/x-wmf", "image/wmf", "application/x-openoffice-wmf;windows_formatname=\"Image WMF\""};
+    if (format == CF_ENHMETAFILE)
+        return {"image/x-emf", "image/emf", "application/x-openoffice-emf;windows_formatname=\"Image EMF\""};
     if (format < QEL_FIRST_REGISTERED_FORMAT) return {};
     const std::string name = RegisteredName(format);
     if (name.empty()) return {};

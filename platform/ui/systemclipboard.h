@@ -16,7 +16,9 @@
 bool QelInstallDesktopClipboard();
 
 // The names under which a clipboard format is offered on the desktop; none
-// for a format that cannot travel as bytes.
+// for a format that cannot travel as bytes. The metafile formats travel as
+// metafile files: CF_METAFILEPICT as a Windows metafile (placeable or
+// not), CF_ENHMETAFILE as an enhanced metafile.
 std::vector<std::string> QelDesktopClipboardTargets(unsigned format);
 
 // A packed DIB (the clipboard's bitmap format) as a BMP file: the 14-byte

@@ -5,7 +5,10 @@
 // process.
 //
 // STGMEDIUM is the record in which clipboard data is handed over: global
-// memory, or a compound-file storage for the formats stored as one.
+// memory, or a compound-file storage for the formats stored as one. The
+// clipboard here carries data, never handles: CF_METAFILEPICT holds the
+// bytes of a Windows metafile file (a placeable header giving its size),
+// CF_ENHMETAFILE those of an enhanced metafile, CF_DIB a packed DIB.
 #pragma once
 
 #include "platform/base/wintypes.h"

@@ -18,6 +18,7 @@
 constexpr DWORD TYMED_FILE = 2;
 constexpr DWORD TYMED_GDI = 16;
 constexpr DWORD TYMED_MFPICT = 32;
+constexpr DWORD TYMED_ENHMF = 64;
 constexpr DWORD DVASPECT_CONTENT = 1;
 constexpr DWORD DATADIR_GET = 1;
 constexpr DWORD DATADIR_SET = 2;

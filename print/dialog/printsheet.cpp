@@ -301,6 +301,7 @@ PropertySheetResult RunPrintSheetWindow(CZorPrintSheet& sheet)
     fields.scaleToFit = c.scaleToFit;
     fields.noteLines = c.noteLines;
     fields.preset348 = c.preset348;
+    fields.sharedFlag = c.sharedFlag;
 
     const std::u16string colors[3] = {std::u16string(PrintSheetString(9838).GetString()),
                                       std::u16string(PrintSheetString(9839).GetString()),
@@ -350,6 +351,7 @@ PropertySheetResult RunPrintSheetWindow(CZorPrintSheet& sheet)
         out.scaleToFit = f.scaleToFit;
         out.noteLines = f.noteLines;
         out.preset348 = f.preset348;
+        out.sharedFlag = f.sharedFlag;
         return sheet.Ok() == kSheetOk;
     };
     const int answer =

@@ -4,6 +4,8 @@
 #include "animation/engine/textbuildnumbering.h"
 #include "document/pages/animationrecords.h"
 #include "document/pages/slidepage.h"
+#include "formats/marker/izormarker.h"
+#include "formats/marker/markersite.h"
 #include "formats/ooxml/base/convertfuncs.h"
 #include "platform/gdiplus/fontinfo.h"
 #include "platform/win/resource.h"
@@ -277,10 +279,17 @@ void BuildRuzuTimeline(CZorRuzuMarker& marker)
     // shapes were made for.
     page->SetRuzuShapes(BuildRuzuPageShapes(page));
     LayOutPageAnimatedText(*page);
+    // An edit of the owner's text still open ends with the preparation.
+    if (IZorMarker* owner = marker.GetOwnerMarker())
+        if (IZorMarkerSite* site = owner->GetSite())
+            if (IZorTextEditController* editing = site->GetTextEditController();
+                editing && editing->IsEditing())
+                editing->EndEdit(0, 1);
     CZorSlidePage* slide = page->GetSlidePage();
     auto* timeline = slide ? dynamic_cast<AnimationTimeline*>(slide->GetTimeline()) : nullptr;
     CZorRuzuShapeContainer* shapes = page->GetRuzuShapes();
-    if (timeline && shapes && shapes->CountTextShapes() > 0) SplitTextBuildEvents(*shapes, *timeline);
+    if (timeline && shapes && shapes->CountTextShapes() > 0 && SplitTextBuildEvents(*shapes, *timeline))
+        NotifyRuzuTimelinesChanged();
 }
 
 std::unique_ptr<CZorRuzuShapeContainer> BuildRuzuShapesAhead(CZorRuzuPage* page)

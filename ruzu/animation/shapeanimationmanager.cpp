@@ -138,6 +138,7 @@ int CZorShapeAnimationManager::OnGroupFinished(AnimationGroup* group)
     AnimationTimeline* timeline = GetCurrentTimeline();
     if (!timeline) {
         if (!m_site) return 0;
+        m_site->RefreshFrameUI();
         m_site->RedrawPageRect(m_dirty);
         m_site->OnAllGroupsDone();
         return 0;
@@ -178,8 +179,11 @@ int CZorShapeAnimationManager::OnEventStarted(AnimationGroup*, AnimationEvent* e
     return 1;
 }
 
-int CZorShapeAnimationManager::OnEventFinished(AnimationGroup*, AnimationEvent*)
+int CZorShapeAnimationManager::OnEventFinished(AnimationGroup* group, AnimationEvent* event)
 {
+    if (!group || !event) return 0;
+    // What the engine left dirty is drawn in the show's other views too.
+    if (m_site) m_site->RedrawOtherViews(m_dirty);
     return 1;
 }
 

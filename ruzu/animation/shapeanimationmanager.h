@@ -40,6 +40,11 @@ public:
     // Renders the page rectangle (page pixels; empty: all) into the frame
     // and repaints it.
     virtual void RedrawPageRect(const RECT& rect) = 0;
+    // The show's other views render and repaint the rectangle.
+    virtual void RedrawOtherViews(const RECT& rect) { (void)rect; }
+    // The program's main frame refreshes its user interface (its commands'
+    // states); nothing without a frame.
+    virtual void RefreshFrameUI() {}
 
     // The view's geometry and state.
     virtual float GetViewZoom() const = 0;

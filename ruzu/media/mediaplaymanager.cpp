@@ -1,7 +1,5 @@
 #include "ruzu/media/mediaplaymanager.h"
 
-#include "document/model/docengine.h"
-#include "document/shapes/hyperlinkactions.h"
 #include "platform/base/convert.h"
 #include "platform/media/mediaplayer.h"
 #include "platform/ui/window.h"
@@ -352,20 +350,9 @@ bool PlayShapeMedia(CZorRuzuShape& shape, int type, const CQelStringW& path, IZo
     return true;
 }
 
-CQelStringW ShapeMediaFile(const CZorRuzuShape& shape)
-{
-    CQelStringW path = GetRuzuShapeMediaPath(shape);
-    if (!path.IsEmpty()) return path;
-    // A medium kept in the document: the binary cache's file of it.
-    const HyperlinkInfo* link = GetRuzuShapeHyperlink(shape);
-    const auto* media = link ? dynamic_cast<const CZorHyperlinkMediaFileAction*>(link->GetAction()) : nullptr;
-    CZorBinCacheManager* cache = media && media->stored ? GetBinaryCache() : nullptr;
-    return cache ? cache->GetFilePath(media->cacheId, u"bin") : CQelStringW();
-}
-
 bool PlayShapeMediaOfAction(CZorRuzuShape& shape, IZorRuzuMediaView& view, int loop)
 {
-    return PlayShapeMedia(shape, GetRuzuShapeMediaClass(shape), ShapeMediaFile(shape), view, loop);
+    return PlayShapeMedia(shape, GetRuzuShapeMediaClass(shape), GetRuzuShapeMediaPath(shape), view, loop);
 }
 
 bool ToggleShapeMedia(CZorRuzuShape& shape, IZorRuzuMediaView& view, int loop)

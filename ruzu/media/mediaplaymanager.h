@@ -228,10 +228,6 @@ CQelStringW FindShapeMediaFile(const CQelStringW& path, const CQelStringW& docum
 // stopped and started again from the beginning; a paused one resumes.
 bool PlayShapeMedia(CZorRuzuShape& shape, int type, const CQelStringW& path, IZorRuzuMediaView& view,
                     int loop);
-// The file of the shape's click action's medium: a linked file's path, a
-// medium kept in the document as a file of the binary cache; empty when
-// there is none.
-CQelStringW ShapeMediaFile(const CZorRuzuShape& shape);
 // The medium of the shape's click action.
 bool PlayShapeMediaOfAction(CZorRuzuShape& shape, IZorRuzuMediaView& view, int loop);
 // Pauses a playing medium, resumes a paused one, else plays the click

@@ -89,8 +89,9 @@ int RuzuPageMedia::PlayShapeActionMediaById(int shapeId, int loop)
 {
     CZorRuzuShape* shape = FindShape(shapeId);
     if (!shape) return 0;
-    AddTemporaryFile(ShapeMediaFile(*shape));
-    return PlayShapeMediaOfAction(*shape, m_view, loop) ? 1 : 0;
+    const CQelStringW path = GetRuzuShapeMediaPath(*shape);
+    AddTemporaryFile(path);
+    return PlayShapeMedia(*shape, GetRuzuShapeMediaClass(*shape), path, m_view, loop) ? 1 : 0;
 }
 
 int RuzuPageMedia::ToggleShapeMediaById(int shapeId, int loop)

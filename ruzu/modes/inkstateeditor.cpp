@@ -1,6 +1,7 @@
 #include "ruzu/modes/inkstateeditor.h"
 
 #include "commands/ruzuactionids.h"
+#include "platform/gdiplus/gdi.h"
 #include "platform/ui/window.h"
 #include "platform/win/dc.h"
 #include "platform/win/message.h"
@@ -83,16 +84,31 @@ void CZorRuzuInk::DrawLine(const POINT* points, size_t count, Qel::Shape::Surfac
     const float zoom = surface.GetZoom() == 0.0f ? 1.0f : surface.GetZoom();
     const Qel::Shape::PointF offset = surface.GetOffset();
     const int width = std::max(1, ScaleAndRound(m_width, zoom));
+    if (!IsOpaque()) {
+        // A highlighter: a geometric pen that keeps of each pixel under it
+        // the bits its colour has, so that what lies below stays visible.
+        HPEN pen = CreatePen(PS_SOLID, width, m_color);
+        const HGDIOBJ previousPen = SelectObject(dc, pen);
+        const int previousRop = SetROP2(dc, R2_MASKPEN);
+        MoveToEx(dc, int(DeviceOf(points[0].x, offset.x, zoom)), int(DeviceOf(points[0].y, offset.y, zoom)),
+                 nullptr);
+        for (size_t i = 1; i < count; ++i)
+            LineTo(dc, int(DeviceOf(points[i].x, offset.x, zoom)),
+                   int(DeviceOf(points[i].y, offset.y, zoom)));
+        SetROP2(dc, previousRop);
+        if (previousPen) SelectObject(dc, previousPen);
+        DeleteObject(pen);
+        surface.ReleaseDC(dc);
+        return;
+    }
     cairo_save(cr);
     cairo_set_source_rgb(cr, double(m_color & 0xFF) / 255.0, double((m_color >> 8) & 0xFF) / 255.0,
                          double((m_color >> 16) & 0xFF) / 255.0);
     cairo_set_line_width(cr, double(width));
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    // A highlighter keeps what lies below visible: its colour multiplies
-    // the pixels under it instead of covering them.
-    cairo_set_operator(cr, IsOpaque() ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_MULTIPLY);
-    cairo_set_antialias(cr, IsOpaque() ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     cairo_new_path(cr);
     for (size_t i = 0; i < count; ++i) {
         const double x = double(DeviceOf(points[i].x, offset.x, zoom));
@@ -114,7 +130,8 @@ std::unique_ptr<CZorRuzuInk> MakeRuzuPenStroke(int preset)
 }
 
 CZorRuzuInkStateEditor::CZorRuzuInkStateEditor(IZorRuzuStateEditorView* view, UINT command, int preset)
-    : m_view(view), m_command(command), m_local(MakeRuzuPenStroke(preset)), m_mirrored(m_local->Clone())
+    : m_view(view), m_command(command), m_preset(preset), m_local(MakeRuzuPenStroke(preset)),
+      m_mirrored(m_local->Clone())
 {
     Reset();
 }
@@ -146,6 +163,8 @@ int CZorRuzuInkStateEditor::OnLButtonDown(HDC, POINT point)
     if (!m_view) return 0;
     m_view->SetEditorCapture(true);
     const POINT page = RuzuClientToPage(*m_view, point);
+    const ZorInkPenPreset pen = GetInkPenPreset(m_preset);
+    m_local->SetPen(pen.color, pen.alpha);
     m_local->ClearPoints();
     m_local->AddPoint(page);
     m_localDrawing = true;
@@ -198,7 +217,7 @@ int CZorRuzuInkStateEditor::OnLButtonUp(HDC, POINT point)
     RuzuFrameBuffers* buffers = m_view->GetEditorFrameBuffers();
     CZorRuzuPage* current = buffers ? buffers->GetPage() : nullptr;
     const RECT bounds = m_local->GetBounds();
-    if (current && current->AddDrawing(m_local->Clone())) {
+    if (current && current->AddInk(m_local->Clone())) {
         CZorRuzuMarker* marker = m_view->GetEditorMarker();
         if (!current->IsInkVisible() && marker) {
             marker->SetInkVisible(1);
@@ -236,11 +255,14 @@ void CZorRuzuInkStateEditor::OnMirroredPointer(int kind, POINT pagePoint, int)
 {
     if (!m_view || !m_view->GetEditorFrameBuffers()) return;
     switch (kind) {
-    case kRuzuMirrorPress:
+    case kRuzuMirrorPress: {
+        const ZorInkPenPreset pen = GetInkPenPreset(m_preset);
+        m_mirrored->SetPen(pen.color, pen.alpha);
         m_mirrored->ClearPoints();
         m_mirrored->AddPoint(pagePoint);
         m_mirrorDrawing = true;
         break;
+    }
     case kRuzuMirrorMove: {
         POINT last{};
         const bool hadLast = m_mirrored->LastPoint(&last);

@@ -15,8 +15,9 @@ namespace Stsa {
 
 // One stroke: points in page pixels, the pen's colour, opacity and width.
 // An opacity that is 255 as a byte draws opaque (anti-aliased round line);
-// any other draws as a highlighter, which multiplies its colour with what
-// lies below (yellow stays yellow over white and leaves dark text dark).
+// any other draws as a highlighter, a pen whose colour is masked with what
+// lies below, bit by bit (yellow stays yellow over white and leaves dark
+// text dark).
 class CZorRuzuInk final : public IZorDynamicDraw
 {
 public:
@@ -34,6 +35,12 @@ public:
     void ClearPoints() { m_points.clear(); }
     const std::vector<POINT>& GetPoints() const { return m_points; }
     COLORREF GetColor() const { return m_color; }
+    // The pen's colour and opacity (a preset given another colour).
+    void SetPen(COLORREF color, float alpha)
+    {
+        m_color = color;
+        m_alpha = alpha;
+    }
     int GetWidth() const { return m_width; }
     bool IsOpaque() const;
 
@@ -87,6 +94,9 @@ private:
 
     IZorRuzuStateEditorView* m_view;
     UINT m_command;
+    // The pen preset the strokes take their colour from, at each press (a
+    // colour chosen while the pen is in use draws from the next stroke on).
+    int m_preset;
     std::unique_ptr<CZorRuzuInk> m_local;
     std::unique_ptr<CZorRuzuInk> m_mirrored;
     bool m_localDrawing = false;

@@ -131,9 +131,11 @@ bool CZorRuzuShapeAnimationLinkAction::ActAt(int, RuzuActionContext& context, PO
     return true;
 }
 
-CZorRuzuShape* CZorRuzuShapeHyperlinkAction::FindShapeAt(RuzuActionContext& context, POINT point)
+CZorRuzuShape* CZorRuzuShapeHyperlinkAction::FindLinkAt(RuzuActionContext& context, POINT point,
+                                                        CZorRuzuShape** top)
 {
     using namespace RuzuShapeActionImpl;
+    if (top) *top = nullptr;
     CZorRuzuPage* page = CurrentPage();
     if (!page || !context.surface) return nullptr;
     const auto& shapes = page->GetRuzuShapes()->GetShapes();
@@ -143,24 +145,34 @@ CZorRuzuShape* CZorRuzuShapeHyperlinkAction::FindShapeAt(RuzuActionContext& cont
         CZorRuzuShape& shape = **it;
         if (!HitsShownShape(context, *page, shape, point)) continue;
         const HyperlinkInfo* link = GetRuzuHyperlinkAt(*context.surface, context.zoom, shape, point);
-        return HasClickEffect(link) ? &shape : nullptr;
+        if (!HasClickEffect(link)) return nullptr;
+        if (top) *top = &shape;
+        // In a group, the member under the point answers.
+        CZorRuzuShape* member = GetRuzuMemberAt(*context.surface, context.zoom, shape, point);
+        return member ? member : &shape;
     }
     return nullptr;
+}
+
+CZorRuzuShape* CZorRuzuShapeHyperlinkAction::FindShapeAt(RuzuActionContext& context, POINT point)
+{
+    return FindLinkAt(context, point, nullptr);
 }
 
 bool CZorRuzuShapeHyperlinkAction::ActAt(int, RuzuActionContext& context, POINT point)
 {
     using namespace RuzuShapeActionImpl;
-    CZorRuzuShape* shape = FindShapeAt(context, point);
-    if (!shape || !m_target) return false;
+    CZorRuzuShape* top = nullptr;
+    CZorRuzuShape* shape = FindLinkAt(context, point, &top);
+    if (!shape || !top || !m_target) return false;
     CQelParameterSet link = BuildHyperlinkParameterSet(
-        GetRuzuHyperlinkAt(*context.surface, context.zoom, *shape, point), m_target->GetEditorMarker());
+        GetRuzuHyperlinkAt(*context.surface, context.zoom, *top, point), m_target->GetEditorMarker());
     if (!link) return false;
     CQelParameterSet set;
     set.Attach(CreateParameterSet(kHyperlinkCommandSet));
     if (!set) return false;
     // A followed text link shows in the followed-link colour from then on.
-    CZorTextHyperLink* range = GetRuzuTextLinkRangeAt(*context.surface, context.zoom, *shape, point);
+    CZorTextHyperLink* range = GetRuzuTextLinkRangeAt(*context.surface, context.zoom, *top, point);
     const bool newlyVisited = range && !range->IsVisited();
     if (range) range->SetVisited(true);
     // The text shows the followed colour at once, also while the link's
@@ -171,6 +183,8 @@ bool CZorRuzuShapeHyperlinkAction::ActAt(int, RuzuActionContext& context, POINT 
         m_pages->RenderPage(page, m_target->GetEditorBackground());
         m_target->RedrawPage(nullptr);
     }
+    // The shape is the member clicked in a group (a medium of the link then
+    // plays at the member).
     ParamSetInt(set, kShapeItem, RuzuShapeId(*shape), PARAM_INT32);
     if (!ParamSetSubSet(set, kHyperlinkItem, link.Get())) return false;
     m_target->ExecuteRuzuCommand(kRuzuActionShapeHyperlink, set.Get());
@@ -179,9 +193,11 @@ bool CZorRuzuShapeHyperlinkAction::ActAt(int, RuzuActionContext& context, POINT 
 
 int CZorRuzuShapeHyperlinkAction::GetHighlightAt(RuzuActionContext& context, POINT point)
 {
-    CZorRuzuShape* shape = FindShapeAt(context, point);
-    if (!shape) return 0;
-    const HyperlinkInfo* link = GetRuzuHyperlinkAt(*context.surface, context.zoom, *shape, point);
+    CZorRuzuShape* top = nullptr;
+    CZorRuzuShape* shape = FindLinkAt(context, point, &top);
+    // Only a shape whose own click link highlights shrinks while pressed.
+    if (!shape || !top || !shape->HasHighlightClick()) return 0;
+    const HyperlinkInfo* link = GetRuzuHyperlinkAt(*context.surface, context.zoom, *top, point);
     return link && link->highlightClick ? 1 : 0;
 }
 
@@ -190,14 +206,30 @@ bool CZorRuzuShapeHyperlinkAction::RuzuTipAt(IZorRuzuStateEditorView& view, POIN
     std::unique_ptr<Qel::Shape::Surface> surface = MakeRuzuHitSurface(CurrentPage());
     if (!surface) return false;
     RuzuActionContext context{surface.get(), view.GetEditorZoom()};
-    CZorRuzuShape* shape = FindShapeAt(context, point);
-    if (!shape) return false;
-    const CQelStringW text = GetHyperlinkTooltip(GetRuzuHyperlinkAt(*surface, context.zoom, *shape, point));
+    CZorRuzuShape* top = nullptr;
+    CZorRuzuShape* shape = FindLinkAt(context, point, &top);
+    if (!shape || !top) return false;
+    const CQelStringW text = GetHyperlinkTooltip(GetRuzuHyperlinkAt(*surface, context.zoom, *top, point));
     if (text.IsEmpty()) return false;
+    // A member has no bounds of its own: its frame on the slide.
+    RECT bounds = top->GetStartBounds();
+    if (RECT member{}; shape != top && shape->GetWorldBounds(&member)) bounds = member;
     const Qel::Shape::PointF origin = view.GetEditorPageOrigin();
-    const RECT area = PageRectToDeviceRect(shape->GetStartBounds(), origin.x, origin.y, context.zoom);
+    const RECT area = PageRectToDeviceRect(bounds, origin.x, origin.y, context.zoom);
     view.ShowPointerTip(area, text);
     return true;
+}
+
+void AddHyperlinkSoundItems(const CQelParameterSet& set, DWORD item, const HyperlinkSound& sound)
+{
+    CQelParameterSet sub;
+    if (!ParamCreateSubSet(set, item, ZorHyperlinkSetId::Sound, sub)) return;
+    namespace Sound = ZorHyperlinkSoundKey;
+    ParamSetString(sub, Sound::Path, sound.path.GetString());
+    ParamSetString(sub, Sound::Name, sound.name.GetString());
+    ParamSetInt(sub, Sound::Gallery, sound.builtIn ? 1 : 0, PARAM_UINT8);
+    if (sound.kind == 1) ParamSetInt(sub, Sound::CacheId, sound.cacheId, PARAM_UINT32);
+    ParamSetInt(sub, Sound::Stored, sound.kind == 1 ? 1 : 0, PARAM_UINT8);
 }
 
 CQelParameterSet BuildHyperlinkParameterSet(const HyperlinkInfo* link, const CZorRuzuMarker* marker)
@@ -209,17 +241,8 @@ CQelParameterSet BuildHyperlinkParameterSet(const HyperlinkInfo* link, const CZo
     ParamSetInt(set, ZorHyperlinkSetKey::HighlightClick, link && link->highlightClick ? 1 : 0, PARAM_UINT8);
     ParamSetInt(set, ZorHyperlinkSetKey::EndSound, link && link->endSound ? 1 : 0, PARAM_UINT8);
     CQelParameterSet sub;
-    if (const HyperlinkSound* sound = link ? link->GetSound() : nullptr) {
-        if (ParamCreateSubSet(set, ZorHyperlinkSetKey::SoundSet, ZorHyperlinkSetId::Sound, sub)) {
-            namespace Sound = ZorHyperlinkSoundKey;
-            ParamSetString(sub, Sound::Path, sound->path.GetString());
-            ParamSetString(sub, Sound::Name, sound->name.GetString());
-            ParamSetInt(sub, Sound::Gallery, sound->builtIn ? 1 : 0, PARAM_UINT8);
-            if (sound->kind == 1) ParamSetInt(sub, Sound::CacheId, sound->cacheId, PARAM_UINT32);
-            ParamSetInt(sub, Sound::Stored, sound->kind == 1 ? 1 : 0, PARAM_UINT8);
-        }
-        sub = CQelParameterSet();
-    }
+    if (const HyperlinkSound* sound = link ? link->GetSound() : nullptr)
+        AddHyperlinkSoundItems(set, ZorHyperlinkSetKey::SoundSet, *sound);
     const IZorHyperlinkAction* action = link ? link->GetAction() : nullptr;
     const int kind = action ? action->GetKind() : kHyperlinkActionNone;
     ParamSetInt(set, ZorHyperlinkSetKey::ActionKind, kind, PARAM_UINT32);
@@ -250,6 +273,19 @@ CQelParameterSet BuildHyperlinkParameterSet(const HyperlinkInfo* link, const CZo
             ParamSetInt(sub, ZorHyperlinkActionKey::Value, StartsWithMailto(target->target) ? 1 : 0,
                         PARAM_UINT8);
             ParamSetString(sub, ZorHyperlinkActionKey::Target, target->target.GetString());
+        }
+    } else if (const auto* wav = dynamic_cast<const CZorHyperlinkWavAudioFileAction*>(action)) {
+        // The sound the shape keeps: its name and flag, and the sound itself.
+        if (!wav->sound.Get()) return CQelParameterSet();
+        if (ParamCreateSubSet(set, ZorHyperlinkSetKey::MediaSet, ZorHyperlinkSetId::Media, sub)) {
+            ParamSetInt(sub, ZorHyperlinkActionKey::Value, kHyperlinkMediaWavAudio, PARAM_UINT8);
+            CQelParameterSet inner;
+            if (ParamCreateSubSet(sub, ZorHyperlinkActionKey::MediaInner, ZorHyperlinkSetId::WavSound,
+                                  inner)) {
+                ParamSetString(inner, ZorHyperlinkWavKey::Name, wav->name.GetString());
+                ParamSetInt(inner, ZorHyperlinkWavKey::BuiltIn, wav->builtIn, PARAM_UINT8);
+                AddHyperlinkSoundItems(inner, ZorHyperlinkWavKey::SoundSet, *wav->sound);
+            }
         }
     } else if (const auto* media = dynamic_cast<const CZorHyperlinkMediaFileAction*>(action);
                media && media->GetMediaKind() >= 3 && media->GetMediaKind() <= 6) {

@@ -14,6 +14,7 @@
 #include <memory>
 
 class HyperlinkInfo;
+struct HyperlinkSound;
 namespace Qel::Shape {
 class Surface;
 }
@@ -90,17 +91,26 @@ public:
     bool ActAt(int reserved, RuzuActionContext& context, POINT point) override;
     int GetHighlightAt(RuzuActionContext& context, POINT point) override;
     bool RuzuTipAt(IZorRuzuStateEditorView& view, POINT point) override;
+
+private:
+    // The shape whose link a click at the point follows (in a group the
+    // member under the point), and into top the page's shape hit there;
+    // null when the link there does nothing.
+    CZorRuzuShape* FindLinkAt(RuzuActionContext& context, POINT point, CZorRuzuShape** top);
 };
 
 // The hyperlink parameter set (12417) of a hyperlink: its highlight and
 // end-sound flags, its action kind and the set of its action (show jumps,
 // slide jumps by the slide's index in its document among the show's
 // documents, custom shows, presentations, files, programs, addresses and
-// linked media files). Without a hyperlink: kind 0 and both flags 0. Empty
-// (nothing to send) for an action it cannot carry: plain media, a WAV
-// sound, or an action kind it does not know.
+// linked and kept media files, the sound a shape keeps with its own set
+// and sound set). Without a hyperlink: kind 0 and both flags 0. Empty
+// (nothing to send) for an action it cannot carry: plain media, a kept
+// sound without its sound, or an action kind it does not know.
 CQelParameterSet BuildHyperlinkParameterSet(const HyperlinkInfo* link,
                                             const CZorRuzuMarker* marker = nullptr);
+// The sound set (12427) of a sound under the item of the set.
+void AddHyperlinkSoundItems(const CQelParameterSet& set, DWORD item, const HyperlinkSound& sound);
 
 // A surface the hit tests of the page's shapes measure against (the page's
 // colour map and theme); null without a slide.

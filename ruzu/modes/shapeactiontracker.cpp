@@ -118,7 +118,8 @@ void CZorRuzuShapeActionTracker::UpdatePressedHighlight(POINT client)
         m_highlighted = nullptr;
     CZorRuzuShape* previous = m_highlighted;
     if (m_armed && GetHighlightAt(client)) {
-        CZorRuzuShape* shape = FindShapeAt(client);
+        // The page's shape draws pressed, also for a link of a member.
+        CZorRuzuShape* shape = current ? current->GetRuzuShapes()->TopLevelOf(FindShapeAt(client)) : nullptr;
         if (shape && shape != previous) {
             if (previous) previous->SetHighlighted(0);
             shape->SetHighlighted(1);

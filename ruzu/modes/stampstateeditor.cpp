@@ -119,7 +119,7 @@ int CZorRuzuStampStateEditor::OnLButtonDown(HDC, POINT point)
     const RECT bounds = stamp->GetBounds();
     RuzuFrameBuffers* buffers = m_view->GetEditorFrameBuffers();
     CZorRuzuPage* current = buffers ? buffers->GetPage() : nullptr;
-    if (m_image && current && current->AddDrawing(std::make_unique<CZorRuzuStamp>(*stamp))) {
+    if (m_image && current && current->AddStamp(std::make_unique<CZorRuzuStamp>(*stamp))) {
         m_view->RedrawPage(&bounds);
     } else if (m_image) {
         m_kept.push_back(std::shared_ptr<CZorRuzuStamp>(std::move(stamp)));

@@ -45,8 +45,7 @@ std::unique_ptr<RuzuSlideRange> BuildCustomRuzuRange(const RuzuSlideList& slides
     range->kind = 2;
     for (const CZorSlidePage* slide : custom->slides)
         if (const int index = IndexOfSlide(slides, slide); index >= 0) range->pages.push_back(index);
-    // A show with none of the presentation's slides has nothing to play.
-    if (range->pages.empty()) return nullptr;
+    // A show none of whose slides is left plays only the end page.
     return range;
 }
 
@@ -152,9 +151,15 @@ std::unique_ptr<CZorRuzuDocument> BuildRuzuDocumentOfFrame(IZorMarker* marker)
     if (!presentation || !properties || !AsSlidePages(marker->GetPages(kZorPagesSlides))) return nullptr;
     std::unique_ptr<CZorRuzuDocument> show = BuildRuzuDocument(presentation->GetSlides(), document->GetName(),
                                                                document->GetPath(), presentation, properties);
+    GiveThemeRuzuSettings(show.get(), properties);
+    return show;
+}
+
+void GiveThemeRuzuSettings(CZorRuzuDocument* show, PresentationProperties* properties)
+{
+    if (!properties) return;
     if (!properties->GetThemeRuzu()) properties->SetThemeRuzu(std::make_unique<ThemeRuzuSettings>());
     if (show && properties->GetThemeRuzu()) show->SetThemeRuzuSettings(properties->GetThemeRuzu()->Clone());
-    return show;
 }
 
 std::unique_ptr<CZorRuzuDocument> BuildRuzuDocumentOfDocument(CZorDocument* document)

@@ -54,6 +54,10 @@ BuildCustomRuzuDocument(const RuzuSlideList& slides, const CQelStringW& title, c
 [[nodiscard]] std::unique_ptr<CZorRuzuDocument> BuildRuzuDocumentOfFrame(IZorMarker* marker);
 // The document of the marker; null without one.
 CZorDocument* RuzuDocumentOfMarker(IZorMarker* marker);
+// The show takes a copy of the presentation's theme show settings, which
+// the presentation keeps from then on (default ones are made and stored
+// when it has none, also without a show); nothing without properties.
+void GiveThemeRuzuSettings(CZorRuzuDocument* show, PresentationProperties* properties);
 std::vector<std::unique_ptr<CZorRuzuDocument>>
 BuildRuzuDocuments(const std::vector<CZorDocument*>& documents);
 

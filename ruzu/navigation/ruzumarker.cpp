@@ -5,6 +5,7 @@
 #include "document/pages/presentation.h"
 #include "document/pages/slidepage.h"
 #include "document/pages/slidetransition.h"
+#include "formats/engine/zorengine.h"
 #include "formats/marker/izormarker.h"
 #include "ruzu/navigation/pageinklayer.h"
 #include "ruzu/navigation/ruzudocumentbuilder.h"
@@ -151,19 +152,6 @@ int CZorRuzuPlaylist::LastShown() const
     return -1;
 }
 
-int CZorRuzuPlaylist::LastShownOfDeck() const
-{
-    const RuzuPlaylistEntry* here = GetEntry(m_position);
-    if (!here) return LastShown();
-    // The end page closes the last deck: from it, the last deck's slides.
-    for (int i = GetEntryCount() - 2; i >= 0; --i) {
-        const RuzuPlaylistEntry& entry = *GetEntry(i);
-        if (entry.document == here->document && entry.page && entry.page->GetSlide() && EntryShown(entry))
-            return i;
-    }
-    return LastShown();
-}
-
 bool CZorRuzuPlaylist::Next()
 {
     const int n = GetEntryCount();
@@ -218,9 +206,9 @@ bool CZorRuzuPlaylist::SetPositionFirst()
 
 bool CZorRuzuPlaylist::SetPositionLast()
 {
-    // The last slide of the deck on screen: in a list of decks the show goes
-    // on from it to the next deck.
-    const int last = LastShownOfDeck();
+    // The section's last shown slide (in a list of decks played as one,
+    // the last deck's).
+    const int last = LastShown();
     return last != -1 && SetPosition(last);
 }
 
@@ -232,6 +220,14 @@ bool CZorRuzuPlaylist::FindPage(const CZorRuzuPage* page)
     for (int i = std::min(m_position, n - 1); i >= 0; --i)
         if (GetEntry(i)->page == page) return SetPosition(i);
     return false;
+}
+
+void NotifyRuzuTimelinesChanged()
+{
+    IZorEngine* engine = GetZorEngine();
+    IZorEngineSite* site = engine ? engine->GetSite() : nullptr;
+    int notice = kRuzuTimelinesChangedNotice;
+    if (site) site->RunFrameCommand(&notice);
 }
 
 // ---- CZorRuzuMarker ------------------------------------------------------
@@ -252,6 +248,7 @@ int CZorRuzuMarker::RestoreSlideTimelines()
             auto* timeline = slide ? dynamic_cast<AnimationTimeline*>(slide->GetTimeline()) : nullptr;
             if (timeline && timeline->RestoreBackup()) ++restored;
         }
+    if (restored) NotifyRuzuTimelinesChanged();
     return restored;
 }
 
@@ -429,7 +426,7 @@ int CZorRuzuMarker::CanGoLast() const
 {
     if (!m_playlist.GetEntryCount()) return 0;
     if (!InStep()) return 1;
-    const int last = m_playlist.LastShownOfDeck();
+    const int last = m_playlist.LastShown();
     return last != -1 && last != m_playlist.GetPosition() ? 1 : 0;
 }
 
@@ -501,29 +498,45 @@ void CZorRuzuMarker::SetInkVisible(int visible)
 {
     for (int i = 0; i < m_playlist.GetEntryCount(); ++i)
         if (CZorRuzuPage* page = m_playlist.GetPageAt(i)) page->SetInkVisible(visible);
+    // The ink the slides keep is shown or hidden with it, in the document
+    // too (the frame's slide view shows what the show left).
+    const int shown = visible ? 1 : 0;
+    if (m_owner && m_owner->AreInksShown() != shown) m_owner->RuzuInks(shown);
 }
+
+namespace {
+
+// The page's ink layer holds strokes drawn in the show, or, with stored,
+// ink the slide keeps.
+bool PageHoldsInk(CZorRuzuPage* page, bool stored)
+{
+    CZorRuzuPageInkLayer* ink = page ? page->GetInkLayer() : nullptr;
+    return ink && (ink->GetStrokeCount() > 0 || (stored && ink->GetStoredCount() > 0));
+}
+
+} // namespace
 
 int CZorRuzuMarker::HasAnnotations(int currentOnly) const
 {
-    if (currentOnly) return m_current && !m_current->GetDrawings().empty() ? 1 : 0;
+    // Ink drawn in the show or kept with the slide (what the ink command
+    // shows and hides).
+    if (currentOnly) return PageHoldsInk(m_current, true) ? 1 : 0;
     for (int i = 0; i < m_playlist.GetEntryCount(); ++i)
-        if (CZorRuzuPage* page = m_playlist.GetPageAt(i); page && !page->GetDrawings().empty()) return 1;
+        if (PageHoldsInk(m_playlist.GetPageAt(i), true)) return 1;
     return 0;
 }
 
 int CZorRuzuMarker::HasInk(int currentOnly) const
 {
-    if (currentOnly) return m_current && m_current->CountDrawings(1) ? 1 : 0;
+    if (currentOnly) return PageHoldsInk(m_current, false) ? 1 : 0;
     for (int i = 0; i < m_playlist.GetEntryCount(); ++i)
-        if (CZorRuzuPage* page = m_playlist.GetPageAt(i); page && page->CountDrawings(1)) return 1;
+        if (PageHoldsInk(m_playlist.GetPageAt(i), false)) return 1;
     return 0;
 }
 
 void CZorRuzuMarker::ClearInk()
 {
-    if (!m_current) return;
-    m_current->RemoveDrawings(1);
-    if (CZorRuzuPageInkLayer* ink = m_current->GetInkLayer()) ink->ClearStrokes();
+    if (m_current) m_current->ClearInk();
 }
 
 int CZorRuzuMarker::HasStamps() const
@@ -533,7 +546,7 @@ int CZorRuzuMarker::HasStamps() const
 
 void CZorRuzuMarker::ClearStamps()
 {
-    if (m_current) m_current->RemoveDrawings(2);
+    if (m_current) m_current->RemoveStamps();
 }
 
 int CZorRuzuMarker::StartCustomRuzu(int customRuzuId)
@@ -547,6 +560,9 @@ int CZorRuzuMarker::StartCustomRuzu(int customRuzuId)
         presentation->GetSlides(), custom->name, source ? source->GetPath() : CQelStringW(),
         float(presentation->SlideSize().cx), float(presentation->SlideSize().cy), custom);
     if (!document->GetRange()) return 0;
+    // The custom show goes with the presentation's theme show settings.
+    CZorDocument* owner = RuzuDocumentOfMarker(m_owner);
+    GiveThemeRuzuSettings(document.get(), owner ? owner->GetPresentationProperties() : nullptr);
     RuzuRunOptions options;
     options.loop = m_playlist.GetLoop();
     options.useTimings = m_useTimings;

@@ -86,6 +86,11 @@ struct RuzuPlaylistSection
     std::vector<RuzuPlaylistEntry> entries;
 };
 
+// The notice that tells the program's frame that slides' animation
+// timelines changed (what lists a slide's animations is drawn again).
+constexpr int kRuzuTimelinesChangedNotice = 53258;
+void NotifyRuzuTimelinesChanged();
+
 // Sections of entries and the cursor. The last entry of a section made from
 // a document is its end page; the first- and last-shown searches never count
 // it.
@@ -110,10 +115,6 @@ public:
     CZorRuzuPage* GetPageAt(int index) const;
     int FirstShown() const;
     int LastShown() const;
-    // The last shown slide of the deck of the entry at the position (a
-    // section that combines several decks holds each deck's slides in a
-    // row); -1 when there is none.
-    int LastShownOfDeck() const;
 
     bool Next();
     bool Previous();
@@ -161,7 +162,8 @@ public:
     // be put back.
     void Reset();
     // Gives every slide of the show back the timeline it had before the
-    // show prepared it; the number of slides given back.
+    // show prepared it, and tells the frame when one was given back; the
+    // number of slides given back.
     int RestoreSlideTimelines();
     int GetStartKind() const { return m_startKind; }
 
@@ -190,7 +192,7 @@ public:
     CZorRuzuPage* GetPageAt(int index) const { return m_playlist.GetPageAt(index); }
     // The pages the first- and last-page jumps reach (null when none is shown).
     CZorRuzuPage* GetFirstShownPage() const { return m_playlist.GetPageAt(m_playlist.FirstShown()); }
-    CZorRuzuPage* GetLastShownPage() const { return m_playlist.GetPageAt(m_playlist.LastShownOfDeck()); }
+    CZorRuzuPage* GetLastShownPage() const { return m_playlist.GetPageAt(m_playlist.LastShown()); }
     CZorRuzuPage* FindPageBySlide(const CZorSlidePage* slide) const;
     int GetPageCount() const { return m_playlist.GetEntryCount(); }
     int GetPosition() const { return m_playlist.GetPosition(); }

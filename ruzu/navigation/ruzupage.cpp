@@ -47,24 +47,39 @@ CZorRuzuPageInkLayer* CZorRuzuPage::GetInkLayer()
     return m_ink.get();
 }
 
-bool CZorRuzuPage::AddDrawing(std::unique_ptr<IZorDynamicDraw> drawing)
+bool CZorRuzuPage::AddInk(std::unique_ptr<IZorDynamicDraw> stroke)
 {
-    if (!drawing || !m_slide.Get()) return false;
-    m_drawings.push_back(std::move(drawing));
+    CZorRuzuPageInkLayer* ink = stroke ? GetInkLayer() : nullptr;
+    IZorDynamicDraw* kept = ink ? ink->AppendStroke(std::move(stroke)) : nullptr;
+    if (!kept) return false;
+    m_drawings.push_back(kept);
     return true;
 }
 
-void CZorRuzuPage::RemoveDrawings(int kind)
+IZorDynamicDraw* CZorRuzuPage::AddStamp(std::unique_ptr<IZorDynamicDraw> stamp)
 {
-    std::erase_if(m_drawings,
-                  [kind](const std::unique_ptr<IZorDynamicDraw>& d) { return d->GetKind() == kind; });
+    if (!stamp) return nullptr;
+    m_stamps.push_back(std::move(stamp));
+    m_drawings.push_back(m_stamps.back().get());
+    return m_drawings.back();
+}
+
+void CZorRuzuPage::ClearInk()
+{
+    std::erase_if(m_drawings, [](const IZorDynamicDraw* d) { return d->GetKind() == 1; });
+    if (m_ink) m_ink->ClearStrokes();
+}
+
+void CZorRuzuPage::RemoveStamps()
+{
+    std::erase_if(m_drawings, [](const IZorDynamicDraw* d) { return d->GetKind() == 2; });
+    m_stamps.clear();
 }
 
 int CZorRuzuPage::CountDrawings(int kind) const
 {
-    return int(
-        std::count_if(m_drawings.begin(), m_drawings.end(),
-                      [kind](const std::unique_ptr<IZorDynamicDraw>& d) { return d->GetKind() == kind; }));
+    return int(std::count_if(m_drawings.begin(), m_drawings.end(),
+                             [kind](const IZorDynamicDraw* d) { return d->GetKind() == kind; }));
 }
 
 CQelStringW CZorRuzuPage::GetSlideTitle() const

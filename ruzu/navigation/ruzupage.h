@@ -1,7 +1,7 @@
 // Stsa::CZorRuzuPage: one page of a running show. It holds its slide (none
 // for the end page after the last slide), the page size, the show shapes the
-// view builds for it, the pen strokes and stamps the presenter adds and
-// whether they are shown. The page draws two things itself: the black end
+// view builds for it, the pen strokes (in its ink layer) and stamps the
+// presenter adds and whether they are shown. The page draws two things itself: the black end
 // page and the slide's background.
 #pragma once
 
@@ -79,13 +79,22 @@ public:
 
     // Made on first use from the slide's stored ink; none for the end page.
     CZorRuzuPageInkLayer* GetInkLayer();
-    // Pen strokes and stamps in the order they were added (the page owns
-    // them). A stroke on the end page is dropped.
-    bool AddDrawing(std::unique_ptr<IZorDynamicDraw> drawing);
-    // Removes the drawings of a kind, keeping the order of the others.
-    void RemoveDrawings(int kind);
+    // A finished pen stroke: the ink layer keeps it and it joins the page's
+    // drawings; without an ink layer (the end page) it is dropped (false).
+    bool AddInk(std::unique_ptr<IZorDynamicDraw> stroke);
+    // A stamp: the page's stamp list keeps it and it joins the page's
+    // drawings (the end page takes stamps too); the stamp kept, or null.
+    IZorDynamicDraw* AddStamp(std::unique_ptr<IZorDynamicDraw> stamp);
+    // The strokes leave the drawings (the others keep their order), then
+    // the ink layer deletes them; the slide's stored ink stays.
+    void ClearInk();
+    // The same for the stamps and the stamp list.
+    void RemoveStamps();
     int CountDrawings(int kind) const;
-    const std::vector<std::unique_ptr<IZorDynamicDraw>>& GetDrawings() const { return m_drawings; }
+    // The pen strokes and stamps drawn over the page, in the order they
+    // were added (the ink layer and the stamp list own them).
+    const std::vector<IZorDynamicDraw*>& GetDrawings() const { return m_drawings; }
+    int GetStampCount() const { return int(m_stamps.size()); }
     int IsInkVisible() const { return m_inkVisible; }
     void SetInkVisible(int visible) { m_inkVisible = visible ? 1 : 0; }
 
@@ -113,7 +122,8 @@ private:
     std::unique_ptr<CZorTextAnimationContainerList> m_texts;
     std::unique_ptr<CZorRuzuTextUnits> m_textUnits;
     std::unique_ptr<CZorRuzuPageInkLayer> m_ink;
-    std::vector<std::unique_ptr<IZorDynamicDraw>> m_drawings;
+    std::vector<std::unique_ptr<IZorDynamicDraw>> m_stamps;
+    std::vector<IZorDynamicDraw*> m_drawings;
     int m_inkVisible = 1;
 };
 

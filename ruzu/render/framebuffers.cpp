@@ -59,6 +59,45 @@ namespace RuzuFrameDrawing {
 
 using namespace Qel::Gdiplus;
 
+// The shape's picture as the shape is drawn now: its clip, its own
+// transform, its move from where the slide has it, its scale about its
+// current corner (all in device pixels), shrunk while pressed on its link,
+// at its opacity.
+void DrawMovingPicture(Graphics& g, CZorRuzuShape& shape, Bitmap& picture, float zoom)
+{
+    Matrix matrix = shape.GetRuzuTransform().ToDevice(zoom);
+    AppendRuzuShapeMotion(matrix, shape, zoom);
+    const RECT& now = shape.GetBounds();
+    if (shape.IsHighlighted()) {
+        // Pressed on its link: 90 % of its size about its centre.
+        const float cx = float(now.left + now.right) * zoom / 2.0f;
+        const float cy = float(now.top + now.bottom) * zoom / 2.0f;
+        matrix.Translate(-cx, -cy, MatrixOrder::Append);
+        matrix.Scale(0.9f, 0.9f, MatrixOrder::Append);
+        matrix.Translate(cx, cy, MatrixOrder::Append);
+    }
+    const RuzuGraphicsStateGuard restore(g);
+    if (!shape.GetClip().IsEmpty()) {
+        std::unique_ptr<GraphicsPath> clip = shape.GetClip().ToDevicePath(zoom, 0.0f, 0.0f);
+        g.SetClip(clip.get());
+    }
+    g.SetTransform(&matrix);
+    const POINT origin = shape.GetCacheOrigin();
+    const RectF dest{float(origin.x), float(origin.y), float(picture.GetWidth()), float(picture.GetHeight())};
+    const RectF source{0, 0, float(picture.GetWidth()), float(picture.GetHeight())};
+    if (shape.GetOpacity() < 1.0f) {
+        ImageAttributes attributes;
+        ColorMatrix fade;
+        for (int i = 0; i < 5; ++i)
+            fade.m[i][i] = 1.0f;
+        fade.m[3][3] = shape.GetOpacity();
+        attributes.SetColorMatrix(&fade);
+        g.DrawImage(&picture, dest, source, Unit::Pixel, &attributes);
+    } else {
+        g.DrawImage(&picture, dest, source, Unit::Pixel);
+    }
+}
+
 constexpr UINT kEndPageText = 15010;
 constexpr UINT kEndPageFace = 104;
 
@@ -314,42 +353,8 @@ void RuzuFrameBuffers::DrawDynamicShapes(const RECT* dirtyDevice)
         RECT drawn{};
         shape->GetDrawnBounds(&drawn);
         if (dirtyDevice && !Meets(PageRectToDeviceRect(drawn, 0.0f, 0.0f, zoom), *dirtyDevice)) continue;
-        Bitmap* picture = shape->GetCachedPicture(zoom, slide->GetColorMap(), theme.Get());
-        if (!picture) continue;
-        // The shape's own transform, its move from where the slide has it,
-        // and its scale about its current corner, all in device pixels.
-        Matrix matrix = shape->GetRuzuTransform().ToDevice(zoom);
-        AppendRuzuShapeMotion(matrix, *shape, zoom);
-        const RECT& now = shape->GetBounds();
-        if (shape->IsHighlighted()) {
-            // Pressed on its link: 90 % of its size about its centre.
-            const float cx = float(now.left + now.right) * zoom / 2.0f;
-            const float cy = float(now.top + now.bottom) * zoom / 2.0f;
-            matrix.Translate(-cx, -cy, MatrixOrder::Append);
-            matrix.Scale(0.9f, 0.9f, MatrixOrder::Append);
-            matrix.Translate(cx, cy, MatrixOrder::Append);
-        }
-        const RuzuGraphicsStateGuard restore(*g);
-        if (!shape->GetClip().IsEmpty()) {
-            std::unique_ptr<GraphicsPath> clip = shape->GetClip().ToDevicePath(zoom, 0.0f, 0.0f);
-            g->SetClip(clip.get());
-        }
-        g->SetTransform(&matrix);
-        const POINT origin = shape->GetCacheOrigin();
-        const RectF dest{float(origin.x), float(origin.y), float(picture->GetWidth()),
-                         float(picture->GetHeight())};
-        const RectF source{0, 0, float(picture->GetWidth()), float(picture->GetHeight())};
-        if (shape->GetOpacity() < 1.0f) {
-            ImageAttributes attributes;
-            ColorMatrix fade;
-            for (int i = 0; i < 5; ++i)
-                fade.m[i][i] = 1.0f;
-            fade.m[3][3] = shape->GetOpacity();
-            attributes.SetColorMatrix(&fade);
-            g->DrawImage(picture, dest, source, Unit::Pixel, &attributes);
-        } else {
-            g->DrawImage(picture, dest, source, Unit::Pixel);
-        }
+        if (Bitmap* picture = shape->GetCachedPicture(zoom, slide->GetColorMap(), theme.Get()))
+            DrawMovingPicture(*g, *shape, *picture, zoom);
     }
     g.reset();
     // Ink kept with the slide and the presenter's drawings, over the shapes.
@@ -357,7 +362,7 @@ void RuzuFrameBuffers::DrawDynamicShapes(const RECT* dirtyDevice)
         WithShapeSurface(*m_frame, zoom, slide, [&](Qel::Shape::Surface& surface) {
             if (m_page->IsInkVisible())
                 if (CZorRuzuPageInkLayer* ink = m_page->GetInkLayer()) ink->DrawStoredDrawings(surface);
-            for (const std::unique_ptr<IZorDynamicDraw>& drawing : m_page->GetDrawings())
+            for (IZorDynamicDraw* drawing : m_page->GetDrawings())
                 drawing->Draw(surface, m_page->IsInkVisible());
         });
 }
@@ -369,28 +374,26 @@ void RuzuFrameBuffers::DrawTextShape(Qel::Gdiplus::Graphics& g, CZorRuzuShape& s
     CZorSlidePage* slide = m_page ? m_page->GetSlide() : nullptr;
     if (!slide) return;
     const Qel::Memory::SharePtr<Qel::Shape::Theme> theme = slide->GetTheme();
-    // The body without its text: where the slide has it, or moved with
-    // the shape when the build animates the background too.
+    // The body without its text: where the slide has it, or, when the build
+    // animates the background too, as the shape is drawn now (clipped,
+    // moved, turned and scaled like any animated shape).
     if (!bodyMoves || shape.IsVisible())
         if (Bitmap* picture = shape.GetCachedPicture(m_zoom, slide->GetColorMap(), theme.Get())) {
-            const RuzuGraphicsStateGuard restore(g);
-            if (dirtyDevice)
-                g.SetClip(RectF{float(dirtyDevice->left), float(dirtyDevice->top),
-                                float(dirtyDevice->right - dirtyDevice->left),
-                                float(dirtyDevice->bottom - dirtyDevice->top)});
             if (bodyMoves) {
-                Matrix matrix = shape.GetRuzuTransform().ToDevice(m_zoom);
-                const RECT& start = shape.GetStartBounds();
-                const RECT& now = shape.GetBounds();
-                matrix.Translate(float(int(float(now.left - start.left) * m_zoom)),
-                                 float(int(float(now.top - start.top) * m_zoom)), MatrixOrder::Append);
-                g.SetTransform(&matrix);
+                DrawMovingPicture(g, shape, *picture, m_zoom);
+            } else {
+                const RuzuGraphicsStateGuard restore(g);
+                if (dirtyDevice)
+                    g.SetClip(RectF{float(dirtyDevice->left), float(dirtyDevice->top),
+                                    float(dirtyDevice->right - dirtyDevice->left),
+                                    float(dirtyDevice->bottom - dirtyDevice->top)});
+                const POINT origin = shape.GetCacheOrigin();
+                g.DrawImage(picture,
+                            RectF{float(origin.x), float(origin.y), float(picture->GetWidth()),
+                                  float(picture->GetHeight())},
+                            RectF{0, 0, float(picture->GetWidth()), float(picture->GetHeight())},
+                            Unit::Pixel);
             }
-            const POINT origin = shape.GetCacheOrigin();
-            g.DrawImage(picture,
-                        RectF{float(origin.x), float(origin.y), float(picture->GetWidth()),
-                              float(picture->GetHeight())},
-                        RectF{0, 0, float(picture->GetWidth()), float(picture->GetHeight())}, Unit::Pixel);
         }
     AnimatedTextDrawing drawing;
     drawing.deviceClip = dirtyDevice;

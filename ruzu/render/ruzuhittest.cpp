@@ -2,12 +2,14 @@
 
 #include "animation/core/ruzutext.h"
 #include "animation/text/textunitops.h"
+#include "document/model/docengine.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/texthyperlinkrecord.h"
 #include "document/shapes/zorshape.h"
 #include "foundation/property/propertybag.h"
+#include "foundation/record/hyperlinksound.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzushape.h"
@@ -42,6 +44,25 @@
 namespace Stsa {
 
 namespace RuzuHitTestImpl {
+
+// The extension of a file name (the text after its last dot, when that
+// dot follows the last folder separator); empty without one.
+std::u16string NameExtension(const CQelStringW& name)
+{
+    const std::u16string text(name.GetString(), size_t(name.GetLength()));
+    const size_t dot = text.rfind(u'.');
+    const size_t folder = text.find_last_of(u"/\\");
+    if (dot == std::u16string::npos || (folder != std::u16string::npos && folder > dot)) return {};
+    return text.substr(dot + 1);
+}
+
+// A file holding the binary cache's entry; empty without the cache or the
+// entry.
+CQelStringW CachedMediaFile(int cacheId, const WCHAR* extension)
+{
+    CZorBinCacheManager* cache = GetBinaryCache();
+    return cache ? cache->GetFilePath(cacheId, extension) : CQelStringW();
+}
 
 struct PointD
 {
@@ -169,6 +190,12 @@ bool DrawsLine(Qel::Shape::Form& form, const Qel::Shape::Theme* theme)
 // topmost first; empty when none is hit or the form has no members.
 Qel::Memory::SharePtr<Qel::Shape::Form> LeafAt(Qel::Shape::Form& form, Qel::Shape::Surface& surface, float x,
                                                float y, float tolerance);
+// The same for a point of the page (page pixels) over the shape as it is
+// drawn now.
+Qel::Memory::SharePtr<Qel::Shape::Form> MemberFormAt(Qel::Shape::Surface& surface, float zoom,
+                                                     const CZorRuzuShape& shape, POINT point);
+// The show shape of the form among the shape and its members.
+CZorRuzuShape* ShapeOfForm(CZorRuzuShape& shape, const Qel::Shape::Form* form);
 
 // The form's properties as the engine's default theme gives them.
 Qel::Property::PropertyBagPtr ExportedProperties(Qel::Shape::Form& form)
@@ -358,17 +385,44 @@ Qel::Memory::SharePtr<Qel::Shape::Form> RuzuHitTestImpl::LeafAt(Qel::Shape::Form
     return leaf;
 }
 
-HyperlinkInfo* GetRuzuShapeHyperlinkAt(Qel::Shape::Surface& surface, float zoom, const CZorRuzuShape& shape,
-                                       POINT point)
+// The leaf form of the group under the point, as the group is drawn now.
+Qel::Memory::SharePtr<Qel::Shape::Form> RuzuHitTestImpl::MemberFormAt(Qel::Shape::Surface& surface,
+                                                                      float zoom, const CZorRuzuShape& shape,
+                                                                      POINT point)
 {
-    using namespace RuzuHitTestImpl;
     Qel::Shape::Form* form = shape.GetForm();
-    if (!form || form->GetChildCount() == 0) return GetRuzuShapeHyperlink(shape);
+    if (!form) return Qel::Memory::SharePtr<Qel::Shape::Form>();
     const PointD slide = ToSlidePixels(shape, point);
     const double k = UnitsPerPixel();
     const float tolerance = PixelsToRuzuUnits(10.0f, zoom > 0.0f ? zoom : 1.0f);
-    Qel::Memory::SharePtr<Qel::Shape::Form> leaf =
-        LeafAt(*form, surface, float(slide.x * k), float(slide.y * k), tolerance);
+    return LeafAt(*form, surface, float(slide.x * k), float(slide.y * k), tolerance);
+}
+
+CZorRuzuShape* GetRuzuMemberAt(Qel::Shape::Surface& surface, float zoom, CZorRuzuShape& shape, POINT point)
+{
+    Qel::Shape::Form* form = shape.GetForm();
+    if (!form || form->GetChildCount() == 0) return &shape;
+    const Qel::Memory::SharePtr<Qel::Shape::Form> leaf =
+        RuzuHitTestImpl::MemberFormAt(surface, zoom, shape, point);
+    return leaf.Get() ? RuzuHitTestImpl::ShapeOfForm(shape, leaf.Get()) : nullptr;
+}
+
+CZorRuzuShape* RuzuHitTestImpl::ShapeOfForm(CZorRuzuShape& shape, const Qel::Shape::Form* form)
+{
+    if (shape.GetForm() == form) return &shape;
+    for (int i = 0; i < shape.GetChildCount(); ++i)
+        if (CZorRuzuShape* child = shape.GetChild(i))
+            if (CZorRuzuShape* found = ShapeOfForm(*child, form)) return found;
+    return nullptr;
+}
+
+HyperlinkInfo* GetRuzuShapeHyperlinkAt(Qel::Shape::Surface& surface, float zoom, const CZorRuzuShape& shape,
+                                       POINT point)
+{
+    Qel::Shape::Form* form = shape.GetForm();
+    if (!form || form->GetChildCount() == 0) return GetRuzuShapeHyperlink(shape);
+    const Qel::Memory::SharePtr<Qel::Shape::Form> leaf =
+        RuzuHitTestImpl::MemberFormAt(surface, zoom, shape, point);
     IZorShape* member = leaf.Get() ? AsZorShape(leaf.Get()) : nullptr;
     return member ? member->GetHyperlink() : nullptr;
 }
@@ -476,13 +530,24 @@ int GetRuzuShapeMediaClass(const CZorRuzuShape& shape)
 
 CQelStringW GetRuzuShapeMediaPath(const CZorRuzuShape& shape)
 {
+    using namespace RuzuHitTestImpl;
     const HyperlinkInfo* link = GetRuzuShapeHyperlink(shape);
-    const auto* media = link ? dynamic_cast<const CZorHyperlinkMediaFileAction*>(link->GetAction()) : nullptr;
+    const IZorHyperlinkAction* action = link ? link->GetAction() : nullptr;
+    if (const auto* wav = dynamic_cast<const CZorHyperlinkWavAudioFileAction*>(action)) {
+        // The sound the shape keeps: a file of the binary cache's copy, named
+        // with the sound's own extension (a WAV file without one).
+        const HyperlinkSound* sound = wav->sound.Get();
+        if (!sound) return CQelStringW();
+        if (sound->kind != 1) return sound->path;
+        const std::u16string extension = NameExtension(sound->name);
+        return CachedMediaFile(sound->cacheId, extension.empty() ? u"wav" : extension.c_str());
+    }
+    const auto* media = dynamic_cast<const CZorHyperlinkMediaFileAction*>(action);
     if (!media) return CQelStringW();
     const int kind = media->GetMediaKind();
     if (kind < kHyperlinkMediaAudioFile || kind > kHyperlinkMediaFlash || kind == kHyperlinkMediaQuickTime)
         return CQelStringW();
-    return media->path;
+    return media->stored ? CachedMediaFile(media->cacheId, u"bin") : media->path;
 }
 
 bool CollectAnimatedImages(const CZorRuzuShape& shape, RuzuHitTestImpl::ImageSources& out)

@@ -76,6 +76,11 @@ CZorTextObject* TextObjectAt(Qel::Shape::Form& form, float x, float y);
 
 // The shape's click hyperlink; null when it has none.
 HyperlinkInfo* GetRuzuShapeHyperlink(const CZorRuzuShape& shape);
+// The member of a group under the point (page pixels) as the group is drawn
+// now (the innermost one); the shape itself for a shape that is not a group,
+// null when no member lies there.
+CZorRuzuShape* GetRuzuMemberAt(Qel::Shape::Surface& surface, float zoom, CZorRuzuShape& shape,
+                               POINT pagePoint);
 // The click hyperlink of the member under the point (page pixels) of a
 // shape as it is drawn now; for a shape that is not a group its own.
 HyperlinkInfo* GetRuzuShapeHyperlinkAt(Qel::Shape::Surface& surface, float zoom, const CZorRuzuShape& shape,

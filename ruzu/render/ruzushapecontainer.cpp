@@ -58,6 +58,27 @@ bool CZorRuzuShapeContainer::ContainsShape(const CZorRuzuShape* shape) const
     return false;
 }
 
+namespace {
+
+bool HoldsMember(const CZorRuzuShape& group, const CZorRuzuShape* shape)
+{
+    for (int i = 0; i < group.GetChildCount(); ++i) {
+        const CZorRuzuShape* child = group.GetChild(i);
+        if (child == shape || (child && HoldsMember(*child, shape))) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CZorRuzuShape* CZorRuzuShapeContainer::TopLevelOf(const CZorRuzuShape* shape) const
+{
+    if (!shape) return nullptr;
+    for (const std::unique_ptr<CZorRuzuShape>& s : m_shapes)
+        if (s.get() == shape || HoldsMember(*s, shape)) return s.get();
+    return nullptr;
+}
+
 bool CZorRuzuShapeContainer::HoldsShape(const CZorRuzuShape* shape, uint64_t serial) const
 {
     return shape && serial == m_serial && ContainsShape(shape);

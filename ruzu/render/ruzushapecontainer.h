@@ -45,6 +45,9 @@ public:
     // Whether the shape is composed per frame.
     bool IsInDynamicLayer(const CZorRuzuShape& shape) const;
     bool ContainsShape(const CZorRuzuShape* shape) const;
+    // The shape of the container that is the shape or holds it as a member
+    // (at any depth); null when none does.
+    CZorRuzuShape* TopLevelOf(const CZorRuzuShape* shape) const;
     // The shapes with text that can be animated.
     int CountTextShapes() const;
     // A number no other container of this process has had. A page's shapes

@@ -2,6 +2,7 @@
 
 #include "commands/actionmanager.h"
 #include "commands/ruzuactionids.h"
+#include "commands/ruzuuiproperty.h"
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
 #include "document/pages/slidepage.h"
@@ -25,6 +26,14 @@ BOOL CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data)
 {
     reinterpret_cast<std::vector<HMONITOR>*>(data)->push_back(monitor);
     return TRUE;
+}
+
+// The part of the path after its last separator.
+CQelStringW FileNameOf(const CQelStringW& path)
+{
+    const std::u16string text(path.GetString(), size_t(path.GetLength()));
+    const size_t slash = text.find_last_of(u"/\\");
+    return CQelStringW(slash == std::u16string::npos ? text.c_str() : text.substr(slash + 1).c_str());
 }
 
 } // namespace ZorFrameRuzuHost
@@ -128,6 +137,15 @@ void CZorFrameRuzuManager::ReleaseDocuments()
 int CZorFrameRuzuManager::OpenShows(const std::vector<CZorDocument*>& documents)
 {
     KeepDocuments(documents);
+    // The list of shows: each document by its file name and its place among
+    // the kept documents (never an address, so that a list read back can
+    // only name documents the host still holds).
+    Stsa::CZorRuzuUIShowsConfig list;
+    for (size_t i = 0; i < m_documents.size(); ++i)
+        list.AddEntry(
+            Stsa::CZorRuzuUIShowsItem(ZorFrameRuzuHost::FileNameOf(m_documents[i]->GetPath()), DWORD(i + 1)));
+    m_showsList.Attach(CreateParameterSet(Stsa::kRuzuShowsListSetId));
+    if (m_showsList && !list.SaveTo(m_showsList)) m_showsList = CQelParameterSet();
     return m_documents.empty() ? 0 : 1;
 }
 
@@ -245,8 +263,15 @@ int CZorFrameRuzuManager::RunShows(int mode, const std::vector<CZorDocument*>& d
 int CZorFrameRuzuManager::RunKeptShows()
 {
     if (m_documents.empty() || GetActiveRunView()) return 0;
-    const std::vector<CZorDocument*> documents = m_documents;
-    return RunShows(1, documents, documents);
+    // The documents in the order of the list read back (a handle that names
+    // no kept document is passed over).
+    Stsa::CZorRuzuUIShowsConfig list;
+    if (!m_showsList || !list.LoadFrom(m_showsList)) return 0;
+    std::vector<CZorDocument*> documents;
+    for (const Stsa::CZorRuzuUIShowsItem& entry : list.GetEntries())
+        if (entry.GetDocument() >= 1 && entry.GetDocument() <= m_documents.size())
+            documents.push_back(m_documents[entry.GetDocument() - 1]);
+    return documents.empty() ? 0 : RunShows(1, documents, documents);
 }
 
 void CZorFrameRuzuManager::ReleaseRecordOf(IZorRuzuMarker* key)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "commands/ruzuhost.h"
+#include "foundation/params/qelparameterset.h"
 #include "platform/win/refcounted.h"
 #include "ruzu/view/ruzuviewsite.h"
 
@@ -81,7 +82,8 @@ public:
     // never calls its frame to show a document.
     int RunShows(int mode, const std::vector<CZorDocument*>& documents,
                  const std::vector<CZorDocument*>& views) override;
-    // Keeps the documents (a reference each); 1 when one is kept.
+    // Keeps the documents (a reference each) and writes the list of shows
+    // into the host's list set; 1 when one is kept.
     int OpenShows(const std::vector<CZorDocument*>& documents) override;
     void EndRuzu(int flag) override;
     // The running show's views show or hide the coming page's picture at
@@ -92,8 +94,13 @@ public:
     // point {-1, -1}); the extra menu is not read.
     void RuzuContextMenu(int menu, int flags, POINT screenPoint, HMENU extra) override;
 
-    // Starts a show of the documents the host keeps; 1 when it runs.
+    // Starts a show of the documents the host keeps, in the order of the
+    // list of shows read back from the host's list set; 1 when it runs.
     int RunKeptShows();
+    // The list of shows (set 12469) the host wrote when it was given its
+    // documents: one entry per kept document, its file name and its handle
+    // (its place among the kept documents, from 1).
+    const CQelParameterSet& GetShowsListSet() const { return m_showsList; }
     const std::vector<CZorDocument*>& GetDocuments() const { return m_documents; }
     Stsa::CZorRuzuViewContainer* GetContainer() const { return m_container.get(); }
     Stsa::CZorRuzuRunRuzuView* GetActiveRunView() const;
@@ -135,4 +142,5 @@ private:
     // documents as the shows take them.
     std::vector<QelRefHolder<CZorDocument>> m_held;
     std::vector<CZorDocument*> m_documents;
+    CQelParameterSet m_showsList;
 };

@@ -5,7 +5,10 @@
 #include "document/pages/animationrecords.h"
 #include "document/pages/slidepage.h"
 #include "document/pages/slidetransition.h"
+#include "editing/marker/commentballoon.h"
 #include "editing/marker/commentmanager.h"
+#include "formats/engine/zorengine.h"
+#include "formats/marker/izormarker.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/firstpaint.h"
@@ -39,6 +42,7 @@
 #include <glib.h>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 
 namespace Stsa {
 
@@ -554,8 +558,20 @@ void CZorRuzuRunRuzuView::RedrawPageRect(const RECT& rect)
 {
     RepaintPageRect(rect, true);
     // The show's other views draw what the engine left there too.
+    RedrawOtherViews(rect);
+}
+
+void CZorRuzuRunRuzuView::RedrawOtherViews(const RECT& rect)
+{
     CQelParameterSet set = RuzuParameterSetFromRect(rect);
     NotifyRuzuViews(kRuzuNotifyRepaint, set.Get(), false);
+}
+
+void CZorRuzuRunRuzuView::RefreshFrameUI()
+{
+    IZorMarker* owner = m_marker ? m_marker->GetOwnerMarker() : nullptr;
+    IZorEngine* engine = owner ? owner->GetEngine() : nullptr;
+    if (IZorEngineSite* site = engine ? engine->GetSite() : nullptr) site->RefreshFrameUI();
 }
 
 void CZorRuzuRunRuzuView::NotifyRuzuViews(int code, IQelParameterSet* set, bool includeSelf)
@@ -790,11 +806,9 @@ void CZorRuzuRunRuzuView::NextStep(int flag)
     using namespace RuzuViewImpl;
     CZorRuzuPage* page = m_marker ? m_marker->GetRuzuPage() : nullptr;
     if (!page) return;
-    // A step during the transition ends it at once.
-    if (m_state == 2) {
-        m_transitions->Stop();
-        return;
-    }
+    // A step during the transition ends it at once (its end starts the
+    // page's groups); the step then goes on from the state that leaves.
+    if (m_state == 2) m_transitions->Stop();
     // A step while click groups wait or play ends the one running or
     // starts the next; the page moves on when none is left.
     if (m_state == 3 && m_animations->GetStartAnimation() && m_animations->GetStartAnimation()->Next())
@@ -1093,6 +1107,24 @@ LRESULT CZorRuzuRunRuzuView::OnLeftButtonDown(HWND window, LPARAM lParam)
     return 0;
 }
 
+LRESULT CZorRuzuRunRuzuView::OnLeftButtonDoubleClick(LPARAM lParam)
+{
+    const POINT point = RuzuViewImpl::PointOf(lParam);
+    if (m_toolbar && m_toolbar->OnPress(point)) {
+        SetEditorCursor(RuzuArrowCursor());
+        return 1;
+    }
+    // A double click on a comment's mark opens it for editing.
+    return m_comments && m_comments->OnLButtonDblClk() ? 1 : 0;
+}
+
+bool CZorRuzuRunRuzuView::IsCommentBalloon(HWND window)
+{
+    WCHAR name[1024] = {};
+    return window && GetClassNameW(window, name, 1024) > 0 &&
+           std::u16string_view(name) == std::u16string_view(CZorCommentWnd::kClassName);
+}
+
 LRESULT CZorRuzuRunRuzuView::OnPointerMove(HWND window, LPARAM lParam)
 {
     const POINT point = RuzuViewImpl::PointOf(lParam);
@@ -1216,6 +1248,15 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
     case WM_KILLFOCUS:
         if (m_comments && m_comments->IsEditing()) m_ignoreNextRelease = true;
         return 0;
+    case WM_ACTIVATE:
+        // The focus left for the window that took it (the window system
+        // names it once it handed the focus on): a comment balloon keeps the
+        // comment windows, anything else closes them.
+        if (LOWORD(wParam) == WA_INACTIVE && m_comments && !IsCommentBalloon(HWND(lParam)))
+            m_comments->CloseBalloons();
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        return OnLeftButtonDoubleClick(lParam);
     case WM_LBUTTONUP:
         return OnLeftButtonUp(window, lParam);
     case WM_MOUSEWHEEL:

@@ -126,6 +126,9 @@ public:
     // Renders and repaints the rectangle here and has the show's other views
     // do the same (notification 4).
     void RedrawPageRect(const RECT& rect) override;
+    void RedrawOtherViews(const RECT& rect) override;
+    // Through the navigator's owner, its engine and the engine's site.
+    void RefreshFrameUI() override;
     float GetViewZoom() const override { return m_zoom; }
     RECT GetViewPageRect() const override { return GetPageRect(); }
     SIZE GetViewClientSize() const override;
@@ -227,6 +230,8 @@ private:
     void OnSize();
     void OnKey(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnLeftButtonDown(HWND window, LPARAM lParam);
+    LRESULT OnLeftButtonDoubleClick(LPARAM lParam);
+    static bool IsCommentBalloon(HWND window);
     LRESULT OnPointerMove(HWND window, LPARAM lParam);
     LRESULT OnLeftButtonUp(HWND window, LPARAM lParam);
     LRESULT OnRightButtonDown(HWND window, LPARAM lParam);

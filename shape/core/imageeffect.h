@@ -25,6 +25,9 @@ public:
     // Applies the effect to the pixels in rect; returns the offset of the
     // result relative to the input.
     virtual Point Apply(Pixels& pixels, const OptRect& rect, const SizeF& scale) = 0;
+    // Whether each output pixel comes from its input pixel alone (a change
+    // of colours): the effect gives the same picture at any size.
+    virtual bool IsPerPixel() const { return false; }
 };
 
 using ImageEffectList = std::vector<std::unique_ptr<ImageEffect>>;

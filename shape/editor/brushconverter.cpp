@@ -1,13 +1,16 @@
 #include "shape/editor/brushconverter.h"
 
 #include "foundation/params/qelparameterset.h"
+#include "platform/base/convert.h"
 #include "platform/base/error.h"
 #include "shape/core/degree.h"
 #include "shape/core/hatchstyle.h"
 #include "shape/core/rectalignstyle.h"
+#include "shape/core/streamdata.h"
 #include "shape/core/tilestyle.h"
 #include "shape/editor/converterhelpers.h"
 #include "shape/editor/pictureeffectconverter.h"
+#include "shape/editor/shapeuiengine.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/rendercolor.h"
 #include "shape/style/brush.h"
@@ -17,6 +20,7 @@
 #include "shape/style/imagebrush.h"
 
 #include <algorithm>
+#include <string>
 
 namespace Qel::Shape {
 
@@ -36,6 +40,42 @@ constexpr WORD kValueType = PARAM_UINT8; // the item type of plain values and fl
 float BrushConverterClamp01(float v)
 {
     return std::clamp(v, 0.0f, 1.0f);
+}
+
+ParameterSet::BrushPictureFetcher& BrushConverterFetcher()
+{
+    static ParameterSet::BrushPictureFetcher fetcher;
+    return fetcher;
+}
+
+// The place of the texture of the texture library whose file name the path
+// is (compared exactly); -1 for any other path.
+int BrushConverterTextureIndex(const CQelStringW& path)
+{
+    ShapeUIEngine* engine = ShapeUIEngine::Instance();
+    const int count = int(engine->GetTextureLibrary().GetCount());
+    for (int index = 0; index < count; ++index)
+        if (engine->GetTextureName(index) == path) return index;
+    return -1;
+}
+
+// The image source of a picture a fill names by its path: a web address is
+// fetched first, when the program lets it, and the source holds what came;
+// otherwise (and when nothing came) the source of the path.
+Render::ImageSourcePtr BrushConverterSourceOf(const CQelStringW& path, bool embedded)
+{
+    const std::u16string text(path.GetString(), size_t(path.GetLength()));
+    if (text.find(u"http://") != std::u16string::npos)
+        if (const ParameterSet::BrushPictureFetcher& fetcher = BrushConverterFetcher()) {
+            std::string bytes;
+            if (fetcher(QelUtf16ToUtf8(text), bytes) && !bytes.empty() && bytes.size() <= ULONG(-1))
+                return Render::ImageSourceRegistry::Acquire(
+                    path,
+                    CreateStreamDataFromBytes(reinterpret_cast<const BYTE*>(bytes.data()),
+                                              ULONG(bytes.size())),
+                    embedded);
+        }
+    return Render::ImageSourceRegistry::AcquireByPath(path, embedded);
 }
 
 // A colour item: the nested colour set filled from the colour.
@@ -95,6 +135,11 @@ PropertyBagPtr ExportBag(const Brush& brush)
 }
 
 } // namespace
+
+void ParameterSet::SetBrushPictureFetcher(BrushPictureFetcher fetcher)
+{
+    BrushConverterFetcher() = std::move(fetcher);
+}
 
 bool ColorToParameterSet(const Color& color, const CQelParameterSet& set)
 {
@@ -339,9 +384,18 @@ IQelParameterSet* ImageBrushConverter::ToParameterSet(const PropertyBagPtr& bag)
     if (bag->HasValue(BrushKey::ImageSource)) {
         const Render::ImageSourcePtr& source = bag->GetValue<Render::ImageSourcePtr>(BrushKey::ImageSource);
         if (source.Get()) {
-            ParamSetInt(set, 0xA001, 1, kValueType);
-            ParamSetString(set, 0xA003, source->GetPath().GetString());
-            ParamSetInt(set, 0xA005, source->IsEmbedded() ? 1 : 0, kValueType);
+            // A texture of the library travels by its place in the library,
+            // any other picture by its path.
+            const int texture = BrushConverterTextureIndex(source->GetPath());
+            if (texture >= 0) {
+                ParamSetInt(set, 0xA001, 0, kValueType);
+                ParamSetInt(set, 0xA002, texture, kValueType);
+                ParamSetInt(set, 0xA005, 1, kValueType);
+            } else {
+                ParamSetInt(set, 0xA001, 1, kValueType);
+                ParamSetString(set, 0xA003, source->GetPath().GetString());
+                ParamSetInt(set, 0xA005, source->IsEmbedded() ? 1 : 0, kValueType);
+            }
         }
     }
     // The tiling travels as a complete group or not at all.
@@ -381,19 +435,18 @@ PropertyBagPtr ImageBrushConverter::FromParameterSet(const CQelParameterSet& set
     if (ParameterSet::HasItem(set, 0xA001)) {
         const LONG origin = ParamGetInt(set, 0xA001);
         if (origin == 0) {
-            // No texture library: the texture reads as no picture.
             if (ParameterSet::HasItem(set, 0xA002))
-                bag->SetValue<Render::ImageSourcePtr>(BrushKey::ImageSource, Render::ImageSourcePtr(),
-                                                      PropertyStateExplicit);
+                bag->SetValue<Render::ImageSourcePtr>(
+                    BrushKey::ImageSource,
+                    ShapeUIEngine::Instance()->GetTextureImage(ParamGetInt(set, 0xA002)),
+                    PropertyStateExplicit);
         } else if (origin == 1) {
             const bool embedded = !ParameterSet::HasItem(set, 0xA005) || ParamGetInt(set, 0xA005) != 0;
             const WCHAR* path = ParameterSet::HasItem(set, 0xA003) ? ParamGetString(set, 0xA003) : nullptr;
-            // The source names the picture; a web address is not fetched.
             if (path)
-                bag->SetValue<Render::ImageSourcePtr>(
-                    BrushKey::ImageSource,
-                    Render::ImageSourceRegistry::AcquireByPath(CQelStringW(path), embedded),
-                    PropertyStateExplicit);
+                bag->SetValue<Render::ImageSourcePtr>(BrushKey::ImageSource,
+                                                      BrushConverterSourceOf(CQelStringW(path), embedded),
+                                                      PropertyStateExplicit);
         } else {
             bag->SetValue<Render::ImageSourcePtr>(BrushKey::ImageSource, Render::ImageSourcePtr(),
                                                   PropertyStateExplicit);

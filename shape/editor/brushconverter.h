@@ -10,7 +10,9 @@
 #include "foundation/type/uncopyable.h"
 #include "platform/base/wintypes.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class CQelParameterSet;
 struct IQelParameterSet;
@@ -21,6 +23,14 @@ class Brush;
 class Color;
 
 namespace ParameterSet {
+
+// What fetches a picture a fill names by a web address ("http://"): false
+// when nothing may or could be fetched. The program registers the fetcher
+// of web pictures, which fetches only where the user's settings allow web
+// pictures, within its time and size limits; without one nothing is
+// fetched and the picture stays its address.
+using BrushPictureFetcher = std::function<bool(const std::string& url, std::string& bytes)>;
+void SetBrushPictureFetcher(BrushPictureFetcher fetcher);
 
 // Set ids.
 constexpr DWORD BrushSetId = 0x8004;

@@ -54,6 +54,11 @@ OptRectF CropPreview::GetBounds() const
     return bounds;
 }
 
+void CropPreview::DrawDimmed(Surface& surface) const
+{
+    if (m_dimmed) m_dimmed->Draw(surface, Qel::Type::Flag(0, 0));
+}
+
 CropEditor::CropEditor(EditorSelection& selection) : m_selection(selection)
 {
     Refresh();

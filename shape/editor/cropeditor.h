@@ -39,6 +39,8 @@ public:
     const Render::Path* GetOutline() const { return m_outline.get(); }
     // Where the dimmed image is drawn (document units); empty without one.
     OptRectF GetBounds() const;
+    // Draws the dimmed image (nothing without one).
+    void DrawDimmed(Surface& surface) const;
 
 private:
     std::unique_ptr<Picture> m_whole;

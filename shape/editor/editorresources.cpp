@@ -206,8 +206,7 @@ void EditorResources::LoadHandleImages(const CQelStringW& library)
 
 void EditorResources::AddHandleImage(int kind, const Render::ImagePtr& image)
 {
-    if (!m_handleImages.emplace(kind, image).second)
-        throw std::invalid_argument("handle image kind already added");
+    if (!m_handleImages.emplace(kind, image).second) throw std::invalid_argument("이미 등록된 키");
 }
 
 Memory::SharedCursor EditorResources::GetCursorAt(int index) const

@@ -140,18 +140,30 @@ PointF PointKnob::GetAnchor() const
 
 std::optional<PointF> PointKnob::GetIncomingHandle() const
 {
-    if (!command || command->type != PathCommandType::CubicBezTo) return std::nullopt;
+    if (!command) return std::nullopt;
+    if (command->type == PathCommandType::CubicBezTo) return command->p3.Evaluate(nullptr);
+    if (command->type != PathCommandType::LineTo || !owner || pointIndex <= 0) return std::nullopt;
+    // A line's control points at its thirds, the second the handle.
+    const PathCommandList& list = owner->GetPaths().GetAt(size_t(pathIndex));
+    const PointF from = pointKnobsStartOf(list, size_t(pointIndex)), to = command->EndPoint(nullptr);
+    command->SetP2(LerpPoint(from, to, 1.0f / 3.0f));
+    command->SetP3(LerpPoint(from, to, 2.0f / 3.0f));
     return command->p3.Evaluate(nullptr);
 }
 
 std::optional<PointF> PointKnob::GetOutgoingHandle() const
 {
-    if (!owner || closing) return std::nullopt;
+    if (!owner || closing || !command) return std::nullopt;
     const PathCommandList& list = owner->GetPaths().GetAt(size_t(pathIndex));
     if (size_t(pointIndex) + 1 >= list.GetCount()) return std::nullopt;
-    const PathCommand& next = list.GetCommand(size_t(pointIndex) + 1);
-    if (next.type != PathCommandType::CubicBezTo) return std::nullopt;
-    return next.p2.Evaluate(nullptr);
+    PathCommand& next = list.GetCommand(size_t(pointIndex) + 1);
+    if (next.type == PathCommandType::CubicBezTo) return next.p2.Evaluate(nullptr);
+    if (next.type != PathCommandType::LineTo) return std::nullopt;
+    // The handle a third of the way along the line; the line's own second
+    // control point at its other third.
+    const PointF from = command->EndPoint(nullptr), to = next.EndPoint(nullptr);
+    next.SetP3(LerpPoint(from, to, 2.0f / 3.0f));
+    return LerpPoint(from, to, 1.0f / 3.0f);
 }
 
 void PointKnob::MoveTo(PointF target)
@@ -170,6 +182,11 @@ void PointKnob::MoveTo(PointF target)
     };
     moveAt(*this);
     if (partner && !closing) moveAt(*partner);
+    // The point before a figure's first point is the one before its closing
+    // point.
+    const PointKnob& before = partner && !closing ? *partner : *this;
+    owner->RealignSymmetricHandles(owner->Previous(before));
+    owner->RealignSymmetricHandles(owner->Next(*this));
 }
 
 std::optional<PointF> PointKnob::GetIncomingHandleOrPartner() const

@@ -33,11 +33,15 @@ public:
     {}
 
     PointF GetAnchor() const;
-    // The control points of the curves on either side, when there are.
+    // The handles of the segments on either side: a curve's control point,
+    // or for a line the point a third of the way along it from the anchor
+    // (those of a line are written into its command, which stays a line
+    // until a handle is set). None where there is no segment.
     [[nodiscard]] std::optional<PointF> GetIncomingHandle() const;
     std::optional<PointF> GetOutgoingHandle() const;
     // Moves the anchor (a figure's first point takes its closing partner
-    // along) and the handles beside it by the same offset.
+    // along) and the handles beside it by the same offset; the symmetric
+    // points before and after it are realigned.
     void MoveTo(PointF target);
     // The 5-pixel square around the anchor (and around the handles when
     // asked), in document units.

@@ -30,7 +30,8 @@ public:
     // listener, runs TrackingLoop and releases the capture whatever the
     // result; true when committed.
     virtual bool Track(Render::Surface& surface, PointF start) = 0;
-    virtual void DrawFeedback(Render::Surface& surface) = 0;
+    // Draws the drag's feedback; true when there was some to draw.
+    virtual bool DrawFeedback(Render::Surface& surface) = 0;
     // The area the feedback covers, in document units (empty: none).
     virtual OptRectF GetInvalidRect() = 0;
     // Writes a committed drag into the model.

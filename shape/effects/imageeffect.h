@@ -85,6 +85,7 @@ class BiLevel final : public ParameterEffect<BiLevel, BiLevelParams>
 public:
     explicit BiLevel(float threshold) : ParameterEffect({ClampEffectParameter(threshold, 0.0f, 1.0f)}) {}
     Point Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale) override;
+    bool IsPerPixel() const override { return true; }
 };
 
 struct ColorChangeParams
@@ -130,6 +131,7 @@ class Grayscale final : public ParameterEffect<Grayscale, GrayscaleParams>
 public:
     explicit Grayscale(bool washedOut = false) : ParameterEffect({washedOut}) {}
     Point Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale) override;
+    bool IsPerPixel() const override { return true; }
 };
 
 struct LuminanceParams

@@ -145,8 +145,7 @@ void Picture::Draw(Surface& surface, const Qel::Type::Flag& flags)
     if (flags.Word(0) & kDrawFlagNeedImage) {
         const ImageBrush* brush = GetImageBrush();
         const Render::ImageSourcePtr source = brush ? brush->GetImageSource() : Render::ImageSourcePtr();
-        const Render::ImagePtr image = source.Get() ? source->GetImage(SizeF{0, 0}) : Render::ImagePtr();
-        if (image.IsEmpty() || !image->GetImpl() || !image->GetImpl()->IsValid()) return;
+        if (!source.Get() || !source->HasPicture()) return;
     }
     Shape::Draw(surface, Qel::Type::Flag(flags.Word(0) | kDrawFlagDrawInvisible, flags.Word(1)));
 }
@@ -259,9 +258,7 @@ SizeF Picture::GetImageSize() const
 {
     const ImageBrush* brush = GetImageBrush();
     const Render::ImageSourcePtr source = brush ? brush->GetImageSource() : Render::ImageSourcePtr();
-    if (!source.Get()) return {0, 0};
-    const Render::ImagePtr image = source->GetImage(SizeF{0, 0});
-    if (image.IsEmpty() || !image->GetImpl()) return {0, 0};
+    if (!source.Get() || !source->HasPicture()) return {0, 0};
     const SizeF pixels = source->GetSize();
     return {PixelsToUnits(pixels.width), PixelsToUnits(pixels.height)};
 }

@@ -433,8 +433,7 @@ bool Shape::PlanDraw(Surface& surface, uint32_t f, DrawPlan& plan)
         fill && fill->GetType() == Brush::kImage ? static_cast<const ImageBrush*>(fill) : nullptr;
     if ((f & kDrawFlagNeedImage) && plan.imageFill) {
         const Render::ImageSourcePtr source = plan.imageFill->GetImageSource();
-        const Render::ImagePtr image = source.Get() ? source->GetImage(SizeF{0, 0}) : Render::ImagePtr();
-        if (image.IsEmpty() || !image->GetImpl() || !image->GetImpl()->IsValid()) return false;
+        if (!source.Get() || !source->HasPicture()) return false;
     }
 
     plan.mode = GetBlackWhiteMode(BlackWhiteContextOf(f));

@@ -2,7 +2,9 @@
 
 #include "foundation/file/fileuri.h"
 #include "platform/base/convert.h"
+#include "platform/base/onethread.h"
 #include "platform/base/paths.h"
+#include "platform/base/qelassert.h"
 #include "platform/base/readfile.h"
 #include "shape/core/imagefilekind.h"
 #include "shape/render/renderengine.h"
@@ -170,6 +172,9 @@ std::u16string ResolveDocumentLink(std::u16string_view target, std::u16string_vi
 
 namespace {
 
+// The budget, the clock and the pictures held are kept by the thread that
+// draws (the UI thread); nothing locks them.
+QelOneThread g_drawingThread;
 // The order in which pictures and renderings were last asked for.
 uint64_t g_useClock = 0;
 uint64_t g_decodedPixelBudget = kDecodedPixelBudget;
@@ -178,6 +183,7 @@ uint64_t g_peakHeldPixels = 0;
 
 uint64_t NextUse()
 {
+    QEL_ASSERT(g_drawingThread.Here());
     return ++g_useClock;
 }
 
@@ -217,6 +223,11 @@ const ImagePtr& ImageSource::Decoded(const SizeI& drawn) const
     // What a large picture kept holds against what is asked for (its own
     // pixels at most).
     SizeI want{std::max<LONG>(drawn.width, 0), std::max<LONG>(drawn.height, 0)};
+    // Asked for without a size (a copy, an export, an editor): the picture's
+    // own pixels, as long as they are within the whole-decode bound.
+    if (want.width == 0 && want.height == 0 && m_fileSize.width > 0 && m_fileSize.height > 0 &&
+        uint64_t(m_fileSize.width) * uint64_t(m_fileSize.height) <= g_wholeDecodePixels)
+        want = m_fileSize;
     if (!m_image.IsEmpty() && m_image->GetImpl()) {
         const LONG w = LONG(m_image->GetImpl()->GetWidth()), h = LONG(m_image->GetImpl()->GetHeight());
         if ((w >= std::min(want.width, m_fileSize.width) && h >= std::min(want.height, m_fileSize.height)))
@@ -229,12 +240,22 @@ const ImagePtr& ImageSource::Decoded(const SizeI& drawn) const
     m_decoded = true;
     ImplFactory* f = imageSourceFactory();
     if (!f || IsEmptyData(m_bytes)) return m_image;
-    std::unique_ptr<ImageImplBase> impl(
-        IsRasterKind(m_kind)
-            ? f->CreateImageImplWithin(m_path, m_bytes, want, g_wholeDecodePixels, g_wholeDecodePixels / 16)
-            : f->CreateImageImplFromData(m_path, m_bytes, SizeF{}));
-    // A picture decoded again that cannot be now keeps what it had.
-    if (!impl || !impl->IsValid()) return m_image;
+    PictureDecode how;
+    how.drawn = want;
+    how.wholePixels = g_wholeDecodePixels;
+    how.previewPixels = g_wholeDecodePixels / 16;
+    std::unique_ptr<ImageImplBase> impl(IsRasterKind(m_kind)
+                                            ? f->CreateImageImplWithin(m_path, m_bytes, how)
+                                            : f->CreateImageImplFromData(m_path, m_bytes, SizeF{}));
+    // A picture decoded again that cannot be now keeps what it had; one
+    // that never decoded has no size (whatever its header said).
+    if (!impl || !impl->IsValid()) {
+        if (first && m_image.IsEmpty()) {
+            m_fileSize = SizeI{};
+            m_naturalSize = SizeF{};
+        }
+        return m_image;
+    }
     ImagePtr image = ImagePtr::Adopt(std::make_unique<Image>(impl.release()));
     if (image.IsEmpty()) return m_image;
     m_image = image;
@@ -248,12 +269,17 @@ const ImagePtr& ImageSource::Decoded(const SizeI& drawn) const
     return m_image;
 }
 
-SizeF ImageSource::RenderingSize(const SizeF& drawn) const
+SizeF ImageSource::RenderingSize(const SizeF& drawn, bool perPixel) const
 {
-    if (!m_decoded) Decoded(SizeI{});
+    if (!m_decoded && !Probe()) Decoded(SizeI{});
     const double w = double(std::max<LONG>(m_fileSize.width, 0)),
                  h = double(std::max<LONG>(m_fileSize.height, 0));
-    if (!IsRasterKind(m_kind) || w * h <= double(g_wholeDecodePixels)) return SizeF{};
+    if (!IsRasterKind(m_kind) || w <= 0 || h <= 0) return SizeF{};
+    // A rendering of effects that work on each pixel alone is the same at
+    // any size: made at the size drawn at (no larger than the picture).
+    if (w * h <= double(g_wholeDecodePixels) &&
+        (!perPixel || !(drawn.width > 0 && drawn.height > 0) || (drawn.width >= w && drawn.height >= h)))
+        return SizeF{};
     // The size drawn at (the picture's own where not given, and at most),
     // within the recolouring bound.
     double rw = drawn.width > 0 ? std::min(w, std::ceil(double(drawn.width))) : w;
@@ -277,8 +303,17 @@ ImageSource::~ImageSource()
     m_renderData.clear();
 }
 
+ImageSourcePtr ImageSourceRegistry::FindEmbedded(uint64_t originKey)
+{
+    RenderEngine* engine = GetRenderEngine();
+    if (!engine || originKey == 0) return ImageSourcePtr();
+    for (ImageSource* s : engine->GetImageSources())
+        if (s->m_embedded && s->m_originKey == originKey) return ImageSourcePtr::FromBlock(s->m_self);
+    return ImageSourcePtr();
+}
+
 ImageSourcePtr ImageSourceRegistry::Acquire(const CQelStringW& path, const StreamDataPtr& given,
-                                            bool embedded)
+                                            bool embedded, uint64_t originKey)
 {
     RenderEngine* engine = GetRenderEngine();
     if (!engine) return ImageSourcePtr();
@@ -301,9 +336,12 @@ ImageSourcePtr ImageSourceRegistry::Acquire(const CQelStringW& path, const Strea
     for (ImageSource* s : engine->GetImageSources()) {
         if (s->m_embedded != embedded) continue;
         const bool match = embedded ? sameBytes(s->m_bytes, bytes) : samePath(s);
-        if (match) return ImageSourcePtr::FromBlock(s->m_self);
+        if (!match) continue;
+        if (embedded && s->m_originKey == 0) s->m_originKey = originKey;
+        return ImageSourcePtr::FromBlock(s->m_self);
     }
     std::unique_ptr<ImageSource> made(new (std::nothrow) ImageSource(path, bytes, embedded));
+    if (made && embedded) made->m_originKey = originKey;
     return Register(std::move(made));
 }
 
@@ -386,13 +424,73 @@ ImagePtr ImageSource::GetImage(const SizeF& size) const
 
 SizeF ImageSource::GetSize() const
 {
-    // Known once decoded, also while the picture is let go.
-    if (!m_decoded) Decoded(SizeI{});
+    // Known from the header or once decoded, also while the picture is let
+    // go.
+    if (!m_decoded && !Probe()) Decoded(SizeI{});
     return m_fileSize.width > 0 ? m_naturalSize : SizeF{};
+}
+
+bool ImageSource::Probe() const
+{
+    if (m_probed || m_decoded) return m_fileSize.width > 0;
+    m_probed = true;
+    ImplFactory* f = imageSourceFactory();
+    if (!f || !IsRasterKind(m_kind) || IsEmptyData(m_bytes)) return false;
+    SizeI pixels;
+    SizeF size;
+    bool opaque = false;
+    if (!f->ReadPictureInfo(m_bytes, pixels, size, opaque) || pixels.width <= 0 || pixels.height <= 0)
+        return false;
+    m_fileSize = pixels;
+    m_naturalSize = size;
+    m_headerOpaque = opaque;
+    return true;
+}
+
+bool ImageSource::IsRaster() const
+{
+    return IsRasterKind(m_kind);
+}
+
+bool ImageSource::HasPicture() const
+{
+    if (IsRasterKind(m_kind) && !m_decoded && Probe()) return true;
+    if (IsRasterKind(m_kind) && m_fileSize.width > 0 && CanDecodeAgain()) return true;
+    const ImagePtr& image = Decoded(SizeI{});
+    return !image.IsEmpty() && image->GetImpl() && image->GetImpl()->IsValid();
+}
+
+bool ImageSource::IsOpaque() const
+{
+    if (!m_image.IsEmpty() && m_image->GetImpl()) return m_image->GetImpl()->IsOpaque();
+    if (IsRasterKind(m_kind) && Probe() && !m_decoded) return m_headerOpaque;
+    const ImagePtr& image = Decoded(SizeI{});
+    return !image.IsEmpty() && image->GetImpl() && image->GetImpl()->IsValid() &&
+           image->GetImpl()->IsOpaque();
+}
+
+ImagePtr ImageSource::DecodePart(const OffsetRect& crop, const SizeF& size) const
+{
+    m_lastUse = NextUse();
+    ImplFactory* f = imageSourceFactory();
+    if (!f || IsEmptyData(m_bytes) || !IsRasterKind(m_kind)) return ImagePtr();
+    PictureDecode how;
+    how.drawn = SizeI{DrawnPixelSide(size.width), DrawnPixelSide(size.height)};
+    how.wholePixels = g_wholeDecodePixels;
+    how.previewPixels = g_wholeDecodePixels / 16;
+    how.crop = crop;
+    how.pixels = true;
+    std::unique_ptr<ImageImplBase> impl(f->CreateImageImplWithin(m_path, m_bytes, how));
+    if (!impl || !impl->IsValid()) return ImagePtr();
+    return ImagePtr::Adopt(std::make_unique<Image>(impl.release()));
 }
 
 UINT ImageSource::GetFrameCount() const
 {
+    // The picture kept, whatever its size; a PNG or JPEG file told by its
+    // header is one frame, and nothing is decoded to say so.
+    if (!m_image.IsEmpty() && m_image->GetImpl()) return m_image->GetImpl()->GetFrameCount();
+    if ((m_kind == kImagePng || m_kind == kImageJpeg) && !m_decoded && Probe()) return 1;
     const ImagePtr& image = Decoded(SizeI{});
     return image.IsEmpty() ? 0 : image->GetImpl()->GetFrameCount();
 }
@@ -415,7 +513,17 @@ void ImageSource::SetActiveFrame(int index)
         if (!d->m_image.IsEmpty()) d->Make();
 }
 
-RenderDataPtr ImageSource::GetRenderData(const ImageEffectList& effects, const SizeF& size, bool asJpegFile)
+namespace {
+
+bool sameCrop(bool aCropped, const OffsetRect& a, bool bCropped, const OffsetRect& b)
+{
+    return aCropped == bCropped && (!aCropped || a == b);
+}
+
+} // namespace
+
+RenderDataPtr ImageSource::GetRenderData(const ImageEffectList& effects, const SizeF& size, bool asJpegFile,
+                                         const OffsetRect* crop)
 {
     auto clones = [&effects](ImageEffectList& out) {
         for (const auto& e : effects)
@@ -424,7 +532,8 @@ RenderDataPtr ImageSource::GetRenderData(const ImageEffectList& effects, const S
     std::unique_ptr<RenderData> made(new (std::nothrow) RenderData());
     if (!made) return RenderDataPtr();
     made->m_source = ImageSourcePtr::FromBlock(m_self);
-    if (effects.empty()) {
+    const bool cropped = crop && IsRasterKind(m_kind);
+    if (effects.empty() && !cropped) {
         made->m_size = size;
         if (IsDrawnAtSize()) {
             made->m_image = GetImage(size);
@@ -438,17 +547,25 @@ RenderDataPtr ImageSource::GetRenderData(const ImageEffectList& effects, const S
         return RenderDataPtr::Adopt(std::move(made));
     }
     m_lastUse = NextUse();
-    const SizeF effective = IsDrawnAtSize() ? size : RenderingSize(size);
+    bool perPixel = true;
+    for (const auto& e : effects)
+        perPixel = perPixel && e && e->IsPerPixel();
+    // A part is rendered at its size drawn (within the recolouring bound
+    // with effects that are not per pixel).
+    const SizeF effective = IsDrawnAtSize() || cropped ? size : RenderingSize(size, perPixel);
     const bool anySize = effective.width == 0 && effective.height == 0;
     for (RenderData* d : m_renderData)
         if (sameEffects(d->m_effects, effects) && (anySize || d->GetSize() == effective) &&
-            d->m_asJpegFile == asJpegFile) {
+            d->m_asJpegFile == asJpegFile &&
+            sameCrop(d->m_cropped, d->m_crop, cropped, cropped ? *crop : OffsetRect{})) {
             d->m_lastUse = NextUse();
             return RenderDataPtr::FromBlock(d->m_self);
         }
     clones(made->m_effects);
     made->m_size = effective;
     made->m_asJpegFile = asJpegFile;
+    made->m_cropped = cropped;
+    if (cropped) made->m_crop = *crop;
     made->Make();
     RenderData* raw = made.get();
     RenderDataPtr handle = RenderDataPtr::Adopt(std::move(made));
@@ -531,6 +648,7 @@ void ImageSourceRegistry::KeepToBudget(const void* keep)
 {
     RenderEngine* engine = GetRenderEngine();
     if (!engine) return;
+    QEL_ASSERT(g_drawingThread.Here());
     uint64_t total = HeldPixels();
     g_peakHeldPixels = std::max(g_peakHeldPixels, total);
     if (total <= g_decodedPixelBudget) return;
@@ -578,8 +696,19 @@ ImagePtr RenderData::GetImage() const
 bool RenderData::Make() const
 {
     const ImageSource* source = m_source.Get();
-    m_image = RenderImageWithEffects(m_size, source, m_effects);
-    if (source && !m_image.IsEmpty() && m_image->GetImpl() && !source->IsDrawnAtSize() &&
+    if (m_cropped) {
+        // The part alone, decoded at its size, then its effects.
+        const ImagePtr part = source ? source->DecodePart(m_crop, m_size) : ImagePtr();
+        // No larger than the file's pixels of the part.
+        const ImageImplBase* pixels = part.IsEmpty() ? nullptr : part->GetImpl();
+        const SizeF size = pixels ? SizeF{std::min(m_size.width, float(pixels->GetWidth())),
+                                          std::min(m_size.height, float(pixels->GetHeight()))}
+                                  : m_size;
+        m_image = m_effects.empty() ? part : RenderImageWithEffects(size, part, m_effects);
+    } else {
+        m_image = RenderImageWithEffects(m_size, source, m_effects);
+    }
+    if (source && !m_cropped && !m_image.IsEmpty() && m_image->GetImpl() && !source->IsDrawnAtSize() &&
         (m_size.width != 0 || m_size.height != 0)) {
         // A large picture's rendering, with fewer pixels than its file
         // over the same inches.
@@ -620,8 +749,12 @@ RenderData::~RenderData()
 ImagePtr RenderImageWithEffects(const SizeF& size, const ImageSource* source, const ImageEffectList& effects)
 {
     if (!source || effects.empty()) return ImagePtr();
-    ImagePtr image = source->GetImage(size);
-    if (image.IsEmpty()) return ImagePtr();
+    return RenderImageWithEffects(size, source->GetImage(size), effects);
+}
+
+ImagePtr RenderImageWithEffects(const SizeF& size, const ImagePtr& image, const ImageEffectList& effects)
+{
+    if (image.IsEmpty() || effects.empty() || !image->GetImpl()) return ImagePtr();
     ImageImplBase* bitmap =
         image->GetImpl()->Redraw(SizeI{CeilToInt(size.width), CeilToInt(size.height)}, false);
     if (!bitmap) {

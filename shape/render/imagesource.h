@@ -4,14 +4,19 @@
 // bytes and picture of one file, however its links spell it), and their
 // cached effected renderings.
 //
-// A picture is decoded when it is first needed. A raster picture of more
-// than kWholeDecodePixels pixels is decoded no larger than the largest size
-// it is drawn at (before it is drawn, at a sixteenth of those pixels); its
-// renderings with effects (a grey rendition too) are made at the size they
-// are drawn at, within kWholeDecodePixels. The decoded pictures and renderings of
-// every source together keep to a budget of pixels: beyond it, the ones
-// least recently used that nothing is drawing are let go (their bytes stay,
-// and they are decoded or made again when needed).
+// A picture is decoded when it is first needed; a PNG or JPEG picture's
+// size and opacity come from its header, so that asking for them decodes
+// nothing. A raster picture is decoded no larger than the largest size it
+// is drawn at (asked for without a size, one of more than
+// kWholeDecodePixels pixels at a sixteenth of those pixels); a JPEG file
+// stays whole, its pixels waiting in it, decoded at a reduced scale when a
+// drawing needs them. Its renderings with effects are made at the size they
+// are drawn at, within kWholeDecodePixels, when the picture is large or the
+// effects change each pixel on its own (a grey rendition); a cropped
+// picture's rendering can be of the part kept alone. The decoded pictures
+// and renderings of every source together keep to a budget of pixels:
+// beyond it, the ones least recently used that nothing is drawing are let
+// go (their bytes stay, and they are decoded or made again when needed).
 #pragma once
 
 #include "foundation/string/qelstring.h"
@@ -49,12 +54,21 @@ public:
     int GetActiveFrame() const { return m_activeFrame; }
 
     // The decoded picture; for a scalable picture at a size other than 0 by 0,
-    // a new picture decoded at that size (not kept). For a large raster
-    // picture, one with at least the pixels of the size (its own at most),
-    // decoded again larger when the one kept has fewer.
+    // a new picture decoded at that size (not kept). For a raster picture,
+    // one with at least the pixels of the size (its own at most), decoded
+    // again larger when the one kept has fewer; asked for at 0 by 0, its own
+    // pixels (a large picture's preview).
     ImagePtr GetImage(const SizeF& size) const;
     // 96-dpi size of the picture; (0, 0) without one.
     SizeF GetSize() const;
+    // Whether there is a picture to draw (told by a raster picture's header
+    // where it can, without decoding).
+    bool HasPicture() const;
+    // Whether every pixel is opaque (false when that is not known).
+    bool IsOpaque() const;
+    // A raster picture the drawing layer decodes into pixels itself (BMP,
+    // JPEG, PNG, GIF, TIFF).
+    bool IsRaster() const;
     UINT GetFrameCount() const;
     int GetFrameDelay(UINT index) const;
     // Selects a frame and renders every listed render data again from it.
@@ -64,7 +78,11 @@ public:
     // effects, a fresh unlisted entry without effects. With `asJpegFile` the
     // rendering of a JPEG picture is a JPEG file again (a printed grey
     // rendition, which a PDF then holds as a JPEG as it holds the picture).
-    RenderDataPtr GetRenderData(const ImageEffectList& effects, const SizeF& size, bool asJpegFile = false);
+    // With a crop (fractions cut from each side, leaving some), of a raster
+    // picture, the rendering is of the part kept alone, size being the
+    // part's.
+    RenderDataPtr GetRenderData(const ImageEffectList& effects, const SizeF& size, bool asJpegFile = false,
+                                const OffsetRect* crop = nullptr);
 
     // What tells a file apart, whatever the path spelling it: its device,
     // node, size and time of change (a file changed since is another).
@@ -88,10 +106,16 @@ private:
     const ImagePtr& Decoded(const SizeI& drawn) const;
     // Whether the picture is decoded anew from its bytes when let go.
     bool CanDecodeAgain() const;
+    // Reads a raster picture's header (once, before anything is decoded):
+    // true when its size is known from it.
+    bool Probe() const;
+    // The part a crop keeps at the size (pixels wanted now), a new picture.
+    ImagePtr DecodePart(const OffsetRect& crop, const SizeF& size) const;
     // The size a rendering with effects for a drawing at `drawn` is made
-    // at: 0 by 0 (the picture's own), but for a large raster picture the
-    // size drawn at (its own at most) within the recolouring bound.
-    SizeF RenderingSize(const SizeF& drawn) const;
+    // at: 0 by 0 (the picture's own), but for a large raster picture, or
+    // effects that change each pixel on its own, the size drawn at (its own
+    // at most) within the recolouring bound.
+    SizeF RenderingSize(const SizeF& drawn, bool perPixel) const;
 
     Memory::ShareBlock* m_self = nullptr;
     CQelStringW m_path;
@@ -101,12 +125,15 @@ private:
     mutable SizeI m_fileSize;       // its pixels in its file, once decoded
     mutable SizeF m_naturalSize;    // its 96-dpi size, once decoded
     mutable uint64_t m_lastUse = 0; // when it was last asked for (the budget's order)
+    mutable bool m_probed = false;  // its header was read
+    mutable bool m_headerOpaque = false;
     int m_activeFrame = 0;
     int m_kind = 0;
     bool m_embedded = false;
     std::vector<RenderData*> m_renderData;
     RenderEngine* m_engine = nullptr; // the registry this source is listed in
     FileIdentity m_file;              // the file a document's link named, when read through one
+    uint64_t m_originKey = 0;         // where an embedded picture's bytes were read (0: not known)
 };
 
 class ImageSourceRegistry
@@ -115,7 +142,14 @@ public:
     // The living source with equal bytes (embedded) or an equal path
     // (linked, compared exactly), else a new registered one. Empty bytes are
     // read from the file the path names.
-    static ImageSourcePtr Acquire(const CQelStringW& path, const StreamDataPtr& bytes, bool embedded);
+    // An embedded picture's source may be given the key of the bytes' origin
+    // (a part of an opened package: COOXMLPart::GetContentKey, a number no
+    // other content has), by which FindEmbedded finds it before the bytes
+    // are read again.
+    static ImageSourcePtr Acquire(const CQelStringW& path, const StreamDataPtr& bytes, bool embedded,
+                                  uint64_t originKey = 0);
+    // The living embedded source of the origin's key (not 0), or none.
+    static ImageSourcePtr FindEmbedded(uint64_t originKey);
     static ImageSourcePtr AcquireByPath(const CQelStringW& path, bool embedded)
     {
         return Acquire(path, StreamDataPtr(), embedded);
@@ -192,6 +226,10 @@ public:
     // The size rendered for when there is a rendered image; (0, 0) otherwise.
     SizeF GetSize() const { return m_failed ? SizeF{} : m_size; }
     const ImageEffectList& GetEffects() const { return m_effects; }
+    // Whether the rendering is of the part a crop keeps alone (it is drawn
+    // whole over the part's box), and that crop.
+    bool IsCropped() const { return m_cropped; }
+    const OffsetRect& GetCrop() const { return m_crop; }
     const ImageSourcePtr& GetSource() const { return m_source; }
 
 private:
@@ -211,6 +249,8 @@ private:
     bool m_ofSource = false;       // no effects: the source's picture is the rendering
     bool m_listed = false;
     bool m_asJpegFile = false;
+    bool m_cropped = false; // of the part m_crop keeps alone
+    OffsetRect m_crop;
 };
 
 // The bytes of a linked picture: a path, or a local "file:" URI (percent
@@ -222,6 +262,8 @@ private:
 // effects in order; empty without source, effects or picture, and a front
 // without picture when no bitmap could be made.
 ImagePtr RenderImageWithEffects(const SizeF& size, const ImageSource* source, const ImageEffectList& effects);
+// The same of a picture given.
+ImagePtr RenderImageWithEffects(const SizeF& size, const ImagePtr& image, const ImageEffectList& effects);
 // Applies the effects in order to one pixel buffer; returns the last offset.
 Point ApplyImageEffects(const OptRect& rect, const ImageEffectList& effects, Pixels& pixels,
                         const SizeF& scale);

@@ -86,7 +86,15 @@ public:
                                const StringFormatImplBase* format, OptRectF& bounds) = 0;
     virtual bool DrawPie(PenImplBase* pen, const BrushImplBase* brush, int x, int y, int width, int height,
                          float startAngle, float sweepAngle) = 0;
-    virtual void DrawPlaceholderFrame(const OptRect& rect) = 0;
+    // The frame drawn for a picture that cannot be shown: its edges, a
+    // cross in a box at its corner, in the colours given (a print's colour
+    // mode passes them through its mapping).
+    struct PlaceholderColours
+    {
+        DWORD shadow = 0xFFA0A0A0, light = 0xFFF0F0F0, cross = 0xFFF00000, box = 0xFF323232,
+              boxInner = 0xFF787878;
+    };
+    virtual void DrawPlaceholderFrame(const OptRect& rect, const PlaceholderColours& colours) = 0;
     virtual bool DrawImage(const OptRect& target, const ImageImplBase* image, bool highQuality) = 0;
     virtual bool DrawImage(const Point& point, const ImageImplBase* image, float alpha) = 0;
     virtual bool DrawImageRotated(const Point& centre, const ImageImplBase* image, float angle) = 0;
@@ -333,6 +341,24 @@ struct Shape3DImage
 
 // The one factory of implementations. Every creating operation returns a new
 // object the caller owns, or null when it could not be made.
+// How a raster picture is decoded (ImplFactory::CreateImageImplWithin).
+// Drawn smaller than its pixels, it is decoded at the size drawn at (each
+// side at most its own); not drawn yet (0 by 0), a picture of more than
+// wholePixels pixels is shrunk, its aspect kept, to hold previewPixels. A
+// crop (fractions cut from each side, leaving some) decodes only the part
+// kept, drawn then being the part's size. With `pixels` the pixels are
+// wanted now: a JPEG file is decoded (at a reduced scale where that
+// serves) rather than left waiting for a PDF to embed it. wholePixels 0
+// decodes the whole picture.
+struct PictureDecode
+{
+    SizeI drawn;
+    uint64_t wholePixels = 0;
+    uint64_t previewPixels = 0;
+    OffsetRect crop;
+    bool pixels = false;
+};
+
 class ImplFactory : Type::Uncopyable
 {
 public:
@@ -388,18 +414,24 @@ public:
     virtual ImageImplBase* CreateBitmapImageImpl(const SizeI& size) = 0;
     virtual ImageImplBase* CreateImageImplFromData(const CQelStringW& path, const StreamDataPtr& bytes,
                                                    const SizeF& size) = 0;
-    // A raster picture of more than wholePixels pixels decoded at the size
-    // it is drawn at (pixels, each side at most its own), or, not drawn yet
-    // (0 by 0), shrunk with its aspect kept to hold previewPixels; others as
+    // A raster picture decoded within the limits (PictureDecode); others as
     // CreateImageImplFromData decodes them.
     virtual ImageImplBase* CreateImageImplWithin(const CQelStringW& path, const StreamDataPtr& bytes,
-                                                 const SizeI& drawn, uint64_t wholePixels,
-                                                 uint64_t previewPixels)
+                                                 const PictureDecode& how)
     {
-        (void)drawn;
-        (void)wholePixels;
-        (void)previewPixels;
+        (void)how;
         return CreateImageImplFromData(path, bytes, SizeF{});
+    }
+    // What a raster picture's header tells without decoding it: its pixels,
+    // its 96-dpi size and whether it is opaque (false when not known);
+    // false when the header cannot tell.
+    virtual bool ReadPictureInfo(const StreamDataPtr& bytes, SizeI& pixels, SizeF& size, bool& opaque)
+    {
+        (void)bytes;
+        (void)pixels;
+        (void)size;
+        (void)opaque;
+        return false;
     }
     virtual ImageImplBase* CreateEmptyImageImpl() = 0;
     virtual bool IsForeignImageKind(int kind) const = 0;

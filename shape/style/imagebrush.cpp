@@ -3,6 +3,8 @@
 #include "shape/core/colorbytes.h"
 #include "shape/core/units.h"
 #include "shape/render/pathmodel.h"
+#include "shape/render/renderimpl.h"
+#include "shape/style/coloroutput.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/fillgeometry.h"
 #include "shape/style/filloverlay.h"
@@ -380,6 +382,20 @@ Render::OffsetRect RectOf(const ImageBrush& brush, LONG key)
                                          : Render::OffsetRect();
 }
 
+// The placeholder frame's colours through the colour mode of the drawing (a
+// grey or black-and-white print draws no red cross).
+Render::SurfaceImplBase::PlaceholderColours PlaceholderColoursFor(ColorOutputMode mode)
+{
+    Render::SurfaceImplBase::PlaceholderColours colours;
+    for (DWORD* c : {&colours.shadow, &colours.light, &colours.cross, &colours.box, &colours.boxInner}) {
+        Render::ResolvedColor colour =
+            Render::ResolvedColor::FromRgb(BYTE(*c >> 16), BYTE(*c >> 8), BYTE(*c), BYTE(*c >> 24));
+        ApplyColorOutputMode(colour, mode);
+        *c = colour.ToArgb();
+    }
+    return colours;
+}
+
 } // namespace
 
 bool ImageBrush::FillsOpaquely() const
@@ -396,10 +412,7 @@ bool ImageBrush::FillsOpaquely() const
           crop.left + crop.right < 0.99f && crop.top + crop.bottom < 0.99f))
         return false;
     const Render::ImageSourcePtr source = GetImageSource();
-    if (source.IsEmpty()) return false;
-    const Render::ImagePtr picture = source->GetImage(SizeF{});
-    return !picture.IsEmpty() && picture->GetImpl() && picture->GetImpl()->IsValid() &&
-           picture->GetImpl()->IsOpaque();
+    return !source.IsEmpty() && source->IsOpaque();
 }
 
 SizeF PictureStretchFactors(const ImageBrush& brush, const SizeF& pictureSize, const OptRectF& box)
@@ -411,8 +424,12 @@ SizeF PictureStretchFactors(const ImageBrush& brush, const SizeF& pictureSize, c
     return {StretchFactor(target.width, picture.width), StretchFactor(target.height, picture.height)};
 }
 
-bool PictureRenderSize(const ImageBrush& brush, const SizeF& pictureSize, const OptRectF* box,
-                       const SizeF& worldScale, SizeF& size)
+namespace {
+
+// PictureRenderSize before its bound: the whole picture at the scale drawn,
+// and the part kept by the fractions (of a crop: the part drawn).
+bool UnboundRenderSize(const ImageBrush& brush, const SizeF& pictureSize, const OptRectF* box,
+                       const SizeF& worldScale, const SizeF& kept, SizeF& size)
 {
     size = pictureSize;
     if (TileStyleOf(brush) != Render::TileNone || !box) return true;
@@ -422,15 +439,28 @@ bool PictureRenderSize(const ImageBrush& brush, const SizeF& pictureSize, const 
                                  .Apply(OptRectF{1, 0.0f, 0.0f, pictureSize.width, pictureSize.height});
     if (!(visible.width >= 1.0f) || !(visible.height >= 1.0f)) return false;
     const SizeF factors = PictureStretchFactors(brush, pictureSize, *box);
-    size.width = std::fabs(pictureSize.width * factors.width * worldScale.width);
-    size.height = std::fabs(pictureSize.height * factors.height * worldScale.height);
-    if (!std::isfinite(size.width) || !std::isfinite(size.height)) return false;
+    size.width = std::fabs(pictureSize.width * factors.width * worldScale.width * kept.width);
+    size.height = std::fabs(pictureSize.height * factors.height * worldScale.height * kept.height);
+    return std::isfinite(size.width) && std::isfinite(size.height);
+}
+
+void BoundRenderSize(SizeF& size)
+{
     const float largest = std::max(size.width, size.height);
     if (largest > kMaxPictureRenderSide) {
         const float shrink = kMaxPictureRenderSide / largest;
         size.width *= shrink;
         size.height *= shrink;
     }
+}
+
+} // namespace
+
+bool PictureRenderSize(const ImageBrush& brush, const SizeF& pictureSize, const OptRectF* box,
+                       const SizeF& worldScale, SizeF& size)
+{
+    if (!UnboundRenderSize(brush, pictureSize, box, worldScale, SizeF{1, 1}, size)) return false;
+    if (TileStyleOf(brush) == Render::TileNone && box) BoundRenderSize(size);
     return true;
 }
 
@@ -471,13 +501,15 @@ Memory::SharePtr<Render::RenderData> ImageBrush::Fill(Surface& surface, const Pa
     if (bounds && bounds->valid) rectangle = BoundingRectPaths(*bounds, transformation);
     const PathList* boxPaths = rectangle ? rectangle.get() : &paths;
 
-    const Render::ImagePtr picture = source->GetImage(SizeF{});
-    if (picture.IsEmpty() || !picture->GetImpl() || !picture->GetImpl()->IsValid()) {
+    // Asked without decoding where the picture's header tells.
+    const auto placeholder = [&] {
         if (transformation && surface.GetImpl())
             surface.GetImpl()->DrawPlaceholderFrame(
-                UnitsToDeviceRect(GetRotatedBounds(*transformation), PointF{}, 1.0f));
-        return {};
-    }
+                UnitsToDeviceRect(GetRotatedBounds(*transformation), PointF{}, 1.0f),
+                PlaceholderColoursFor(outputMode));
+        return Memory::SharePtr<Render::RenderData>();
+    };
+    if (!source->HasPicture()) return placeholder();
 
     // The size the picture is rendered at, with its effects, and the shared
     // rendering for that size.
@@ -493,24 +525,44 @@ Memory::SharePtr<Render::RenderData> ImageBrush::Fill(Surface& surface, const Pa
     Render::ImageEffectList effects =
         Render::BuildPictureRenderEffects(m_effects.get(), &context, overlay, outputMode);
     // A grey or black-and-white rendition is one more effect of the picture:
-    // made once per picture and mode (a bitmap at its own size, or at the
-    // recolouring bound's for a large picture, ImageSource::GetRenderData)
-    // and kept with its other renditions, so that every page showing the
-    // picture draws the same one, which a PDF holds once.
-    // A metafile without other effects keeps its vectors instead: the brush
-    // draws its records with the colours mapped.
+    // made once per picture, mode and size drawn at (ImageSource::
+    // GetRenderData) and kept with its other renditions, so that every page
+    // showing the picture at that size draws the same one, which a PDF holds
+    // once. A metafile without other effects keeps its vectors instead: the
+    // brush draws its records with the colours mapped.
     ColorOutputMode brushMode = outputMode;
-    const bool vectorRendition = effects.empty() && picture->GetImpl()->IsMetafile();
+    bool vectorRendition = false;
+    if (effects.empty() && !source->IsRaster()) {
+        const Render::ImagePtr picture = source->GetImage(SizeF{});
+        vectorRendition = !picture.IsEmpty() && picture->GetImpl() && picture->GetImpl()->IsMetafile();
+    }
     if (std::unique_ptr<Render::ImageEffect> rendition =
             vectorRendition ? nullptr : ColorOutputImageEffect(outputMode)) {
         effects.push_back(std::move(rendition));
         brushMode = kColorOutputAsIs;
     }
+    // A raster picture cropped within its edges is rendered as the part
+    // kept alone, at that part's size drawn: its pixels are the file's
+    // pixels of the part, however little of the picture it is. A JPEG drawn
+    // as it is stays the whole file (a PDF embeds it as it is).
+    const Render::OffsetRect crop = RectOf(*this, BrushKey::ImageSourceRect);
+    const bool cropped = TileStyleOf(*this) == Render::TileNone && source->IsRaster() &&
+                         !(effects.empty() && source->GetKind() == kImageJpeg) && crop.left >= 0 &&
+                         crop.top >= 0 && crop.right >= 0 && crop.bottom >= 0 && crop.left + crop.right < 1 &&
+                         crop.top + crop.bottom < 1 &&
+                         (crop.left > 0 || crop.top > 0 || crop.right > 0 || crop.bottom > 0);
+    // The part's size drawn, bound as a whole picture's is.
+    SizeF partSize;
+    if (cropped && UnboundRenderSize(*this, source->GetSize(), box.valid ? &box : nullptr, surface.GetScale(),
+                                     SizeF{1 - crop.left - crop.right, 1 - crop.top - crop.bottom}, partSize))
+        BoundRenderSize(partSize);
     const Memory::SharePtr<Render::RenderData> data =
-        source->GetRenderData(effects, size, brushMode != outputMode);
+        cropped ? source->GetRenderData(effects, partSize, brushMode != outputMode, &crop)
+                : source->GetRenderData(effects, size, brushMode != outputMode);
 
     std::unique_ptr<Render::Brush> brush =
         RenderBrushOver(*boxPaths, nullptr, transformation, data, brushMode, &box);
+    if (!brush && (data.IsEmpty() || data->GetImage().IsEmpty())) return placeholder();
     if (brush) FillPathsWith(surface, paths, *brush, subset, true, GetShadingAlpha());
     return data;
 }

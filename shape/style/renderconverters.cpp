@@ -112,11 +112,15 @@ std::unique_ptr<ImageBrush> ConvertImageBrush(const RenderDataPtr& data, const Q
     const OffsetRect none{};
     const int32_t tileStyle = valueOr(bag, BrushKey::ImageTileStyle, int32_t(TileNoFlip),
                                       [&] { return int32_t(brush.GetTileStyle()); });
+    // A rendering of the part a crop keeps is drawn whole.
     if (tileStyle == TileNone)
         return std::make_unique<ImageBrush>(
             *image, fillBounds,
             valueOr(bag, BrushKey::ImageFillRect, none, [&] { return brush.GetFillRect(); }),
-            valueOr(bag, BrushKey::ImageSourceRect, none, [&] { return brush.GetSourceRect(); }), f);
+            data->IsCropped()
+                ? none
+                : valueOr(bag, BrushKey::ImageSourceRect, none, [&] { return brush.GetSourceRect(); }),
+            f);
     ImageTiling tiling;
     tiling.style = tileStyle;
     if (bag->HasValue(BrushKey::ImageOffsetX) && bag->HasValue(BrushKey::ImageOffsetY))

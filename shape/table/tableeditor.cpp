@@ -66,6 +66,16 @@ Memory::SharedCursor TableEditor::GetContentsCursor() const
     return contents.Get() && manager.Get() ? manager->GetCursor(contents.Get()) : Memory::SharedCursor();
 }
 
+Memory::SharedCursor TableEditor::GetCursor() const
+{
+    if (m_tracker && !dynamic_cast<CellSelectionTracker*>(m_tracker.get()) &&
+        !dynamic_cast<CellMoveTracker*>(m_tracker.get()))
+        return m_tracker->GetCursor();
+    if (m_hit.kind == HitCellText)
+        if (Memory::SharedCursor contents = GetContentsCursor(); !contents.IsEmpty()) return contents;
+    return TableEngine::Instance()->GetCursor(GetCursorIndex());
+}
+
 void TableEditor::ResetHitState()
 {
     m_hit = TableHit{};
@@ -214,9 +224,7 @@ bool TableEditor::OnKeyDown(int key)
 bool TableEditor::DrawFeedback(Render::Surface& surface, uint32_t flags)
 {
     if ((flags >> 16) & 1u) return true;
-    if (!m_tracker) return false;
-    m_tracker->DrawFeedback(surface);
-    return true;
+    return m_tracker && m_tracker->DrawFeedback(surface);
 }
 
 void TableEditor::BeginTracking(std::shared_ptr<TableTracker> tracker)

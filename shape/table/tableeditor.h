@@ -29,6 +29,10 @@ public:
     // Over a cell's text, the cursor the application shows over the cell's
     // contents; empty elsewhere (the index above applies).
     Memory::SharedCursor GetContentsCursor() const;
+    // The cursor to show: a running grid-line move's, else the table
+    // engine's cursor of the last hit; over a cell's text the contents
+    // cursor when the application gives one, else the I-beam.
+    Memory::SharedCursor GetCursor() const;
     // Runs the tracker once dragged beyond the threshold; not handled without
     // a tracker or a button held.
     bool OnMouseMove(Render::Surface& surface, PointF point, bool buttonDown);

@@ -170,9 +170,9 @@ bool BorderMoveTracker::Track(Render::Surface& surface, PointF point)
     return TableTracker::Track(surface, point);
 }
 
-void BorderMoveTracker::DrawFeedback(Render::Surface& surface)
+bool BorderMoveTracker::DrawFeedback(Render::Surface& surface)
 {
-    if (!m_visible || !surface.GetImpl()) return;
+    if (!m_visible || !surface.GetImpl()) return false;
     const float zoom = TableTrackersLocal::SurfaceZoom(surface);
     const Point a = UnitsToDevicePoint(m_lineStart, surface.GetOffset(), zoom);
     const Point b = UnitsToDevicePoint(m_lineEnd, surface.GetOffset(), zoom);
@@ -181,10 +181,12 @@ void BorderMoveTracker::DrawFeedback(Render::Surface& surface)
     line.miterLimit = 10;
     const std::unique_ptr<Render::PenImplBase> pen =
         Render::CreateSolidPen(Render::ResolvedColor::FromRgb(89, 134, 207, 200), line);
-    if (!pen) return;
+    if (!pen) return false;
     const Render::Path path(
         std::vector<PointF>{PointF{float(a.x), float(a.y)}, PointF{float(b.x), float(b.y)}});
-    if (path.GetImpl()) surface.GetImpl()->DrawPath(path.GetImpl(), pen.get());
+    if (!path.GetImpl()) return false;
+    surface.GetImpl()->DrawPath(path.GetImpl(), pen.get());
+    return true;
 }
 
 float BorderMoveTracker::Snap(float coordinate) const

@@ -47,7 +47,7 @@ public:
     PointF GetStartPoint() const { return m_start; }
     virtual int GetCursorIndex() = 0;
     bool Track(Render::Surface& surface, PointF point) override;
-    void DrawFeedback(Render::Surface&) override {}
+    bool DrawFeedback(Render::Surface&) override { return false; }
     bool OnIdle() override { return true; }
     bool OnKeyDown() override { return false; }
     bool OnKeyUp() override { return false; }
@@ -136,7 +136,7 @@ public:
     int GetCursorIndex() override { return m_vertical ? kTableCursorColumnLine : kTableCursorRowLine; }
     bool Track(Render::Surface& surface, PointF point) override;
     // A dashed blue line two pixels wide.
-    void DrawFeedback(Render::Surface& surface) override;
+    bool DrawFeedback(Render::Surface& surface) override;
     OptRectF GetInvalidRect() override;
     void Apply() override;
     bool OnMouseMove(Render::Surface& surface, PointF point) override;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,6 +207,66 @@ TEST_F(ShapeFamilyTest, ClipRevealsClipTheTargetsCurrentRectangle)
     EXPECT_EQ(shape.current.top, 100);
     PlayFresh(81, 2, 0, 0.0);
     EXPECT_EQ(FamilyRectText(shape.current), FamilyRectText(RECT{100, 101, 300, 201}));
+    // The bounce away ends hidden, sunk below the ground where it landed.
+    PlayFresh(81, 2, 0, 0.94);
+    EXPECT_EQ(shape.visible, 1);
+    PlayFresh(81, 2, 0, 0.97);
+    EXPECT_EQ(shape.visible, 0);
+    EXPECT_EQ(FamilyRectText(shape.current), FamilyRectText(RECT{390, 339, 590, 439}));
+}
+
+// The clockwise pie: an entrance sweeps clockwise from 12 o'clock; an exit
+// starts whole and is swept away counter-clockwise, frame by frame.
+TEST_F(ShapeFamilyTest, TheClockwiseExitShrinksItsPieCounterClockwise)
+{
+    shape.original = RECT{100, 100, 300, 200};
+    // The pie's share of the whole circle (from its area) and on which side
+    // of 12 o'clock its second rim point lies (-1 left, 1 right).
+    const auto pie = [&](int effectClass, double p, double* share, int* side) {
+        ASSERT_EQ(PlayFresh(31, effectClass, 0, p), 1);
+        ASSERT_EQ(shape.clip.figures.size(), 1u);
+        const std::vector<POINT>& points = shape.clip.figures[0].points;
+        ASSERT_EQ(points.size(), 11u);
+        const POINT centre = points[10];
+        const double dx = double(points[0].x - centre.x), dy = double(points[0].y - centre.y);
+        const double radius2 = dx * dx + dy * dy;
+        double area = 0.0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const POINT& a = points[i];
+            const POINT& b = points[(i + 1) % points.size()];
+            area += double(a.x) * double(b.y) - double(b.x) * double(a.y);
+        }
+        *share = std::abs(area) / 2.0 / (3.14159265358979 * radius2);
+        *side = points[1].x < centre.x ? -1 : points[1].x > centre.x ? 1 : 0;
+    };
+    struct Frame
+    {
+        int effectClass;
+        double p, least, most;
+        int side;
+    };
+    const Frame frames[] = {
+        // Entrance: a quarter, then half of the circle, clockwise.
+        {1, 0.25, 0.2, 0.26, 1},
+        {1, 0.5, 0.45, 0.51, 1},
+        // Exit: whole at its start, then three quarters, half and a
+        // quarter left, counter-clockwise; a sliver just before its end.
+        {2, 0.0, 0.85, 1.0, -1},
+        {2, 0.25, 0.68, 0.76, -1},
+        {2, 0.5, 0.45, 0.51, -1},
+        {2, 0.75, 0.2, 0.26, -1},
+        {2, 0.99, 0.0, 0.02, 0},
+    };
+    for (const Frame& f : frames) {
+        double share = 0.0;
+        int side = 0;
+        pie(f.effectClass, f.p, &share, &side);
+        const std::string what = "class " + std::to_string(f.effectClass) + " at " + std::to_string(f.p);
+        EXPECT_GE(share, f.least) << what;
+        EXPECT_LE(share, f.most) << what;
+        if (f.side) EXPECT_EQ(side, f.side) << what;
+        EXPECT_EQ(shape.visible, 1) << what;
+    }
 }
 
 TEST_F(ShapeFamilyTest, RotateZoomAndStretchSizeTheTarget)

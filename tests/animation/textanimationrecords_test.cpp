@@ -1,10 +1,12 @@
 // The records of an animated text: the word character classes and the word
 // scan, the trimming of blank pieces, splitting a group at its first word,
-// the cutting of a paragraph into word groups at its end, piece copies and
-// the transforms every unit carries.
+// the cutting of a paragraph into word groups at its end, piece copies, the
+// transforms every unit carries and the font old-Hangul syllables are
+// measured with.
 #include "animation/core/ruzutext.h"
 #include "animation/engine/textanimationpainter.h"
 #include "shape/style/shapesurface.h"
+#include "text/fonts/oldhangul.h"
 #include "text/fonts/textfont.h"
 
 #include <gtest/gtest.h>
@@ -165,27 +167,49 @@ TEST(AnimatedTextWords, TrimmingAndSplitting)
     EXPECT_EQ(target.pieces.size(), 2u);
 }
 
-// The groups a paragraph ends with when the painter records its letters.
-std::vector<std::u16string> RecordedGroups(const std::u16string& text)
+// One paragraph the painter records the text into as one run (positions 12
+// pixels apart, a font of the size; letters when asLetters is set); false
+// when no painter could be made.
+bool RecordParagraph(CZorTextAnimationContainerList& list, const std::u16string& text, int size,
+                     int asLetters)
 {
-    CZorTextAnimationContainerList list;
     Qel::Shape::Surface surface(Qel::Shape::Render::SizeI{400, 100}, Qel::Shape::PointF{0, 0}, nullptr,
                                 nullptr);
     std::unique_ptr<IZorTextPainter> painter = CreateTextAnimationPainterOnSurface(surface, nullptr, &list);
-    std::vector<std::u16string> groups;
-    if (!painter) return groups;
+    if (!painter) return false;
     std::vector<TextPointF> at;
     for (size_t i = 0; i < text.size(); ++i)
         at.push_back(TextPointF{10.0f + 12.0f * float(i), 50.0f});
     CZorTextFont font;
-    font.SetSize(12);
+    font.SetSize(size);
     painter->BeginTextBlock(7, 0, 0, 0, 0, 400, 100, 0, 1);
     painter->BeginParagraph(0, 0, 1);
-    painter->RecordGlyphs(text.c_str(), int(text.size()), at.data(), &font, 0, 0, 0);
+    painter->RecordGlyphs(text.c_str(), int(text.size()), at.data(), &font, 0, 0, asLetters);
     painter->EndParagraph(1);
+    return list.ContainerAt(0) && !list.ContainerAt(0)->paragraphs.empty();
+}
+
+// The groups a paragraph ends with when the painter records its letters.
+std::vector<std::u16string> RecordedGroups(const std::u16string& text)
+{
+    CZorTextAnimationContainerList list;
+    std::vector<std::u16string> groups;
+    if (!RecordParagraph(list, text, 12, 0)) return groups;
     for (const auto& word : list.ContainerAt(0)->paragraphs.at(0)->words)
         groups.push_back(TextOf(*word));
     return groups;
+}
+
+// The boxes of the pieces the painter records for the text.
+std::vector<RECT> RecordedBoxes(const std::u16string& text)
+{
+    CZorTextAnimationContainerList list;
+    std::vector<RECT> boxes;
+    if (!RecordParagraph(list, text, 24, 1)) return boxes;
+    for (const auto& word : list.ContainerAt(0)->paragraphs.at(0)->words)
+        for (const auto& piece : word->pieces)
+            boxes.push_back(RECT{piece->x, piece->y, piece->x + piece->width, piece->y + piece->height});
+    return boxes;
 }
 
 TEST(AnimatedTextWords, AParagraphEndsCutIntoWordGroups)
@@ -230,6 +254,23 @@ TEST(AnimatedTextRecords, TransformsLookupsAndFade)
     piece.SetFaceOverride(CQelStringW(u"Serif"));
     EXPECT_EQ(piece.faceFlag, 1);
     EXPECT_EQ(std::u16string(piece.GetFaceOverride().GetString()), u"Serif");
+}
+
+// Old-Hangul syllables are measured with the run's own font while the text
+// engine has a face that composes them (their piece is as tall as the
+// run's other letters), and stay single units while it has none.
+TEST(AnimatedTextWords, OldHangulSyllablesAreMeasuredWithTheRunsFont)
+{
+    const bool wasOff = IsOldHangulOff();
+    const std::u16string text = u"\u1100\u1161\u11A8a";
+    SetOldHangulOff(false);
+    const std::vector<RECT> composed = RecordedBoxes(text);
+    ASSERT_EQ(composed.size(), 2u);
+    EXPECT_EQ(composed[0].bottom - composed[0].top, composed[1].bottom - composed[1].top);
+    EXPECT_EQ(composed[0].top, composed[1].top);
+    SetOldHangulOff(true);
+    EXPECT_EQ(RecordedBoxes(text).size(), 4u);
+    SetOldHangulOff(wasOff);
 }
 
 } // namespace AnimatedTextRecordsTest

@@ -21,7 +21,7 @@ import subprocess
 import sys
 
 from toolbox_window_test import write_settings
-from xdisplay import SKIP, WAIT, expect_window, fail, finish, press, run_on_display, wait_popups
+from xdisplay import SKIP, WAIT, expect_deck_window, expect_window, fail, finish, press, run_on_display, wait_popups
 
 SLIDES = 6  # the slides of samples/welcome.pptx
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -82,7 +82,7 @@ def run(args, tmp):
     try:
         deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
         viewer = subprocess.Popen([args.viewer, deck], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        window = expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
+        window = expect_deck_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
 
         def read(part, env=env):
             try:
@@ -113,7 +113,7 @@ def run(args, tmp):
         write_settings(toolbox_env["XDG_CONFIG_HOME"])
         viewer = subprocess.Popen([args.viewer, deck], env=toolbox_env, stdout=subprocess.DEVNULL,
                                   stderr=subprocess.PIPE)
-        window = expect_window("^welcome.pptx - ", toolbox_env, viewer, "the toolbox's window did not appear")
+        window = expect_deck_window("^welcome.pptx - ", toolbox_env, viewer, "the toolbox's window did not appear")
         read("toolbox", toolbox_env)
         press(window, "minus", toolbox_env)
         finish(viewer, "closing the toolbox's window")

@@ -1,14 +1,18 @@
 // Each test gets its own settings files and no display; StartedViewer also
 // starts the program (engine, actions and the hidden main frame) for the
-// test and ends it after.
+// test on a desktop of one monitor, and ends it after.
 #pragma once
 
+#include "app/commandline/shellcommand.h"
+#include "app/program/appcontext.h"
 #include "app/program/viewerapp.h"
+#include "app/window/viewerframe.h"
 
 #include "platform/base/atomicfile.h"
 #include "platform/base/tempfile.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/ui.h"
+#include "platform/win/window.h"
 
 #include <gtest/gtest.h>
 
@@ -61,12 +65,32 @@ protected:
         // with status 1), the engine and the hidden main frame stay for the
         // test.
         EXPECT_EQ(app->InitInstance(), 0);
+        // The shows the open road plays need a monitor.
+        QelUiSetHeadlessMonitors({RECT{0, 0, 1024, 768}});
     }
     void TearDown() override
     {
         EXPECT_EQ(app->ExitInstance(), 1);
         app.reset();
+        QelUiSetHeadlessMonitors({});
         SettingsFiles::TearDown();
+    }
+    // Ends the show of the main frame when one runs; the window then shows
+    // the deck the show ended on.
+    static void EndShow()
+    {
+        CZorViewerFrame* frame = GetMainFrame();
+        CZorFrameRuzuManager* host = frame ? frame->GetRuzuHost() : nullptr;
+        if (HWND show = host ? host->GetActiveViewWindow() : nullptr) SendMessageW(show, WM_CLOSE, 0, 0);
+    }
+    // Opens what the argument names as the command line does (the decks
+    // play full screen at once) and ends the show, which leaves the window
+    // on the first deck; the shell's result.
+    static int OpenInWindow(CZorViewerShellCommand& shell, const std::u16string& argument)
+    {
+        const int opened = shell.OpenPaths(argument, 0);
+        EndShow();
+        return opened;
     }
 
     std::unique_ptr<CZorViewerApp> app;

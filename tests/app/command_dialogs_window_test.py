@@ -5,7 +5,9 @@ Each dialog opens from its menu entry or key and closes both ways:
 - File > Print...: the program's page shows the picture of the handout
   layout, which follows the choices (note lines drawn beside the slides once
   asked for); Cancel prints nothing and leaves the slide; OK with the
-  desktop's file printer writes the PDF file. The dialog has a Help button
+  desktop's file printer writes the PDF file. On slide 2 its page prints
+  from the current slide to the last or from the first slide to the current
+  one, and its shared print setting, once cleared, stays cleared. The dialog has a Help button
   only where its help page is installed (the program installs none): a data
   folder that holds the page gives it one.
 - File > Open...: Cancel keeps the deck shown; OK with a typed path closes
@@ -113,7 +115,7 @@ def help_button(args, tmp):
     env["QEL_DATA_DIR"] = data
     viewer = subprocess.Popen([args.viewer, args.deck], env=env, cwd=tmp, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE)
-    window = xd.expect_window("^welcome.pptx - ", env, viewer, "the viewer with help pages did not appear")
+    window = xd.expect_deck_window("^welcome.pptx - ", env, viewer, "the viewer with help pages did not appear")
     vw.wait_for_slide(args, tmp, window, 1, "the first slide with help pages")
     menu_entry(window, env, 1)
     dialog = xd.find_window("^Print$", env, time.time() + xd.WAIT)
@@ -169,6 +171,77 @@ def print_dialog(args, tmp, window, slide):
     xd.fail("OK in the print dialog wrote no PDF file")
 
 
+def pdf_pages(path):
+    """The page count of the PDF file, once it can be read; None before."""
+    if not os.path.exists(path):
+        return None
+    info = subprocess.run(["pdfinfo", path], capture_output=True, text=True)
+    for line in info.stdout.splitlines() if info.returncode == 0 else []:
+        if line.startswith("Pages:"):
+            return int(line.split()[1])
+    return None
+
+
+def program_page(dialog, env):
+    """Shows the program's page of the print dialog; how many tabs on it is."""
+    xd.steady_shot(dialog, env, "the print dialog kept changing")
+    steps = 0
+    while count_colour(dialog, env, LAYOUT_SLIDE) <= 40 and steps < 6:
+        xd.press(dialog, "ctrl+Next", env)
+        steps += 1
+        xd.steady_shot(dialog, env, "the print dialog kept changing")
+    if count_colour(dialog, env, LAYOUT_SLIDE) <= 40:
+        xd.fail("the print dialog's page never showed")
+    return steps
+
+
+def print_with(args, tmp, window, keys, pages, what):
+    """Prints from the dialog after the keys on the program's page, back on
+    the first page with the desktop's file printer; the PDF file must have
+    that many pages. The shot of the program's page before the keys and
+    after them."""
+    env = args.env
+    output = os.path.join(tmp, "output.pdf")
+    if os.path.exists(output):
+        os.remove(output)
+    menu_entry(window, env, 1)
+    dialog = xd.find_window("^Print$", env, time.time() + xd.WAIT)
+    if not dialog:
+        xd.fail(what + ": File > Print... showed no print dialog")
+    steps = program_page(dialog, env)
+    before = xd.steady_shot(dialog, env, "the print dialog kept changing")
+    for key in keys:
+        xd.press(dialog, key, env)
+    after = xd.steady_shot(dialog, env, "the print dialog kept changing")
+    for _ in range(steps):
+        xd.press(dialog, "ctrl+Prior", env)
+    xd.answer(dialog, "alt+p", env, what + ": Print in the print dialog")
+    xd.poll(lambda: pdf_pages(output) is not None, what + ": the print wrote no PDF file")
+    if pdf_pages(output) != pages:
+        xd.fail("%s: %d pages printed, not %d" % (what, pdf_pages(output), pages))
+    return before, after
+
+
+def checked_blue(pixel):
+    return pixel[2] > 0xC0 and pixel[0] < 0x60
+
+
+def print_ranges(args, tmp, window):
+    """On slide 2 of 6, the program's page prints from the current slide to
+    the last (5 pages) and from the first slide to the current one (2); its
+    shared print setting, cleared once, stays cleared in the next dialog."""
+    env = args.env
+    before, after = print_with(args, tmp, window, ["alt+t", "alt+e"], 5, "from the current slide to the end")
+    # The check box's mark: blue before, gone after.
+    mark = [(x, y) for y in range(before[1]) for x in range(before[0])
+            if checked_blue(xd.pixel(before, x, y)) and not checked_blue(xd.pixel(after, x, y))]
+    if len(mark) < 40:
+        xd.fail("Alt+T did not clear the shared print setting's check box")
+    again, _ = print_with(args, tmp, window, ["alt+u"], 2, "from the first slide to the current one")
+    if sum(1 for x, y in mark if checked_blue(xd.pixel(again, x, y))) > len(mark) // 4:
+        xd.fail("the shared print setting was checked again in the next print dialog")
+
+
 def open_dialog(args, tmp, window, other, slide):
     env = args.env
     known = shown_windows(env)
@@ -189,9 +262,25 @@ def open_dialog(args, tmp, window, other, slide):
                    timeout=120)
     xd.steady_shot(dialog, env, "the open dialog kept changing after the typing")
     xd.answer(dialog, "Return", env, "OK in the open dialog")
-    # OK hands the chosen deck to the program's open road.
-    if not xd.find_window("^(welcome|other)\\.pptx - ", env, time.time() + xd.WAIT):
-        xd.fail("after OK in the open dialog no deck window is shown")
+    # OK plays the chosen deck full screen, as the command line does, with
+    # the window on it behind the show; Escape leaves the window.
+    show = sw.show_window(env)
+    shown, args.deck = args.deck, other
+    sw.wait_for_show_slide(args, tmp, show, 1, "the show of the deck chosen in the open dialog")
+    args.deck = shown
+    xd.press(show, "Escape", env)
+    sw.wait_gone(show, env, "Escape in the show of the chosen deck")
+    if not xd.find_window("^other\\.pptx - ", env, time.time() + xd.WAIT):
+        xd.fail("after the show of the deck chosen in the open dialog the window does not show it")
+
+
+def orange_left(shot):
+    """How many pixels of the program picture's orange stand in the left
+    sixth of the help dialog."""
+    width, height, rows = shot
+    return sum(1 for y in range(height) for x in range(width // 6)
+               if abs(rows[y][x * 3] - 224) < 24 and abs(rows[y][x * 3 + 1] - 112) < 24
+               and abs(rows[y][x * 3 + 2] - 32) < 24)
 
 
 def help_dialog(args, tmp, window):
@@ -206,6 +295,9 @@ def help_dialog(args, tmp, window):
         dialog = xd.find_window("^Slide Show Help$", env, time.time() + xd.WAIT)
         if not dialog:
             xd.fail("F1 in the show showed no help dialog")
+        # The program's picture stands left of the keys: its chart's orange
+        # bar.
+        xd.wait_until(dialog, env, lambda shot: orange_left(shot) >= 20, "the help dialog shows no picture")
         xd.answer(dialog, key, env, key + " in the help dialog")
         if not xd.is_shown(show, env):
             xd.fail(key + " in the help dialog ended the show")
@@ -223,13 +315,14 @@ def run(args, tmp):
     args.deck = deck
     viewer = subprocess.Popen([args.viewer, deck], env=env, cwd=tmp, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE)
-    window = xd.expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
+    window = xd.expect_deck_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
     vw.wait_for_slide(args, tmp, window, 1, "the first slide")
     help_dialog(args, tmp, window)
     window = xd.expect_window("^welcome.pptx - ", env, viewer, "the main window did not come back after the show")
     # The show ended on its second slide, which the window shows now.
     vw.wait_for_slide(args, tmp, window, 2, "the slide the show ended on")
     print_dialog(args, tmp, window, 2)
+    print_ranges(args, tmp, window)
     open_dialog(args, tmp, window, other, 2)
     # Every deck window closes (the chosen deck may have a window of its own).
     deadline = time.time() + xd.WAIT

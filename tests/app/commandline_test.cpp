@@ -38,6 +38,18 @@ TEST(CommandLine, SlashArgumentsAreSwitchesOnlyWhenTheyNameNothing)
     EXPECT_NE(ZorCommandLineUsage("pellimore-viewer").find("/print FILE"), std::string::npos);
 }
 
+// Every file named is kept, in order (the shell hands an expanded pattern as
+// one argument per file); quotes go, switches between them stay switches.
+TEST(CommandLine, EveryPathArgumentIsKeptInOrder)
+{
+    const ZorViewRequest line = Parse({"a.pptx", "-n", "\"b c.pptx\"", "/l", "/tmp"});
+    EXPECT_EQ(line.mode, ZorRequestMode::AutoPlay);
+    EXPECT_EQ(line.path, u"a.pptx");
+    EXPECT_EQ(line.paths, (std::vector<std::u16string>{u"a.pptx", u"b c.pptx", u"/tmp"}));
+    EXPECT_TRUE(Parse({"-s"}).paths.empty());
+    EXPECT_NE(ZorCommandLineUsage("pellimore-viewer").find("[FILE...]"), std::string::npos);
+}
+
 TEST(CommandLine, ModesAndPrintSettings)
 {
     using M = ZorRequestMode;

@@ -21,7 +21,7 @@ import os
 import subprocess
 import sys
 
-from xdisplay import (expect_window, fail, finish, geometry, keep_screen, press, run_on_display, shot_of, status_number,
+from xdisplay import (expect_deck_window, expect_window, fail, finish, geometry, keep_screen, press, run_on_display, shot_of, status_number,
                       steady_shot, wait_popups, wait_until, window_name)
 
 STATUS_BAR = 24
@@ -41,7 +41,7 @@ def run(args, tmp):
     env = args.env
     deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
     viewer = subprocess.Popen([args.viewer, deck], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    window = expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
+    window = expect_deck_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
     first = wait_until(window, env, lambda s: tuple(s[2][(s[1] - STATUS_BAR) // 2][s[0] // 2 * 3:s[0] // 2 * 3 + 3])
                        != BACKGROUND, "the slide was not shown")
     first = steady_shot(window, env)

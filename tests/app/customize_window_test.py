@@ -25,7 +25,7 @@ import os
 import subprocess
 import sys
 
-from xdisplay import (caption_spans, close_window, combo_lists, cursor_image, expect_window, fail, geometry, hover,
+from xdisplay import (caption_spans, close_window, combo_lists, cursor_image, expect_deck_window, expect_window, fail, geometry, hover,
                       keep_screen, poll, press, run_on_display, screenshot, shown_named, steady_shot, text_bands,
                       top_bars_height, wait_popups, xdotool)
 
@@ -55,7 +55,7 @@ def sheets(env):
 
 def start(args, deck):
     viewer = subprocess.Popen([args.viewer, deck], env=args.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    window = expect_window("^welcome.pptx - ", args.env, viewer, "the viewer's window did not appear")
+    window = expect_deck_window("^welcome.pptx - ", args.env, viewer, "the viewer's window did not appear")
     xdotool(args.env, "windowsize", window, "900", "600")
     xdotool(args.env, "windowmove", window, "0", "0")
     poll(lambda: geometry(window, args.env)[2] == 900, "the viewer's window did not take its size")

@@ -43,7 +43,7 @@ def run(args, tmp):
     args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
     viewer = subprocess.Popen([args.viewer, args.deck], env=env, cwd=tmp, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE)
-    window = xd.expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
+    window = xd.expect_deck_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
     vw.wait_for_slide(args, tmp, window, 1, "the first slide")
 
     # The show: F1's keys above the full-screen window, with the keyboard.

@@ -25,7 +25,7 @@ import signal
 import subprocess
 import sys
 
-from xdisplay import (answer, close_window, combo_lists, expect_window, fail, focus, geometry, keep_screen, poll,
+from xdisplay import (answer, close_window, combo_lists, expect_deck_window, expect_window, fail, focus, geometry, keep_screen, poll,
                       press, run_on_display, screenshot, shown_named, slide_area_top, start_window_manager,
                       steady_shot, text_bands, wait_popups, xdotool, xdotool_out)
 
@@ -58,7 +58,7 @@ def position(window, env):
 
 def start(args, deck):
     viewer = subprocess.Popen([args.viewer, deck], env=args.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    window = expect_window("^welcome.pptx - ", args.env, viewer, "the viewer's window did not appear")
+    window = expect_deck_window("^welcome.pptx - ", args.env, viewer, "the viewer's window did not appear")
     xdotool(args.env, "windowsize", window, "900", "600")
     xdotool(args.env, "windowmove", window, str(FRAME_AT[0]), str(FRAME_AT[1]))
     # Without a window manager the window's area stands at FRAME_AT; a window

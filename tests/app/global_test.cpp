@@ -2,12 +2,21 @@
 #include "app/settings/optiongroups.h"
 #include "app/settings/registrypaths.h"
 #include "apptestsupport.h"
+#include "document/model/docglobals.h"
+#include "document/model/docsummary.h"
+#include "document/model/doctextbody.h"
+#include "document/model/textservices.h"
+#include "document/operations/pageoperations.h"
 #include "editing/marker/marker.h"
 #include "editing/undo/settingundoitems.h"
 #include "editing/undo/undoitem.h"
 #include "editing/undo/undomanager.h"
 #include "formats/engine/zorengine.h"
 #include "platform/base/baselibrary.h"
+#include "text/fonts/scriptclass.h"
+#include "text/model/docbodyprops.h"
+#include "text/model/doctextprops.h"
+#include "text/model/doctextruns.h"
 
 #include <sys/stat.h>
 
@@ -295,6 +304,58 @@ TEST_F(Global, UserInformationDefaults)
     global.SetUserInfo(info.Get());
     global.GetOptionString(kOptionGroupUser, ZorUserOption::DivisionName, &text);
     EXPECT_EQ(text, u"Research");
+}
+
+// The settings serve the document model while they live: the user's name,
+// manager and company in a new document's summary and the name in a saved
+// one, and the text body of a new shape or text box.
+TEST_F(Global, TheDocumentModelTakesTheUserAndTheDefaultTextFromTheSettings)
+{
+    IZorDocGlobals* before = GetDocGlobals();
+    {
+        CZorGlobal global;
+        ASSERT_NE(GetDocGlobals(), nullptr);
+        ASSERT_NE(GetDocGlobals(), before);
+        CQelParameterSet info;
+        info.Attach(CreateParameterSet(1));
+        global.GetUserInfo(info.Get());
+        ParamSetString(info, ZorUserOption::UserName, u"Ada");
+        ParamSetString(info, ZorUserOption::AdminName, u"Lin");
+        ParamSetString(info, ZorUserOption::CompanyName, u"Looms");
+        global.SetUserInfo(info.Get());
+
+        const std::unique_ptr<DocumentSummary> summary = NewDocumentSummary();
+        EXPECT_EQ(summary->creator, CQelStringW(u"Ada"));
+        EXPECT_EQ(summary->GetManager(), CQelStringW(u"Lin"));
+        EXPECT_EQ(summary->GetCompany(), CQelStringW(u"Looms"));
+        DocumentSummary saved;
+        saved.StampSave(false);
+        EXPECT_EQ(saved.lastModifiedBy, CQelStringW(u"Ada"));
+
+        // A text box fits its shape to its text; a shape centres its text.
+        const std::unique_ptr<DocTextBody> box = BuildDefaultText(true, {}, {});
+        ASSERT_NE(box, nullptr);
+        const auto* boxProperties = dynamic_cast<const CZorDocTextBodyProperties*>(box->GetBodyProperties());
+        ASSERT_NE(boxProperties, nullptr);
+        ASSERT_NE(boxProperties->GetAutofit().Get(), nullptr);
+        EXPECT_EQ(boxProperties->GetAutofit()->kind, 2);
+        EXPECT_EQ(ParamGetInt(boxProperties->GetAttributes(), DocBodyKey::RtlCol), 0);
+        ASSERT_EQ(box->GetParagraphs().size(), 1u);
+        const DocTextRunProperties* end = box->GetParagraphs()[0]->GetEndProperties().Get();
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(std::u16string(ParamGetString(end->GetAttributes(), DocRunKey::Lang)),
+                  std::u16string(CurrentInputLanguage().GetString()));
+        const std::unique_ptr<DocTextBody> shape = BuildDefaultText(false, {}, {});
+        ASSERT_NE(shape, nullptr);
+        const auto* shapeProperties =
+            dynamic_cast<const CZorDocTextBodyProperties*>(shape->GetBodyProperties());
+        ASSERT_NE(shapeProperties, nullptr);
+        EXPECT_EQ(ParamGetInt(shapeProperties->GetAttributes(), DocBodyKey::Anchor), 1);
+        const DocTextParagraphProperties* centred = shape->GetParagraphs()[0]->GetProperties().Get();
+        ASSERT_NE(centred, nullptr);
+        EXPECT_EQ(ParamGetInt(centred->GetAttributes(), DocParaKey::Algn), 1);
+    }
+    EXPECT_EQ(GetDocGlobals(), before);
 }
 
 TEST_F(Global, OptionAccessors)

@@ -26,7 +26,7 @@ import os
 import subprocess
 import sys
 
-from xdisplay import (answer, caption_spans, expect_window, fail, finish, geometry, hover, keep_screen, poll, popups,
+from xdisplay import (answer, caption_spans, expect_deck_window, expect_window, fail, finish, geometry, hover, keep_screen, poll, popups,
                       press, run_on_display, shot_of, status_number, steady_shot, text_bands, top_bars_height,
                       transient_for, wait_popups, wait_until, window_name, xdotool)
 
@@ -57,7 +57,7 @@ def run(args, tmp):
     env = args.env
     deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
     viewer = subprocess.Popen([args.viewer, deck], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    window = expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
+    window = expect_deck_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
     xdotool(env, "windowsize", window, "900", "600")
 
     def laid_out(shot):

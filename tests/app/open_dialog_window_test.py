@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """The open dialog on a virtual X display: the viewer started without a file
-shows it; the test goes to the samples folder, where the dialog chooses the
-first deck in the list, and the preview beside the list shows that deck's
-first slide (its part of the dialog changes from empty to a drawn slide).
+shows it. With no pane kept from before, the dialog shows the file list
+alone; the preview turned on in its View menu is kept for the next time (the
+settings hold "ViewTypeEx" 5 once the dialog is cancelled). The next dialog
+starts with the preview: the test goes to the samples folder, where the
+dialog chooses the first deck in the list, and the preview beside the list
+shows that deck's first slide (its part of the dialog changes from empty to
+a drawn slide).
 The samples folder is then made a favourite and the favourite edited to
 name another folder; the cancelled dialog keeps the edited favourite in the
 settings. Pressing Ctrl+L for the location bar writes no GTK warning
@@ -18,7 +22,7 @@ import sys
 import threading
 import time
 
-from xdisplay import WAIT, expect_window, fail, keep_screen, poll, run_on_display, wait_until
+from xdisplay import WAIT, expect_window, fail, keep_screen, poll, run_on_display, shown_named, wait_until
 
 
 def poll_briefly(test, seconds=5.0):
@@ -72,9 +76,58 @@ class ErrorReader:
         return "".join(self.lines)
 
 
+def stored(tmp):
+    """The text of every settings file the program wrote."""
+    texts = []
+    for folder, _, files in os.walk(os.path.join(tmp, "config")):
+        for name in files:
+            with open(os.path.join(folder, name), "rb") as f:
+                texts.append(f.read().decode("utf-8", "replace"))
+    return "\n".join(texts)
+
+
+def drop_down_menus(env):
+    """The shown windows of drop-down menus (the View button's menu is one),
+    known by their window type."""
+    return [w for w in shown_named("", env) if "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU" in subprocess.run(
+        ["xprop", "-id", w, "_NET_WM_WINDOW_TYPE"], env=env, capture_output=True, text=True, timeout=30).stdout]
+
+
+def view_menu_entry(env, window, letter, what):
+    """Chooses the View menu's entry by its letter."""
+    # A dialog that has just appeared may not take the key yet: it is
+    # pressed again until the menu shows.
+    def menu_shown():
+        if drop_down_menus(env):
+            return True
+        key(env, window, "alt+v")
+        return poll_briefly(lambda: drop_down_menus(env))
+    poll(menu_shown, "Alt+V showed no View menu (%s)" % what)
+    subprocess.run(["xdotool", "key", letter], env=env, check=True, timeout=60)
+    poll(lambda: not drop_down_menus(env), "the View menu stayed open after %s" % what)
+
+
+def list_alone_at_first(args, tmp):
+    """No pane kept: the list alone; the preview turned on is kept."""
+    env = args.env
+    viewer = subprocess.Popen([args.viewer], env=env, cwd=tmp, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    window = expect_window("^Open", env, viewer, "the first open dialog did not appear")
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=60)
+    keep_screen(os.environ.get("QEL_OPEN_DIALOG_SHOTS"), env, "open-dialog-list-alone")
+    view_menu_entry(env, window, "p", "Preview")
+    keep_screen(os.environ.get("QEL_OPEN_DIALOG_SHOTS"), env, "open-dialog-preview-chosen")
+    key(env, window, "Escape")
+    viewer.wait(timeout=WAIT)
+    # The entry turned the preview on (5), not off (0): none showed before.
+    if '"ViewTypeEx"=dword:00000005' not in stored(tmp):
+        fail("the View menu's Preview did not turn the preview on from a list alone; the settings hold:\n%s"
+             % stored(tmp)[-2000:])
+
+
 def run(args, tmp):
     env = args.env
     samples = os.path.abspath(args.samples)
+    list_alone_at_first(args, tmp)
     viewer = subprocess.Popen([args.viewer], env=env, cwd=tmp, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     errors = ErrorReader(viewer.stderr)
     window = expect_window("^Open", env, viewer, "the open dialog did not appear")
@@ -145,19 +198,46 @@ def run(args, tmp):
     poll(edit_gone, "the edited favourite was not taken")
     keep_screen(os.environ.get("QEL_OPEN_DIALOG_SHOTS"), env, "open-dialog-favourite-edited")
     subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=60)
+
+    # A deck the program cannot read, chosen: the preview says that it has
+    # no picture of it.
+    broken = os.path.join(tmp, "broken")
+    os.makedirs(broken)
+    # (Two of them: the location bar would complete a lone file's name.)
+    for name in ("a-damaged.pptx", "b-damaged.pptx"):
+        with open(os.path.join(broken, name), "wb") as f:
+            f.write(b"PK\x03\x04 not a whole package")
+    key(env, window, "ctrl+l")
+    key(env, window, "ctrl+a")
+    subprocess.run(["xdotool", "type", "--delay", "20", broken + "/"], env=env, check=True, timeout=60)
+    previous[0] = None
+    wait_until(window, env, settled, "the dialog did not settle after typing the folder of the damaged deck")
+    key(env, window, "Return")
+    wait_until(window, env, lambda s: s[:2] == before[:2] and changed(preview_pixels(before), preview_pixels(s)) > 20,
+               "the preview of a deck that cannot be read said nothing")
+    keep_screen(os.environ.get("QEL_OPEN_DIALOG_SHOTS"), env, "open-dialog-no-preview")
+
+    # The View menu's folder tree: a pane of folders at the list's left,
+    # in place of the preview; the dialog closed, the choice is kept.
+    previous[0] = None
+    with_preview = wait_until(window, env, settled, "the dialog did not settle before the View menu")
+    view_menu_entry(env, window, "t", "Folder Tree")
+
+    def left_pixels(shot):
+        width, height, rows = shot
+        return [bytes(rows[y][0:width * 3 // 4]) for y in range(height // 4, height * 3 // 4)]
+    wait_until(window, env, lambda s: s[:2] == with_preview[:2] and changed(left_pixels(with_preview),
+                                                                          left_pixels(s)) > 400,
+               "the View menu's Folder Tree showed no folder tree")
+    keep_screen(os.environ.get("QEL_OPEN_DIALOG_SHOTS"), env, "open-dialog-folder-tree")
     key(env, window, "Escape")
     viewer.wait(timeout=WAIT)
 
-    def stored():
-        texts = []
-        for folder, _, files in os.walk(os.path.join(tmp, "config")):
-            for name in files:
-                with open(os.path.join(folder, name), "rb") as f:
-                    texts.append(f.read().decode("utf-8", "replace"))
-        return "\n".join(texts)
-    settings = stored()
+    settings = stored(tmp)
     if other not in settings:
         fail("the edited favourite %s was not kept; the settings hold:\n%s" % (other, settings[-2000:]))
+    if '"ViewTypeEx"=dword:00000004' not in settings:
+        fail("the folder tree chosen in the View menu was not kept; the settings hold:\n%s" % settings[-2000:])
     print("open dialog preview and favourites test passed")
     return 0
 

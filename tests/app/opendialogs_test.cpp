@@ -278,4 +278,59 @@ TEST_F(DialogPreview, ShowsTheFirstSlideOfADeckOnly)
         EXPECT_EQ(request.preview(QelUtf8ToUtf16(path), 240, 180, request.previewContext), nullptr) << path;
 }
 
+// The pane beside the list is kept per dialog in "ViewTypeEx" as the dialog
+// closes (also when cancelled): a dialog without the setting shows the list
+// alone, and the pane chosen in its View menu (the folder tree, the preview)
+// is there the next time; the
+// favourites' icon size is kept in "IconTypeEx". The preview's messages
+// come with the request.
+TEST_F(OpenDialogs, TheViewPaneIsKeptForTheNextTime)
+{
+    const std::u16string settings =
+        u"Software\\Brimvale\\PellimoreViewer\\8.0\\PellimoreViewerFrame\\FileDialog\\Settings\\00000448";
+    const std::u16string common =
+        u"Software\\Brimvale\\PellimoreViewer\\8.0\\PellimoreViewerFrame\\FileDialog";
+    auto stored = [](const std::u16string& key, const WCHAR* name) {
+        CQelRegistry registry(key.c_str(), HKEY_CURRENT_USER);
+        DWORD value = 99;
+        return registry.GetDwordValue(nullptr, name, &value) ? value : DWORD(99);
+    };
+    CQelParameterSet set = PathsSet({});
+    QelFileDialogAnswer tree;
+    tree.pane = QEL_FILE_PANE_TREE;
+    g_answers.push_back(tree); // the tree chosen, then cancelled
+    EXPECT_EQ(OpenDocumentsDialog(34560, set.Get()), 0);
+    ASSERT_EQ(g_requests.size(), 1u);
+    EXPECT_TRUE(g_requests[0].viewMenu);
+    EXPECT_EQ(g_requests[0].pane, QEL_FILE_PANE_NONE);
+    EXPECT_EQ(g_requests[0].noPreviewText, u"No preview of this file.");
+    EXPECT_EQ(g_requests[0].missingText, u"%s cannot be found.");
+    EXPECT_EQ(g_requests[0].treePaneText, u"Folder _Tree");
+    EXPECT_EQ(stored(settings, u"ViewTypeEx"), 4u);
+    EXPECT_EQ(stored(common, u"IconTypeEx"), 1u);
+    // Next time: the tree; nothing chosen leaves it.
+    EXPECT_EQ(OpenDocumentsDialog(34560, set.Get()), 0);
+    EXPECT_EQ(g_requests[1].pane, QEL_FILE_PANE_TREE);
+    EXPECT_EQ(stored(settings, u"ViewTypeEx"), 4u);
+    // Neither pane, with the large icons a settings file names.
+    CQelRegistry icons(common.c_str(), HKEY_CURRENT_USER);
+    ASSERT_TRUE(icons.WriteDwordValue(nullptr, u"IconTypeEx", 0));
+    QelFileDialogAnswer none = Chosen({u"/decks/a.pptx"}, 1);
+    none.pane = QEL_FILE_PANE_NONE;
+    g_answers.push_back(none);
+    EXPECT_EQ(OpenDocumentsDialog(34560, set.Get()), 1);
+    EXPECT_EQ(stored(settings, u"ViewTypeEx"), 0u);
+    EXPECT_EQ(stored(common, u"IconTypeEx"), 0u);
+    EXPECT_EQ(g_requests[2].pane, QEL_FILE_PANE_TREE);
+    // The preview turned on (the tree off) is stored as 5 and comes back.
+    QelFileDialogAnswer preview;
+    preview.pane = QEL_FILE_PANE_PREVIEW;
+    g_answers.push_back(preview);
+    EXPECT_EQ(OpenDocumentsDialog(34560, set.Get()), 0);
+    EXPECT_EQ(g_requests[3].pane, QEL_FILE_PANE_NONE);
+    EXPECT_EQ(stored(settings, u"ViewTypeEx"), 5u);
+    EXPECT_EQ(OpenDocumentsDialog(34560, set.Get()), 0);
+    EXPECT_EQ(g_requests[4].pane, QEL_FILE_PANE_PREVIEW);
+}
+
 } // namespace OpenDialogsTest

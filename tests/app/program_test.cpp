@@ -27,6 +27,8 @@ struct Outcome
 {
     int status = -1;
     std::string output;
+    // The frame library's record of the line, as start-up left it.
+    CQelFrameCommandLineInfo frame;
 };
 
 // The viewer run with the arguments; `environment` adds NAME=VALUE settings.
@@ -79,6 +81,7 @@ Outcome RunInProcess(const std::vector<std::string>& arguments)
         app.SetCommandLine(int(argv.size()), argv.data());
         // Printing and writing pictures end the program: no message loop.
         EXPECT_EQ(app.InitInstance(), 0);
+        outcome.frame = app.GetFrameCommandLineInfo();
         outcome.status = app.ExitInstance();
     }
     outcome.output = testing::internal::GetCapturedStderr();
@@ -283,7 +286,7 @@ TEST_F(ProgramRequests, StartUpFillsTheFrameRecordOfTheCommandLine)
     const auto printed = RunInProcess({"/pdf", "-p+6", "-c2", deck, out});
     EXPECT_EQ(printed.status, 0) << printed.output;
     EXPECT_TRUE(std::filesystem::exists(out));
-    const CQelFrameCommandLineInfo& info = GetFrameCommandLineInfo();
+    const CQelFrameCommandLineInfo& info = printed.frame;
     EXPECT_EQ(info.mode, 10);
     EXPECT_EQ(info.flags, 1u);
     EXPECT_EQ(info.file, QelUtf8ToUtf16(deck));
@@ -292,10 +295,10 @@ TEST_F(ProgramRequests, StartUpFillsTheFrameRecordOfTheCommandLine)
     // Each start-up reads its own line: "--print" is the print switch.
     const auto plain = RunInProcess({"--print", "--", folder + "/none.pptx"});
     EXPECT_EQ(plain.status, 1) << plain.output;
-    EXPECT_EQ(GetFrameCommandLineInfo().mode, 2);
-    EXPECT_EQ(GetFrameCommandLineInfo().flags, 0u);
-    EXPECT_EQ(GetFrameCommandLineInfo().file, QelUtf8ToUtf16(folder + "/none.pptx"));
-    EXPECT_TRUE(GetFrameCommandLineInfo().output.empty());
+    EXPECT_EQ(plain.frame.mode, 2);
+    EXPECT_EQ(plain.frame.flags, 0u);
+    EXPECT_EQ(plain.frame.file, QelUtf8ToUtf16(folder + "/none.pptx"));
+    EXPECT_TRUE(plain.frame.output.empty());
 }
 
 #ifdef QEL_DECK_RENDER_PROGRAM
@@ -836,6 +839,94 @@ TEST_F(Program, WritesTheSlidesAsPicturesWithoutADisplay)
         << exported.output;
 }
 
+// A copy of the sample deck "text" in which each entry named has the part
+// between the first occurrence of the start text and the end text after it
+// (both included) replaced.
+struct DeckChange
+{
+    std::string entry, from, to, with;
+};
+
+std::string ChangedTextDeck(const std::string& folder, const std::string& name,
+                            const std::vector<DeckChange>& changes)
+{
+    std::vector<OOXMLTest::Entry> entries;
+    if (!OOXMLTest::ReadZip(QEL_SAMPLES_DIR "/text.pptx", entries)) return {};
+    for (const DeckChange& change : changes)
+        for (OOXMLTest::Entry& e : entries) {
+            if (e.name != change.entry) continue;
+            const size_t at = e.data.find(change.from);
+            const size_t end = at == std::string::npos ? at : e.data.find(change.to, at);
+            if (end == std::string::npos) return {};
+            e.data.replace(at, end + change.to.size() - at, change.with);
+        }
+    const std::string path = folder + "/" + name + ".pptx";
+    return OOXMLTest::WriteZip(path, entries) ? path : std::string();
+}
+
+// The box of the pixels of a picture file darker than the slides' light
+// background within a rectangle; right < left when there are none.
+struct InkBounds
+{
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+
+InkBounds InkOf(const std::string& path, int left, int top, int right, int bottom)
+{
+    InkBounds ink;
+    std::unique_ptr<Qel::Gdiplus::Image> image(Qel::Gdiplus::Image::FromFile(path.c_str()));
+    auto* bitmap = dynamic_cast<Qel::Gdiplus::Bitmap*>(image.get());
+    if (!bitmap) return ink;
+    for (int y = top; y < std::min<int>(bottom, int(bitmap->GetHeight())); ++y)
+        for (int x = left; x < std::min<int>(right, int(bitmap->GetWidth())); ++x) {
+            Qel::Gdiplus::ARGB c = 0;
+            bitmap->GetPixel(x, y, &c);
+            // (A picture's edge may hold transparent pixels.)
+            if ((c >> 24) < 0x80 || ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) >= 3 * 128) continue;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+            ink.top = std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+        }
+    return ink;
+}
+
+// Slides written as pictures show text as their bodies lay it out: a title
+// whose body names no rotation takes its layout's (drawn across, taller than
+// wide), and a body that fits its shape to its text and overflows shrinks
+// until it fits.
+TEST_F(ProgramRequests, PicturesShowInheritedTextRotationAndShrunkBodies)
+{
+    const std::string many = [] {
+        std::string paragraphs;
+        for (int i = 1; i <= 14; ++i)
+            paragraphs += "<a:p><a:r><a:rPr lang=\"en-US\"/><a:t>Paragraph number " + std::to_string(i) +
+                          " of a long body</a:t></a:r></a:p>";
+        return paragraphs;
+    }();
+    const std::string deck = ChangedTextDeck(
+        folder, "changed",
+        {{"ppt/slideLayouts/slideLayout1.xml", "<a:bodyPr anchor=\"b\"/>", "/>",
+          "<a:bodyPr anchor=\"b\" rot=\"5400000\"/>"},
+         {"ppt/slides/slide2.xml",
+          "<a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\" dirty=\"0\"></a:rPr><a:t>Level one",
+          "</p:txBody>", "<a:bodyPr><a:spAutoFit/></a:bodyPr><a:lstStyle/>" + many + "</p:txBody>"}});
+    ASSERT_FALSE(deck.empty());
+    std::filesystem::create_directories(folder + "/pictures");
+    const auto exported = RunInProcess({"/images", "-i640", deck, folder + "/pictures/deck.png"});
+    ASSERT_EQ(exported.status, 0) << exported.output;
+    // The 16:9 slides are 640 by 360 pixels (a mark in the top right
+    // corner); the title of slide 1 stands across the middle of its frame,
+    // the subtitle under it.
+    const InkBounds title = InkOf(folder + "/pictures/deck/Slide1.png", 0, 0, 600, 190);
+    ASSERT_GE(title.right, title.left);
+    EXPECT_GT(title.bottom - title.top, 2 * (title.right - title.left));
+    // Every paragraph of slide 2 stays on the slide: its last rows are empty.
+    const InkBounds body = InkOf(folder + "/pictures/deck/Slide2.png", 0, 60, 640, 360);
+    ASSERT_GE(body.right, body.left);
+    EXPECT_LT(body.bottom, 340);
+}
+
 TEST_F(ProgramRequests, PicturesAtAnotherSizeOfOneSlideAndTheirFailures)
 {
     std::filesystem::create_directories(folder + "/pictures");
@@ -955,6 +1046,74 @@ TEST_F(ProgramRequests, PrintedWordsAreTextOfThePdfHollowFilledOrBeyondTheBasicP
     EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << text; // no U+FFFD
     // Hollow words are written once: their text is not drawn a second time.
     EXPECT_EQ(text.find("Hollowword", text.find("Hollowword") + 1), std::string::npos) << text;
+}
+
+} // namespace ProgramTest
+
+namespace ProgramTest {
+
+std::string& DeckEntry(std::vector<OOXMLTest::Entry>& entries, const std::string& name)
+{
+    for (OOXMLTest::Entry& entry : entries)
+        if (entry.name == name) return entry.data;
+    entries.push_back({name, ""});
+    return entries.back().data;
+}
+
+// The green of a pixel of a picture (0 when it cannot be read).
+int GreenAt(const std::string& path, int x, int y)
+{
+    std::unique_ptr<Qel::Gdiplus::Image> image(Qel::Gdiplus::Image::FromFile(path.c_str()));
+    auto* bitmap = dynamic_cast<Qel::Gdiplus::Bitmap*>(image.get());
+    Qel::Gdiplus::ARGB colour = 0;
+    if (!bitmap || bitmap->GetPixel(x, y, &colour) != Qel::Gdiplus::Status::Ok) return 0;
+    return int((colour >> 8) & 0xFF);
+}
+
+// A deck's pictures show what other programs' files hold as the program
+// draws them: highlighter ink (a stroke with an opacity) 70 per cent
+// opaque, and a slide whose text names a bullet colour without a colour
+// with its text.
+TEST_F(ProgramRequests, PicturesShowHighlighterInkAndTextWithAnEmptyBulletColour)
+{
+    std::vector<OOXMLTest::Entry> deck;
+    ASSERT_TRUE(OOXMLTest::ReadZip(QEL_SAMPLES_DIR "/welcome.pptx", deck));
+    std::string& types = DeckEntry(deck, "[Content_Types].xml");
+    types.replace(types.find("<Default Extension=\"xml\""), 0,
+                  "<Default Extension=\"vml\" "
+                  "ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>");
+    std::string& rels = DeckEntry(deck, "ppt/slides/_rels/slide2.xml.rels");
+    rels.replace(rels.find("</Relationships>"), 0,
+                 "<Relationship Id=\"rId9\" "
+                 "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing\" "
+                 "Target=\"../drawings/vmlDrawing1.vml\"/>");
+    // A red highlighter band across the slide's left edge, 40 points high.
+    DeckEntry(deck, "ppt/drawings/vmlDrawing1.vml") =
+        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\">"
+        "<v:shape style=\"position:absolute;left:0;top:0;width:720pt;height:540pt\" coordorigin=\"0,0\" "
+        "coordsize=\"720,540\" path=\"m0,520l40,520e\" strokecolor=\"red\" strokeweight=\"30pt\">"
+        "<v:stroke opacity=\"21845f\"/></v:shape></xml>";
+    std::string& first = DeckEntry(deck, "ppt/slides/slide1.xml");
+    first.replace(first.find("<a:p><a:r>"), 10, "<a:p><a:pPr><a:buClr/></a:pPr><a:r>");
+    const std::string source = folder + "/marked.pptx";
+    ASSERT_TRUE(OOXMLTest::WriteZip(source, deck));
+
+    std::filesystem::create_directories(folder + "/pictures");
+    const auto plain =
+        RunInProcess({"/images", QEL_SAMPLES_DIR "/welcome.pptx", folder + "/pictures/plain.png"});
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    const auto marked = RunInProcess({"/images", source, folder + "/pictures/marked.png"});
+    ASSERT_EQ(marked.status, 0) << marked.output;
+    EXPECT_EQ(marked.output.find("damaged"), std::string::npos) << marked.output;
+
+    // 800 x 600 pictures: the band's middle is at (22, 578).
+    const int before = GreenAt(folder + "/pictures/plain/Slide2.png", 22, 578);
+    const int inked = GreenAt(folder + "/pictures/marked/Slide2.png", 22, 578);
+    ASSERT_GT(before, 100);
+    EXPECT_NEAR(inked, before * 0.3, 12.0) << before;
+    // The first slide is drawn with its text, as the sample's own.
+    EXPECT_TRUE(PicturePixels(folder + "/pictures/marked/Slide1.png") ==
+                PicturePixels(folder + "/pictures/plain/Slide1.png"));
 }
 
 } // namespace ProgramTest

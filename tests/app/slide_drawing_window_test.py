@@ -11,7 +11,9 @@ background style (blue) and whose other-text style is large magenta text:
    the master's background: it shows the master's blue, not the override's
    green;
 3. a table in the slide's content placeholder: its text takes the master's
-   other-text style, magenta.
+   other-text style's size (44 points, where text without a style is 18; a
+   table cell's colour comes from the cell alone, so the style's magenta is
+   not taken).
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
 Xvfb, xdotool or import is missing or the X server cannot start.
@@ -22,7 +24,7 @@ import subprocess
 import sys
 import zipfile
 
-from xdisplay import expect_window, finish, press, run_on_display, top_bars_height, wait_until
+from xdisplay import expect_deck_window, finish, press, run_on_display, top_bars_height, wait_until
 
 # The height of the status bar along the bottom.
 STATUS_BAR = 24
@@ -137,17 +139,17 @@ def colour_at(shot, fx, fy):
     return tuple(row[x * 3:x * 3 + 3])
 
 
-def magenta_pixels(shot, fx0, fy0, fx1, fy1):
-    """How many pixels of the part of the slide (fractions) are magenta."""
+def dark_height(shot, fx0, fy0, fx1, fy1):
+    """The height, as a fraction of the slide's, of the rows of the part of
+    the slide (fractions) that hold dark (text) pixels."""
     x0, y0, w, h = slide_box(shot)
-    count = 0
+    rows = []
     for y in range(int(y0 + fy0 * h), int(y0 + fy1 * h)):
         row = shot[2][y]
-        for x in range(int(x0 + fx0 * w), int(x0 + fx1 * w)):
-            r, g, b = row[x * 3:x * 3 + 3]
-            if r > 140 and b > 140 and g < 90:
-                count += 1
-    return count
+        dark = sum(1 for x in range(int(x0 + fx0 * w), int(x0 + fx1 * w)) if max(row[x * 3:x * 3 + 3]) < 60)
+        if dark >= 3:
+            rows.append(y)
+    return (rows[-1] - rows[0] + 1) / h if rows else 0.0
 
 
 def is_red(c):
@@ -163,7 +165,7 @@ def run(args, tmp):
     deck = os.path.join(tmp, "inherited.pptx")
     make_deck(args.samples, deck)
     viewer = subprocess.Popen([args.viewer, deck], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    window = expect_window("^inherited.pptx - ", env, viewer, "the viewer's window did not appear")
+    window = expect_deck_window("^inherited.pptx - ", env, viewer, "the viewer's window did not appear")
 
     # 1. The group's red laid over the white rectangle; the master's blue
     # around it.
@@ -178,10 +180,12 @@ def run(args, tmp):
     wait_until(window, env, lambda shot: is_blue(colour_at(shot, 0.5, 0.5)) and is_blue(colour_at(shot, 0.2, 0.8)),
                "the slide with a theme override did not draw the master's background with the master's theme")
 
-    # 3. The table in the content placeholder writes in the master's
-    # magenta other-text style.
+    # 3. The table in the content placeholder writes in the size of the
+    # master's other-text style: capitals of 44 points stand about 5.7 % of
+    # the slide's height (18 points: about 2.3 %). The table's frame lines
+    # are left out of the part looked at.
     press(window, "Next", env)
-    wait_until(window, env, lambda shot: magenta_pixels(shot, 0.1, 0.27, 0.9, 0.45) > 100,
+    wait_until(window, env, lambda shot: dark_height(shot, 0.12, 0.28, 0.88, 0.44) > 0.045,
                "the text of the table in the placeholder did not take the master's other-text style")
 
     press(window, "minus", env)

@@ -9,6 +9,7 @@
 #include "document/pages/document.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/base/convert.h"
+#include "platform/ui/waitcursor.h"
 
 #include <filesystem>
 #include <fstream>
@@ -27,8 +28,11 @@ public:
     {
         EXPECT_EQ(range, 100);
         positions.push_back(position);
+        busy.push_back(CQelWaitCursor::Current() && CQelWaitCursor::Current()->IsShown());
     }
     std::vector<int> positions;
+    // Whether the busy pointer showed at each report.
+    std::vector<bool> busy;
 };
 
 class SlideImages : public StartedViewer
@@ -172,6 +176,10 @@ TEST_F(SlideImages, ProgressAndThePictureSize)
     SlideImageExport report;
     EXPECT_EQ(ExportSlideImages(document, set.Get(), &progress, &report), 1);
     EXPECT_EQ(progress.positions, (std::vector<int>{10, 40, 70, 100, 100, 100}));
+    // The busy pointer shows from the start of the writing to the end of
+    // the export.
+    EXPECT_EQ(progress.busy, (std::vector<bool>{false, true, true, true, true, true}));
+    EXPECT_EQ(CQelWaitCursor::Current(), nullptr);
     ASSERT_EQ(report.written.size(), 3u);
     EXPECT_EQ(report.skipped, 0);
     // 1024 x 768: the PNG header's width and height.

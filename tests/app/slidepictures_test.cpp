@@ -240,8 +240,10 @@ TEST_F(SlidePictures, KeptPicturePartsNeverShowAChangedDeckStale)
     ASSERT_FALSE(same(fresh[0], fresh[1]));
 
     // Drawn ahead from the first slide, on what its drawing kept: the slides
-    // are their fresh drawings, and the kept parts were used.
-    const uint64_t shrunkHits = Qel::Gdiplus::ShrunkCopyHits(), glowHits = Qel::Shape::Render::GlowMaskHits();
+    // are their fresh drawings, and the kept parts were used (the glow's
+    // masks; the pictures are decoded at the size they are drawn at, so
+    // nothing is shrunk as they are painted).
+    const uint64_t glowHits = Qel::Shape::Render::GlowMaskHits();
     {
         CZorSlidePictures pictures;
         ASSERT_NE(pictures.Get(&deck, 0, 400, 300, 0), nullptr);
@@ -255,7 +257,6 @@ TEST_F(SlidePictures, KeptPicturePartsNeverShowAChangedDeckStale)
                 << "slide " << slide;
         }
     }
-    EXPECT_GT(Qel::Gdiplus::ShrunkCopyHits(), shrunkHits);
     EXPECT_GT(Qel::Shape::Render::GlowMaskHits(), glowHits);
 
     // The changed deck (its picture and theme) drawn after the first one
@@ -332,7 +333,7 @@ TEST_F(SlidePictures, PicturesGoneBeforeTheirIdleSourceRunsStopIt)
 TEST_F(SlidePictures, TheWindowPaintsTheSlideItStepsTo)
 {
     CZorViewerShellCommand shell;
-    ASSERT_EQ(shell.OpenPaths(QelUtf8ToUtf16(QEL_SAMPLES_DIR "/welcome.pptx"), 0), 1);
+    ASSERT_EQ(OpenInWindow(shell, QelUtf8ToUtf16(QEL_SAMPLES_DIR "/welcome.pptx")), 1);
     CZorViewerFrame* frame = GetMainFrame();
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(QelSetClientSize(frame->GetHwnd(), 640, 480));

@@ -4,6 +4,8 @@
 #include "app/program/engine.h"
 #include "app/window/smarttag.h"
 #include "foundation/memory/shareptrlist.h"
+#include "platform/ui/tooltip.h"
+#include "platform/ui/window.h"
 
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
@@ -218,6 +220,7 @@ TEST_F(SmartTag, ClicksRunTheCommandOfAnotherMode)
     EXPECT_EQ(text.pastes, 1);
 
     // Tooltips: none without the control; with one, the hit button's text.
+    tag.SetTooltip(nullptr);
     EXPECT_EQ(tag.OnMouseMove(nullptr, source.x, source.y), 0);
     FakeTooltip tooltip;
     tag.SetTooltip(&tooltip);
@@ -226,6 +229,45 @@ TEST_F(SmartTag, ClicksRunTheCommandOfAnotherMode)
     EXPECT_EQ(tooltip.lastRect.left, source.x);
     EXPECT_EQ(tag.GetHover(), CZorSmartTagManager::kHitSource);
     tag.SetTooltip(nullptr);
+}
+
+// In a window, the pointer over the button is the arrow (to move over it,
+// to click, and when the window asks), and the manager's own tooltip
+// control gives the window the tip of the button under the pointer.
+TEST_F(SmartTag, OverTheButtonThePointerIsTheArrowAndTheButtonsNameThemselves)
+{
+    QelWindowCreate create;
+    create.rect = {0, 0, 300, 200};
+    HWND window = QelCreateWindow(create);
+    ASSERT_NE(window, nullptr);
+    std::unique_ptr<CZorClipboardTextData> formatted = MakeTextPayload(0);
+    formatted->pasteMode = PASTE_KEEP_SOURCE;
+    tag.SetTarget(formatted.get(), 0, 1);
+    Qel::Shape::Render::Surface surface(Qel::Shape::Render::SizeI{200, 100});
+    tag.Draw(surface, 10, 20, window);
+    const ZorSmartTagRect target = tag.GetTargetButton();
+    const HCURSOR arrow = QelStandardCursor(QEL_IDC_ARROW);
+    const HCURSOR hand = QelStandardCursor(QEL_IDC_HAND);
+    const auto arrowAfter = [&](const std::function<int()>& step) {
+        EXPECT_TRUE(QelSetWindowCursor(window, hand));
+        EXPECT_NE(step(), 0);
+        return QelGetWindowCursor(window) == arrow;
+    };
+    EXPECT_TRUE(arrowAfter([&] { return tag.OnMouseMove(window, target.x, target.y); }));
+    std::u16string tip;
+    RECT area{};
+    ASSERT_TRUE(QelGetWindowItemTooltip(window, &tip, &area));
+    EXPECT_EQ(tip, u"Use the formatting of the destination");
+    EXPECT_EQ(area.left, target.x);
+    EXPECT_EQ(area.right, target.x + target.width);
+    EXPECT_TRUE(arrowAfter([&] { return tag.OnSetCursor(target.x, target.y); }));
+    EXPECT_TRUE(arrowAfter([&] { return tag.OnClick(target.x, target.y, 1); }));
+    // Off the button the window keeps its pointer.
+    EXPECT_TRUE(QelSetWindowCursor(window, hand));
+    EXPECT_EQ(tag.OnSetCursor(0, 0), 0);
+    EXPECT_EQ(QelGetWindowCursor(window), hand);
+    tag.Reset();
+    EXPECT_TRUE(DestroyWindow(window));
 }
 
 TEST_F(SmartTag, TargetsIndexesAndOwnership)

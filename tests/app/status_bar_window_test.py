@@ -25,7 +25,7 @@ import subprocess
 import sys
 import time
 
-from xdisplay import (WAIT, expect_window, fail, find_window, finish, geometry, hover, is_shown, press,
+from xdisplay import (WAIT, expect_deck_window, expect_window, fail, find_window, finish, geometry, hover, is_shown, press,
                       run_on_display, screenshot, shot_of, steady_shot, wait_until, xdotool_out)
 
 STATUS_BAR = 24
@@ -137,7 +137,7 @@ def run(args, tmp):
     env = args.env
     deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
     viewer = subprocess.Popen([args.viewer, deck], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    window = expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
+    window = expect_deck_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
     # The 4:3 slide fitted into the wider area leaves the background on
     # both sides.
     wait_until(window, env, lambda s: 0 < slide_width(s) < s[0] - 4, "the fitted slide was not shown")

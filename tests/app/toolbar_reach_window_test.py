@@ -26,7 +26,7 @@ SHEET = "^Customize$"
 
 def start(args, deck):
     viewer = subprocess.Popen([args.viewer, deck], env=args.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    window = xd.expect_window("^welcome.pptx - ", args.env, viewer, "the viewer's window did not appear")
+    window = xd.expect_deck_window("^welcome.pptx - ", args.env, viewer, "the viewer's window did not appear")
     xd.xdotool(args.env, "windowmove", window, "0", "0")
     xd.xdotool(args.env, "windowsize", window, "900", "600")
     xd.poll(lambda: (xd.screenshot(window, args.env) or [0])[0] == 900 and xd.geometry(window, args.env)[:2] == (0, 0),

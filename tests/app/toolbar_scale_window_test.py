@@ -18,7 +18,7 @@ import struct
 import subprocess
 import sys
 
-from xdisplay import close_window, expect_window, fail, poll, run_on_display, screenshot, steady_shot, xdotool
+from xdisplay import close_window, expect_deck_window, expect_window, fail, poll, run_on_display, screenshot, steady_shot, xdotool
 
 # Where the shot is written for a look, when the variable names a folder.
 SHOTS = os.environ.get("QEL_SCALE_SHOTS")
@@ -85,7 +85,7 @@ def run(args, tmp):
     cells = [cell_pixels(strip, i) for i in range(strip[0] // CELL)]
     deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
     viewer = subprocess.Popen([args.viewer, deck], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    window = expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
+    window = expect_deck_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
     # Device pixels: 600 x 450 logical pixels, the whole window on the screen.
     xdotool(env, "windowmove", window, "0", "0")
     xdotool(env, "windowsize", window, "1200", "900")

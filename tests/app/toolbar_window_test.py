@@ -21,7 +21,7 @@ import subprocess
 import sys
 import time
 
-from xdisplay import (WAIT, caption_spans, expect_window, fail, find_window, finish, geometry, hover, is_shown, poll,
+from xdisplay import (WAIT, caption_spans, expect_deck_window, expect_window, fail, find_window, finish, geometry, hover, is_shown, poll,
                       press, run_on_display, screenshot, status_number, steady_shot, text_bands, top_bars_height,
                       wait_popups, wait_until, xdotool)
 
@@ -84,7 +84,7 @@ def run(args, tmp):
     env = args.env
     deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
     viewer = subprocess.Popen([args.viewer, deck], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    window = expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
+    window = expect_deck_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
     xdotool(env, "windowsize", window, "900", "600")
     wait_until(window, env, lambda s: s[0] == 900 and toolbar_rows(s), "no toolbar above the slide area")
     first = steady_shot(window, env)

@@ -29,7 +29,7 @@ import sys
 import time
 
 import xdisplay
-from xdisplay import (WAIT, expect_window, fail, finish, pixel, poll, press, run_on_display, screenshot,
+from xdisplay import (WAIT, expect_deck_window, expect_window, fail, finish, pixel, poll, press, run_on_display, screenshot,
                       slide_area_top, status_number, steady_shot, wait_popups, wait_until, xdotool)
 
 BACKGROUND = (0x40, 0x40, 0x40)
@@ -148,7 +148,7 @@ def run(args, tmp):
     opened = stand_in_browser(env, tmp)
     deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
     viewer = subprocess.Popen([args.viewer, deck], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    window = expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
+    window = expect_deck_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
     xdotool(env, "windowsize", window, "900", "600")
     wait_until(window, env, lambda s: s[0] == 900 and slide_area_top(s) > 80,
                "no menu tab bar and toolbox above the slide area")
@@ -338,7 +338,7 @@ def run(args, tmp):
     # toolbox comes back, the first page filled and the caption group button
     # at the tab bar's right end.
     viewer = subprocess.Popen([args.viewer, deck], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    window = expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear again")
+    window = expect_deck_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear again")
     xdotool(env, "windowsize", window, "900", "600")
     xdotool(env, "mousemove", "--window", window, "450", "400")
     wait_until(window, env, lambda s: s[0] == 900 and slide_area_top(s) == bars,

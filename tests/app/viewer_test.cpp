@@ -10,11 +10,13 @@
 #include "app/program/engine.h"
 #include "app/program/viewerapp.h"
 #include "app/settings/global.h"
+#include "app/window/framecmduictx.h"
 #include "app/window/viewerbars.h"
 #include "app/window/viewerframe.h"
 #include "commands/action.h"
 #include "commands/actionmanager.h"
 #include "commands/frameuimanager.h"
+#include "commands/ruzuactionids.h"
 #include "commands/viewerhost.h"
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
@@ -22,11 +24,17 @@
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/chart.h"
+#include "editing/marker/contentscursormanager.h"
 #include "editing/marker/marker.h"
+#include "editing/shapes/markertableactor.h"
+#include "editing/undo/undomanager.h"
+#include "editing/undo/undorecorder.h"
 #include "formats/marker/izorprintproperty.h"
 #include "foundation/params/qelparameterset.h"
 #include "frame/bars/toolbar.h"
+#include "frame/core/registeredmessages.h"
 #include "frame/manager/framewindowlist.h"
+#include "frame/menus/ctrlitemfactory.h"
 #include "frame/panes/status/zoompane.h"
 #include "ooxml/ooxmlpackage.h"
 #include "platform/base/convert.h"
@@ -38,13 +46,19 @@
 #include "platform/win/resource.h"
 #include "print/core/printercache.h"
 #include "ruzu/view/frameruzumanager.h"
+#include "shape/editor/editorengine.h"
+#include "shape/table/tableengine.h"
 #include "tests/support/fixturedecks.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/textpatterns.h"
 
 #include <filesystem>
 #include <fstream>
+#include <linux/capability.h>
 #include <map>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace ViewerTest {
 
@@ -80,7 +94,7 @@ protected:
 TEST_F(Viewer, ShowsTheFirstSlideFittedAndStepsWithTheShowKeys)
 {
     CZorViewerShellCommand shell;
-    ASSERT_EQ(shell.OpenPaths(W(kSamples + "/welcome.pptx"), 0), 1);
+    ASSERT_EQ(OpenInWindow(shell, W(kSamples + "/welcome.pptx")), 1);
     ASSERT_NE(frame->GetShownDocument(), nullptr);
     EXPECT_TRUE(IsWindowVisible(frame->GetHwnd()));
     EXPECT_EQ(frame->GetSlideCount(), 6);
@@ -211,7 +225,7 @@ protected:
     void ShowObjects()
     {
         CZorViewerShellCommand shell;
-        ASSERT_EQ(shell.OpenPaths(W(kSamples + "/fidelity.pptx"), 0), 1);
+        ASSERT_EQ(OpenInWindow(shell, W(kSamples + "/fidelity.pptx")), 1);
         ASSERT_TRUE(QelSetClientSize(frame->GetHwnd(), 1000, 640));
         Press(VK_END);
         ASSERT_EQ(frame->GetCurrentSlide(), 3);
@@ -274,7 +288,7 @@ TEST_F(ViewerObjects, WithoutTheirProgramsTheObjectsSaySo)
 TEST_F(Viewer, StatusBarShowsTheSlideNumberAndZooms)
 {
     CZorViewerShellCommand shell;
-    ASSERT_EQ(shell.OpenPaths(W(kSamples + "/welcome.pptx"), 0), 1);
+    ASSERT_EQ(OpenInWindow(shell, W(kSamples + "/welcome.pptx")), 1);
     ASSERT_TRUE(QelSetClientSize(frame->GetHwnd(), 900, 500));
     ASSERT_TRUE(QelSnapshotWindow(frame->GetHwnd(), (folder + "/status.png").c_str()));
     CQelStatusBar* bar = frame->GetStatusBar();
@@ -356,7 +370,7 @@ TEST_F(Viewer, StatusBarShowsTheSlideNumberAndZooms)
 TEST_F(Viewer, LongOperationsReportThroughTheStatusBar)
 {
     CZorViewerShellCommand shell;
-    ASSERT_EQ(shell.OpenPaths(W(kSamples + "/welcome.pptx"), 0), 1);
+    ASSERT_EQ(OpenInWindow(shell, W(kSamples + "/welcome.pptx")), 1);
     CQelStatusBar* bar = frame->GetStatusBar();
     ASSERT_NE(bar, nullptr);
     // The opening is over: no progress stays on the bar.
@@ -381,7 +395,7 @@ TEST_F(Viewer, ListsSkipFilesThatCannotBeOpenedUnlessTheyPlayAutomatically)
     WriteText(list,
               kSamples + "/welcome.pptx\n" + missing + "\n" + notDeck + "\n" + kSamples + "/text.pptx\n");
     CZorViewerShellCommand shell;
-    ASSERT_EQ(shell.OpenPaths(W(list), 0), 1);
+    ASSERT_EQ(OpenInWindow(shell, W(list)), 1);
     auto* host = frame->GetRuzuHost();
     ASSERT_NE(host, nullptr);
     ASSERT_EQ(host->GetDocuments().size(), 2u);
@@ -395,14 +409,42 @@ TEST_F(Viewer, ListsSkipFilesThatCannotBeOpenedUnlessTheyPlayAutomatically)
     EXPECT_EQ(shell.OpenPaths(W(list), 0), 0);
 }
 
+// While it lives, the calling thread has no rights past a file's mode, as a
+// user's program has none: root (which enters and reads every folder) works
+// without the two capabilities that pass over a folder's mode.
+class WithoutRightsPastModes
+{
+public:
+    WithoutRightsPastModes()
+    {
+        if (geteuid() != 0 || syscall(SYS_capget, &m_header, m_saved) != 0) return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
+        m_dropped = syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~WithoutRightsPastModes()
+    {
+        if (m_dropped) syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutRightsPastModes(const WithoutRightsPastModes&) = delete;
+    WithoutRightsPastModes& operator=(const WithoutRightsPastModes&) = delete;
+    bool Holds() const { return geteuid() != 0 || m_dropped; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_dropped = false;
+};
+
 // What an argument names is opened by what it holds, and one that names
 // nothing says why: a missing file that it does not exist, a folder without
-// decks, a pattern that matches none.
+// decks, a pattern that matches none, a folder that cannot be entered the
+// system's reason (not that it holds nothing).
 TEST_F(Viewer, ArgumentsOpenByWhatTheyHoldOrSayWhyNot)
 {
     std::filesystem::copy_file(kSamples + "/welcome.pptx", folder + "/welcome.bin");
     CZorViewerShellCommand shell;
-    ASSERT_EQ(shell.OpenPaths(W(folder + "/welcome.bin"), 0), 1);
+    ASSERT_EQ(OpenInWindow(shell, W(folder + "/welcome.bin")), 1);
     ASSERT_NE(frame->GetShownDocument(), nullptr);
     EXPECT_EQ(frame->GetShownDocument()->GetSlideCount(), 6u);
     std::filesystem::create_directories(folder + "/empty");
@@ -426,6 +468,24 @@ TEST_F(Viewer, ArgumentsOpenByWhatTheyHoldOrSayWhyNot)
         EXPECT_NE(told.find(c.said), std::string::npos) << told;
         EXPECT_EQ(QelTest::CountMessageBoxes(told), 1) << told;
     }
+
+    // A folder of decks without the right to enter or read it.
+    const std::string locked = folder + "/locked";
+    std::filesystem::create_directories(locked);
+    std::filesystem::copy_file(kSamples + "/welcome.pptx", locked + "/a.pptx");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    {
+        const WithoutRightsPastModes user;
+        ASSERT_TRUE(user.Holds());
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(shell.ExpandArgument(W(locked)));
+        EXPECT_EQ(shell.OpenPaths(W(locked), 0), 0);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find(locked + " cannot be read: Permission denied."), std::string::npos) << told;
+        EXPECT_EQ(told.find("holds no presentation"), std::string::npos) << told;
+        EXPECT_EQ(QelTest::CountMessageBoxes(told), 2) << told;
+    }
+    ASSERT_EQ(chmod(locked.c_str(), 0755), 0);
 }
 
 // A frame that holds several decks shows any of them (the Window menu's
@@ -435,7 +495,7 @@ TEST_F(Viewer, TheFrameShowsAnyOfItsDecksAsItsDocument)
 {
     CZorViewerShellCommand shell;
     WriteText(folder + "/two.txt", kSamples + "/welcome.pptx\n" + kSamples + "/themes.pptx\n");
-    ASSERT_EQ(shell.OpenPaths(W(folder + "/two.txt"), 0), 1);
+    ASSERT_EQ(OpenInWindow(shell, W(folder + "/two.txt")), 1);
     CZorDocument* second = frame->GetKeptDocument(1);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(frame->GetKeptDocument(2), nullptr);
@@ -455,10 +515,11 @@ TEST_F(Viewer, TheFrameShowsAnyOfItsDecksAsItsDocument)
     EXPECT_EQ(frame->GetShownDocument(), second);
 }
 
-TEST_F(Viewer, TheOpenCommandOpensTheChosenFilesOnTheOpenRoad)
+TEST_F(Viewer, TheOpenCommandPlaysTheChosenFilesAsTheCommandLineDoes)
 {
     // The menu's and the toolbar's "Open...": once the dialog has put the
-    // chosen files in the set, running the command opens and shows them.
+    // chosen files in the set, the command plays them full screen, the
+    // window on the first behind the show.
     IQelActionManager* manager = GetAppActionManager();
     ASSERT_NE(manager, nullptr);
     const QelCommandRecord record{kCmdOpenDocumentViewer, frame->GetActiveMarker()};
@@ -472,13 +533,17 @@ TEST_F(Viewer, TheOpenCommandOpensTheChosenFilesOnTheOpenRoad)
     EXPECT_TRUE(ParamArraySetString(paths, 0, W(kSamples + "/text.pptx").c_str()));
     EXPECT_TRUE(ParamArraySetString(paths, 1, W(kSamples + "/welcome.pptx").c_str()));
     EXPECT_EQ(action->Execute(set.Get()), 1);
-    // Nothing chosen opens nothing, and says so.
+    auto* host = frame->GetRuzuHost();
+    ASSERT_NE(host, nullptr);
+    EXPECT_NE(host->GetActiveViewWindow(), nullptr);
+    ASSERT_NE(host->GetRuzuMarker(), nullptr);
+    EXPECT_EQ(host->GetRuzuMarker()->GetDocumentCount(), 2);
+    EndShow();
+    // Nothing chosen opens nothing.
     CQelParameterSet none;
     none.Attach(CreateParameterSet(action->GetParameterSetId()));
     EXPECT_EQ(action->Execute(none.Get()), 0);
     manager->ReleaseAction(action);
-    auto* host = frame->GetRuzuHost();
-    ASSERT_NE(host, nullptr);
     ASSERT_EQ(host->GetDocuments().size(), 2u);
     EXPECT_EQ(host->GetDocuments()[0]->GetName(), CQelStringW(u"text.pptx"));
     EXPECT_EQ(host->GetDocuments()[1]->GetName(), CQelStringW(u"welcome.pptx"));
@@ -486,34 +551,104 @@ TEST_F(Viewer, TheOpenCommandOpensTheChosenFilesOnTheOpenRoad)
     EXPECT_EQ(frame->GetCurrentDocument()->GetDocument(), host->GetDocuments()[0]);
 }
 
-TEST_F(Viewer, TheFirstDocumentThatOpensIsTheOneShownAndCurrent)
+// Every file named on the command line is tried in order: one that cannot
+// be opened (the first here) is named in its message, and the others play
+// full screen one after the other, with the window on the first that
+// opened behind the show.
+TEST_F(Viewer, EveryFileNamedPlaysInOrderWithTheWindowBehind)
 {
-    // A first path that does not open (refused with its message): the frame
-    // shows the next one, and the template's document is that one too.
-    ASSERT_EQ(OpenForViewing({W(folder + "/missing.pptx"), W(kSamples + "/welcome.pptx")}, ZorViewOptions{}),
+    const std::string broken = folder + "/broken.pptx";
+    WriteText(broken, "PK\x03\x04 not a whole package");
+    CZorViewerShellCommand shell;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(shell.OpenPaths(std::vector<std::u16string>{W(broken), W(kSamples + "/welcome.pptx"),
+                                                          W(kSamples + "/text.pptx")},
+                              0),
               1);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(QelTest::CountMessageBoxes(told), 1) << told;
+    EXPECT_NE(told.find(broken), std::string::npos) << told;
     auto* host = frame->GetRuzuHost();
     ASSERT_NE(host, nullptr);
-    ASSERT_EQ(host->GetDocuments().size(), 1u);
+    ASSERT_EQ(host->GetDocuments().size(), 2u);
     EXPECT_EQ(host->GetDocuments()[0]->GetName(), CQelStringW(u"welcome.pptx"));
+    EXPECT_EQ(host->GetDocuments()[1]->GetName(), CQelStringW(u"text.pptx"));
+    // The show runs over both decks, full screen on the monitor.
+    const HWND show = host->GetActiveViewWindow();
+    ASSERT_NE(show, nullptr);
+    ASSERT_NE(host->GetRuzuMarker(), nullptr);
+    EXPECT_EQ(host->GetRuzuMarker()->GetDocumentCount(), 2);
+    RECT placed{};
+    ASSERT_TRUE(QelGetWindowScreenRect(show, &placed));
+    EXPECT_EQ(placed.right - placed.left, 1024);
+    EXPECT_EQ(placed.bottom - placed.top, 768);
+    // Behind it the window shows the first deck that opened, which is the
+    // template's document too.
+    EXPECT_TRUE(IsWindowVisible(frame->GetHwnd()));
     EXPECT_EQ(frame->GetShownDocument(), host->GetDocuments()[0]);
     ASSERT_NE(frame->GetCurrentDocument(), nullptr);
     EXPECT_EQ(frame->GetCurrentDocument()->GetDocument(), host->GetDocuments()[0]);
+    EndShow();
+    EXPECT_EQ(host->GetActiveViewWindow(), nullptr);
+    EXPECT_EQ(frame->GetShownDocument(), host->GetDocuments()[0]);
 }
 
-// Whichever way a show starts, automatic play from the open road or the
-// show key over the documents the host keeps, the frame shows the first
-// document under it (the presenter is back on it when the show ends).
+// The run-shows command takes the set the shell makes: the open-documents
+// set nested under 0x7000, the automatic play under 0x7001. A set without
+// the nested set, a flat list of paths, or an empty one opens nothing.
+TEST_F(Viewer, TheRunShowsCommandTakesTheNestedSetOfPaths)
+{
+    IQelActionManager* manager = GetAppActionManager();
+    const QelCommandRecord record{kCmdRunShowsViewer, frame->GetActiveMarker()};
+    IQelAction* action = manager->GetAction(&record);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->GetParameterSetId(), ZorViewerSetId::RunShows);
+    auto paths = [&](const CQelParameterSet& set, DWORD id, int count) {
+        CQelParameterArrayPtr array;
+        EXPECT_TRUE(ParamCreateArray(set, id, count, array) && array);
+        for (int i = 0; i < count; ++i)
+            EXPECT_TRUE(ParamArraySetString(array, i, W(kSamples + "/welcome.pptx").c_str()));
+    };
+    CQelParameterSet missing;
+    missing.Attach(CreateParameterSet(ZorViewerSetId::RunShows));
+    EXPECT_EQ(action->GetParameters(missing.Get()), 0);
+    CQelParameterSet flat;
+    flat.Attach(CreateParameterSet(ZorViewerSetId::RunShows));
+    paths(flat, ZorRunShowsKey::Documents, 1);
+    EXPECT_EQ(action->GetParameters(flat.Get()), 0);
+    CQelParameterSet empty, emptyList;
+    empty.Attach(CreateParameterSet(ZorViewerSetId::RunShows));
+    emptyList.Attach(CreateParameterSet(ZorViewerSetId::OpenDocuments));
+    paths(emptyList, ZorOpenDocumentsKey::Paths, 0);
+    ASSERT_TRUE(ParamSetSubSet(empty, ZorRunShowsKey::Documents, emptyList.Get()));
+    EXPECT_EQ(action->GetParameters(empty.Get()), 0);
+    EXPECT_EQ(frame->GetShownDocument(), nullptr);
+    // The nested set: the documents open at GetParameters, and Execute plays
+    // what was opened.
+    CQelParameterSet run, list;
+    run.Attach(CreateParameterSet(ZorViewerSetId::RunShows));
+    list.Attach(CreateParameterSet(ZorViewerSetId::OpenDocuments));
+    paths(list, ZorOpenDocumentsKey::Paths, 2);
+    ASSERT_TRUE(ParamSetSubSet(run, ZorRunShowsKey::Documents, list.Get()));
+    ASSERT_EQ(action->GetParameters(run.Get()), 1);
+    EXPECT_EQ(action->Execute(run.Get()), 1);
+    manager->ReleaseAction(action);
+    auto* host = frame->GetRuzuHost();
+    ASSERT_EQ(host->GetDocuments().size(), 2u);
+    EXPECT_NE(host->GetDocuments()[0], host->GetDocuments()[1]);
+    EXPECT_NE(host->GetActiveViewWindow(), nullptr);
+    EndShow();
+}
+
+// Automatic play from the command line and the show key over the documents
+// the host keeps: the frame shows the first document under the show (the
+// presenter is back on it when the show ends).
 TEST_F(Viewer, AShowStartsWithTheFrameOnTheFirstDocument)
 {
-    struct Monitors
-    {
-        Monitors() { QelUiSetHeadlessMonitors({RECT{0, 0, 800, 600}}); }
-        ~Monitors() { QelUiSetHeadlessMonitors({}); }
-    } monitors;
-    ZorViewOptions options;
-    options.autoPlay = true;
-    ASSERT_EQ(OpenForViewing({W(kSamples + "/welcome.pptx"), W(kSamples + "/text.pptx")}, options), 1);
+    CZorViewerShellCommand shell;
+    ASSERT_EQ(shell.OpenPaths(
+                  std::vector<std::u16string>{W(kSamples + "/welcome.pptx"), W(kSamples + "/text.pptx")}, 1),
+              1);
     auto* host = frame->GetRuzuHost();
     ASSERT_NE(host, nullptr);
     ASSERT_EQ(host->GetDocuments().size(), 2u);
@@ -532,6 +667,64 @@ TEST_F(Viewer, AShowStartsWithTheFrameOnTheFirstDocument)
     EXPECT_EQ(host->GetActiveViewWindow(), nullptr);
 }
 
+// A command given from the window while a show runs (its menus, on another
+// monitor) leaves the keyboard with the show.
+TEST_F(Viewer, FrameCommandsDuringAShowLeaveTheKeyboardWithTheShow)
+{
+    CZorViewerShellCommand shell;
+    ASSERT_EQ(shell.OpenPaths(W(kSamples + "/welcome.pptx"), 0), 1);
+    const HWND show = frame->GetRuzuHost()->GetActiveViewWindow();
+    ASSERT_NE(show, nullptr);
+    SetFocus(frame->GetHwnd());
+    ASSERT_EQ(GetFocus(), frame->GetHwnd());
+    frame->ExecuteFrameCommand(MAKEWPARAM(WORD(kCmdHomepageViewer), 0));
+    EXPECT_EQ(GetFocus(), show);
+    EndShow();
+}
+
+// The frame's controls reach the frame UI manager with a command-UI context
+// of the frame: a colour a control picked (the show's pen colour, kept in
+// the settings), and a control's command state, which the action manager
+// updates with the context as the control's UI context.
+TEST_F(Viewer, ControlsReachTheFrameUIManagerThroughTheFramesContext)
+{
+    // The messages the program registers when it starts.
+    RegisterProgramMessages();
+    const UINT picked = GetRegisteredMessage(ZorRegisteredMessage::QelColorChange);
+    ASSERT_NE(picked, 0u);
+    const CQelColor color(Qel::Shape::Color::FromRgb(10, 20, 30));
+    EXPECT_EQ(SendMessageW(frame->GetHwnd(), picked, MAKEWPARAM(WORD(kFrameActionRuzuPenColor), 0),
+                           reinterpret_cast<LPARAM>(&color)),
+              1);
+    EXPECT_EQ(GetEngine()->GetGlobal()->GetRuzuColor(), RGB(10, 20, 30));
+    // A command that no control reports a colour for is not taken.
+    EXPECT_EQ(SendMessageW(frame->GetHwnd(), picked, MAKEWPARAM(WORD(kCmdHomepageViewer), 0),
+                           reinterpret_cast<LPARAM>(&color)),
+              0);
+
+    // "Slide Preview" checked while the show pictures the coming slide, as
+    // the command's own update says through the context.
+    void* made = frame->CreateCommandUIContext();
+    ASSERT_NE(made, nullptr);
+    auto* context = static_cast<CZorFrameCmdUICtx*>(made);
+    std::unique_ptr<CQelFrameCtrlItem> button =
+        CreateFrameCtrlItemForCommand(int(kCmdPagePreviewViewStateViewer), QEL_ITEM_LATCH_BUTTON);
+    ASSERT_NE(button, nullptr);
+    for (const int state : {2, 0}) {
+        GetEngine()->GetGlobal()->SetPagePreviewViewState(state);
+        context->UpdateControl(button.get());
+        EXPECT_EQ(button->IsChecked(), state != 0) << state;
+    }
+    IQelParameterSet* first = nullptr;
+    IQelParameterSet* again = nullptr;
+    ASSERT_EQ(context->GetUIContext().GetParameterSet(12390, &first), 1);
+    ASSERT_EQ(context->GetUIContext().GetParameterSet(12390, &again), 1);
+    EXPECT_EQ(first, again);
+    first->Release();
+    again->Release();
+    frame->ReleaseCommandUIContext(made);
+}
+
 TEST_F(Viewer, ListEntriesAreFoundBesideTheListAndTheCurrentFolderStays)
 {
     std::filesystem::create_directories(folder + "/sub");
@@ -540,7 +733,7 @@ TEST_F(Viewer, ListEntriesAreFoundBesideTheListAndTheCurrentFolderStays)
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path("/");
     CZorViewerShellCommand shell;
-    const int opened = shell.OpenPaths(W(folder + "/decks.txt"), 0);
+    const int opened = OpenInWindow(shell, W(folder + "/decks.txt"));
     const std::filesystem::path after = std::filesystem::current_path();
     std::filesystem::current_path(before);
     EXPECT_EQ(opened, 1);
@@ -554,7 +747,7 @@ TEST_F(Viewer, ADeckWithoutSlidesShowsNoSlideAndGreysPrintAndShow)
     const std::string deck = folder + "/noslides.pptx";
     ASSERT_TRUE(OOXMLTest::WriteDeckWithoutSlides(kSamples + "/welcome.pptx", deck));
     CZorViewerShellCommand shell;
-    ASSERT_EQ(shell.OpenPaths(W(deck), 0), 1);
+    ASSERT_EQ(OpenInWindow(shell, W(deck)), 1);
     ASSERT_NE(frame->GetShownDocument(), nullptr);
     EXPECT_EQ(frame->GetSlideCount(), 0);
     ASSERT_TRUE(QelSetClientSize(frame->GetHwnd(), 900, 500));
@@ -711,6 +904,19 @@ TEST_F(Viewer, TemplatesNumberDocumentsAndWalkTheContainer)
     ASSERT_EQ(b->Open(W(kSamples + "/welcome.pptx").c_str()), 1);
     EXPECT_NE(b->GetDocument(), kept);
     EXPECT_EQ(container.GetCount(), before + 1);
+    // The opened document keeps the number the open gave it, the next one.
+    const int opened = container.GetDocumentNumber(b->GetDocument());
+    EXPECT_GT(opened, na + 1);
+    EXPECT_EQ(b->GetDocument()->GetDocument()->GetSequenceNumber(), opened);
+    EXPECT_EQ(container.FindDocument(opened), b->GetDocument());
+    // The undo steps of a document go with it when another replaces it.
+    CZorMarker* marker = b->GetZorMarker();
+    CZorSlidePage* first = b->GetDocument()->GetDocument()->GetSlideAt(0).Get();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(marker->GetUndoRecorder()->RecordComments(0, first->GetComments(), 37, 231), 1);
+    ASSERT_EQ(marker->GetUndoManager()->CountUndoGroups(), 1);
+    ASSERT_EQ(b->Open(W(kSamples + "/text.pptx").c_str()), 1);
+    EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), 0);
     engine->CloseDocTemplate(b);
 }
 
@@ -834,7 +1040,7 @@ TEST_F(Viewer, TheEngineSiteAnswersTheFrameAndTheDocumentKind)
     EXPECT_EQ(site->GetNextFrame(&position), nullptr);
     EXPECT_EQ(site->GetDocumentKind(), 0);
     CZorViewerShellCommand shell;
-    ASSERT_EQ(shell.OpenPaths(W(kSamples + "/welcome.pptx"), 0), 1);
+    ASSERT_EQ(OpenInWindow(shell, W(kSamples + "/welcome.pptx")), 1);
     EXPECT_EQ(site->GetDocumentKind(), 3);
     site->SetDocumentKind(5);
     EXPECT_EQ(site->GetDocumentKind(), 5);
@@ -842,6 +1048,22 @@ TEST_F(Viewer, TheEngineSiteAnswersTheFrameAndTheDocumentKind)
     EXPECT_EQ(DocumentKindOfPath(u"/x/DECK.PPTX"), 3);
     EXPECT_EQ(DocumentKindOfPath(u"/x/deck"), 0);
     EXPECT_EQ(DocumentKindOfPath(u"/x/a.vqt"), 2);
+}
+
+// The start hands the table editor the program's services: its edits go
+// through the active document's marker, and it shows the text pointer over
+// cell text. (No view of the viewer hosts a table editor: its window shows
+// slides without editing.)
+TEST_F(Viewer, TheTableEditorsServicesAreTheProgramsOwn)
+{
+    EXPECT_NE(
+        dynamic_cast<CZorTableActorFactory*>(&Qel::Shape::Table::TableEngine::Instance()->GetActorFactory()),
+        nullptr);
+    EXPECT_NE(dynamic_cast<CZorContentsCursorManager*>(
+                  Qel::Shape::EditorEngine::Instance()->GetContentsCursorManager().Get()),
+              nullptr);
+    // An actor over the main frame's document.
+    EXPECT_NE(Qel::Shape::Table::TableEngine::Instance()->GetActorFactory().CreateActor(nullptr), nullptr);
 }
 
 TEST_F(Viewer, TheFrameOwnsTheBridgeOfItsControls)
@@ -858,7 +1080,7 @@ TEST_F(Viewer, TheFrameOwnsTheBridgeOfItsControls)
     // A command with a set runs on this frame's document through the action
     // manager: the show's go-to-page command is found for the document.
     CZorViewerShellCommand shell;
-    ASSERT_EQ(shell.OpenPaths(W(kSamples + "/welcome.pptx"), 0), 1);
+    ASSERT_EQ(OpenInWindow(shell, W(kSamples + "/welcome.pptx")), 1);
     ASSERT_NE(frame->GetActiveMarker(), nullptr);
     EXPECT_TRUE(bridge->RunCommandWithPair(kRuzuActionGoToPage, 1, 0));
     // An id no module provides runs nothing.
@@ -924,7 +1146,7 @@ TEST_F(Expansion, FoldersListsAndPatterns)
 TEST_F(Viewer, MenuPlaceholdersBecomeThePageAndDocumentLists)
 {
     CZorViewerShellCommand shell;
-    ASSERT_EQ(shell.OpenPaths(W(kSamples + "/welcome.pptx"), 0), 1);
+    ASSERT_EQ(OpenInWindow(shell, W(kSamples + "/welcome.pptx")), 1);
     std::vector<ZorMenuItem> items{
         {1, u"before"}, {kPageListPlaceholder, {}}, {kDocumentListPlaceholder, {}}};
     std::vector<ZorMenuItem> added;

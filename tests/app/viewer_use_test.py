@@ -3,11 +3,21 @@
 
 - A file named on the command line that does not exist is named in a message
   box: then the open dialog follows; with /l the program ends with status 1.
+- A folder named on the command line that the user has no right to enter
+  (mode 000; as root the program runs without the rights that pass over a
+  folder's mode) is named in a message box with that reason, then the open
+  dialog follows; cancelled, the program ends with status 0. With /l it
+  ends with status 1.
 - A deck named without a presentation extension (welcome.bin) opens in the
   window by what it holds.
-- A show of a folder of three decks ended with Escape on the third deck's
-  second slide leaves the window on that deck and slide; the Window menu's
-  first entry shows the first deck.
+- A folder of three decks named on the command line plays at once, one deck
+  after the other; the show ended with Escape on the third deck's second
+  slide leaves the window on that deck and slide; the Window menu's first
+  entry shows the first deck.
+- An unquoted *.pptx, which the shell expands into one argument per file,
+  opens every deck: the damaged first one is named in a message box with
+  its reason, and the two after it play full screen in order, the window
+  on the first of them behind the show.
 - The start-up picture says in its status band what start-up is doing (the
   engine and its actions starting) while the program starts.
 - A deck whose first slide cannot be read shows its message over a screen
@@ -35,6 +45,7 @@ xdotool or import is missing or the X server cannot start.
 """
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -92,34 +103,73 @@ def missing_file(args, tmp):
     ended_with(viewer, 1, "/l with a missing file")
 
 
+def locked_folder(args, tmp):
+    """A folder that cannot be entered fails with its reason (the message
+    box, kept as a picture in QEL_VIEWER_USE_SHOTS), not as a folder that
+    holds nothing; the open dialog follows."""
+    folder = os.path.join(tmp, "locked")
+    os.makedirs(folder)
+    shutil.copyfile(os.path.join(args.samples, "welcome.pptx"), os.path.join(folder, "a.pptx"))
+    os.chmod(folder, 0)
+    prefix = []
+    if os.geteuid() == 0:
+        # Root enters every folder: the program runs without the two rights
+        # that pass over a folder's mode, as a user without rights to it.
+        setpriv = shutil.which("setpriv")
+        if not setpriv:
+            print("the folder without rights is not tried: running as root without setpriv")
+            return
+        prefix = [setpriv, "--bounding-set=-dac_override,-dac_read_search", "--"]
+    try:
+        viewer = subprocess.Popen(prefix + [args.viewer, folder], env=args.env, cwd=tmp,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        box = xd.expect_window("^Pellimore Viewer$", args.env, viewer, "no message for the folder without rights")
+        xd.keep_screen(os.environ.get("QEL_VIEWER_USE_SHOTS"), args.env, "locked-folder-message")
+        xd.answer(box, "Return", args.env, "the message of the folder without rights")
+        dialog = xd.expect_window("^Open$", args.env, viewer, "the open dialog did not follow the folder's message")
+        xd.answer(dialog, "Escape", args.env, "the open dialog after the folder without rights")
+        ended_with(viewer, 0, "cancelling the open dialog after the folder without rights")
+
+        viewer = subprocess.Popen(prefix + [args.viewer, "/l", folder], env=args.env, cwd=tmp,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        box = xd.expect_window("^Pellimore Viewer$", args.env, viewer, "/l: no message for the folder without rights")
+        xd.answer(box, "Return", args.env, "/l: the message of the folder without rights")
+        ended_with(viewer, 1, "/l with a folder without rights")
+    finally:
+        os.chmod(folder, 0o755)
+
+
 def opens_by_content(args, tmp):
     """A deck named without a presentation extension opens in the window,
     as /pdf prints it: by what the file holds."""
     deck = os.path.join(tmp, "welcome.bin")
     shutil.copyfile(os.path.join(args.samples, "welcome.pptx"), deck)
     viewer = start(args, tmp, [deck])
-    window = xd.expect_window("^welcome.bin - ", args.env, viewer, "the deck named welcome.bin did not open")
+    window = xd.expect_deck_window("^welcome.bin - ", args.env, viewer, "the deck named welcome.bin did not open")
     args.deck = deck
     vw.wait_for_slide(args, tmp, window, 1, "the first slide of welcome.bin")
     xd.close_window(viewer, window, args.env, "closing welcome.bin")
 
 
 def folder_show(args, tmp):
-    """A show of a folder of decks ended on the third deck's second slide
-    leaves the window on that deck and slide; the Window menu lists each
-    deck and shows the one chosen."""
+    """A folder of decks named on the command line plays at once, one deck
+    after the other, with the window on the first deck behind the show; the
+    show ended on the third deck's second slide leaves the window on that
+    deck and slide; the Window menu lists each deck and shows the one
+    chosen."""
     folder = os.path.join(tmp, "decks")
     os.makedirs(folder)
     for name, source in (("a.pptx", "themes.pptx"), ("b.pptx", "welcome.pptx"), ("c.pptx", "themes.pptx")):
         shutil.copyfile(os.path.join(args.samples, source), os.path.join(folder, name))
     viewer = start(args, tmp, [folder])
-    window = xd.expect_window("^a.pptx - ", args.env, viewer, "the folder's first deck was not shown")
-    xd.press(window, "F5", args.env)
-    show = sw.show_window(args.env)
-    # End and the next step walk the decks: a's last slide, b's first and
-    # last, c's first and second.
-    for key, deck, slide in (("End", "a.pptx", 4), ("Next", "b.pptx", 1), ("End", "b.pptx", 6),
-                             ("Next", "c.pptx", 1), ("Next", "c.pptx", 2)):
+    show = xd.show_of_start(viewer, args.env, "the folder named on the command line")
+    xd.find_window("^a.pptx - ", args.env, time.time() + xd.WAIT, viewer) or \
+        xd.fail("the window did not show the folder's first deck behind the show")
+    # The steps walk the decks as one list: past a's last slide to b's
+    # first; End to the last deck's last slide, then back to its second.
+    for key, deck, slide in (("Next", "a.pptx", 2), ("Next", "a.pptx", 3), ("Next", "a.pptx", 4),
+                             ("Next", "b.pptx", 1), ("End", "c.pptx", 4), ("Prior", "c.pptx", 3),
+                             ("Prior", "c.pptx", 2)):
         xd.press(show, key, args.env)
         args.deck = os.path.join(folder, deck)
         # The pictures of each deck in a folder of their own.
@@ -138,6 +188,36 @@ def folder_show(args, tmp):
     args.deck = os.path.join(folder, "a.pptx")
     vw.wait_for_slide(args, tmp, window, 1, "a.pptx from the Window menu")
     xd.close_window(viewer, window, args.env, "closing the folder's decks")
+
+
+def every_file_named(args, tmp):
+    folder = os.path.join(tmp, "named")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "a-damaged.pptx"), "wb") as f:
+        f.write(b"PK\x03\x04 this is not a whole package")
+    for name, source in (("b.pptx", "welcome.pptx"), ("c.pptx", "themes.pptx")):
+        shutil.copyfile(os.path.join(args.samples, source), os.path.join(folder, name))
+    viewer = subprocess.Popen("exec %s *.pptx" % shlex.quote(args.viewer), shell=True, env=args.env, cwd=folder,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    box = xd.expect_window("^Pellimore Viewer$", args.env, viewer, "no message for the damaged first deck")
+    xd.answer(box, "Return", args.env, "the message of the damaged first deck")
+    show = xd.show_of_start(viewer, args.env, "the decks after the damaged one")
+    if not xd.find_window("^b.pptx - ", args.env, time.time() + xd.WAIT, viewer):
+        xd.fail("the window does not show b.pptx, the first deck that opened, behind the show")
+    # b's first and second slide, then End to c's last: both decks play as
+    # one list, in order.
+    for key, deck, slide in ((None, "b.pptx", 1), ("Next", "b.pptx", 2), ("End", "c.pptx", 4),
+                             ("Prior", "c.pptx", 3)):
+        if key:
+            xd.press(show, key, args.env)
+        args.deck = os.path.join(folder, deck)
+        pictures = os.path.join(tmp, "named-" + deck)
+        os.makedirs(pictures, exist_ok=True)
+        sw.wait_for_show_slide(args, pictures, show, slide, "%s in the show of the decks named" % (key or "the start"))
+    xd.press(show, "Escape", args.env)
+    sw.wait_gone(show, args.env, "Escape")
+    window = xd.expect_window("^c.pptx - ", args.env, viewer, "after the show the window does not show c.pptx")
+    xd.close_window(viewer, window, args.env, "closing the decks named on the command line")
 
 
 def splash_shown(env, splash):
@@ -186,7 +266,7 @@ def splash_status(args, tmp):
             width, height, _ = shot
             x0, y0 = (width - w) // 2, (height - h) // 2
             told = xd.matches(shot, (x0, y0, w, h, rows)) and status_drawn(shot, x0, y0, splash)
-    window = xd.expect_window("^deck48.pptx - ", args.env, viewer, "the decks were not shown after start-up")
+    window = xd.expect_deck_window("^deck48.pptx - ", args.env, viewer, "the decks were not shown after start-up")
     xd.close_window(viewer, window, args.env, "closing the decks after start-up")
     if not told:
         xd.fail("the start-up picture showed no status text while the program started")
@@ -215,7 +295,7 @@ def message_at_start(args, tmp):
             viewer.kill()
             xd.fail("the main window stays black under the message")
     xd.answer(box, "Return", args.env, "the message of the damaged slide")
-    window = xd.expect_window("^damaged.pptx - ", args.env, viewer, "the deck was not shown after the message")
+    window = xd.expect_deck_window("^damaged.pptx - ", args.env, viewer, "the deck was not shown after the message")
     xd.press(window, "minus", args.env)
     xd.finish(viewer, "closing the damaged deck")
 
@@ -301,7 +381,7 @@ def print_with_dialog(window, env, keys, output, what):
 def show_and_print(args, tmp):
     args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
     viewer = start(args, tmp, [args.deck])
-    window = xd.expect_window("^welcome.pptx - ", args.env, viewer, "the viewer's window did not appear")
+    window = xd.expect_deck_window("^welcome.pptx - ", args.env, viewer, "the viewer's window did not appear")
     vw.wait_for_slide(args, tmp, window, 1, "the first slide")
     slide_fills_its_side(window, args.env, (1024, 768))
     slide_fills_its_side(window, args.env, (900, 700))
@@ -443,7 +523,7 @@ def page_preview(args, tmp):
     args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
     viewer = subprocess.Popen([args.viewer, args.deck], env=env, cwd=tmp, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE)
-    window = xd.expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
+    window = xd.expect_deck_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
     xd.xdotool(env, "windowsize", window, "900", "600")
     xd.wait_until(window, env, lambda s: s[0] == 900 and xd.slide_area_top(s) > 80, "no toolbox above the slide")
     shot = xd.steady_shot(window, env)
@@ -504,7 +584,7 @@ def slide_point(shot, slide_w, slide_h, x, y):
 def objects_open(args, tmp):
     deck = os.path.abspath(os.path.join(args.samples, "fidelity.pptx"))
     viewer = start(args, tmp, [deck])
-    window = xd.expect_window("^fidelity.pptx - ", args.env, viewer, "the viewer's window did not appear")
+    window = xd.expect_deck_window("^fidelity.pptx - ", args.env, viewer, "the viewer's window did not appear")
     icons = subprocess.run(["xprop", "-id", window, "_NET_WM_ICON"], env=args.env, capture_output=True, text=True,
                            timeout=30).stdout
     for size in ("16 x 16", "32 x 32"):
@@ -533,7 +613,9 @@ def run(args, tmp):
     splash_status(args, tmp)
     opens_by_content(args, tmp)
     folder_show(args, tmp)
+    every_file_named(args, tmp)
     missing_file(args, tmp)
+    locked_folder(args, tmp)
     message_at_start(args, tmp)
     show_and_print(args, tmp)
     newsflash(args, tmp)

@@ -21,7 +21,7 @@ import sys
 import time
 import zipfile
 
-from xdisplay import (WAIT, answer, caption_spans, expect_window, fail, finish, matches, press, read_png,
+from xdisplay import (WAIT, answer, caption_spans, expect_deck_window, expect_window, fail, finish, matches, press, read_png,
                       run_on_display, screenshot, steady_shot, text_bands, top_bars_height, wait_until)
 
 
@@ -73,7 +73,7 @@ def run(args, tmp):
     # A deck in the window, Page Down, and the show's end key.
     viewer = subprocess.Popen([args.viewer, args.deck], env=env, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE)
-    window = expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
+    window = expect_deck_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
     wait_for_slide(args, tmp, window, 1, "the first slide")
     press(window, "Next", env)
     wait_for_slide(args, tmp, window, 2, "after Page Down")
@@ -92,7 +92,7 @@ def run(args, tmp):
                               stderr=subprocess.PIPE)
     box = expect_window("^Pellimore Viewer$", env, viewer, "no message box for the deck that cannot be opened")
     answer(box, "Return", env, "the message box")
-    window = expect_window("^welcome.pptx - ", env, viewer, "after the message the good deck was not shown")
+    window = expect_deck_window("^welcome.pptx - ", env, viewer, "after the message the good deck was not shown")
     wait_for_slide(args, tmp, window, 1, "after the message box")
     press(window, "End", env)
     wait_for_slide(args, tmp, window, 6, "after End")
@@ -115,7 +115,7 @@ def run(args, tmp):
     wait_until(dialog, env, lambda shot: shot[2] != before[2], "Ctrl+L showed no entry in the open dialog")
     subprocess.run(["xdotool", "type", "--delay", "20", args.deck], env=env, check=True, timeout=60)
     answer(dialog, "Return", env, "the open dialog")
-    window = expect_window("^welcome.pptx - ", env, viewer, "the deck chosen in the open dialog was not shown")
+    window = expect_deck_window("^welcome.pptx - ", env, viewer, "the deck chosen in the open dialog was not shown")
     wait_for_slide(args, tmp, window, 1, "after the open dialog")
     press(window, "minus", env)
     finish(viewer, "closing after the open dialog")
@@ -127,7 +127,7 @@ def run(args, tmp):
     write_deck_with_a_box(args.deck, links, with_links=True)
     write_deck_with_a_box(args.deck, plain, with_links=False)
     viewer = subprocess.Popen([args.viewer, links], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    window = expect_window("^links.pptx - ", env, viewer, "the deck whose links lead nowhere was not shown")
+    window = expect_deck_window("^links.pptx - ", env, viewer, "the deck whose links lead nowhere was not shown")
     shown = args.deck
     args.deck = plain
     wait_for_slide(args, tmp, window, 1, "a slide whose links lead nowhere")
@@ -168,7 +168,7 @@ def run(args, tmp):
     # bar: some of their pixels reach 4.5:1 against it.
     dark = dict(env, GTK_THEME="Adwaita:dark")
     viewer = subprocess.Popen([args.viewer, args.deck], env=dark, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    window = expect_window("^welcome.pptx - ", dark, viewer, "the viewer's window did not appear in a dark theme")
+    window = expect_deck_window("^welcome.pptx - ", dark, viewer, "the viewer's window did not appear in a dark theme")
 
     def readable(shot):
         width, height, rows = shot

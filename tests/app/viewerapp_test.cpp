@@ -74,6 +74,17 @@ TEST(ViewerApp, TheBaseLibraryVersionCheck)
     EXPECT_FALSE(CheckCommonLibraryVersion(ms, 2u << 16 | 1231u, answer(false)));
     EXPECT_TRUE(CheckCommonLibraryVersion(ms, 2u << 16 | 1231u, answer(true)));
     EXPECT_EQ(asked, 2);
+    // The question is the base library's own text (the user's locale is the
+    // library's), the program's words only where that text is missing.
+    std::u16string asked300;
+    ASSERT_TRUE(QelLoadProgramStringTable());
+    EXPECT_FALSE(CheckCommonLibraryVersion(ms, 2u << 16 | 1231u, [&](const std::u16string& text) {
+        asked300 = text;
+        return false;
+    }));
+    EXPECT_NE(asked300.find(u"Do you want to continue?"), std::u16string::npos);
+    EXPECT_NE(asked300.find(u"8.11.2.1232 or higher"), std::u16string::npos);
+    EXPECT_NE(asked300.find(u"current version : 8.11.2.1231"), std::u16string::npos);
 }
 
 TEST(ViewerApp, FrameList)

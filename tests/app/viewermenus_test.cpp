@@ -249,7 +249,7 @@ TEST(ViewerMenus, TheShowsPopupMenuOfEachKind)
 TEST_F(ViewerWindow, TheSlideListIsMadeAfterTheFirstSlideOrBeforeInput)
 {
     CZorViewerShellCommand shell;
-    ASSERT_EQ(shell.OpenPaths(QelUtf8ToUtf16(QEL_SAMPLES_DIR "/welcome.pptx"), 0), 1);
+    ASSERT_EQ(OpenInWindow(shell, QelUtf8ToUtf16(QEL_SAMPLES_DIR "/welcome.pptx")), 1);
     CQelPopupItem* list = SlideList();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetChildCount(), 0);

@@ -71,7 +71,7 @@ def run(args, tmp):
     deck = os.path.abspath(os.path.join(args.samples, "deck48.pptx"))
     viewer = subprocess.Popen([args.viewer, deck], env=env, cwd=tmp, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE)
-    window = xd.expect_window("^deck48.pptx - ", env, viewer, "the viewer's window did not appear")
+    window = xd.expect_deck_window("^deck48.pptx - ", env, viewer, "the viewer's window did not appear")
     xd.xdotool(env, "windowmove", window, "0", "0")
     xd.xdotool(env, "windowsize", window, "900", "600")
     shot = xd.poll(lambda: (lambda s: s if s and s[0] == 900 and toolbar_buttons(s) else None)(

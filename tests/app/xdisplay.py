@@ -303,6 +303,25 @@ def expect_window(pattern, env, viewer, message):
     return window
 
 
+def show_of_start(viewer, env, what):
+    """The full-screen show a presentation named on the command line plays
+    at once; the test fails with the message when none appears."""
+    show = find_window("^Slide Show$", env, time.time() + WAIT, viewer)
+    if not show:
+        ended_early(viewer, what)
+        viewer.kill()
+        fail(what + ": the show of the presentations named did not start")
+    return show
+
+
+def expect_deck_window(pattern, env, viewer, message):
+    """The window of a presentation named on the command line: the show the
+    program plays at once is ended with Escape, and the window, which stays
+    behind the show, is found by its name."""
+    answer(show_of_start(viewer, env, message), "Escape", env, message + ": the show of the start")
+    return expect_window(pattern, env, viewer, message)
+
+
 def focus(window, env, limit=None):
     """Gives the window the keyboard focus and waits until the X server
     reports it there (xdotool's own --sync gives up after a few seconds,

@@ -7,6 +7,8 @@
 #include "platform/win/module.h"
 #include "platform/win/window.h"
 
+#include "platform/base/usagedata.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -566,8 +568,19 @@ TEST_F(Manager, AcceleratorsInTextsAndTranslation)
     EXPECT_EQ(manager.TranslateAccelerator(nullptr, &f1, 6), 1);
     MSG ctrlP = f1;
     ctrlP.wParam = 'P';
+    // The default table's turn starts the usage data of commands afresh: the
+    // recorded flag of the processor of kind 1 is cleared first (a key the
+    // context's own table takes leaves it).
+    CQelUfbDataMgr& usage = CQelUfbDataMgr::Get();
+    usage.RemoveProcInst(1);
+    ASSERT_TRUE(usage.AddProcInst(std::make_unique<IQelUfbDataProc>(BYTE(1))));
+    usage.GetProcInst(1)->SetRecordedFlag(1);
+    EXPECT_EQ(manager.TranslateAccelerator(nullptr, &f1, 6), 1);
+    EXPECT_EQ(usage.GetProcInst(1)->GetRecordedFlag(), 1);
     QelSetKeyState(VK_CONTROL, true);
     EXPECT_EQ(manager.TranslateAccelerator(nullptr, &ctrlP, 6), 1); // by the default table
+    EXPECT_EQ(usage.GetProcInst(1)->GetRecordedFlag(), 0);
+    usage.RemoveProcInst(1);
     QelSetKeyState(VK_CONTROL, false);
     EXPECT_EQ(manager.TranslateAccelerator(nullptr, &ctrlP, 6), 0);
 

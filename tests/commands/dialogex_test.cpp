@@ -6,10 +6,14 @@
 #include "commands/dialogex.h"
 #include "commands/ruzuhost.h"
 #include "commands/viewerhost.h"
+#include "document/pages/document.h"
+#include "editing/marker/marker.h"
+#include "platform/ui/drawctx.h"
 #include "platform/ui/launcher.h"
 #include "platform/ui/ui.h"
 #include "platform/win/message.h"
 #include "platform/win/resource.h"
+#include "tests/editing/editingtesthelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +174,75 @@ TEST_F(CommandDialogs, PreviewRunsOnChangesAndIsHandedBack)
     manager.ReleaseAction(owner);
 }
 
+// A view of the document that notes when a command dialog begins and ends.
+struct DialogView final : IZorView
+{
+    int GetViewKind() override { return kind; }
+    void Update(int, const Qel::Shape::OptRectF*) override {}
+    void OnDialogBegins() override { heard.push_back("begins"); }
+    void OnDialogEnds() override { heard.push_back("ends"); }
+    int kind = 1;
+    std::vector<std::string> heard;
+};
+
+class DialogViews final : public EditingTest::SiteBase<DialogView>
+{
+public:
+    IZorShapeScan* GetSelection() override { return nullptr; }
+    void GetSelectionBounds(Qel::Shape::OptRectF& out) override { out = {}; }
+    void SiteCommand(int, int) override {}
+    void StepForward() override {}
+};
+
+// Every view of the action's document hears that the dialog begins before
+// the user meets it and that it ends once it is answered; a dialog run
+// without an action tells the views nothing.
+TEST_F(CommandDialogs, TheDocumentsViewsHearTheDialogBeginAndEnd)
+{
+    CZorDocumentPtr document = CreateDocument();
+    QelRefHolder<CZorMarker> marker = CZorMarker::Create(document.get());
+    DialogViews site;
+    for (const int kind : {1, 2, 9}) {
+        site.views.push_back(std::make_unique<DialogView>());
+        site.views.back()->kind = kind;
+    }
+    marker->SetSite(&site);
+    const QelCommandRecord record{kCmdBuyProduct, marker.get()};
+    IQelAction* owner = manager.GetAction(&record);
+    ASSERT_NE(owner, nullptr);
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(0));
+    std::vector<std::vector<std::string>> whileOpen;
+    for (const int answer : {IDOK, IDCANCEL}) {
+        for (auto& view : site.views)
+            view->heard.clear();
+        whileOpen.clear();
+        Dialog dialog;
+        const RunAs user([&](CQelParamDialogEx&) {
+            for (auto& view : site.views)
+                whileOpen.push_back(view->heard);
+            return answer;
+        });
+        EXPECT_EQ(dialog.DoModalForAction(dynamic_cast<CQelAction*>(owner), set.Get()), answer);
+        for (size_t i = 0; i < site.views.size(); ++i) {
+            EXPECT_EQ(whileOpen[i], std::vector<std::string>{"begins"}) << "view " << i;
+            EXPECT_EQ(site.views[i]->heard, (std::vector<std::string>{"begins", "ends"})) << "view " << i;
+        }
+    }
+    // Without an action (the show's help is run so) the views hear nothing.
+    for (auto& view : site.views)
+        view->heard.clear();
+    {
+        const RunAs user([](CQelParamDialogEx&) { return IDOK; });
+        Dialog dialog;
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+    }
+    for (auto& view : site.views)
+        EXPECT_TRUE(view->heard.empty());
+    manager.ReleaseAction(owner);
+    marker->SetSite(nullptr);
+}
+
 TEST_F(CommandDialogs, PreviewManagerRunsOneDocumentAtATime)
 {
     CQelActionPreviewManager previews;
@@ -230,12 +303,18 @@ TEST_F(CommandDialogs, HelpDialogHoldsTheVersionAndTheKeysAndClosesBothWays)
     EXPECT_EQ(dialog.GetWindowText(), u"Slide Show Help");
     EXPECT_EQ(dialog.DoModal(), IDCANCEL); // headless: nothing shown
     std::u16string version, keys;
-    bool pictureShown = true;
+    bool pictureShown = false;
+    DWORD pictured = 0;
     for (const UINT key : {UINT(VK_RETURN), UINT(VK_ESCAPE)}) {
         const RunAs user([&](CQelParamDialogEx& shown) {
             version = shown.GetItemText(CZorSlideRuzuHelpDlg::kVersionText);
             keys = shown.GetItemText(CZorSlideRuzuHelpDlg::kKeysText);
             pictureShown = shown.IsItemVisible(CZorSlideRuzuHelpDlg::kPicture);
+            // The picture's place draws the program's picture: an orange bar
+            // of its chart where the picture has it.
+            CHImageSurface surface(64, 64);
+            shown.DrawItemFor(CZorSlideRuzuHelpDlg::kPicture, surface.GetContext(), RECT{0, 0, 64, 64});
+            pictured = surface.GetPixel(20, 32);
             EXPECT_TRUE(shown.UserKey(key, 0));
             return 0;
         });
@@ -246,7 +325,14 @@ TEST_F(CommandDialogs, HelpDialogHoldsTheVersionAndTheKeysAndClosesBothWays)
     // The break screens and the pen are among the keys.
     for (const char16_t* named : {u"B or W", u"Ctrl+P", u"Ctrl+A"})
         EXPECT_NE(keys.find(named), std::u16string::npos) << std::string(named, named + 6);
-    EXPECT_FALSE(pictureShown);
+    EXPECT_TRUE(pictureShown);
+    EXPECT_NE(dialog.GetPicture(), nullptr);
+    const int red = int(pictured >> 16 & 0xFF), green = int(pictured >> 8 & 0xFF),
+              blue = int(pictured & 0xFF);
+    EXPECT_EQ(pictured >> 24, 0xFFu);
+    EXPECT_NEAR(red, 224, 8);
+    EXPECT_NEAR(green, 112, 8);
+    EXPECT_NEAR(blue, 32, 8);
     EXPECT_EQ(CZorSlideRuzuHelpDlg::GetClassId().Data1, 0xBFEBC1D6u);
 }
 

@@ -310,3 +310,31 @@ TEST(FrameUIManager, ComboBoxesRegisterUnderTheirCommand)
     }
     EXPECT_EQ(manager.FindControl(0xDB60), nullptr);
 }
+
+// A bar's combo box is prepared by the frame UI manager as soon as it is
+// made: the word-art face box starts with one empty entry, selected, and
+// a box of a command the manager does not prepare stays empty.
+TEST(FrameUIManager, ComboBoxesAreInitialisedWhenMade)
+{
+    FakeRoad road;
+    CZorFrameUIManager manager(road);
+    ASSERT_EQ(QelGetFrameControlRegistry(), &manager);
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    auto comboOf = [](CQelFrameCtrlItem& item) -> CQelFrameCombo* {
+        void* face = nullptr;
+        return item.QueryItem(QEL_ITEM_COMBO, &face) ? static_cast<IQelComboItemFace*>(face)->GetCombo()
+                                                     : nullptr;
+    };
+    std::unique_ptr<CQelFrameCtrlItem> face =
+        CreateFrameCtrlItemForCommand(kFrameActionWordArtFace, QEL_ITEM_COMBO);
+    ASSERT_NE(face, nullptr);
+    CQelFrameCombo* combo = comboOf(*face);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetInterface()->GetCount(), 1);
+    EXPECT_EQ(combo->GetInterface()->GetCurSel(), 0);
+    EXPECT_EQ(combo->GetInterface()->GetItemData(0), LPARAM(0xFFFF0001u));
+    std::unique_ptr<CQelFrameCtrlItem> other = CreateFrameCtrlItemForCommand(0xDB60, QEL_ITEM_COMBO);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(comboOf(*other), nullptr);
+    EXPECT_EQ(comboOf(*other)->GetInterface()->GetCount(), 0);
+}

@@ -24,6 +24,7 @@
 #include "platform/win/resource.h"
 #include "tests/document/documenttesthelpers.h"
 #include "tests/editing/editingtesthelpers.h"
+#include "tests/editing/editingview.h"
 
 #include <gtest/gtest.h>
 
@@ -315,10 +316,19 @@ TEST_F(ShowCommands, MemosAreShownAddedCopiedAndRemoved)
     EXPECT_EQ(Run(34468), 1);
     EXPECT_FALSE(host.memos.visible);
     EXPECT_EQ(host.second.codes.back(), 4);
+    // The removal repaints the show's views and every editing view of the
+    // document whole.
+    EditingTest::EditingView editing;
+    marker->SetSite(&editing);
     EXPECT_EQ(Run(34512), 1);
+    marker->SetSite(nullptr);
     ASSERT_EQ(Slide(1)->GetComments().size(), 1u);
     EXPECT_EQ(Slide(1)->GetComments()[0].Get(), &first);
     EXPECT_EQ(host.memos.selected, -1);
+    EXPECT_EQ(host.second.codes.back(), 4);
+    ASSERT_EQ(editing.views[0]->hints, std::vector<int>{1});
+    ASSERT_EQ(editing.views[0]->areas.size(), 1u);
+    EXPECT_FALSE(editing.views[0]->areas[0].valid);
     EXPECT_EQ(Run(34512), 1); // nothing selected: nothing goes
     EXPECT_EQ(Slide(1)->GetComments().size(), 1u);
     EXPECT_EQ(Run(34511), 0); // nothing selected: nothing to copy

@@ -6,8 +6,13 @@
 #include "commands/actionmanager.h"
 #include "commands/actionmodule.h"
 #include "commands/ruzuhost.h"
+#include "commands/ruzuhyperlinkset.h"
+#include "commands/ruzulinks.h"
 #include "commands/ruzutools.h"
 #include "commands/viewercommands.h"
+#include "document/shapes/hyperlinkactions.h"
+#include "document/shapes/hyperlinkinfo.h"
+#include "foundation/params/qelparameterset.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
@@ -137,6 +142,8 @@ struct Marker final : IZorRuzuMarker
     void SetInkVisible(int visible) override { inkVisible = visible; }
     void EraseInk() override { ++inkErased; }
     void EraseStamps() override { ++stampsErased; }
+    // The presentation has one custom show (id 0).
+    int StartCustomRuzu(int id) override { return id == 0 ? 1 : 0; }
 
     int arrowMode = 0, paused = 0, inkVisible = 1, inkErased = 0, stampsErased = 0;
     IZorRuzuPage* page = nullptr;
@@ -263,6 +270,26 @@ TEST(RuzuTools, EachToolGoesToEveryViewWithAHolder)
     EXPECT_EQ(show.Run(34501), 1);
     EXPECT_EQ(show.Tools(), (Log{}));
     EXPECT_EQ(show.Run(34507), 0); // the fake show has no current page
+}
+
+// A link to a custom show gives every view a new default plain arrow, with
+// the show's arrow mode, whatever pointer was chosen before.
+TEST(RuzuTools, ACustomShowFromALinkStartsWithThePlainArrow)
+{
+    Show show;
+    ASSERT_EQ(show.Run(34487), 1); // a laser pointer
+    show.Tools();
+    show.host.marker.arrowMode = 2;
+    HyperlinkInfo record;
+    record.SetAction(std::make_unique<CZorHyperlinkCustomRuzuAction>(0));
+    CQelParameterSet command, link;
+    command.Attach(CreateParameterSet(ZorHyperlinkSetId::Command));
+    link.Attach(CreateParameterSet(ZorHyperlinkSetId::Link));
+    ASSERT_TRUE(command && link);
+    ASSERT_TRUE(HyperlinkInfoToParameterSet(record, link));
+    ASSERT_TRUE(ParamSetSubSet(command, ZorHyperlinkCommandKey::Link, link.Get()));
+    EXPECT_EQ(show.Run(kRuzuActionShapeHyperlink, command.Get()), 1);
+    EXPECT_EQ(show.Tools(), (Log{"arrow 34476 mode 2 1"}));
 }
 
 TEST(RuzuTools, WithoutAShowOnlyThePenColourActs)

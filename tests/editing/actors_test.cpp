@@ -6,16 +6,19 @@
 #include "document/pages/notesmaster.h"
 #include "document/pages/notesslide.h"
 #include "document/pages/presentation.h"
+#include "document/pages/slidebackground.h"
 #include "document/pages/slidelayout.h"
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/comment.h"
+#include "document/shapes/placeholder.h"
 #include "editing/actors/shapeanimationactor.h"
 #include "editing/clipboard/pagedata.h"
 #include "editing/marker/marker.h"
 #include "editing/services/markertext.h"
 #include "platform/ui/ui.h"
 #include "shape/render/surface.h"
+#include "shape/style/color.h"
 #include "shape/style/theme.h"
 #include "tests/document/documenttesthelpers.h"
 #include "tests/editing/editingtesthelpers.h"
@@ -315,6 +318,35 @@ TEST_F(ActorsTest, ShapeAnimationActorGroupsRemapsAndCopiesEvents)
     EXPECT_EQ(timeline->GroupAt(0)->FirstEvent()->shapeId, 80);
 }
 
+// A copied event that starts with the previous one (2, or the kind 3) joins
+// the target's last group; on click (0) and after previous (1) open a group
+// once per source group.
+TEST_F(ActorsTest, CopiedEventsJoinTheLastGroupOnlyWhenTheyStartWithThePreviousOne)
+{
+    ActorsTestDeck deck({u"One"}, 2);
+    IZorShapeAnimationActor* actor = deck.marker->GetShapeAnimationActor();
+    CZorSlidePage* source = deck.Slide(0);
+    CZorSlidePage* target = deck.Slide(1);
+    struct Case
+    {
+        int startType;
+        int targetGroups; // after copying the first event and then this one
+    } cases[] = {{0, 2}, {1, 2}, {2, 1}, {3, 1}};
+    for (const Case& c : cases) {
+        source->SetTimeline(nullptr);
+        target->SetTimeline(nullptr);
+        Stsa::AnimationTimeline* from = GetOrCreateTimeline(source);
+        from->AddGroup()->AddEvent(7, 10, 0, 500)->startType = 0;
+        from->AddGroup()->AddEvent(8, 10, 0, 500)->startType = c.startType;
+        ASSERT_EQ(actor->CopyShapeAnimations(target, source, {70, 80}, {7, 8}), 1) << c.startType;
+        const auto* to = dynamic_cast<Stsa::AnimationTimeline*>(target->GetTimeline());
+        ASSERT_EQ(to->GroupCount(), c.targetGroups) << c.startType;
+        const Stsa::AnimationGroup* last = to->GroupAt(to->GroupCount() - 1);
+        EXPECT_EQ(last->EventAt(last->EventCount() - 1)->shapeId, 80) << c.startType;
+        EXPECT_EQ(last->EventAt(last->EventCount() - 1)->startType, c.startType);
+    }
+}
+
 TEST_F(ActorsTest, TakeOffManagerAddsTheGroupsOfItsMode)
 {
     ActorsTestDeck deck({u"One"}, 1);
@@ -495,6 +527,48 @@ TEST_F(ActorsTest, PayloadKindFollowsTheView)
     EXPECT_EQ(CreateClipboardData(nullptr), nullptr);
     EXPECT_EQ(CreateClipboardDataOfKind(12), nullptr);
     EXPECT_EQ(CreateClipboardDataOfKind(14), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// An inserted slide's placeholders that are plain shapes without a text get
+// one of their own (showing the prompt); a slide's content copied into
+// another carries its own background.
+TEST_F(ActorsTest, InsertedPlaceholdersGetTextsAndCopiedContentItsBackground)
+{
+    FormatsTest::TestEngine engine;
+    EditingTest::DeckFilters filters;
+    CZorDocumentPtr document = CreateDocument();
+    MarkerPtr marker(CZorMarker::Create(document.get()));
+    std::u16string format;
+    ASSERT_TRUE(
+        EditingTest::OpenDeck(*marker, std::string(QEL_TEST_DATA_DIR) + "/../../samples/text.pptx", format));
+    PresentationModel* presentation = document->GetPresentation();
+    CZorSlidePage* source = presentation->GetSlides().GetAt(0).Get();
+    source->EnsureLoaded();
+    auto slide = SharePtr<CZorSlidePage>::Adopt(CZorSlidePage::Clone(*source));
+    CZorSlidePage::SetLayout(*slide, source->GetLayout());
+    std::vector<CZorPlaceholder*> placeholders = slide->OwnPlaceholders();
+    ASSERT_FALSE(placeholders.empty());
+    for (CZorPlaceholder* placeholder : placeholders)
+        placeholder->SetContents(nullptr);
+    ASSERT_EQ(marker->GetPresentationActor()->InsertSlide(slide, 1), 1);
+    for (CZorPlaceholder* placeholder : placeholders) {
+        const CZorTextObject* text = ZorMarkerText::TextAt(placeholder, 0);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetOwnerObject(), presentation->GetKinsoku());
+    }
+
+    // The source's own background goes along to the target.
+    source->SetBackground(SlideBackground::FromBrush(DocTest::Solid(10, 20, 40)));
+    CZorSlidePage* target = presentation->GetSlides().GetAt(2).Get();
+    target->EnsureLoaded();
+    ASSERT_EQ(marker->GetPresentationActor()->CopySlideContent(target, source, 0), 1);
+    ASSERT_NE(target->GetContent().GetBackground(), nullptr);
+    EXPECT_EQ(GetSlideBackgroundColor(*target, target->GetTheme().Get()),
+              Qel::Shape::Color::FromRgb(10, 20, 40));
 }
 
 } // namespace

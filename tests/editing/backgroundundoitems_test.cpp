@@ -1,5 +1,6 @@
 // Backgrounds, theme schemes, theme overrides and the page setup as undo
 // steps: undo and redo give back the saved deck exactly.
+#include "document/model/textservices.h"
 #include "document/pages/notesmaster.h"
 #include "document/pages/presentation.h"
 #include "document/pages/slidebackground.h"
@@ -18,9 +19,12 @@
 #include "shape/style/theme.h"
 #include "shape/style/themeoverride.h"
 #include "tests/editing/undodeckfixture.h"
+#include "text/fonts/fontmanager.h"
+#include "text/fonts/themefontscheme.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -79,6 +83,27 @@ TEST_F(BackgroundUndoItemsTest, ThemeSchemesAndOverridesComeBackExactly)
     theme.SetColorScheme(Qel::Shape::ColorScheme::Clone(ThemeOf(1).GetColorScheme(false)));
     EXPECT_EQ(fonts->Apply(marker.get(), 1), 1);
     EXPECT_TRUE(*theme.GetColorScheme(false) == *ThemeOf(1).GetColorScheme(false));
+
+    // The text font manager resolves the master's theme fonts by the fonts
+    // each step leaves in the theme.
+    const FaceTableKey key = MasterFaceKey(Slide(0).GetMasterId());
+    auto registered = [&] {
+        const ThemeFontScheme* cached = TextFontManagerObject()->GetFaceNameTable().ThemeSchemes().Find(key);
+        return cached ? *cached : ThemeFontScheme();
+    };
+    const ThemeFontScheme before = *ThemeFontScheme::FromTheme(theme);
+    const ThemeFontScheme after = *ThemeFontScheme::FromTheme(ThemeOf(1));
+    ASSERT_FALSE(before == after);
+    ASSERT_TRUE(registered() == before);
+    auto faces = CZorUndoItemThemeScheme::Create(&Slide(0), 1, 113, CQelStringW(u"Fonts"));
+    theme.SetFontScheme(Qel::Shape::FontScheme::Clone(ThemeOf(1).GetFontScheme(false)));
+    GetTextServices()->RegisterThemeFonts(&theme, Slide(0).GetMasterId());
+    ASSERT_TRUE(registered() == after);
+    ASSERT_EQ(faces->Apply(marker.get(), 1), 1);
+    EXPECT_TRUE(registered() == before);
+    ASSERT_EQ(faces->Apply(marker.get(), 0), 1);
+    EXPECT_TRUE(registered() == after);
+    ASSERT_EQ(faces->Apply(marker.get(), 1), 1);
 
     auto other = CZorUndoItemThemeScheme::Create(&Slide(0), 1, 114, CQelStringW(u"?"));
     EXPECT_EQ(other->Apply(marker.get(), 1), 0);
@@ -139,6 +164,55 @@ TEST_F(BackgroundUndoItemsTest, PageSetupExchangesWhatTheMaskNames)
     ASSERT_EQ(history().Redo(marker.get(), 1), 1);
     presentation().GetSlideSize(now);
     EXPECT_EQ(now, wide);
+}
+
+namespace {
+
+std::vector<int> g_viewCommands;
+
+} // namespace
+
+// While the view shows slides, each exchange of the page setup has the view
+// lay itself out again, and the view's area and guides follow the slide
+// size: a vertical guide (an x) in proportion to the width, a horizontal one
+// to the height.
+TEST_F(BackgroundUndoItemsTest, PageSetupKeepsTheViewsAreaAndGuidesInStep)
+{
+    MarkerSiteRecord record;
+    record.entries = {{1, 1000.0f}, {0, 600.0f}};
+    view.siteRecord = &record;
+    g_viewCommands.clear();
+    CZorUndoItem::SetViewCommandRunner([](int command, IZorMarker*) { g_viewCommands.push_back(command); });
+    SlideSizeRecord before;
+    presentation().GetSlideSize(before);
+    ASSERT_EQ(history().Add(CZorUndoItemSetupPage::Create(*marker, CZorUndoItemSetupPage::kSlideSize, 1, 130,
+                                                          CQelStringW(u"Setup")),
+                            marker.get()),
+              1);
+    const SlideSizeRecord wide{before.cx * 2, before.cy / 2, 0};
+    presentation().SetSlideSize(wide);
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(record.valid, 1);
+    EXPECT_FLOAT_EQ(record.area[2], float(before.cx));
+    EXPECT_FLOAT_EQ(record.area[3], float(before.cy));
+    EXPECT_FLOAT_EQ(record.entries[0].position, 500.0f);
+    EXPECT_FLOAT_EQ(record.entries[1].position, 1200.0f);
+    ASSERT_EQ(history().Redo(marker.get(), 1), 1);
+    EXPECT_FLOAT_EQ(record.entries[0].position, 1000.0f);
+    EXPECT_FLOAT_EQ(record.entries[1].position, 600.0f);
+    EXPECT_EQ(g_viewCommands, (std::vector<int>{CZorUndoItemSetupPage::kPageSetupViewCommand,
+                                                CZorUndoItemSetupPage::kPageSetupViewCommand}));
+
+    // Another view mode lays nothing out.
+    view.viewMode = 3;
+    g_viewCommands.clear();
+    auto other = CZorUndoItemSetupPage::Create(*marker, CZorUndoItemSetupPage::kFirstNumber, 3, 130,
+                                               CQelStringW(u"Setup"));
+    ASSERT_EQ(other->Apply(marker.get(), 1), 1);
+    EXPECT_TRUE(g_viewCommands.empty());
+    view.viewMode = 1;
+    CZorUndoItem::SetViewCommandRunner(nullptr);
+    view.siteRecord = nullptr;
 }
 
 TEST_F(BackgroundUndoItemsTest, PageSetupRefitsTheNotesMastersSlideImageBothWays)

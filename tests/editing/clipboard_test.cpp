@@ -1,3 +1,4 @@
+#include "document/model/doctextbody.h"
 #include "document/model/textservices.h"
 #include "document/pages/docpages.h"
 #include "document/pages/document.h"
@@ -30,10 +31,13 @@
 #include "shape/table/table.h"
 #include "tests/document/documenttesthelpers.h"
 #include "tests/editing/editingtesthelpers.h"
+#include "tests/editing/editingview.h"
 #include "text/edit/textchanger.h"
 #include "text/edit/textengineservices.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/textfont.h"
+#include "text/model/docbodyprops.h"
+#include "text/model/doctextconvert.h"
 #include "text/model/textbrush.h"
 #include "text/model/textformats.h"
 #include "text/model/textobject.h"
@@ -199,6 +203,9 @@ class ClipboardTest : public ::testing::Test
 {
 protected:
     void SetUp() override { QelUiSetHeadless(true); }
+    // The shape engines lay the copied texts out and flatten their styles,
+    // whichever test runs first.
+    EditingTest::DeckFilters engines;
 };
 
 TEST_F(ClipboardTest, ShapesOfMastersLayoutsAndNotesRoundTripOnAPageOfTheirKind)
@@ -255,6 +262,84 @@ TEST_F(ClipboardTest, ShapesOfMastersLayoutsAndNotesRoundTripOnAPageOfTheirKind)
         EXPECT_NE(forms.GetAt(1)->GetId(), rect->GetId());
         EXPECT_EQ(forms.GetAt(1)->GetTransform().frame.width, frame.width);
     }
+}
+
+// A slide's body pasted onto a notes page arrives as an ordinary shape whose
+// text is rebuilt for the notes page; its body keeps the settings the text
+// does not hold (warp and columns, its own and those it inherited) beside
+// what the rebuilt text gives.
+TEST_F(ClipboardTest, APlaceholderPastedAsAShapeKeepsItsWarpAndColumns)
+{
+    using DocTest::kInch;
+    // Text bodies reach text as the program's start sets them up.
+    RegisterDocTextConversions();
+    ClipDeck source(1);
+    source.Show(ZorViewSlide, kZorPagesSlides, 0);
+    const Qel::Shape::OptRectF frame{1, kInch, kInch, 4 * kInch, kInch};
+    // The layout's body gives right-to-left columns and a column spacing the
+    // slide's own body overrides.
+    CZorPlaceholder* layoutBody =
+        DocTest::Add(*source.Slide(0)->GetLayout(), DocTest::Placeholder(kPhBody, 1, &frame));
+    ASSERT_NE(layoutBody, nullptr);
+    layoutBody->SetTextBody(std::make_unique<DocTextBody>(), nullptr, false);
+    auto* inherited =
+        dynamic_cast<CZorDocTextBodyProperties*>(layoutBody->GetTextBody(false)->GetBodyProperties());
+    ASSERT_NE(inherited, nullptr);
+    ParamSetInt(inherited->GetAttributes(), DocBodyKey::RtlCol, 1, PARAM_UINT8);
+    ParamSetInt(inherited->GetAttributes(), DocBodyKey::SpcCol, 45720, PARAM_ULONG);
+    const SharePtr<Qel::Shape::Form> list = DocTest::Placeholder(kPhBody, 1, &frame);
+    CZorPlaceholder* placeholder = DocTest::Add(*source.Slide(0), list);
+    ASSERT_NE(placeholder, nullptr);
+    ASSERT_EQ(placeholder->GetParentPlaceholder(), layoutBody);
+    placeholder->SetContents(ClipText(u"Heading"));
+    auto properties = std::make_unique<CZorDocTextBodyProperties>();
+    auto warp = std::make_unique<TextWarp>();
+    warp->preset = 7;
+    properties->SetTextWarp(std::move(warp));
+    ParamSetInt(properties->GetAttributes(), DocBodyKey::NumCol, 2, PARAM_UINT16);
+    ParamSetInt(properties->GetAttributes(), DocBodyKey::SpcCol, 91440, PARAM_ULONG);
+    ParamSetInt(properties->GetAttributes(), DocBodyKey::Anchor, 2, PARAM_LONG);
+    // The body as a file gives it: its paragraphs those of the text.
+    DocTextBody* body = placeholder->GetTextBody(true);
+    ASSERT_NE(body, nullptr);
+    body->SetBodyProperties(std::move(properties));
+    source.site.selected = {list.Get()};
+    std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(source.marker.get());
+    ASSERT_NE(payload, nullptr);
+
+    ClipDeck target(1);
+    target.Show(ZorViewNotesPage, kZorPagesNotesSlides, 0);
+    CZorBaseSlide* notes = target.marker->GetCurrentPages()->GetCurrentPage();
+    ASSERT_NE(notes, nullptr);
+    ASSERT_EQ(payload->Paste(target.marker.get()), 1);
+    const Qel::Shape::Forms& forms = notes->GetContent().GetForms();
+    ASSERT_GE(forms.GetCount(), 1);
+    Qel::Shape::Form* pasted = forms.GetAt(forms.GetCount() - 1).Get();
+    ASSERT_EQ(AsPlaceholder(pasted), nullptr);
+    IZorShape* shape = AsZorShape(pasted);
+    ASSERT_NE(shape, nullptr);
+    SharePtr<Qel::Shape::Contents> contents;
+    dynamic_cast<Qel::Shape::ContentsSite*>(pasted)->GetContents(contents);
+    const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::u16string(text->GetPlainText().GetString()), u"Heading");
+    EXPECT_EQ(text->GetKind(), kPageNotesSlide);
+    // The body as stored and as the live text gives it back.
+    for (const bool sync : {false, true}) {
+        SCOPED_TRACE(sync);
+        const DocTextBody* body = shape->GetTextBody(sync);
+        ASSERT_NE(body, nullptr);
+        const auto* kept = dynamic_cast<const CZorDocTextBodyProperties*>(body->GetBodyProperties());
+        ASSERT_NE(kept, nullptr);
+        ASSERT_NE(kept->GetTextWarp().Get(), nullptr);
+        EXPECT_EQ(kept->GetTextWarp()->preset, 7);
+        EXPECT_EQ(ParamGetInt(kept->GetAttributes(), DocBodyKey::NumCol), 2);
+        EXPECT_EQ(ParamGetInt(kept->GetAttributes(), DocBodyKey::SpcCol), 91440);
+        EXPECT_EQ(ParamGetInt(kept->GetAttributes(), DocBodyKey::RtlCol), 1);
+        EXPECT_EQ(ParamGetInt(kept->GetAttributes(), DocBodyKey::Anchor), 2);
+        EXPECT_EQ(body->GetParagraphs().size(), 1u);
+    }
+    EXPECT_EQ(text->GetDocument()->GetAnchor(), ZorAnchorBottom);
 }
 
 // A member copied out of a group that scales its children stands where it
@@ -544,6 +629,106 @@ TEST_F(ClipboardTest, TextIsHeldOnThePageItCameFromAndPastedAtTheCaretOrAsANewTe
     EXPECT_EQ(payload->Paste(deck.marker.get()), 0);
 }
 
+// A slide shape framing a new table of the size, an inch high and an inch
+// a column wide, with the cells of its first row from the first to the
+// last column selected.
+SharePtr<Qel::Shape::Form> ClipTable(uint32_t rows, uint32_t columns, uint32_t lastColumn,
+                                     Qel::Shape::Table::Table*& cells)
+{
+    using DocTest::kInch;
+    auto table = Qel::Shape::Table::Table::CreateSizedTable(
+        rows, columns,
+        Qel::Shape::Transformation(0, Qel::Shape::OptRectF{1, 0, 0, float(columns) * kInch, kInch},
+                                   Qel::Util::Degree(0.0f)),
+        {}, {}, true, false);
+    cells = table.get();
+    cells->SetCellSelection(Qel::Shape::Table::CellSelection::Between(0, 0, 0, lastColumn));
+    return SharePtr<Qel::Shape::Form>::Adopt(NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(
+        std::make_unique<Qel::Shape::GraphicFrame>(SharePtr<Qel::Shape::Form>::Adopt(std::move(table))))));
+}
+
+// Text copied from a deck that closes before the paste: the payload's text
+// is a text of its own page (its presentation's line-break rules and text
+// styles), and what is pasted a text of the target's, as a new text box
+// (the shape handler adds it as one undo step and selects it) or in each
+// cell of a range; nothing of the closed deck is read.
+TEST_F(ClipboardTest, CopiedTextKeepsNothingOfItsDeckAndPastesAsATextOfTheTarget)
+{
+    // The texts are laid out by the text engine.
+    struct Services
+    {
+        Services() { RegisterTextEngineServices(); }
+        ~Services() { UnregisterTextEngineServices(); }
+    } services;
+    ClipDeck target(1);
+    target.Show(ZorViewSlide, kZorPagesSlides, 0);
+    std::unique_ptr<CZorClipboardData> payload;
+    {
+        ClipDeck source(1);
+        source.Show(ZorViewSlide, kZorPagesSlides, 0);
+        source.site.editor.active = true;
+        // As the source's editor hands it out: a text of the source deck.
+        std::unique_ptr<CZorTextObject> selected = ClipText(u"From a closed deck");
+        selected->SetOwnerObject(source.presentation->GetKinsoku());
+        CZorTextObject::AttachSiteObject(*selected, source.Slide(0)->GetTextStyle(kTextStyleDefault));
+        source.site.editor.selection = std::move(selected);
+        payload = MakeClipboardData(source.marker.get());
+        ASSERT_NE(payload, nullptr);
+        CZorBaseSlide* content = payload->GetContentPage();
+        ASSERT_EQ(content->GetContent().GetForms().GetCount(), 1);
+        SharePtr<Qel::Shape::Contents> contents;
+        dynamic_cast<Qel::Shape::ContentsSite*>(content->GetContent().GetForms().GetAt(0).Get())
+            ->GetContents(contents);
+        const auto* held = dynamic_cast<const CZorTextObject*>(contents.Get());
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->GetOwnerObject(), payload->GetDocument()->GetPresentation()->GetKinsoku());
+        EXPECT_EQ(held->GetSiteObject(), content->GetTextStyle(kTextStyleDefault));
+        source.site.editor.selection.reset();
+    }
+    void* rules = target.presentation->GetKinsoku();
+    ASSERT_NE(rules, nullptr);
+    // The contents stay held while their text is looked at.
+    SharePtr<Qel::Shape::Contents> held;
+    const auto textOf = [&held](Qel::Shape::ContentsSite& site) {
+        site.GetContents(held);
+        return dynamic_cast<CZorTextObject*>(held.Get());
+    };
+
+    // A new text box (laid out as it is made, which reads the rules): the
+    // target's rules and text styles.
+    CZorUndoManager& history = *target.marker->GetUndoManager();
+    ASSERT_EQ(payload->Paste(target.marker.get()), 1);
+    const Qel::Shape::Forms& forms = target.Slide(0)->GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 1);
+    CZorTextObject* box = textOf(*dynamic_cast<Qel::Shape::ContentsSite*>(forms.GetAt(0).Get()));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetPlainText(), CQelStringW(u"From a closed deck"));
+    EXPECT_EQ(box->GetOwnerObject(), rules);
+    EXPECT_EQ(box->GetSiteObject(), target.Slide(0)->GetTextStyle(kTextStyleDefault));
+    EXPECT_EQ(box->GetKind(), kPageSlide);
+    EXPECT_EQ(target.site.editor.edited, forms.GetAt(0).Get());
+    EXPECT_EQ(history.CountUndoGroups(), 1);
+    ASSERT_EQ(history.Undo(target.marker.get(), 1), 1);
+    EXPECT_EQ(forms.GetCount(), 0);
+
+    // Every cell of a range, with either formatting or as plain text.
+    Qel::Shape::Table::Table* cells = nullptr;
+    SharePtr<Qel::Shape::Form> frame = ClipTable(1, 2, 1, cells);
+    DocTest::Add(*target.Slide(0), frame);
+    target.site.selected = {frame.Get()};
+    for (int mode : {PASTE_KEEP_SOURCE, PASTE_USE_DESTINATION, PASTE_TEXT_ONLY}) {
+        payload->pasteMode = mode;
+        target.site.editor.active = false;
+        ASSERT_EQ(payload->Paste(target.marker.get()), 1) << mode;
+        for (uint32_t column = 0; column < 2; ++column) {
+            CZorTextObject* text = textOf(*cells->GetCell(0, column));
+            ASSERT_NE(text, nullptr) << mode;
+            EXPECT_EQ(text->GetPlainText(), CQelStringW(u"From a closed deck")) << mode;
+            EXPECT_EQ(text->GetOwnerObject(), rules) << mode;
+        }
+    }
+}
+
 CQelStringW TextOfContents(Qel::Shape::ContentsSite& site)
 {
     SharePtr<Qel::Shape::Contents> contents;
@@ -587,16 +772,8 @@ TEST_F(ClipboardTest, TextGoesIntoTheSelectedShapeOrEveryCellOfARange)
 
     // A range of three cells: each gets the text, whatever the mode; the
     // cell outside keeps its own.
-    auto table = Qel::Shape::Table::Table::CreateSizedTable(
-        2, 3,
-        Qel::Shape::Transformation(0, Qel::Shape::OptRectF{1, 0, 0, 3 * kInch, kInch},
-                                   Qel::Util::Degree(0.0f)),
-        {}, {}, true, false);
-    Qel::Shape::Table::Table* cells = table.get();
-    SharePtr<Qel::Shape::Form> frame = SharePtr<Qel::Shape::Form>::Adopt(
-        NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::make_unique<Qel::Shape::GraphicFrame>(
-            SharePtr<Qel::Shape::Form>::Adopt(std::move(table))))));
-    cells->SetCellSelection(Qel::Shape::Table::CellSelection::Between(0, 0, 0, 2));
+    Qel::Shape::Table::Table* cells = nullptr;
+    SharePtr<Qel::Shape::Form> frame = ClipTable(2, 3, 2, cells);
     deck.site.selected = {frame.Get()};
     editor.active = false;
     editor.inserted.clear();
@@ -1005,6 +1182,11 @@ TEST_F(ClipboardTest, ANewTextBoxAndPastedInksAreOneNamedUndoStepEachThePastedIn
     target.site.inkEditing = true;
     ASSERT_EQ(text->Paste(target.marker.get()), 1);
     EXPECT_EQ(lastStep(), u"Paste");
+    // The shape handler made the new text box the selection; the view
+    // drops it when the inks are pasted (which this editor does not see).
+    ASSERT_EQ(forms.GetCount(), 1);
+    EXPECT_EQ(target.site.inkEditor.inks, std::vector<Qel::Shape::Form*>{forms.GetAt(0).Get()});
+    target.site.inkEditor.inks.clear();
     ASSERT_EQ(inks->Paste(target.marker.get()), 1);
     EXPECT_EQ(lastStep(), u"Paste Ink");
     ASSERT_EQ(forms.GetCount(), 1);

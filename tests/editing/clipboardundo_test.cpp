@@ -594,3 +594,45 @@ TEST_F(ClipboardUndoTest, AClipboardPackageWhosePresentationCannotBeReadStillCom
 }
 
 } // namespace
+
+namespace {
+
+// Pasted shapes become the selection: the view drops what it had selected
+// and selects the pasted shapes, in one undo step.
+TEST_F(ClipboardUndoTest, PastedShapesBecomeTheSelection)
+{
+    EditingTest::ShapeEditorView editor;
+    editor.viewMode = ZorViewSlide;
+    view.viewMode = ZorViewSlide;
+    marker->SetCurrentPagesKind(kZorPagesSlides);
+    marker->GetPages(kZorPagesSlides)->Select(0, TRUE);
+    CZorSlidePage& first = *presentation().GetSlides().GetAt(0);
+    const Qel::Shape::Forms& forms = first.GetContent().GetForms();
+    ASSERT_GE(forms.GetCount(), 1);
+    const SharePtr<Qel::Shape::Form> box =
+        DocTest::ZorRect({1, 0, 0, 914400, 914400}, DocTest::Solid(9, 9, 9));
+    const SharePtr<Qel::Shape::Form> other =
+        DocTest::ZorRect({1, 914400, 0, 914400, 914400}, DocTest::Solid(7, 7, 7));
+    DocTest::Add(first, box);
+    DocTest::Add(first, other);
+    view.Select(box, 1);
+    view.Select(other, 2);
+    std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(marker.get());
+    ASSERT_NE(payload, nullptr);
+    ASSERT_EQ(payload->GetKind(), kZorClipSlideShapes);
+    view.selection.Clear(true, false);
+    // Pasted in a view whose shape editor is open.
+    marker->SetSite(&editor);
+    editor.Select(forms.GetAt(0), 1); // something else stays selected
+    const int before = forms.GetCount();
+    const int steps = history().CountUndoGroups();
+    ASSERT_EQ(payload->Paste(marker.get()), 1);
+    ASSERT_EQ(forms.GetCount(), before + 2);
+    EXPECT_EQ(history().CountUndoGroups(), steps + 1);
+    ASSERT_EQ(editor.GetCount(), 2);
+    EXPECT_EQ(editor.GetFormAt(0), forms.GetAt(before).Get());
+    EXPECT_EQ(editor.GetFormAt(1), forms.GetAt(before + 1).Get());
+    marker->SetSite(&view);
+}
+
+} // namespace

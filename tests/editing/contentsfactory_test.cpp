@@ -105,7 +105,7 @@ TEST_F(ContentsFactoryTest, NewTextIsMadeOnlyForAnActiveDocumentsPage)
     EXPECT_NE(CZorContentsFactory(&host).Create(*owner), nullptr);
 }
 
-TEST_F(ContentsFactoryTest, NewTextWrapsGrowsItsShapeAndKnowsThePagesBackground)
+TEST_F(ContentsFactoryTest, NewTextWrapsGrowsItsShapeAndKnowsThePagesBackgroundAndRules)
 {
     FactoryDeck deck;
     FactoryHost host;
@@ -129,6 +129,9 @@ TEST_F(ContentsFactoryTest, NewTextWrapsGrowsItsShapeAndKnowsThePagesBackground)
         EXPECT_EQ(static_cast<int>(text->GetDocument()->GetAutofitKind()), 2);
         EXPECT_EQ(text->GetKind(), kPageSlide);
         EXPECT_EQ(text->GetHost(), owner);
+        // Its lines break by the presentation's rules.
+        ASSERT_NE(deck.presentation->GetKinsoku(), nullptr);
+        EXPECT_EQ(text->GetOwnerObject(), deck.presentation->GetKinsoku());
     }
 }
 

@@ -65,6 +65,7 @@ public:
     void GetKnobViewContext(Qel::Shape::KnobViewContext& out) override { out = context; }
     void RestoreCropState() override { ++cropRestores; }
     IZorTextEditController* GetTextEditController() override { return textEdit; }
+    MarkerSiteRecord* GetSiteRecord() override { return siteRecord; }
 
     // The scan: the selected forms in key order.
     int GetCount() override { return int(selection.GetEntries().size()); }
@@ -104,6 +105,26 @@ public:
     int cropRestores = 0;
     // The view's in-place text editing; null for none.
     IZorTextEditController* textEdit = nullptr;
+    // The view's record of the slide's area and guides; null for none.
+    MarkerSiteRecord* siteRecord = nullptr;
+};
+
+// An editing view whose shape editor is open: the editor's selection is the
+// view's, and the forms the editor is told to select join it.
+class ShapeEditorView : public EditingView, public IZorShapeEditorInterface
+{
+public:
+    IZorShapeEditorInterface* GetEditorInterface() override { return this; }
+    IZorShapeScan* GetSelection() override { return this; }
+    void GetBounds(ZorEditorBounds&) override {}
+    void GetProperties(Qel::Memory::SharePtr<Qel::Property::PropertyBag>&) override {}
+    void* GetObject() override { return nullptr; }
+    void* SelectForm(int index, void* form, int flag) override
+    {
+        if (flag) selection.Clear(false, false);
+        selection.Add(*static_cast<Qel::Memory::SharePtr<Qel::Shape::Form>*>(form), index, false, true);
+        return nullptr;
+    }
 };
 
 // The program's element readers and writers and the preset catalogue for a

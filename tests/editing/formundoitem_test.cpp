@@ -5,6 +5,8 @@
 #include "document/pages/presentation.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/izorshape.h"
+#include "document/shapes/placeholder.h"
+#include "document/shapes/placeholdermenu.h"
 #include "document/shapes/shapefactory.h"
 #include "editing/undo/formundoitem.h"
 #include "editing/undo/undomanager.h"
@@ -159,6 +161,40 @@ TEST_F(FormUndoItemTest, AnItemChecksBeforeItChangesAndAnswersSuccessAfterTheExc
     Record(slide, ResultPtr(), nullptr, nullptr);
     EXPECT_EQ(history().Undo(marker.get(), 1), 1);
     EXPECT_EQ(history().Redo(marker.get(), 1), 1);
+}
+
+// After the exchange the page's placeholders show their content menus as
+// their content asks (an empty one on a slide shows it), unless the page
+// holds its placeholder updates back.
+TEST_F(FormUndoItemTest, UndoAndRedoBringThePagePlaceholdersMenusUpToDate)
+{
+    CZorSlidePage* slide = OpenFirstSlide();
+    ASSERT_NE(slide, nullptr);
+    std::vector<CZorPlaceholder*> placeholders = slide->OwnPlaceholders();
+    ASSERT_FALSE(placeholders.empty());
+    auto wrongMenus = [&] {
+        for (CZorPlaceholder* placeholder : placeholders)
+            placeholder->GetMenu()->SetVisible(placeholder->HasContent());
+    };
+    auto menusFollowContent = [&] {
+        for (CZorPlaceholder* placeholder : placeholders)
+            if (placeholder->GetMenu()->IsVisible() == placeholder->HasContent()) return false;
+        return true;
+    };
+    for (int undo : {1, 0}) {
+        SCOPED_TRACE(undo);
+        Record(slide, ResultPtr::Adopt(std::make_unique<CountingResult>()), nullptr, nullptr);
+        if (!undo) ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+        wrongMenus();
+        ASSERT_EQ(undo ? history().Undo(marker.get(), 1) : history().Redo(marker.get(), 1), 1);
+        EXPECT_TRUE(menusFollowContent());
+    }
+
+    slide->SetPlaceholderSync(0);
+    wrongMenus();
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_FALSE(menusFollowContent());
+    slide->SetPlaceholderSync(1);
 }
 
 TEST_F(FormUndoItemTest, AStepOfManyItemsLaysThePageTextsOutOnce)

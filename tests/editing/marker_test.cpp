@@ -313,6 +313,12 @@ TEST_F(MarkerTest, PageSnapshotCarriesTheSizesAndACopyOfTheCurrentSlide)
     EXPECT_EQ(snapshot->SlideSize(), (SlideSizeRecord{1000, 2000, 6}));
     ASSERT_EQ(snapshot->GetSlides().GetCount(), 1u);
     EXPECT_NE(snapshot->GetSlides().GetAt(0).Get(), slide.Get());
+    // The slide comes with copies of the layout and master it is drawn on.
+    ASSERT_EQ(snapshot->GetMasters().GetCount(), 1u);
+    ASSERT_EQ(snapshot->GetMasters().GetAt(0)->GetLayouts().GetCount(), 1u);
+    EXPECT_EQ(snapshot->GetSlides().GetAt(0)->GetLayout(),
+              snapshot->GetMasters().GetAt(0)->GetLayouts().GetAt(0).Get());
+    EXPECT_NE(snapshot->GetSlides().GetAt(0)->GetLayout(), slide->GetLayout());
     EXPECT_EQ(&marker->GetPageSnapshot(), &snapshot);
     marker->ReleasePageSnapshot();
     EXPECT_EQ(marker->GetPageSnapshot().Get(), nullptr);

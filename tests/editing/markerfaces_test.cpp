@@ -1,12 +1,20 @@
 // Replacing a font face throughout a deck: runs that name the face, styles
 // whose theme font stands for it, and what is left alone (another spelling,
 // a face that cannot show the script), checked on the saved deck.
+#include "document/model/textservices.h"
 #include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidemaster.h"
 #include "editing/marker/marker.h"
 #include "foundation/params/qelparameterset.h"
+#include "platform/base/inputlanguage.h"
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
+#include "text/fonts/facenametable.h"
+#include "text/fonts/fontmanager.h"
+#include "text/fonts/scriptclass.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -128,6 +136,48 @@ TEST_F(MarkerFacesTest, WithoutASelectionScanNothingIsReplaced)
     EXPECT_FALSE(document->IsModified());
     const auto after = EditingTest::SaveDeckParts(*marker, (folder / "after.pptx").string(), format);
     EXPECT_EQ(after.at("/ppt/slides/slide4.xml"), before.at("/ppt/slides/slide4.xml"));
+}
+
+// East Asian theme fonts resolve in the language the user types in: under an
+// English locale, while the input is Korean, the theme's minor East Asian
+// reference stands for its Hangul face, which is replaced; with English
+// input it stands for no face and nothing changes.
+TEST_F(MarkerFacesTest, EastAsianThemeFontsResolveInTheInputLanguage)
+{
+    const std::string sample = std::string(QEL_TEST_DATA_DIR) + "/../../samples/text.pptx";
+    const char* locale = std::getenv("LANG");
+    const std::string kept = locale ? locale : "";
+    ::setenv("LANG", "en_US.UTF-8", 1);
+    const LANGID input = QelGetInputLanguageSetting();
+    struct Case
+    {
+        LANGID input;
+        bool replaced;
+    } cases[] = {{0x0412, true}, {0x0409, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        QelSetInputLanguage(c.input);
+        CZorDocumentPtr document = CreateDocument();
+        MarkerPtr marker{CZorMarker::Create(document.get())};
+        marker->SetSite(&view);
+        ASSERT_TRUE(EditingTest::OpenDeck(*marker, sample, format));
+        // A face set of a run that names the theme's minor East Asian font.
+        const FaceTableKey key =
+            MasterFaceKey(document->GetPresentation()->GetMasters().GetAt(0)->GetMasterId());
+        FaceNameTable& table = TextFontManagerObject()->GetFaceNameTable();
+        const WORD index = table.AddEntry(FaceMap{{FontSlotEastAsian, CQelStringW(u"+mn-ea")}}, key);
+        marker->ReplaceFontTypeface(Request(u"NanumGothic", u"Noto Serif CJK KR"));
+        FaceMap faces;
+        ASSERT_TRUE(table.GetEntry(index, faces, key));
+        EXPECT_EQ(std::u16string(faces[FontSlotEastAsian].GetString()),
+                  c.replaced ? u"Noto Serif CJK KR" : u"+mn-ea");
+        marker->SetSite(nullptr);
+    }
+    QelSetInputLanguage(input);
+    if (locale)
+        ::setenv("LANG", kept.c_str(), 1);
+    else
+        ::unsetenv("LANG");
 }
 
 } // namespace

@@ -307,3 +307,28 @@ TEST_F(MarkerSearchTest, ReplacingAcrossTheDeckIsSavedAndReadBack)
 }
 
 } // namespace
+
+namespace {
+
+// Selecting a page for a search hit tells every view of the document, the
+// list and outline views too, with the update code 0.
+TEST_F(MarkerSearchTest, SelectingAPageTellsEveryView)
+{
+    ASSERT_TRUE(Open(marker, SamplePath("text.pptx")));
+    marker->SetCurrentPagesKind(kZorPagesSlides);
+    view.views.push_back(std::make_unique<EditingTest::CountingView>(2)); // the slide list
+    view.views.push_back(std::make_unique<EditingTest::CountingView>(9)); // the outline
+    marker->SelectPage(2, 1);
+    EXPECT_EQ(marker->GetCurrentPages()->GetCurrentIndex(), 2);
+    for (const auto& shown : view.views) {
+        SCOPED_TRACE(shown->kind);
+        EXPECT_EQ(std::count(shown->hints.begin(), shown->hints.end(), 0), 1);
+    }
+    // Without the repaint nothing is told.
+    marker->SelectPage(1, 0);
+    EXPECT_EQ(marker->GetCurrentPages()->GetCurrentIndex(), 1);
+    for (const auto& shown : view.views)
+        EXPECT_EQ(std::count(shown->hints.begin(), shown->hints.end(), 0), 1);
+}
+
+} // namespace

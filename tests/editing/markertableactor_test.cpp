@@ -429,13 +429,26 @@ TEST_F(MarkerTableActorTest, TheTextCursorShowsOverTextAndEmptyCellsOnly)
     const Qel::Shape::OptRectF cell = table()->GetLayout().GetCellRect(1, 1);
     editor.HitTest({cell.x + cell.width / 2, cell.y + cell.height / 2});
     EXPECT_EQ(editor.GetContentsCursor().Get(), text);
+    EXPECT_EQ(editor.GetCursor().Get(), text);
+    // The marker's host shows it: the vertical I-beam over a cell whose text
+    // runs vertically.
+    CZorTextObject* vertical = ZorMarkerText::TextOfSite(table()->GetCell(1, 1).Get());
+    ASSERT_NE(vertical, nullptr);
+    ParamSetInt(vertical->GetDocument()->BaseSet(), ZorBodyKey::Vertical, 1, PARAM_LONG);
+    ZorTableEditorHost host(*marker);
+    Select({tableIndex});
+    EXPECT_EQ(host.CursorShapeAt({cell.x + cell.width / 2, cell.y + cell.height / 2}).Get(),
+              QelStandardCursor(QEL_IDC_VERTICAL_IBEAM));
     Qel::Shape::EditorEngine::Instance()->SetContentsCursorManager({});
     EXPECT_EQ(editor.GetContentsCursor().Get(), nullptr);
+    // Without a provider the text cursor is the table engine's I-beam.
+    EXPECT_EQ(editor.GetCursor().Get(), Qel::Shape::Table::TableEngine::Instance()->GetCursor(0).Get());
+    EXPECT_EQ(host.CursorShapeAt({cell.x + cell.width / 2, cell.y + cell.height / 2}).Get(),
+              Qel::Shape::Table::TableEngine::Instance()->GetCursor(0).Get());
 }
 
 // The actor's insertion and its hand-over of one cell: a form the table
-// editor makes goes onto the current page, selected (its step joins the
-// editor's own); a
+// editor makes goes onto the current page, selected, as an undo step; a
 // cell handed over becomes the table's one selected cell (none outside the
 // table).
 TEST_F(MarkerTableActorTest, TheActorInsertsFormsAndHandsOverOneCell)
@@ -445,10 +458,15 @@ TEST_F(MarkerTableActorTest, TheActorInsertsFormsAndHandsOverOneCell)
     ASSERT_NE(actor, nullptr);
     const uint32_t count = forms().GetCount();
     SharePtr<Form> box = FormTest::Box(FormTest::Frame(10, 10, 50, 50), FormTest::Solid(1, 2, 3));
+    marker->GetUndoManager()->Clear(-1);
     actor->InsertForm(box);
     ASSERT_EQ(forms().GetCount(), count + 1);
     EXPECT_EQ(forms().GetAt(count).Get(), box.Get());
     EXPECT_EQ(view.SelectedForms(), std::vector<Form*>{box.Get()});
+    EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), 1);
+    ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1);
+    EXPECT_EQ(forms().GetCount(), count);
+    ASSERT_EQ(marker->GetUndoManager()->Redo(marker.get(), 1), 1);
 
     actor->PasteAt(nullptr, *table(), 1, 2);
     const CellSelection& one = table()->GetCellSelection();

@@ -2,6 +2,7 @@
 // one editable shape, typing and deleting at the caret change the text that
 // is saved, and a paragraph format on the slide master's body placeholder
 // changes the master's body style.
+#include "document/model/textservices.h"
 #include "document/operations/formatcopy.h"
 #include "document/pages/docpages.h"
 #include "document/pages/document.h"
@@ -22,9 +23,11 @@
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
 #include "shape/style/color.h"
+#include "shape/table/table.h"
 #include "tests/editing/editingview.h"
 #include "tests/editing/textediting.h"
 #include "tests/formats/testengine.h"
+#include "text/edit/textchanger.h"
 #include "text/edit/texteditor.h"
 #include "text/fonts/textfont.h"
 #include "text/model/textbrush.h"
@@ -451,6 +454,46 @@ TEST_F(MarkerTextCommandsTest, ABrushForTheTextOfShapes)
     EXPECT_EQ(marker->GetShapeTextBrush(nullptr, read), 0);
 }
 
+// The deck's outline with an editor on it, and the outline body of a slide's
+// list.
+struct OutlineSession
+{
+    OutlineSession(CZorMarker& marker, const Form* list) : entries(marker), outline(entries.BuildOutline())
+    {
+        editor.SetTextObject(outline.get());
+        editor.SetEntryList(&entries);
+        editor.SetOutlineListener(&entries);
+        for (int body = 0; entries.FormOfBody(body); ++body)
+            if (entries.FormOfBody(body) == list) listBody = body;
+    }
+    // A paragraph level command of the outline (33823 promote, 33824 demote).
+    int Level(int command)
+    {
+        CQelParameterSet set;
+        set.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
+        ParamSetInt(set, ZorParaKey::Command, command, PARAM_LONG);
+        return entries.ApplyFormat(editor, set);
+    }
+    // Promotes the list's second paragraph ("Print the slides").
+    int PromoteSecond()
+    {
+        editor.SetCaretPosition(TextPosition(WORD(listBody), 16), editor.CaretHolder(), true);
+        return Level(33823);
+    }
+    // Demotes from inside the list into the title behind it.
+    int DemoteIntoNextTitle()
+    {
+        editor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(WORD(listBody), 5));
+        editor.Selection().SetEnd(ZorSelectionKind::Text, TextPosition(WORD(listBody + 1), 3));
+        return Level(33824);
+    }
+
+    CZorOutlineEntries entries;
+    std::unique_ptr<CZorTextObject> outline;
+    CZorTextOutlineEditor editor;
+    int listBody = -1;
+};
+
 } // namespace
 
 // Promoting a list paragraph of level 0 in the outline makes it the title of a
@@ -462,30 +505,16 @@ TEST_F(MarkerTextCommandsTest, OutlinePromoteMakesASlideAndDemoteJoinsItBack)
     marker->GetPages(kZorPagesSlides)->Select(0, TRUE);
     PresentationModel* presentation = document->GetPresentation();
     const UINT slides = presentation->GetSlides().GetCount();
-    CZorOutlineEntries entries(*marker);
-    std::unique_ptr<CZorTextObject> outline = entries.BuildOutline();
-    ASSERT_TRUE(outline);
     const SharePtr<Form> list =
         SlideForms(2).GetAt(1); // "Open the file", "Print the slides", "Close the file"
     const std::u16string listBefore = PlainTextOf(ZorMarkerText::TextAt(list.Get(), 0));
-    int listBody = -1;
-    for (int body = 0; entries.FormOfBody(body); ++body)
-        if (entries.FormOfBody(body) == list.Get()) listBody = body;
+    OutlineSession o(*marker, list.Get());
+    ASSERT_TRUE(o.outline);
+    const int listBody = o.listBody;
     ASSERT_GE(listBody, 0);
-
-    CZorTextOutlineEditor editor;
-    editor.SetTextObject(outline.get());
-    editor.SetEntryList(&entries);
-    editor.SetOutlineListener(&entries);
-    const auto level = [&](int command) {
-        CQelParameterSet set;
-        set.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
-        ParamSetInt(set, ZorParaKey::Command, command, PARAM_LONG);
-        return entries.ApplyFormat(editor, set);
-    };
-    // The caret in "Print the slides".
-    editor.SetCaretPosition(TextPosition(WORD(listBody), 16), editor.CaretHolder(), true);
-    ASSERT_EQ(level(33823), 1);
+    CZorOutlineEntries& entries = o.entries;
+    CZorTextOutlineEditor& editor = o.editor;
+    ASSERT_EQ(o.PromoteSecond(), 1);
     ASSERT_EQ(presentation->GetSlides().GetCount(), slides + 1);
     EXPECT_EQ(PlainTextOf(ZorMarkerText::TextAt(list.Get(), 0)), u"Open the file");
     CZorSlidePage* made = presentation->GetSlides().GetAt(3).Get();
@@ -512,9 +541,7 @@ TEST_F(MarkerTextCommandsTest, OutlinePromoteMakesASlideAndDemoteJoinsItBack)
     // again (a title alone at its start is not demoted).
     editor.SetCaretPosition(TextPosition(WORD(listBody + 1), 0), editor.CaretHolder(), true);
     EXPECT_FALSE(editor.CanDemote());
-    editor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(WORD(listBody), 5));
-    editor.Selection().SetEnd(ZorSelectionKind::Text, TextPosition(WORD(listBody + 1), 3));
-    ASSERT_EQ(level(33824), 1);
+    ASSERT_EQ(o.DemoteIntoNextTitle(), 1);
     EXPECT_EQ(presentation->GetSlides().GetCount(), slides);
     const CZorTextDocument* joined = ZorMarkerText::TextAt(list.Get(), 0)->GetDocument();
     ASSERT_EQ(joined->ParagraphCount(), 3);
@@ -525,6 +552,69 @@ TEST_F(MarkerTextCommandsTest, OutlinePromoteMakesASlideAndDemoteJoinsItBack)
     ASSERT_EQ(undo->Undo(marker.get(), 1), 1);
     EXPECT_EQ(presentation->GetSlides().GetCount(), slides + 1);
     EXPECT_EQ(PlainTextOf(ZorMarkerText::TextAt(list.Get(), 0)), u"Open the file");
+}
+
+namespace {
+
+// Each paragraph's characters as the text's string holds them from its
+// start to its mark.
+std::vector<std::u16string> ParagraphTexts(const CZorTextObject* text)
+{
+    std::vector<std::u16string> out;
+    const CZorTextDocument* document = text ? text->GetDocument() : nullptr;
+    const CZorTextString* string = text ? text->GetString() : nullptr;
+    if (!document || !string) return out;
+    for (int i = 0; i < document->ParagraphCount(); ++i) {
+        const CZorTextParagraph& paragraph = *document->ParagraphAt(i);
+        std::u16string units;
+        for (DWORD k = paragraph.GetStart(); k < paragraph.GetStart() + paragraph.GetLength(); ++k)
+            units += int(k) < string->Length() ? char16_t(string->At(int(k)).GetCode()) : u'?';
+        out.push_back(units);
+    }
+    return out;
+}
+
+} // namespace
+
+// A promoted paragraph takes every paragraph behind it to the new slide, and
+// demoting the new title brings them all back, each a paragraph of its own.
+TEST_F(MarkerTextCommandsTest, OutlinePromoteAndJoinKeepEveryParagraphOfALongList)
+{
+    const SharePtr<Form> list = SlideForms(2).GetAt(1);
+    CZorTextObject* listText = ZorMarkerText::TextAt(list.Get(), 0);
+    ASSERT_NE(listText, nullptr);
+    CZorTextInsertChanger more{CQelStringW(u"\nSave the file\nShare the file")};
+    ASSERT_EQ(more.ApplyAtOffset(listText, listText->GetString()->Length() - 1), 1);
+    const std::vector<std::u16string> whole{u"Open the file", u"Print the slides", u"Close the file",
+                                            u"Save the file", u"Share the file"};
+    ASSERT_EQ(ParagraphTexts(listText), whole);
+
+    marker->SetCurrentPagesKind(kZorPagesSlides);
+    marker->GetPages(kZorPagesSlides)->Select(0, TRUE);
+    PresentationModel* presentation = document->GetPresentation();
+    const UINT slides = presentation->GetSlides().GetCount();
+    OutlineSession o(*marker, list.Get());
+    ASSERT_TRUE(o.outline);
+    ASSERT_GE(o.listBody, 0);
+
+    // Promoting "Print the slides": the three paragraphs behind it make the
+    // new slide's body.
+    ASSERT_EQ(o.PromoteSecond(), 1);
+    ASSERT_EQ(presentation->GetSlides().GetCount(), slides + 1);
+    EXPECT_EQ(ParagraphTexts(listText), std::vector<std::u16string>{u"Open the file"});
+    const CZorTextObject* moved = nullptr;
+    for (const SharePtr<Form>& form : presentation->GetSlides().GetAt(3)->GetContent().GetForms())
+        if (const CZorTextObject* text = ZorMarkerText::TextAt(form.Get(), 0);
+            text && PlainTextOf(text) != u"Print the slides")
+            moved = text;
+    EXPECT_EQ(ParagraphTexts(moved),
+              (std::vector<std::u16string>{u"Close the file", u"Save the file", u"Share the file"}));
+
+    // Demoting the new title joins its slide back: its body's paragraphs
+    // follow the title's into the list.
+    ASSERT_EQ(o.DemoteIntoNextTitle(), 1);
+    EXPECT_EQ(presentation->GetSlides().GetCount(), slides);
+    EXPECT_EQ(ParagraphTexts(listText), whole);
 }
 
 namespace {
@@ -760,4 +850,239 @@ TEST_F(MarkerTextCommandsTest, TheEditorsSmallActionsWorkOnTheEditedText)
     EXPECT_EQ(editor.composition[1], 0);
     EXPECT_EQ(editor.CaretHolder()->block, 0);
     editor.SetListener(nullptr);
+}
+
+namespace {
+
+// A view editing the outline pane: its editor is the outline's.
+class OutlineView final : public EditingView
+{
+public:
+    IZorTextEditController* GetTextEditController() override { return &controller; }
+    struct Controller final : IZorTextEditController
+    {
+        int IsEditing() override { return editor.GetTextObject() ? 1 : 0; }
+        int BeginEdit(Qel::Shape::ContentsSite*, int) override { return 0; }
+        void EndEdit(int, int) override { editor.SetTextObject(nullptr); }
+        void Commit() override {}
+        CZorTextEditor* GetEditor() override { return &editor; }
+        int IsOutlineEditing() override { return 1; }
+        void Refresh(int) override {}
+        void RefreshAll(int) override {}
+        CZorTextOutlineEditor editor;
+    } controller;
+};
+
+} // namespace
+
+// In the outline pane the marker's typing and paragraph formats go to the
+// outline, and through it to the slides' texts, each one undo step.
+TEST_F(MarkerTextCommandsTest, InTheOutlinePaneTypingAndFormatsReachTheSlides)
+{
+    OutlineView pane;
+    marker->SetSite(&pane);
+    marker->SetCurrentPagesKind(kZorPagesSlides);
+    marker->GetPages(kZorPagesSlides)->Select(0, TRUE);
+    CZorOutlineEntries entries(*marker);
+    std::unique_ptr<CZorTextObject> outline = entries.BuildOutline();
+    ASSERT_TRUE(outline);
+    const SharePtr<Form> title = SlideForms(2).GetAt(0); // "Numbered steps"
+    const SharePtr<Form> list = SlideForms(2).GetAt(1);
+    int titleBody = -1, listBody = -1;
+    for (int body = 0; entries.FormOfBody(body); ++body) {
+        if (entries.FormOfBody(body) == title.Get()) titleBody = body;
+        if (entries.FormOfBody(body) == list.Get()) listBody = body;
+    }
+    ASSERT_GE(titleBody, 0);
+    ASSERT_GE(listBody, 0);
+    const std::unique_ptr<CZorTextObject> titleBefore = ZorMarkerText::TextAt(title.Get(), 0)->CloneText();
+    const std::unique_ptr<CZorTextObject> listBefore = ZorMarkerText::TextAt(list.Get(), 0)->CloneText();
+    CZorTextOutlineEditor& editor = pane.controller.editor;
+    editor.SetTextObject(outline.get());
+    editor.SetEntryList(&entries);
+    editor.SetOutlineListener(&entries);
+
+    editor.SetCaretPosition(TextPosition(WORD(listBody), 16), editor.CaretHolder(), true);
+    CQelParameterSet demote;
+    demote.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
+    ParamSetInt(demote, ZorParaKey::Command, 33824, PARAM_LONG);
+    ASSERT_EQ(marker->ApplyParagraphFormat(demote, 1), 1);
+    EXPECT_EQ(ZorMarkerText::TextAt(list.Get(), 0)->GetDocument()->ParagraphAt(1)->GetLevel(), 1);
+    editor.SetCaretPosition(TextPosition(WORD(titleBody), 0), editor.CaretHolder(), true);
+    ASSERT_EQ(marker->InsertText(u"Ten "), 1);
+    EXPECT_EQ(PlainTextOf(ZorMarkerText::TextAt(title.Get(), 0)), u"Ten Numbered steps");
+    EXPECT_NE(Save("outline.pptx").at("/ppt/slides/slide3.xml").find("Ten Numbered steps"),
+              std::string::npos);
+
+    CZorUndoManager* undo = marker->GetUndoManager();
+    ASSERT_EQ(undo->CountUndoGroups(), 2);
+    ASSERT_EQ(undo->Undo(marker.get(), 2), 1);
+    EXPECT_TRUE(ZorMarkerText::TextAt(title.Get(), 0)->Equals(*titleBefore));
+    EXPECT_TRUE(ZorMarkerText::TextAt(list.Get(), 0)->Equals(*listBefore));
+    editor.SetTextObject(nullptr);
+}
+
+// On the slide master a format is one undo step, also for the master's
+// style it changes; a free shape there takes the format as on a slide.
+TEST_F(MarkerTextCommandsTest, FormatsOnTheMasterAreUndoneAndReachItsFreeShapes)
+{
+    const auto section = [](const std::string& xml, const char* open, const char* close) {
+        const size_t from = xml.find(open);
+        const size_t to = xml.find(close, from);
+        return from == std::string::npos || to == std::string::npos ? std::string()
+                                                                    : xml.substr(from, to - from);
+    };
+    view.viewMode = 4; // the master view
+    marker->GetPages(kZorPagesSlideMasters)->Select(0, TRUE);
+    CZorSlideMaster* master = document->GetPresentation()->GetMasters().GetAt(0).Get();
+    master->EnsureLoaded();
+    const Qel::Shape::Forms& forms = master->GetContent().GetForms();
+    const std::string before = Save("before.pptx").at("/ppt/slideMasters/slideMaster1.xml");
+    CQelParameterSet right;
+    right.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
+    ParamSetInt(right, ZorParaKey::Alignment, 2, PARAM_LONG);
+
+    view.Select(forms.GetAt(1), 1); // the body placeholder
+    const int steps = marker->GetUndoManager()->CountUndoGroups();
+    ASSERT_EQ(marker->ApplyParagraphFormat(right, 1), 1);
+    EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), steps + 1);
+    const std::string changed = Save("changed.pptx").at("/ppt/slideMasters/slideMaster1.xml");
+    EXPECT_NE(section(changed, "<p:bodyStyle>", "</a:lvl1pPr>").find("algn=\"r\""), std::string::npos);
+    ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1);
+    EXPECT_EQ(section(Save("undone.pptx").at("/ppt/slideMasters/slideMaster1.xml"), "<p:bodyStyle>",
+                      "</p:bodyStyle>"),
+              section(before, "<p:bodyStyle>", "</p:bodyStyle>"));
+
+    // The corner mark, a free shape of the master: its own text is bold.
+    view.selection.Clear(false, false);
+    const SharePtr<Form> mark = forms.GetAt(forms.GetCount() - 1);
+    ASSERT_FALSE(IsPlaceholder(mark.Get()));
+    view.Select(mark, 1);
+    CQelParameterSet bold;
+    bold.Attach(CreateParameterSet(ZorFormatSet::Font));
+    ParamSetInt(bold, ZorFontKey::Bold, 1, PARAM_LONG);
+    ASSERT_EQ(marker->ApplyFontFormat(bold, 1), 1);
+    const CZorTextObject* text = ZorMarkerText::TextAt(mark.Get(), 0);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->GetString()->At(0).GetRunFormat().GetFont().IsBold());
+    const std::string titled = Save("mark.pptx").at("/ppt/slideMasters/slideMaster1.xml");
+    EXPECT_EQ(section(titled, "<p:titleStyle>", "</p:titleStyle>"),
+              section(before, "<p:titleStyle>", "</p:titleStyle>"));
+}
+
+// Text given to a shape that has none: in the page's text context with the
+// presentation's line-breaking rules as its owner, its levels from the
+// presentation's default text style, no face set of its own at the first
+// character, the page's background for automatic colours.
+TEST_F(MarkerTextCommandsTest, NewTextOfAShapeTakesThePresentationsStyleAndRules)
+{
+    marker->SetCurrentPagesKind(kZorPagesSlides);
+    marker->GetPages(kZorPagesSlides)->Select(3, TRUE);
+    const SharePtr<Form> box = SlideForms(3).GetAt(1); // a text box
+    ASSERT_FALSE(IsPlaceholder(box.Get()));
+    auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(box.Get());
+    ASSERT_TRUE(site);
+    site->SetContents(nullptr);
+    ASSERT_EQ(marker->HasTextObject(box.Get()), 0);
+
+    ASSERT_EQ(marker->AttachTextObject(box.Get()), 1);
+    CZorTextObject* text = ZorMarkerText::TextAt(box.Get(), 0);
+    ASSERT_TRUE(text);
+    PresentationModel* presentation = document->GetPresentation();
+    EXPECT_EQ(text->GetOwnerObject(), presentation->GetKinsoku());
+    EXPECT_EQ(text->GetKind(), kPageSlide);
+    ASSERT_TRUE(presentation->GetDefaultTextStyle());
+    const IZorTextLevelSource* styles = presentation->GetDefaultTextStyle();
+    EXPECT_EQ(text->GetSiteObject(), styles);
+    EXPECT_FALSE(text->GetString()->At(0).GetRunFormat().GetFont().Has(ZorFontKey::FaceIndex));
+    ASSERT_TRUE(text->GetDrawAttribute()->GetColor());
+    EXPECT_EQ(*text->GetDrawAttribute()->GetColor(),
+              GetSlideBackgroundColor(*presentation->GetSlides().GetAt(3).Get(), marker->GetCurrentTheme()));
+
+    // A shape locked against text editing takes none.
+    site->SetContents(nullptr);
+    box->SetLocked(Qel::Shape::LockNoTextEdit, true);
+    EXPECT_EQ(marker->AttachTextObject(box.Get()), 0);
+    EXPECT_EQ(marker->HasTextObject(box.Get()), 0);
+}
+
+// Emptying the selected cells of a table is one undo step that gives the
+// cells their texts back; the range's first cell is edited afterwards.
+TEST(MarkerCellText, EmptyingSelectedCellsIsUndone)
+{
+    FormatsTest::TestEngine engine;
+    EditingTest::DeckFilters filters;
+    CZorDocumentPtr document = CreateDocument();
+    MarkerPtr marker{CZorMarker::Create(document.get())};
+    TypingView view;
+    marker->SetSite(&view);
+    std::u16string format;
+    ASSERT_TRUE(EditingTest::OpenDeck(*marker, std::string(QEL_TEST_DATA_DIR) + "/../../samples/welcome.pptx",
+                                      format));
+    marker->SetCurrentPagesKind(kZorPagesSlides);
+    marker->GetPages(kZorPagesSlides)->Select(4, TRUE);
+    CZorSlidePage* slide = document->GetPresentation()->GetSlides().GetAt(4).Get();
+    slide->EnsureLoaded();
+    SharePtr<Form> frame;
+    for (const SharePtr<Form>& form : slide->GetContent().GetForms())
+        if (ZorMarkerText::TableOf(form.Get())) frame = form;
+    ASSERT_TRUE(frame.Get());
+    Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(frame.Get());
+    const auto cellText = [&](uint32_t row, uint32_t column) {
+        return PlainTextOf(ZorMarkerText::TextOfSite(table->GetCell(row, column).Get()));
+    };
+    const std::u16string first = cellText(0, 0), second = cellText(0, 1), kept = cellText(1, 0);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    table->SetCellSelection(Qel::Shape::Table::CellSelection::Between(0, 0, 0, 1));
+    view.Select(frame, 1);
+
+    marker->ClearCellText();
+    EXPECT_EQ(cellText(0, 0), u"");
+    EXPECT_EQ(cellText(0, 1), u"");
+    EXPECT_EQ(cellText(1, 0), kept);
+    EXPECT_EQ(view.controller.begun, 1);
+    CZorUndoManager* undo = marker->GetUndoManager();
+    ASSERT_EQ(undo->CountUndoGroups(), 1);
+    marker->EndTextEdit(1);
+    ASSERT_EQ(undo->Undo(marker.get(), 1), 1);
+    EXPECT_EQ(cellText(0, 0), first);
+    EXPECT_EQ(cellText(0, 1), second);
+    marker->SetSite(nullptr);
+}
+
+// A face replaced while a text is edited: undo and redo give the edit back
+// on that text with its selected range.
+TEST_F(MarkerTextCommandsTest, AFaceReplacedWhileEditingGivesTheEditBack)
+{
+    const SharePtr<Form> box = SlideForms(3).GetAt(1); // "A serif line in Liberation Serif"
+    marker->SetCurrentPagesKind(kZorPagesSlides);
+    marker->GetPages(kZorPagesSlides)->Select(3, TRUE);
+    view.Select(box, 1);
+    ASSERT_EQ(marker->BeginTextEdit(), 0);
+    CZorTextEditor& editor = view.controller.editor;
+    editor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(0, 2));
+    editor.Selection().SetEnd(ZorSelectionKind::Text, TextPosition(0, 7));
+    editor.SetCaretPosition(TextPosition(0, 7), editor.CaretHolder(), true);
+    CQelParameterSet request;
+    request.Attach(CreateParameterSet(12400));
+    ParamSetString(request, ZorReplaceFontKey::OldFace, u"Liberation Serif");
+    ParamSetString(request, ZorReplaceFontKey::NewFace, u"DejaVu Serif");
+    marker->ReplaceFontTypeface(request);
+    marker->EndTextEdit(1);
+    ASSERT_EQ(marker->IsTextEditing(), 0);
+
+    for (const bool undo : {true, false}) {
+        SCOPED_TRACE(undo);
+        CZorUndoManager* manager = marker->GetUndoManager();
+        ASSERT_EQ(undo ? manager->Undo(marker.get(), 1) : manager->Redo(marker.get(), 1), 1);
+        ASSERT_EQ(marker->IsTextEditing(), 1);
+        EXPECT_EQ(editor.GetTextObject(), ZorMarkerText::TextAt(box.Get(), 0));
+        TextRange range;
+        ASSERT_TRUE(editor.Selection().Get(ZorSelectionKind::Text, range));
+        EXPECT_EQ(range.start.offset, 2);
+        EXPECT_EQ(range.end.offset, 7);
+        EXPECT_EQ(editor.CaretHolder()->position.offset, 7);
+        marker->EndTextEdit(1);
+    }
 }

@@ -36,6 +36,7 @@ using Qel::Memory::SharePtr;
 using Qel::Shape::Form;
 using ZorParagraphBuilds::kStartAfterPrevious;
 using ZorParagraphBuilds::kStartOnClick;
+using ZorParagraphBuilds::kStartWithPrevious;
 
 constexpr int kListId = 3;
 
@@ -232,12 +233,16 @@ TEST_F(ParagraphBuildsTest, ALevelChangeMovesTheEventIntoItsParentsClickAndBack)
 TEST_F(ParagraphBuildsTest, TheUpkeepOnTheCurrentSlideAndItsLimits)
 {
     // Without a change nothing is touched; regenerating makes the events
-    // after the first again from it.
+    // after the first again from it: in the clicks after the first's they
+    // start at once and last a second.
     EXPECT_EQ(marker->UpdateTextBuildAnimation(kListId, 1), 0);
     auto* timeline = dynamic_cast<Stsa::AnimationTimeline*>(slide->GetTimeline());
     timeline->GroupAt(2)->FirstEvent()->duration = 4000;
     EXPECT_EQ(marker->UpdateTextBuildAnimation(kListId, 0), 1);
-    EXPECT_EQ(timeline->GroupAt(2)->FirstEvent()->duration, timeline->GroupAt(0)->FirstEvent()->duration);
+    EXPECT_EQ(timeline->GroupAt(0)->FirstEvent()->duration, 500);
+    EXPECT_EQ(timeline->GroupAt(1)->FirstEvent()->duration, 1000);
+    EXPECT_EQ(timeline->GroupAt(2)->FirstEvent()->duration, 1000);
+    EXPECT_EQ(timeline->GroupAt(2)->FirstEvent()->begin, 0);
     EXPECT_EQ(StepsOf(*slide),
               (std::vector<Step>{{0, kStartOnClick, 0}, {1, kStartOnClick, 1}, {2, kStartOnClick, 2}}));
     // A shape without a text, an unknown shape: nothing.
@@ -448,6 +453,122 @@ TEST_F(ParagraphBuildsTest, EditingAnEmptyTextStartsItsBuildAfresh)
     ASSERT_EQ(marker->BeginTextEdit(), 0);
     EXPECT_EQ(delays(), std::vector<long long>{1000});
     EXPECT_EQ(StepsOf(*slide), (std::vector<Step>{{0, kStartOnClick, 0}}));
+}
+
+} // namespace ParagraphBuildsTest
+
+namespace ParagraphBuildsTest {
+
+// Regenerated with the shape's background built: each click after the first
+// opens with a background step (no paragraph, no time) its paragraph plays
+// with; a deeper paragraph plays with the one above it. Without a level and
+// background the first event starts on a click. A build that is not by
+// paragraph loses its paragraph events and animates the whole text.
+TEST_F(ParagraphBuildsTest, RegeneratingFollowsTheBuildsBackgroundLevelAndKind)
+{
+    auto* timeline = dynamic_cast<Stsa::AnimationTimeline*>(slide->GetTimeline());
+    Stsa::ShapeBuildEntry* entry = timeline->FindFirstShapeEntry(kListId);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->build, ZorParagraphBuilds::kBuildByParagraph);
+    CQelParameterSet demote;
+    demote.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
+    ParamSetInt(demote, ZorParaKey::Command, 33824, PARAM_LONG);
+    PutCaret(ParagraphStart(2) + 2);
+    ASSERT_EQ(marker->ApplyParagraphFormat(demote, 1), 1);
+    entry->animBg = 1;
+    ASSERT_EQ(marker->UpdateTextBuildAnimation(kListId, 0), 1);
+    EXPECT_EQ(StepsOf(*slide), (std::vector<Step>{{0, kStartOnClick, 0},
+                                                  {-1, kStartOnClick, 1},
+                                                  {1, kStartWithPrevious, 1},
+                                                  {2, kStartWithPrevious, 1}}));
+    EXPECT_EQ(timeline->GroupAt(1)->FirstEvent()->duration, 0);
+    // Made again, the same.
+    const std::vector<Step> once = StepsOf(*slide);
+    marker->UpdateTextBuildAnimation(kListId, 0);
+    EXPECT_EQ(StepsOf(*slide), once);
+
+    // No level, no background: the lead starts on a click.
+    entry->animBg = 0;
+    entry->bldLvl = 0;
+    timeline->GroupAt(0)->FirstEvent()->startType = kStartAfterPrevious;
+    ASSERT_EQ(marker->UpdateTextBuildAnimation(kListId, 0), 1);
+    EXPECT_EQ(std::get<1>(StepsOf(*slide).front()), kStartOnClick);
+
+    // As one object: one event over the whole text, its delay the base one.
+    entry->build = 3;
+    Stsa::AnimationEvent* lead = timeline->FindBuildEvent(kListId, entry->buildIndex);
+    lead->property.paragraphDelayMode = 1;
+    lead->property.paragraphDelayStep = 50.0;
+    lead->property.paragraphBaseDelay = 700;
+    lead->delay = 1400;
+    ASSERT_EQ(marker->UpdateTextBuildAnimation(kListId, 0), 1);
+    EXPECT_EQ(StepsOf(*slide), (std::vector<Step>{{-1, kStartOnClick, 0}}));
+    EXPECT_EQ(lead->property.rangeStart, 0);
+    EXPECT_EQ(lead->delay, 700);
+}
+
+// Regenerated with two different numbers, the second not 0, a paragraph
+// above the build level still opens a group of its own, but starts it after
+// the previous event, or with it for an effect with options that lasts
+// until stopped; a background step still takes the click. Equal numbers, or
+// a second 0, start that group on a click.
+TEST_F(ParagraphBuildsTest, RegeneratingWithTwoNumbersChoosesHowAGroupStarts)
+{
+    auto* timeline = dynamic_cast<Stsa::AnimationTimeline*>(slide->GetTimeline());
+    Stsa::ShapeBuildEntry* entry = timeline->FindFirstShapeEntry(kListId);
+    ASSERT_NE(entry, nullptr);
+    CQelParameterSet demote;
+    demote.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
+    ParamSetInt(demote, ZorParaKey::Command, 33824, PARAM_LONG);
+    PutCaret(ParagraphStart(2) + 2);
+    ASSERT_EQ(marker->ApplyParagraphFormat(demote, 1), 1);
+    Stsa::AnimationEvent* lead = timeline->FindBuildEvent(kListId, entry->buildIndex);
+    ASSERT_NE(lead, nullptr);
+    struct OptionsQuery final : Stsa::IAnimationIdQuery
+    {
+        bool IsKnownAnimation(int) const override { return true; }
+        bool HasOptions(int animationId) const override { return options && animationId == lead; }
+        bool options = false;
+        int lead = 0;
+    } query;
+    query.lead = lead->animationId;
+    const Stsa::IAnimationIdQuery* previous = Stsa::GetAnimationIdQuery();
+    Stsa::SetAnimationIdQuery(&query);
+    struct Case
+    {
+        ZorParagraphBuilds::StartNumbers numbers;
+        bool options;
+        int durationMode;
+        int background;
+        int start; // of the second paragraph, which opens the second group
+    } cases[] = {
+        {{0, 0}, true, 1, 0, kStartOnClick},       {{3, 3}, false, 0, 0, kStartOnClick},
+        {{2, 0}, true, 2, 0, kStartOnClick},       {{1, 2}, false, 1, 0, kStartAfterPrevious},
+        {{1, 2}, true, 0, 0, kStartAfterPrevious}, {{1, 2}, true, 1, 0, kStartWithPrevious},
+        {{2, 1}, true, 2, 0, kStartWithPrevious},  {{1, 2}, false, 0, 1, kStartAfterPrevious},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.numbers.first << "," << c.numbers.second << " options " << c.options << " mode "
+                     << c.durationMode << " background " << c.background);
+        query.options = c.options;
+        lead->property.durationMode = c.durationMode;
+        entry->animBg = c.background;
+        ASSERT_EQ(ZorParagraphBuilds::KeepInStep(*timeline, kListId, *ZorMarkerText::TextAt(list.Get(), 0),
+                                                 nullptr, true, c.numbers),
+                  1);
+        std::vector<Step> expected{{0, kStartOnClick, 0}, {1, c.start, 1}, {2, kStartWithPrevious, 1}};
+        if (c.background) expected.insert(expected.begin() + 1, Step{-1, kStartOnClick, 1});
+        EXPECT_EQ(StepsOf(*slide), expected);
+        const Stsa::AnimationGroup* second = timeline->GroupAt(1);
+        EXPECT_EQ(second->triggerKind, c.start == kStartOnClick || c.background
+                                           ? Stsa::AnimationGroup::kOnClick
+                                           : Stsa::AnimationGroup::kAutomatic);
+        const Stsa::AnimationEvent* opening = second->EventAt(c.background);
+        EXPECT_EQ(opening->duration, 1000);
+        EXPECT_EQ(opening->begin, 0);
+    }
+    Stsa::SetAnimationIdQuery(previous);
 }
 
 } // namespace ParagraphBuildsTest

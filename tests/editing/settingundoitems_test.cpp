@@ -6,10 +6,14 @@
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
 #include "document/pages/slidetransition.h"
+#include "editing/services/markertext.h"
 #include "editing/undo/settingundoitems.h"
+#include "tests/editing/textediting.h"
 #include "tests/editing/undodeckfixture.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -86,6 +90,50 @@ TEST_F(SettingUndoItemsTest, ExchangingItemsAlternateAndFailWithoutTheirObject)
     empties.push_back(CZorUndoItemHyperlink::Create(*marker, 43, CQelStringW())); // nothing selected
     for (const QelRefHolder<CZorUndoItem>& empty : empties)
         EXPECT_EQ(empty->Apply(marker.get(), 1), 0);
+}
+
+// An animation preview the document runs ends before the slide's timeline
+// is exchanged: the editing ends, every animation stops and the preview is
+// told to end. Without a running preview nothing of that happens.
+TEST_F(SettingUndoItemsTest, ATimelineStepEndsARunningAnimationPreviewFirst)
+{
+    struct Preview final : IZorDocumentAnimationPreview
+    {
+        bool IsPreviewRunning(IZorMarker& asked) override
+        {
+            events.push_back(&asked == marker ? "asked" : "asked another");
+            return running;
+        }
+        void StopAllAnimations() override { events.push_back("stop"); }
+        void EndPreview(IZorMarker& asked) override
+        {
+            events.push_back(&asked == marker ? "end" : "end another");
+            running = false;
+        }
+        IZorMarker* marker = nullptr;
+        bool running = true;
+        std::vector<std::string> events;
+    } preview;
+    preview.marker = marker.get();
+    SetZorDocumentAnimationPreview(&preview);
+    // A text of the slide is being edited.
+    EditingTest::InPlaceTextEditing editing;
+    view.textEdit = &editing;
+    Qel::Shape::ContentsSite* text = nullptr;
+    for (const SharePtr<Qel::Shape::Form>& form : Slide(0).GetContent().GetForms())
+        if (!text) text = ZorMarkerText::TextTargetOfShape(form.Get());
+    ASSERT_NE(text, nullptr);
+    editing.BeginEdit(text, 1);
+    ASSERT_EQ(editing.IsEditing(), 1);
+    auto item = CZorUndoItemTimeline::Create(&Slide(0), 1, 146, CQelStringW(u"Timeline"), nullptr);
+    item->Apply(marker.get(), 1);
+    EXPECT_EQ(preview.events, (std::vector<std::string>{"asked", "stop", "end"}));
+    EXPECT_EQ(editing.IsEditing(), 0);
+    view.textEdit = nullptr;
+    preview.events.clear();
+    item->Apply(marker.get(), 0);
+    EXPECT_EQ(preview.events, std::vector<std::string>{"asked"});
+    SetZorDocumentAnimationPreview(nullptr);
 }
 
 TEST_F(SettingUndoItemsTest, CustomShowsComeBackAsIndependentCopies)

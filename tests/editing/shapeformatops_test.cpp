@@ -15,6 +15,7 @@
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
+#include "editing/marker/autosavemanager.h"
 #include "editing/services/markertext.h"
 #include "editing/shapes/glyphorapresets.h"
 #include "editing/shapes/shapehandler.h"
@@ -60,6 +61,7 @@
 #include "shape/table/style/tablestylelist.h"
 #include "shape/table/table.h"
 #include "shape/table/tableengine.h"
+#include "tests/editing/chartpluginstub.h"
 #include "tests/editing/editingview.h"
 #include "tests/editing/textediting.h"
 #include "tests/formats/testengine.h"
@@ -700,6 +702,21 @@ TEST_F(PointEditTest, AHandleDragMovesTheOtherByTheModifiersAndThePointType)
         }
         EXPECT_EQ(UndoCodes().front(), 183);
     }
+
+    // Beside a line the other handle is the line's own, a third along it:
+    // with Shift it mirrors the dragged one and the line becomes a curve.
+    QelSetKeyState(VK_SHIFT, true);
+    QelSetKeyState(VK_CONTROL, false);
+    ASSERT_EQ(Path().GetCommand(4).type, Qel::Shape::PathCommandType::LineTo);
+    const Qel::Shape::PointF corner = Path().GetCommand(3).EndPoint(nullptr);
+    const Qel::Shape::OptRectF frame = World(1).frame;
+    ASSERT_EQ(Edit(MoveIncomingHandle, 3, frame.x + corner.x + 200000, frame.y + corner.y - 100000, true), 0);
+    ASSERT_EQ(Path().GetCommand(4).type, Qel::Shape::PathCommandType::CubicBezTo);
+    const Qel::Shape::PointF at = Path().GetCommand(3).EndPoint(nullptr);
+    const Qel::Shape::PointF in = Path().GetCommand(3).p3.Evaluate(nullptr);
+    const Qel::Shape::PointF out = Path().GetCommand(4).p2.Evaluate(nullptr);
+    EXPECT_NEAR(out.x - at.x, at.x - in.x, 2);
+    EXPECT_NEAR(out.y - at.y, at.y - in.y, 2);
 }
 
 // A picture of the 1 x 1 image on the slide, selected; the view says the
@@ -1013,18 +1030,9 @@ TEST_F(ShapeFormatOpsTest, ACameraOfDefaultsTurnsTheSelectionBackAndAResetDropsA
     EXPECT_EQ(camera(), (std::pair<int, float>{-1, -1.0f}));
 }
 // A chart plug-in that answers its texts.
-class TextPlugin final : public IQelChartPlugin
+class TextPlugin final : public EditingTest::ChartPluginStub
 {
 public:
-    void SetOwner(IQelPluginOwner*) override {}
-    HWND GetWindow() override { return nullptr; }
-    int IsReady() override { return 1; }
-    void SetParentWindow(HWND) override {}
-    int Load(const std::vector<BYTE>&) override { return 0; }
-    int Save(std::vector<BYTE>&) override { return 0; }
-    void SetDefaultWindowProc() override {}
-    int Draw(const ChartDrawRequest&) override { return 0; }
-    void AfterCreate(int) override {}
     int Command(int value) override
     {
         commands.push_back(value);
@@ -1033,16 +1041,6 @@ public:
     int Query(int a, int b) override { return a * 10 + b; }
     CQelStringW QueryText(int a, int b) override { return CQelStringW(a == 1 && b == 2 ? u"Sales" : u"?"); }
     CQelStringW QueryShortText(int, int, int) override { return value; }
-    void Configure(int, int, int, int) override {}
-    void SetColorMode(int) override {}
-    void SetZoom(float) override {}
-    void SetClip(const RECT&) override {}
-    void SetTransform(const float[3][3]) override {}
-    int Import(const std::vector<BYTE>&) override { return 0; }
-    void AfterAttach() override {}
-    LRESULT OnWindowMessage(HWND, UINT, WPARAM, LPARAM) override { return 0; }
-    IQelChartPlugin* Clone() override { return nullptr; }
-    void AttachWindow(HWND) override {}
 
     CQelStringW value;
     std::vector<int> commands;
@@ -1219,6 +1217,58 @@ TEST_F(ShapeFormatOpsTest, WordArtIsInsertedAndItsSettingsChangeAsOneStep)
     Select({1});
     EXPECT_EQ(handler().ChangeGlyphoras(std::addressof(preset), 0), 1);
 }
+// The shape, picture, table and word-art commands start the idle autosave
+// countdown again whether they changed anything or not (a command without
+// its items records no step); a new preset geometry tells the view that the
+// outline changed.
+TEST_F(ShapeFormatOpsTest, CommandsRestartTheIdleAutosaveAndAPresetGeometryTellsTheView)
+{
+    ASSERT_EQ(handler().InsertTable(2, 2, 0), 0);
+    const int table = forms().GetCount() - 1;
+    ASSERT_EQ(handler().InsertGlyphora(3, 0, CQelStringW(u"Hi"), CQelStringW(u"Sans"), 24, false, false), 0);
+    const int wordArt = forms().GetCount() - 1;
+    marker->GetUndoManager()->Clear(-1);
+    auto* autosave = static_cast<CZorAutoSaveManager*>(marker->GetAutoSaveManager());
+    autosave->CreateTimerWindow();
+    CQelParameterSet empty = NewSet();
+    struct Case
+    {
+        const char* what;
+        int selected;
+        std::function<int()> run;
+    };
+    const Case cases[] = {
+        {"a fill without its colour", 1, [&] { return handler().FormatShapes(std::addressof(empty), 2); }},
+        {"a shape format of no kind", 1, [&] { return handler().FormatShapes(std::addressof(empty), 18); }},
+        {"a picture format of no kind", 1,
+         [&] { return handler().FormatPictures(std::addressof(empty), 12); }},
+        {"a table edit of no kind", table, [&] { return handler().EditTable(std::addressof(empty), 15); }},
+        {"a word-art change without its items", wordArt,
+         [&] { return handler().ChangeGlyphoras(std::addressof(empty), 1); }},
+        {"a picture shape made from a file", 1,
+         [&] { return handler().CreatePictureShapeFromFile(PathText(folder / "dot.png"), 1) ? 0 : 1; }},
+    };
+    WritePictureFiles(folder);
+    view.properties = PropertyBag::CreateShared(false);
+    view.properties->SetValue<bool>(Qel::Shape::FormBagKey::ImageFill, true, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select({c.selected});
+        const int starts = autosave->GetIdleStarts();
+        EXPECT_EQ(c.run(), 0);
+        EXPECT_EQ(autosave->GetIdleStarts(), starts + 1);
+        EXPECT_TRUE(UndoCodes().empty());
+    }
+
+    Select({1});
+    CQelParameterSet preset = NewSet();
+    ParamSetInt(preset, 0x4012, 5, 4); // an ellipse
+    const int changes = view.geometryChanges;
+    ASSERT_EQ(handler().FormatShapes(std::addressof(preset), 15), 0);
+    EXPECT_EQ(UndoCodes(), std::vector<int>{47});
+    EXPECT_EQ(view.geometryChanges, changes + 1);
+}
+
 TEST_F(ShapeFormatOpsTest, TableEditsRecordTheTableAndRefuseWhatDoesNotFit)
 {
     ASSERT_EQ(handler().InsertTable(2, 2, 0), 0);

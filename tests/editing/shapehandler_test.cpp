@@ -10,6 +10,7 @@
 #include "document/pages/presentation.h"
 #include "document/pages/slidelayout.h"
 #include "document/pages/slidepage.h"
+#include "document/shapes/chart.h"
 #include "document/shapes/comment.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/hyperlinkinfo.h"
@@ -24,6 +25,7 @@
 #include "formats/engine/zorengine.h"
 #include "formats/marker/markersite.h"
 #include "foundation/property/propertybag.h"
+#include "platform/win/module.h"
 #include "shape/core/streamdata.h"
 #include "shape/form/connection.h"
 #include "shape/form/form.h"
@@ -38,11 +40,13 @@
 #include "shape/table/tableeditor.h"
 #include "shape/table/tableengine.h"
 #include "shape/table/tabletrackers.h"
+#include "tests/editing/chartpluginstub.h"
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
 #include "tests/platform/media/testmedia.h"
 #include "text/model/textobject.h"
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -81,10 +85,14 @@ public:
     }
     void TakeOrderChange(const Qel::Shape::Api::OrderResult&) override { ++orderChanges; }
     IZorSiteTextEditor* GetTextEditor() override { return textEditor; }
+    void OnConnectorsRerouted() override { ++reroutes; }
+    HWND GetHostWindow() override { return hostWindow; }
 
     IZorSiteTextEditor* textEditor = nullptr;
+    HWND hostWindow = nullptr;
     bool editorOpen = true;
     int orderChanges = 0;
+    int reroutes = 0;
 };
 
 // A preset of the shape catalog.
@@ -485,7 +493,7 @@ TEST_F(ShapeHandlerTest, InsertedItemsAreSelectedUndoExactlyAndReopen)
         {"a shape",
          [](auto& h) {
              return h.InsertShapeOnCurrentPage(
-                 SharePtr<Form>::Adopt(std::unique_ptr<Form>(NewZorShapeFromPreset(kRectanglePreset))), 0, 1);
+                 SharePtr<Form>::Adopt(std::unique_ptr<Form>(NewZorShapeFromPreset(kRectanglePreset))), 1, 1);
          },
          kShapeKindNone},
     };
@@ -559,7 +567,7 @@ TEST_F(ShapeHandlerTest, ActionButtonsGetTheirClickActionInTheInsertionStep)
         const SharePtr<Form> form = SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(made)));
         const int count = forms().GetCount();
         const int steps = marker->GetUndoManager()->CountUndoGroups();
-        ASSERT_EQ(handler().InsertShapeOnPage(slide, form, 0, 1), 0);
+        ASSERT_EQ(handler().InsertShapeOnPage(slide, form, 1, 1), 0);
         ASSERT_EQ(forms().GetCount(), count + 1);
         auto* shape = dynamic_cast<IZorShape*>(form.Get());
         ASSERT_NE(shape, nullptr);
@@ -614,7 +622,7 @@ TEST_F(ShapeHandlerTest, ATakeOffShapeComesWithItsAnimationsInTheInsertionStep)
     const HandlerParts original = Save();
     const int steps = marker->GetUndoManager()->CountUndoGroups();
     const SharePtr<Form> form = SharePtr<Form>::Adopt(std::unique_ptr<Form>(NewZorShapeFromPreset(348)));
-    ASSERT_EQ(handler().InsertShapeOnPage(slide, form, 0, 1), 0);
+    ASSERT_EQ(handler().InsertShapeOnPage(slide, form, 1, 1), 0);
     const int id = int(form->GetId());
     ASSERT_NE(eventOf(id), nullptr);
     EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), steps + 1);
@@ -625,7 +633,7 @@ TEST_F(ShapeHandlerTest, ATakeOffShapeComesWithItsAnimationsInTheInsertionStep)
 
     // Any other shape gets no animation.
     const SharePtr<Form> plain = SharePtr<Form>::Adopt(std::unique_ptr<Form>(NewZorShapeFromPreset(300)));
-    ASSERT_EQ(handler().InsertShapeOnPage(slide, plain, 0, 1), 0);
+    ASSERT_EQ(handler().InsertShapeOnPage(slide, plain, 1, 1), 0);
     EXPECT_EQ(eventOf(int(plain->GetId())), nullptr);
 }
 
@@ -781,6 +789,7 @@ TEST_F(ShapeHandlerTest, ConnectorsFollowAlignedFormsAndComeLooseWhenDeletedOrSe
     // Re-routing the arrow is a step of its own.
     Select({emptyIndex});
     ASSERT_EQ(handler().RerouteConnectors(), 0);
+    EXPECT_EQ(view.reroutes, 1); // the view hears of it
     EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), 1);
     int position = marker->GetUndoManager()->LastGroupStart();
     IZorUndoItem* step = marker->GetUndoManager()->GetUndoItem(&position);
@@ -933,7 +942,7 @@ TEST_F(ShapeHandlerTest, ATextBoxDrawnInTheTextBoxToolIsTypedIntoAtOnce)
     NotingTextEditor editor;
     view.textEditor = &editor;
     const int tool[2] = {13, 0};
-    ASSERT_EQ(marker->GetShapeStateEditor()->EnterFormState(0, tool), 0);
+    ASSERT_EQ(marker->GetShapeStateEditor()->EnterFormState({}, 0, tool), 0);
     struct Case
     {
         float width;
@@ -944,7 +953,7 @@ TEST_F(ShapeHandlerTest, ATextBoxDrawnInTheTextBoxToolIsTypedIntoAtOnce)
         SharePtr<Form> box =
             SharePtr<Form>::Adopt(std::unique_ptr<Form>(NewZorShapeFromPreset(kRectanglePreset)));
         Place(*box, Rect(100000, 200000, c.width, 400000));
-        ASSERT_EQ(handler().InsertShapeOnCurrentPage(box, 0, 1), 0);
+        ASSERT_EQ(handler().InsertShapeOnCurrentPage(box, 1, 1), 0);
         EXPECT_EQ(editor.edited.size(), c.begun);
         EXPECT_FLOAT_EQ(Qel::Shape::GetWorldTransform(*box).frame.x, 100000);
     }
@@ -1009,12 +1018,161 @@ TEST_F(ShapeHandlerTest, APlaceholderAddedToALayoutMakesItCustom)
         SharePtr<Form> copy = placeholderOf(footerKind);
         ASSERT_NE(copy.Get(), nullptr) << footerKind;
         layout->layoutType = 7;
-        ASSERT_EQ(handler().InsertShapeOnCurrentPage(copy, 0, 0), 0) << footerKind;
+        ASSERT_EQ(handler().InsertShapeOnCurrentPage(copy, 1, 0), 0) << footerKind;
         EXPECT_EQ(layout->layoutType, footerKind ? 7 : 31) << footerKind;
         ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1);
         EXPECT_EQ(layout->layoutType, 7) << footerKind;
     }
+
+    // Forms pasted onto the layout by its rules: the first placeholder that
+    // is no date, number, footer or header makes it custom, in the step of
+    // the paste; an inserted shape takes the text of the form it was made
+    // from.
+    marker->GetUndoManager()->Clear(-1);
+    layout->layoutType = 7;
+    // A text box of the slide and a body placeholder of a layout (the
+    // layout's title made one).
+    SharePtr<Form> body = placeholderOf(false);
+    ASSERT_FALSE(body.IsEmpty());
+    AsPlaceholder(body.Get())->SetType(kPhBody);
+    Qel::Shape::Forms pasted;
+    pasted.Append(Qel::Shape::IdPolicy::Keep, SharePtr<Form>::Adopt(forms().GetAt(1)->Clone()));
+    pasted.Append(Qel::Shape::IdPolicy::Keep, body);
+    const int before = layout->GetContent().GetForms().GetCount();
+    ASSERT_EQ(handler().InsertFormsOnCurrentPage(pasted), 0);
+    const Qel::Shape::Forms& now = layout->GetContent().GetForms();
+    ASSERT_EQ(now.GetCount(), before + 2);
+    EXPECT_EQ(layout->layoutType, 31);
+    auto textOf = [](Form* form) {
+        const CZorTextObject* text = ZorMarkerText::TextAt(form, 0);
+        return text ? std::u16string(text->GetPlainText().GetString()) : std::u16string(u"(none)");
+    };
+    EXPECT_EQ(textOf(now.GetAt(before).Get()), textOf(pasted.GetAt(0).Get()));
+    EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), 1);
+    ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1);
+    EXPECT_EQ(layout->layoutType, 7);
+    EXPECT_EQ(layout->GetContent().GetForms().GetCount(), before);
     view.viewMode = ZorViewSlide;
+}
+
+namespace {
+
+// A chart plug-in standing in for an installed chart module while a test
+// asks for one: it records how it is set up and the window it lives in.
+struct ChartPluginStandIn final : EditingTest::ChartPluginStub, IQelChartPluginFactory
+{
+    void SetParentWindow(HWND w) override { parent = w; }
+    int Load(const std::vector<BYTE>&) override { return 1; }
+    int Save(std::vector<BYTE>&) override { return 1; }
+    void Configure(int a, int b, int c, int d) override { configured.push_back({a, b, c, d}); }
+    // One object for the test's one chart; none at other times.
+    IQelChartPlugin* CreatePlugin() override { return active && !made ? (made = true, this) : nullptr; }
+    void ReleasePlugin(IQelChartPlugin*) override { made = false; }
+
+    bool active = false, made = false;
+    HWND parent = nullptr;
+    std::vector<std::array<int, 4>> configured;
+};
+ChartPluginStandIn g_chartPlugin;
+
+IQelChartPluginFactory* ChartPluginProxy()
+{
+    return &g_chartPlugin;
+}
+
+} // namespace
+
+// A new chart is set up by the chart plug-in as the type, subtype and data
+// asked for, in the view's window; a negative type leaves the plug-in's own
+// chart.
+TEST_F(ShapeHandlerTest, ANewChartIsOfTheTypeAskedForInTheViewsWindow)
+{
+    HMODULE module = QelRegisterModule(u"QelChartPlugin.vplg");
+    QelRegisterModuleProc(module, kChartPluginProxyExport, reinterpret_cast<FARPROC>(&ChartPluginProxy));
+    g_chartPlugin = ChartPluginStandIn();
+    g_chartPlugin.active = true;
+    HWND window = reinterpret_cast<HWND>(&view);
+    view.hostWindow = window;
+    const int count = forms().GetCount();
+    ASSERT_EQ(handler().InsertChart(3, 2, 7), 0);
+    ASSERT_EQ(forms().GetCount(), count + 1);
+    EXPECT_TRUE(g_chartPlugin.made);
+    // The plug-in takes (type, subtype, data).
+    EXPECT_EQ(g_chartPlugin.configured, (std::vector<std::array<int, 4>>{{3, 2, 7, 0}}));
+    EXPECT_EQ(g_chartPlugin.parent, window);
+    Undo();
+    Redo();
+    marker->GetUndoManager()->Clear(-1);
+    view.selection.Clear(true, false);
+    forms().RemoveAt(count);
+    EXPECT_FALSE(g_chartPlugin.made); // the chart went with its plug-in
+
+    g_chartPlugin.configured.clear();
+    ASSERT_EQ(handler().InsertChart(-1, 0, 0), 0);
+    EXPECT_TRUE(g_chartPlugin.configured.empty());
+    marker->GetUndoManager()->Clear(-1);
+    view.selection.Clear(true, false);
+    forms().RemoveAt(count);
+    g_chartPlugin.active = false;
+    view.hostWindow = nullptr;
+}
+
+// A table takes the frame it is given (else half the page, centred); one
+// made while an action preview runs is only shown: its cells hold no texts.
+TEST_F(ShapeHandlerTest, ANewTableTakesItsFrameAndAPreviewTableHasNoTexts)
+{
+    Qel::Shape::Transformation frame;
+    frame.frame = Rect(100000, 200000, 3000000, 600000);
+    struct Case
+    {
+        const Qel::Shape::Transformation* frame;
+        int preview;
+    };
+    for (const Case c : {Case{&frame, 0}, Case{nullptr, 1}}) {
+        SCOPED_TRACE(c.preview);
+        engine.previewRunning = c.preview;
+        ASSERT_EQ(handler().InsertTable(2, 3, c.frame), 0);
+        Form* added = forms().GetAt(forms().GetCount() - 1).Get();
+        const Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(added);
+        ASSERT_NE(table, nullptr);
+        if (c.frame) {
+            // Its rows may grow to fit their text.
+            const OptRectF placed = Qel::Shape::GetWorldTransform(*added).frame;
+            EXPECT_FLOAT_EQ(placed.x, frame.frame.x);
+            EXPECT_FLOAT_EQ(placed.y, frame.frame.y);
+            EXPECT_FLOAT_EQ(placed.width, frame.frame.width);
+        }
+        SharePtr<Qel::Shape::Contents> text;
+        table->GetCell(0u, 0u)->GetContents(text);
+        EXPECT_EQ(text.IsEmpty(), c.preview == 1);
+        marker->GetUndoManager()->Clear(-1);
+    }
+    engine.previewRunning = 0;
+}
+
+// With the record flag an insertion is one step; without it nothing of it
+// is recorded (the caller's own step holds it). The table editor's actor
+// inserts with the flag: its forms are steps of their own.
+TEST_F(ShapeHandlerTest, AnInsertionIsRecordedOnlyWithTheRecordFlag)
+{
+    CZorUndoManager& history = *marker->GetUndoManager();
+    for (const int record : {1, 0}) {
+        SCOPED_TRACE(record);
+        history.Clear(-1);
+        const int count = forms().GetCount();
+        ASSERT_EQ(handler().InsertShapeOnCurrentPage(
+                      SharePtr<Form>::Adopt(std::unique_ptr<Form>(NewZorShapeFromPreset(kRectanglePreset))),
+                      record, 1),
+                  0);
+        EXPECT_EQ(forms().GetCount(), count + 1);
+        EXPECT_EQ(history.CountUndoGroups(), record);
+        // Nothing stays held back afterwards.
+        ASSERT_EQ(
+            handler().InsertShapeOnCurrentPage(
+                SharePtr<Form>::Adopt(std::unique_ptr<Form>(NewZorShapeFromPreset(kRectanglePreset))), 1, 1),
+            0);
+        EXPECT_EQ(history.CountUndoGroups(), record + 1);
+    }
 }
 
 } // namespace

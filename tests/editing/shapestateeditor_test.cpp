@@ -4,13 +4,16 @@
 #include "document/operations/formatcopy.h"
 #include "document/shapes/zorshape.h"
 #include "editing/shapes/shapestateeditor.h"
+#include "editing/shapes/shapetools.h"
 #include "formats/marker/markersite.h"
+#include "shape/core/units.h"
 #include "shape/editor/cropeditor.h"
 #include "shape/form/form.h"
 #include "shape/form/holders.h"
 #include "shape/form/picture.h"
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
+#include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +43,7 @@ public:
 };
 
 // The view notes the tools it is asked for and shows the state editor the
-// test gives it.
+// test gives it, or with makeTools the tools the program switches for it.
 class ToolView final : public EditingTest::EditingView, public IZorShapeEditorInterface
 {
 public:
@@ -51,38 +54,56 @@ public:
     void* GetObject() override { return nullptr; }
     void* SelectForm(int, void*, int) override { return nullptr; }
     IZorTextEditController* GetTextEditController() override { return &text; }
-    Qel::Shape::Editor::EditorHolder* GetEditorHolder() override { return &holder; }
-    // The view takes the tool of the state: the crop tool for 18, cropping
-    // along the outline for 19, point editing for 21, selecting for 17.
-    void EnterShapeState(int state, int, int) override
+    Qel::Shape::Editor::EditorHolder* GetEditorHolder() override { return &Holder(); }
+    void RestoreCropState() override { shapeTools.RestoreCropState(); }
+
+    void OnResetState() override { Tell("select", kStateSelect); }
+    void OnEnterFormState(const SharePtr<Form>& form, int value) override
     {
-        tools.push_back(state);
-        if (!makeTools) return;
-        switch (state) {
-        case 17:
-            holder.Set(std::make_unique<Qel::Shape::Editor::SelectStateEditor>());
-            break;
-        case 18:
-            holder.Set(std::make_unique<Qel::Shape::Editor::CropEditor>(selection));
-            break;
-        case 19:
-            holder.Set(std::make_unique<Qel::Shape::Editor::PathCropEditor>(selection));
-            break;
-        case kStateEditPoints:
-            holder.Set(std::make_unique<Qel::Shape::Editor::SegmentEditor>(selection));
-            break;
-        default:
-            break;
-        }
+        drawnForms.push_back(form.Get());
+        Tell("form " + std::to_string(value), 0);
     }
+    void OnEnterFormState2(const SharePtr<Form>& form, int value) override
+    {
+        drawnForms.push_back(form.Get());
+        Tell("form2 " + std::to_string(value), 0);
+    }
+    void OnEnterState15(int a, int b) override
+    {
+        Tell("15 " + std::to_string(a) + " " + std::to_string(b), 15);
+    }
+    void OnEnterKindState(int kind, bool flag1, bool flag2, int d) override
+    {
+        Tell("kind " + std::to_string(kind) + (flag1 ? " curved" : "") + (flag2 ? " arrow" : "") + " " +
+                 std::to_string(d),
+             0);
+    }
+    void OnEnterState10(int a) override { Tell("10 " + std::to_string(a), 10); }
+    void OnEnterState32770() override { Tell("32770", 32770); }
+    void OnEnterState18() override { Tell("crop", kStateCrop); }
+    void OnEnterState19() override { Tell("crop outline", kStateCropOutline); }
+    void OnCopyShapeFormat(int a) override { Tell("copy shape " + std::to_string(a), 0); }
+    void OnCopyTextFormat(int a) override { Tell("copy text " + std::to_string(a), 0); }
+    void OnEnterEditPoints() override { Tell("points", kStateEditPoints); }
+
+    Qel::Shape::Editor::EditorHolder& Holder() { return makeTools ? shapeTools.GetHolder() : holder; }
 
     bool editorOpen = true;
     EditingSwitch text;
     Qel::Shape::Editor::EditorHolder holder;
-    // Whether entering a state makes its tool (else the holder keeps what a
-    // test gives it).
+    // Whether the program's tools follow the states (else the holder keeps
+    // what a test gives it).
     bool makeTools = false;
-    std::vector<int> tools;
+    CZorShapeTools shapeTools{selection};
+    std::vector<std::string> tools;
+    std::vector<Form*> drawnForms;
+
+private:
+    void Tell(const std::string& what, int state)
+    {
+        tools.push_back(what);
+        if (makeTools && state) shapeTools.Enter(state);
+    }
 };
 
 class ShapeStateEditorTest : public ::testing::Test
@@ -117,10 +138,13 @@ TEST_F(ShapeStateEditorTest, StatesAndParametersFollowTheOperations)
         int state, first, second;
     };
     const int pair[2] = {77, 5};
+    const SharePtr<Form> drawn =
+        SharePtr<Form>::Adopt(std::unique_ptr<Form>(NewZorShapeFromPreset(kStateRectanglePreset)));
     const Step steps[] = {
         {"kind 1 with one flag", [](auto& s) { return s.EnterKindState(1, true, false, 0x1FF); }, 5, 0, 0xFF},
         {"a kind above 2", [](auto& s) { return s.EnterKindState(3, true, true, 0x12); }, 0, 0, 0x12},
-        {"a form tool", [&](auto& s) { return s.EnterFormState(9, pair); }, 77, 5, 9},
+        {"a form tool", [&](auto& s) { return s.EnterFormState(drawn, 9, pair); }, 77, 5, 9},
+        {"the second form tool", [&](auto& s) { return s.EnterFormState2(drawn, 8, pair); }, 77, 5, 8},
         {"two values", [](auto& s) { return s.EnterState15(3, 4); }, 15, 3, 4},
         {"selecting", [](auto& s) { return s.ResetState(); }, kStateSelect, 3, 4},
         {"cropping", [](auto& s) { return s.ToggleState18(); }, 18, 3, 4},
@@ -134,7 +158,11 @@ TEST_F(ShapeStateEditorTest, StatesAndParametersFollowTheOperations)
         EXPECT_EQ(states().GetState().first, step.first);
         EXPECT_EQ(states().GetState().second, step.second);
     }
-    EXPECT_EQ(view.tools, (std::vector<int>{5, 0, 77, 15, kStateSelect, 18, kStateSelect}));
+    // The view is told each tool with all it needs: which line flags, the
+    // whole value, the form a form tool draws.
+    EXPECT_EQ(view.tools, (std::vector<std::string>{"kind 1 curved 511", "kind 3 curved arrow 18", "form 9",
+                                                    "form2 8", "15 3 4", "select", "crop", "select"}));
+    EXPECT_EQ(view.drawnForms, (std::vector<Form*>{drawn.Get(), drawn.Get()}));
 }
 
 TEST_F(ShapeStateEditorTest, RefusalsChangeNothingAndAskNothingOfTheView)
@@ -226,10 +254,9 @@ TEST_F(ShapeStateEditorTest, ToolsFollowTheirFormAndHandTheViewBackToSelecting)
     using namespace Qel::Shape::Editor;
     ASSERT_NE(picture.Get(), nullptr);
     view.makeTools = true;
-    view.holder.Set(std::make_unique<SelectStateEditor>());
     SelectOnly(picture);
     ASSERT_EQ(states().ToggleState18(), 0);
-    auto* crop = dynamic_cast<CropEditor*>(view.holder.GetCurrent());
+    auto* crop = dynamic_cast<CropEditor*>(view.Holder().GetCurrent());
     ASSERT_NE(crop, nullptr);
     EXPECT_EQ(crop->GetTarget().Get(), picture.Get());
     // The whole image, dimmed, with the picture's outline.
@@ -243,22 +270,55 @@ TEST_F(ShapeStateEditorTest, ToolsFollowTheirFormAndHandTheViewBackToSelecting)
     EXPECT_GE(crop->GetPreview().GetBounds().width, drawn.width * 0.99f);
     EXPECT_EQ(states().GetState().state, 18);
     states().RefreshEditor();
-    EXPECT_EQ(view.holder.GetCurrent(), crop);
+    EXPECT_EQ(view.Holder().GetCurrent(), crop);
     EXPECT_EQ(states().GetState().state, 18);
+    // The selection's area takes the whole image in while it is cropped,
+    // and the view paints the dimmed image.
+    EXPECT_TRUE(view.selection.GetCropFlag(0));
+    const Qel::Shape::OptRectF whole = crop->GetPreview().GetBounds();
+    const float pixel = Qel::Shape::InchesToUnits(1.0f) / 96.0f;
+    // The opacity at the middle of the whole image of a preview drawn now.
+    auto previewOpacity = [&] {
+        ShapeTest::Canvas canvas(int(whole.width / pixel) + 4, int(whole.height / pixel) + 4);
+        view.shapeTools.DrawCropPreview(*canvas.surface);
+        return double(canvas.Pixel(int((whole.x + whole.width / 2) / pixel),
+                                   int((whole.y + whole.height / 2) / pixel)) >>
+                      24);
+    };
+    const double opacity = previewOpacity();
+    EXPECT_GT(opacity, 0.0);
+    EXPECT_LE(opacity, 0.35 * 255 + 2); // faint: the dimmed image's opacity at most
 
     // The picture is no longer selected: the crop tool gives up.
     SelectOnly({});
     states().RefreshEditor();
-    auto* select = dynamic_cast<SelectStateEditor*>(view.holder.GetCurrent());
+    auto* select = dynamic_cast<SelectStateEditor*>(view.Holder().GetCurrent());
     ASSERT_NE(select, nullptr);
     EXPECT_EQ(dynamic_cast<CropEditor*>(select), nullptr);
     EXPECT_TRUE(select->NeedsRefresh());
     EXPECT_EQ(states().GetState().state, kStateSelect);
+    // An undo step that restores the cropped picture brings the crop tool
+    // back on it.
+    SelectOnly(picture);
+    view.RestoreCropState();
+    crop = dynamic_cast<CropEditor*>(view.Holder().GetCurrent());
+    ASSERT_NE(crop, nullptr);
+    EXPECT_EQ(crop->GetTarget().Get(), picture.Get());
+    ASSERT_EQ(states().ResetState(), 0);
+    EXPECT_EQ(dynamic_cast<CropEditor*>(view.Holder().GetCurrent()), nullptr);
+    EXPECT_FALSE(view.selection.GetCropFlag(0));
+    EXPECT_EQ(previewOpacity(), 0.0);
+
+    // A tool of the view's own (a preset shape to draw) is no select tool
+    // either: its state stands.
+    ASSERT_EQ(states().EnterState15(12, 1), 0);
+    EXPECT_EQ(states().GetState().state, 15);
+    ASSERT_EQ(states().ResetState(), 0);
 
     // Cropping along the outline is no select tool: its state stands.
     SelectOnly(picture);
     ASSERT_EQ(states().ToggleState19(), 0);
-    auto* path = dynamic_cast<PathCropEditor*>(view.holder.GetCurrent());
+    auto* path = dynamic_cast<PathCropEditor*>(view.Holder().GetCurrent());
     ASSERT_NE(path, nullptr);
     EXPECT_TRUE(path->GetOutline());
     EXPECT_EQ(states().GetState().state, 19);
@@ -268,13 +328,13 @@ TEST_F(ShapeStateEditorTest, ToolsFollowTheirFormAndHandTheViewBackToSelecting)
         SharePtr<Form>::Adopt(std::unique_ptr<Form>(NewZorShapeFromPreset(kStateRectanglePreset)));
     SelectOnly(rectangle);
     ASSERT_EQ(states().EnterEditPointsState(), 0);
-    auto* segment = dynamic_cast<SegmentEditor*>(view.holder.GetCurrent());
+    auto* segment = dynamic_cast<SegmentEditor*>(view.Holder().GetCurrent());
     ASSERT_NE(segment, nullptr);
     EXPECT_EQ(view.selection.GetPointEdit(), &segment->GetState());
     ASSERT_TRUE(segment->GetState().GetKnobs().Get());
     segment->GetState().SetPoint(0, 1);
     states().RefreshEditor();
-    EXPECT_EQ(view.holder.GetCurrent(), segment);
+    EXPECT_EQ(view.Holder().GetCurrent(), segment);
     EXPECT_EQ(segment->GetState().GetPointIndex(), 1);
     EXPECT_EQ(states().LeaveEditPointsState(), 0);
     EXPECT_EQ(view.selection.GetPointEdit(), nullptr);

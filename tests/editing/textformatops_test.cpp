@@ -1,3 +1,4 @@
+#include "document/model/doctextbody.h"
 #include "document/model/textliststyles.h"
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
@@ -396,20 +397,36 @@ TEST_F(TextFormatOpsTest, MasterStylesOfSlideMastersOnlyAndFacesReplacedWhereThe
     EXPECT_EQ(latinFace(), CQelStringW(u"DejaVu Sans"));
 }
 
+// A document of one master, with a body style of its own, and one layout.
+struct MasterDeck
+{
+    MasterDeck()
+    {
+        document->SetPresentation(std::make_unique<PresentationModel>());
+        document->GetPresentation()->AddMaster(master);
+        master->AddLayout(layout);
+        auto styles = std::make_unique<MasterTextStyles>();
+        styles->body = SharePtr<IZorTextStyles>::Adopt(std::make_unique<CZorTextListStyles>());
+        master->SetTextStyles(std::move(styles));
+    }
+    CZorDocTextListStyle& Body()
+    {
+        return dynamic_cast<CZorTextListStyles*>(master->GetTextStyle(kTextStyleBody))->GetStyle();
+    }
+
+    CZorDocumentPtr document = CreateDocument();
+    SharePtr<CZorSlideMaster> master = SharePtr<CZorSlideMaster>::Adopt(std::make_unique<CZorSlideMaster>(
+        SharePtr<Qel::Shape::Theme>::Adopt(Qel::Shape::Theme::CreateDefault(true))));
+    SharePtr<CZorSlideLayout> layout =
+        SharePtr<CZorSlideLayout>::Adopt(std::make_unique<CZorSlideLayout>(master.Get()));
+};
+
 TEST_F(TextFormatOpsTest, FormatCommandsOnAMastersPlaceholderChangeItsStyleForTheSelectedParagraphs)
 {
-    auto document = CreateDocument();
-    document->SetPresentation(std::make_unique<PresentationModel>());
-    auto theme = SharePtr<Qel::Shape::Theme>::Adopt(Qel::Shape::Theme::CreateDefault(true));
-    auto master = SharePtr<CZorSlideMaster>::Adopt(std::make_unique<CZorSlideMaster>(theme));
-    document->GetPresentation()->AddMaster(master);
-    auto layout = SharePtr<CZorSlideLayout>::Adopt(std::make_unique<CZorSlideLayout>(master.Get()));
-    master->AddLayout(layout);
-    auto styles = std::make_unique<MasterTextStyles>();
-    styles->body = SharePtr<IZorTextStyles>::Adopt(std::make_unique<CZorTextListStyles>());
-    master->SetTextStyles(std::move(styles));
-    CZorDocTextListStyle& body =
-        dynamic_cast<CZorTextListStyles*>(master->GetTextStyle(kTextStyleBody))->GetStyle();
+    MasterDeck deck;
+    const SharePtr<CZorSlideMaster>& master = deck.master;
+    const SharePtr<CZorSlideLayout>& layout = deck.layout;
+    CZorDocTextListStyle& body = deck.Body();
 
     const Qel::Shape::OptRectF frame{1, 0, 0, 1000000, 1000000};
     CZorPlaceholder* placeholder = DocTest::Add(*master, DocTest::Placeholder(1, 1, &frame));
@@ -518,6 +535,32 @@ TEST_F(TextFormatOpsTest, AnEditRepaintsTheBoundsBeforeAndAfterInTheEditingViews
     BeginShapeEdit(none, nullptr, 0);
     EndShapeEdit(none);
     EXPECT_FALSE(none.area.valid);
+}
+
+} // namespace
+
+namespace {
+
+// A layout's placeholder without values of its own steps from the master's
+// text style it shows: growing its font starts from the master's size.
+TEST_F(TextFormatOpsTest, ALayoutPlaceholdersStepStartsFromTheMastersStyle)
+{
+    MasterDeck deck;
+    const SharePtr<CZorSlideLayout>& layout = deck.layout;
+    CZorDocTextListStyle& body = deck.Body();
+    EnsureListLevels(body, 1);
+    SetRunSize(*body.GetLevelProperties(1), 2800, 0);
+
+    const Qel::Shape::OptRectF frame{1, 0, 0, 1000000, 1000000};
+    CZorPlaceholder* placeholder = DocTest::Add(*layout, DocTest::Placeholder(1, 1, &frame));
+    ASSERT_NE(placeholder, nullptr);
+    placeholder->SetTextBody(std::make_unique<DocTextBody>(), nullptr, true);
+    ApplyFormatToPlaceholderStyle(placeholder, With(ZorFormatSet::Font, {{ZorFontKey::Command, 33811}}));
+    DocTextBody* textBody = placeholder->GetTextBody(false);
+    ASSERT_NE(textBody, nullptr);
+    auto* own = dynamic_cast<CZorTextListStyles*>(textBody->GetListStyle());
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(RunAttr(*own->GetStyle().GetLevelProperties(1), DocRunKey::Sz), 2900);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "editing/undo/undoitem.h"
 #include "editing/undo/undomanager.h"
 #include "formats/engine/optionkeys.h"
+#include "formats/marker/markerrecords.h"
 #include "tests/editing/editingtesthelpers.h"
 #include "tests/formats/testengine.h"
 
@@ -307,6 +308,17 @@ TEST(UndoItemTest, InterfaceQueriesDescriptionsAndTheNullItem)
     EXPECT_EQ(item->Undo(nullptr), 0);
     EXPECT_EQ(item->Undo(marker.get()), 1);
     EXPECT_EQ(item->Redo(marker.get()), 1);
+    // Only code 114 marks the page state for gathering again, both ways.
+    ZorMarkerThemeList& state = *marker->GetThemeList();
+    state.refresh = 0;
+    item->Undo(marker.get());
+    EXPECT_EQ(state.refresh, 0);
+    auto looks = CZorUndoItemNull::Create(114, CQelStringW(u"Looks"));
+    for (int undo : {1, 0}) {
+        state.refresh = 0;
+        EXPECT_EQ(undo ? looks->Undo(marker.get()) : looks->Redo(marker.get()), 1);
+        EXPECT_EQ(state.refresh, 1) << undo;
+    }
 
     EXPECT_EQ(CZorUndoItem::ViewCommandOf(1), 53315);
     EXPECT_EQ(CZorUndoItem::ViewCommandOf(4), 53312);

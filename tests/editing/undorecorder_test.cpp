@@ -2,9 +2,13 @@
 // and word art, on a real deck: each recorded edit undoes and redoes to the
 // deck saved before and after it, the in-place editor gets its caret back,
 // and a recording that lacks what it needs records nothing.
+#include "document/model/doctextbody.h"
+#include "document/model/textservices.h"
 #include "document/pages/docpages.h"
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
+#include "document/pages/slidelayout.h"
+#include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/chart.h"
 #include "document/shapes/comment.h"
@@ -27,6 +31,8 @@
 #include "shape/form/graphicframe.h"
 #include "shape/form/holders.h"
 #include "shape/form/worldtransform.h"
+#include "tests/document/shapes/recordingchartplugin.h"
+#include "tests/editing/chartpluginstub.h"
 #include "tests/editing/editingview.h"
 #include "tests/editing/textediting.h"
 #include "tests/formats/testengine.h"
@@ -119,13 +125,9 @@ public:
 };
 
 // A chart plug-in whose data is a byte string; saving can be made to fail.
-class FakeChartPlugin final : public IQelChartPlugin
+class FakeChartPlugin final : public EditingTest::ChartPluginStub
 {
 public:
-    void SetOwner(IQelPluginOwner*) override {}
-    HWND GetWindow() override { return nullptr; }
-    int IsReady() override { return 1; }
-    void SetParentWindow(HWND) override {}
     int Load(const std::vector<BYTE>& storage) override
     {
         data = storage;
@@ -137,23 +139,6 @@ public:
         storage = data;
         return 0;
     }
-    void SetDefaultWindowProc() override {}
-    int Draw(const ChartDrawRequest&) override { return 0; }
-    void AfterCreate(int) override {}
-    int Command(int) override { return 0; }
-    int Query(int, int) override { return 0; }
-    CQelStringW QueryText(int, int) override { return {}; }
-    CQelStringW QueryShortText(int, int, int) override { return {}; }
-    void Configure(int, int, int, int) override {}
-    void SetColorMode(int) override {}
-    void SetZoom(float) override {}
-    void SetClip(const RECT&) override {}
-    void SetTransform(const float[3][3]) override {}
-    int Import(const std::vector<BYTE>&) override { return 0; }
-    void AfterAttach() override {}
-    LRESULT OnWindowMessage(HWND, UINT, WPARAM, LPARAM) override { return 0; }
-    IQelChartPlugin* Clone() override { return nullptr; }
-    void AttachWindow(HWND) override {}
 
     std::vector<BYTE> data;
     bool failSave = false;
@@ -233,6 +218,18 @@ protected:
             if (!a.count(name)) out.push_back(name);
         return out;
     }
+    // The view edits the box's text with the range from the anchor to the
+    // caret (offsets in the first body) selected.
+    void ExpectBoxEditedFromTo(WORD anchor, WORD caret)
+    {
+        CZorTextEditor& editor = view.controller.editor;
+        ASSERT_EQ(editor.GetTextObject(), ZorMarkerText::TextAt(box.Get(), 0));
+        EXPECT_EQ(editor.CaretHolder()->position, TextPosition(0, caret));
+        TextRange range;
+        ASSERT_TRUE(editor.Selection().Get(ZorSelectionKind::Text, range));
+        EXPECT_EQ(range.start, TextPosition(0, anchor));
+        EXPECT_EQ(range.end, TextPosition(0, caret));
+    }
     // The last recorded step undoes to before and redoes to after.
     void ExpectExactUndoRedo(const RecorderParts& before)
     {
@@ -270,13 +267,7 @@ TEST_F(UndoRecorderTest, ATextChangeUndoesExactlyAndReopensTheEditorWithItsSelec
     EXPECT_EQ(RecordedTextOf(box.Get()), u"New " + before);
 
     // Both directions reopen the text with the recorded range.
-    CZorTextEditor& editor = view.controller.editor;
-    ASSERT_EQ(editor.GetTextObject(), ZorMarkerText::TextAt(box.Get(), 0));
-    EXPECT_EQ(editor.CaretHolder()->position, TextPosition(0, 5));
-    TextRange range;
-    ASSERT_TRUE(editor.Selection().Get(ZorSelectionKind::Text, range));
-    EXPECT_EQ(range.start, TextPosition(0, 2));
-    EXPECT_EQ(range.end, TextPosition(0, 5));
+    ExpectBoxEditedFromTo(2, 5);
 }
 
 TEST_F(UndoRecorderTest, TypingSelectsTheRecordedRangeOnUndoOnly)
@@ -294,6 +285,22 @@ TEST_F(UndoRecorderTest, TypingSelectsTheRecordedRangeOnUndoOnly)
     TextRange range;
     ASSERT_TRUE(editor.Selection().Get(ZorSelectionKind::Text, range));
     EXPECT_EQ(range.start, TextPosition(0, 1));
+}
+
+// Typing keeps the editor's input state and gives it back with the text.
+TEST_F(UndoRecorderTest, TypingGivesTheEditorItsInputStateBack)
+{
+    SelectBox();
+    CZorTextEditor& editor = view.controller.editor;
+    const DWORD kept[7] = {7, 6, 5, 4, 3, 2, 1};
+    std::copy(std::begin(kept), std::end(kept), editor.editingState);
+    ASSERT_EQ(recorder().RecordSelectionText(&view, box.Get(), Caret(1, 4), 1, 148, 276), 1);
+    TypeIntoBox(u"x");
+    for (int undo : {1, 0}) {
+        std::fill(std::begin(editor.editingState), std::end(editor.editingState), 0);
+        ASSERT_EQ(undo ? history().Undo(marker.get(), 1) : history().Redo(marker.get(), 1), 1);
+        EXPECT_TRUE(std::equal(std::begin(kept), std::end(kept), editor.editingState)) << undo;
+    }
 }
 
 TEST_F(UndoRecorderTest, OneFormsTextUndoesExactly)
@@ -526,9 +533,25 @@ TEST_F(UndoRecorderTest, WordArtStepsSnapshotWhatTheirKindChanges)
     ExpectExactUndoRedo(original);
 }
 
+// A chart inserted of a type sets its plug-in up with the data, the type
+// and the subtype; one without a type is left as made.
+TEST_F(UndoRecorderTest, ANewChartOfATypeSetsItsPlugInUp)
+{
+    const ChartPluginTest::RecordingChartModule plugins;
+    ASSERT_EQ(marker->GetShapeHandler()->InsertChart(3, 2, 7), 0);
+    ASSERT_EQ(ChartPluginTest::RecordedCalls().configured.size(), 1u);
+    EXPECT_EQ(ChartPluginTest::RecordedCalls().configured[0], (std::array<int, 4>{3, 2, 7, 0}));
+    ASSERT_EQ(marker->GetShapeHandler()->InsertChart(-1, 0, 0), 0);
+    EXPECT_EQ(ChartPluginTest::RecordedCalls().configured.size(), 1u);
+    // The charts go before the module does.
+    view.selection.Clear(true, false);
+    history().Clear(-1);
+    slide->GetContent().GetForms().Clear();
+}
+
 TEST_F(UndoRecorderTest, AChartsDataIsExchangedInMemoryOnlyWhenItCanBeSaved)
 {
-    ASSERT_EQ(marker->GetShapeHandler()->InsertChart(1, 0), 0);
+    ASSERT_EQ(marker->GetShapeHandler()->InsertChart(1, 0, 0), 0);
     Qel::Shape::Forms& forms = slide->GetContent().GetForms();
     const SharePtr<Form> frame = forms.GetAt(forms.GetCount() - 1);
     auto* graphicFrame = Qel::Shape::GraphicFrameHolder(frame.Get()).Get();
@@ -579,6 +602,92 @@ TEST_F(UndoRecorderTest, ReplacingATypefaceUndoesAndRedoesThroughoutTheDeck)
     ExpectExactUndoRedo(original);
     ASSERT_EQ(history().Undo(marker.get(), 1), 1);
     EXPECT_EQ(Differences(Save(), original), std::vector<std::string>());
+}
+
+// A typeface replaced while a shape's text was edited: undo and redo edit
+// that text again, with the range and caret it had.
+TEST_F(UndoRecorderTest, ReplacingATypefaceWhileEditingEditsTheTextAgain)
+{
+    SelectBox();
+    CZorTextEditor& editor = view.controller.editor;
+    ASSERT_EQ(marker->BeginTextEdit(), 0);
+    editor.PlaceCaret(editor.CaretHolder(), TextPosition(0, 3));
+    editor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(0, 1));
+    editor.Selection().SetEnd(ZorSelectionKind::Text, TextPosition(0, 3));
+    CQelParameterSet request;
+    request.Attach(CreateParameterSet(12400));
+    ParamSetString(request, ZorReplaceFontKey::OldFace, u"Liberation Serif");
+    ParamSetString(request, ZorReplaceFontKey::NewFace, u"DejaVu Serif");
+    ASSERT_EQ(recorder().RecordReplaceFontTypeface(request, ZorCaretOfEditor(editor), 1), 1);
+    for (int undo : {1, 0}) {
+        SCOPED_TRACE(undo);
+        view.controller.EndEdit(0, 0);
+        ASSERT_EQ(undo ? history().Undo(marker.get(), 1) : history().Redo(marker.get(), 1), 1);
+        ExpectBoxEditedFromTo(1, 3);
+    }
+}
+
+// A format previewed on a master's title or a layout's placeholder goes into
+// the list style the placeholder draws with: the preview's step puts that
+// style back, once.
+TEST_F(UndoRecorderTest, APreviewOnAMasterOrLayoutPlaceholderPutsItsListStyleBack)
+{
+    CZorSlideMaster* master = slide->GetLayout()->GetMaster();
+    ASSERT_NE(master, nullptr);
+    CZorBaseSlide::FinishLoading(*master);
+    auto placeholderOf = [](CZorBaseSlide& page, int32_t type) {
+        SharePtr<Form> found;
+        for (const SharePtr<Form>& form : page.GetContent().GetForms())
+            if (CZorPlaceholder* placeholder = AsPlaceholder(form.Get());
+                placeholder && placeholder->GetType() == type && found.IsEmpty())
+                found = form;
+        return found;
+    };
+    const SharePtr<Form> title = placeholderOf(*master, kPhTitle);
+    ASSERT_FALSE(title.IsEmpty());
+    const std::unique_ptr<IZorTextStyles> original = master->GetTextStyle(kTextStyleTitle)->Clone();
+    ASSERT_FALSE(original->Equals(*master->GetTextStyle(kTextStyleBody)));
+
+    // Recorded while a preview runs, into the preview history.
+    engine.previewRunning = 1;
+    view.selection.Clear(true, false);
+    view.Select(title, 1);
+    ASSERT_EQ(recorder().RecordTextChange(&view, master, nullptr, Caret(0, 0), 1), 1);
+    auto* item = dynamic_cast<CZorUndoItemTextPreview*>(history().GetItemAt(history().GetElementCount() - 1));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetKeptStyle(), CZorUndoItemTextPreview::KeptStyle::MasterTitle);
+    master->SetTextStyle(kTextStyleTitle, master->GetTextStyle(kTextStyleBody)->Clone());
+    ASSERT_EQ(item->Apply(marker.get(), 1), 1);
+    EXPECT_TRUE(master->GetTextStyle(kTextStyleTitle)->Equals(*original));
+    // Given back once: a second exchange finds nothing to put back.
+    master->SetTextStyle(kTextStyleTitle, master->GetTextStyle(kTextStyleBody)->Clone());
+    EXPECT_EQ(item->Apply(marker.get(), 0), 0);
+    EXPECT_FALSE(master->GetTextStyle(kTextStyleTitle)->Equals(*original));
+    master->SetTextStyle(kTextStyleTitle, original->Clone());
+    history().Clear(-1);
+
+    // A layout's placeholder: its own list style, none included.
+    CZorSlideLayout* layout = slide->GetLayout();
+    layout->EnsureLoaded();
+    SharePtr<Form> own;
+    for (const SharePtr<Form>& form : layout->GetContent().GetForms())
+        if (CZorPlaceholder* placeholder = AsPlaceholder(form.Get());
+            placeholder && placeholder->GetTextBody(false))
+            own = form;
+    ASSERT_FALSE(own.IsEmpty());
+    DocTextBody* body = AsPlaceholder(own.Get())->GetTextBody(false);
+    const std::unique_ptr<IZorTextStyles> layoutStyle =
+        body->GetListStyle() ? body->GetListStyle()->Clone() : nullptr;
+    auto layoutItem = CZorUndoItemTextPreview::Create(layout, own);
+    ASSERT_EQ(layoutItem->GetKeptStyle(), CZorUndoItemTextPreview::KeptStyle::PlaceholderOwn);
+    body->SetListStyle(master->GetTextStyle(kTextStyleBody)->Clone());
+    ASSERT_EQ(layoutItem->Apply(marker.get(), 1), 1);
+    if (layoutStyle)
+        EXPECT_TRUE(body->GetListStyle() && body->GetListStyle()->Equals(*layoutStyle));
+    else
+        EXPECT_EQ(body->GetListStyle(), nullptr);
+    EXPECT_EQ(layoutItem->Apply(marker.get(), 0), 0);
+    engine.previewRunning = 0;
 }
 
 TEST_F(UndoRecorderTest, ReplacingInTextIsOneStepThatUndoesExactly)

@@ -1,5 +1,6 @@
 // A marker for the filter tests: it serves a document and an undo manager
-// that counts suspensions, and answers everything else with nothing.
+// that counts suspensions, keeps whether the slides' ink shows, and answers
+// everything else with nothing.
 #pragma once
 
 #include "document/pages/document.h"
@@ -9,6 +10,7 @@
 #include "foundation/memory/shareptr.h"
 
 #include <cstring>
+#include <vector>
 
 namespace FormatsTest {
 
@@ -116,8 +118,13 @@ public:
     int SetGlobalParameters(IQelParameterSet*) override { return 0; }
     int BeginUndoGroup() override { return 0; }
     int EndUndoGroup() override { return 0; }
-    int RuzuInks(int) override { return 0; }
-    int AreInksShown() override { return 0; }
+    int RuzuInks(int shown) override
+    {
+        inkChanges.push_back(shown);
+        inksShown = shown ? 1 : 0;
+        return 1;
+    }
+    int AreInksShown() override { return inksShown; }
     int HasInks() override { return 0; }
     IZorShapeScan* GetEditorSelection() override { return nullptr; }
     ZorEditorBounds& GetEditorBounds(ZorEditorBounds& out) override { return out; }
@@ -137,6 +144,9 @@ public:
     TestUndoManager undo;
     Qel::Memory::SharePtr<PresentationModel> snapshot;
     CQelStringW pdfPath;
+    // Whether the slides' kept ink shows, and each change asked for.
+    int inksShown = 0;
+    std::vector<int> inkChanges;
 };
 
 } // namespace FormatsTest

@@ -84,19 +84,19 @@ TEST(CtrlItem, TooltipIsTheTipOfTheCommandWhoseImageTheItemShows)
     EXPECT_EQ(tip, u"");
 }
 
-TEST(CtrlItem, RunningAnItemClearsTheCommandUsageDataOnlyWhileRecorded)
+TEST(CtrlItem, RunningAnItemClearsTheRecordedFlagOnlyWhileRecorded)
 {
     struct Case
     {
         DWORD recording;
-        DWORD pendingAfter;
-    } cases[] = {{0, 77}, {1, 0}};
+        int flagAfter;
+    } cases[] = {{0, 1}, {1, 0}};
     for (const Case& c : cases) {
         QelSetExecuteOption(0, c.recording);
         CQelUfbDataMgr& manager = CQelUfbDataMgr::Get();
         manager.RemoveProcInst(1);
         ASSERT_TRUE(manager.AddProcInst(std::make_unique<IQelUfbDataProc>(BYTE(1))));
-        manager.GetProcInst(1)->SetPendingValue(77);
+        manager.GetProcInst(1)->SetRecordedFlag(1);
         Host host;
         CQelFrameCtrlItem item(Info(34560));
         item.SetOwnerBar(&host.bar);
@@ -104,13 +104,12 @@ TEST(CtrlItem, RunningAnItemClearsTheCommandUsageDataOnlyWhileRecorded)
         item.OnMouseMessage(host.Message(WM_LBUTTONDOWN, 5, 5));
         item.OnMouseMessage(host.Message(WM_LBUTTONUP, 5, 5));
         ASSERT_NE(manager.GetProcInst(1), nullptr);
-        EXPECT_EQ(manager.GetProcInst(1)->GetPendingValue(), c.pendingAfter) << c.recording;
+        EXPECT_EQ(manager.GetProcInst(1)->GetRecordedFlag(), c.flagAfter) << c.recording;
         manager.RemoveProcInst(1);
-        // Without a processor, recording makes one on the first command.
+        // Without a processor there is no flag to clear, and none is made.
         item.OnMouseMessage(host.Message(WM_LBUTTONDOWN, 5, 5));
         item.OnMouseMessage(host.Message(WM_LBUTTONUP, 5, 5));
-        EXPECT_EQ(manager.GetProcInst(1) != nullptr, c.recording != 0);
-        manager.RemoveProcInst(1);
+        EXPECT_EQ(manager.GetProcInst(1), nullptr);
     }
     QelSetExecuteOption(0, 0);
 }

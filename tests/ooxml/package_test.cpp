@@ -717,6 +717,98 @@ TEST_F(PackageTest, SizesTheArchiveCannotHoldAreNotAllocated)
     }
 }
 
+// Entries of the directory that name the stored bytes of another (one
+// local header and its data behind several entries, which would inflate
+// them again for each) are refused, the one whose bytes they name with
+// them; entries that lie apart read, and so does the rest of the package.
+TEST_F(PackageTest, EntriesSharingStoredBytesAreRefused)
+{
+    std::vector<Entry> entries = MinimalPresentation(1);
+    std::string digits;
+    uint32_t seed = 777;
+    for (int i = 0; i < 64 * 1024; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        digits += char('0' + (seed >> 16) % 10);
+    }
+    entries.push_back({"ppt/media/digits.bin", digits});
+    for (int i = 1; i <= 3; ++i)
+        entries.push_back({"ppt/media/copy" + std::to_string(i) + ".bin", "copy " + std::to_string(i)});
+    const std::string good = ReadFile(Write("shared.pptx", entries));
+    const EntryHeaders original = FindEntryHeaders(good, "ppt/media/digits.bin");
+    ASSERT_NE(original.central, std::string::npos);
+    // A directory record made to name the digits' local header and data:
+    // the same method, CRC, sizes and offset.
+    const auto pointAtDigits = [&](std::string bytes, const std::string& name, uint32_t shift) {
+        const EntryHeaders copy = FindEntryHeaders(bytes, name);
+        for (const auto& [at, size] : {std::pair{10, 2}, {16, 4}, {20, 4}, {24, 4}})
+            WriteLe(bytes, copy.central + size_t(at), size,
+                    ReadLe(bytes, original.central + size_t(at), size));
+        WriteLe(bytes, copy.central + 42, 4, ReadLe(bytes, original.central + 42, 4) + shift);
+        return bytes;
+    };
+    std::string sharing = good;
+    for (int i = 1; i <= 3; ++i)
+        sharing = pointAtDigits(sharing, "ppt/media/copy" + std::to_string(i) + ".bin", 0);
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        std::vector<const char*> refused;
+    } cases[] = {
+        {"as written", good, {}},
+        {"three entries on the digits' bytes",
+         sharing,
+         {"/ppt/media/digits.bin", "/ppt/media/copy1.bin", "/ppt/media/copy2.bin", "/ppt/media/copy3.bin"}},
+        {"one entry starting inside the digits' bytes",
+         pointAtDigits(good, "ppt/media/copy2.bin", 100),
+         {"/ppt/media/digits.bin", "/ppt/media/copy2.bin"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = m_dir.File("shared-damaged.pptx");
+        ASSERT_TRUE(WriteFile(path, c.bytes));
+        COOXMLPackage pkg;
+        ASSERT_EQ(pkg.OpenUtf8(path), S_OK) << pkg.GetErrorText();
+        for (const char* name : {"/ppt/media/digits.bin", "/ppt/media/copy1.bin", "/ppt/media/copy2.bin",
+                                 "/ppt/media/copy3.bin"}) {
+            SCOPED_TRACE(name);
+            const bool refused = std::find_if(c.refused.begin(), c.refused.end(), [&](const char* r) {
+                                     return std::string(r) == name;
+                                 }) != c.refused.end();
+            std::string bytes;
+            COOXMLPart* part = pkg.GetPartUtf8(name);
+            ASSERT_NE(part, nullptr);
+            EXPECT_EQ(part->ReadData(bytes) == S_OK, !refused);
+            if (refused) EXPECT_TRUE(bytes.empty());
+        }
+        EXPECT_NE(pkg.GetPartUtf8("/ppt/slides/slide1.xml")->GetRootElement(), nullptr);
+    }
+}
+
+// A part's content key tells where its bytes lie without reading them: the
+// same for every reading of one entry of one opened archive, another for
+// another entry or another opening, none once the part holds other bytes.
+TEST_F(PackageTest, ContentKeysTellWhereAPartsBytesLie)
+{
+    const std::string path = Write("keys.pptx", MinimalPresentation(2));
+    COOXMLPackage first, second;
+    ASSERT_EQ(first.OpenUtf8(path), S_OK);
+    ASSERT_EQ(second.OpenUtf8(path), S_OK);
+    COOXMLPart* picture = first.GetPartUtf8("/ppt/media/image1.png");
+    COOXMLPart* slide = first.GetPartUtf8("/ppt/slides/slide1.xml");
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(slide, nullptr);
+    const uint64_t key = picture->GetContentKey();
+    EXPECT_NE(key, 0u);
+    EXPECT_NE(slide->GetContentKey(), key);
+    EXPECT_NE(second.GetPartUtf8("/ppt/media/image1.png")->GetContentKey(), key);
+    std::string bytes;
+    ASSERT_EQ(picture->ReadData(bytes), S_OK);
+    EXPECT_EQ(picture->GetContentKey(), key);
+    ASSERT_EQ(picture->SetData("other bytes"), S_OK);
+    EXPECT_EQ(picture->GetContentKey(), 0u);
+}
+
 TEST_F(PackageTest, LocalCopiesArePrivateAndRemovedWithThePackage)
 {
     std::string path = Write("in.pptx", MinimalPresentation());

@@ -18,6 +18,7 @@
 #include <sched.h>
 #include <sstream>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -362,26 +363,23 @@ TEST(FileCopy, CopiesFromTheOffsetToTheEndAndReportsAFailedWrite)
 
 namespace {
 
-// Whether act opens the FIFO (for a moment is enough): a writer waits on it
-// until a reader opens it.
+// Whether act opens the FIFO (for a moment is enough). The kernel reports
+// every open of the pipe to an inotify watch before the open returns, so the
+// events queued once act is back say it exactly. The test keeps both ends of
+// the pipe open itself (before watching), so an open by act never blocks.
 bool OpensTheFifo(const std::string& fifo, const std::function<void()>& act)
 {
-    std::atomic<bool> opened{false};
-    std::thread writer([&] {
-        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-        opened = true;
-        if (fd >= 0) ::close(fd);
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the writer waits
+    const int ends = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(ends, 0);
+    EXPECT_GE(watch, 0);
+    EXPECT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
     act();
-    for (int i = 0; i < 20 && !opened; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const bool seen = opened;
-    // Let the writer go.
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    writer.join();
-    if (reader >= 0) ::close(reader);
-    return seen;
+    alignas(struct inotify_event) char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    if (watch >= 0) ::close(watch);
+    if (ends >= 0) ::close(ends);
+    return got > 0;
 }
 
 } // namespace
@@ -433,7 +431,12 @@ TEST(OutsideFiles, OnlyTheRegularFileLookedAtIsOpened)
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.result == S_OK ? "picture" : "");
     }
     // The pipe is never opened, not even for a moment (so no writer is
-    // let through), straight or through a link.
+    // let through), straight or through a link. The watch itself sees an
+    // open through the link.
+    EXPECT_TRUE(OpensTheFifo(fifo, [&] {
+        const int fd = ::open((folder + "/to-pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+    }));
     for (const std::string& path : {fifo, folder + "/to-pipe"}) {
         std::vector<BYTE> bytes;
         EXPECT_FALSE(OpensTheFifo(fifo, [&] { (void)QelReadRegularFile(path, 1024, bytes); })) << path;
@@ -465,6 +468,65 @@ TEST(OutsideFiles, OnlyTheRegularFileLookedAtIsOpened)
 
     for (const char* name :
          {"/picture.png", "/other.png", "/pipe", "/link", "/to-pipe", "/to-folder", "/to-picture"})
+        ::unlink((folder + name).c_str());
+    ::rmdir(folder.c_str());
+}
+
+// A link flipped between a picture and a pipe while it is read: what is
+// read is the picture or nothing, and the pipe is never opened, for
+// however short a time (a writer waiting on it would be let through).
+TEST(OutsideFiles, ALinkFlippedToAPipeNeverOpensThePipe)
+{
+    const std::string folder = QelCreateTempFolder("flipped");
+    ASSERT_FALSE(folder.empty());
+    const std::string file = folder + "/picture.png", fifo = folder + "/pipe", link = folder + "/link",
+                      next = folder + "/next";
+    std::ofstream(file, std::ios::binary) << "picture";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+
+    // A writer that waits on the pipe and counts the readers that opened it.
+    std::atomic<bool> stopping{false};
+    std::atomic<int> opened{0};
+    std::thread writer([&] {
+        while (!stopping) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+            if (!stopping) ++opened;
+        }
+    });
+    // The link turns from the picture to the pipe and back, each turn an
+    // atomic rename of a fresh link over it.
+    std::atomic<bool> flipping{true};
+    std::thread flipper([&] {
+        for (bool toPipe = true; flipping; toPipe = !toPipe) {
+            ::unlink(next.c_str());
+            if (::symlink((toPipe ? fifo : file).c_str(), next.c_str()) == 0)
+                ::rename(next.c_str(), link.c_str());
+        }
+    });
+    int pictures = 0;
+    for (int i = 0; i < 400; ++i) {
+        std::vector<BYTE> bytes;
+        const HRESULT hr = QelReadRegularFile(link, 1024, bytes);
+        if (hr == S_OK) {
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "picture");
+            ++pictures;
+        } else {
+            EXPECT_EQ(hr, E_ACCESSDENIED);
+        }
+    }
+    flipping = false;
+    flipper.join();
+    stopping = true;
+    // The writer waits for a reader: one opened here lets it go.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (reader >= 0) ::close(reader);
+    EXPECT_EQ(opened, 0);
+    EXPECT_GT(pictures, 0);
+
+    for (const char* name : {"/picture.png", "/pipe", "/link", "/next"})
         ::unlink((folder + name).c_str());
     ::rmdir(folder.c_str());
 }

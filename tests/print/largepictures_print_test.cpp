@@ -6,11 +6,15 @@
 #include "formats/ooxml/drivers/importdriver.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "foundation/print/printerinfo.h"
+#include "platform/gdiplus/image.h"
 #include "platform/print/printdc.h"
 #include "print/core/printercache.h"
 #include "shape/render/imagesource.h"
 #include "tests/print/printtestsupport.h"
+#include "tests/support/boundeddecks.h"
 #include "tests/support/fixturedecks.h"
+#include "text/edit/textengineservices.h"
+#include "text/model/doctextconvert.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +96,7 @@ struct PdfImage
 {
     int width = 0, height = 0;
     std::string colour;
+    int object = 0; // one object painted several times is listed each time
 };
 
 std::vector<PdfImage> ImagesOf(const std::string& pdf)
@@ -104,8 +109,11 @@ std::vector<PdfImage> ImagesOf(const std::string& pdf)
         int page = 0, number = 0;
         std::string type;
         PdfImage image;
-        if (fields >> page >> number >> type >> image.width >> image.height >> image.colour)
+        std::string components, bits, encoding, interpolated;
+        if (fields >> page >> number >> type >> image.width >> image.height >> image.colour) {
+            fields >> components >> bits >> encoding >> interpolated >> image.object;
             images.push_back(image);
+        }
     }
     return images;
 }
@@ -126,7 +134,146 @@ uint32_t PdfColourAt(const std::string& pdf, const std::string& out, int page, d
     return uint32_t(uint8_t(ppm[at])) << 16 | uint32_t(uint8_t(ppm[at + 1])) << 8 | uint8_t(ppm[at + 2]);
 }
 
+// A deck written, imported and printed to a PDF in the colour mode (kept
+// for a look under the name); the PDF's path, empty when printing failed.
+std::string PrintDeck(const std::vector<OOXMLTest::Entry>& deck, const std::string& name, int mode)
+{
+    static const std::string folder = TempFolder();
+    const std::string file = folder + "/" + name + ".pptx", pdf = folder + "/" + name + ".pdf";
+    if (!OOXMLTest::WriteZip(file, deck)) return {};
+    CZorDocumentPtr document = CreateDocument();
+    if (!ImportPresentationPackage(Wide(file).c_str(), document.get(), nullptr)) return {};
+    CZorMarker* marker = CZorMarker::Create(document.get()).release();
+    marker->AttachDocument(document.get());
+    marker->GetPdfProperty()->SetFrameSlides(0);
+    marker->GetPdfProperty()->SetColorMode(mode);
+    const bool printed = marker->PrintToPdfFile(Wide(pdf).c_str()) == 1;
+    marker->Release();
+    if (!printed) return {};
+    KeepPdf(pdf, name.c_str());
+    return pdf;
+}
+
+const char* ModeName(int mode)
+{
+    return mode == kPrintColor ? "colour" : mode == kPrintGray ? "grey" : "black and white";
+}
+
+// Sets the printing panel and the slide-sized paper for a test.
+struct PrintSetUp
+{
+    PrintSetUp()
+    {
+        RegisterPresentationElementReaders();
+        // Texts read into the model, laid out and drawn through the text
+        // engine (what the bullets need).
+        RegisterDocTextConversions();
+        RegisterTextEngineServices();
+        SetPrintingPanelFactory([] { return std::make_unique<QuietPanel>(); });
+    }
+    ~PrintSetUp()
+    {
+        SetPrintingPanelFactory(nullptr);
+        UnregisterTextEngineServices();
+        UnregisterDocTextConversions();
+    }
+    TestLimits limits;
+    SlideSizedPaper paper;
+};
+
 } // namespace
+
+// Picture bullets: every bullet of one picture draws one decoded picture,
+// at the size the bullets are drawn at (a few dozen of the printer's dots),
+// which the PDF holds once, in every colour mode; the picture's own pixels
+// (many more) are never decoded.
+TEST(LargePictures, PictureBulletsPrintOnePictureAtTheirSizeInEveryColourMode)
+{
+    PrintSetUp set;
+    ASSERT_NE(set.paper.settings, nullptr);
+    const std::vector<OOXMLTest::Entry> deck = OOXMLTest::DeckWithPictureBullets(20, 1600, 1200);
+    for (const int mode : {kPrintColor, kPrintGray, kPrintBlackWhite}) {
+        SCOPED_TRACE(ModeName(mode));
+        ImageSourceRegistry::ResetPeakHeldPixels();
+        const std::string pdf = PrintDeck(deck, std::string("bullets-") + ModeName(mode), mode);
+        ASSERT_FALSE(pdf.empty());
+        // 14-point bullets at 300 dots per inch: under a hundred dots a side.
+        EXPECT_LE(ImageSourceRegistry::PeakHeldPixels(), set.limits.others + 2 * 100 * 100 + 64 * 64);
+        // Twenty paintings of one image.
+        const std::vector<PdfImage> images = ImagesOf(pdf);
+        ASSERT_EQ(images.size(), 20u);
+        for (const PdfImage& image : images) {
+            EXPECT_EQ(image.object, images[0].object);
+            EXPECT_LT(image.width, 100);
+            EXPECT_LT(image.height, 100);
+        }
+    }
+}
+
+// Many pictures on one page, each decoded at the size it is printed at:
+// the page's pictures hold about the page's dots, not their own pixels; the
+// PDF holds each at that size. JPEG files printed in grey are decoded at a
+// reduced scale, never whole.
+TEST(LargePictures, APageOfPicturesHoldsWhatItDrawsNotWhatThePicturesHave)
+{
+    PrintSetUp set;
+    ASSERT_NE(set.paper.settings, nullptr);
+    // 32 pictures of 1024 x 1024 in boxes of 10/7 x 1.5 inches: 429 x 450
+    // dots at 300 dots per inch.
+    const std::vector<OOXMLTest::Entry> deck = OOXMLTest::DeckWithPicturesOnOneSlide(32, 1024, 1024, false);
+    for (const int mode : {kPrintColor, kPrintGray}) {
+        SCOPED_TRACE(ModeName(mode));
+        ImageSourceRegistry::ResetPeakHeldPixels();
+        const std::string pdf = PrintDeck(deck, std::string("pictures32-") + ModeName(mode), mode);
+        ASSERT_FALSE(pdf.empty());
+        const uint64_t drawn = 32ull * 429 * 450;
+        EXPECT_LE(ImageSourceRegistry::PeakHeldPixels(), set.limits.others + 2 * drawn + 64 * 64);
+        const std::vector<PdfImage> images = ImagesOf(pdf);
+        ASSERT_EQ(images.size(), 32u);
+        for (const PdfImage& image : images) {
+            EXPECT_LE(image.width, 430);
+            EXPECT_LE(image.height, 451);
+        }
+    }
+    // Three JPEG files of 4000 x 4800 in boxes of 5 x 3.75 inches (1500 x
+    // 1125 dots): their grey renditions come from pixels decoded at three
+    // eighths of their size, a seventh of the files' pixels.
+    const std::vector<OOXMLTest::Entry> photos = OOXMLTest::DeckWithPicturesOnOneSlide(3, 4000, 4800, true);
+    const uint64_t before = Qel::Gdiplus::DecodedJpegPixelCount();
+    ASSERT_FALSE(PrintDeck(photos, "jpeg3-grey", kPrintGray).empty());
+    EXPECT_LE(Qel::Gdiplus::DecodedJpegPixelCount() - before, 3ull * 1500 * 1800);
+}
+
+// A picture cropped to a small part of it is decoded as that part alone,
+// at the part's size drawn, no larger than the file's pixels of the part:
+// printed with the file's resolution, in colour and in grey, in its colours.
+TEST(LargePictures, ACroppedPictureIsDecodedAsThePartItShows)
+{
+    PrintSetUp set;
+    ASSERT_NE(set.paper.settings, nullptr);
+    // The middle tenth of a 2000 x 2000 picture (200 x 200 pixels: its left
+    // half coloured, its right half white) in a frame of 5 inches: 1500
+    // dots for 200 pixels.
+    const std::vector<OOXMLTest::Entry> deck = OOXMLTest::DeckWithCroppedPicture(2000, 2000, 0.1, 5.0);
+    for (const int mode : {kPrintColor, kPrintGray}) {
+        SCOPED_TRACE(ModeName(mode));
+        ImageSourceRegistry::ResetPeakHeldPixels();
+        const std::string pdf = PrintDeck(deck, std::string("cropped-") + ModeName(mode), mode);
+        ASSERT_FALSE(pdf.empty());
+        EXPECT_LE(ImageSourceRegistry::PeakHeldPixels(), set.limits.others + 2 * 200 * 200 + 64 * 64);
+        const std::vector<PdfImage> images = ImagesOf(pdf);
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(images[0].width, 200);
+        EXPECT_EQ(images[0].height, 200);
+        // The frame's left half shows the colour (or its grey), its right
+        // half white.
+        const uint32_t left = PdfColourAt(pdf, TempFolder() + "/probe", 1, 2.0, 3.5);
+        const uint32_t right = PdfColourAt(pdf, TempFolder() + "/probe", 1, 5.0, 3.5);
+        EXPECT_LT(left & 0xFF, 0xC0u) << std::hex << left;
+        if (mode == kPrintColor) EXPECT_GT(int(left >> 16) - int(left & 0xFF), 60) << std::hex << left;
+        EXPECT_GE(right & 0xF8F8F8u, 0xF8F8F8u) << std::hex << right;
+    }
+}
 
 TEST(LargePictures, PrintAtThePrintersResolutionHoldingNoMoreWithMorePages)
 {

@@ -1,4 +1,5 @@
 #include "document/model/docsummary.h"
+#include "formats/marker/markersite.h"
 #include "foundation/print/printerinfo.h"
 #include "platform/gdiplus/image.h"
 #include "print/core/printercache.h"
@@ -81,6 +82,68 @@ TEST(MarkerPrinting, APresentationBuiltInCodePrintsToPdf)
     EXPECT_EQ(deck.marker->PrintToPdfFile(Wide(folder + "/empty.pdf").c_str()), 0);
     EXPECT_FALSE(FileExists(folder + "/empty.pdf"));
     EXPECT_EQ(deck.marker->PrintToPdfFile(nullptr), 0);
+    ZorPrinterCache().current = nullptr;
+}
+
+// A site whose text is being edited: printing to a PDF file ends the edit
+// (with the flag that keeps the text) before the pages are drawn.
+TEST(MarkerPrinting, PrintingToPdfEndsTheTextEdit)
+{
+    struct Editing final : IZorTextEditController
+    {
+        int IsEditing() override { return editing; }
+        int BeginEdit(Qel::Shape::ContentsSite*, int) override { return editing = 1; }
+        void EndEdit(int, int flag) override
+        {
+            editing = 0;
+            endFlags.push_back(flag);
+            printedBefore = !pdf.empty() && FileExists(pdf);
+        }
+        void Commit() override {}
+        CZorTextEditor* GetEditor() override { return nullptr; }
+        int IsOutlineEditing() override { return 0; }
+        void Refresh(int) override {}
+        void RefreshAll(int) override {}
+        int editing = 1;
+        std::vector<int> endFlags;
+        std::string pdf;
+        bool printedBefore = false;
+    };
+    struct Site final : IZorMarkerSite
+    {
+        void* GetSiteObjectA() override { return nullptr; }
+        void* GetSiteObjectB() override { return nullptr; }
+        void* GetSiteObjectC() override { return nullptr; }
+        IZorShapeScan* GetSelection() override { return nullptr; }
+        void GetSiteOrigin(ZorSiteOrigin&) override {}
+        void GetSiteProperties(SharePtr<Qel::Property::PropertyBag>&) override {}
+        void NotifySite() override {}
+        void GetSelectionBounds(Qel::Shape::OptRectF&) override {}
+        IZorView* GetFirstView() override { return nullptr; }
+        IZorView* GetNextView(IZorView*) override { return nullptr; }
+        int GetViewMode() override { return 1; }
+        void SiteRequest(int, int, void*) override {}
+        void SiteCommand(int, int) override {}
+        void StepForward() override {}
+        void StepBackward() override {}
+        IZorShapeEditorInterface* GetEditorInterface() override { return nullptr; }
+        IZorTextEditController* GetTextEditController() override { return &controller; }
+        Editing controller;
+    } site;
+    QuietPanels quiet;
+    RecordingPrintSystem system;
+    DocDeck deck(2);
+    deck.marker->SetSite(&site);
+    site.controller.pdf = TempFolder() + "/edited.pdf";
+
+    EXPECT_EQ(deck.marker->PrintToPdfFile(Wide(site.controller.pdf).c_str()), 1);
+    EXPECT_EQ(site.controller.endFlags, std::vector<int>{1});
+    EXPECT_FALSE(site.controller.printedBefore);
+    EXPECT_EQ(PdfPages(site.controller.pdf), 2);
+    // Nothing is edited: nothing is ended.
+    EXPECT_EQ(deck.marker->PrintToPdfFile(Wide(site.controller.pdf).c_str()), 1);
+    EXPECT_EQ(site.controller.endFlags.size(), 1u);
+    deck.marker->SetSite(nullptr);
     ZorPrinterCache().current = nullptr;
 }
 
@@ -512,7 +575,7 @@ TEST(MarkerPrinting, ACancelledOrUndeliveredJobReportsFailure)
     SetPrintingPanelFactory([] { return std::make_unique<Cancelling>(); });
     const std::string folder = TempFolder();
     EXPECT_EQ(deck.marker->PrintDocument(1, 0), 0);
-    EXPECT_EQ(GetLastPrintOutcome(), kPrintAborted);
+    EXPECT_EQ(deck.marker->PrintDocumentTo(1, 0, {}), kPrintAborted);
     EXPECT_TRUE(system.submittedTo.empty());
     EXPECT_EQ(deck.marker->PrintToPdfFile(Wide(folder + "/cancelled.pdf").c_str()), 0);
     EXPECT_FALSE(FileExists(folder + "/cancelled.pdf"));
@@ -522,7 +585,7 @@ TEST(MarkerPrinting, ACancelledOrUndeliveredJobReportsFailure)
     QuietPanels quiet;
     system.accept = false;
     EXPECT_EQ(deck.marker->PrintDocument(1, 0), 0);
-    EXPECT_EQ(GetLastPrintOutcome(), kPrintNotDelivered);
+    EXPECT_EQ(deck.marker->PrintDocumentTo(1, 0, {}), kPrintNotDelivered);
     ZorPrinterCache().current = nullptr;
 }
 

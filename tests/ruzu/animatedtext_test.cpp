@@ -14,6 +14,7 @@
 #include "animation/text/textunitops.h"
 #include "app/startup/engines.h"
 #include "document/pages/animationrecords.h"
+#include "document/pages/presentation.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
@@ -29,6 +30,8 @@
 #include "ruzu/animation/ruzustartanimation.h"
 #include "ruzu/animation/ruzutimeline.h"
 #include "ruzu/animation/shapeanimationmanager.h"
+#include "ruzu/navigation/ruzudocumentbuilder.h"
+#include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzushape.h"
@@ -420,7 +423,7 @@ TEST(AnimatedTextPainting, PictureBulletsInTheirColoursOrGrey)
     CZorTextAnimationPiece bullet(WCHAR(1), paragraph.Bullet());
     bullet.originX = 40.7f, bullet.originY = 30.2f;
     bullet.width = 40, bullet.height = 40;
-    std::unique_ptr<Qel::Gdiplus::Image> picture;
+    std::shared_ptr<Qel::Gdiplus::Image> picture;
     if (!GetBulletPicture(paragraph.Bullet(), picture)) GTEST_SKIP() << "no bullet gallery";
     const FaceTableKey key;
     Canvas kept, grey;
@@ -588,9 +591,11 @@ struct SampleShow
 {
     // The letters' shape may be turned (degrees, clockwise) before the page
     // is built.
-    // The letters' text may be edited too (before the page is built).
+    // The letters' text may be edited too (before the page is built), or
+    // that of the shape with another id.
     explicit SampleShow(float turnLetters = 0.0f, const std::function<void(AnimationTimeline&)>& edit = {},
-                        const std::function<void(Qel::Shape::Form&, CZorTextObject&)>& editLetters = {})
+                        const std::function<void(Qel::Shape::Form&, CZorTextObject&)>& editLetters = {},
+                        int editedShape = 4)
     {
         StartShapeEngines();
         RegisterPresentationElementReaders();
@@ -618,7 +623,7 @@ struct SampleShow
                 }
         if (editLetters)
             for (const auto& form : slide->GetContent().GetForms())
-                if (form.Get() && form->GetId() == 4)
+                if (form.Get() && int(form->GetId()) == editedShape)
                     if (CZorTextObject* text = GetTextObjectOfForm(form.Get())) {
                         editLetters(*form, *text);
                         text->SetLayoutDirty(1);
@@ -725,6 +730,20 @@ struct SampleShow
     std::unique_ptr<CZorShapeAnimationManager> manager;
 };
 
+// The sample's shape gets a yellow fill of its own.
+void FillYellow(Qel::Shape::Form& form, CZorTextObject&)
+{
+    Qel::Shape::SetFormFill(Qel::Memory::UniquePtr<Qel::Shape::Brush>::Adopt(
+                                Qel::Shape::SolidBrush::Create(Qel::Shape::Color::FromRgb(0xF0, 0xC0, 0x20))),
+                            form);
+}
+
+// The letters' build animates their shape's background too.
+void AnimateLettersBackground(AnimationTimeline& timeline)
+{
+    if (ShapeBuildEntry* entry = timeline.FindShapeEntry(4, 0)) entry->animBg = 1;
+}
+
 TEST(AnimatedTextShow, WordsAndLettersBuildOnTheSampleSlide)
 {
     SampleShow show;
@@ -814,6 +833,65 @@ TEST(AnimatedTextShow, AWipeByWordsClipsEachWord)
     ASSERT_LT(part.left, part.right) << "the first word does not show part way through its wipe";
     EXPECT_NEAR(part.left, whole.left, 2);
     EXPECT_LT(part.right, whole.right - 3) << "the first word shows whole part way through its wipe";
+}
+
+// A text built by paragraph whose filled background comes in by an effect
+// of its own (a wipe of the shape from the left): part way through the
+// wipe the body shows only its left part, clipped as any animated shape
+// is, while its text keeps its own build; at the end it shows whole.
+TEST(AnimatedTextShow, AWipedBackgroundOfAParagraphBuildIsClippedWithItsShape)
+{
+    SampleShow show(
+        0.0f,
+        [](AnimationTimeline& timeline) {
+            timeline.ClearGroups();
+            AnimationEvent* wipe = timeline.AddGroup()->AddEvent(4, CWipeAnimation::kId, 0, 1000);
+            wipe->startType = 0;
+            wipe->property.effectClass = {1, 1};
+            wipe->property.SetDirection(kDirLeft);
+            wipe->property.animateShape = 1;
+            if (ShapeBuildEntry* entry = timeline.FindShapeEntry(4, 0)) {
+                entry->build = 1;
+                entry->animBg = 1;
+            }
+        },
+        FillYellow);
+    ASSERT_TRUE(show.opened);
+    // The columns of the frame where the body's fill shows.
+    const auto fillSpan = [&show] {
+        int left = 960, right = -1;
+        Qel::Gdiplus::Bitmap* frame = show.buffers.GetFrameBitmap();
+        for (int y = 0; y < 720; y += 3)
+            for (int x = 0; x < 960; ++x) {
+                ARGB c = 0;
+                frame->GetPixel(x, y, &c);
+                const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+                if (std::abs(r - 0xF0) < 12 && std::abs(g - 0xC0) < 12 && std::abs(b - 0x20) < 12) {
+                    left = std::min(left, x);
+                    right = std::max(right, x + 1);
+                }
+            }
+        return std::pair{left, right};
+    };
+    const auto keep = [](SampleShow& shown, const char* name) {
+        if (const char* dir = std::getenv("QEL_TEXT_PNG_DIR")) {
+            CLSID png{};
+            Qel::Gdiplus::FindEncoderByMimeType(u"image/png", &png);
+            shown.buffers.GetFrameBitmap()->Save((std::string(dir) + "/" + name).c_str(), &png);
+        }
+    };
+    show.Run(200);
+    show.Click();
+    show.Run(400);
+    const auto part = fillSpan();
+    keep(show, "wiped_body_midway.png");
+    show.Run(3000);
+    const auto whole = fillSpan();
+    keep(show, "wiped_body_end.png");
+    ASSERT_LT(whole.first, whole.second);
+    ASSERT_LT(part.first, part.second) << "the body does not show part way through its wipe";
+    EXPECT_NEAR(part.first, whole.first, 12);
+    EXPECT_LT(part.second, whole.second - 40) << "the body shows whole part way through its wipe";
 }
 
 TEST(AnimatedTextShow, ATurnedTextIsRecordedUprightAndDrawnTurned)
@@ -1035,17 +1113,7 @@ TEST(AnimatedTextShow, AFontColourOnAWholeShapeWithoutFillRecoloursItsText)
 // not split again.
 TEST(AnimatedTextShow, ALetterBuildWithAFilledShapePlaysTheShapeFirst)
 {
-    SampleShow show(
-        0.0f,
-        [](AnimationTimeline& timeline) {
-            if (ShapeBuildEntry* entry = timeline.FindShapeEntry(4, 0)) entry->animBg = 1;
-        },
-        [](Qel::Shape::Form& form, CZorTextObject&) {
-            Qel::Shape::SetFormFill(
-                Qel::Memory::UniquePtr<Qel::Shape::Brush>::Adopt(
-                    Qel::Shape::SolidBrush::Create(Qel::Shape::Color::FromRgb(0xF0, 0xC0, 0x20))),
-                form);
-        });
+    SampleShow show(0.0f, AnimateLettersBackground, FillYellow);
     ASSERT_TRUE(show.opened);
     ASSERT_EQ(show.timeline->GroupCount(), 2);
     ASSERT_TRUE(SplitTextBuildEvents(*show.page->GetRuzuShapes(), *show.timeline));
@@ -1071,6 +1139,27 @@ TEST(AnimatedTextShow, ALetterBuildWithAFilledShapePlaysTheShapeFirst)
     const auto* shape = static_cast<CZorRuzuShape*>(show.page->GetRuzuShapes()->FindShape(4, 0));
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->IsVisible(), 1);
+}
+
+// Preparing a page whose letter build splits tells the frame that the
+// slide's timeline changed; preparing it again splits nothing and tells
+// nothing.
+TEST(AnimatedTextShow, ASplitMadeForThePageIsToldToTheFrame)
+{
+    SampleShow show(0.0f, AnimateLettersBackground, FillYellow);
+    ASSERT_TRUE(show.opened);
+    PresentationModel* presentation = show.document->GetPresentation();
+    CZorRuzuMarker marker(nullptr);
+    marker.StartDocument(BuildRuzuDocument(presentation->GetSlides(), u"", u"", presentation, nullptr),
+                         RuzuRunOptions{3, 0, 1});
+    ASSERT_EQ(marker.GetRuzuPage()->GetSlidePage(), show.page->GetSlidePage());
+    show.testEngine.commands.clear();
+    BuildRuzuTimeline(marker);
+    EXPECT_EQ(show.testEngine.commands, std::vector<int>{53258});
+    EXPECT_EQ(show.timeline->GroupAt(1)->EventCount(), 2);
+    show.testEngine.commands.clear();
+    BuildRuzuTimeline(marker);
+    EXPECT_TRUE(show.testEngine.commands.empty());
 }
 
 // The preparation sets each text effect's build up by what the effect does:

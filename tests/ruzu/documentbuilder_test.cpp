@@ -1,6 +1,8 @@
 // Show documents built from the document model: the pages, the end page,
 // the range the show settings select and the run options.
 #include "ruzu/navigation/ruzudocumentbuilder.h"
+#include "ruzu/navigation/ruzumarker.h"
+#include "ruzu/navigation/ruzupage.h"
 #include "tests/print/codedeck.h"
 #include "tests/ruzu/ruzutestsupport.h"
 
@@ -86,6 +88,23 @@ TEST(RuzuDocumentBuilding, RangesOfTheSlideSelection)
     std::unique_ptr<Stsa::CZorRuzuDocument> show = BuildRuzuDocumentOfDocument(deck.document.get());
     ASSERT_NE(show, nullptr);
     EXPECT_EQ(show->GetPagesToShow().size(), 6u);
+
+    // A custom show none of whose slides is in the deck any more lists
+    // none: the show plays only its end page.
+    auto gone = Qel::Memory::SharePtr<CZorSlidePage>::Adopt(std::make_unique<CZorSlidePage>(nullptr));
+    auto left = Qel::Memory::SharePtr<CustomRuzu>::Adopt(std::make_unique<CustomRuzu>());
+    left->slides.push_back(gone.Get());
+    deck.presentation->GetCustomShows().push_back(left);
+    Selection(deck) = RuzuSlideSelection{2, 0, 0, 2};
+    range = BuildRuzuSlideRange(properties, deck.presentation, slides);
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->kind, 2);
+    EXPECT_TRUE(range->pages.empty());
+    Stsa::CZorRuzuMarker marker(nullptr);
+    marker.StartDocument(BuildRuzuDocumentOfDocument(deck.document.get()), Stsa::RuzuRunOptions{0, 0, 1});
+    ASSERT_EQ(marker.GetPageCount(), 1);
+    ASSERT_NE(marker.GetRuzuPage(), nullptr);
+    EXPECT_EQ(marker.GetRuzuPage()->GetSlidePage(), nullptr);
 }
 
 TEST(RuzuDocumentBuilding, RunOptionsStartWhereTheSlideIsInTheRange)

@@ -7,12 +7,14 @@
 #include "animation/text/textunitops.h"
 #include "app/startup/engines.h"
 #include "commands/ruzuactionids.h"
+#include "document/model/docengine.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/texthyperlinkrecord.h"
 #include "document/shapes/zorshape.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
+#include "foundation/record/hyperlinksound.h"
 #include "platform/base/convert.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/win/dc.h"
@@ -52,6 +54,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace RuzuHitTestTest {
@@ -255,6 +260,35 @@ TEST(RuzuHitTest, HyperlinkTooltipsClickEffectsAndMedia)
     sound->SetAction(std::make_unique<CZorHyperlinkAudioFileAction>(CQelStringW(u"/tmp/ring.wav")));
     shape->SetHyperlink(std::move(sound));
     EXPECT_EQ(GetRuzuShapeMediaClass(*s.Shape(s.filled)), 2);
+
+    // A sound the shape keeps in the document plays from a file of the
+    // binary cache with the sound's extension; a linked one from its path.
+    if (!DocEngineObject()->IsInitialized()) DocEngine::Initialize(*DocEngineObject());
+    CZorBinCacheManager* cache = GetBinaryCache();
+    ASSERT_TRUE(cache);
+    const char riff[] = "RIFF\x24\0\0\0WAVEfmt ";
+    const int id = cache->Add(riff, sizeof(riff));
+    auto kept = std::make_unique<HyperlinkInfo>();
+    kept->SetAction(std::make_unique<CZorHyperlinkWavAudioFileAction>(
+        std::make_unique<HyperlinkSound>(id, CQelStringW(u"chime.WAV"), 0)));
+    shape->SetHyperlink(std::move(kept));
+    EXPECT_EQ(GetRuzuShapeMediaClass(*s.Shape(s.filled)), 2);
+    const std::u16string file = GetRuzuShapeMediaPath(*s.Shape(s.filled)).GetString();
+    ASSERT_GT(file.size(), 4u);
+    EXPECT_EQ(file.substr(file.size() - 4), u".WAV");
+    std::ifstream written(QelUtf16ToUtf8(file), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), std::string(riff, sizeof(riff)));
+    auto linked = std::make_unique<HyperlinkInfo>();
+    linked->SetAction(std::make_unique<CZorHyperlinkWavAudioFileAction>(
+        std::make_unique<HyperlinkSound>(CQelStringW(u"/tmp/ding.wav"), CQelStringW(u"ding.wav"), 0)));
+    shape->SetHyperlink(std::move(linked));
+    EXPECT_EQ(std::u16string(GetRuzuShapeMediaPath(*s.Shape(s.filled)).GetString()), u"/tmp/ding.wav");
+    // A movie kept in the document plays from the cache too.
+    auto stored = std::make_unique<HyperlinkInfo>();
+    stored->SetAction(std::make_unique<CZorHyperlinkVideoFileAction>(id, kHyperlinkMediaMovie));
+    shape->SetHyperlink(std::move(stored));
+    const std::u16string movie = GetRuzuShapeMediaPath(*s.Shape(s.filled)).GetString();
+    EXPECT_FALSE(movie.empty());
 }
 
 TEST(RuzuHitTest, InAGroupTheTopmostMemberUnderThePointGivesTheLink)
@@ -287,6 +321,24 @@ TEST(RuzuHitTest, InAGroupTheTopmostMemberUnderThePointGivesTheLink)
               AsZorShape(linked.Get())->GetHyperlink());
     EXPECT_EQ(GetRuzuShapeHyperlinkAt(surface, 1.0f, *shape, POINT{170, 140}), nullptr);
     EXPECT_EQ(GetRuzuShapeHyperlinkAt(surface, 1.0f, *shape, POINT{110, 300}), nullptr);
+    ASSERT_NE(GetRuzuMemberAt(surface, 1.0f, *shape, POINT{110, 140}), nullptr);
+    EXPECT_EQ(GetRuzuMemberAt(surface, 1.0f, *shape, POINT{110, 140})->GetForm(), linked.Get());
+    EXPECT_EQ(GetRuzuMemberAt(surface, 1.0f, *shape, POINT{110, 300}), nullptr);
+    // A click on the member's link names the member, and its tooltip stands
+    // at the member.
+    RuzuFrameBuffers buffers;
+    buffers.SetZoom(1.0f);
+    buffers.CreateFrameBitmaps(960, 720);
+    buffers.RenderPage(&page, 0);
+    RuzuModeTest::FakeView view(&buffers);
+    CZorRuzuShapeActionTracker tracker(&view, &buffers);
+    tracker.ActAt(POINT{110, 140});
+    ASSERT_EQ(view.commands, std::vector<int>{kRuzuActionShapeHyperlink});
+    EXPECT_EQ(view.sets[0], int(linked->GetId()));
+    tracker.RuzuTipAt(POINT{110, 140});
+    EXPECT_EQ(view.tip, u"https://example.org/");
+    EXPECT_EQ(view.tipArea.left, 96);
+    EXPECT_EQ(view.tipArea.right, 192);
     // Moved by an animation, the members are asked where they are now.
     shape->MoveTo(int(shape->GetBounds().left), int(shape->GetBounds().top) + 200);
     EXPECT_EQ(GetRuzuShapeHyperlinkAt(surface, 1.0f, *shape, POINT{110, 340}),
@@ -424,6 +476,7 @@ TEST(RuzuHitTest, ARunsLinkComesBeforeTheShapesLink)
         std::make_unique<CZorTextHyperLink>(WORD(0), WORD(text->GetDocument()->ParagraphAt(0)->GetLength()));
     auto runInfo = std::make_unique<HyperlinkInfo>();
     runInfo->SetAction(std::make_unique<CZorHyperlinkTargetAction>(CQelStringW(u"https://example.org/run")));
+    runInfo->highlightClick = 1;
     run->SetRecord(std::make_unique<CZorTextHyperlinkRecord>(std::move(runInfo)));
     text->GetDocument()->RangeDatas().Append(std::move(run));
     auto own = std::make_unique<HyperlinkInfo>();
@@ -441,6 +494,13 @@ TEST(RuzuHitTest, ARunsLinkComesBeforeTheShapesLink)
     const HyperlinkInfo* offRun = GetRuzuHyperlinkAt(sample.surface, 1.0f, *shape, POINT{130, 295});
     ASSERT_NE(offRun, nullptr);
     EXPECT_EQ(std::u16string(GetHyperlinkTooltip(offRun).GetString()), u"https://example.org/shape");
+    // The run's link highlights on a click, the shape's own does not: the
+    // shape is not drawn pressed.
+    shape->SetVisible(1);
+    RuzuModeTest::FakeView view(&sample.buffers);
+    CZorRuzuShapeActionTracker tracker(&view, &sample.buffers);
+    EXPECT_EQ(tracker.CanActAt(POINT{130, 195}), 1);
+    EXPECT_EQ(tracker.GetHighlightAt(POINT{130, 195}), 0);
 }
 
 TEST(RuzuHitTest, ARunsMouseOverLinkActsWhenTheRunHasNoClickLink)

@@ -109,7 +109,11 @@ public:
     void TakeEditorFocus() override { focused = true; }
     void RedrawPage(const RECT* rect) override { redrawn.push_back(rect ? *rect : RECT{}); }
     void InvalidateClient(const RECT* rect) override { invalidated.push_back(rect ? *rect : RECT{}); }
-    void ShowPointerTip(const RECT&, const CQelStringW& text) override { tip = text.GetString(); }
+    void ShowPointerTip(const RECT& area, const CQelStringW& text) override
+    {
+        tipArea = area;
+        tip = text.GetString();
+    }
     void StartEditorTimer(UINT id, UINT ms) override { timer = int(id), timerMs = int(ms); }
     void StopEditorTimer(UINT id) override
     {
@@ -130,6 +134,7 @@ public:
     bool capture = false;
     bool focused = true;
     std::u16string tip;
+    RECT tipArea{};
     int timer = 0, timerMs = 0;
     // Last: its editors may still tell the view things as they go.
     CZorRuzuStateEditorHolder holder;

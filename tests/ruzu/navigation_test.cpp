@@ -3,10 +3,14 @@
 // failures, and what it answers once reset.
 #include "tests/ruzu/ruzutestsupport.h"
 
+#include "document/pages/animationrecords.h"
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
 #include "document/pages/slidetransition.h"
+#include "ruzu/navigation/pageinklayer.h"
 #include "ruzu/navigation/ruzupage.h"
+#include "shape/form/group.h"
+#include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
 
 #include <gtest/gtest.h>
@@ -202,11 +206,11 @@ TEST(Navigator, CombinedListEndsWithTheLastShowsEndPageOnly)
     EXPECT_EQ(marker.GetRuzuPage(), marker.GetDocuments()[1]->GetEndPage());
 }
 
-TEST(Navigator, LastInACombinedListIsTheLastSlideOfTheDeckOnScreen)
+TEST(Navigator, LastInACombinedListIsTheLastShownSlideOfTheWholeList)
 {
-    // End, then the next slide, walks deck by deck to the end page; a
-    // hidden last slide is passed over.
-    SlideSet a(2), b(3, {3}), c(2);
+    // End goes to the last shown slide of the list (the last deck's hidden
+    // last slide passed over), from any deck and from the end page.
+    SlideSet a(2), b(3), c(3, {3});
     std::vector<std::unique_ptr<Stsa::CZorRuzuDocument>> docs;
     docs.push_back(a.Document());
     docs.push_back(b.Document());
@@ -222,18 +226,22 @@ TEST(Navigator, LastInACombinedListIsTheLastSlideOfTheDeckOnScreen)
         return std::string("?");
     };
     std::string seen = label();
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(marker.CanGoLast(), 1) << seen;
-        ASSERT_TRUE(marker.GoLast()) << seen;
-        seen += " L" + label();
-        EXPECT_EQ(marker.CanGoLast(), 0) << seen;
-        ASSERT_TRUE(marker.GoNext()) << seen;
-        seen += " N" + label();
-    }
-    EXPECT_EQ(seen, "a1 La2 Nb1 Lb2 Nc1 Lc2 NE");
-    // From the end page: the last deck's last slide.
+    EXPECT_EQ(marker.CanGoLast(), 1);
     ASSERT_TRUE(marker.GoLast());
-    EXPECT_EQ(label(), "c2");
+    seen += " L" + label();
+    EXPECT_EQ(marker.CanGoLast(), 0) << seen;
+    ASSERT_TRUE(marker.GoNext());
+    seen += " N" + label();
+    EXPECT_EQ(marker.CanGoLast(), 1) << seen;
+    ASSERT_TRUE(marker.GoLast());
+    seen += " L" + label();
+    ASSERT_TRUE(marker.GoFirst());
+    ASSERT_TRUE(marker.GoNext());
+    ASSERT_TRUE(marker.GoNext());
+    seen += " FNN" + label();
+    ASSERT_TRUE(marker.GoLast());
+    seen += " L" + label();
+    EXPECT_EQ(seen, "a1 Lc2 NE Lc2 FNNb1 Lc2");
 }
 
 TEST(Navigator, ResetLeavesNothingToMoveAndAnswersNothing)
@@ -255,6 +263,103 @@ TEST(Navigator, ResetLeavesNothingToMoveAndAnswersNothing)
     EXPECT_EQ(marker.GetPageAt(0), nullptr);
     marker.ClearInk();
     marker.SetInkVisible(0);
+}
+
+TEST(Navigator, InkVisibilityReachesTheDocumentsKeptInkAndResetTellsTheFrame)
+{
+    FormatsTest::TestEngine engine;
+    FormatsTest::TestMarker owner;
+    owner.inksShown = 1;
+    SlideSet set(2);
+    // The first slide's timeline as read is kept while the show prepares it.
+    auto timeline = std::make_unique<Stsa::AnimationTimeline>();
+    timeline->AddGroup()->AddEvent(3, 1, 0, 500);
+    timeline->SaveBackup();
+    set.slides[0]->SetTimeline(std::move(timeline));
+    CZorRuzuMarker marker(&owner);
+    marker.StartDocument(set.Document(), RuzuRunOptions{0, 0, 1});
+    // Hiding the show's ink hides the slides' kept ink once; showing it
+    // shows that again.
+    marker.SetInkVisible(0);
+    marker.SetInkVisible(0);
+    EXPECT_EQ(marker.IsInkVisible(), 0);
+    marker.SetInkVisible(1);
+    EXPECT_EQ(owner.inkChanges, (std::vector<int>{0, 1}));
+    // The end of the show gives the slide its timeline back and tells the
+    // frame; nothing given back, nothing told.
+    engine.commands.clear();
+    marker.Reset();
+    EXPECT_EQ(engine.commands, std::vector<int>{53258});
+    engine.commands.clear();
+    marker.StartDocument(set.Document(), RuzuRunOptions{0, 0, 1});
+    marker.Reset();
+    EXPECT_TRUE(engine.commands.empty());
+}
+
+// A drawing of a kind that only tells its kind.
+struct KindDrawing final : Stsa::IZorDynamicDraw
+{
+    explicit KindDrawing(int kind) : kind(kind) {}
+    void Draw(Qel::Shape::Surface&, int) override {}
+    RECT GetBounds() const override { return RECT{}; }
+    int GetKind() const override { return kind; }
+    int kind;
+};
+
+std::string DrawingKinds(const Stsa::CZorRuzuPage& page)
+{
+    std::string kinds;
+    for (const Stsa::IZorDynamicDraw* drawing : page.GetDrawings())
+        kinds += std::to_string(drawing->GetKind());
+    return kinds;
+}
+
+TEST(Navigator, StrokesLiveInThePagesInkLayerAndStampsInItsStampList)
+{
+    SlideSet set(1);
+    CZorRuzuMarker marker(nullptr);
+    marker.StartDocument(set.Document(), RuzuRunOptions{0, 0, 1});
+    Stsa::CZorRuzuPage* page = marker.GetRuzuPage();
+    ASSERT_TRUE(page && page->GetInkLayer());
+    EXPECT_TRUE(page->AddInk(std::make_unique<KindDrawing>(1)));
+    EXPECT_TRUE(page->AddStamp(std::make_unique<KindDrawing>(2)));
+    EXPECT_TRUE(page->AddInk(std::make_unique<KindDrawing>(1)));
+    EXPECT_EQ(DrawingKinds(*page), "121");
+    EXPECT_EQ(page->GetInkLayer()->GetStrokeCount(), 2);
+    EXPECT_EQ(marker.HasInk(1), 1);
+    EXPECT_EQ(marker.HasAnnotations(1), 1);
+    // Stamps go, the strokes keep their order; erasing the ink empties the
+    // layer's strokes.
+    marker.ClearStamps();
+    EXPECT_EQ(DrawingKinds(*page), "11");
+    EXPECT_EQ(page->GetStampCount(), 0);
+    marker.ClearInk();
+    EXPECT_EQ(DrawingKinds(*page), "");
+    EXPECT_EQ(page->GetInkLayer()->GetStrokeCount(), 0);
+    EXPECT_EQ(marker.HasAnnotations(1), 0);
+    marker.ClearInk();
+    // The end page has no ink layer: a stroke is dropped, a stamp stays.
+    ASSERT_TRUE(marker.GoNext());
+    Stsa::CZorRuzuPage* end = marker.GetRuzuPage();
+    ASSERT_TRUE(end && !end->GetSlidePage());
+    EXPECT_EQ(end->GetInkLayer(), nullptr);
+    EXPECT_FALSE(end->AddInk(std::make_unique<KindDrawing>(1)));
+    EXPECT_TRUE(end->AddStamp(std::make_unique<KindDrawing>(2)));
+    EXPECT_EQ(DrawingKinds(*end), "2");
+    EXPECT_EQ(marker.HasStamps(), 1);
+}
+
+// The ink a slide keeps counts as ink to show or hide, not as ink drawn.
+TEST(Navigator, TheInkASlideKeepsCountsAsInkToShowAndHide)
+{
+    SlideSet set(2);
+    set.slides[1]->GetInk().Append(Qel::Shape::IdPolicy::Keep,
+                                   SharePtr<Qel::Shape::Form>::Adopt(std::make_unique<Qel::Shape::Group>()));
+    CZorRuzuMarker marker(nullptr);
+    marker.StartDocument(set.Document(), RuzuRunOptions{0, 0, 1});
+    EXPECT_EQ(marker.HasAnnotations(1), 0);
+    EXPECT_EQ(marker.HasAnnotations(0), 1);
+    EXPECT_EQ(marker.HasInk(0), 0);
 }
 
 TEST(Navigator, StartsAtPositionAndReportsWhatCanMove)
@@ -330,8 +435,16 @@ TEST(Navigator, GoesOnAsACustomShowOfThePresentation)
     EXPECT_EQ(0, marker.StartCustomRuzu(1));
     EXPECT_EQ(0, marker.StartCustomRuzu(-1));
     EXPECT_EQ(set.slides[1].Get(), marker.GetRuzuPage()->GetSlidePage());
-    // The custom show's slides in its order, then its end page.
+    // The custom show's slides in its order, then its end page. A
+    // presentation without theme show settings gets default ones, and the
+    // custom show its own copy.
+    ASSERT_NE(document->GetPresentationProperties(), nullptr);
+    document->GetPresentationProperties()->SetThemeRuzu(nullptr);
     ASSERT_EQ(1, marker.StartCustomRuzu(0));
+    ASSERT_NE(document->GetPresentationProperties()->GetThemeRuzu(), nullptr);
+    ASSERT_NE(marker.GetDocuments().front()->GetThemeRuzuSettings(), nullptr);
+    EXPECT_NE(marker.GetDocuments().front()->GetThemeRuzuSettings(),
+              document->GetPresentationProperties()->GetThemeRuzu());
     EXPECT_EQ(set.slides[3].Get(), marker.GetRuzuPage()->GetSlidePage());
     ASSERT_TRUE(marker.GoNext());
     EXPECT_EQ(set.slides[1].Get(), marker.GetRuzuPage()->GetSlidePage());
@@ -370,10 +483,12 @@ TEST(Navigator, ALinkNamesACustomShowByTheNumberTheFileGaveIt)
     FormatsTest::TestMarker owner(document.get());
     CZorRuzuMarker marker(&owner);
     marker.StartDocument(set.Document(), RuzuRunOptions{});
-    // Numbers, not positions: 1 names no show, 2 a show with nothing to play.
+    // Numbers, not positions: 1 names no show (the show stays where it
+    // is), 2 a show with no slide left, which plays only its end page.
     EXPECT_EQ(0, marker.StartCustomRuzu(1));
-    EXPECT_EQ(0, marker.StartCustomRuzu(2));
     EXPECT_EQ(set.slides[0].Get(), marker.GetRuzuPage()->GetSlidePage());
+    EXPECT_EQ(1, marker.StartCustomRuzu(2));
+    EXPECT_EQ(nullptr, marker.GetRuzuPage()->GetSlidePage());
     ASSERT_EQ(1, marker.StartCustomRuzu(0));
     EXPECT_EQ(CQelStringW(u"Zero"), marker.GetDocuments().front()->GetTitle());
     EXPECT_EQ(set.slides[3].Get(), marker.GetRuzuPage()->GetSlidePage());

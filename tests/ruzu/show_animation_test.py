@@ -9,7 +9,8 @@ click plays the entrance effects and the show then matches the rendered
 slide. The next click starts the fade: a frame taken while it runs differs
 from slide 1 and from slide 2 as the show first shows it; a click during
 the transition ends it at once on slide 2. Escape ends the show and the
-program must close cleanly.
+program must close cleanly. Then, in a deck without animations, a next-step
+key during a slow fade ends the fade and goes on to the next slide.
 
 Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
 xdotool or import is missing or the X server cannot start.
@@ -153,8 +154,50 @@ def run(args, tmp):
     main_window = xd.expect_window("^transition.pptx - ", env, viewer, "after Escape the main window was not shown")
     xd.press(main_window, "minus", env)
     xd.finish(viewer, "closing the program after the show")
+    step_during_transition(args, tmp)
     print("show animation test passed")
     return 0
+
+
+def make_plain_deck(samples, tmp):
+    """welcome.pptx (no animations) with a one-minute fade into slide 2,
+    which gets a dark background."""
+    source = os.path.join(samples, "welcome.pptx")
+    target = os.path.join(tmp, "fade.pptx")
+    with zipfile.ZipFile(source) as zin, zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as zout:
+        for item in zin.infolist():
+            data = zin.read(item.filename)
+            if item.filename == "ppt/slides/slide2.xml":
+                text = data.decode("utf-8").replace("</p:clrMapOvr>", "</p:clrMapOvr>" + FADE, 1)
+                data = re.sub(r"(<p:cSld[^>]*>)", r"\1" + BACKGROUND, text, count=1).encode("utf-8")
+            zout.writestr(item, data)
+    return target
+
+
+def step_during_transition(args, tmp):
+    """A next-step key during a transition ends the transition and takes the
+    step on the page it led to: with nothing to play there, the next slide."""
+    env = args.env
+    # A folder of its own: the rendered slides are kept per folder.
+    tmp = os.path.join(tmp, "plain")
+    os.makedirs(tmp)
+    args.deck = make_plain_deck(args.samples, tmp)
+    viewer = subprocess.Popen([args.viewer, "/l", "-AutoPlay", args.deck], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE)
+    show = sw.show_window(env)
+    first = sw.wait_for_show_slide(args, tmp, show, 1, "the plain deck's show start")
+    before = xd.screenshot(show, env)
+    xd.press(show, "Next", env)
+    region = first[0:4]
+    xd.poll(lambda: (lambda shot: shot and shot[:2] == before[:2] and difference(shot, before, region) > 0.05)(
+        xd.screenshot(show, env)), "Page Down on slide 1 never started the fade into slide 2")
+    xd.press(show, "Next", env)
+    sw.wait_for_show_slide(args, tmp, show, 3, "Page Down during the fade into slide 2")
+    xd.press(show, "Escape", env)
+    sw.wait_gone(show, env, "Escape in the plain deck's show")
+    main_window = xd.expect_window("^fade.pptx - ", env, viewer, "after Escape the plain deck's window was not shown")
+    xd.press(main_window, "minus", env)
+    xd.finish(viewer, "closing the program after the plain deck's show")
 
 
 def main():

@@ -8,11 +8,16 @@ comment at the slide's top-left corner and opens its balloon for editing:
 its text is edited in place, the caret blinking at the start of the empty
 text. Text typed into the balloon shows there, the caret behind it; Ctrl+Z takes the typed word back,
 so that the balloon shows what it showed before the typing, Ctrl+Y makes it
-again, and Escape closes the balloon. With the pen (Ctrl+P) the pointer over
+again, and Escape closes the balloon. The balloon's body is a rounded
+rectangle in the author's colours, and the presenter's long name ends in an
+ellipsis on the header's line. With the pen (Ctrl+P) the pointer over
 the slide is the pen's; over the comment's mark it is the comments' own
-pointer, another picture. Escape leaves the pen, Escape ends the show, and
-"-" closes the program, which must end with status 0 and no sanitizer
-report.
+pointer, another picture. Escape leaves the pen. A double click on the
+comment's mark opens its balloon for editing; a click shows the comment,
+and the main window taking the focus then closes the balloon, and the main
+window hands the keyboard back to the show (Page Down then shows the end
+page). Escape ends the show, and "-" closes
+the program, which must end with status 0 and no sanitizer report.
 
 Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
 xdotool or import is missing or the X server cannot start.
@@ -32,6 +37,11 @@ CUSTOM_SHOW = ('<p:custShowLst><p:custShow name="Notes" id="0"><p:sldLst><p:sld 
                '</p:sldLst></p:custShow></p:custShowLst>')
 # The balloon's text stands below its header line (author and date).
 TEXT_TOP = 22
+# The presenter's name, longer than the header has room for beside the date.
+USER_NAME = "Bartholomew Fitzgerald-Montgomery of Wolverhampton"
+# The colours of the first comment author: the frame and the body.
+AUTHOR_FRAME = (0xA4, 0xA0, 0x00)
+AUTHOR_FILL = (0xFF, 0xFF, 0xD7)
 
 
 def make_deck(samples, tmp):
@@ -47,6 +57,63 @@ def make_deck(samples, tmp):
                 data = text.replace("<p:defaultTextStyle>", CUSTOM_SHOW + "<p:defaultTextStyle>", 1).encode("utf-8")
             zout.writestr(item, data)
     return target
+
+
+def write_user_name(env):
+    """The settings give the presenter's name, which new comments take."""
+    folder = os.path.join(env["XDG_CONFIG_HOME"], "pellimore-viewer")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "registry"), "w", encoding="utf-8") as out:
+        out.write("[Software\\Brimvale\\PellimoreViewer\\Program]\n\"UserName\"=\"%s\"\n" % USER_NAME)
+
+
+def near(pixel, colour, limit=60):
+    return all(abs(a - b) <= limit for a, b in zip(pixel, colour))
+
+
+def check_balloon_look(balloon, env):
+    """The body is a rounded rectangle inside the window's cut corners: its
+    frame follows each corner's curve. The author's long name stays on the
+    header's line and ends in an ellipsis before the date: the last letters
+    before the date's gap are dots on the baseline, and nothing of the name
+    is wrapped below."""
+    shot = xd.screenshot(balloon, env)
+    if not shot:
+        xd.fail("the balloon could not be read")
+    width, height, rows = shot
+    if os.environ.get("QEL_BALLOON_SHOT"):
+        subprocess.run(["import", "-window", balloon, os.environ["QEL_BALLOON_SHOT"]], env=env, timeout=60)
+
+    def pixel(x, y):
+        return tuple(rows[y][x * 3:x * 3 + 3])
+
+    # Each corner: the frame follows the curve through pixels off the
+    # window's edges, where a square frame leaves the body's colour.
+    for name, xs, ys in (("top left", range(1, 6), range(1, 6)),
+                         ("top right", range(width - 6, width - 1), range(1, 6)),
+                         ("bottom left", range(1, 6), range(height - 6, height - 1)),
+                         ("bottom right", range(width - 6, width - 1), range(height - 6, height - 1))):
+        framed = sum(1 for x in xs for y in ys if near(pixel(x, y), AUTHOR_FRAME))
+        if framed < 1:
+            xd.fail("the balloon's %s corner is not rounded" % name)
+    if not near(pixel(width // 2, height - 8), AUTHOR_FILL, 30):
+        xd.fail("the balloon's body is not filled with the author's colour: %s" % (pixel(width // 2, height - 8),))
+
+    # The header: dark letters on rows 3 to 17; the name's columns end in
+    # three dots, ink only on the lowest rows of the line.
+    ink_columns = [x for x in range(3, width - 3)
+                   if any(max(pixel(x, y)) < 110 for y in range(3, 18))]
+    if not ink_columns:
+        xd.fail("the balloon's header shows nothing")
+    gaps = [(a, b) for a, b in zip(ink_columns, ink_columns[1:]) if b - a > 4]
+    if not gaps:
+        xd.fail("the author's name runs into the date")
+    name_end = gaps[-1][0]
+    tops = [min(y for y in range(3, 18) if max(pixel(x, y)) < 110) for x in ink_columns if x <= name_end]
+    line_top = min(tops)
+    tail = [t for x, t in zip([x for x in ink_columns if x <= name_end], tops) if x > name_end - 8]
+    if not tail or min(tail) < line_top + 6:
+        xd.fail("the author's name does not end in an ellipsis (ink tops %s before x %d)" % (tail, name_end))
 
 
 def visible_windows(env):
@@ -125,10 +192,11 @@ def wait_ink(balloon, env, test, what):
 def run(args, tmp):
     env = args.env
     args.deck = make_deck(args.samples, tmp)
+    write_user_name(env)
     viewer = subprocess.Popen([args.viewer, args.deck], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    # The deck named on the command line plays at once, its window behind.
+    show = xd.show_of_start(viewer, env, "the deck named on the command line")
     main_window = xd.expect_window("^memos.pptx - ", env, viewer, "the deck was not shown")
-    xd.press(main_window, "F5", env)
-    show = sw.show_window(env)
     first = sw.wait_for_show_slide(args, tmp, show, 1, "the show's start")
     x0, y0, w, h, _ = first
 
@@ -148,6 +216,7 @@ def run(args, tmp):
     xd.press(show, "F11", env)
     balloon = find_balloon(env, before, "F11 opened no comment balloon")
     empty = wait_ink(balloon, env, lambda ink: True, "the balloon could not be read")
+    check_balloon_look(balloon, env)
     if not xd.focus(balloon, env):
         xd.fail("the comment balloon did not take the keyboard focus")
     # The text is edited in place: its caret blinks at the start of the
@@ -193,10 +262,42 @@ def run(args, tmp):
     xd.poll(lambda: sw.keep_pointer_awake(env) or xd.cursor_image(env) == pen,
             "away from the comment's mark the pointer did not become the pen's again")
 
-    # The first Escape puts the pen away, the second ends the show.
+    # Escape puts the pen away.
     xd.press(show, "Escape", env)
     xd.poll(lambda: sw.keep_pointer_awake(env) or xd.cursor_image(env) != pen,
             "Escape did not put the pen away")
+
+    # A double click on the comment's mark opens it for editing: typing
+    # shows in its balloon.
+    before = visible_windows(env)
+    sw.pointer_to(show, *mark, env)
+    subprocess.run(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"], env=env, check=True,
+                   capture_output=True, timeout=60)
+    balloon = find_balloon(env, before, "a double click on the comment's mark opened no balloon")
+    shown = wait_ink(balloon, env, lambda ink: True, "the double-clicked balloon could not be read")
+    if not xd.focus(balloon, env):
+        xd.fail("the double-clicked comment's balloon did not take the keyboard focus")
+    subprocess.run(["xdotool", "type", "--delay", "60", "MMMM"], env=env, check=True, capture_output=True,
+                   timeout=60)
+    wait_ink(balloon, env, lambda ink: ink > shown + 80, "typing into the double-clicked comment showed nothing")
+    xd.press(balloon, "Escape", env)
+    xd.poll(lambda: not xd.is_shown(balloon, env), "Escape did not close the double-clicked comment's balloon")
+
+    # A click on the mark shows the comment (the show keeps the keyboard).
+    # The presenter switches to the main window: the balloon closes, and the
+    # main window hands the keyboard back to the show, whose Page Down then
+    # leaves the custom show's one slide for the end page.
+    before = visible_windows(env)
+    sw.pointer_to(show, *mark, env, click=True)
+    balloon = find_balloon(env, before, "a click on the comment's mark showed no balloon")
+    xd.xdotool_out(env, "windowfocus", main_window)
+    xd.poll(lambda: not xd.is_shown(balloon, env), "the balloon stayed when the main window took the focus")
+    xd.poll(lambda: xd.xdotool_out(env, "getwindowfocus").strip() == show,
+            "the main window did not hand the keyboard back to the show")
+    # The key goes to the window with the focus, wherever that is.
+    subprocess.run(["xdotool", "key", "Next"], env=env, check=True, capture_output=True, timeout=60)
+    sw.wait_for_end_page(args, show)
+
     xd.press(show, "Escape", env)
     sw.wait_gone(show, env, "Escape")
     xd.press(main_window, "minus", env)

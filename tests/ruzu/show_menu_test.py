@@ -16,7 +16,8 @@ on slide 1 shows the link in the theme's followed-link colour. The third
 entry of the menu's slide list, clicked, shows slide 3; Home slide 1; the
 menu's custom show, chosen with the keys, shows the custom show's slide. The toolbar's
 pointer menu and "l" take the laser pointer, whose picture changes while the
-pointer stands over the show. The menu's End Show ends the show. Started
+pointer stands over the show; the custom show chosen again goes on with the
+plain arrow. The menu's End Show ends the show. Started
 again with F5, the show's popup menu with its slide list open closes one
 level at each Escape, and the Escape after the last one ends the show; the
 program must close cleanly.
@@ -155,6 +156,31 @@ def toolbar_menus(args, show, page):
     sw.pointer_to(show, x0 + w // 2, y0 + h // 3, env)
 
 
+def pointer_pixels(env):
+    """The pixels of the pointer's picture, the pointer kept awake."""
+    sw.keep_pointer_awake(env)
+    image = xd.cursor_image(env)
+    if image is None:
+        xd.fail("the pointer's picture cannot be read (XFIXES)")
+    return image[4]
+
+
+def red_dots(pixels):
+    """How many pixels of the pointer's picture are the laser's red."""
+    return sum(1 for p in pixels if (p >> 24) > 128 and ((p >> 16) & 0xFF) > 150 and ((p >> 8) & 0xFF) < 90)
+
+
+def choose_custom_show(args, show, page, what):
+    """The menu's custom show, chosen from the keyboard."""
+    env = args.env
+    open_popup(args, show, page, "a right click for the custom shows " + what)
+    xd.press(show, "c", env)
+    xd.wait_popups(env, 2, "the custom show submenu opened with its key " + what)
+    xd.press(show, "Down", env)
+    xd.press(show, "Return", env)
+    xd.wait_popups(env, 0, "the custom show chosen " + what)
+
+
 def laser_animates(args, show, page):
     env = args.env
     tx, ty = sw.toolbar_origin(page)
@@ -169,14 +195,9 @@ def laser_animates(args, show, page):
     seen = []
 
     def differs():
-        sw.keep_pointer_awake(env)
-        image = xd.cursor_image(env)
-        if image is None:
-            xd.fail("the pointer's picture cannot be read (XFIXES)")
-        _, _, _, _, pixels = image
+        pixels = pointer_pixels(env)
         # The laser's pictures: red dots (the arrow before it has none).
-        red = sum(1 for p in pixels if (p >> 24) > 128 and ((p >> 16) & 0xFF) > 150 and ((p >> 8) & 0xFF) < 90)
-        if red < 10:
+        if red_dots(pixels) < 10:
             return False
         if seen and any(pixels != other for other in seen):
             return True
@@ -270,15 +291,20 @@ def run(args, tmp):
 
     # The menu's custom show from the keyboard: slide 2, again with a title
     # at the top left.
-    open_popup(args, show, page, "a right click for the custom shows")
-    xd.press(show, "c", env)
-    xd.wait_popups(env, 2, "the custom show submenu opened with its key")
-    xd.press(show, "Down", env)
-    xd.press(show, "Return", env)
-    xd.wait_popups(env, 0, "the custom show chosen")
+    choose_custom_show(args, show, page, "first")
     xd.poll(top_title, "the custom show chosen in the menu never showed its slide")
 
     laser_animates(args, show, page)
+
+    # The custom show started again from the menu while the laser is chosen
+    # goes on with the plain arrow: a picture of the pointer without the
+    # laser's red dots.
+    choose_custom_show(args, show, page, "with the laser")
+
+    def plain_arrow():
+        pixels = pointer_pixels(env)
+        return red_dots(pixels) < 10 and sum(1 for p in pixels if (p >> 24) > 128) > 20
+    xd.poll(plain_arrow, "after a custom show started the pointer kept the laser's picture")
 
     # The menu's End Show ends the show (and its menus).
     open_popup(args, show, page, "a right click to end the show")

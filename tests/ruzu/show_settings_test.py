@@ -9,6 +9,8 @@ the end page), the next Page Down slide 2, and Escape ends the show.
 A copy whose first slide has a box linked to a custom show of slides 4 and
 5: a click on the box shows slide 4, Page Down slide 5, and the next Page
 Down the end page (the custom show is the show now); Escape ends the show.
+A copy whose show settings select a custom show none of whose slides is left
+in the deck shows only the end page.
 The program must end with status 0 and no sanitizer report.
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
@@ -33,6 +35,12 @@ LOOPING = (b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
 # presentation part) as custom show 0.
 CUSTOM_SHOWS = (b'<p:custShowLst><p:custShow name="Pictures and table" id="0"><p:sldLst>'
                 b'<p:sld r:id="rId104"/><p:sld r:id="rId105"/></p:sldLst></p:custShow></p:custShowLst>')
+
+# A custom show whose slides have all left the deck, and show settings that
+# select it.
+EMPTIED_SHOW = b'<p:custShowLst><p:custShow name="Gone" id="0"><p:sldLst/></p:custShow></p:custShowLst>'
+
+CUSTOM_SELECTED = LOOPING.replace(b'loop="1" useTimings="0"><p:sldAll/>', b'useTimings="0"><p:custShow id="0"/>')
 
 # A filled box on the slide's lower right, 8 to 9.5 inches across and 6 to 7
 # inches down, whose click starts custom show 0.
@@ -106,6 +114,21 @@ def run(args, tmp):
     xd.press(show, "Next", env)
     sw.wait_for_end_page(args, show)
     end_program(args, viewer, show, "custom.pptx", "Escape after the custom show")
+
+    # The settings select a custom show whose slides have all left the
+    # deck: the show has nothing but its end page to play.
+    def emptied(name, data):
+        if name == "ppt/presentation.xml":
+            return data.replace(b"<p:defaultTextStyle>", EMPTIED_SHOW + b"<p:defaultTextStyle>")
+        if name == "ppt/presProps.xml":
+            return CUSTOM_SELECTED
+        return data
+
+    gone = os.path.join(tmp, "gone.pptx")
+    copy_with(welcome, gone, emptied)
+    viewer, show = start_show(args, gone)
+    sw.wait_for_end_page(args, show)
+    end_program(args, viewer, show, "gone.pptx", "Escape in the show of the emptied custom show")
     print("show settings test passed")
     return 0
 

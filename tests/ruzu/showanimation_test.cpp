@@ -13,6 +13,7 @@
 #include "platform/base/convert.h"
 #include "platform/gdiplus/image.h"
 #include "platform/win/syscolor.h"
+#include "ruzu/animation/ruzustartanimation.h"
 #include "ruzu/animation/ruzutimeline.h"
 #include "ruzu/animation/shapeanimationmanager.h"
 #include "ruzu/modes/shapeaction.h"
@@ -57,6 +58,8 @@ public:
         state = 1;
     }
     void RedrawPageRect(const RECT&) override { ++redraws; }
+    void RedrawOtherViews(const RECT&) override { ++otherRedraws; }
+    void RefreshFrameUI() override { ++frameRefreshes; }
     float GetViewZoom() const override { return 1.0f; }
     RECT GetViewPageRect() const override { return RECT{0, 0, 960, 720}; }
     SIZE GetViewClientSize() const override { return client; }
@@ -72,6 +75,8 @@ public:
 
     int allDone = 0;
     int redraws = 0;
+    int otherRedraws = 0;
+    int frameRefreshes = 0;
     int state = 1;
     int timer = 0;
     SIZE client{1024, 768};
@@ -182,8 +187,29 @@ TEST(RuzuShowAnimation, ClickThenAutomaticGroupsPlayInOrder)
     EXPECT_EQ(rect->IsHitTestSuppressed(), 0);
     EXPECT_EQ(FindRuzuShapeAt(*surface, 1.0f, show.page, centre), rect);
     EXPECT_GT(show.site.redraws, 0);
+    // Each effect's end has the show's other views draw what it left.
+    EXPECT_GE(show.site.otherRedraws, 2);
+    EXPECT_EQ(show.site.frameRefreshes, 0);
     // Nothing is left: the next step moves the show to the next page.
     EXPECT_EQ(show.Next(), 0);
+}
+
+// A group that ends once the page played holds no timeline (the show moved
+// on to the end page) has the main frame refresh its user interface, and
+// the page counts as done.
+TEST(RuzuShowAnimation, AGroupEndingOnAPageWithoutTimelineRefreshesTheFrame)
+{
+    Show show;
+    AddEvent(*show.timeline->AddGroup(), show.kRect, kFade, 0);
+    ASSERT_EQ(show.Start(), 1);
+    EXPECT_EQ(show.Next(), 1);
+    show.Run(100);
+    CZorRuzuPage end(Qel::Memory::SharePtr<CZorSlidePage>(), 9144000.0f, 6858000.0f);
+    show.buffers.RenderPage(&end, 0);
+    show.Run(1000);
+    EXPECT_EQ(show.site.frameRefreshes, 1);
+    EXPECT_EQ(show.site.allDone, 1);
+    show.buffers.RenderPage(&show.page, 0);
 }
 
 TEST(RuzuShowAnimation, TheEngineIsHandedTheShowsShapeDrawer)
@@ -335,6 +361,35 @@ TEST(RuzuShowAnimation, FillColourEffectStartsFromTheShapesOwnColour)
     Qel::Shape::GetFormFillColor(*rect->GetForm(), own, nullptr);
     ASSERT_TRUE(own.set);
     EXPECT_EQ(own.color, Qel::Shape::Color::FromRgb(0x20, 0xA0, 0x40));
+}
+
+// The preview kind steps through the timeline's preview groups, and
+// reading its current group drops the spare group; without preview groups
+// the spare group is the one it plays.
+TEST(RuzuShowAnimation, APreviewStepsThroughThePreviewGroupsAndDropsTheSpare)
+{
+    AnimationTimeline timeline;
+    AnimationGroup spare;
+    spare.AddEvent(9, 1, 0, 100);
+    CShapeAnimationEngine engine;
+    std::unique_ptr<IZorRuzuStartAnimation> preview = CZorRuzuStartAnimationFactory::Create(
+        CZorRuzuStartAnimationFactory::kPreview, engine, nullptr, &timeline);
+    ASSERT_TRUE(preview);
+    timeline.SetPreviewGroup(&spare);
+    ASSERT_NE(preview->CurrentGroup(), nullptr);
+    EXPECT_EQ(preview->CurrentGroup(), timeline.GetPreviewGroup());
+    AnimationGroup* first = timeline.AddPreviewGroup();
+    first->AddEvent(8, 1, 0, 100);
+    AnimationGroup* second = timeline.AddPreviewGroup();
+    second->AddEvent(7, 1, 0, 100);
+    EXPECT_NE(timeline.GetPreviewGroup(), nullptr);
+    EXPECT_EQ(preview->CurrentGroup(), first);
+    EXPECT_EQ(timeline.GetPreviewGroup(), nullptr);
+    timeline.SetPreviewGroup(&spare);
+    EXPECT_EQ(preview->Advance(), second);
+    EXPECT_EQ(timeline.GetPreviewGroup(), nullptr);
+    EXPECT_EQ(preview->Advance(), nullptr);
+    EXPECT_EQ(preview->Reset(), first);
 }
 
 TEST(RuzuShowShapes, ColoursResolveThroughThemeAndColourMap)

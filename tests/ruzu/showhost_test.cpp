@@ -2,6 +2,7 @@
 // documents alive until it ends, ends once whichever way it ends, and reads
 // the documents' timelines without changing them.
 #include "commands/actionmanager.h"
+#include "commands/ruzuuiproperty.h"
 #include "document/pages/animationrecords.h"
 #include "platform/gdiplus/image.h"
 #include "platform/ui/ui.h"
@@ -97,6 +98,46 @@ TEST(RuzuHost, ShowKeepsItsDocumentsUntilItEndsOnceWhicheverWayItEnds)
         ASSERT_EQ(host.RunKeptShows(), 1);
     }
     EXPECT_EQ(References(document), before);
+}
+
+// The documents given together are written as a list of shows into the
+// host's list set, and a show of them runs from the list read back, in its
+// order; a list that names no document the host keeps starts nothing.
+TEST(RuzuHost, TheListOfShowsIsKeptInItsSetAndTheShowRunsFromIt)
+{
+    const MonitorScope monitors;
+    DocDeck a(2), b(3);
+    a.document->SetPath(u"/decks/first.pptx");
+    b.document->SetPath(u"/decks/second.pptx");
+    FakeFrame frame;
+    CZorFrameRuzuManager host(&frame);
+    ASSERT_EQ(host.OpenShows({a.document.get(), b.document.get()}), 1);
+    ASSERT_TRUE(host.GetShowsListSet());
+    EXPECT_EQ(host.GetShowsListSet()->GetSetId(), 12469u);
+    Stsa::CZorRuzuUIShowsConfig list;
+    ASSERT_TRUE(list.LoadFrom(host.GetShowsListSet()));
+    ASSERT_EQ(list.GetEntries().size(), 2u);
+    EXPECT_EQ(list.GetEntries()[0].GetName(), CQelStringW(u"first.pptx"));
+    EXPECT_EQ(list.GetEntries()[1].GetName(), CQelStringW(u"second.pptx"));
+    EXPECT_EQ(list.GetEntries()[1].GetDocument(), 2u);
+
+    // The list read back decides the order: second deck first.
+    Stsa::CZorRuzuUIShowsConfig reordered;
+    reordered.AddEntry(Stsa::CZorRuzuUIShowsItem(u"second.pptx", 2));
+    reordered.AddEntry(Stsa::CZorRuzuUIShowsItem(u"first.pptx", 1));
+    ASSERT_TRUE(reordered.SaveTo(host.GetShowsListSet()));
+    ASSERT_EQ(host.RunKeptShows(), 1);
+    ASSERT_EQ(host.GetDocuments().size(), 2u);
+    EXPECT_EQ(host.GetDocuments()[0], b.document.get());
+    auto* marker = static_cast<Stsa::CZorRuzuMarker*>(host.GetRuzuMarker());
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->GetRuzuPage()->GetSlidePage(), b.Slide(0).Get());
+    host.EndRuzu(1);
+
+    Stsa::CZorRuzuUIShowsConfig stale;
+    stale.AddEntry(Stsa::CZorRuzuUIShowsItem(u"gone.pptx", 7));
+    ASSERT_TRUE(stale.SaveTo(host.GetShowsListSet()));
+    EXPECT_EQ(host.RunKeptShows(), 0);
 }
 
 TEST(RuzuHost, DocumentsTimelinesAreOnlyRead)

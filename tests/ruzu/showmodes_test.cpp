@@ -68,6 +68,10 @@ void AddLink(ModeSlide& s, int index, const char16_t* url, bool highlight, const
     link->highlightClick = highlight ? 1 : 0;
     if (tip) link->SetTooltip(CQelStringW(tip));
     s.Form(index)->SetHyperlink(std::move(link));
+    // The show's shapes are made for the page as it is now (a shape reads
+    // its own link's highlight when it is made).
+    s.page->SetRuzuShapes(BuildRuzuShapeContainer(s.page.get()));
+    s.buffers.RenderPage(s.page.get(), 0);
 }
 
 TEST(RuzuClickActions, TriggerWinsOverHyperlinkAndIsFoundUnderOtherShapes)
@@ -154,9 +158,31 @@ TEST(RuzuClickActions, HyperlinkCommandCarriesTheLinkAndItsTooltip)
             EXPECT_EQ(ParamGetInt(sub, ZorHyperlinkActionKey::Value), k.first) << k.kind;
         }
     }
+    HyperlinkInfo plain;
+    plain.SetAction(std::make_unique<CZorHyperlinkMediaFileAction>(CQelStringW(u"/tmp/m.avi")));
+    EXPECT_FALSE(BuildHyperlinkParameterSet(&plain));
+    // A sound the shape keeps travels with its name and the sound itself,
+    // and the command rebuilds the same action from the set; without its
+    // sound there is nothing to send.
     HyperlinkInfo wav;
-    wav.SetAction(std::make_unique<CZorHyperlinkMediaFileAction>(CQelStringW(u"/tmp/m.avi")));
-    EXPECT_FALSE(BuildHyperlinkParameterSet(&wav));
+    auto kept = std::make_unique<CZorHyperlinkWavAudioFileAction>(
+        std::make_unique<HyperlinkSound>(7, CQelStringW(u"chime.wav"), 0));
+    kept->name = u"chime.wav";
+    wav.SetAction(std::move(kept));
+    const CQelParameterSet wavSet = BuildHyperlinkParameterSet(&wav);
+    ASSERT_TRUE(wavSet);
+    EXPECT_EQ(ParamGetInt(wavSet, ZorHyperlinkSetKey::ActionKind), 10);
+    const std::unique_ptr<HyperlinkInfo> rebuilt = ReadHyperlinkFromParameterSet(wavSet);
+    ASSERT_TRUE(rebuilt);
+    const auto* back = dynamic_cast<const CZorHyperlinkWavAudioFileAction*>(rebuilt->GetAction());
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->IsEqual(*wav.GetAction()));
+    ASSERT_TRUE(back->sound.Get());
+    EXPECT_EQ(back->sound->kind, 1);
+    EXPECT_EQ(back->sound->cacheId, 7);
+    HyperlinkInfo silent;
+    silent.SetAction(std::make_unique<CZorHyperlinkWavAudioFileAction>(nullptr));
+    EXPECT_FALSE(BuildHyperlinkParameterSet(&silent));
 
     // A link that does nothing on a click is no click action.
     s.Form(0)->SetHyperlink(std::make_unique<HyperlinkInfo>());
@@ -525,7 +551,7 @@ DWORD DrawOver(ARGB background, POINT probe, Body&& body)
     return pixel & 0xFFFFFF;
 }
 
-TEST(RuzuInk, HighlighterMultipliesAndPenCovers)
+TEST(RuzuInk, HighlighterMasksAndPenCovers)
 {
     struct Case
     {
@@ -546,11 +572,47 @@ TEST(RuzuInk, HighlighterMultipliesAndPenCovers)
                   c.want)
             << c.preset << " over " << std::hex << c.background;
     }
+    // A highlighter given a colour of half channels keeps of each pixel the
+    // bits that colour has (which no blend of the two colours gives).
+    const ZorInkPenPreset before = GetInkPenPreset(3);
+    SetInkPenColorAndAlpha(3, RGB(0x80, 0xC0, 0x40), before.alpha);
+    std::unique_ptr<CZorRuzuInk> mid = MakeRuzuPenStroke(3);
+    SetInkPenColorAndAlpha(3, before.color, before.alpha);
+    mid->AddPoint(POINT{20, 100});
+    mid->AddPoint(POINT{180, 100});
+    EXPECT_EQ(DrawOver(0xFFC0A060u, POINT{100, 100}, [&](auto& surface) { mid->Draw(surface, 1); }),
+              0x808040u);
     // Hidden ink draws nothing.
     std::unique_ptr<CZorRuzuInk> stroke = MakeRuzuPenStroke(1);
     stroke->AddPoint(POINT{20, 100});
     stroke->AddPoint(POINT{180, 100});
     EXPECT_EQ(DrawOver(0xFF000000u, POINT{100, 100}, [&](auto& surface) { stroke->Draw(surface, 0); }), 0u);
+}
+
+// The pen in use draws in its preset's colour as it is at each press: a
+// colour chosen while the pen is in use draws from the next stroke on.
+TEST(RuzuInk, TheNextStrokeTakesThePresetsNewColour)
+{
+    RuzuTest::SlideSet slides(3);
+    ModeSlide s;
+    auto marker = MakeShow(slides);
+    FakeView one(&s.buffers, marker), two(&s.buffers, marker);
+    one.others = {&two};
+    ASSERT_EQ(one.holder.SetInkTool(34470, 0), 1);
+    ASSERT_EQ(two.holder.SetInkTool(34470, 0), 1);
+    auto* ink = dynamic_cast<CZorRuzuInkStateEditor*>(one.holder.GetEditor());
+    auto* mirror = dynamic_cast<CZorRuzuInkStateEditor*>(two.holder.GetEditor());
+    ASSERT_TRUE(ink && mirror);
+    const ZorInkPenPreset before = GetInkPenPreset(0);
+    one.holder.OnLButtonDown(nullptr, POINT{100, 100});
+    one.holder.OnLButtonUp(nullptr, POINT{120, 100});
+    EXPECT_EQ(ink->GetLocalStroke().GetColor(), before.color);
+    SetInkPenColorAndAlpha(0, RGB(0, 0, 0xFF), 1.0f);
+    one.holder.OnLButtonDown(nullptr, POINT{100, 200});
+    EXPECT_EQ(ink->GetLocalStroke().GetColor(), RGB(0, 0, 0xFF));
+    EXPECT_EQ(mirror->GetMirroredStroke().GetColor(), RGB(0, 0, 0xFF));
+    one.holder.OnLButtonUp(nullptr, POINT{120, 200});
+    SetInkPenColorAndAlpha(0, before.color, before.alpha);
 }
 
 TEST(RuzuInk, StrokesGoToThePageAndAreMirrored)
@@ -750,6 +812,13 @@ TEST(RuzuStamps, SizesPlacingAndDrawing)
     };
     EXPECT_EQ(stampAt(POINT{285, 185}), 0xFF0000u);
     EXPECT_EQ(stampAt(POINT{310, 210}), 0xFFFFFFu);
+    // The black end page keeps its stamps too.
+    CZorRuzuPage end(SharePtr<CZorSlidePage>(), 9144000.0f, 6858000.0f);
+    s.buffers.RenderPage(&end, 0);
+    one.holder.OnLButtonDown(nullptr, POINT{300, 200});
+    EXPECT_EQ(end.CountDrawings(2), 1);
+    EXPECT_EQ(end.GetStampCount(), 1);
+    s.buffers.RenderPage(s.page.get(), 0);
 }
 
 struct HeadlessProc final : IQelWindowProc

@@ -327,6 +327,45 @@ std::vector<Entry> DeckWithLargePictures(int slides, int side, double boxInches)
     return e;
 }
 
+std::string SlideWithShapes(const std::string& shapes)
+{
+    return std::string(kDecl) + "<p:sld " + kFixtureNs +
+           "><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/>"
+           "</p:nvGrpSpPr><p:grpSpPr/>" +
+           shapes + "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>";
+}
+
+std::string RelationshipXml(const std::string& id, const std::string& type, const std::string& target,
+                            bool external)
+{
+    return Rel(id, type, target, external);
+}
+
+std::string RelationshipsPartXml(const std::string& relationships)
+{
+    return FixtureRels(relationships);
+}
+
+void AddDefaultContentType(std::vector<Entry>& deck, const std::string& extension, const std::string& type)
+{
+    for (Entry& entry : deck) {
+        if (entry.name != "[Content_Types].xml") continue;
+        const size_t at = entry.data.find("<Default ");
+        if (at != std::string::npos)
+            entry.data.insert(at, "<Default Extension=\"" + extension + "\" ContentType=\"" + type + "\"/>");
+    }
+}
+
+void PutPart(std::vector<Entry>& deck, const std::string& name, std::string data)
+{
+    for (Entry& entry : deck)
+        if (entry.name == name) {
+            entry.data = std::move(data);
+            return;
+        }
+    deck.push_back({name, std::move(data)});
+}
+
 const char* const kLinksThatLeadNowhereWords[] = {"Agenda",   "Jumpwise",  "Pictorial", "Nowhere", "Filed",
                                                   "Sounding", "Clickable", "Roundly",   "Cellar",  "Tabled",
                                                   "Missing",  "Ledger",    "Echoing",   nullptr};

@@ -57,6 +57,18 @@ std::string TwoColourPng(int width, int height, uint32_t rgb);
 // slide's top left corner.
 std::vector<Entry> DeckWithLargePictures(int slides, int side, double boxInches);
 
+// Pieces of the decks above for decks built elsewhere: a slide whose shape
+// tree holds the shapes' XML, a relationship (type short, "image", or a
+// whole URI), a relationships part around relationships, and a default
+// content type added to a deck's [Content_Types].xml.
+std::string SlideWithShapes(const std::string& shapes);
+std::string RelationshipXml(const std::string& id, const std::string& type, const std::string& target,
+                            bool external = false);
+std::string RelationshipsPartXml(const std::string& relationships);
+void AddDefaultContentType(std::vector<Entry>& deck, const std::string& extension, const std::string& type);
+// Replaces the part of that name (added when the deck lacks it).
+void PutPart(std::vector<Entry>& deck, const std::string& name, std::string data);
+
 // A copy of a deck whose presentation lists no slides (its master, layouts
 // and their prompts stay); false when it cannot be read or written.
 bool WriteDeckWithoutSlides(const std::string& deck, const std::string& target);

@@ -432,14 +432,7 @@ bool CZorTextInsertChanger::EditBody(CZorTextString* string, CZorTextDocument* d
             chars[size_t(k)].SetCode(line[k]);
         string->InsertRange(p, chars.begin(), chars.end());
 
-        CZorTextRangeDatas& datas = document->RangeDatas();
-        for (int d = 0; d < datas.GetCount(); ++d) {
-            IZorTextRangeData& element = *datas.GetAt(d);
-            if (element.GetStart() == p && !m_shiftRangeData)
-                element.SetEnd(WORD(element.GetEnd() + n));
-            else
-                element.ShiftPosition(p, n);
-        }
+        document->RangeDatas().ShiftAll(p, n, nullptr, !m_shiftRangeData);
         document->AdjustLength(index, n);
         if (site) site->MarkParagraphSiteDirty(index);
         paragraph->ResetResolved();

@@ -194,10 +194,14 @@ bool DeleteInBody(CZorTextObject& text, int body, int start, int end, bool remov
                   IZorTextChangeListener* listener);
 // Inserts the whole text of the source (not its final mark) into a body of
 // the target at the position: the first paragraph's text joins the
-// paragraph there, each further paragraph keeps its paragraph data; range
-// data come along and those behind the position move. The source's body
-// settings stay behind. False when the body or the position is not there.
-bool MoveTextIntoBody(const CZorTextObject& source, CZorTextObject& target, int body, int position);
+// paragraph there, which the source's marks split. With useSourceData every
+// paragraph that receives moved text takes the paragraph data of the source
+// paragraph it came from (the first one too); without it they take the data
+// of the paragraph at the position. Range data come along and those behind
+// the position move. The source's body settings stay behind. False when the
+// body or the position is not there.
+bool MoveTextIntoBody(const CZorTextObject& source, CZorTextObject& target, int body, int position,
+                      bool useSourceData = true);
 // Appends the whole text of the source to body 0 of the target as new
 // paragraphs: after a paragraph break when the target holds text (the
 // break's relayout left to the caller), else into its empty paragraph. The

@@ -172,7 +172,7 @@ bool DeleteAcrossOutlineEntries(CZorTextObject& text, const TextRange& range, bo
     // (else the start body), each in a paragraph of its own.
     size_t next = 0;
     if (endBodyGave && !kept.empty()) {
-        MoveTextIntoBody(*kept[0], text, range.start.body, OutlineLastIndexOf(text, range.start.body));
+        MoveTextIntoBody(*kept[0], text, range.start.body, OutlineLastIndexOf(text, range.start.body), false);
         next = 1;
     }
     const int target = !startBodies.empty() && startBodies.back() > range.start.body ? startBodies.back()
@@ -239,7 +239,8 @@ int AppendTextAsParagraphs(const CZorTextObject& source, CZorTextObject& target)
     return MoveTextIntoBody(source, target, 0, position) ? first : -1;
 }
 
-bool MoveTextIntoBody(const CZorTextObject& source, CZorTextObject& target, int body, int position)
+bool MoveTextIntoBody(const CZorTextObject& source, CZorTextObject& target, int body, int position,
+                      bool useSourceData)
 {
     const CZorTextString* from = source.GetString(0);
     const CZorTextDocument* fromDocument = source.GetDocument(0);
@@ -256,32 +257,29 @@ bool MoveTextIntoBody(const CZorTextObject& source, CZorTextObject& target, int 
     if (DropPromptText(target, body)) position = 0;
     if (string->Length() + count > ZorMaxBodyLength) return false;
     int index = 0;
-    if (!document->ParagraphOfChar(position, index)) return false;
+    if (!document->ParagraphOfChar(position, index) || !document->ParagraphAt(index)) return false;
     // Range data behind the position move with the text; the moved text's
     // own come along.
     ShiftDocumentRanges(document, count, WORD(position));
-    int at = position;
-    int sourceParagraph = 0;
-    for (int k = 0; k < count; ++k) {
-        const CZorTextChar& c = from->At(k);
-        if (c.GetCode() == ZorParagraphMark) {
-            CZorTextParagraph* next = document->SplitParagraph(index, at, site, true);
-            ++index;
-            ++at;
-            ++sourceParagraph;
-            if (next && sourceParagraph < fromDocument->ParagraphCount())
-                next->ParaData().Assign(fromDocument->ParagraphAt(sourceParagraph)->GetParaData());
-            continue;
-        }
-        CZorTextString::Chars one(1, c);
-        one[0].SetFontValid(false);
-        one[0].SetBrushValid(false);
-        string->InsertRange(at, one.begin(), one.end());
-        document->AdjustLength(index, 1);
-        ++at;
+    // The characters go in with their marks; the paragraph at the position
+    // is split at each of them, its new paragraphs keeping its box.
+    ZorParagraphBox box;
+    std::copy(std::begin(document->ParagraphAt(index)->values),
+              std::end(document->ParagraphAt(index)->values), box.values);
+    const int paragraphs = document->ParagraphCount();
+    InsertTextCharacters(string, from, WORD(position));
+    for (int k = position; k < position + count; ++k) {
+        string->At(k).SetFontValid(false);
+        string->At(k).SetBrushValid(false);
     }
+    InsertTextParagraphs(box, document, fromDocument, string, from, WORD(position), useSourceData);
+    // A laid-out body gets a site for each new paragraph (an empty one is
+    // laid out whole next time).
+    if (site && site->ParagraphSiteCount() > index)
+        for (int added = document->ParagraphCount() - paragraphs; added > 0; --added)
+            site->InsertParagraphSite(index + 1, CZorTextParagraphSite());
     CopyRangesShifted(fromDocument, document, position);
-    MarkParagraphsDirty(*document, site, position, at);
+    MarkParagraphsDirty(*document, site, position, position + count);
     target.SetLayoutDirty(1);
     return true;
 }
@@ -373,6 +371,8 @@ void CopyBodySettings(const CZorTextDocument& source, CZorTextDocument& target)
     if (has(ZorBodyKey::Rotation)) ParamSetInt(set, ZorBodyKey::Rotation, source.GetRotation(), PARAM_INT16);
     if (has(ZorBodyKey::Anchor)) ParamSetInt(set, ZorBodyKey::Anchor, source.GetAnchor(), PARAM_LONG);
     if (has(ZorBodyKey::Vertical)) ParamSetInt(set, ZorBodyKey::Vertical, source.GetVertical(), PARAM_LONG);
+    if (has(ZorBodyKey::TurnedLeft))
+        ParamSetInt(set, ZorBodyKey::TurnedLeft, ParamGetInt(own, ZorBodyKey::TurnedLeft), PARAM_LONG);
     if (has(ZorBodyKey::WordWrap)) ParamSetInt(set, ZorBodyKey::WordWrap, source.GetWordWrap(), PARAM_LONG);
     if (has(ZorBodyKey::AutofitKind))
         ParamSetInt(set, ZorBodyKey::AutofitKind, source.GetAutofitKind(), PARAM_LONG);

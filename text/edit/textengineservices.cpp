@@ -71,9 +71,10 @@ public:
 TextEngineServices g_services;
 
 // GetBulletPicture with the bullet manager's list, as a painter asks.
-bool ReadBulletPicture(const CZorTextBulletRecord& bullet, std::unique_ptr<Qel::Gdiplus::Image>& out)
+bool ReadBulletPicture(const CZorTextBulletRecord& bullet, const SIZE& drawn,
+                       std::shared_ptr<Qel::Gdiplus::Image>& out)
 {
-    return GetBulletPicture(bullet, out);
+    return GetBulletPicture(bullet, out, drawn);
 }
 
 } // namespace

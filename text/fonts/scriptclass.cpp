@@ -38,9 +38,10 @@ bool SameTag(const WCHAR* a, const WCHAR* b)
 }
 
 // The script table: the script tag of a theme's per-script font list for a
-// language, by the language's scripts and code page. Greek and Cyrillic are
-// written with the Latin fonts of a theme, so their rows are in the Latin
-// slot; a row without a language script is found only by its code page.
+// language, by the language's scripts and code page. The rows of Greek and
+// Cyrillic languages are in the complex-script slot (their characters are
+// still drawn with a run's Latin face); a row without a language script is
+// found only by its code page.
 constexpr CodePageScript kScriptFonts[] = {
     {1250, u"Latn", FontSlotLatin, u"Latn"},
     {1252, u"Latn", FontSlotLatin, u"Latn"},
@@ -51,8 +52,8 @@ constexpr CodePageScript kScriptFonts[] = {
     {949, u"Hang", FontSlotEastAsian, u"Hang;Hani"},
     {936, u"Hans", FontSlotEastAsian, u"Hans"},
     {950, u"Hant", FontSlotEastAsian, u"Hant"},
-    {1253, u"Grek", FontSlotLatin, u"Grek"},
-    {1251, u"Cyrl", FontSlotLatin, u"Cyrl"},
+    {1253, u"Grek", FontSlotComplex, u"Grek"},
+    {1251, u"Cyrl", FontSlotComplex, u"Cyrl"},
     {1256, u"Arab", FontSlotComplex, u"Arab"},
     {1255, u"Hebr", FontSlotComplex, u"Hebr"},
     {874, u"Thai", FontSlotComplex, u"Thai"},

@@ -2,6 +2,7 @@
 
 #include "text/model/textdocument.h"
 #include "text/model/texteffective.h"
+#include "text/model/textparagraph.h"
 #include "text/paint/textpainter.h"
 
 #include <algorithm>
@@ -46,6 +47,38 @@ float ExactLinePitch(const CZorTextParaData& data)
     return float(data.GetExactLineSpacing()) / 100.0f / 72.0f * 96.0f;
 }
 
+bool ConvertSpacingToPercent(CZorTextParagraph& paragraph, bool before, float lineHeight)
+{
+    const CQelParameterSet& set = paragraph.GetResolvedData().Spacing().Set();
+    const DWORD valueKey = before ? ZorSpacingKey::SpaceBefore : ZorSpacingKey::SpaceAfter;
+    const DWORD percentKey = before ? ZorSpacingKey::BeforeInPercent : ZorSpacingKey::AfterInPercent;
+    if (!(set.Get() && set->HasItem(percentKey) && ParamGetInt(set, percentKey) == 0) || lineHeight <= 0)
+        return false;
+    const float points = float(SHORT(ParamGetInt(set, valueKey)));
+    const float exact = points / 72.0f * 96.0f / lineHeight * 100.0f + 0.5f;
+    const SHORT percent = SHORT(std::clamp(exact, 0.0f, float(SHRT_MAX)));
+    // A paragraph that still holds what it was read with goes on matching
+    // that record: a save writes the space as the file gave it.
+    const bool asRead = paragraph.source && paragraph.source->data &&
+                        SameParaDataValues(*paragraph.source->data, paragraph.GetParaData());
+    const bool resolved = paragraph.IsResolved();
+    const auto write = [&](CZorTextParaData& data) {
+        if (before)
+            data.SetSpaceBefore(percent, true);
+        else
+            data.SetSpaceAfter(percent, true);
+    };
+    write(paragraph.ParaData());
+    write(paragraph.ResolvedData());
+    paragraph.SetResolved(resolved);
+    if (asRead) {
+        auto source = std::make_shared<ZorParagraphSource>(*paragraph.source);
+        source->data = paragraph.SharedParaData();
+        paragraph.source = std::move(source);
+    }
+    return true;
+}
+
 float TextSpacingPercent(const CZorTextParaData& data, bool before, float lineHeight)
 {
     const CQelParameterSet& set = data.Spacing().Set();
@@ -69,12 +102,17 @@ void CZorTextAxisFormater::StackParagraphs(TextStyleContext& context, int count,
         CZorTextParagraph* paragraph = document.ParagraphAt(p);
         CZorTextParagraphSite* paraSite = site.ParagraphSiteAt(p);
         if (!paragraph || !paraSite) continue;
-        const CZorTextParaData& data = EffectiveData(context, *paragraph);
+        EffectiveData(context, *paragraph);
         TextFloatRect& box = paraSite->box;
         float size = m_vertical ? box.right - box.left : box.bottom - box.top;
         if (paraSite->dirty) {
-            // A clean site's box already holds its spacing.
+            // A clean site's box already holds its spacing. A space given in
+            // points becomes a percentage of the first line's height the
+            // first time: it then follows the text's size.
             const float firstLine = paraSite->LineCount() > 0 ? paraSite->LineAt(0)->height : 0;
+            if (p != 0) ConvertSpacingToPercent(*paragraph, true, firstLine);
+            if (p != count - 1) ConvertSpacingToPercent(*paragraph, false, firstLine);
+            const CZorTextParaData& data = paragraph->GetResolvedData();
             if (p != 0) {
                 const float before = firstLine * TextSpacingPercent(data, true, firstLine) / 100.0f;
                 paraSite->spaceBefore = LONG(before);

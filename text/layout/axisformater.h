@@ -29,9 +29,14 @@ using TextFloatRect = CZorTextParagraphSite::BoxF;
 TextFloatRect UnionFloatRect(const TextFloatRect& first, const TextFloatRect& second);
 
 // A paragraph's space before (or after) in percent of its first line of
-// height lineHeight; a value in points is converted for the layout at hand
-// (the paragraph keeps its points).
+// height lineHeight; a value in points is converted for the layout at hand.
 float TextSpacingPercent(const CZorTextParaData& data, bool before, float lineHeight);
+// A paragraph's space before (or after) given in points, as a percentage of
+// its first line of height lineHeight from now on: written into its own and
+// its effective data. A paragraph that holds what it was read with still
+// saves the points it was read with. False when the space was no number of
+// points (or there is no line).
+bool ConvertSpacingToPercent(CZorTextParagraph& paragraph, bool before, float lineHeight);
 // The paragraph's exact line pitch in pixels; 0 when its spacing is a
 // percentage of the line height.
 float ExactLinePitch(const CZorTextParaData& data);

@@ -165,7 +165,7 @@ void CZorTextFormater::UndoScale(int index)
 int CZorTextFormater::ApplyStoredFontScale(int index)
 {
     CZorTextDocument* document = m_text ? m_text->GetDocument(index) : nullptr;
-    if (!m_global || !document || document->GetAutofitKind() != ZorAutofitShrink) return 0;
+    if (!m_global || !document || document->GetAutofitKind() == ZorAutofitNone) return 0;
     const int scale = document->GetFontScale();
     if (scale == kFull) return 0;
     bool placeholder = false;
@@ -189,8 +189,9 @@ int CZorTextFormater::ShrinkOnOverflow(int index, int scaleHint, int growBack, i
     if (!m_global || !document || !m_site || !m_attribute) return 0;
     const int type = m_text->GetPlaceholderType();
     if (type != -1 && (m_viewMode == ZorViewMaster || m_viewMode == ZorViewNotesMaster)) return 0;
-    // Only text set to shrink; text that resizes its shape is never scaled.
-    if (document->GetAutofitKind() != ZorAutofitShrink) return 0;
+    // Text of any autofit kind: shrunk on overflow, and text that resizes
+    // its shape too when the shape does not take the whole text.
+    if (document->GetAutofitKind() == ZorAutofitNone) return 0;
     bool placeholder = false;
     const int on = PlaceholderOption(type, placeholder);
     if (!placeholder) return 0;

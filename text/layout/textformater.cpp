@@ -203,7 +203,7 @@ void CZorTextFormater::ResolveEffectiveFormat(int documentIndex, CZorTextString:
 {
     const CZorTextDocument* document = m_text ? m_text->GetDocument(documentIndex) : nullptr;
     const int scale =
-        document && document->GetAutofitKind() == ZorAutofitShrink ? document->GetFontScale() : 10000;
+        document && document->GetAutofitKind() != ZorAutofitNone ? document->GetFontScale() : 10000;
     const void* run = it->GetRunFormat().GetFormat();
     for (const ResolvedRun& resolved : m_resolvedRuns) {
         if (resolved.run.GetFormat() == run && resolved.document == documentIndex &&

@@ -282,16 +282,11 @@ bool ApplyBodyPropertiesToDocument(CZorTextObject& text, const CZorDocTextBodyPr
 
     // Every vertical kind lays its lines out top to bottom; text turned a
     // quarter to the left (vert270) is that layout turned half round on top
-    // of the text's own rotation.
-    // A body that names its vertical kind sets the rotation too, so that a
-    // half turn inherited from vert270 does not outlive another kind.
-    const bool hasVert = BodyPropsHas(source, DocBodyKey::Vert);
-    const bool vertical = hasVert && value(DocBodyKey::Vert) != 0;
-    const bool turnedLeft = vertical && value(DocBodyKey::Vert) == 2;
-    if (BodyPropsHas(source, DocBodyKey::Rot) || hasVert) {
-        const LONG own = BodyPropsHas(source, DocBodyKey::Rot) ? LONG(SHORT(value(DocBodyKey::Rot))) : 0;
-        ParamSetInt(target, ZorBodyKey::Rotation, turnedLeft ? (own + 180) % 360 : own, PARAM_INT16);
-    }
+    // of the text's own rotation, which a body without rot leaves to what it
+    // inherits.
+    const bool vertical = BodyPropsHas(source, DocBodyKey::Vert) && value(DocBodyKey::Vert) != 0;
+    if (BodyPropsHas(source, DocBodyKey::Rot))
+        ParamSetInt(target, ZorBodyKey::Rotation, LONG(SHORT(value(DocBodyKey::Rot))), PARAM_INT16);
     const DWORD insets[4][2] = {{DocBodyKey::LIns, ZorBodyKey::LeftInset},
                                 {DocBodyKey::TIns, ZorBodyKey::TopInset},
                                 {DocBodyKey::RIns, ZorBodyKey::RightInset},
@@ -324,6 +319,7 @@ bool ApplyBodyPropertiesToDocument(CZorTextObject& text, const CZorDocTextBodyPr
         // following rightwards (wordArtVert) or leftwards (wordArtVertRtl).
         const int stacked = StackedLettersOfVert(int(value(DocBodyKey::Vert)));
         if (stacked != ZorStackedNone) ParamSetInt(target, ZorBodyKey::StackedLetters, stacked, PARAM_LONG);
+        if (value(DocBodyKey::Vert) == 2) ParamSetInt(target, ZorBodyKey::TurnedLeft, 1, PARAM_LONG);
     }
     if (BodyPropsHas(source, DocBodyKey::AnchorCtr))
         ParamSetInt(target, ZorBodyKey::AnchorCentred, value(DocBodyKey::AnchorCtr) ? 1 : 0, PARAM_LONG);

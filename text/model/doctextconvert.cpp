@@ -604,8 +604,10 @@ void DocRunPropertiesToFont(const DocTextRunProperties& properties, CZorTextFont
                                               faceName(DocTextRunProperties::kEastAsian),
                                               faceName(DocTextRunProperties::kComplex), *table, KeyFor(key))
                             : -1;
-    // A run naming no face keeps the face it inherits: face set 0 is no
-    // default face but whichever set was made first under the key.
+    // A run naming no face keeps the face it inherits, inside a placeholder
+    // or not: the key's first face set is no default face but whichever set
+    // was made first under the key (a title's heading face, a bullet's
+    // symbol face), which a plain text box would otherwise be drawn in.
     if (index >= 0) font.SetFaceIndex(WORD(index));
     for (const DocTextRunProperties::FaceSlot slot :
          {DocTextRunProperties::kSymbol, DocTextRunProperties::kLatin, DocTextRunProperties::kEastAsian,
@@ -734,10 +736,15 @@ void DocumentToBodyProperties(const CZorTextObject* text, CZorDocTextBodyPropert
     const CQelParameterSet& out = body->GetAttributes();
     // Vertical text turned half round is text turned a quarter to the left
     // (vert270), as the body properties read it.
+    // (A table cell's text keeps its turn as a rotation of 180.)
     const bool vertical =
         Has(settings, ZorBodyKey::Vertical) && ParamGetInt(settings, ZorBodyKey::Vertical) == 1;
-    const bool turnedLeft = vertical && Has(settings, ZorBodyKey::Rotation) && document->GetRotation() == 180;
-    if (Has(settings, ZorBodyKey::Rotation) && !turnedLeft)
+    const bool keyTurn = vertical && Has(settings, ZorBodyKey::TurnedLeft) &&
+                         ParamGetInt(settings, ZorBodyKey::TurnedLeft) == 1;
+    const bool rotationTurn =
+        vertical && !keyTurn && Has(settings, ZorBodyKey::Rotation) && document->GetRotation() == 180;
+    const bool turnedLeft = keyTurn || rotationTurn;
+    if (Has(settings, ZorBodyKey::Rotation) && !rotationTurn)
         ParamSetInt(out, DocBodyKey::Rot, document->GetRotation(), PARAM_LONG);
     const struct
     {

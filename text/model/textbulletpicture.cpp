@@ -7,6 +7,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/readfile.h"
 #include "platform/gdiplus/image.h"
+#include "shape/render/gdiplus/gdiplusimpl.h"
 #include "shape/style/brush.h"
 #include "shape/style/imagebrush.h"
 #include "shape/style/renderconverters.h"
@@ -14,6 +15,7 @@
 #include "text/model/textimageholder.h"
 #include "text/model/textparadata.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 #include <utility>
@@ -28,21 +30,41 @@ std::u16string_view BulletPictureView(const CQelStringW& text)
     return std::u16string_view(text.GetString(), size_t(text.GetLength()));
 }
 
-// A cached bullet picture; copies of a record share it (pictures are never
-// changed once decoded).
+// A bullet's picture cached with its record (copies of a record share it):
+// a picture fill's image source, whose one decoded picture (at the size
+// the bullets are drawn at) every bullet of that picture draws, or a
+// picture loaded from the bullet list.
 class CZorTextBulletImage final : public CZorTextBulletPicture
 {
 public:
-    explicit CZorTextBulletImage(std::shared_ptr<const Qel::Gdiplus::Image> image) : m_image(std::move(image))
-    {}
+    explicit CZorTextBulletImage(std::shared_ptr<Qel::Gdiplus::Image> image) : m_image(std::move(image)) {}
+    explicit CZorTextBulletImage(Qel::Shape::Render::ImageSourcePtr source) : m_source(std::move(source)) {}
     std::unique_ptr<CZorTextBulletPicture> Clone() const override
     {
-        return std::make_unique<CZorTextBulletImage>(m_image);
+        return m_source.IsEmpty() ? std::make_unique<CZorTextBulletImage>(m_image)
+                                  : std::make_unique<CZorTextBulletImage>(m_source);
     }
-    const Qel::Gdiplus::Image* Get() const { return m_image.get(); }
+    // The picture for a bullet drawn at the size (pixels; 0 by 0 for its
+    // own): shared, never copied.
+    std::shared_ptr<Qel::Gdiplus::Image> Get(const SIZE& drawn) const
+    {
+        if (m_source.IsEmpty()) return m_image;
+        const Qel::Shape::Render::ImagePtr picture = m_source->GetImage(
+            Qel::Shape::SizeF{float(std::max<LONG>(drawn.cx, 0)), float(std::max<LONG>(drawn.cy, 0))});
+        const auto* impl =
+            picture.IsEmpty()
+                ? nullptr
+                : dynamic_cast<const Qel::Shape::Render::GdiplusImpl::ImageImpl*>(picture->GetImpl());
+        Qel::Gdiplus::Image* image = impl ? impl->GetImage() : nullptr;
+        if (!image) return nullptr;
+        // The picture lives while the handle handed out does.
+        return std::shared_ptr<Qel::Gdiplus::Image>(std::make_shared<Qel::Shape::Render::ImagePtr>(picture),
+                                                    image);
+    }
 
 private:
-    std::shared_ptr<const Qel::Gdiplus::Image> m_image;
+    std::shared_ptr<Qel::Gdiplus::Image> m_image;
+    Qel::Shape::Render::ImageSourcePtr m_source;
 };
 
 // A relative path that stays inside its folder: not absolute, no drive and
@@ -61,24 +83,16 @@ bool StaysInFolder(std::u16string_view path)
     return true;
 }
 
-bool CopyOut(const Qel::Gdiplus::Image* image, std::unique_ptr<Qel::Gdiplus::Image>& out)
-{
-    out.reset(image ? image->Clone() : nullptr);
-    return out != nullptr;
-}
-
-// The picture of a picture fill, decoded from its bytes.
-std::shared_ptr<const Qel::Gdiplus::Image> DecodeFill(const CZorTextBrush& brush)
+// The picture fill's image source, when it has a picture.
+Qel::Shape::Render::ImageSourcePtr FillSource(const CZorTextBrush& brush)
 {
     const auto& fill = brush.GetBrush();
-    if (fill.IsEmpty() || fill->GetType() != Qel::Shape::Brush::kImage) return nullptr;
+    if (fill.IsEmpty() || fill->GetType() != Qel::Shape::Brush::kImage) return {};
     const auto* image = dynamic_cast<const Qel::Shape::ImageBrush*>(fill.Get());
-    const Qel::Shape::Render::ImageSourcePtr source =
+    Qel::Shape::Render::ImageSourcePtr source =
         image ? image->GetImageSource() : Qel::Shape::Render::ImageSourcePtr();
-    if (source.IsEmpty() || Qel::Shape::IsEmpty(source->GetBytes())) return nullptr;
-    ULONG size = 0;
-    const BYTE* bytes = source->GetBytes()->GetBytes(&size);
-    return std::shared_ptr<const Qel::Gdiplus::Image>(Qel::Gdiplus::Image::FromMemory(bytes, size));
+    if (source.IsEmpty() || Qel::Shape::IsEmpty(source->GetBytes()) || !source->HasPicture()) return {};
+    return source;
 }
 
 } // namespace
@@ -168,30 +182,37 @@ const CQelStringW* GetImageBulletPath(const ImageBulletList& list, size_t index)
     return index < list.size() ? &list[index].path : nullptr;
 }
 
-bool GetBulletPicture(const ImageBulletList& list, std::unique_ptr<Qel::Gdiplus::Image>& out,
-                      const CZorTextBulletRecord& record)
+bool GetBulletPicture(const ImageBulletList& list, std::shared_ptr<Qel::Gdiplus::Image>& out,
+                      const CZorTextBulletRecord& record, const SIZE& drawn)
 {
     out.reset();
     if (ParamGetInt(record.Set(), ZorBulletKey::Kind) != ZorBulletPicture) return false;
     if (record.pictureBrush.IsSet()) {
-        if (const auto* cached = dynamic_cast<const CZorTextBulletImage*>(record.picture.get()))
-            return CopyOut(cached->Get(), out);
-        std::shared_ptr<const Qel::Gdiplus::Image> image = DecodeFill(record.pictureBrush);
-        if (!image) return false;
-        record.picture = std::make_unique<CZorTextBulletImage>(image);
-        return CopyOut(image.get(), out);
+        if (!dynamic_cast<const CZorTextBulletImage*>(record.picture.get())) {
+            Qel::Shape::Render::ImageSourcePtr source = FillSource(record.pictureBrush);
+            if (source.IsEmpty()) return false;
+            record.picture = std::make_unique<CZorTextBulletImage>(std::move(source));
+        }
+        out = static_cast<const CZorTextBulletImage&>(*record.picture).Get(drawn);
+        return out != nullptr;
+    }
+    if (const auto* cached = dynamic_cast<const CZorTextBulletImage*>(record.picture.get())) {
+        out = cached->Get(drawn);
+        return out != nullptr;
     }
     if (list.empty()) return false;
     size_t index = record.GetCode();
     if (index >= list.size()) index = 0;
     ImageHolder holder;
     if (!ImageHolder::LoadFromFile(list[index].path, &holder)) return false;
-    std::shared_ptr<const Qel::Gdiplus::Image> image(std::exchange(holder.picture, nullptr));
+    std::shared_ptr<Qel::Gdiplus::Image> image(std::exchange(holder.picture, nullptr));
     record.picture = std::make_unique<CZorTextBulletImage>(image);
-    return CopyOut(image.get(), out);
+    out = image;
+    return out != nullptr;
 }
 
-bool GetBulletPicture(const CZorTextBulletRecord& record, std::unique_ptr<Qel::Gdiplus::Image>& out)
+bool GetBulletPicture(const CZorTextBulletRecord& record, std::shared_ptr<Qel::Gdiplus::Image>& out,
+                      const SIZE& drawn)
 {
-    return GetBulletPicture(TextBulletManagerObject()->GetPictureList(), out, record);
+    return GetBulletPicture(TextBulletManagerObject()->GetPictureList(), out, record, drawn);
 }

@@ -3,7 +3,8 @@
 // shared data folder's "Clipart/ImageBullet" (one "name=relative path" entry
 // a line) and the pictures of the bullet gallery. A picture bullet draws its
 // record's own picture fill when it has one, else the list's entry of the
-// bullet's code; the picture found is cached in the record.
+// bullet's code; the picture found is cached in the record, and every bullet
+// of one picture draws the same decoded picture.
 #pragma once
 
 #include "foundation/memory/shareptr.h"
@@ -68,11 +69,14 @@ bool ReadImageBulletList(const CQelStringW& folder, ImageBulletList& out);
 // The path of entry index, null past the end.
 const CQelStringW* GetImageBulletPath(const ImageBulletList& list, size_t index);
 
-// The picture of a picture bullet (kind 48): the record's picture fill (its
-// cached picture, else decoded from the fill's picture and cached), else the
-// list's entry of the bullet code (the first entry for a code past the end),
-// loaded and cached. True with a copy of the picture in out.
-bool GetBulletPicture(const ImageBulletList& list, std::unique_ptr<Qel::Gdiplus::Image>& out,
-                      const CZorTextBulletRecord& record);
+// The picture of a picture bullet (kind 48) drawn at `drawn` pixels (0 by
+// 0: its own size): the record's picture fill (its image source, cached with
+// the record, decoded no larger than drawn), else the list's entry of the
+// bullet code (the first entry for a code past the end), loaded and cached.
+// True with the picture in out, shared with every bullet of the picture
+// (never copied).
+bool GetBulletPicture(const ImageBulletList& list, std::shared_ptr<Qel::Gdiplus::Image>& out,
+                      const CZorTextBulletRecord& record, const SIZE& drawn = SIZE{0, 0});
 // The same with the bullet manager's list.
-bool GetBulletPicture(const CZorTextBulletRecord& record, std::unique_ptr<Qel::Gdiplus::Image>& out);
+bool GetBulletPicture(const CZorTextBulletRecord& record, std::shared_ptr<Qel::Gdiplus::Image>& out,
+                      const SIZE& drawn = SIZE{0, 0});

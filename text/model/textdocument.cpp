@@ -38,10 +38,15 @@ void CopyMissingFloat(const CQelParameterSet& source, const CQelParameterSet& ta
 
 // Stacked letters go with the direction they belong to: a text that names
 // its own direction takes no kind of letters from elsewhere.
+// The settings that come with a vertical setting (stacked letters, the turn
+// to the left) are taken only by a set without a vertical setting of its
+// own.
 void CopyMissingStacked(const CQelParameterSet& source, const CQelParameterSet& target)
 {
-    if (target.Get() && !target->HasItem(ZorBodyKey::Vertical))
+    if (target.Get() && !target->HasItem(ZorBodyKey::Vertical)) {
         CopyMissingAs(source, target, ZorBodyKey::StackedLetters, PARAM_LONG);
+        CopyMissingAs(source, target, ZorBodyKey::TurnedLeft, PARAM_LONG);
+    }
 }
 
 } // namespace
@@ -399,6 +404,16 @@ int CZorTextDocument::GetStackedLetters()
     const int stacked = (GetVertical() & 1) != 0 ? int(SettingInt(ZorBodyKey::StackedLetters, 0)) : 0;
     m_body->useOverride = kept;
     return stacked == ZorStackedRightward || stacked == ZorStackedLeftward ? stacked : ZorStackedNone;
+}
+
+int CZorTextDocument::GetDrawnRotation()
+{
+    const int kept = m_body->useOverride;
+    if (m_body->override_.Get()) m_body->useOverride = 1;
+    int angle = GetRotation();
+    if ((GetVertical() & 1) != 0 && SettingInt(ZorBodyKey::TurnedLeft, 0) == 1) angle = (angle + 180) % 360;
+    m_body->useOverride = kept;
+    return angle;
 }
 
 int CZorTextDocument::GetWordWrap() const

@@ -38,8 +38,15 @@ constexpr DWORD PlaceholderText = 0x7012;
 constexpr DWORD HasTextSpacing = 0x7013;
 constexpr DWORD FlatTextDepth = 0x7014;
 constexpr DWORD StackedLetters = 0x7015;
+constexpr DWORD TurnedLeft = 0x7016;
 } // namespace ZorBodyKey
 
+// Vertical text turned a quarter to the left (key 0x7016 at 1, body
+// properties' vert270): the top-to-bottom layout of vertical text turned
+// half round, on top of the text's own rotation (key 0x7000). Like the
+// stacked letters it belongs to the vertical setting it comes with: a set
+// that names its own vertical setting does not take it from another.
+//
 // Stacked letters (key 0x7015) of vertical text: every character stands
 // upright, one below the other, and the lines follow each other rightwards
 // or leftwards. Horizontal text ignores the key.
@@ -123,6 +130,10 @@ public:
     // ZorStackedRightward or ZorStackedLeftward for vertical text of
     // stacked letters, else ZorStackedNone (read as IsVertical reads).
     int GetStackedLetters();
+    // The angle the text is drawn at: its rotation, half round more for
+    // vertical text turned a quarter to the left (read as IsVertical reads,
+    // so that a rotation the host passes on is drawn too).
+    int GetDrawnRotation();
     int GetWordWrap() const;
     ZorAutofitKind GetAutofitKind() const;
     int GetFontScale() const;

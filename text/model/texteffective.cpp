@@ -23,11 +23,18 @@ using Qel::Shape::Color;
 
 namespace {
 
-// The effective text object: the text itself (a text body answers layout
-// kind 0).
+// The effective text object: the text itself for a text body; for an
+// outline text (layout kind 1) the contents of its host, when they are
+// text; none without a host.
 CZorTextObject* EffectiveText(const TextStyleContext& context)
 {
-    return context.text && context.text->GetHost(context.index) ? context.text : nullptr;
+    if (!context.text) return nullptr;
+    Qel::Shape::ContentsSite* host = context.text->GetHost(context.index);
+    if (!host) return nullptr;
+    if (context.text->GetLayoutKind() != ZorLayoutOutline) return context.text;
+    Qel::Memory::SharePtr<Qel::Shape::Contents> contents;
+    host->GetContents(contents);
+    return dynamic_cast<CZorTextObject*>(contents.Get());
 }
 
 TextLevelTable* LevelTable(const TextStyleContext& context)
@@ -74,7 +81,9 @@ bool LevelRecordFont(const TextStyleContext& context, int level, CZorTextFont& f
     const TextLevelStyle* record = table ? table->Find(level + 1) : nullptr;
     if (!record || !record->hasFont) return false;
     font.FillMissing(&record->font);
-    // A level font without faces gives the run no style set.
+    // A level font without faces gives the run no style set: the key's
+    // first set is whichever text's was made first (a title's heading face),
+    // not the level's.
     if (record->font.Has(ZorFontKey::FaceIndex))
         font.SetInt(ZorFontKey::StyleFaceIndex, record->font.GetFaceIndex(), PARAM_UINT16);
     return true;
@@ -84,7 +93,7 @@ bool LevelRecordFont(const TextStyleContext& context, int level, CZorTextFont& f
 // set it itself: the style's typefaces (before its theme font reference,
 // which the caller applies) and bold and italic.
 void ApplyCellTextStyle(const Qel::Shape::Table::Cell& cell, CZorTextObject& text, CZorTextFont& font,
-                        bool& hasFaces)
+                        bool hasFaces)
 {
     using Qel::Shape::Table::kOnOffOn;
     using Qel::Shape::Table::kOnOffUnset;
@@ -96,10 +105,9 @@ void ApplyCellTextStyle(const Qel::Shape::Table::Cell& cell, CZorTextObject& tex
         const int interned =
             InternFaceNames(CQelStringW(), name(faces->GetLatin()), name(faces->GetEastAsian()),
                             name(faces->GetComplexScript()), TableOf(text), text.GetFontReference());
-        if (interned != -1) {
-            font.SetFaceIndex(WORD(interned));
-            hasFaces = true;
-        }
+        // The run still counts as one without faces: a font reference of the
+        // cell's style gives it its faces over these names.
+        if (interned != -1) font.SetFaceIndex(WORD(interned));
     }
     if (!font.Has(ZorFontKey::Bold) && cell.GetHostBold() != kOnOffUnset)
         font.SetBold(cell.GetHostBold() == kOnOffOn);
@@ -145,6 +153,8 @@ bool ResolveHostBrush(const TextStyleContext& context, int index, int level, CZo
         out = CZorTextBrush(colour);
         return true;
     }
+    // A table cell without a text colour gives the run none.
+    if (context.text->GetCellHost()) return false;
     TextLevelTable* table = LevelTable(context);
     const TextLevelStyle* record = table ? table->Find(level + 1) : nullptr;
     if (!record || !record->hasBrush) return false;
@@ -323,7 +333,7 @@ void ResolveCharFormat(int index, CZorTextString::Iterator it, const TextStyleCo
     CZorTextFont font = hosted ? it->GetRunFormat().GetFont() : CZorTextFont();
     if (hosted) ResolveFont(context, index, level, font);
     const CZorTextDocument* document = context.text ? context.text->GetDocument(index) : nullptr;
-    if (document && document->GetAutofitKind() == ZorAutofitShrink && document->GetFontScale() != 10000)
+    if (document && document->GetAutofitKind() != ZorAutofitNone && document->GetFontScale() != 10000)
         font.SetSize(ScaledFontSize(font.GetSize(), document->GetFontScale()));
     CZorTextBrush brush;
     ResolveRunBrush(it, level, context, brush, index);
@@ -404,7 +414,15 @@ MakeRunGdiplusBrush(const CZorTextBrush& brush, const TextStyleContext& context,
                     Qel::Shape::ColorOutputMode outputMode, const TextFillRect& run, int picturePercent,
                     const float* pictureOffset)
 {
-    if (!context.text || !colorMap || !theme) return std::make_unique<Qel::Gdiplus::SolidBrush>(0xFF000000);
+    if (!context.text) return std::make_unique<Qel::Gdiplus::SolidBrush>(0xFF000000);
+    // Outline text is drawn in the colours its runs store, without a theme.
+    if (context.text->GetLayoutKind() == ZorLayoutOutline) {
+        Color colour;
+        return std::make_unique<Qel::Gdiplus::SolidBrush>(brush.IsSet() && brush.GetSolidColor(colour)
+                                                              ? (ColorToArgbRaw(&colour) | 0xFF000000)
+                                                              : 0xFF000000);
+    }
+    if (!colorMap || !theme) return std::make_unique<Qel::Gdiplus::SolidBrush>(0xFF000000);
     if (brush.IsSet())
         return MakeTextFillBrush(brush, colorMap, theme, outputMode, run, picturePercent, pictureOffset);
     // No fill: the scheme's first text colour, solid.

@@ -209,9 +209,10 @@ int RemapFaceIndexes(Qel::Shape::Contents* contents, const FaceTableKey& oldKey,
     auto* text = dynamic_cast<CZorTextObject*>(contents);
     if (!text || !text->GetDocument() || !text->GetString()) return 0;
     FaceNameTable& table = TextGeometryTableOf(*text);
-    // Each face set is looked up once; a bullet or run whose set keeps its
-    // index under the new key is left as it is, so that a run the move does
-    // not change is not marked as formatted by it.
+    // Each face set is looked up once. Every bullet face and run face found
+    // under the old key is set again, also when its set keeps its index
+    // under the new key: the bullet then keeps its own face (it no longer
+    // follows the text's) and the run is marked as formatted.
     std::map<int, int> moved; // old index -> new index, -1 when the old key has no such set
     const auto remap = [&](int index, WORD& out) {
         auto it = moved.find(index);
@@ -219,7 +220,7 @@ int RemapFaceIndexes(Qel::Shape::Contents* contents, const FaceTableKey& oldKey,
             WORD to = 0;
             it = moved.emplace(index, RemapFaceIndex(table, index, oldKey, newKey, to) ? int(to) : -1).first;
         }
-        if (it->second < 0 || it->second == index) return false;
+        if (it->second < 0) return false;
         out = WORD(it->second);
         return true;
     };

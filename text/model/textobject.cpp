@@ -526,11 +526,7 @@ bool ReplaceInParagraph(CZorTextObject& object, int start, int end, const CQelSt
         string.InsertText(start, text.GetString(), text.GetLength(), font, brush, 0);
         document.AdjustLength(index, text.GetLength());
     }
-    CZorTextRangeDatas& ranges = document.RangeDatas();
-    for (int i = 0; i < ranges.GetCount(); ++i) {
-        IZorTextRangeData* element = ranges.GetAt(i);
-        if (element != skipped) element->ShiftPosition(end, delta);
-    }
+    document.RangeDatas().ShiftAll(end, delta, skipped);
     object.SetLayoutDirty(1);
     return true;
 }
@@ -562,6 +558,7 @@ int SetMetaStringText(CZorTextObject* text, int position, const CQelStringW& new
         if (!ReplaceInParagraph(*text, start, field->GetEnd(), newText, font, format.GetBrush(), field))
             return 0;
         field->SetEnd(WORD(start + newText.GetLength()));
+        document.RangeDatas().Reorder();
         field->SetText(newText);
         return 1;
     }
@@ -606,6 +603,21 @@ void CZorTextObject::UpdateTextFrame(bool autofitCheck)
     if (!m_host || !m_document) return;
     OptRectF textRect;
     m_host->GetTextRect(textRect);
+    if (const Qel::Shape::Table::Cell* cell = GetCellHost()) {
+        // A cell's text rectangle is its place in the table as it stands,
+        // less the cell's margins; all four pixel edges follow one rule, and
+        // a cell is not resized by its text here.
+        const OptRectF rect = textRect.Normalized();
+        const CZorTextDrawAttribute::FrameF previous = m_drawAttribute.unitFrame;
+        const CZorTextDrawAttribute::FrameF inner =
+            InsetFrame(rect.x, rect.y, rect.width, rect.height, cell->margins[0], cell->margins[1],
+                       cell->margins[2], cell->margins[3]);
+        m_drawAttribute.unitFrame = inner;
+        m_drawAttribute.pixelFrame = {ToPixels(inner.x), ToPixels(inner.y), ToPixels(inner.x + inner.width),
+                                      ToPixels(inner.y + inner.height)};
+        if (!(inner == previous) && m_document->GetFontScale() != 10000) m_document->LayoutValue(1) = 0;
+        return;
+    }
     const Qel::Shape::Transformation placement = UnrotatedPlacement(*m_host);
     const OptRectF rect = MapToPage(placement, textRect);
 
@@ -725,17 +737,7 @@ void CZorTextObject::TakeCellBodySettings()
 void CZorTextObject::LayoutInFrame(const OptRectF& given)
 {
     TakeCellBodySettings();
-    OptRectF frame = given;
-    if (frame.valid) {
-        if (frame.width < 0) {
-            frame.x += frame.width;
-            frame.width = -frame.width;
-        }
-        if (frame.height < 0) {
-            frame.y += frame.height;
-            frame.height = -frame.height;
-        }
-    }
+    const OptRectF frame = given.Normalized();
     const float left = m_document->GetLeftInset(), top = m_document->GetTopInset();
     const float right = m_document->GetRightInset(), bottom = m_document->GetBottomInset();
     const CZorTextDrawAttribute::FrameF inner =
@@ -863,13 +865,29 @@ int CZorTextObject::FitHostToText(RECT& rect)
 {
     if (!m_document || !m_host) return 0;
     if (GetPlainText().IsEmpty() && !m_editing) return 0;
-    if (m_document->GetAutofitKind() != ZorAutofitShape && !IsInTableCell()) return 0;
-    if (!AdjustRectToText(rect)) return 0;
-    // A line keeps its own extent: its text never makes it a box.
-    if (Qel::Shape::Shape* shape = Qel::Shape::ShapeHolder(dynamic_cast<Qel::Shape::Form*>(m_host)).Get();
-        shape && shape->GetEffectiveGeometry().presetType == kLinePreset)
-        return 0;
+    const Qel::Shape::Table::Cell* cell = GetCellHost();
+    if (m_document->GetAutofitKind() != ZorAutofitShape && !cell) return 0;
+    if (!cell) {
+        if (!AdjustRectToText(rect)) return 0;
+        // A line keeps its own extent: its text never makes it a box.
+        if (Qel::Shape::Shape* shape = Qel::Shape::ShapeHolder(dynamic_cast<Qel::Shape::Form*>(m_host)).Get();
+            shape && shape->GetEffectiveGeometry().presetType == kLinePreset)
+            return 0;
+    }
     if (m_formatting) return 0;
+    if (cell) {
+        // The cell asks for the text's size with its margins around it, at
+        // the place its text frame has.
+        rect = {LONG(ToUnits(rect.left)), LONG(ToUnits(rect.top)), LONG(ToUnits(rect.right)),
+                LONG(ToUnits(rect.bottom))};
+        CZorTextDrawAttribute::FrameF& units = m_drawAttribute.unitFrame;
+        units.width = float(rect.right - rect.left);
+        units.height = float(rect.bottom - rect.top);
+        const OptRectF asked{1, units.x - cell->margins[0], units.y - cell->margins[1],
+                             units.width + cell->margins[0] + cell->margins[2],
+                             units.height + cell->margins[1] + cell->margins[3]};
+        return AskHostToFit(asked);
+    }
     const float left = m_document->GetLeftInset(), top = m_document->GetTopInset();
     const float right = m_document->GetRightInset(), bottom = m_document->GetBottomInset();
     rect.right += 1;
@@ -887,6 +905,11 @@ int CZorTextObject::FitHostToText(RECT& rect)
         asked.width = -(r - l + float(LONG(left)) + float(LONG(right)));
     }
     if (world.IsFlippedV()) asked.y = world.frame.y;
+    return AskHostToFit(asked);
+}
+
+int CZorTextObject::AskHostToFit(const OptRectF& asked)
+{
     m_fitting = 1;
     // Text laid out to be drawn fits its host as measured; an edit's fit
     // makes the new size the host's own.
@@ -966,7 +989,7 @@ int CZorTextObject::DrawTextWith(Qel::Shape::Surface& surface, const Qel::Type::
             const PointF p = Qel::Shape::Matrix3::MapPoint(transform, PointF{x, y});
             return POINT{RoundHalfAway(p.x), RoundHalfAway(p.y)};
         };
-        int angle = m_document->GetRotation();
+        int angle = m_document->GetDrawnRotation();
         if (angle != 0) {
             if (world.frame.height < 0) angle = (angle + 180) % 360;
             const RECT& frame = m_drawAttribute.pixelFrame;
@@ -1055,7 +1078,7 @@ int CZorTextObject::DrawToAnimationContainer(Qel::Shape::Surface& surface, const
     // The pieces are recorded upright and the show turns the whole text
     // about its frame's centre: by the text's own rotation (half round more
     // in a shape flipped upside down) and the shape's.
-    int angle = m_document->GetRotation();
+    int angle = m_document->GetDrawnRotation();
     if (angle != 0 && world.frame.height < 0) angle = (angle + 180) % 360;
     const RECT container =
         moved ? RECT{frame.left * zoomX / 100 + deviceOffset.x, frame.top * zoomY / 100 + deviceOffset.y,

@@ -220,6 +220,9 @@ public:
 private:
     // A cell's margins become the text's insets, its anchor the text's.
     void TakeCellBodySettings();
+    // The host asked to fit its frame to the frame given (the fitting flag
+    // set meanwhile); 1.
+    int AskHostToFit(const Qel::Shape::OptRectF& asked);
     // DrawText, in the highlight's colour alone when one is given.
     int DrawTextWith(Qel::Shape::Surface& surface, const Qel::Type::Flag& flags, int mode, int first,
                      int count, const TextHighlight* highlight);

@@ -39,7 +39,9 @@ void InsertTextParagraphs(const ZorParagraphBox& box, CZorTextDocument* target,
     if (!target || !source || !string || !text || text->Length() == 0) return;
     int d = 0;
     if (!target->ParagraphOfChar(offset, d) || !target->ParagraphAt(d)) return;
-    int first = d; // the index of the paragraph that held the offset
+    // The index of the paragraph that held the offset; d leaves it at the
+    // text's first inner mark, whichever way that mark splits.
+    const int first = d;
     const CZorTextParaData templ = target->ParagraphAt(d)->GetParaData();
     const int inner = CountParagraphMarks(text);
 
@@ -85,9 +87,11 @@ void InsertTextParagraphs(const ZorParagraphBox& box, CZorTextDocument* target,
             target->InsertParagraphAt(d + 1, after);
             ++d;
         } else if (d == first && p0) {
+            // At the paragraph's start: the first new paragraph goes before
+            // it; the paragraph moves on with d, and the later marks of the
+            // text each add a paragraph behind the one before (below).
             target->InsertParagraphAt(d, NewParagraph(string, box, give, offset, n));
             ++d;
-            ++first;
         } else {
             target->InsertParagraphAt(d, NewParagraph(string, box, give, pos - n, n));
             ++d;

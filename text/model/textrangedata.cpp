@@ -97,9 +97,34 @@ int CZorTextWrongSpell::Load(const CQelParameterSet& holder)
 
 // CZorTextRangeDatas
 
+namespace {
+
+int Lower(const IZorTextRangeData& element)
+{
+    return std::min<int>(element.GetStart(), element.GetEnd());
+}
+
+int Upper(const IZorTextRangeData& element)
+{
+    return std::max<int>(element.GetStart(), element.GetEnd());
+}
+
+unsigned TypeBit(int type)
+{
+    return type >= 0 && type < 31 ? 1u << type : 1u << 31;
+}
+
+bool ByLowerBound(const std::unique_ptr<IZorTextRangeData>& a, const std::unique_ptr<IZorTextRangeData>& b)
+{
+    return Lower(*a) < Lower(*b);
+}
+
+} // namespace
+
 CZorTextRangeDatas::CZorTextRangeDatas() = default;
 
 CZorTextRangeDatas::CZorTextRangeDatas(const CZorTextRangeDatas& other)
+    : m_longest(other.m_longest), m_backwardTypes(other.m_backwardTypes)
 {
     m_elements.reserve(other.m_elements.size());
     for (const auto& element : other.m_elements)
@@ -117,6 +142,13 @@ CZorTextRangeDatas& CZorTextRangeDatas::operator=(const CZorTextRangeDatas& othe
 
 CZorTextRangeDatas::~CZorTextRangeDatas() = default;
 
+void CZorTextRangeDatas::Swap(CZorTextRangeDatas& other) noexcept
+{
+    m_elements.swap(other.m_elements);
+    std::swap(m_longest, other.m_longest);
+    std::swap(m_backwardTypes, other.m_backwardTypes);
+}
+
 IZorTextRangeData* CZorTextRangeDatas::GetAt(int index) const
 {
     return index >= 0 && size_t(index) < m_elements.size() ? m_elements[size_t(index)].get() : nullptr;
@@ -125,44 +157,98 @@ IZorTextRangeData* CZorTextRangeDatas::GetAt(int index) const
 void CZorTextRangeDatas::RemoveAll()
 {
     m_elements.clear();
+    m_longest = 0;
+    m_backwardTypes = 0;
+}
+
+size_t CZorTextRangeDatas::FirstFrom(int bound) const
+{
+    return size_t(std::partition_point(m_elements.begin(), m_elements.end(),
+                                       [bound](const auto& e) { return Lower(*e) < bound; }) -
+                  m_elements.begin());
+}
+
+size_t CZorTextRangeDatas::FirstPast(int bound) const
+{
+    return size_t(std::partition_point(m_elements.begin(), m_elements.end(),
+                                       [bound](const auto& e) { return Lower(*e) <= bound; }) -
+                  m_elements.begin());
+}
+
+size_t CZorTextRangeDatas::FirstNear(int position) const
+{
+    return FirstFrom(position - m_longest);
+}
+
+void CZorTextRangeDatas::Note(const IZorTextRangeData& element)
+{
+    m_longest = std::max(m_longest, Upper(element) - Lower(element));
+    if (element.GetStart() >= element.GetEnd()) m_backwardTypes |= TypeBit(element.GetType());
+}
+
+void CZorTextRangeDatas::Insert(std::unique_ptr<IZorTextRangeData> element)
+{
+    Note(*element);
+    const size_t at = FirstPast(Lower(*element));
+    m_elements.insert(m_elements.begin() + std::ptrdiff_t(at), std::move(element));
+}
+
+void CZorTextRangeDatas::ReorderRange(size_t from, size_t to)
+{
+    const auto first = m_elements.begin() + std::ptrdiff_t(from),
+               last = m_elements.begin() + std::ptrdiff_t(to);
+    if (!std::is_sorted(first, last, ByLowerBound)) std::stable_sort(first, last, ByLowerBound);
+}
+
+void CZorTextRangeDatas::Reorder()
+{
+    m_longest = 0;
+    m_backwardTypes = 0;
+    for (const auto& element : m_elements)
+        Note(*element);
+    ReorderRange(0, m_elements.size());
 }
 
 void CZorTextRangeDatas::Add(std::unique_ptr<IZorTextRangeData> element)
 {
     if (!element) return;
     ClearRange(element->GetStart(), element->GetEnd(), element->GetType());
-    m_elements.push_back(std::move(element));
+    Insert(std::move(element));
 }
 
 void CZorTextRangeDatas::Append(std::unique_ptr<IZorTextRangeData> element)
 {
-    if (element) m_elements.push_back(std::move(element));
+    if (element) Insert(std::move(element));
 }
 
 IZorTextRangeData* CZorTextRangeDatas::FindAt(int position) const
 {
-    for (const auto& element : m_elements)
-        if (Holds(*element, position)) return element.get();
+    for (size_t i = FirstNear(position), last = FirstPast(position); i < last; ++i)
+        if (Holds(*m_elements[i], position)) return m_elements[i].get();
     return nullptr;
 }
 
 IZorTextRangeData* CZorTextRangeDatas::FindOfTypeAt(int position, int type) const
 {
-    for (const auto& element : m_elements)
-        if (element->GetType() == type && Holds(*element, position)) return element.get();
+    for (size_t i = FirstNear(position), last = FirstPast(position); i < last; ++i)
+        if (m_elements[i]->GetType() == type && Holds(*m_elements[i], position)) return m_elements[i].get();
     return nullptr;
 }
 
 void CZorTextRangeDatas::ClearRange(int s, int e, int type)
 {
+    // Only elements reaching from min(s, e) to max(s, e) are concerned.
+    const size_t from = FirstNear(std::min(s, e)), to = FirstPast(std::max(s, e));
     std::vector<std::unique_ptr<IZorTextRangeData>> pieces;
     bool removed = false;
-    for (auto& element : m_elements) {
+    for (size_t i = from; i < to; ++i) {
+        auto& element = m_elements[i];
         if (element->GetType() != type) continue;
         const int a = element->GetStart(), b = element->GetEnd();
         if ((a == s && b == e) || (a >= s && b <= e)) {
             element.reset();
             removed = true;
+            continue;
         } else if ((a < s && b >= e) || (a == s && b > e)) {
             std::unique_ptr<IZorTextRangeData> rest = element->Clone();
             element->SetEnd(Clamp16(s));
@@ -172,33 +258,75 @@ void CZorTextRangeDatas::ClearRange(int s, int e, int type)
             element->SetEnd(Clamp16(s));
         } else if (s < a && a < e && b > e) {
             element->SetStart(Clamp16(e));
+        } else {
+            continue;
         }
+        Note(*element);
     }
+    size_t end = to;
+    if (removed) {
+        const auto kept = std::remove(m_elements.begin() + std::ptrdiff_t(from),
+                                      m_elements.begin() + std::ptrdiff_t(to), nullptr);
+        end = size_t(kept - m_elements.begin());
+        m_elements.erase(kept, m_elements.begin() + std::ptrdiff_t(to));
+    }
+    // Cut elements start no earlier than they did and no later than the
+    // range's end, before every element past it.
+    ReorderRange(from, end);
     for (auto& piece : pieces)
-        m_elements.push_back(std::move(piece));
-    if (type != ZorRangeMetaString) {
-        for (auto& element : m_elements) {
-            if (element && element->GetType() == type && element->GetStart() >= element->GetEnd()) {
-                element.reset();
-                removed = true;
-            }
-        }
+        Insert(std::move(piece));
+    if (type != ZorRangeMetaString && (m_backwardTypes & TypeBit(type))) {
+        m_elements.erase(std::remove_if(m_elements.begin(), m_elements.end(),
+                                        [type](const auto& element) {
+                                            return element->GetType() == type &&
+                                                   element->GetStart() >= element->GetEnd();
+                                        }),
+                         m_elements.end());
+        // Other types that share the bit keep it.
+        m_backwardTypes &= ~TypeBit(type);
+        for (const auto& element : m_elements)
+            if (TypeBit(element->GetType()) == TypeBit(type) && element->GetStart() >= element->GetEnd())
+                m_backwardTypes |= TypeBit(type);
     }
-    if (removed)
-        m_elements.erase(std::remove(m_elements.begin(), m_elements.end(), nullptr), m_elements.end());
 }
 
-void CZorTextRangeDatas::ShiftAll(int position, int count)
+void CZorTextRangeDatas::ShiftAll(int position, int count, const IZorTextRangeData* skipped,
+                                  bool growStartingHere)
 {
-    for (auto& element : m_elements)
-        element->ShiftPosition(position, count);
+    // Elements wholly before the position stay as they are.
+    const size_t from = FirstNear(position);
+    for (size_t i = from; i < m_elements.size(); ++i) {
+        IZorTextRangeData& element = *m_elements[i];
+        if (&element == skipped) continue;
+        if (growStartingHere && element.GetStart() == position)
+            element.SetEnd(Clamp16(element.GetEnd() + count));
+        else
+            element.ShiftPosition(position, count);
+        Note(element);
+    }
+    // Insertions move elements later only; removals may move them before
+    // elements that stayed.
+    ReorderRange(count >= 0 ? from : 0, m_elements.size());
 }
 
 void CZorTextRangeDatas::ShiftRanges(int position, int delta, bool removeEmptied)
 {
-    for (auto& element : m_elements)
-        if (!AdjustRangeForEdit(*element, position, delta) && removeEmptied) element.reset();
-    m_elements.erase(std::remove(m_elements.begin(), m_elements.end(), nullptr), m_elements.end());
+    const size_t from = FirstNear(position);
+    bool removed = false;
+    for (size_t i = from; i < m_elements.size(); ++i) {
+        auto& element = m_elements[i];
+        if (!AdjustRangeForEdit(*element, position, delta)) {
+            if (removeEmptied) {
+                element.reset();
+                removed = true;
+            }
+            continue;
+        }
+        Note(*element);
+    }
+    if (removed)
+        m_elements.erase(std::remove(m_elements.begin(), m_elements.end(), nullptr), m_elements.end());
+    ReorderRange(delta >= 0 ? std::min(from, m_elements.size()) : 0, m_elements.size());
 }
 
 void CZorTextRangeDatas::RemoveCovered(int position, int length)
@@ -213,10 +341,12 @@ void CZorTextRangeDatas::RemoveCovered(int position, int length)
 
 void CZorTextRangeDatas::ClampTo(int length)
 {
+    // Limiting both bounds keeps the order.
     const WORD limit = Clamp16(length);
     for (auto& element : m_elements) {
         if (element->GetStart() > limit) element->SetStart(limit);
         if (element->GetEnd() > limit) element->SetEnd(limit);
+        Note(*element);
     }
 }
 
@@ -231,8 +361,8 @@ int CZorTextRangeDatas::Save(CQelParameterSet& holder)
 int CZorTextRangeDatas::Load(const CQelParameterSet& holder)
 {
     if (!holder.Get()) return 0;
-    return LoadTextArray(
-        holder, ZorRangeDatasKey::Elements, [&] { m_elements.clear(); },
+    const int loaded = LoadTextArray(
+        holder, ZorRangeDatasKey::Elements, [&] { RemoveAll(); },
         [&](const CQelParameterSet& set) {
             std::unique_ptr<IZorTextRangeData> element;
             switch (ParamGetInt(set, ZorRangeKey::Type)) {
@@ -251,6 +381,9 @@ int CZorTextRangeDatas::Load(const CQelParameterSet& holder)
             element->Load(set);
             m_elements.push_back(std::move(element));
         });
+    // Read in the order saved, then put in order once.
+    Reorder();
+    return loaded;
 }
 
 bool CZorTextRangeDatas::operator==(const CZorTextRangeDatas& other) const

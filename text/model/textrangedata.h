@@ -95,6 +95,9 @@ public:
     int Load(const CQelParameterSet& holder) override;
 };
 
+// The elements stay in order of their smaller bound (elements of one bound
+// in the order they came), so that lookups and shifts search for the few
+// elements a position can concern rather than walking them all.
 class CZorTextRangeDatas : public IZorTextParameterSet
 {
 public:
@@ -102,20 +105,27 @@ public:
     CZorTextRangeDatas(const CZorTextRangeDatas& other);
     CZorTextRangeDatas& operator=(const CZorTextRangeDatas& other);
     virtual ~CZorTextRangeDatas();
-    void Swap(CZorTextRangeDatas& other) noexcept { m_elements.swap(other.m_elements); }
+    void Swap(CZorTextRangeDatas& other) noexcept;
 
     int GetCount() const { return int(m_elements.size()); }
+    // The element at the index, in the order above. An element whose range
+    // is changed through the pointer is put in its place again by Reorder.
     IZorTextRangeData* GetAt(int index) const;
     void RemoveAll();
     // Makes room for the element's range among elements of its type, then
-    // appends it.
+    // adds it.
     void Add(std::unique_ptr<IZorTextRangeData> element);
-    // Appends without making room (loading, copying).
+    // Adds without making room (loading, copying).
     void Append(std::unique_ptr<IZorTextRangeData> element);
+    // The first element holding the position (of the type).
     IZorTextRangeData* FindAt(int position) const;
     IZorTextRangeData* FindOfTypeAt(int position, int type) const;
     void ClearRange(int start, int end, int type);
-    void ShiftAll(int position, int count);
+    // ShiftPosition(position, count) on every element but `skipped`; with
+    // growStartingHere, an element starting at the position grows at its end
+    // instead (text typed at a range's start joins it).
+    void ShiftAll(int position, int count, const IZorTextRangeData* skipped = nullptr,
+                  bool growStartingHere = false);
     // AdjustRangeForEdit on every element; an element that would become empty
     // is removed when removeEmptied is set, else left as it was.
     void ShiftRanges(int position, int delta, bool removeEmptied);
@@ -124,6 +134,9 @@ public:
     // its bounds are limited to the length (ranges read from sets are checked
     // against the text they arrive with).
     void ClampTo(int length);
+    // Puts the elements in order again after ranges were changed through
+    // GetAt or a lookup.
+    void Reorder();
 
     // Key 0x7000: one element set (class 0x30DB) per element.
     int Save(CQelParameterSet& holder) override;
@@ -132,5 +145,21 @@ public:
     bool operator==(const CZorTextRangeDatas& other) const;
 
 private:
-    std::vector<std::unique_ptr<IZorTextRangeData>> m_elements;
+    using Elements = std::vector<std::unique_ptr<IZorTextRangeData>>;
+    // The first index whose element's smaller bound is at least (past) the value.
+    size_t FirstFrom(int bound) const;
+    size_t FirstPast(int bound) const;
+    // The first index an element holding or starting at the position may
+    // have: no range is longer than m_longest.
+    size_t FirstNear(int position) const;
+    // Keeps what the searches rely on: the longest range, and the types
+    // that may have empty or backward ranges.
+    void Note(const IZorTextRangeData& element);
+    void Insert(std::unique_ptr<IZorTextRangeData> element);
+    // Puts [from, to) in order; every element before from stays before them.
+    void ReorderRange(size_t from, size_t to);
+
+    Elements m_elements;
+    int m_longest = 0;            // no range is longer (larger bound less smaller bound)
+    unsigned m_backwardTypes = 0; // bits of the types that may have a start at or after the end
 };

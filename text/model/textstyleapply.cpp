@@ -42,7 +42,9 @@ FaceNameTable* StyleApplyFaceTableOf(const CZorTextObject& text)
 // The theme's faces for the theme references of the font's face set; the
 // font then names the new set (an equal set is reused). A font naming
 // neither its own nor a style face set has no faces to replace: the key's
-// first set is no default, it belongs to whichever text made it first.
+// first set is no default, it belongs to whichever text made it first (a
+// title's heading face, a bullet's symbol face), which the font would be
+// baked with otherwise.
 void ReplaceThemeFaceNames(CZorTextFont& font, const CZorTextFont& current, FaceNameTable& table,
                            const FaceTableKey& key)
 {

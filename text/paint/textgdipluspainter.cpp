@@ -935,9 +935,23 @@ TextBulletPictureSource GetTextBulletPictureSource()
 
 void CZorTextGdiplusPainter::DrawPicture(const CZorTextBulletRecord& bullet, const RECT* rect, int grey)
 {
-    std::unique_ptr<Image> picture;
     const TextBulletPictureSource source = g_bulletPictureSource;
-    if (!source || !source(bullet, picture) || !picture) return;
+    if (!source || !rect) return;
+    // The pixels the bullet's box covers on the device (a printer's dots on
+    // a PDF page), which its picture is decoded for.
+    SIZE drawn{0, 0};
+    if (Graphics* g = m_impl->graphics) {
+        const int zoom = m_impl->zoom;
+        const RectF box{0, 0, float(Zoomed(rect->right - rect->left, zoom)),
+                        float(Zoomed(rect->bottom - rect->top, zoom))};
+        const std::optional<Matrix> saved = ApplyTextTransform();
+        UINT w = 0, h = 0;
+        if (g->GetRasterSize(box, w, h))
+            drawn = SIZE{LONG(std::min<UINT>(w, 32767)), LONG(std::min<UINT>(h, 32767))};
+        RestoreTransform(saved);
+    }
+    std::shared_ptr<Image> picture;
+    if (!source(bullet, drawn, picture) || !picture) return;
     Image* holder = picture.get();
     DrawImage(&holder, rect, grey);
 }

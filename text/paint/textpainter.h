@@ -24,12 +24,14 @@ class Image;
 class Matrix;
 } // namespace Qel::Gdiplus
 
-// Where a painter finds the picture of a picture bullet (a copy in out;
-// false when there is none). The pictures are the text model's, above the
+// Where a painter finds the picture of a picture bullet (in out; false when
+// there is none). The pictures are the text model's, above the
 // painters: the text engine's services set the source when they are
 // registered (text/edit/textengineservices.h).
-using TextBulletPictureSource = bool (*)(const CZorTextBulletRecord& bullet,
-                                         std::unique_ptr<Qel::Gdiplus::Image>& out);
+// The picture is shared (the source keeps one decoded picture for every
+// bullet of a picture), decoded for a bullet drawn at `drawn` pixels.
+using TextBulletPictureSource = bool (*)(const CZorTextBulletRecord& bullet, const SIZE& drawn,
+                                         std::shared_ptr<Qel::Gdiplus::Image>& out);
 // Sets (null: clears) the source; a painter without one draws no bullet
 // picture.
 void SetTextBulletPictureSource(TextBulletPictureSource source);

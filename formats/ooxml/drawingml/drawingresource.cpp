@@ -116,6 +116,33 @@ const QelDrawingImageRootPart* QelDrawing::FindImagePart(const CQelStringW& id) 
     return nullptr;
 }
 
+namespace {
+
+// Sorts entries by the text their key gives, ascending or descending; equal
+// keys keep their order.
+template <class Entries, class Key>
+void SortByName(Entries& entries, bool descending, const Key& key)
+{
+    std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
+        const std::u16string x(key(*a).GetString()), y(key(*b).GetString());
+        return descending ? y < x : x < y;
+    });
+}
+
+} // namespace
+
+void QelDrawingRelationships::SortEntries(bool descending)
+{
+    SortByName(m_list, descending,
+               [](const QelDrawingRelationship& r) -> const CQelStringW& { return r.GetId(); });
+}
+
+void QelDrawing::SortEntries(bool descending)
+{
+    SortByName(m_parts, descending,
+               [](const QelDrawingImageRootPart& p) -> const CQelStringW& { return p.GetName(); });
+}
+
 void QelDrawing::Take(OOXML::CSDObject& root, const CQelStringW& folder)
 {
     OOXML::CSDObject* body = root.GetFirstChild(OOXML::El::zp_body);
@@ -148,6 +175,9 @@ void QelDrawing::Take(OOXML::CSDObject& root, const CQelStringW& folder)
         if (taken) continue;
         objects.emplace_back(type, body->DetachChild(child));
     }
+    // The relationships and their pictures in the order of their ids.
+    if (m_body->m_relationships) m_body->m_relationships->SortEntries(false);
+    SortEntries(false);
     BuildPackage(objects);
 }
 

@@ -79,6 +79,9 @@ public:
 
     const CQelStringW& GetId() const { return m_id; }
     const CQelStringW& GetTarget() const { return m_target; }
+    // The drawing elements' entry sort: an entry holds no list, nothing to
+    // sort.
+    void SortEntries(bool) {}
 
 private:
     CQelStringW m_id;
@@ -94,6 +97,10 @@ public:
     {
         m_list.push_back(std::move(relationship));
     }
+    // Sorts the relationships by their ids, ascending or, with descending,
+    // descending (ids compared as text, unit by unit; equal ids keep their
+    // order).
+    void SortEntries(bool descending);
 
 private:
     std::vector<std::unique_ptr<QelDrawingRelationship>> m_list;
@@ -112,6 +119,8 @@ public:
     // p_spTree, a_tblStyleLst); null when the document has none.
     OOXML::CSDObject* GetObjectByID(DWORD elementId) const;
     QelDrawingRelationships* GetRelationships() const { return m_relationships.get(); }
+    // The body holds no list of named entries of its own: nothing to sort.
+    void SortEntries(bool) {}
 
 private:
     friend class QelDrawing;
@@ -144,6 +153,9 @@ public:
     void AddImagePart(std::unique_ptr<QelDrawingImageRootPart> part);
     const QelDrawingImageRootPart* FindImagePart(const CQelStringW& id) const;
     size_t GetImagePartCount() const { return m_parts.size(); }
+    // Sorts the image parts by their names (their Targets), in the order
+    // QelDrawingRelationships::SortEntries sorts.
+    void SortEntries(bool descending);
 
 private:
     void Take(OOXML::CSDObject& root, const CQelStringW& folder);

@@ -156,8 +156,10 @@ std::unique_ptr<Form> CZorChartLoader::LoadFrame(const OOXML::CSDObject* frame)
     OOXML::COOXMLPart* chartPart = from->GetPartByID(chartElement->GetString(At::r_id).GetString());
     if (!chartPart) return nullptr;
     auto chart = std::make_unique<CZorChart>();
-    // Without a chart plug-in the chart keeps its part for the next save.
+    // Without a chart plug-in the chart keeps its part for the next save;
+    // a plug-in takes the chart from it.
     chart->SetPartData(KeepChartPart(chartPart));
+    chart->LoadPart(*chart->GetPartData());
     CQelStringW uri;
     if (data->GetString(At::uri, &uri)) chart->GetRecord().graphicDataUri = uri;
     std::unique_ptr<Qel::Shape::Transformation> placement = FramePlacement(frame);

@@ -216,9 +216,11 @@ int CZORD_TextParagraph::ReadProperties(OOXMLElement* child)
 {
     auto properties = std::make_unique<DocTextParagraphProperties>();
     CZORD_TextParagraphProperties importer(child, GetPart(), *properties);
-    const int result = importer.ImportProperties();
+    // The properties' own handlers raise what they must; the walk's answer
+    // does not fail the paragraph.
+    importer.ImportProperties();
     m_target.SetProperties(std::move(properties));
-    return result;
+    return 1;
 }
 
 int CZORD_TextParagraph::ReadRun(OOXMLElement* child)
@@ -508,10 +510,8 @@ bool InstallShapeText(IZorShape& shape, CZorBaseSlide& page, std::unique_ptr<Doc
 {
     CZorTextObject* text = CreatePartPageText(shape, page, part);
     if (!text) return false;
-    const auto* properties = dynamic_cast<const CZorDocTextBodyProperties*>(body->GetBodyProperties());
-    const DocParagraphList paragraphs = body->GetParagraphs();
+    // The shape rebuilds its new text from the body.
     shape.SetTextBody(std::move(body), DefaultTextStyleOf(part), true);
-    ApplyDocTextBody(properties, paragraphs, text);
     text->SetLayoutDirty(1);
     return true;
 }

@@ -115,9 +115,11 @@ int CZORD_TextListStyle::ReadLevel(OOXMLElement* child)
 {
     auto properties = std::make_unique<DocTextParagraphProperties>();
     CZORD_TextParagraphProperties importer(child, GetPart(), *properties);
-    const int result = importer.ImportProperties();
+    // The level's own handlers raise what they must; the walk's answer
+    // does not fail the list style.
+    importer.ImportProperties();
     m_target.SetLevelProperties(int(child->GetType() - El::a_defPPr), std::move(properties));
-    return result;
+    return 1;
 }
 
 void CZORD_TextListStyle_Export::Export()

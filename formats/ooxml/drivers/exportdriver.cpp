@@ -365,12 +365,15 @@ bool COOXMLFilter_Export::PrepareExport()
 
 bool COOXMLFilter_Export::ExportPresentationProperties()
 {
-    if (!GetDocument()->GetPresentationProperties()) return true;
+    // The part is always written: a document without presentation
+    // properties writes its element empty.
     COOXMLPart* main = GetPackageDocument()->GetMainPart();
     COOXMLPart* part = CreatePart(main, OOX_RELATIONSHIP_PRESPROPS, OOX_CONTENTTYPE_PRESPROPS);
     CPresentationPropertiesPart writer;
     writer.mediaContext = m_media.get();
-    const bool ok = part && writer.Save(RootOf(part), *this, GetDocument()) != 0;
+    OOXMLElement* root = part ? RootOf(part) : nullptr;
+    const bool held = GetDocument()->GetPresentationProperties() != nullptr;
+    const bool ok = root && (writer.Save(root, *this, GetDocument()) != 0 || !held);
     Flush(part);
     return ok;
 }
@@ -382,12 +385,12 @@ bool COOXMLFilter_Export::ExportViewProperties()
     CViewPropertiesPart writer;
     writer.mediaContext = m_media.get();
     writer.exportedSlides = &m_exportedSlides;
-    // A document without view properties writes no part for them.
-    if (!part || !writer.Save(RootOf(part), *this, GetDocument())) {
-        if (part) GetPackageDocument()->GetPackage()->DeletePart(part);
-        return true;
+    // The part is always written, its element empty for a document without
+    // view properties; they are optional, so the save goes on either way.
+    if (part) {
+        writer.Save(RootOf(part), *this, GetDocument());
+        Flush(part);
     }
-    Flush(part);
     return true;
 }
 
@@ -512,6 +515,8 @@ bool COOXMLFilter_Export::ExportNotesMasters()
         }
         CNotesMasterPart part;
         part.mediaContext = m_media.get();
+        // Slide jumps of the master's shapes relate the slides written.
+        part.exportedSlides = &m_exportedSlides;
         part.SetPageRef(master);
         m_notesMasterRoots[master.Get()] = masterPart;
         ok = ExportOwnTheme(masterPart, master->GetTheme()) && ok;
@@ -540,6 +545,7 @@ bool COOXMLFilter_Export::ExportHandoutMasters()
         }
         CHandoutMasterPart part;
         part.mediaContext = m_media.get();
+        part.exportedSlides = &m_exportedSlides;
         part.SetPageRef(master);
         ok = ExportOwnTheme(masterPart, master->GetTheme()) && ok;
         ok = part.Save(RootOf(masterPart), *this, GetDocument()) &&

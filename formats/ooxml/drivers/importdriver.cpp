@@ -279,6 +279,8 @@ bool COOXMLFilter_Import::ImportNotesMasterPart(COOXMLPart* packagePart)
 {
     CSDObject* element = packagePart ? packagePart->GetRootElement() : nullptr;
     CNotesMasterPart part;
+    // Slide jumps of the master's shapes name slides of the registry.
+    part.slidePages = &m_slidePages;
     const SharePtr<Qel::Shape::Theme> theme = ImportMasterTheme(element);
     const bool read = part.Load(element, *this, GetDocument(), theme) != 0;
     if (part.GetPageRef().Get() && packagePart)
@@ -296,6 +298,7 @@ bool COOXMLFilter_Import::ImportHandoutMasters()
         COOXMLPart* packagePart = m_presentationPart->PartOfEntry(masters[static_cast<size_t>(i)]);
         CSDObject* element = packagePart ? packagePart->GetRootElement() : nullptr;
         CHandoutMasterPart part;
+        part.slidePages = &m_slidePages;
         const SharePtr<Qel::Shape::Theme> theme = ImportMasterTheme(element);
         if (!part.Load(element, *this, GetDocument(), theme)) result = false;
         Progress(55 + 5 * (i + 1) / n);

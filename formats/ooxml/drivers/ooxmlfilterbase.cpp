@@ -290,7 +290,7 @@ int CZorFilterItemOOXMLBase::ImportPresentation(IZorMarker* marker, CZorFileSour
 }
 
 int CZorFilterItemOOXMLBase::ExportPresentation(IZorMarker* marker, const WCHAR* path, int mode,
-                                                bool screenRequest)
+                                                bool screenRequest, bool plainScreen)
 {
     CZorDocument* document = MarkerDocument(marker);
     IZorEngine* engine = marker ? marker->GetEngine() : nullptr;
@@ -309,7 +309,8 @@ int CZorFilterItemOOXMLBase::ExportPresentation(IZorMarker* marker, const WCHAR*
             return 0;
         }
         if (!EncryptPackage(marker, path)) return 0;
-    } else if (!WritePresentationPackage(document, path, mode, screenRequest, resolution, progress)) {
+    } else if (!WritePresentationPackage(document, path, mode, screenRequest && plainScreen, resolution,
+                                         progress)) {
         return 0;
     }
     ShowProgress(progress, 100, 0);

@@ -70,7 +70,11 @@ public:
     // the path; when that fails the target is left as it was and the
     // progress is not completed. 0 without a marker, its document or the
     // engine, or when the package could not be written whole.
-    [[nodiscard]] int ExportPresentation(IZorMarker* marker, const WCHAR* path, int mode, bool screenRequest);
+    // screenRequest: the package is written for the screen; with
+    // plainScreen false that holds only for the encrypted road (the design
+    // template writes its plain packages as they are).
+    [[nodiscard]] int ExportPresentation(IZorMarker* marker, const WCHAR* path, int mode, bool screenRequest,
+                                         bool plainScreen = true);
     // Whether an export option text asks for screen-resolution pictures.
     static bool MatchesExportOption(const WCHAR* options);
     // The resolution saved pictures are compressed to (0: keep them).

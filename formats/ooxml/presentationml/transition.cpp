@@ -564,14 +564,12 @@ void WriteTransitionElement(OOXMLElement* transition, int id, int option)
     }
 }
 
-// The file name of a path without its folder and extension.
-CQelStringW FileStem(const CQelStringW& path)
+// The file name of a path: the text after its last folder separator.
+CQelStringW FileNamePart(const CQelStringW& path)
 {
     std::u16string text = path.GetString();
     const size_t slash = text.find_last_of(u"/\\");
     if (slash != std::u16string::npos) text = text.substr(slash + 1);
-    const size_t dot = text.rfind(u'.');
-    if (dot != std::u16string::npos && dot > 0) text = text.substr(0, dot);
     return CQelStringW(text.c_str());
 }
 
@@ -593,7 +591,7 @@ int WriteSound(OOXMLElement* transition, CPartBase& part, const CNextTransitionI
     bool builtIn = false;
     if (settings.soundValue2 > 0 && settings.soundValue1) {
         path = services->GetGallerySoundPath(settings.soundValue2 - 2);
-        name = FileStem(path);
+        name = FileNamePart(path);
         builtIn = true;
     } else {
         if (!services->HasBinaryCache() || !part.GetDocument()) return 0;

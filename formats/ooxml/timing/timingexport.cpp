@@ -1353,6 +1353,7 @@ int CZOR_SlideTiming_Export::WriteClickGroups(CSDObject* list)
         info->currentGroup = group;
         CSDObject* common = NewTimeNode(list, El::p_par);
         if (!common) continue;
+        const int groupNodeId = info->nodeIdCounter;
         common->SetAttributeText(At::fill, "hold");
         CSDObject* conditions = common->SetChild(El::p_stCondLst);
         const Stsa::AnimationEvent* first = group->FirstEvent();
@@ -1367,6 +1368,17 @@ int CZOR_SlideTiming_Export::WriteClickGroups(CSDObject* list)
                 TimingExportImpl::SetTime(*condition, At::delay, false, 0);
                 if (CSDObject* node = condition->SetChild(El::p_tn))
                     TimingExportImpl::SetNumber(*node, At::val, 2);
+            }
+        }
+        // A group that opens with a media command on a medium also begins
+        // with the node written just before it.
+        if (first && first->property.mediaKind != 0 &&
+            PresetClassOfEvent(*first, first->animationId) == PresetClassMediaCall) {
+            if (CSDObject* condition = conditions->AddChild(El::p_cond)) {
+                condition->SetAttributeText(At::evt, "onBegin");
+                TimingExportImpl::SetTime(*condition, At::delay, false, 0);
+                if (CSDObject* node = condition->SetChild(El::p_tn))
+                    TimingExportImpl::SetNumber(*node, At::val, groupNodeId - 1);
             }
         }
         WriteGroupEffects(common->SetChild(El::p_childTnLst), 1);

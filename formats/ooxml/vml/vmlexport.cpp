@@ -206,9 +206,11 @@ int ExportVmlInkShape(Form& form, CSDObject* e, int inGroup, const ColorContext*
         }
     }
     CSDObject* stroke = e->SetChild(El::v_stroke);
+    // A translucent ink is a highlighter's: its stroke carries the one
+    // opacity the program writes for every such ink (a third, in 65536ths),
+    // which readers of these drawings take as the highlighter's mark.
     const float alpha = lineColor ? GetModifierListAlpha(lineColor->GetModifiers()) : 1.0f;
-    if (alpha < 1.0f)
-        Set(stroke, At::opacity, Format("%df", static_cast<int>(std::lround(alpha * 65536.0f))));
+    if (alpha < 1.0f) Set(stroke, At::opacity, "21845f");
     Set(stroke, At::endcap, "round");
     CSDObject* path = e->SetChild(El::v_path);
     for (const DWORD flag : {At::shadowok, At::o_extrusionok, At::fillok, At::insetpenok})

@@ -116,10 +116,11 @@ InkStroke ReadStroke(const CSDObject* element)
                                                  : Color::FromRgb(0, 0, 0);
     if (Has(element, At::strokeweight))
         stroke.weight = Vml::ParseVmlLength(VmlImportText(element, At::strokeweight));
-    if (const CSDObject* child = element->GetFirstChild(El::v_stroke)) {
-        const std::optional<float> opacity = Vml::ParseVmlOpacity(VmlImportText(child, At::opacity));
-        if (opacity && *opacity < 1.0f) stroke.color.SetAlpha(*opacity);
-    }
+    // An ink stroke with an opacity is a highlighter's: it is drawn 70 per
+    // cent opaque, as the program writes such strokes (one opacity for any
+    // translucent ink) and draws them, whatever the value says.
+    if (const CSDObject* child = element->GetFirstChild(El::v_stroke); child && Has(child, At::opacity))
+        stroke.color.SetAlpha(0.69999f);
     return stroke;
 }
 

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,24 +24,56 @@ constexpr int kPreviewHeight = 180;
 struct PreviewState
 {
     const QelFileDialogRequest* request = nullptr;
+    GtkWidget* box = nullptr; // the preview widget: the picture or the message
     GtkWidget* image = nullptr;
+    GtkWidget* message = nullptr;
     std::string shown; // the path whose picture shows
+    bool on = true;    // the preview pane is chosen
 };
+
+// The message instead of a picture, over the preview's place.
+void ShowPreviewMessage(PreviewState& state, const std::string& text)
+{
+    gtk_image_clear(GTK_IMAGE(state.image));
+    gtk_widget_hide(state.image);
+    gtk_label_set_text(GTK_LABEL(state.message), text.c_str());
+    gtk_widget_show(state.message);
+    state.shown.clear();
+}
 
 void UpdatePreview(GtkFileChooser* chooser, gpointer data)
 {
     auto* state = static_cast<PreviewState*>(data);
+    if (!state->on) {
+        gtk_file_chooser_set_preview_widget_active(chooser, FALSE);
+        return;
+    }
     gchar* name = gtk_file_chooser_get_preview_filename(chooser);
     const std::string path = name ? name : "";
     g_free(name);
-    // Folders and missing files have no picture.
-    const bool file = !path.empty() && g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR);
-    if (file && path == state->shown) {
+    // A folder, or nothing selected: no preview.
+    if (path.empty() || g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
+        gtk_file_chooser_set_preview_widget_active(chooser, FALSE);
+        state->shown.clear();
+        return;
+    }
+    if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
+        // A file that is gone: named in the message.
+        std::string text = Utf8(state->request->missingText);
+        gchar* shown = g_filename_display_basename(path.c_str());
+        if (const size_t at = text.find("%s"); at != std::string::npos)
+            text.replace(at, 2, shown ? shown : "");
+        g_free(shown);
+        ShowPreviewMessage(*state, text);
+        gtk_file_chooser_set_preview_widget_active(chooser, !text.empty());
+        return;
+    }
+    if (path == state->shown) {
         gtk_file_chooser_set_preview_widget_active(chooser, TRUE);
         return;
     }
     cairo_surface_t* picture = nullptr;
-    if (file)
+    if (g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR))
         picture = state->request->preview(QelUtf8ToUtf16(path), kPreviewWidth, kPreviewHeight,
                                           state->request->previewContext);
     if (picture && cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
@@ -50,12 +83,224 @@ void UpdatePreview(GtkFileChooser* chooser, gpointer data)
     if (picture) {
         gtk_image_set_from_surface(GTK_IMAGE(state->image), picture);
         cairo_surface_destroy(picture);
+        gtk_widget_hide(state->message);
+        gtk_widget_show(state->image);
         state->shown = path;
-    } else {
-        gtk_image_clear(GTK_IMAGE(state->image));
-        state->shown.clear();
+        gtk_file_chooser_set_preview_widget_active(chooser, TRUE);
+        return;
     }
-    gtk_file_chooser_set_preview_widget_active(chooser, picture != nullptr);
+    // A file with nothing to picture says so.
+    const std::string text = Utf8(state->request->noPreviewText);
+    ShowPreviewMessage(*state, text);
+    gtk_file_chooser_set_preview_widget_active(chooser, !text.empty());
+}
+
+// The folder tree beside the file list: the home folder and the whole file
+// system, each folder's folders read when it opens. Choosing a folder
+// moves the list there; the list's folder is shown in the tree.
+enum TreeColumn
+{
+    kTreeName,
+    kTreePath,
+    kTreeRead,
+    kTreeColumns
+};
+
+struct TreeState
+{
+    GtkFileChooser* chooser = nullptr;
+    GtkTreeStore* store = nullptr;
+    GtkWidget* view = nullptr;
+    GtkWidget* pane = nullptr; // the scrolled window that holds it
+    bool following = false;    // the tree is being moved to the list's folder
+};
+
+// A folder's row, with a stand-in child until its folders are read.
+GtkTreeIter AddFolderRow(GtkTreeStore* store, GtkTreeIter* parent, const std::string& name,
+                         const std::string& path)
+{
+    GtkTreeIter row, standIn;
+    gtk_tree_store_append(store, &row, parent);
+    gtk_tree_store_set(store, &row, kTreeName, name.c_str(), kTreePath, path.c_str(), kTreeRead, FALSE, -1);
+    gtk_tree_store_append(store, &standIn, &row);
+    gtk_tree_store_set(store, &standIn, kTreeName, "", kTreePath, "", kTreeRead, TRUE, -1);
+    return row;
+}
+
+// Reads the folders of the row's folder (its shown ones, sorted) once.
+void ReadFolderRow(GtkTreeStore* store, GtkTreeIter* row)
+{
+    gboolean read = FALSE;
+    gchar* folder = nullptr;
+    gtk_tree_model_get(GTK_TREE_MODEL(store), row, kTreeRead, &read, kTreePath, &folder, -1);
+    const std::string path = folder ? folder : "";
+    g_free(folder);
+    if (read) return;
+    gtk_tree_store_set(store, row, kTreeRead, TRUE, -1);
+    GtkTreeIter child;
+    while (gtk_tree_model_iter_children(GTK_TREE_MODEL(store), &child, row))
+        gtk_tree_store_remove(store, &child);
+    std::vector<std::string> names;
+    if (GDir* dir = g_dir_open(path.c_str(), 0, nullptr)) {
+        while (const gchar* name = g_dir_read_name(dir)) {
+            if (name[0] == '.') continue;
+            gchar* full = g_build_filename(path.c_str(), name, nullptr);
+            if (g_file_test(full, G_FILE_TEST_IS_DIR)) names.emplace_back(name);
+            g_free(full);
+        }
+        g_dir_close(dir);
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        gchar* ka = g_utf8_collate_key_for_filename(a.c_str(), -1);
+        gchar* kb = g_utf8_collate_key_for_filename(b.c_str(), -1);
+        const bool less = std::strcmp(ka, kb) < 0;
+        g_free(ka);
+        g_free(kb);
+        return less;
+    });
+    for (const std::string& name : names) {
+        gchar* full = g_build_filename(path.c_str(), name.c_str(), nullptr);
+        gchar* shown = g_filename_display_name(name.c_str());
+        AddFolderRow(store, row, shown ? shown : name, full);
+        g_free(shown);
+        g_free(full);
+    }
+}
+
+gboolean OnTreeExpand(GtkTreeView*, GtkTreeIter* row, GtkTreePath*, gpointer data)
+{
+    ReadFolderRow(static_cast<TreeState*>(data)->store, row);
+    return FALSE; // let it open
+}
+
+void OnTreeChosen(GtkTreeSelection* selection, gpointer data)
+{
+    auto& state = *static_cast<TreeState*>(data);
+    if (state.following) return;
+    GtkTreeModel* model = nullptr;
+    GtkTreeIter row;
+    if (!gtk_tree_selection_get_selected(selection, &model, &row)) return;
+    gchar* folder = nullptr;
+    gtk_tree_model_get(model, &row, kTreePath, &folder, -1);
+    if (folder && *folder) gtk_file_chooser_set_current_folder(state.chooser, folder);
+    g_free(folder);
+}
+
+// The row of the folder, reading and opening the rows on the way; false
+// when no root holds it.
+bool FindFolderRow(TreeState& state, const std::string& folder, GtkTreeIter* found)
+{
+    GtkTreeModel* model = GTK_TREE_MODEL(state.store);
+    GtkTreeIter root;
+    bool any = gtk_tree_model_get_iter_first(model, &root);
+    // The deepest root that holds the folder (home before the file system).
+    bool have = false;
+    GtkTreeIter best;
+    size_t bestLength = 0;
+    for (; any; any = gtk_tree_model_iter_next(model, &root)) {
+        gchar* path = nullptr;
+        gtk_tree_model_get(model, &root, kTreePath, &path, -1);
+        const std::string base = path ? path : "";
+        g_free(path);
+        const bool holds =
+            folder == base || (base == "/" ? folder.rfind('/', 0) == 0 : folder.rfind(base + "/", 0) == 0);
+        if (holds && base.size() >= bestLength) {
+            best = root;
+            bestLength = base.size();
+            have = true;
+        }
+    }
+    if (!have) return false;
+    GtkTreeIter row = best;
+    for (;;) {
+        gchar* path = nullptr;
+        gtk_tree_model_get(model, &row, kTreePath, &path, -1);
+        const std::string here = path ? path : "";
+        g_free(path);
+        if (here == folder) {
+            *found = row;
+            return true;
+        }
+        ReadFolderRow(state.store, &row);
+        GtkTreeIter child;
+        bool more = gtk_tree_model_iter_children(model, &child, &row);
+        bool stepped = false;
+        for (; more; more = gtk_tree_model_iter_next(model, &child)) {
+            gchar* childPath = nullptr;
+            gtk_tree_model_get(model, &child, kTreePath, &childPath, -1);
+            const std::string next = childPath ? childPath : "";
+            g_free(childPath);
+            if (!next.empty() && (folder == next || folder.rfind(next + "/", 0) == 0)) {
+                row = child;
+                stepped = true;
+                break;
+            }
+        }
+        if (!stepped) return false;
+    }
+}
+
+void FollowFolder(TreeState& state)
+{
+    if (!state.pane || !gtk_widget_get_visible(state.pane)) return;
+    gchar* current = gtk_file_chooser_get_current_folder(state.chooser);
+    const std::string folder = current ? current : "";
+    g_free(current);
+    GtkTreeIter row;
+    if (folder.empty() || !FindFolderRow(state, folder, &row)) return;
+    GtkTreePath* path = gtk_tree_model_get_path(GTK_TREE_MODEL(state.store), &row);
+    state.following = true;
+    gtk_tree_view_expand_to_path(GTK_TREE_VIEW(state.view), path);
+    gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(state.view)), path);
+    gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(state.view), path, nullptr, FALSE, 0, 0);
+    state.following = false;
+    gtk_tree_path_free(path);
+}
+
+void OnListFolderChanged(GtkFileChooser*, gpointer data)
+{
+    FollowFolder(*static_cast<TreeState*>(data));
+}
+
+// The panes and the View menu that turns them on and off.
+struct PaneState
+{
+    GtkFileChooser* chooser = nullptr;
+    TreeState* tree = nullptr;
+    PreviewState* preview = nullptr;
+    GtkWidget* treeItem = nullptr;
+    GtkWidget* previewItem = nullptr;
+    int pane = QEL_FILE_PANE_NONE;
+    bool updating = false;
+};
+
+void ShowPanes(PaneState& state)
+{
+    state.updating = true;
+    if (state.treeItem)
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(state.treeItem), state.pane == QEL_FILE_PANE_TREE);
+    if (state.previewItem)
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(state.previewItem),
+                                       state.pane == QEL_FILE_PANE_PREVIEW);
+    state.updating = false;
+    if (state.tree && state.tree->pane) {
+        gtk_widget_set_visible(state.tree->pane, state.pane == QEL_FILE_PANE_TREE);
+        FollowFolder(*state.tree);
+    }
+    if (state.preview && state.preview->box) {
+        state.preview->on = state.pane == QEL_FILE_PANE_PREVIEW;
+        UpdatePreview(state.chooser, state.preview);
+    }
+}
+
+// A pane's entry chosen: that pane on (the other off), or off again.
+void OnPaneItem(GtkCheckMenuItem* item, gpointer data)
+{
+    auto& state = *static_cast<PaneState*>(data);
+    if (state.updating) return;
+    const int pane = GTK_WIDGET(item) == state.treeItem ? QEL_FILE_PANE_TREE : QEL_FILE_PANE_PREVIEW;
+    state.pane = gtk_check_menu_item_get_active(item) ? pane : QEL_FILE_PANE_NONE;
+    ShowPanes(state);
 }
 
 struct FavouriteState
@@ -235,11 +480,12 @@ bool CQelGtkToolkit::RunFileDialog(HWND owner, const QelFileDialogRequest& reque
     answer.favourites = request.favourites;
     for (const std::u16string& folder : request.favourites)
         gtk_file_chooser_add_shortcut_folder(chooser, Utf8(folder).c_str(), nullptr);
+    // The row below the list: the favourites' buttons and the View menu.
+    GtkWidget* extra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     QelFileDialogGtk::FavouriteState favourites;
     if (request.editFavourites) {
         favourites.chooser = chooser;
         favourites.favourites = &answer.favourites;
-        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
         favourites.add = gtk_button_new_with_mnemonic("_Add to Favourites");
         favourites.edit = gtk_button_new_with_mnemonic("_Edit Favourite...");
         favourites.remove = gtk_button_new_with_mnemonic("_Remove from Favourites");
@@ -247,11 +493,9 @@ bool CQelGtkToolkit::RunFileDialog(HWND owner, const QelFileDialogRequest& reque
                                     "Adds the folder shown to the favourites beside the places");
         gtk_widget_set_tooltip_text(favourites.edit, "Changes the folder the favourite shown names");
         gtk_widget_set_tooltip_text(favourites.remove, "Removes the folder shown from the favourites");
-        gtk_box_pack_start(GTK_BOX(box), favourites.add, FALSE, FALSE, 0);
-        gtk_box_pack_start(GTK_BOX(box), favourites.edit, FALSE, FALSE, 0);
-        gtk_box_pack_start(GTK_BOX(box), favourites.remove, FALSE, FALSE, 0);
-        gtk_widget_show_all(box);
-        gtk_file_chooser_set_extra_widget(chooser, box);
+        gtk_box_pack_start(GTK_BOX(extra), favourites.add, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(extra), favourites.edit, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(extra), favourites.remove, FALSE, FALSE, 0);
         g_signal_connect(favourites.add, "clicked", G_CALLBACK(QelFileDialogGtk::OnAddFavourite),
                          &favourites);
         g_signal_connect(favourites.edit, "clicked", G_CALLBACK(QelFileDialogGtk::OnEditFavourite),
@@ -265,15 +509,106 @@ bool CQelGtkToolkit::RunFileDialog(HWND owner, const QelFileDialogRequest& reque
     QelFileDialogGtk::PreviewState preview;
     if (request.preview) {
         preview.request = &request;
+        preview.box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
         preview.image = gtk_image_new();
-        gtk_widget_set_size_request(preview.image, QelFileDialogGtk::kPreviewWidth + 8,
+        preview.message = gtk_label_new("");
+        gtk_label_set_line_wrap(GTK_LABEL(preview.message), TRUE);
+        gtk_label_set_max_width_chars(GTK_LABEL(preview.message), 28);
+        gtk_label_set_justify(GTK_LABEL(preview.message), GTK_JUSTIFY_CENTER);
+        gtk_box_pack_start(GTK_BOX(preview.box), preview.image, TRUE, TRUE, 0);
+        gtk_box_pack_start(GTK_BOX(preview.box), preview.message, TRUE, TRUE, 0);
+        gtk_widget_set_size_request(preview.box, QelFileDialogGtk::kPreviewWidth + 8,
                                     QelFileDialogGtk::kPreviewHeight + 8);
-        gtk_file_chooser_set_preview_widget(chooser, preview.image);
+        gtk_widget_show(preview.box);
+        gtk_file_chooser_set_preview_widget(chooser, preview.box);
         gtk_file_chooser_set_use_preview_label(chooser, TRUE);
         gtk_file_chooser_set_preview_widget_active(chooser, FALSE);
         g_signal_connect(chooser, "update-preview", G_CALLBACK(QelFileDialogGtk::UpdatePreview), &preview);
     }
+    // The folder tree, on the list's left: the chooser's own widget is put
+    // into a pane beside it.
+    QelFileDialogGtk::TreeState tree;
+    QelFileDialogGtk::PaneState panes;
+    panes.chooser = chooser;
+    panes.preview = request.preview ? &preview : nullptr;
+    panes.pane =
+        request.pane == QEL_FILE_PANE_TREE || (request.pane == QEL_FILE_PANE_PREVIEW && request.preview)
+            ? request.pane
+            : QEL_FILE_PANE_NONE;
+    if (request.viewMenu) {
+        GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
+        GtkWidget* list = nullptr;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(content));
+        for (GList* it = children; it; it = it->next)
+            if (GTK_IS_FILE_CHOOSER(it->data)) list = GTK_WIDGET(it->data);
+        g_list_free(children);
+        if (list) {
+            tree.chooser = chooser;
+            tree.store = gtk_tree_store_new(QelFileDialogGtk::kTreeColumns, G_TYPE_STRING, G_TYPE_STRING,
+                                            G_TYPE_BOOLEAN);
+            const gchar* home = g_get_home_dir();
+            if (home && *home) QelFileDialogGtk::AddFolderRow(tree.store, nullptr, "Home", home);
+            QelFileDialogGtk::AddFolderRow(tree.store, nullptr, "File System", "/");
+            tree.view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(tree.store));
+            g_object_unref(tree.store);
+            gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(tree.view), FALSE);
+            gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(tree.view), -1, "Folders",
+                                                        gtk_cell_renderer_text_new(), "text",
+                                                        QelFileDialogGtk::kTreeName, nullptr);
+            atk_object_set_name(gtk_widget_get_accessible(tree.view), "Folders");
+            tree.pane = gtk_scrolled_window_new(nullptr, nullptr);
+            gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(tree.pane), GTK_POLICY_AUTOMATIC,
+                                           GTK_POLICY_AUTOMATIC);
+            gtk_widget_set_size_request(tree.pane, 200, -1);
+            gtk_container_add(GTK_CONTAINER(tree.pane), tree.view);
+            gtk_widget_show(tree.view);
+            g_object_ref(list);
+            gtk_container_remove(GTK_CONTAINER(content), list);
+            GtkWidget* row = gtk_paned_new(GTK_ORIENTATION_HORIZONTAL);
+            gtk_paned_pack1(GTK_PANED(row), tree.pane, FALSE, FALSE);
+            gtk_paned_pack2(GTK_PANED(row), list, TRUE, FALSE);
+            g_object_unref(list);
+            gtk_box_pack_start(GTK_BOX(content), row, TRUE, TRUE, 0);
+            gtk_widget_show(row);
+            g_signal_connect(tree.view, "test-expand-row", G_CALLBACK(QelFileDialogGtk::OnTreeExpand), &tree);
+            g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(tree.view)), "changed",
+                             G_CALLBACK(QelFileDialogGtk::OnTreeChosen), &tree);
+            g_signal_connect(chooser, "current-folder-changed",
+                             G_CALLBACK(QelFileDialogGtk::OnListFolderChanged), &tree);
+            panes.tree = &tree;
+        }
+        // The View menu: each pane's entry, checked while it shows.
+        GtkWidget* view = gtk_menu_button_new();
+        GtkWidget* label = gtk_label_new_with_mnemonic(Utf8(request.viewMenuText).c_str());
+        gtk_container_add(GTK_CONTAINER(view), label);
+        gtk_label_set_mnemonic_widget(GTK_LABEL(label), view);
+        GtkWidget* menu = gtk_menu_new();
+        if (panes.tree) {
+            panes.treeItem = gtk_check_menu_item_new_with_mnemonic(Utf8(request.treePaneText).c_str());
+            gtk_menu_shell_append(GTK_MENU_SHELL(menu), panes.treeItem);
+        }
+        if (panes.preview) {
+            panes.previewItem = gtk_check_menu_item_new_with_mnemonic(Utf8(request.previewPaneText).c_str());
+            gtk_menu_shell_append(GTK_MENU_SHELL(menu), panes.previewItem);
+        }
+        gtk_widget_show_all(menu);
+        gtk_menu_button_set_popup(GTK_MENU_BUTTON(view), menu);
+        gtk_box_pack_end(GTK_BOX(extra), view, FALSE, FALSE, 0);
+        for (GtkWidget* item : {panes.treeItem, panes.previewItem})
+            if (item) g_signal_connect(item, "toggled", G_CALLBACK(QelFileDialogGtk::OnPaneItem), &panes);
+    } else if (panes.preview) {
+        // Without a View menu the preview shows whenever there is one.
+        panes.pane = QEL_FILE_PANE_PREVIEW;
+    }
+    if (request.editFavourites || request.viewMenu) {
+        gtk_widget_show_all(extra);
+        gtk_file_chooser_set_extra_widget(chooser, extra);
+    } else {
+        g_object_ref_sink(extra);
+        g_object_unref(extra);
+    }
     if (!request.folder.empty()) gtk_file_chooser_set_current_folder(chooser, Utf8(request.folder).c_str());
+    QelFileDialogGtk::ShowPanes(panes);
     if (!request.fileName.empty()) {
         // A save dialog types the name in; an open dialog selects the file
         // when it is there.
@@ -298,9 +633,17 @@ bool CQelGtkToolkit::RunFileDialog(HWND owner, const QelFileDialogRequest& reque
         for (size_t i = 0; i < filters.size(); ++i)
             if (filters[i] == chosen) answer.filterIndex = int(i) + 1;
     }
+    answer.pane = panes.pane;
     // The handlers' states live on this stack frame: none may run after it.
     g_signal_handlers_disconnect_by_data(chooser, &favourites);
     g_signal_handlers_disconnect_by_data(chooser, &preview);
+    g_signal_handlers_disconnect_by_data(chooser, &tree);
+    if (tree.view) {
+        g_signal_handlers_disconnect_by_data(tree.view, &tree);
+        g_signal_handlers_disconnect_by_data(gtk_tree_view_get_selection(GTK_TREE_VIEW(tree.view)), &tree);
+    }
+    for (GtkWidget* item : {panes.treeItem, panes.previewItem})
+        if (item) g_signal_handlers_disconnect_by_data(item, &panes);
     gtk_widget_destroy(dialog);
     return !answer.paths.empty();
 }

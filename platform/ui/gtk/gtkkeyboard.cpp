@@ -1,6 +1,6 @@
-// The keyboard's auto-repeat as the desktop set it, and where the X server
-// holds the input focus. The X headers stay in this file: their macros
-// (None, Bool, Window) clash with the layer's names.
+// The keyboard's auto-repeat as the desktop set it, where the X server
+// holds the input focus and whether a window manager activates windows. The X headers stay in this file:
+// their macros (None, Bool, Window) clash with the layer's names.
 #include "platform/ui/gtk/gtktoolkit.h"
 
 #include <X11/XKBlib.h>
@@ -17,6 +17,13 @@ bool QelGtkReadKeyboardRepeat(unsigned int* delay, unsigned int* interval)
     *delay = d;
     *interval = i;
     return true;
+}
+
+bool QelGtkWindowManagerActivates(GdkWindow* window)
+{
+    GdkScreen* screen = window ? gdk_window_get_screen(window) : nullptr;
+    if (!screen || !GDK_IS_X11_SCREEN(screen)) return true;
+    return gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"));
 }
 
 namespace {

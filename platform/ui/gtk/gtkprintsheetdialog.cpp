@@ -29,6 +29,10 @@ struct PrintSheetWidgets
     GtkWidget* scale = nullptr;
     GtkWidget* noteLines = nullptr;
     GtkWidget* preset348 = nullptr;
+    GtkWidget* shared = nullptr;
+    // The range: as the dialog's own page range chooses, from the current
+    // slide to the last, from the first slide to the current one.
+    GtkWidget* range[3] = {};
     // The layout picture and the dialog's own copies spin (found in the
     // dialog, which keeps it to itself).
     GtkWidget* layout = nullptr;
@@ -56,6 +60,16 @@ void printSheetRead(PrintSheetWidgets& w, QelPrintSheetFields& f)
     f.scaleToFit = printSheetActive(w.scale);
     f.noteLines = printSheetActive(w.noteLines);
     f.preset348 = printSheetActive(w.preset348);
+    f.sharedFlag = printSheetActive(w.shared);
+}
+
+// The range kind of the program's page: 2 or 3 when one of its ranges from
+// or to the current slide is chosen, else -1 (the dialog's own page range).
+int printSheetOwnRange(PrintSheetWidgets& w)
+{
+    if (printSheetActive(w.range[1])) return 2;
+    if (printSheetActive(w.range[2])) return 3;
+    return -1;
 }
 
 // The layout picture of the fields as a pixbuf over a copy of its words.
@@ -173,6 +187,23 @@ GtkWidget* printSheetPage(PrintSheetWidgets& w, const std::u16string (&colorName
     w.frame = printSheetCheck(g, 10, "_Frame slides", f.frameSlides);
     w.scale = printSheetCheck(g, 11, "Scale to _fit paper", f.scaleToFit);
     w.preset348 = printSheetCheck(g, 12, "Print all _shapes", f.preset348);
+    w.shared = printSheetCheck(g, 13, "Shared print se_tting", f.sharedFlag);
+
+    // The ranges from and to the current slide (only with a current slide).
+    GtkWidget* rangeLabel = gtk_label_new("Slides to print:");
+    gtk_widget_set_halign(rangeLabel, GTK_ALIGN_START);
+    gtk_grid_attach(g, rangeLabel, 0, 14, 2, 1);
+    const char* rangeNames[3] = {"As the _General tab chooses", "From the current slide to the _end",
+                                 "From the first slide to the c_urrent one"};
+    const int chosen = f.rangeKind == 2 || f.rangeKind == 3 ? f.rangeKind - 1 : 0;
+    for (int i = 0; i < 3; ++i) {
+        w.range[i] = i == 0 ? gtk_radio_button_new_with_mnemonic(nullptr, rangeNames[i])
+                            : gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(w.range[0]),
+                                                                             rangeNames[i]);
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w.range[i]), i == chosen);
+        if (i > 0) gtk_widget_set_sensitive(w.range[i], f.currentSlide >= 0);
+        gtk_grid_attach(g, w.range[i], 0, 15 + i, 2, 1);
+    }
     printSheetRefresh(nullptr, &w);
     return grid;
 }
@@ -357,6 +388,8 @@ int CQelGtkToolkit::ShowPrintSheetDialog(HWND owner, const std::u16string& pageT
             chosen.rangeKind = 0;
             break;
         }
+        if (const int own = printSheetOwnRange(widgets); own > 0 && fields.currentSlide >= 0)
+            chosen.rangeKind = own;
         chosen.outputFile.clear();
         if (GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(print)) {
             chosen.printer = QelUtf8ToUtf16(gtk_printer_get_name(printer));

@@ -165,3 +165,6 @@ bool QelGtkReadKeyboardRepeat(unsigned int* delay, unsigned int* interval);
 // Whether the X server's input focus is on a window of this program (or on
 // none, or follows the pointer); true on other displays.
 bool QelGtkIsFocusInProgram();
+// Whether a window manager on the window's screen activates windows asked
+// to come forward (_NET_ACTIVE_WINDOW); true on other displays.
+bool QelGtkWindowManagerActivates(GdkWindow* window);

@@ -594,6 +594,12 @@ void CQelGtkToolkit::ShowWindow(Window* w, int command)
 void CQelGtkToolkit::Present(Window* w)
 {
     gtk_window_present(GTK_WINDOW(w->window));
+    // Without a window manager that activates windows, the toolkit hands
+    // the keyboard over with the time of the last input, which the X server
+    // refuses once the focus moved after it: the focus is moved now.
+    if (GdkWindow* surface = gtk_widget_get_window(w->window);
+        surface && !QelGtkWindowManagerActivates(surface))
+        gdk_window_focus(surface, GDK_CURRENT_TIME);
     // Its tool windows stay above it, also where no window manager
     // keeps them there.
     for (const auto& [key, tool] : Windows())

@@ -501,7 +501,7 @@ bool EmfSurfaceImpl::DrawPie(PenImplBase* pen, const BrushImplBase* brush, int x
     });
 }
 
-void EmfSurfaceImpl::DrawPlaceholderFrame(const OptRect& rect)
+void EmfSurfaceImpl::DrawPlaceholderFrame(const OptRect& rect, const PlaceholderColours& colours)
 {
     Gdiplus::GraphicsPath area;
     area.AddRectangle(
@@ -509,7 +509,7 @@ void EmfSurfaceImpl::DrawPlaceholderFrame(const OptRect& rect)
     Gdiplus::RectF device;
     if (!deviceBounds(area, nullptr, device)) return;
     rasterize(device, [&](SurfaceImpl& s) {
-        s.DrawPlaceholderFrame(rect);
+        s.DrawPlaceholderFrame(rect, colours);
         return true;
     });
 }

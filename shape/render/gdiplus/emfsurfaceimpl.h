@@ -48,7 +48,7 @@ public:
                        const StringFormatImplBase* format, OptRectF& bounds) override;
     bool DrawPie(PenImplBase* pen, const BrushImplBase* brush, int x, int y, int width, int height,
                  float startAngle, float sweepAngle) override;
-    void DrawPlaceholderFrame(const OptRect& rect) override;
+    void DrawPlaceholderFrame(const OptRect& rect, const PlaceholderColours& colours) override;
     bool DrawImage(const OptRect& target, const ImageImplBase* image, bool highQuality) override;
     bool DrawImage(const Point& point, const ImageImplBase* image, float alpha) override;
     bool DrawImageRotated(const Point& centre, const ImageImplBase* image, float angle) override;

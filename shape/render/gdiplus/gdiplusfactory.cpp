@@ -164,15 +164,34 @@ ImageImplBase* GdiplusImplFactory::CreateImageImplFromData(const CQelStringW& pa
 }
 
 ImageImplBase* GdiplusImplFactory::CreateImageImplWithin(const CQelStringW& path, const StreamDataPtr& bytes,
-                                                         const SizeI& drawn, uint64_t wholePixels,
-                                                         uint64_t previewPixels)
+                                                         const PictureDecode& how)
 {
     Gdiplus::DecodeBounds bounds;
-    bounds.width = UINT(std::max<LONG>(drawn.width, 0));
-    bounds.height = UINT(std::max<LONG>(drawn.height, 0));
-    bounds.wholePixels = wholePixels;
-    bounds.previewPixels = previewPixels;
+    bounds.width = UINT(std::max<LONG>(how.drawn.width, 0));
+    bounds.height = UINT(std::max<LONG>(how.drawn.height, 0));
+    bounds.wholePixels = how.wholePixels;
+    bounds.previewPixels = how.previewPixels;
+    bounds.cropLeft = how.crop.left;
+    bounds.cropTop = how.crop.top;
+    bounds.cropRight = how.crop.right;
+    bounds.cropBottom = how.crop.bottom;
+    bounds.pixels = how.pixels;
     return ImageImpl::FromData(path, bytes, bounds);
+}
+
+bool GdiplusImplFactory::ReadPictureInfo(const StreamDataPtr& bytes, SizeI& pixels, SizeF& size, bool& opaque)
+{
+    if (IsEmptyData(bytes)) return false;
+    ULONG n = 0;
+    const BYTE* data = bytes->GetBytes(&n);
+    Gdiplus::PictureInfo info;
+    if (!Gdiplus::Image::ReadInfo(data, n, info)) return false;
+    pixels = SizeI{LONG(info.width), LONG(info.height)};
+    // Its size in inches at 96 dots per inch, as a decoded picture gives it.
+    const SizeF dpi{info.dpiX > 0 ? info.dpiX : 96, info.dpiY > 0 ? info.dpiY : 96};
+    size = SizeF{float(info.width / dpi.width * 96.0), float(info.height / dpi.height * 96.0)};
+    opaque = info.opaque;
+    return true;
 }
 
 ImageImplBase* GdiplusImplFactory::CreateEmptyImageImpl()

@@ -452,7 +452,7 @@ public:
                        const StringFormatImplBase* format, OptRectF& bounds) override;
     bool DrawPie(PenImplBase* pen, const BrushImplBase* brush, int x, int y, int width, int height,
                  float startAngle, float sweepAngle) override;
-    void DrawPlaceholderFrame(const OptRect& rect) override;
+    void DrawPlaceholderFrame(const OptRect& rect, const PlaceholderColours& colours) override;
     bool DrawImage(const OptRect& target, const ImageImplBase* image, bool highQuality) override;
     bool DrawImage(const Point& point, const ImageImplBase* image, float alpha) override;
     // A mask layer painted in its colour (at the opacity) into the target.
@@ -555,8 +555,8 @@ public:
     ImageImplBase* CreateImageImplFromData(const CQelStringW& path, const StreamDataPtr& bytes,
                                            const SizeF& size) override;
     ImageImplBase* CreateImageImplWithin(const CQelStringW& path, const StreamDataPtr& bytes,
-                                         const SizeI& drawn, uint64_t wholePixels,
-                                         uint64_t previewPixels) override;
+                                         const PictureDecode& how) override;
+    bool ReadPictureInfo(const StreamDataPtr& bytes, SizeI& pixels, SizeF& size, bool& opaque) override;
     ImageImplBase* CreateEmptyImageImpl() override;
     bool IsForeignImageKind(int kind) const override;
     bool IsScalableImageKind(int kind) const override;

@@ -377,7 +377,7 @@ bool SurfaceImpl::DrawPie(PenImplBase* penBase, const BrushImplBase* brushBase, 
     return filled == Status::Ok && drawn == Status::Ok;
 }
 
-void SurfaceImpl::DrawPlaceholderFrame(const OptRect& rect)
+void SurfaceImpl::DrawPlaceholderFrame(const OptRect& rect, const PlaceholderColours& colours)
 {
     if (!m_graphics) return;
     const float x = float(rect.x), y = float(rect.y), w = float(rect.width), h = float(rect.height);
@@ -388,14 +388,14 @@ void SurfaceImpl::DrawPlaceholderFrame(const OptRect& rect)
         pen.SetLineCap(Gdiplus::LineCap::Square, Gdiplus::LineCap::Square, Gdiplus::DashCap::Flat);
         m_graphics->DrawLine(&pen, x1 + 0.5f, y1 + 0.5f, x2 + 0.5f, y2 + 0.5f);
     };
-    line(0xFFA0A0A0, 1, x, y, x + w, y);
-    line(0xFFA0A0A0, 1, x, y, x, y + h);
-    line(0xFFF0F0F0, 1, x + w, y, x + w, y + h);
-    line(0xFFF0F0F0, 1, x, y + h, x + w, y + h);
+    line(colours.shadow, 1, x, y, x + w, y);
+    line(colours.shadow, 1, x, y, x, y + h);
+    line(colours.light, 1, x + w, y, x + w, y + h);
+    line(colours.light, 1, x, y + h, x + w, y + h);
     if (rect.width < 20 || rect.height < 18) return;
-    line(0xFFF00000, 2, x + 10, y + 10, x + 16, y + 15);
-    line(0xFFF00000, 2, x + 10, y + 15, x + 16, y + 10);
-    Gdiplus::Pen dark(0xFF323232, 1), mid(0xFF787878, 1);
+    line(colours.cross, 2, x + 10, y + 10, x + 16, y + 15);
+    line(colours.cross, 2, x + 10, y + 15, x + 16, y + 10);
+    Gdiplus::Pen dark(colours.box, 1), mid(colours.boxInner, 1);
     m_graphics->DrawRectangle(&dark, Gdiplus::RectF{x + 6.5f, y + 6.5f, 15, 15});
     m_graphics->DrawRectangle(&mid, Gdiplus::RectF{x + 6.5f, y + 6.5f, 14, 14});
 }

@@ -2,6 +2,8 @@
 #include "document/operations/insertshapes.h"
 #include "document/pages/notesmaster.h"
 #include "document/pages/notesslide.h"
+#include "document/shapes/hyperlinkactions.h"
+#include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/slideimage.h"
 #include "shape/style/theme.h"
 #include "tests/document/documenttesthelpers.h"
@@ -296,4 +298,39 @@ TEST(InsertShapes, ASlideImageArrivesAsAShapeWithoutTheSlidePicture)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetSlideImage().Get(), nullptr);
     EXPECT_NE(image->GetSlideImage().Get(), nullptr);
+}
+
+// A placeholder that becomes an ordinary shape keeps what its own slide
+// shape holds beside its look: its click hyperlink, its text body and the
+// mark of a shape the user drew.
+TEST(InsertShapes, APlaceholderMadeAShapeKeepsItsHyperlinkAndTextBody)
+{
+    FakeTextServices text;
+    Pages pages;
+    const OptRectF frame{1, kInch, kInch, 2 * kInch, kInch};
+    SharePtr<Form> title = Placeholder(kPhTitle, kNone, &frame);
+    GiveText(*title)->text = u"Title";
+    CZorPlaceholder* placeholder = AsPlaceholder(title.Get());
+    auto link = std::make_unique<HyperlinkInfo>();
+    link->SetAction(std::make_unique<CZorHyperlinkNoAction>());
+    const HyperlinkInfo* given = link.get();
+    placeholder->SetHyperlink(std::move(link));
+    placeholder->SetTextBody(std::make_unique<DocTextBody>(), nullptr, false);
+    placeholder->SetUserDrawn(1);
+
+    Forms source;
+    source.Append(Qel::Shape::IdPolicy::Keep, title);
+    Forms out(true);
+    // A title onto a notes page arrives as an ordinary shape.
+    CreateInsertShapes(kPageSlide, pages.slide->GetNotesSlide(), 1)->InsertShapes(out, source);
+    ASSERT_EQ(out.GetCount(), 1);
+    ASSERT_EQ(AsPlaceholder(out.GetAt(0).Get()), nullptr);
+    IZorShape* shape = AsZorShape(out.GetAt(0).Get());
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(shape->GetHyperlink(), nullptr);
+    EXPECT_NE(shape->GetHyperlink(), given); // a copy of its own
+    EXPECT_NE(dynamic_cast<const CZorHyperlinkNoAction*>(shape->GetHyperlink()->GetAction()), nullptr);
+    EXPECT_NE(shape->GetTextBody(false), nullptr);
+    EXPECT_EQ(shape->IsUserDrawn(), 1);
+    EXPECT_EQ(shape->GetTransform().frame, frame);
 }

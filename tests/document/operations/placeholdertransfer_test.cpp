@@ -1,11 +1,18 @@
 #include "document/model/doctextbody.h"
 #include "document/model/textservices.h"
+#include "document/operations/pageoperations.h"
 #include "document/operations/pagequeries.h"
 #include "document/operations/placeholdertransfer.h"
+#include "document/shapes/hyperlinkinfo.h"
+#include "shape/form/graphicframe.h"
+#include "shape/table/table.h"
 #include "tests/document/documenttesthelpers.h"
 #include "text/model/docbodyprops.h"
+#include "text/model/doctextconvert.h"
 #include "text/model/doctextprops.h"
 #include "text/model/doctextruns.h"
+#include "text/model/textobject.h"
+#include "text/model/textstring.h"
 
 #include <gtest/gtest.h>
 
@@ -167,4 +174,75 @@ TEST(PlaceholderTransfer, KeepingTheTargetTakesTheLookAndDropsDirectFormatting)
         EXPECT_FALSE(HasItem(field.GetRunProperties()->GetAttributes(), DocRunKey::B));
         EXPECT_FALSE(HasItem(field.GetParagraphProperties()->GetAttributes(), DocParaKey::Algn));
     }
+}
+
+namespace {
+
+// The conversions between document-side bodies and the text model, for the
+// texts a body rebuilds.
+class PlaceholderTransferText : public ::testing::Test
+{
+protected:
+    void SetUp() override { RegisterDocTextConversions(); }
+    void TearDown() override { UnregisterDocTextConversions(); }
+};
+
+bool FirstCharacterBold(IZorShape& shape)
+{
+    SharePtr<Qel::Shape::Contents> contents;
+    shape.GetContents(contents);
+    const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get());
+    return text && text->GetString() && text->GetString()->At(0).GetRunFormat().GetFont().IsBold();
+}
+
+std::u16string LiveText(IZorShape& shape)
+{
+    SharePtr<Qel::Shape::Contents> contents;
+    shape.GetContents(contents);
+    const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get());
+    return text ? std::u16string(text->GetPlainText().GetString()) : std::u16string();
+}
+
+} // namespace
+
+// A body set to be rebuilt makes the live text anew: what is drawn is what
+// the body holds. Keeping the target drops its direct formatting from the
+// drawn text too, and the text stays.
+TEST_F(PlaceholderTransferText, TheLiveTextFollowsABodySetToBeRebuilt)
+{
+    Deck deck;
+    const OptRectF frame{1, 0, 0, kInch, kInch};
+    CZorPlaceholder* layoutBody = Add(*deck.layout, Placeholder(kPhBody, 1));
+    SharePtr<CZorSlidePage> slide = deck.AddSlide();
+    CZorPlaceholder* target = Add(*slide, Placeholder(kPhBody, 1, &frame));
+    ASSERT_NE(CreatePageText(*target, *slide), nullptr);
+    target->SetTextBody(FormattedBody(), nullptr, false);
+    const std::u16string shown = LiveText(*target);
+    EXPECT_EQ(shown.find(u"Point"), std::u16string::npos); // without rebuilding the text stays as it was
+    target->SetTextBody(FormattedBody(), nullptr, true);
+    // The run, the line break and the field (a date field shows today's date).
+    EXPECT_EQ(LiveText(*target).rfind(u"Point\v", 0), 0u);
+    EXPECT_TRUE(FirstCharacterBold(*target));
+
+    TransferPlaceholderContent(target, layoutBody, kTransferKeepTarget);
+    EXPECT_EQ(LiveText(*target).rfind(u"Point\v", 0), 0u);
+    EXPECT_FALSE(FirstCharacterBold(*target));
+}
+
+// A graphic frame holding a table has no text body and takes neither a body
+// nor a click hyperlink.
+TEST(PlaceholderTransfer, ATableTakesNoTextBodyOrHyperlink)
+{
+    auto table = Qel::Shape::Table::Table::CreateSizedTable(
+        1, 1, Transformation(0, OptRectF{1, 0, 0, kInch, kInch}, Qel::Util::Degree(0)), {}, {}, false, true);
+    std::unique_ptr<Qel::Shape::GraphicFrame> frame = Qel::Shape::GraphicFrame::CreateGraphicFrame(
+        SharePtr<Qel::Shape::Form>::Adopt(std::unique_ptr<Qel::Shape::Form>(std::move(table))));
+    ASSERT_NE(frame, nullptr);
+    std::unique_ptr<CZorShape> shape =
+        NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::unique_ptr<Qel::Shape::Form>(std::move(frame))));
+    shape->SetTextBody(FormattedBody(), nullptr, true);
+    EXPECT_EQ(shape->GetTextBody(false), nullptr);
+    EXPECT_EQ(shape->GetTextBody(true), nullptr);
+    shape->SetHyperlink(std::make_unique<HyperlinkInfo>());
+    EXPECT_EQ(shape->GetHyperlink(), nullptr);
 }

@@ -14,6 +14,8 @@
 #include "shape/style/theme.h"
 #include "tests/document/documenttesthelpers.h"
 #include "text/fonts/fontmanager.h"
+#include "text/model/doctextconvert.h"
+#include "text/model/doctexttransfer.h"
 #include "text/model/textdocument.h"
 #include "text/model/textobject.h"
 #include "text/model/textstring.h"
@@ -67,7 +69,16 @@ struct Presentation
     SharePtr<CZorSlideLayout> layout;
 };
 
-TEST(PresentationStatistics, CountsOfASmallPresentation)
+// The slides' text is counted in their shapes' text bodies, made from the
+// text through the text model's conversions.
+class PresentationStatisticsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { RegisterDocTextConversions(); }
+    void TearDown() override { UnregisterDocTextConversions(); }
+};
+
+TEST_F(PresentationStatisticsTest, CountsOfASmallPresentation)
 {
     Presentation p;
     SharePtr<CZorSlidePage> first = p.AddSlide();
@@ -82,7 +93,10 @@ TEST(PresentationStatistics, CountsOfASmallPresentation)
     // An empty paragraph and one of a line break only do not count.
     GiveUnitsText(Add(*third, Placeholder(kPhBody, 1)), u"one||\v|three  more\vwords");
 
-    const PresentationStatistics stats(p.document.get());
+    // The document's own operation fills the record.
+    PresentationStatistics stats;
+    p.document->GetStatistics(stats);
+    EXPECT_EQ(stats.document, p.document.get());
     EXPECT_EQ(stats.hiddenSlides, 1);
     EXPECT_EQ(stats.notesPages, 2);
     EXPECT_EQ(stats.comments, 1);
@@ -97,10 +111,11 @@ TEST(PresentationStatistics, CountsOfASmallPresentation)
     EXPECT_EQ(none.words, 0);
 }
 
-// Shapes inside groups count like shapes on the slide: their words and
-// paragraphs and their media links. The format record is the first four
-// words of the document's content-licence marking.
-TEST(PresentationStatistics, GroupMembersCountAndTheFormatRecordIsTheLicenceMarking)
+// The text of the slide's own shapes is counted (the members of a group are
+// not); a media link counts wherever the shape is. The format record is the
+// first four words of the document's content-licence marking.
+TEST_F(PresentationStatisticsTest,
+       TopLevelTextCountsMediaLinksInGroupsTooAndTheFormatRecordIsTheLicenceMarking)
 {
     Presentation p;
     SharePtr<CZorSlidePage> slide = p.AddSlide();
@@ -120,9 +135,13 @@ TEST(PresentationStatistics, GroupMembersCountAndTheFormatRecordIsTheLicenceMark
     Add(*slide,
         SharePtr<Form>::Adopt(NewZorShape(SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(outer))))));
 
+    SharePtr<Form> own = ZorRect(frame, Solid(1, 2, 3));
+    GiveUnitsText(AsZorShape(own.Get()), u"on the slide");
+    Add(*slide, own);
+
     const PresentationStatistics stats(p.document.get());
-    EXPECT_EQ(stats.paragraphs, 2);
-    EXPECT_EQ(stats.words, 5);
+    EXPECT_EQ(stats.paragraphs, 1);
+    EXPECT_EQ(stats.words, 3);
     EXPECT_EQ(stats.mediaShapes, 1);
     EXPECT_EQ(std::vector<DWORD>(stats.format, stats.format + 4), (std::vector<DWORD>{0, 0, 0, 2}));
 
@@ -137,7 +156,7 @@ TEST(PresentationStatistics, GroupMembersCountAndTheFormatRecordIsTheLicenceMark
     EXPECT_EQ(std::vector<DWORD>(marked.format, marked.format + 4), (std::vector<DWORD>{7, 1, 2, 410}));
 }
 
-TEST(PresentationStatistics, SummaryBeforeASave)
+TEST_F(PresentationStatisticsTest, SummaryBeforeASave)
 {
     Presentation p;
     SharePtr<CZorSlidePage> first = p.AddSlide();

@@ -74,6 +74,15 @@ TEST_F(DefaultText, PlaceholderBodiesByType)
     source.AddParagraph(body->GetParagraphs()[1]);
     EXPECT_EQ(DefaultPlaceholderBody(kPhDate, false, true, &source)->GetParagraphs().size(), 1u);
     EXPECT_EQ(DefaultPlaceholderBody(kPhFooter, false, false, &source)->GetParagraphs().size(), 2u);
+    // The first paragraph that has end-of-paragraph properties, that is: a
+    // body level without them is passed over.
+    DocTextBody ending(body->GetParagraphs()[1]);
+    ending.AddParagraph(title->GetParagraphs()[0]);
+    ASSERT_EQ(ending.GetParagraphs()[0]->GetEndProperties().Get(), nullptr);
+    const std::unique_ptr<DocTextBody> date = DefaultPlaceholderBody(kPhDate, false, true, &ending);
+    ASSERT_EQ(date->GetParagraphs().size(), 1u);
+    EXPECT_EQ(date->GetParagraphs()[0].Get(), title->GetParagraphs()[0].Get());
+    EXPECT_NE(date->GetBodyProperties(), ending.GetBodyProperties());
 }
 
 TEST_F(DefaultText, ShapeBodies)

@@ -334,6 +334,23 @@ TEST(Placeholders, TheTextObjectReceivesItsPageContext)
     EXPECT_TRUE(TextFontManagerObject()->GetFaceNameTable().HasKey(key));
 }
 
+// A text body given to a placeholder without a list style gets an empty one
+// of its own, bound to the page's master like any other.
+TEST(Placeholders, ABodyWithoutAListStyleGetsAnEmptyOne)
+{
+    FakeTextServices services;
+    Deck deck;
+    SharePtr<CZorSlidePage> slide = deck.AddSlide();
+    CZorPlaceholder* title = Add(*slide, Placeholder(kPhTitle, 0));
+    GiveText(*title)->text = u"Title";
+    title->SetTextBody(std::make_unique<DocTextBody>(), nullptr, false);
+    ASSERT_NE(title->GetTextBody(false), nullptr);
+    IZorTextStyles* style = title->GetTextBody(false)->GetListStyle();
+    ASSERT_NE(style, nullptr);
+    EXPECT_TRUE(style->IsEmpty());
+    EXPECT_EQ(title->GetListStyle(), style);
+}
+
 // A page's placeholders all go back to their texts' own sizes: every one
 // loses its shrink scale.
 TEST(Placeholders, ResettingTheFontScaleReachesEveryPlaceholdersText)

@@ -11,6 +11,7 @@
 #include "shape/style/imagebrush.h"
 #include "shape/style/shapesurface.h"
 #include "tests/document/formdrawing.h"
+#include "tests/document/shapes/recordingchartplugin.h"
 #include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,39 @@ TEST_F(ChartTest, DrawingThroughThePlugin)
     chart.SetHidden(true);
     ChartDrawToImage(chart, 0.5f);
     EXPECT_EQ(g_world.draws, 2);
+}
+
+// A chart part of the file goes to the plug-in: an OOXML chart part through
+// its import, any other part (a compound file) through its load; without a
+// plug-in nothing takes it.
+TEST(ChartParts, TheFilesChartPartGoesToThePlugIn)
+{
+    ChartPartData ooxml;
+    ooxml.contentType = kOoxmlChartContentType;
+    ooxml.bytes = {'<', 'c', '/', '>'};
+    ChartPartData stored;
+    stored.contentType = u"application/vnd.ms-office.chart";
+    stored.bytes = {0xD0, 0xCF};
+    {
+        {
+            const ChartPluginTest::RecordingChartModule gone;
+        } // and with it, any chart module
+        CZorChart none;
+        EXPECT_EQ(none.GetPlugin(), nullptr);
+        EXPECT_FALSE(none.LoadPart(ooxml));
+    }
+    const ChartPluginTest::RecordingChartModule plugins;
+    {
+        CZorChart chart;
+        ASSERT_NE(chart.GetPlugin(), nullptr);
+        EXPECT_TRUE(chart.LoadPart(ooxml));
+        EXPECT_TRUE(chart.LoadPart(stored));
+        ASSERT_EQ(ChartPluginTest::RecordedCalls().imported.size(), 1u);
+        EXPECT_EQ(ChartPluginTest::RecordedCalls().imported[0], ooxml.bytes);
+        ASSERT_EQ(ChartPluginTest::RecordedCalls().loaded.size(), 1u);
+        EXPECT_EQ(ChartPluginTest::RecordedCalls().loaded[0], stored.bytes);
+    }
+    EXPECT_EQ(ChartPluginTest::RecordedCalls().alive, 0);
 }
 
 TEST_F(ChartTest, LocksTextsAndWindowMessages)

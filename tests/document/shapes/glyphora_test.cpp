@@ -133,6 +133,30 @@ TEST(Glyphora, DrawsTheOutlineInTheShapesFill)
     }
 }
 
+TEST(Glyphora, LettersWithoutAFillOfTheirOwnAreGrey)
+{
+    // The outline is filled grey before the shape's own fill: a word art
+    // without fill shows grey letters, one with a solid fill its colour.
+    const auto count = [](const Render::ImagePtr& image, uint32_t colour) {
+        int n = 0;
+        for (int y = 0; y < 144; ++y)
+            for (int x = 0; x < 288; ++x)
+                n += (ShapeTest::PixelOf(image->GetImpl(), x, y) & 0xFFFFFF) == colour;
+        return n;
+    };
+    CZorGlyphora art;
+    art.SetWordArt(u"Word Art", 40, 0, 0, u"DejaVu Sans", false, true);
+    Place(art, 0.5f * kGlyphoraInch, 0.5f * kGlyphoraInch, 5 * kGlyphoraInch, 2 * kGlyphoraInch);
+    art.SetFill(UniquePtr<Brush>::Adopt(EmptyBrush::Create()));
+    const Render::ImagePtr open = DocDraw::DrawForm(art, 288, 144, 0.5f);
+    Keep(open, "wordart-no-fill");
+    EXPECT_GT(count(open, 0x808080u), 500);
+    art.SetFill(UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(0x20, 0x40, 0xC0))));
+    const Render::ImagePtr filled = DocDraw::DrawForm(art, 288, 144, 0.5f);
+    EXPECT_GT(count(filled, 0x2040C0u), 500);
+    EXPECT_LT(count(filled, 0x808080u), 50);
+}
+
 TEST(Glyphora, LocksFrozenPlacementAndVisits)
 {
     CZorGlyphora art;

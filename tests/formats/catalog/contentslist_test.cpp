@@ -3,6 +3,8 @@
 // picture files the galleries show.
 #include "formats/catalog/contentslist.h"
 
+#include "platform/base/processobject.h"
+
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"
 #include "shape/render/surface.h"
@@ -151,3 +153,27 @@ TEST_F(SoundGallery, ItemPicturesComeFromTheSharedOrTheUsersFolder)
 }
 
 } // namespace ContentsListTest
+
+namespace {
+
+// The process's sound gallery is read on the first look-up and kept, the
+// same one for every later look-up, until it is released at exit.
+TEST(SoundGalleryOfTheProcess, IsReadOnceAndKeptUntilReleased)
+{
+    ReleaseSoundListManager();
+    ASSERT_EQ(QelGetProcessObject(u"Zor_SoundListManager"), nullptr);
+    (void)FindGallerySound(CQelStringW(u"applause"));
+    ZorSoundListHolder* first =
+        static_cast<ZorSoundListHolder*>(QelGetProcessObject(u"Zor_SoundListManager"));
+    ASSERT_NE(first, nullptr);
+    const CZorSound* sounds = first->sounds.get();
+    (void)GetGallerySoundPath(0);
+    CQelStringW name, file;
+    GetFirstGallerySound(name, file);
+    EXPECT_EQ(GetSoundListManager(), first);
+    EXPECT_EQ(GetSoundListManager()->sounds.get(), sounds);
+    ReleaseSoundListManager();
+    EXPECT_EQ(QelGetProcessObject(u"Zor_SoundListManager"), nullptr);
+}
+
+} // namespace

@@ -3,11 +3,16 @@
 // told of every change.
 #include "formats/filter/clipboardmanager.h"
 
+#include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/metafile.h"
 #include "platform/win/clipboard.h"
+#include "platform/win/oleclipboard.h"
+#include "tests/platform/gdiplus/metafile_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,6 +156,163 @@ TEST_F(ClipboardHistory, EntriesAreListedRestoredAndRemoved)
     EXPECT_EQ(manager.GetEntryCount(), 0);
     EXPECT_EQ(heard.events,
               (std::vector<std::pair<int, int>>{{2, kZorClipEntryRemoved}, {-1, kZorClipEntriesCleared}}));
+}
+
+// A packed DIB of 2 x 2 pixels (32 bits, rows top-down) of one colour.
+std::string Dib(uint32_t colour)
+{
+    std::string dib(40 + 16, '\0');
+    const auto put32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            dib[at + size_t(i)] = char(value >> (8 * i));
+    };
+    put32(0, 40);
+    put32(4, 2);
+    put32(8, uint32_t(-2));
+    dib[12] = 1;
+    dib[14] = 32;
+    for (size_t i = 0; i < 4; ++i)
+        put32(40 + 4 * i, colour);
+    return dib;
+}
+
+// A picture the desktop puts on the clipboard is kept as a bitmap: listed
+// with its handle and no text, compared by its bits, and put back.
+TEST_F(ClipboardHistory, PicturesAreKeptAsBitmaps)
+{
+    Put({{CF_DIB, Dib(0xFF3080C0)}});
+    ASSERT_EQ(manager.CaptureClipboard(), 1);
+    ASSERT_EQ(manager.GetEntryCount(), 1);
+    std::vector<UINT> formats;
+    manager.GetEntryFormats(formats, 0);
+    EXPECT_EQ(formats, std::vector<UINT>{CF_BITMAP});
+    WCHAR text[64] = {u'x'};
+    HANDLE value = nullptr;
+    DWORD flags = 0;
+    ASSERT_EQ(manager.GetEntryInfo(0, text, 64, &value, &flags), 1);
+    EXPECT_NE(value, nullptr);
+    EXPECT_EQ(flags, DWORD(kZorSlotBitmap));
+    EXPECT_EQ(std::u16string(text), u"");
+
+    // The same picture again is no new entry; another one is.
+    Put({{CF_DIB, Dib(0xFF3080C0)}});
+    ASSERT_EQ(manager.CaptureClipboard(), 1);
+    EXPECT_EQ(manager.GetEntryCount(), 1);
+    Put({{CF_DIB, Dib(0xFF102030)}});
+    ASSERT_EQ(manager.CaptureClipboard(), 1);
+    EXPECT_EQ(manager.GetEntryCount(), 2);
+
+    // Put back, the clipboard holds the first picture's pixels.
+    ASSERT_EQ(manager.RestoreEntry(1), 1);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE back = GetClipboardData(CF_DIB);
+    ASSERT_NE(back, nullptr);
+    ASSERT_GE(GlobalSize(back), SIZE_T(56));
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, static_cast<const BYTE*>(GlobalLock(back)) + 40, 4);
+    EXPECT_EQ(pixel & 0xFFFFFF, 0x3080C0u);
+    ASSERT_TRUE(CloseClipboard());
+}
+
+// A metafile the desktop puts on the clipboard is kept as a metafile
+// picture (a Windows metafile as it is, an enhanced one carried inside
+// one), listed with its picture and no text, compared by its size, and put
+// back as a Windows metafile file that draws the same at the same size.
+TEST_F(ClipboardHistory, MetafilesAreKeptAsMetafilePictures)
+{
+    using namespace Qel::Gdiplus;
+    using Qel::Gdiplus::Test::Bytes;
+    const auto file = [](const std::vector<uint8_t>& bytes) {
+        return std::string(bytes.begin(), bytes.end());
+    };
+    // Inches of a thousandth of an inch: a blue rectangle over the frame.
+    const auto wmf = [](int16_t width, int16_t height) {
+        Qel::Gdiplus::Test::Wmf w(0, 0, width, height, 1000);
+        w.rec(0x020B, {0, 0}).rec(0x020C, {height, width});
+        w.rec(0x02FC, Bytes().u16(0).u32(0xFF0000).u16(0))
+            .rec(0x012D, {0})
+            .rec(0x041B, {height, width, 0, 0});
+        return w.bytes();
+    };
+    // The centre colour of a picture drawn 20 x 10 pixels.
+    const auto centre = [](const Image& picture) {
+        Bitmap target(20, 10);
+        std::unique_ptr<Graphics> g(Graphics::FromImage(&target));
+        g->Clear(0xFFFFFFFF);
+        EXPECT_EQ(g->DrawImage(&picture, RectF{0, 0, 20, 10}), Status::Ok);
+        ARGB colour = 0;
+        target.GetPixel(10, 5, &colour);
+        return colour;
+    };
+    const auto picture = [&](int index, METAFILEPICT& out) {
+        WCHAR text[64] = {u'x'};
+        HANDLE value = nullptr;
+        DWORD flags = 0;
+        EXPECT_EQ(manager.GetEntryInfo(index, text, 64, &value, &flags), 1);
+        EXPECT_EQ(flags, DWORD(kZorSlotMetafile));
+        EXPECT_EQ(std::u16string(text), u"");
+        EXPECT_NE(value, nullptr);
+        if (!value || GlobalSize(value) < sizeof out) return false;
+        std::memcpy(&out, GlobalLock(value), sizeof out);
+        return true;
+    };
+
+    // Two inches by one.
+    Put({{CF_METAFILEPICT, file(wmf(2000, 1000))}});
+    ASSERT_EQ(manager.CaptureClipboard(), 1);
+    ASSERT_EQ(manager.GetEntryCount(), 1);
+    std::vector<UINT> formats;
+    manager.GetEntryFormats(formats, 0);
+    EXPECT_EQ(formats, std::vector<UINT>{CF_METAFILEPICT});
+    METAFILEPICT held{};
+    ASSERT_TRUE(picture(0, held));
+    EXPECT_EQ(held.mm, MM_ANISOTROPIC);
+    EXPECT_EQ(held.xExt, 5080);
+    EXPECT_EQ(held.yExt, 2540);
+    EXPECT_EQ(centre(Metafile(held.hMF, nullptr)), 0xFF0000FFu);
+
+    // A picture of the same size is the same entry; another size is not.
+    Put({{CF_METAFILEPICT, file(wmf(2000, 1000))}});
+    ASSERT_EQ(manager.CaptureClipboard(), 1);
+    EXPECT_EQ(manager.GetEntryCount(), 1);
+    Put({{CF_METAFILEPICT, file(wmf(1000, 1000))}});
+    ASSERT_EQ(manager.CaptureClipboard(), 1);
+    EXPECT_EQ(manager.GetEntryCount(), 2);
+
+    // Put back: a placeable file of the picture's size that draws it.
+    ASSERT_EQ(manager.RestoreEntry(1), 1);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE back = GetClipboardData(CF_METAFILEPICT);
+    ASSERT_NE(back, nullptr);
+    std::unique_ptr<Image> restored(
+        Image::FromMemory(static_cast<const BYTE*>(GlobalLock(back)), GlobalSize(back)));
+    ASSERT_TRUE(CloseClipboard());
+    ASSERT_TRUE(restored);
+    MetafileHeader header;
+    ASSERT_EQ(static_cast<Metafile*>(restored.get())->GetMetafileHeader(&header), Status::Ok);
+    EXPECT_EQ(header.Type, MetafileType::WmfPlaceable);
+    EXPECT_NEAR(header.Width * 2540.0 / header.DpiX, 5080.0, 2.0);
+    EXPECT_NEAR(header.Height * 2540.0 / header.DpiY, 2540.0, 2.0);
+    EXPECT_EQ(centre(*restored), 0xFF0000FFu);
+
+    // An enhanced metafile alone (one inch by half an inch, green) is kept
+    // inside a Windows metafile of its size that draws it.
+    Qel::Gdiplus::Test::Emf green(96, 48);
+    green.rec(39, {1, 0, 0x00FF00, 0}).rec(37, {1}).rec(43, {0, 0, 96, 48});
+    Put({{CF_ENHMETAFILE, file(green.bytes())}});
+    ASSERT_EQ(manager.CaptureClipboard(), 1);
+    ASSERT_EQ(manager.GetEntryCount(), 3);
+    ASSERT_TRUE(picture(0, held));
+    EXPECT_EQ(held.xExt, 2540);
+    EXPECT_EQ(held.yExt, 1270);
+    EXPECT_EQ(centre(Metafile(held.hMF, nullptr)), 0xFF00FF00u);
+
+    // Bytes that are no metafile keep nothing.
+    heard.events.clear();
+    Put({{CF_METAFILEPICT, std::string(64, 'x')}});
+    EXPECT_EQ(manager.CaptureClipboard(), 0);
+    EXPECT_EQ(heard.events, (std::vector<std::pair<int, int>>{{0, kZorClipNothingKept}}));
+    EXPECT_EQ(manager.GetEntryCount(), 3);
 }
 
 TEST_F(ClipboardHistory, OleObjectFormatsAreRecognised)

@@ -404,6 +404,24 @@ TEST_F(FilterManagerTest, DetectionRemembersItsLastItemButNeverPutsTextFirst)
     EXPECT_EQ(Detect(manager, "/x/any.bin"), "");
 }
 
+// An item that detects by extension takes a file of its extension without
+// reading it, and still recognises one of its files under another name by
+// what the file holds.
+TEST_F(FilterManagerTest, AnItemDetectingByExtensionAlsoKnowsItsFilesByTheirContent)
+{
+    TestItem byExtension(u"EXT", FILTER_IMPORT | FILTER_DETECT_BY_EXTENSION, 0x20000002, u".PDQX");
+    byExtension.detect = [](const WCHAR* p) {
+        return FilterManagerUtf8(p).find("pdqx-inside") != std::string::npos;
+    };
+    ScopedLink link{&byExtension};
+    CZorFilterManager manager;
+    EXPECT_EQ(Detect(manager, "/x/a.pdqx"), "EXT");
+    EXPECT_EQ(byExtension.detects, 0);
+    EXPECT_EQ(Detect(manager, "/x/pdqx-inside.dat"), "EXT");
+    EXPECT_EQ(byExtension.detects, 1);
+    EXPECT_EQ(Detect(manager, "/x/other.dat"), "");
+}
+
 TEST_F(FilterManagerTest, ImportRunsSetupPasswordStepAndUndoSuspensionAroundTheItem)
 {
     FormatsTest::TestEngine engine;

@@ -259,6 +259,7 @@ TEST_F(PackageItemsTest, TheNativeItemReadsAndWritesPackagesUnderTheNativeExtens
     CZorDocumentPtr document = CZorFilterItemSlide::NewViewerDocument(&counter);
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(counter.load(), 8);
+    EXPECT_EQ(document->GetSequenceNumber(), 7);
     TestMarker marker(document.get());
     {
         CZorFilterItemSlide item;

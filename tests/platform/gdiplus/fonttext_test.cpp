@@ -752,6 +752,31 @@ TEST(GdiRasterOps, ExclusiveOrMarksInvertExactlyOnceAndUndoThemselves)
     EXPECT_TRUE(DeleteObject(dots));
 }
 
+TEST(GdiRasterOps, AMaskPenKeepsThePenColoursBitsOfWhatLiesBelow)
+{
+    ImageDc d(40, 20);
+    // A grey-blue ground (0xC0, 0xA0, 0x60), a wide pen of (0x80, 0xC0, 0x40).
+    cairo_set_source_rgb(d.cr, 0xC0 / 255.0, 0xA0 / 255.0, 0x60 / 255.0);
+    cairo_paint(d.cr);
+    HPEN pen = CreatePen(PS_SOLID, 6, RGB(0x80, 0xC0, 0x40));
+    SelectObject(d.dc, pen);
+    EXPECT_EQ(SetROP2(d.dc, R2_MASKPEN), R2_COPYPEN);
+    MoveToEx(d.dc, 10, 10, nullptr);
+    ASSERT_TRUE(LineTo(d.dc, 30, 10));
+    // Bit by bit: 0xC0 & 0x80, 0xA0 & 0xC0, 0x60 & 0x40; twice is the same.
+    EXPECT_EQ(d.At(20, 10), 0x808040u);
+    MoveToEx(d.dc, 10, 10, nullptr);
+    ASSERT_TRUE(LineTo(d.dc, 30, 10));
+    EXPECT_EQ(d.At(20, 10), 0x808040u);
+    // The wide pen's ends are round: the line reaches past its end point
+    // on its axis and not at the corners of a square end.
+    EXPECT_EQ(d.At(32, 10), 0x808040u);
+    EXPECT_EQ(d.At(33, 13), 0xC0A060u);
+    EXPECT_EQ(d.At(20, 2), 0xC0A060u);
+    SelectObject(d.dc, GetStockObject(BLACK_PEN));
+    EXPECT_TRUE(DeleteObject(pen));
+}
+
 TEST(GdiScreen, TheLayerMakesAScreenToMeasureOnWithoutAWindowLayer)
 {
     HDC screen = QelGetScreenDC();

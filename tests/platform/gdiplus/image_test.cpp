@@ -685,8 +685,10 @@ TEST(ImageCodecs, SvgDrawnInGreyIsGreyHoweverItsColoursAreWritten)
 // drawn at, never larger than its own (a side not drawn at yet holds the
 // preview's pixels): a PNG shrunk a band of rows at a time as it is read, a
 // BMP read whole and shrunk, each to the same pixels the box filter gives
-// the whole picture, with its size in inches kept. A JPEG file stays whole
-// (its pixels wait in the file), and so does a small picture.
+// the whole picture, with its size in inches kept; a crop decodes only its
+// part. A JPEG file stays whole (its pixels wait in the file) unless its
+// pixels are wanted now: then it is decoded at a reduced scale, of its part
+// alone. A small picture not drawn yet stays whole.
 TEST(ImageCodecs, LargePicturesDecodeWithinTheSizeTheyAreDrawnAt)
 {
     // 600 x 400 pixels of every colour, some of them partly transparent.
@@ -722,22 +724,38 @@ TEST(ImageCodecs, LargePicturesDecodeWithinTheSizeTheyAreDrawnAt)
         b.UnlockBits(&data);
         return out;
     };
+    // A part: the quarter cut from each side (the middle 300 x 200 pixels).
+    const auto part = [](DecodeBounds b) {
+        b.cropLeft = b.cropTop = b.cropRight = b.cropBottom = 0.25f;
+        return b;
+    };
+    const auto now = [](DecodeBounds b) {
+        b.pixels = true;
+        return b;
+    };
     const struct
     {
         const char* what;
         const std::vector<BYTE>* file;
         DecodeBounds bounds;
         UINT width, height; // decoded
+        int worst;          // the most a channel may differ from the box filter's
     } cases[] = {
-        {"a PNG not drawn yet", &png, {0, 0, 10000, 0}, 122, 81},
-        {"a PNG not drawn yet, with a preview", &png, {0, 0, 10000, 2500}, 61, 40},
-        {"a PNG drawn", &png, {300, 50, 10000, 2500}, 300, 50},
-        {"a PNG drawn larger than it is", &png, {1000, 1000, 10000, 2500}, 600, 400},
-        {"a PNG drawn small, with room for it whole", &png, {10, 10, 240000, 2500}, 600, 400},
-        {"a PNG without bounds", &png, {10, 10, 0, 0}, 600, 400},
-        {"a BMP not drawn yet", &bmp, {0, 0, 10000, 0}, 122, 81},
-        {"a BMP drawn higher", &bmp, {0, 200, 10000, 0}, 122, 200},
-        {"a JPEG", &jpeg, {0, 0, 10000, 0}, 600, 400},
+        {"a PNG not drawn yet", &png, {0, 0, 10000, 0}, 122, 81, 1},
+        {"a PNG not drawn yet, with a preview", &png, {0, 0, 10000, 2500}, 61, 40, 1},
+        {"a PNG drawn", &png, {300, 50, 10000, 2500}, 300, 50, 1},
+        {"a PNG drawn larger than it is", &png, {1000, 1000, 10000, 2500}, 600, 400, 1},
+        {"a PNG drawn small, with room for it whole", &png, {10, 10, 240000, 2500}, 10, 10, 1},
+        {"a PNG not drawn yet, with room for it whole", &png, {0, 0, 240000, 2500}, 600, 400, 1},
+        {"a PNG without bounds", &png, {10, 10, 0, 0}, 600, 400, 1},
+        {"a PNG's part drawn", &png, part({60, 40, 240000, 0}), 60, 40, 1},
+        {"a PNG's part drawn larger than it is", &png, part({900, 900, 240000, 0}), 300, 200, 1},
+        {"a BMP not drawn yet", &bmp, {0, 0, 10000, 0}, 122, 81, 1},
+        {"a BMP drawn higher", &bmp, {0, 200, 10000, 0}, 122, 200, 1},
+        {"a BMP's part drawn", &bmp, part({60, 40, 240000, 0}), 60, 40, 1},
+        {"a JPEG", &jpeg, {0, 0, 10000, 0}, 600, 400, 0},
+        {"a JPEG's pixels drawn small", &jpeg, now({150, 100, 240000, 0}), 150, 100, 32},
+        {"a JPEG's part's pixels drawn small", &jpeg, now(part({75, 50, 240000, 0})), 75, 50, 32},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -748,27 +766,37 @@ TEST(ImageCodecs, LargePicturesDecodeWithinTheSizeTheyAreDrawnAt)
         EXPECT_EQ(image->GetHeight(), c.height);
         EXPECT_EQ(image->GetFileWidth(), 600u);
         EXPECT_EQ(image->GetFileHeight(), 400u);
-        // Four inches by two and two thirds, however many pixels hold them.
-        EXPECT_NEAR(image->GetWidth() / image->GetHorizontalResolution(), 4.0, 1e-3);
-        EXPECT_NEAR(image->GetHeight() / image->GetVerticalResolution(), 400.0 / 150, 1e-3);
-        if (c.file == &jpeg) {
+        // Four inches by two and two thirds (of a part, its own inches),
+        // however many pixels hold them.
+        const double kept = c.bounds.cropLeft > 0 ? 0.5 : 1.0;
+        EXPECT_NEAR(image->GetWidth() / image->GetHorizontalResolution(), 4.0 * kept, 1e-3);
+        EXPECT_NEAR(image->GetHeight() / image->GetVerticalResolution(), 400.0 / 150 * kept, 1e-3);
+        if (c.file == &jpeg && !c.bounds.pixels) {
             EXPECT_EQ(image->GetDecodedPixelCount(), 0u); // waiting in its file
             continue;
         }
         EXPECT_EQ(image->GetDecodedPixelCount(), uint64_t(c.width) * c.height);
-        // The whole picture shrunk with the box filter gives the same pixels.
+        // The whole picture's part shrunk with the box filter gives the same
+        // pixels (JPEG's reduced scales nearly so).
         std::unique_ptr<Image> whole(decode(*c.file));
         const std::vector<uint32_t> all = words(*whole), got = words(*image);
         std::vector<uint32_t> expected(size_t(c.width) * c.height);
+        const double x0 = 600 * (1 - kept) / 2, y0 = 400 * (1 - kept) / 2;
         ASSERT_TRUE(ShrinkPixels(reinterpret_cast<const uint8_t*>(all.data()), 600, 400, 600 * 4,
                                  reinterpret_cast<uint8_t*>(expected.data()), int(c.width), int(c.height),
-                                 int(c.width) * 4, ShrinkAxis{0, 600.0 / c.width, 0, 600},
-                                 ShrinkAxis{0, 400.0 / c.height, 0, 400}));
+                                 int(c.width) * 4, ShrinkAxis{x0, 600 * kept / c.width, x0, 600 - x0},
+                                 ShrinkAxis{y0, 400 * kept / c.height, y0, 400 - y0}));
         ASSERT_EQ(got.size(), expected.size());
         int worst = 0;
-        for (size_t i = 0; i < got.size(); ++i)
-            worst = std::max(worst, GdiplusTest::ChannelDiff(got[i], expected[i]));
-        EXPECT_LE(worst, 1);
+        double sum = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            const int diff = GdiplusTest::ChannelDiff(got[i], expected[i]);
+            worst = std::max(worst, diff);
+            sum += diff;
+        }
+        EXPECT_LE(worst, c.worst);
+        // Off by a pixel, the fine pattern would differ throughout.
+        EXPECT_LE(sum / double(got.size()), 4.0);
     }
 
     // A file that ends early keeps the rows it has; the rest is transparent.

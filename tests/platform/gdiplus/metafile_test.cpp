@@ -6,6 +6,7 @@
 #include "platform/gdiplus/imageattributes.h"
 #include "platform/gdiplus/metafile.h"
 #include "tests/platform/gdiplus/metafile_builder.h"
+#include "tests/support/boundeddecks.h"
 #include "tests/support/textpatterns.h"
 
 #include <cairo-pdf.h>
@@ -918,6 +919,74 @@ TEST(MetafileHandles, PicturesTakeTheHandlesTheyAreGiven)
     EXPECT_FALSE(CreateBitmap(2, 2, 1, 24, px));
 }
 
+// An enhanced metafile handed over as a Windows metafile travels whole in
+// its comment records, in shares of at most 8192 bytes, and draws as the
+// enhanced one; damaged shares or records of its own leave the Windows
+// metafile drawing as it is.
+TEST(MetafileHandles, AnEnhancedMetafileTravelsWholeInsideAWindowsOne)
+{
+    Emf e = solidEmf(40, 20);
+    brush(e, 1, kCrGreen);
+    e.rec(kRectangle, {0, 0, 40, 20});
+    e.rec(70, Bytes().u32(20000).append(std::vector<uint8_t>(20000, 0x5A))); // a large comment
+    const std::vector<uint8_t> emf = e.bytes();
+    HENHMETAFILE handle = SetEnhMetaFileBits(UINT(emf.size()), emf.data());
+    ASSERT_TRUE(handle);
+    const UINT size = GetWinMetaFileBits(handle, 0, nullptr, MM_ANISOTROPIC, nullptr);
+    ASSERT_GT(size, emf.size());
+    std::vector<uint8_t> wmf(size);
+    EXPECT_EQ(GetWinMetaFileBits(handle, size - 1, wmf.data(), MM_ANISOTROPIC, nullptr), 0u);
+    ASSERT_EQ(GetWinMetaFileBits(handle, size, wmf.data(), MM_ANISOTROPIC, nullptr), size);
+    EXPECT_TRUE(DeleteEnhMetaFile(handle));
+    EXPECT_EQ(GetWinMetaFileBits(handle, 0, nullptr, MM_ANISOTROPIC, nullptr), 0u);
+    // Three shares: the escape records follow the 18-byte header.
+    int shares = 0;
+    for (size_t at = 18; at + 6 <= wmf.size();) {
+        const uint32_t words = uint32_t(wmf[at] | wmf[at + 1] << 8 | wmf[at + 2] << 16 | wmf[at + 3] << 24);
+        if ((wmf[at + 4] | wmf[at + 5] << 8) == 0x0626) ++shares;
+        at += size_t(words) * 2;
+    }
+    EXPECT_EQ(shares, 3);
+
+    const auto kindAndCentre = [](const std::vector<uint8_t>& bytes) {
+        HMETAFILE records = SetMetaFileBitsEx(UINT(bytes.size()), bytes.data());
+        EXPECT_TRUE(records);
+        Metafile picture(records, nullptr, TRUE);
+        MetafileHeader header;
+        EXPECT_EQ(picture.GetMetafileHeader(&header), Status::Ok);
+        return std::make_pair(header, at(*render(picture, 40, 20), 20, 10));
+    };
+    const auto [carried, centre] = kindAndCentre(wmf);
+    EXPECT_EQ(carried.Type, MetafileType::Emf);
+    EXPECT_EQ(carried.Width, 40);
+    EXPECT_EQ(carried.Height, 20);
+    EXPECT_EQ(centre, kGreen);
+
+    // A share lost, or a record of its own: the Windows metafile's records.
+    std::vector<uint8_t> cut = wmf;
+    const size_t second = 18 + 2 * size_t(cut[18] | cut[19] << 8 | cut[20] << 16);
+    cut.erase(cut.begin() + ptrdiff_t(18), cut.begin() + ptrdiff_t(second));
+    std::vector<uint8_t> own = wmf;
+    const uint8_t rectangle[] = {7, 0, 0, 0, 0x1B, 0x04, 20, 0, 40, 0, 0, 0, 0, 0};
+    own.insert(own.end() - 6, std::begin(rectangle), std::end(rectangle));
+    for (const auto& bytes : {cut, own}) {
+        const auto [header, pixel] = kindAndCentre(bytes);
+        EXPECT_EQ(header.Type, MetafileType::Wmf);
+        EXPECT_NE(pixel, kGreen);
+    }
+
+    // Copies of a Windows metafile outlive the original.
+    HMETAFILE original = SetMetaFileBitsEx(UINT(wmf.size()), wmf.data());
+    HMETAFILE copy = CopyMetaFileW(original, nullptr);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, original);
+    EXPECT_FALSE(CopyMetaFileW(original, u"copy.wmf"));
+    EXPECT_TRUE(DeleteMetaFile(original));
+    EXPECT_FALSE(CopyMetaFileW(original, nullptr));
+    EXPECT_EQ(GetMetaFileBitsEx(copy, 0, nullptr), wmf.size());
+    EXPECT_TRUE(DeleteMetaFile(copy));
+}
+
 TEST(MetafileHostileInput, DamagedFilesDrawWhatTheyCanAndNeverRunAway)
 {
     // The first rectangle is sound; what follows is damaged in one way each.
@@ -1229,6 +1298,56 @@ TEST(MetafileHostileInput, NestingAndRepeatedPicturesAreBounded)
         }
         auto picture = load(m);
         if (picture) render(*picture, 60, 60);
+    }
+}
+
+// Pictures inside a metafile cost what their files decode to and are
+// decoded no larger than they are drawn: picture objects of a JPEG file
+// drawn small decode it at a reduced scale, however often; DIB records
+// whose headers claim one pixel of JPEG bits decode at most an eighth of
+// the file's sides each (not the file whole for every record).
+TEST(MetafileHostileInput, PicturesInsideDecodeNoLargerThanTheyAreDrawn)
+{
+    const std::string jpeg = OOXMLTest::TwoColourJpeg(2000, 2400, 0x2080C0);
+    const uint64_t whole = 2000ull * 2400, eighth = 250ull * 300;
+    {
+        const uint64_t before = DecodedJpegPixelCount();
+        auto b = render(OOXMLTest::EmfWithPictureObjects(4, jpeg, 2000, 2400), 600, 450);
+        ASSERT_NE(b, nullptr);
+        EXPECT_LE(DecodedJpegPixelCount() - before, 4 * eighth);
+        // Each object's coloured half, in its part of the frame (150 x 60).
+        for (int i = 0; i < 4; ++i) {
+            const ARGB left = at(*b, i * 150 + 30, 30), right = at(*b, i * 150 + 120, 30);
+            EXPECT_LT((left >> 16) & 0xFF, 0x60u) << i;
+            EXPECT_GT(left & 0xFF, 0xA0u) << i;
+            EXPECT_EQ(right | 0x0F0F0F, kMetafileWhite) << i;
+        }
+    }
+    {
+        const uint64_t before = DecodedJpegPixelCount();
+        auto b = render(OOXMLTest::EmfWithPictureDibRecords(10, jpeg), 600, 450);
+        ASSERT_NE(b, nullptr);
+        EXPECT_LT(DecodedJpegPixelCount() - before, whole);
+        EXPECT_LE(DecodedJpegPixelCount() - before, 10 * eighth);
+    }
+}
+
+// A path widened is the outline of its stroke; widened again and again it
+// grows no further than a bound and the file draws to its end (the fill
+// after the widenings shows), where each widening of the last outline
+// would otherwise make many times its points.
+TEST(MetafileHostileInput, AWidenedPathWidenedAgainStaysBounded)
+{
+    constexpr ARGB kFill = 0xFF2040C0;
+    const uint32_t fill = 0x00C04020; // 0x00BBGGRR
+    for (const int widens : {1, 300}) {
+        SCOPED_TRACE(std::to_string(widens) + " widenings");
+        auto b = render(OOXMLTest::EmfWithRepeatedWidens(widens, fill), 400, 400);
+        ASSERT_NE(b, nullptr);
+        // A straight edge of the figure, under the outline of its pen.
+        EXPECT_EQ(at(*b, 275, 290), kFill);
+        // Inside the figure, far from its edges: only an outline is filled.
+        if (widens == 1) EXPECT_EQ(at(*b, 150, 250), kMetafileWhite);
     }
 }
 

@@ -212,6 +212,62 @@ TEST(CompoundFile, RevertBringsBackWhatTheFileHolds)
     EXPECT_EQ(names(), std::vector<std::string>{"Committed"});
 }
 
+// What a Revert undid goes at once unless a storage is open on it (or
+// inside it): that storage and those opened inside it answer
+// STG_E_REVERTED for as long as they live, in whatever order they go, and
+// streams opened before keep what they held.
+TEST(CompoundFile, RevertedElementsStayOnlyWhileSomethingIsOpenOnThem)
+{
+    const std::u16string path = wide(QelCreateTempFolder("stg") + "/reverted.bin");
+    IStorage* raw = nullptr;
+    ASSERT_EQ(StgCreateDocfile(path.c_str(), kExclusiveRW | STGM_TRANSACTED, 0, &raw), S_OK);
+    Storage root;
+    root.Attach(raw);
+    for (const bool innerFirst : {true, false}) {
+        SCOPED_TRACE(innerFirst ? "the inner storage goes first" : "the outer storage goes first");
+        IStorage* outer = nullptr;
+        IStorage* inner = nullptr;
+        IStream* s = nullptr;
+        ASSERT_EQ(root->CreateStorage(u"Outer", kExclusiveRW, 0, 0, &outer), S_OK);
+        ASSERT_EQ(outer->CreateStorage(u"Inner", kExclusiveRW, 0, 0, &inner), S_OK);
+        ASSERT_EQ(inner->CreateStream(u"Data", kExclusiveRW, 0, 0, &s), S_OK);
+        write(s, "held");
+        // A stream of the root that nothing stays open on goes at once.
+        IStream* loose = nullptr;
+        ASSERT_EQ(root->CreateStream(u"Loose", kExclusiveRW, 0, 0, &loose), S_OK);
+        write(loose, "loose");
+        EXPECT_EQ(root->Revert(), S_OK);
+        LARGE_INTEGER zero{0};
+        ASSERT_EQ(loose->Seek(zero, STREAM_SEEK_SET, nullptr), S_OK);
+        EXPECT_EQ(readAll(loose), "loose");
+        loose->Release();
+        ASSERT_EQ(s->Seek(zero, STREAM_SEEK_SET, nullptr), S_OK);
+        EXPECT_EQ(readAll(s), "held");
+        s->Release();
+        STATSTG stat;
+        IStorage* first = innerFirst ? inner : outer;
+        IStorage* second = innerFirst ? outer : inner;
+        EXPECT_EQ(first->Stat(&stat, STATFLAG_NONAME), STG_E_REVERTED);
+        first->Release();
+        EXPECT_EQ(second->Stat(&stat, STATFLAG_NONAME), STG_E_REVERTED);
+        EXPECT_EQ(second->CreateStream(u"Late", kExclusiveRW, 0, 0, &s), STG_E_REVERTED);
+        second->Release();
+    }
+    // Round after round the root is as the file holds it.
+    for (int round = 0; round < 20; ++round) {
+        IStream* s = nullptr;
+        ASSERT_EQ(root->CreateStream(u"Round", kExclusiveRW, 0, 0, &s), S_OK);
+        write(s, std::string(4096, 'r'));
+        s->Release();
+        ASSERT_EQ(root->Revert(), S_OK);
+    }
+    IEnumSTATSTG* list = nullptr;
+    ASSERT_EQ(root->EnumElements(0, nullptr, 0, &list), S_OK);
+    STATSTG stat;
+    EXPECT_EQ(list->Next(1, &stat, nullptr), S_FALSE);
+    list->Release();
+}
+
 TEST(CompoundFile, SharingAndBadFiles)
 {
     const std::string folder = QelCreateTempFolder("stg");

@@ -30,6 +30,13 @@ TEST(SystemClipboard, FormatsTravelUnderTheirDesktopNames)
               (std::vector<std::string>{"HTML Format", "text/html"}));
     // Bitmaps travel as BMP files.
     EXPECT_EQ(QelDesktopClipboardTargets(CF_DIB), (std::vector<std::string>{"image/bmp"}));
+    // Metafiles as their files, under the picture and office suite names.
+    EXPECT_EQ(QelDesktopClipboardTargets(CF_METAFILEPICT),
+              (std::vector<std::string>{"image/x-wmf", "image/wmf",
+                                        "application/x-openoffice-wmf;windows_formatname=\"Image WMF\""}));
+    EXPECT_EQ(QelDesktopClipboardTargets(CF_ENHMETAFILE),
+              (std::vector<std::string>{"image/x-emf", "image/emf",
+                                        "application/x-openoffice-emf;windows_formatname=\"Image EMF\""}));
     EXPECT_TRUE(QelDesktopClipboardTargets(0xBFFF).empty());
 }
 

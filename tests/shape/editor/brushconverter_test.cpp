@@ -1,13 +1,18 @@
 #include "shape/editor/brushconverter.h"
 
 #include "foundation/params/qelparameterset.h"
+#include "shape/editor/shapeuiengine.h"
+#include "shape/render/imagesource.h"
 #include "shape/style/brush.h"
 #include "shape/style/color.h"
 #include "shape/style/gradientbrush.h"
 #include "shape/style/hatchbrush.h"
+#include "shape/style/imagebrush.h"
 #include "shape/style/solidbrush.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace Qel::Shape {
 namespace {
@@ -120,6 +125,87 @@ TEST(BrushConverter, FillsRoundTripThroughBrushSets)
     EXPECT_FALSE(gradient->HasItem(0xA004));
     EXPECT_EQ(GradientBrushToParameterSet(*brushes[0]), nullptr);
     EXPECT_EQ(HatchBrushToParameterSet(*brushes[1]), nullptr);
+}
+
+// A picture fill of a library texture travels by the texture's place in
+// the library and comes back with the texture's picture; any other picture
+// by its path.
+TEST(BrushConverter, TextureFillsTravelByTheirPlaceInTheLibrary)
+{
+    ShapeUIEngine* ui = ShapeUIEngine::Instance();
+    const Render::ImageSourcePtr texture = ui->GetTextureImage(2);
+    ASSERT_FALSE(texture.IsEmpty());
+    ASSERT_EQ(texture->GetPath(), ui->GetTextureName(2));
+    const std::unique_ptr<ImageBrush> fill =
+        ImageBrush::Create(texture, Render::TileNone, 0, 0, 1, 1, nullptr, Render::OffsetRect{});
+    const CQelParameterSet set = Holder(BrushToParameterSet(*fill));
+    CQelParameterSet image;
+    ASSERT_TRUE(ParamGetSubSet(set, 0xA006, image));
+    EXPECT_EQ(ParamGetInt(image, 0xA001), 0);
+    EXPECT_EQ(ParamGetInt(image, 0xA002), 2);
+    EXPECT_EQ(ParamGetInt(image, 0xA005), 1);
+    EXPECT_FALSE(image->HasItem(0xA003));
+    const Memory::UniquePtr<Brush> back = CreateBrushFromParameterSet(set);
+    ASSERT_FALSE(back.IsEmpty());
+    ASSERT_EQ(back->GetType(), Brush::kImage);
+    EXPECT_EQ(static_cast<const ImageBrush*>(back.Get())->GetImageSource().Get(), texture.Get());
+
+    // A picture of another name keeps its path.
+    const Render::ImageSourcePtr other =
+        Render::ImageSourceRegistry::AcquireByPath(CQelStringW(u"/pictures/2.jpeg"), false);
+    const std::unique_ptr<ImageBrush> picture =
+        ImageBrush::Create(other, Render::TileNone, 0, 0, 1, 1, nullptr, Render::OffsetRect{});
+    const CQelParameterSet named = Holder(BrushToParameterSet(*picture));
+    ASSERT_TRUE(ParamGetSubSet(named, 0xA006, image));
+    EXPECT_EQ(ParamGetInt(image, 0xA001), 1);
+    EXPECT_EQ(std::u16string(ParamGetString(image, 0xA003)), u"/pictures/2.jpeg");
+    EXPECT_EQ(ParamGetInt(image, 0xA005), 0);
+}
+
+// A fill naming its picture by a web address has the picture fetched by the
+// program's fetcher (which asks the user's settings); without one, or when
+// nothing comes, the picture stays its address.
+TEST(BrushConverter, AWebPictureIsFetchedThroughTheProgramsFetcher)
+{
+    // A 1 x 1 PNG.
+    const std::string png(
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00"
+        "\x01\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\xda\x63\x64\x60"
+        "\xf8\x5f\x0f\x00\x02\x87\x01\x80\xeb\x47\xba\x92\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60"
+        "\x82",
+        70);
+    auto readBack = [](const char16_t* path) {
+        CQelParameterSet set = Holder(CreateParameterSet(ParameterSet::BrushSetId));
+        ParamSetInt(set, 0xA002, Brush::kImage, PARAM_UINT8);
+        CQelParameterSet image;
+        EXPECT_TRUE(ParamCreateSubSet(set, 0xA006, ParameterSet::ImageSetId, image));
+        ParamSetInt(image, 0xA001, 1, PARAM_UINT8);
+        ParamSetString(image, 0xA003, path);
+        ParamSetInt(image, 0xA005, 0, PARAM_UINT8);
+        const Memory::UniquePtr<Brush> brush = CreateBrushFromParameterSet(set);
+        return brush.IsEmpty() ? Render::ImageSourcePtr()
+                               : static_cast<const ImageBrush*>(brush.Get())->GetImageSource();
+    };
+    std::vector<std::string> asked;
+    ParameterSet::SetBrushPictureFetcher([&](const std::string& url, std::string& bytes) {
+        asked.push_back(url);
+        if (url.find("dot.png") == std::string::npos) return false;
+        bytes = png;
+        return true;
+    });
+    const Render::ImageSourcePtr fetched = readBack(u"http://example.invalid/dot.png");
+    ASSERT_FALSE(fetched.IsEmpty());
+    EXPECT_FALSE(fetched->GetImage(SizeF{}).IsEmpty());
+    EXPECT_EQ(fetched->GetPath(), CQelStringW(u"http://example.invalid/dot.png"));
+    const Render::ImageSourcePtr refused = readBack(u"http://example.invalid/none.png");
+    ASSERT_FALSE(refused.IsEmpty());
+    EXPECT_TRUE(refused->GetImage(SizeF{}).IsEmpty());
+    // A path that is no web address is never handed to the fetcher.
+    readBack(u"/pictures/dot.png");
+    EXPECT_EQ(asked, (std::vector<std::string>{"http://example.invalid/dot.png",
+                                               "http://example.invalid/none.png"}));
+    ParameterSet::SetBrushPictureFetcher(nullptr);
+    EXPECT_TRUE(readBack(u"http://example.invalid/dot2.png")->GetImage(SizeF{}).IsEmpty());
 }
 
 TEST(BrushConverter, GroupFillsAndBagsWithoutATypeNameNoFill)

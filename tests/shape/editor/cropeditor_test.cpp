@@ -98,7 +98,7 @@ TEST_F(CropEditorTest, ACroppedPictureShowsItsWholeImageDimmedAndTheSelectionCov
     EXPECT_TRUE(crop.GetPreview().GetOutline());
     // Drawn, the part cut off shows grey and faint.
     ShapeTest::Canvas canvas(160, 160);
-    const_cast<Picture*>(crop.GetPreview().GetDimmedImage())->Draw(*canvas.surface, Qel::Type::Flag(0, 0));
+    crop.GetPreview().DrawDimmed(*canvas.surface);
     const Qel::Gdiplus::ARGB cut = canvas.Pixel(110, 120);
     const int alpha = int(cut >> 24), red = int((cut >> 16) & 0xFF), green = int((cut >> 8) & 0xFF),
               blue = int(cut & 0xFF);

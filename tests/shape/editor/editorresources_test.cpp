@@ -162,7 +162,13 @@ TEST_F(EditorResourcesFolderTest, BadEntriesStayEmptyAndTheOthersLoad)
     EXPECT_FALSE(resources.GetHandleImage(true, 2).IsEmpty());
     EXPECT_TRUE(resources.GetCropHandleImage(2).IsEmpty());
     EXPECT_TRUE(resources.GetHandleImage(false, 2).IsEmpty());
-    EXPECT_THROW(resources.AddHandleImage(0, {}), std::invalid_argument);
+    // A kind is added once: a second time is refused with the loader's text.
+    try {
+        resources.AddHandleImage(0, {});
+        ADD_FAILURE() << "a kind added twice";
+    } catch (const std::invalid_argument& refused) {
+        EXPECT_STREQ(refused.what(), "이미 등록된 키");
+    }
 }
 
 TEST_F(EditorResourcesFolderTest, TheLastHandleOfAnOwnedCursorDestroysItAfterTheResources)

@@ -274,6 +274,52 @@ TEST_F(PointKnobsTest, PointTypesAndSegmentKinds)
     EXPECT_EQ(typeOf(zigzag, 1), PathCommandType::CubicBezTo);
 }
 
+// A point beside a line has a handle a third of the way along it, written
+// into the line (which stays a line); curving and smoothing use those
+// handles, and the knob's area takes them in.
+TEST_F(PointKnobsTest, LineSegmentsHaveHandlesAtTheirThirds)
+{
+    PointKnobs open(polygon({{0, 0}, {30, 0}, {60, 0}, {90, 30}}, false), nullptr);
+    const PointKnobList& knobs = open.GetKnobLists()[0];
+    const PathCommandList& path = open.GetPaths().GetAt(0);
+    expectNear(*knobs[1]->GetIncomingHandle(), {20, 0});
+    expectNear(*knobs[1]->GetOutgoingHandle(), {40, 0});
+    expectNear(path.GetCommand(1).p2.Evaluate(nullptr), {10, 0});
+    expectNear(path.GetCommand(2).p3.Evaluate(nullptr), {50, 0});
+    EXPECT_EQ(typeOf(open, 1), PathCommandType::LineTo);
+    EXPECT_EQ(typeOf(open, 2), PathCommandType::LineTo);
+    // Where there is no segment there is no handle.
+    EXPECT_FALSE(knobs[0]->GetIncomingHandle().has_value());
+    expectNear(*knobs[0]->GetOutgoingHandle(), {10, 0});
+    EXPECT_FALSE(knobs[3]->GetOutgoingHandle().has_value());
+
+    // With the handles, the knob's area spans them (an inch between points).
+    PointKnobs wide(polygon({{0, 0}, {914400, 0}, {1828800, 0}}, false), nullptr);
+    KnobViewContext context;
+    const OptRectF anchorOnly = wide.GetKnobLists()[0][1]->GetBounds(context, false);
+    const OptRectF withHandles = wide.GetKnobLists()[0][1]->GetBounds(context, true);
+    EXPECT_NEAR(withHandles.x, anchorOnly.x - 914400.0f / 3, 1.0f);
+    EXPECT_NEAR(withHandles.x + withHandles.width, anchorOnly.x + anchorOnly.width + 914400.0f / 3, 1.0f);
+
+    // Curving the segment into a point also turns the previous point's
+    // outgoing handle (its own segment a line) along the chord from the
+    // point before it: a sixth of that chord from it.
+    PointKnobs longer(polygon({{0, 0}, {30, 0}, {60, 0}, {90, 30}, {120, 30}}, false), nullptr);
+    longer.MakeSegmentCurved(0, 3);
+    EXPECT_EQ(typeOf(longer, 3), PathCommandType::CubicBezTo);
+    expectNear(longer.GetPaths().GetAt(0).GetCommand(3).p2.Evaluate(nullptr), {70, 5});
+
+    // A smooth point with a curve in and a line out: the outgoing handle goes
+    // opposite the incoming one at its own length, a third of the line.
+    PointKnobs bend(polygon({{0, 0}, {60, 0}, {120, 0}}, false), nullptr);
+    PointKnob* middle = bend.GetKnobLists()[0][1].Get();
+    middle->SetIncomingHandle(PointF{40, -20});
+    bend.SetPointType(0, 1, 2);
+    const PointF out = bend.GetPaths().GetAt(0).GetCommand(2).p2.Evaluate(nullptr);
+    EXPECT_NEAR(std::hypot(out.x - 60, out.y), 20.0f, 0.01f);
+    EXPECT_NEAR((out.y - 0) / (out.x - 60), (0 - -20) / (60 - 40.0f), 0.01f);
+}
+
 TEST_F(PointKnobsTest, TheFrameFollowsTheOutline)
 {
     struct Case

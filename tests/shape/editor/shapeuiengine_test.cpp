@@ -406,6 +406,9 @@ TEST(ShapeUIMakers, LineWidthsArrowEndsAndRecolouringPairs)
 class ShapeUITextures : public ::testing::Test
 {
 protected:
+    // The library is made anew from the folder and names each test gives
+    // (another test may have read it already).
+    void SetUp() override { ui.Release(); }
     void TearDown() override
     {
         ui.SetResourceFolder(CQelStringW(), nullptr);

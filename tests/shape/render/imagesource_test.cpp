@@ -249,6 +249,57 @@ TEST(ImageSources, EqualEmbeddedBytesShareOneSourceAndTwinsDoNot)
     rmdir(dir.c_str());
 }
 
+// An embedded picture read from a part is found again by the key of where
+// its bytes lie, so that a part is not read again for every picture naming
+// it; the key of bytes read again from elsewhere joins the source of equal
+// bytes; no key finds nothing, and a source gone is not found.
+TEST(ImageSources, EmbeddedPicturesAreFoundByWhereTheirBytesLie)
+{
+    const std::vector<BYTE> red = EncodedPicture(2, 2, kImageSourceRed);
+    {
+        ImageSourcePtr a = ImageSourceRegistry::Acquire(u"a.png", Bytes(red), true, 1001);
+        ASSERT_FALSE(a.IsEmpty());
+        EXPECT_EQ(ImageSourceRegistry::FindEmbedded(1001).Get(), a.Get());
+        EXPECT_TRUE(ImageSourceRegistry::FindEmbedded(1002).IsEmpty());
+        EXPECT_TRUE(ImageSourceRegistry::FindEmbedded(0).IsEmpty());
+        // Unkeyed bytes shared later take the first key they come with.
+        ImageSourcePtr b =
+            ImageSourceRegistry::Acquire(u"b.png", Bytes(EncodedPicture(3, 3, kImageSourceBlue)), true);
+        EXPECT_EQ(
+            ImageSourceRegistry::Acquire(u"c.png", Bytes(EncodedPicture(3, 3, kImageSourceBlue)), true, 1003)
+                .Get(),
+            b.Get());
+        EXPECT_EQ(ImageSourceRegistry::FindEmbedded(1003).Get(), b.Get());
+        // Acquired again with its key: the same source.
+        EXPECT_EQ(ImageSourceRegistry::Acquire(u"a.png", Bytes(red), true, 1001).Get(), a.Get());
+    }
+    EXPECT_TRUE(ImageSourceRegistry::FindEmbedded(1001).IsEmpty());
+}
+
+// The size of a PNG comes from its header, decoding nothing; a
+// picture whose header reads but whose pixels do not has no size once that
+// is found.
+TEST(ImageSources, HeadersTellTheSizeWithoutDecoding)
+{
+    const uint64_t before = ImageSourceRegistry::HeldPixels();
+    const std::vector<BYTE> file = ShapeTest::EncodedHalves(400, 200, kImageSourceRed, kImageSourceBlue);
+    const SizeF inches = Load(u"whole.png", file)->GetSize();
+    ImageSourcePtr source = ImageSourceRegistry::Acquire(u"told.png", Bytes(file), true);
+    ASSERT_FALSE(source.IsEmpty());
+    EXPECT_EQ(source->GetSize(), inches);
+    EXPECT_TRUE(source->HasPicture());
+    EXPECT_EQ(ImageSourceRegistry::HeldPixels(), before) << "nothing decoded";
+    // The header of a picture whose pixels are cut off.
+    std::vector<BYTE> cut(file.begin(), file.begin() + 40);
+    ImageSourcePtr broken = ImageSourceRegistry::Acquire(u"cut.png", Bytes(cut), true);
+    ASSERT_FALSE(broken.IsEmpty());
+    EXPECT_NEAR(broken->GetSize().width, 400, 0.1); // (its resolution was cut off with it)
+    EXPECT_TRUE(broken->HasPicture());
+    EXPECT_TRUE(broken->GetImage(SizeF{10, 10}).IsEmpty());
+    EXPECT_EQ(broken->GetSize(), (SizeF{}));
+    EXPECT_FALSE(broken->HasPicture());
+}
+
 TEST(ImageSources, LinkedPicturesAreReadSafely)
 {
     const std::string dir = TempDir();

@@ -130,7 +130,7 @@ TEST(RenderSurface, PlaceholderFrameDrawsItsCrossOnlyWhenThereIsRoom)
 {
     auto draw = [](int w, int h) {
         auto s = std::make_unique<Render::Surface>(SizeI{40, 50});
-        s->GetImpl()->DrawPlaceholderFrame(OptRect{1, 2, 2, w, h});
+        s->GetImpl()->DrawPlaceholderFrame(OptRect{1, 2, 2, w, h}, {});
         return Render::Surface::DetachSurfaceImage(std::move(s));
     };
     auto small = draw(19, 40);

@@ -144,10 +144,26 @@ TEST(BrushFill, PicturesStretchOverTheBoxAndKeepTheirRendering)
     auto broken = ImageBrush::Create(
         Render::ImageSourceRegistry::Acquire(CQelStringW(u"broken.png"), StreamDataPtr(), true),
         Render::TileNone, 0, 0, 1, 1, nullptr, Render::OffsetRect{});
-    Canvas e(60, 40);
-    EXPECT_TRUE(broken->Fill(*e.surface, paths, &t.frame, &t, {}, PathSubset::kFilledPaths, kColorOutputAsIs)
-                    .IsEmpty());
-    EXPECT_NE(e.Pixel(10, 10), 0u);
+    // Its cross is red in colour and takes the colour mode of the drawing
+    // (a grey or black-and-white print).
+    for (const ColorOutputMode mode : {kColorOutputAsIs, kColorOutputGray, kColorOutputBlack}) {
+        SCOPED_TRACE(int(mode));
+        Canvas e(60, 40);
+        EXPECT_TRUE(
+            broken->Fill(*e.surface, paths, &t.frame, &t, {}, PathSubset::kFilledPaths, mode).IsEmpty());
+        e.Finish();
+        EXPECT_NE(e.Pixel(10, 10), 0u);
+        bool red = false, coloured = false;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x) {
+                const uint32_t p = e.Pixel(x, y);
+                const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+                red = red || (r > 200 && g < 80 && b < 80);
+                coloured = coloured || r != g || g != b;
+            }
+        EXPECT_EQ(red, mode == kColorOutputAsIs);
+        EXPECT_EQ(coloured, mode == kColorOutputAsIs);
+    }
 }
 
 TEST(BrushFill, PensStrokeDashesAndArrowheads)

@@ -301,8 +301,22 @@ TEST(TableTrackers, LinesSnapUnlessAltIsHeldAndDrawTheirFeedback)
     line.OnKeyUp();
     EXPECT_NEAR(line.GetLinePosition(), 250 * kPx, 1);
 
-    // The feedback: a blue line down the table at the line's place.
-    line.DrawFeedback(*canvas.surface);
+    // The feedback: a blue line down the table at the line's place. The
+    // editor answers what its tracker answers: a line move draws feedback,
+    // a cell selection none.
+    TableEditor editor(*table, site);
+    EXPECT_FALSE(editor.DrawFeedback(*canvas.surface, 0));
+    editor.BeginTracking(
+        std::make_shared<CellSelectionTracker>(EditorPx(50, 20), *table, site, actor, 0, 0, 0, 0));
+    EXPECT_FALSE(editor.DrawFeedback(*canvas.surface, 0));
+    EXPECT_TRUE(editor.DrawFeedback(*canvas.surface, 0x10000)); // asked not to draw: done at once
+    auto moving =
+        std::make_shared<BorderMoveTracker>(EditorPx(200, 60), *table, site, actor, 1, 1, true, false);
+    moving->OnMouseMove(*canvas.surface, EditorPx(262, 60));
+    editor.BeginTracking(moving);
+    EXPECT_TRUE(editor.DrawFeedback(*canvas.surface, 0));
+    // A running line move shows its own cursor.
+    EXPECT_EQ(editor.GetCursor().Get(), TableEngine::Instance()->GetCursor(moving->GetCursorIndex()).Get());
     canvas.Finish();
     const uint32_t on = canvas.Pixel(250, 30), off = canvas.Pixel(230, 30);
     EXPECT_LT((on >> 16) & 0xFF, 200u) << std::hex << on;

@@ -261,3 +261,55 @@ TEST(CellTextFit, TheEditorRepaintsACellThatKeepsItsSizeAndClearsTheRefitFlag)
 }
 
 } // namespace
+
+namespace {
+
+LONG CellPixels(float units)
+{
+    return LONG(units * 96.0f / 914400.0f);
+}
+
+} // namespace
+
+// A cell's text frame is the cell's place less its margins, with all four
+// pixel edges truncated alike (a shape's right edge is a pixel less); a
+// cell fitted to its text asks for the text's size with its margins.
+TEST(CellTextFit, ACellsTextFrameIsItsPlaceLessItsMarginsAndItAsksForTheTextsSize)
+{
+    const auto locale = UsEnglish();
+    auto table = Qel::Shape::Table::Table::CreateSizedTable(
+        1, 2,
+        Transformation(0, OptRectF{1, 914400.0f, 457200.0f, 4 * 914400.0f, 457200.0f},
+                       Qel::Util::Degree(0.0f)),
+        {}, {}, true, true);
+    Qel::Shape::Table::Cell* cell = table->GetCell(0, 1).Get();
+    cell->SetContents(CreateCellTextFactory()->Create(*cell));
+    auto* text = dynamic_cast<CZorTextObject*>(cell->contents.Get());
+    ASSERT_NE(text, nullptr);
+    const CZorTextFont font = RunFont(12);
+    text->GetString()->InsertText(0, u"cell", 4, font, CZorTextBrush(), 0);
+    text->GetDocument()->AdjustLength(0, 4);
+
+    // Laid out on the way to its bounds.
+    text->SetLayoutDirty(1);
+    (void)text->GetTextBounds();
+    OptRectF place;
+    cell->GetTextRect(place);
+    const auto& m = cell->margins;
+    const RECT& pixels = text->GetDrawAttribute()->pixelFrame;
+    EXPECT_EQ(pixels.left, CellPixels(place.x + m[0]));
+    EXPECT_EQ(pixels.top, CellPixels(place.y + m[1]));
+    EXPECT_EQ(pixels.right, CellPixels(place.x + place.width - m[2]));
+    EXPECT_EQ(pixels.bottom, CellPixels(place.y + place.height - m[3]));
+    EXPECT_FLOAT_EQ(text->GetDrawAttribute()->unitFrame.width, place.width - m[0] - m[2]);
+
+    // The fit asks for the rectangle's size, its margins added, not a pixel
+    // more: a cell asked for the size it has changes nothing.
+    text->SetEditing(1);
+    const Qel::Shape::SizeF fitting{100 * 9525.0f + m[0] + m[2], 60 * 9525.0f + m[1] + m[3]};
+    cell->contentSize = fitting;
+    RECT laid{10, 10, 110, 70};
+    ASSERT_EQ(text->FitHostToText(laid), 1);
+    EXPECT_FLOAT_EQ(cell->contentSize.width, fitting.width);
+    EXPECT_FLOAT_EQ(cell->contentSize.height, fitting.height);
+}

@@ -66,6 +66,22 @@ std::u16string BodyText(const CZorTextObject& text, int body)
 
 // The sizes of a body's characters (its final mark left out), one letter
 // each: 'a' for 12 points, 'b' for 13 ...
+// The body's paragraphs as its string holds them, '|' between them: each
+// paragraph's characters from its start to its mark.
+std::u16string BodyParagraphs(const CZorTextObject& text, int body)
+{
+    std::u16string out;
+    const CZorTextString& string = *text.GetString(body);
+    const CZorTextDocument& document = *text.GetDocument(body);
+    for (int i = 0; i < document.ParagraphCount(); ++i) {
+        const CZorTextParagraph& paragraph = *document.ParagraphAt(i);
+        if (i) out += u'|';
+        for (DWORD k = paragraph.GetStart(); k < paragraph.GetStart() + paragraph.GetLength(); ++k)
+            out += int(k) < string.Length() ? char16_t(string.At(int(k)).GetCode()) : u'?';
+    }
+    return out;
+}
+
 std::string Sizes(const CZorTextObject& text, int body)
 {
     std::string out;
@@ -94,10 +110,11 @@ struct HostIds final : IZorTextChangeListener
 // ("one|two"), slide 1 entries 20 ("Build") and 21 ("three|four").
 struct EntryOutline
 {
-    EntryOutline()
+    // lastBody: the text of entry 21.
+    explicit EntryOutline(const char16_t* lastBody = u"three|four")
     {
         const std::pair<int, int> entries[] = {{10, 0}, {11, 0}, {20, 1}, {21, 1}};
-        const char16_t* texts[] = {u"Plan", u"one|two", u"Build", u"three|four"};
+        const char16_t* texts[] = {u"Plan", u"one|two", u"Build", lastBody};
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(text->AddOutlineBody(std::make_shared<Entry>(entries[i].first, entries[i].second,
                                                                    i == 1 ? slideText.get() : nullptr)),
@@ -236,6 +253,15 @@ TEST(OutlineText, DeletionsOverEntries)
         ASSERT_EQ(erase.ApplyToRange(o.text.get(), Range(0, 1, 3, 5)), 1);
         EXPECT_EQ(BodyText(*o.text, 0), u"P");
         EXPECT_EQ(BodyText(*o.text, 1), u"four");
+    }
+    {
+        // The end slide's later body comes back whole, each of its
+        // paragraphs its own, into the emptied last body of the start slide.
+        EntryOutline o(u"three|four|five|six");
+        CZorTextDeleteChanger erase;
+        ASSERT_EQ(erase.ApplyToRange(o.text.get(), Range(0, 1, 2, 2)), 1);
+        EXPECT_EQ(BodyParagraphs(*o.text, 0), u"Pild");
+        EXPECT_EQ(BodyParagraphs(*o.text, 1), u"three|four|five|six");
     }
 }
 

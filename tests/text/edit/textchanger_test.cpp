@@ -172,7 +172,8 @@ TEST(TextInsert, RangeDataMoveOrGrow)
         CZorTextInsertChanger insert{CQelStringW(u"XYZ")};
         insert.SetShiftRangeData(shift);
         insert.ApplyToRange(t.text.get(), At(2));
-        EXPECT_EQ(Marks(*t.text), shift ? "0-2 5-8 1-7 8-10" : "0-2 2-8 1-7 8-10");
+        // (The marks in order of their starts.)
+        EXPECT_EQ(Marks(*t.text), shift ? "0-2 1-7 5-8 8-10" : "0-2 1-7 2-8 8-10");
     }
 }
 
@@ -301,6 +302,40 @@ TEST(TextDocumentChanger, RangeCopiesKeepFormatsParagraphsAndEveryDatumOverThem)
     const int before = t.text->GetString()->Length();
     EXPECT_TRUE(MoveTextIntoBody(*copy, *t.text, 0, 0));
     EXPECT_EQ(t.text->GetString()->Length(), before);
+}
+
+// Text moved into a body: its marks split the paragraph at the position;
+// every paragraph that receives moved text takes the data of the source
+// paragraph it came from (the first one too), the rest of the split
+// paragraph its own; the new paragraphs keep the split paragraph's box, and
+// the characters come with their formats. Without the source's data the
+// paragraph at the position gives its own to them all.
+TEST(TextChanger, MovedTextSplitsTheParagraphAndBringsItsParagraphData)
+{
+    for (const bool useSource : {true, false}) {
+        SCOPED_TRACE(useSource);
+        LaidOutText target;
+        target.Set(u"abcd|ef");
+        target.text->GetDocument()->ParagraphAt(0)->ParaData().SetLevel(1);
+        target.text->GetDocument()->ParagraphAt(0)->values[0] = 9;
+        LaidOutText source;
+        source.Set(u"XY|Z");
+        source.SetFont(0, 1, RunFont(28));
+        source.text->GetDocument()->ParagraphAt(0)->ParaData().SetLevel(2);
+        source.text->GetDocument()->ParagraphAt(1)->ParaData().SetLevel(3);
+        const int sites = target.text->GetDocumentSite()->ParagraphSiteCount();
+        ASSERT_TRUE(MoveTextIntoBody(*source.text, *target.text, 0, 2, useSource));
+        EXPECT_EQ(Paragraphs(*target.text), u"abXY|Zcd|ef");
+        ExpectConsistent(*target.text);
+        const CZorTextDocument& document = *target.text->GetDocument();
+        ASSERT_EQ(document.ParagraphCount(), 3);
+        EXPECT_EQ(document.ParagraphAt(0)->GetLevel(), useSource ? 2 : 1);
+        EXPECT_EQ(document.ParagraphAt(1)->GetLevel(), useSource ? 3 : 1);
+        EXPECT_EQ(document.ParagraphAt(2)->GetLevel(), 0);
+        EXPECT_EQ(document.ParagraphAt(1)->values[0], 9);
+        EXPECT_EQ(target.text->GetDocumentSite()->ParagraphSiteCount(), sites + (sites > 0 ? 1 : 0));
+        EXPECT_EQ(target.text->GetString()->At(2).GetRunFormat().GetFont().GetSize(), 28.0f);
+    }
 }
 
 TEST(TextChanger, HolderTextOnlyForFormatChangers)

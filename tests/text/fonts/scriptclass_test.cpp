@@ -1,4 +1,5 @@
 #include "text/fonts/scriptclass.h"
+#include "text/fonts/themefontscheme.h"
 
 #include "tests/text/textenv.h"
 
@@ -85,9 +86,9 @@ TEST(ScriptClass, LanguageScriptsAndSlots)
         {u"ko-KR", u"Hang", 0},
         {u"zh-CN", u"Hans", 0},
         {u"zh-HK", u"Hant", 0},
-        // Greek and Cyrillic take a theme's Latin fonts.
-        {u"ru-RU", u"Cyrl", 1},
-        {u"el-GR", u"Grek", 1},
+        // Greek and Cyrillic languages are in the complex-script slot.
+        {u"ru-RU", u"Cyrl", 2},
+        {u"el-GR", u"Grek", 2},
         {u"JA-jp", u"Jpan", 0},
         {u"ar-SA", u"Arab", 2},
         {u"ug-CN", u"Arab", 2},
@@ -101,7 +102,7 @@ TEST(ScriptClass, LanguageScriptsAndSlots)
         {u"am-ET", u"Ethi", 2},
         {u"bn-IN", u"Beng", 2},
         {u"es-US", u"Latn", 1},
-        {u"ba-RU", u"Cyrl", 1},
+        {u"ba-RU", u"Cyrl", 2},
         {u"mn-Mong-CN", u"Mong", 2},
         {u"ta-IN", u"Taml", 2},
         {u"lo-LA", u"Laoo", 2},
@@ -110,6 +111,27 @@ TEST(ScriptClass, LanguageScriptsAndSlots)
         EXPECT_EQ(std::u16string(LanguageScriptCode(c.tag).scriptCode), c.script) << int(c.tag[0]);
         EXPECT_EQ(LanguageFontSlot(c.tag), c.slot) << int(c.tag[0]) << int(c.tag[1]);
     }
+}
+
+// The language's slot decides the theme's face for a language whose
+// complex-script face is left empty: a Greek or Cyrillic language (complex
+// slot) falls back to the Latin face, a Latin language finds none.
+TEST(ScriptClass, ThemeFacesOfGreekAndCyrillicLanguagesFollowTheComplexSlot)
+{
+    const auto locale = UsEnglish();
+    ThemeFontScheme scheme;
+    scheme.minor.emplace(CQelStringW(u"+mn-lt"), CQelStringW(u"DejaVu Sans"));
+    scheme.minor.emplace(CQelStringW(u"+mn-cs"), CQelStringW());
+    for (const WCHAR* language : {u"ru-RU", u"el-GR", u"bg-BG"}) {
+        CQelStringW face;
+        EXPECT_TRUE(ThemeFontScheme::ResolveFaceForLanguage(
+            CQelStringW(u"+mn-cs"), scheme, CQelStringW(language), CQelStringW(), FontSlotComplex, face))
+            << int(language[0]);
+        EXPECT_TRUE(face.IsEqual(u"DejaVu Sans")) << int(language[0]);
+    }
+    CQelStringW face;
+    EXPECT_FALSE(ThemeFontScheme::ResolveFaceForLanguage(
+        CQelStringW(u"+mn-cs"), scheme, CQelStringW(u"en-US"), CQelStringW(), FontSlotComplex, face));
 }
 
 TEST(ScriptClass, InputAndAlternateLanguages)

@@ -408,13 +408,22 @@ TEST(TextLayout, SpaceBeforeAndAfter)
     EXPECT_EQ(t.Site(1).spaceBefore, 16);
     EXPECT_EQ(t.Site(2).box.top, 20.0f + 16 + 20 + 10);
     EXPECT_EQ(t.Site(2).box.bottom, t.Site(2).box.top + 20);
-    // The layout converts points for itself: the paragraph keeps them.
-    EXPECT_EQ(t.Data(1).GetSpaceBefore(), 12);
-    EXPECT_EQ(ParamGetInt(t.Data(1).Spacing().Set(), ZorSpacingKey::BeforeInPercent), 0);
+    // The points become a percentage of the first line, once, in the
+    // paragraph's own data and its effective data.
+    EXPECT_EQ(t.Data(1).GetSpaceBefore(), 80);
+    EXPECT_EQ(ParamGetInt(t.Data(1).Spacing().Set(), ZorSpacingKey::BeforeInPercent), 1);
+    const CZorTextParaData& effective = t.text->GetDocument()->ParagraphAt(1)->GetResolvedData();
+    EXPECT_EQ(effective.GetSpaceBefore(), 80);
+    EXPECT_EQ(ParamGetInt(effective.Spacing().Set(), ZorSpacingKey::BeforeInPercent), 1);
     // Laid out again, the same.
     t.Dirty();
     t.Format(100);
     EXPECT_EQ(t.Site(2).box.top, 66.0f);
+    // The space then follows the text's size: twice the line, twice the
+    // space.
+    t.SetFont(3, 2, RunFont(24));
+    t.Format(100);
+    EXPECT_EQ(t.Site(1).spaceBefore, 32);
 }
 
 // The global settings' autofit options.
@@ -519,6 +528,28 @@ TEST(TextLayout, ShrinkRules)
     box.Format(400, 100);
     EXPECT_EQ(box.text->GetDocument()->GetFontScale(), 8000);
     EXPECT_FLOAT_EQ(EffectiveSize(box, 0), 22.4f);
+
+    // Text that resizes its shape shrinks too when it overflows, and takes
+    // its stored scale; text without autofit does neither.
+    LaidOutText resizing;
+    Overflowing(resizing, 1);
+    resizing.Body(ZorBodyKey::AutofitKind, ZorAutofitShape, PARAM_ULONG);
+    resizing.Format(400, 100);
+    EXPECT_EQ(resizing.text->GetDocument()->GetFontScale(), 5000);
+    EXPECT_EQ(EffectiveSize(resizing, 0), 14.0f);
+    LaidOutText stored;
+    Overflowing(stored, -1);
+    stored.Body(ZorBodyKey::AutofitKind, ZorAutofitShape, PARAM_ULONG);
+    stored.Body(ZorBodyKey::FontScale, 8000);
+    stored.text->GetDocument()->storedScalePending = 1;
+    stored.Format(400, 100);
+    EXPECT_FLOAT_EQ(EffectiveSize(stored, 0), 22.4f);
+    LaidOutText fixed;
+    Overflowing(fixed, 1);
+    fixed.Body(ZorBodyKey::AutofitKind, ZorAutofitNone, PARAM_ULONG);
+    fixed.Format(400, 100);
+    EXPECT_EQ(fixed.text->GetDocument()->GetFontScale(), 10000);
+    EXPECT_EQ(EffectiveSize(fixed, 0), 28.0f);
 
     // Without the global settings nothing shrinks.
     CZorTextFormater::Instance()->SetGlobalOptions(nullptr);

@@ -41,13 +41,18 @@ TEST(DocBodyProperties, AttributesReachTheDocumentSettings)
         // that half round.
         {"vert", [](auto& b) { b.SetVert(1); }, ZorBodyKey::Vertical, true, 1},
         {"vert270", [](auto& b) { b.SetVert(2); }, ZorBodyKey::Vertical, true, 1},
-        {"vert270 turned", [](auto& b) { b.SetVert(2); }, ZorBodyKey::Rotation, true, 180},
+        {"vert270 turned", [](auto& b) { b.SetVert(2); }, ZorBodyKey::TurnedLeft, true, 1},
+        {"vert turned not", [](auto& b) { b.SetVert(1); }, ZorBodyKey::TurnedLeft, false, 0},
+        // The rotation is written only from rot: a vertical kind alone
+        // leaves the rotation the text inherits.
+        {"vert270 keeps no rotation", [](auto& b) { b.SetVert(2); }, ZorBodyKey::Rotation, false, 0},
+        {"eaVert keeps no rotation", [](auto& b) { b.SetVert(4); }, ZorBodyKey::Rotation, false, 0},
         {"vert270 on a rotation",
          [](auto& b) {
              b.SetVert(2);
              ParamSetInt(b.GetAttributes(), DocBodyKey::Rot, 90, PARAM_LONG);
          },
-         ZorBodyKey::Rotation, true, 270},
+         ZorBodyKey::Rotation, true, 90},
         {"wordArtVert", [](auto& b) { b.SetVert(3); }, ZorBodyKey::Vertical, true, 1},
         // Word art's kinds stack upright letters, lines following rightwards
         // or leftwards; the other kinds stack none.
@@ -55,7 +60,7 @@ TEST(DocBodyProperties, AttributesReachTheDocumentSettings)
         {"wordArtVertRtl stacks", [](auto& b) { b.SetVert(6); }, ZorBodyKey::StackedLetters, true, 2},
         {"eaVert stacks none", [](auto& b) { b.SetVert(4); }, ZorBodyKey::StackedLetters, false, 0},
         {"horz", [](auto& b) { b.SetVert(0); }, ZorBodyKey::Vertical, true, 0},
-        {"horz clears a turn", [](auto& b) { b.SetVert(0); }, ZorBodyKey::Rotation, true, 0},
+        {"horz keeps no rotation", [](auto& b) { b.SetVert(0); }, ZorBodyKey::Rotation, false, 0},
         {"wrap none", [](auto& b) { b.SetWrap(0); }, ZorBodyKey::WordWrap, true, 0},
         {"wrap square", [](auto& b) { b.SetWrap(1); }, ZorBodyKey::WordWrap, true, 1},
         {"no wrap without a host", [](auto&) {}, ZorBodyKey::WordWrap, false, 0},
@@ -81,6 +86,34 @@ TEST(DocBodyProperties, AttributesReachTheDocumentSettings)
         if (c.present) {
             EXPECT_EQ(ParamGetInt(base, c.key), c.value) << c.what;
         }
+    }
+}
+
+// A body that names its vertical kind but no rotation draws at the rotation
+// its host passes on; the turn of vert270 goes on top of it, and a kind of
+// its own drops a turn the host's kind had.
+TEST(DocBodyProperties, AVerticalBodyWithoutRotationTakesTheInheritedOne)
+{
+    struct Case
+    {
+        int ownVert;       // -1: none
+        int inheritedVert; // -1: none
+        int drawn;
+    } cases[] = {{4, -1, 90}, {2, -1, 270}, {-1, 2, 270}, {4, 2, 90}, {0, 2, 90}, {-1, -1, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ownVert << " " << c.inheritedVert);
+        CZorDocTextBodyProperties inherited;
+        ParamSetInt(inherited.GetAttributes(), DocBodyKey::Rot, 90, PARAM_LONG);
+        if (c.inheritedVert >= 0) inherited.SetVert(c.inheritedVert);
+        auto parent = BodyPropsNewText();
+        ASSERT_TRUE(ApplyBodyPropertiesToDocument(*parent, inherited));
+        CZorDocTextBodyProperties own;
+        if (c.ownVert >= 0) own.SetVert(c.ownVert);
+        auto text = BodyPropsNewText();
+        ASSERT_TRUE(ApplyBodyPropertiesToDocument(*text, own));
+        CZorTextDocument& document = *text->GetDocument();
+        document.BuildOverrideSettings(parent->GetDocument()->BaseSet());
+        EXPECT_EQ(document.GetDrawnRotation(), c.drawn);
     }
 }
 

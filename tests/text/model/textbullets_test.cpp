@@ -201,7 +201,7 @@ TEST_F(BulletList, PicturesComeFromTheFillOrTheList)
     CZorTextParaData para;
     para.SetBulletKind(ZorBulletPicture);
     para.SetBulletCode(7); // past the end: the first entry
-    std::unique_ptr<Qel::Gdiplus::Image> out;
+    std::shared_ptr<Qel::Gdiplus::Image> out;
     ASSERT_TRUE(GetBulletPicture(list, out, para.Bullet()));
     EXPECT_EQ(out->GetWidth(), 32u);
     EXPECT_GT(redAt(*out), 150u);
@@ -244,7 +244,7 @@ TEST(Bullets, TheInstalledGalleryIsListed)
     CZorTextParaData para;
     para.SetBulletKind(ZorBulletPicture);
     para.SetBulletCode(2);
-    std::unique_ptr<Qel::Gdiplus::Image> out;
+    std::shared_ptr<Qel::Gdiplus::Image> out;
     EXPECT_TRUE(GetBulletPicture(para.Bullet(), out));
     EXPECT_EQ(TextBulletManagerObject()->GetGalleryNames().size(), 16u);
     EXPECT_EQ(TextBulletManagerObject()->GetGalleryImages().size(), 16u);

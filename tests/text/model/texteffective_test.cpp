@@ -1,11 +1,13 @@
 #include "text/model/texteffective.h"
 
+#include "platform/gdiplus/brush.h"
 #include "shape/style/color.h"
 #include "tests/text/model/fakehost.h"
 #include "tests/text/textenv.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/scriptclass.h"
+#include "text/model/textbrush.h"
 #include "text/model/textlevelstyle.h"
 #include "text/model/textobject.h"
 #include "text/paint/textpainter.h"
@@ -246,6 +248,47 @@ TEST(TextEffective, ContrastColours)
     EXPECT_EQ(ParamArrayGetFloat(array, 0), 2.5f);
     EXPECT_EQ(ParamArrayGetFloat(array, 1), 0.0f);
     EXPECT_EQ(ParamArrayGetFloat(array, 5), 0.0f);
+}
+
+// An outline entry of no slide element.
+struct PlainEntry final : IZorOutlineEntry
+{
+    int GetEntryId() const override { return 1; }
+    int GetEntryGroup() const override { return 0; }
+    Qel::Shape::Contents* GetHolderContents() override { return nullptr; }
+};
+
+// An outline text is drawn in the colours its runs store, without a theme
+// (black for a run without one); its level styles come from the text its
+// host holds, not from the host itself.
+TEST(TextEffective, OutlineTextIsDrawnInItsStoredColoursAndTakesItsHostsTextsLevels)
+{
+    StyledHost host;
+    auto outline = CZorTextObject::Create(nullptr, &host, nullptr, 0, FaceTableKey());
+    ASSERT_EQ(outline->AddOutlineBody(std::make_shared<PlainEntry>()), 0);
+    ASSERT_EQ(outline->GetLayoutKind(), ZorLayoutOutline);
+    const TextStyleContext context(outline.get());
+    const TextFillRect run{};
+    const auto colourOf = [&](const CZorTextBrush& brush) {
+        const std::unique_ptr<Qel::Gdiplus::Brush> made =
+            MakeRunGdiplusBrush(brush, context, nullptr, nullptr, Qel::Shape::kColorOutputAsIs, run);
+        const auto* solid = dynamic_cast<const Qel::Gdiplus::SolidBrush*>(made.get());
+        return solid ? solid->GetColor() : 0u;
+    };
+    EXPECT_EQ(colourOf(CZorTextBrush(Color::FromRgb(10, 20, 30))), 0xFF0A141Eu);
+    const Color accent = Color::FromScheme(Color::kAccent1);
+    EXPECT_EQ(colourOf(CZorTextBrush(accent)), ColorToArgbRaw(&accent) | 0xFF000000u);
+    EXPECT_EQ(colourOf(CZorTextBrush()), 0xFF000000u);
+
+    // The host holds no text: the outline takes no level style from it,
+    // where a text body of the same host does.
+    TextStyleContext outlineContext(outline.get());
+    EnsureTextLevelStyle(outlineContext, 0, 0);
+    EXPECT_EQ(GetLevelParaData(outlineContext, 0, 0), nullptr);
+    auto body = TextIn(host, u"ab");
+    TextStyleContext bodyContext(body.get());
+    EnsureTextLevelStyle(bodyContext, 0, 0);
+    EXPECT_NE(GetLevelParaData(bodyContext, 0, 0), nullptr);
 }
 
 } // namespace

@@ -123,8 +123,9 @@ TEST(TextGeometry, FaceSetsMoveToAnotherMaster)
     ASSERT_EQ(text->GetDocument()->ParagraphAt(0)->GetParaData().GetBulletFont(bullet), 1);
     EXPECT_EQ(bullet, 0); // the first set under the new key
 
-    // A run whose faces have the same number under both keys is not touched:
-    // it is not marked as formatted by the move.
+    // A run whose faces have the same number under both keys is set again
+    // all the same (marked as formatted), and a bullet with such a face
+    // keeps its own face instead of following the text's.
     FaceTableKey sameFrom, sameTo;
     sameFrom.values[0] = 0x3331;
     sameTo.values[0] = 0x3332;
@@ -139,9 +140,17 @@ TEST(TextGeometry, FaceSetsMoveToAnotherMaster)
     text->GetString()->At(1).SetRunFormat(otherFont, CZorTextBrush());
     text->GetString()->At(0).SetMask(0);
     text->GetString()->At(1).SetMask(0);
+    CZorTextParaData keptBullet;
+    keptBullet.SetBulletFont(kept);
+    keptBullet.SetBulletFontFollowsText(true);
+    text->GetDocument()->ParagraphAt(0)->SetParaData(keptBullet);
     ASSERT_EQ(RemapFaceIndexes(text.get(), sameFrom, sameTo), 1);
     EXPECT_EQ(text->GetString()->At(0).GetRunFormat().GetFont().GetFaceIndex(), kept);
-    EXPECT_EQ(text->GetString()->At(0).GetMask(), 0);
+    EXPECT_EQ(text->GetString()->At(0).GetMask(), 0xFFFF);
+    WORD keptFace = 0;
+    ASSERT_EQ(text->GetDocument()->ParagraphAt(0)->GetParaData().GetBulletFont(keptFace), 1);
+    EXPECT_EQ(keptFace, kept);
+    EXPECT_FALSE(text->GetDocument()->ParagraphAt(0)->GetParaData().GetBulletFontFollowsText());
     faces.clear();
     ASSERT_TRUE(
         table.GetEntry(text->GetString()->At(1).GetRunFormat().GetFont().GetFaceIndex(), faces, sameTo));

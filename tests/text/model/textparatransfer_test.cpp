@@ -37,6 +37,10 @@ TEST(TextParaTransfer, InsertingTextSplitsTheParagraphAtInnerMarks)
         {u"abcd|ef", u"X|Y", 0, "0+1 2+5 8+2"},
         // Two inner marks at the end of the first paragraph.
         {u"ab|cd", u"X|Y|Z", 2, "0+3 4+1 6+1 8+2"},
+        // Two inner marks at a paragraph's start: each new paragraph starts
+        // behind the one before it.
+        {u"abcd|ef", u"X|Y|Z", 0, "0+1 2+1 4+5 10+2"},
+        {u"ab|cd", u"X|Y|Z", 3, "0+2 3+1 5+1 7+3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout);
@@ -44,7 +48,10 @@ TEST(TextParaTransfer, InsertingTextSplitsTheParagraphAtInnerMarks)
         const Body copied(c.copied);
         Paste(target, copied, c.offset);
         EXPECT_EQ(target.Layout(), c.layout);
-        EXPECT_EQ(target.document.ParagraphAt(0)->values[0], 7);
+        // The paragraph that receives the text's start takes the box.
+        int receiving = 0;
+        ASSERT_TRUE(target.document.ParagraphOfChar(c.offset, receiving));
+        EXPECT_EQ(target.document.ParagraphAt(receiving)->values[0], 7);
     }
 }
 

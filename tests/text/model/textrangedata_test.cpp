@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <tuple>
+
 namespace {
 
 std::unique_ptr<CZorTextHyperLink> Link(WORD start, WORD end)
@@ -47,7 +51,8 @@ TEST(TextRangeData, AddingMakesRoomAmongItsOwnType)
     auto field = std::make_unique<CZorTextMetaString>(2, 6, nullptr);
     list.Append(std::move(field));
     list.Add(Link(2, 6));
-    EXPECT_EQ(Ranges(list), (std::vector<std::pair<int, int>>{{0, 2}, {2, 6}, {6, 10}, {2, 6}}));
+    // In order of their starts, those of one start in the order they came.
+    EXPECT_EQ(Ranges(list), (std::vector<std::pair<int, int>>{{0, 2}, {2, 6}, {2, 6}, {6, 10}}));
     EXPECT_EQ(list.GetAt(1)->GetType(), ZorRangeMetaString); // untouched
 
     // A spelling mark over exactly an existing one replaces it.
@@ -142,6 +147,154 @@ TEST(TextRangeData, SaveAndLoadEveryKind)
     const CZorTextRangeDatas copy(list);
     EXPECT_TRUE(copy == list);
     EXPECT_NE(copy.GetAt(1), list.GetAt(1));
+}
+
+// The list searched and shifted by position against a plain list that
+// walks every element for every step (the rules each step keeps): random
+// additions, insertions, deletions and cuts of links, fields and spelling
+// marks, short and long, forward and backward, hold the same ranges and
+// find the same kinds at every position.
+TEST(TextRangeData, SearchesAndShiftsAgreeWithAWalkOfEveryElement)
+{
+    struct Plain
+    {
+        int type, start, end;
+    };
+    const auto clamp = [](int v) { return std::clamp(v, 0, 0xFFFF); };
+    const auto holds = [](const Plain& p, int at) {
+        return std::min(p.start, p.end) <= at && at < std::max(p.start, p.end);
+    };
+    const auto clear = [&](std::vector<Plain>& list, int s, int e, int type) {
+        std::vector<Plain> out, pieces;
+        for (Plain p : list) {
+            if (p.type != type) {
+                out.push_back(p);
+                continue;
+            }
+            const int a = p.start, b = p.end;
+            if ((a == s && b == e) || (a >= s && b <= e)) continue;
+            if ((a < s && b >= e) || (a == s && b > e)) {
+                pieces.push_back({type, clamp(e), b});
+                p.end = clamp(s);
+            } else if (a < s && s <= b && b < e) {
+                p.end = clamp(s);
+            } else if (s < a && a < e && b > e) {
+                p.start = clamp(e);
+            }
+            out.push_back(p);
+        }
+        out.insert(out.end(), pieces.begin(), pieces.end());
+        if (type != ZorRangeMetaString)
+            out.erase(std::remove_if(out.begin(), out.end(),
+                                     [&](const Plain& p) { return p.type == type && p.start >= p.end; }),
+                      out.end());
+        list = out;
+    };
+    const auto make = [](int type, int start, int end) -> std::unique_ptr<IZorTextRangeData> {
+        if (type == ZorRangeHyperlink) return Link(WORD(start), WORD(end));
+        if (type == ZorRangeMetaString)
+            return std::make_unique<CZorTextMetaString>(WORD(start), WORD(end), nullptr);
+        return Spell(WORD(start), WORD(end));
+    };
+    const auto sorted = [](std::vector<Plain> list) {
+        std::vector<std::tuple<int, int, int>> out;
+        for (const Plain& p : list)
+            out.emplace_back(p.type, p.start, p.end);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto rangesOf = [](const CZorTextRangeDatas& list) {
+        std::vector<std::tuple<int, int, int>> out;
+        for (int i = 0; i < list.GetCount(); ++i)
+            out.emplace_back(list.GetAt(i)->GetType(), list.GetAt(i)->GetStart(), list.GetAt(i)->GetEnd());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const int types[] = {ZorRangeHyperlink, ZorRangeMetaString, ZorRangeSpelling};
+    for (int seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 generator{unsigned(seed)};
+        const auto pick = [&](int n) { return int(generator() % unsigned(n)); };
+        CZorTextRangeDatas list;
+        std::vector<Plain> plain;
+        for (int step = 0; step < 120; ++step) {
+            const int type = types[pick(3)];
+            const int at = pick(200), length = pick(8) == 0 ? pick(150) : pick(6);
+            switch (pick(7)) {
+            case 0:
+            case 1: { // added, making room (now and then backward)
+                const bool backward = pick(10) == 0;
+                const int s = backward ? at + length : at, e = backward ? at : at + length;
+                clear(plain, s, e, type);
+                plain.push_back({type, s, e});
+                list.Add(make(type, s, e));
+                break;
+            }
+            case 2: // appended as read
+                plain.push_back({type, at, at + length});
+                list.Append(make(type, at, at + length));
+                break;
+            case 3: { // characters inserted or removed
+                const int count = pick(3) == 0 ? -pick(5) : pick(5) + 1;
+                const bool grow = pick(2) == 0;
+                for (Plain& p : plain) {
+                    if (grow && p.start == at) {
+                        p.end = clamp(p.end + count);
+                    } else if (p.start >= at) {
+                        p.start = clamp(p.start + count);
+                        p.end = clamp(p.end + count);
+                    } else if (at < p.end) {
+                        p.end = clamp(std::max(p.end + count, p.start));
+                    }
+                }
+                list.ShiftAll(at, count, nullptr, grow);
+                break;
+            }
+            case 4: { // an edit of d characters
+                const int delta = pick(2) == 0 ? -pick(4) - 1 : pick(4) + 1;
+                const bool drop = pick(2) == 0;
+                std::vector<Plain> out;
+                for (Plain p : plain) {
+                    CZorTextWrongSpell probe;
+                    probe.SetStart(WORD(p.start));
+                    probe.SetEnd(WORD(p.end));
+                    if (AdjustRangeForEdit(probe, at, delta)) {
+                        p.start = probe.GetStart();
+                        p.end = probe.GetEnd();
+                    } else if (drop) {
+                        continue;
+                    }
+                    out.push_back(p);
+                }
+                plain = out;
+                list.ShiftRanges(at, delta, drop);
+                break;
+            }
+            case 5: // a cut of one type
+                clear(plain, at, at + length, type);
+                list.ClearRange(at, at + length, type);
+                break;
+            default: // covered ranges removed
+                plain.erase(std::remove_if(plain.begin(), plain.end(),
+                                           [&, at = at, length = length](const Plain& p) {
+                                               return p.start >= at && p.end <= at + length;
+                                           }),
+                            plain.end());
+                list.RemoveCovered(at, length);
+                break;
+            }
+            ASSERT_EQ(rangesOf(list), sorted(plain)) << "step " << step;
+        }
+        for (int position = 0; position < 400; ++position)
+            for (int type : types) {
+                const bool any = std::any_of(plain.begin(), plain.end(), [&](const Plain& p) {
+                    return p.type == type && holds(p, position);
+                });
+                const IZorTextRangeData* found = list.FindOfTypeAt(position, type);
+                ASSERT_EQ(found != nullptr, any) << "type " << type << " at " << position;
+                if (found) EXPECT_TRUE(holds({type, found->GetStart(), found->GetEnd()}, position));
+            }
+    }
 }
 
 TEST(TextRangeData, FieldNamesAndRecords)

@@ -349,4 +349,27 @@ TEST(TextStyleApply, FacesMovedToAnotherKeyIncludeBulletFaces)
     }
 }
 
+TEST(TextStyleApply, ABulletMovedToAnotherKeyKeepsItsOwnFace)
+{
+    // The bullet's face set has the same number under both keys: the bullet
+    // is given that face again and stops following its text's face.
+    FaceNameTable table;
+    FaceTableKey from, to;
+    from.values[0] = 0x3333;
+    to.values[0] = 0x4444;
+    const WORD face = table.AddEntry({{3, CQelStringW(u"DejaVu Sans")}}, from);
+    ASSERT_EQ(table.AddEntry({{3, CQelStringW(u"DejaVu Sans")}}, to), face);
+    auto text = TextOf(nullptr, {{u"ab", 0}}, &table, from);
+    CZorTextParaData data = text->GetDocument()->ParagraphAt(0)->GetParaData();
+    data.SetBulletFont(face);
+    data.SetBulletFontFollowsText(true);
+    text->GetDocument()->ParagraphAt(0)->SetParaData(data);
+    MoveTextFacesToKey(*text, to);
+    const CZorTextParaData& moved = text->GetDocument()->ParagraphAt(0)->GetParaData();
+    WORD bullet = 99;
+    ASSERT_EQ(moved.GetBulletFont(bullet), 1);
+    EXPECT_EQ(bullet, face);
+    EXPECT_FALSE(moved.GetBulletFontFollowsText());
+}
+
 } // namespace

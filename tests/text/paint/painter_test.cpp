@@ -657,12 +657,13 @@ TEST_F(Painter, BulletPicturesComeFromTheSourceAndWithoutOneNothingDraws)
     painter->DrawPicture(bullet, &rect, 0);
     EXPECT_EQ(At(5, 5), 0xFFFFFFFFu);
 
-    SetTextBulletPictureSource([](const CZorTextBulletRecord&, std::unique_ptr<Image>&) { return false; });
+    SetTextBulletPictureSource(
+        [](const CZorTextBulletRecord&, const SIZE&, std::shared_ptr<Image>&) { return false; });
     painter->DrawPicture(bullet, &rect, 0);
     EXPECT_EQ(At(5, 5), 0xFFFFFFFFu);
 
-    SetTextBulletPictureSource([](const CZorTextBulletRecord&, std::unique_ptr<Image>& out) {
-        auto blue = std::make_unique<Bitmap>(2, 2);
+    SetTextBulletPictureSource([](const CZorTextBulletRecord&, const SIZE&, std::shared_ptr<Image>& out) {
+        auto blue = std::make_shared<Bitmap>(2, 2);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 2; ++x)
                 blue->SetPixel(x, y, 0xFF0000FF);

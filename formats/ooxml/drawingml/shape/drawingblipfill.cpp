@@ -359,12 +359,18 @@ const Art* WriteArtExtension(CSDObject* blip, const ImageBrush& brush, const Eff
 Render::ImageSourcePtr EmbeddedImageSource(COOXMLPart* part, const CQelStringW& id)
 {
     COOXMLPart* target = part ? part->GetPartByID(id.GetString()) : nullptr;
+    // A part read for a picture before is not read again: its living source
+    // is found by where its bytes lie.
+    const uint64_t origin = target ? target->GetContentKey() : 0;
+    if (Render::ImageSourcePtr found = Render::ImageSourceRegistry::FindEmbedded(origin); !found.IsEmpty())
+        return found;
     std::string bytes;
     if (!target || target->ReadData(bytes) != S_OK || bytes.empty())
         return SourceFor(CQelStringW(), StreamDataPtr(), true);
     const StreamDataPtr data = CreateStreamDataFromBytes(reinterpret_cast<const BYTE*>(bytes.data()),
                                                          static_cast<ULONG>(bytes.size()));
-    return SourceFor(target->GetName(), data, true);
+    bytes = std::string();
+    return Render::ImageSourceRegistry::Acquire(target->GetName(), data, true, origin);
 }
 
 // ---- PictureExportContext ----

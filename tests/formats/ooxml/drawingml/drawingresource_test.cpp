@@ -82,6 +82,36 @@ TEST(DrawingResourceTest, TheBodyGivesItsObjectsAndEveryRelationshipAnImagePart)
     EXPECT_EQ(drawing->FindImagePart(CQelStringW(u"rId9")), nullptr);
 }
 
+// The reader puts the relationships in the order of their ids; either
+// order can be asked for, and equal ids keep theirs.
+TEST(DrawingResourceTest, EntryListsSortByNameEitherWay)
+{
+    std::unique_ptr<QelDrawing> drawing =
+        ReadResource(R"(<zp:body><Relationships><Relationship Id="rId3" Target="c.png"/>)"
+                     R"(<Relationship Id="rId1" Target="b.png"/><Relationship Id="rId2" Target="a.png"/>)"
+                     R"(<Relationship Id="rId1" Target="d.png"/></Relationships></zp:body>)",
+                     CQelStringW(u"/r/"));
+    ASSERT_NE(drawing, nullptr);
+    Qel::Shape::OOXml::QelDrawingRelationships* relationships = drawing->GetBody()->GetRelationships();
+    ASSERT_NE(relationships, nullptr);
+    const auto order = [&] {
+        std::string out;
+        for (const auto& relationship : relationships->GetRelationships())
+            out += QelUtf16ToUtf8(relationship->GetId().GetString()) + ":" +
+                   QelUtf16ToUtf8(relationship->GetTarget().GetString()) + " ";
+        return out;
+    };
+    EXPECT_EQ(order(), "rId1:b.png rId1:d.png rId2:a.png rId3:c.png ");
+    relationships->SortEntries(true);
+    EXPECT_EQ(order(), "rId3:c.png rId2:a.png rId1:b.png rId1:d.png ");
+    // The pictures by their names.
+    drawing->SortEntries(true);
+    ASSERT_EQ(drawing->GetImagePartCount(), 4u);
+    EXPECT_EQ(drawing->FindImagePart(CQelStringW(u"rId2"))->GetName(), CQelStringW(u"a.png"));
+    drawing->GetBody()->SortEntries(false); // no list of its own: nothing changes
+    EXPECT_EQ(order(), "rId3:c.png rId2:a.png rId1:b.png rId1:d.png ");
+}
+
 TEST(DrawingResourceTest, ElementsDifferingInCaseAndUnreadableDocumentsGiveNothing)
 {
     std::unique_ptr<QelDrawing> drawing =

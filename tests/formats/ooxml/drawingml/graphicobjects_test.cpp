@@ -28,6 +28,7 @@
 #include "shape/render/renderimpl.h"
 #include "shape/style/color.h"
 #include "shape/style/imagebrush.h"
+#include "tests/document/shapes/recordingchartplugin.h"
 #include "tests/formats/ooxml/presentationml/deckfixture.h"
 #include "tests/formats/ooxml/vml/vmlfixture.h"
 #include "tests/formats/testelements.h"
@@ -203,6 +204,34 @@ TEST(GraphicObjects, ChartsAndObjectsComeInAndGoOutWithTheirParts)
     const Qel::Shape::Forms& back = target.GetPage()->GetContent().GetForms();
     ASSERT_EQ(back.GetCount(), 4);
     EXPECT_TRUE(GraphicOf<CZorOleObject>(back.GetAt(2).Get())->GetPendingPackageExtension().IsEqual(u"xlsx"));
+}
+
+// With a chart plug-in installed, a chart read from a file hands the plug-in
+// its chart part: an OOXML chart part through the plug-in's import.
+TEST(GraphicObjects, AChartPlugInTakesTheChartPartOfTheFile)
+{
+    const ChartPluginTest::RecordingChartModule plugins;
+    DocEngine::Initialize(*DocEngineObject());
+    {
+        DeckFixture deck(DeckWithObjects());
+        CSlidePart& source = deck.Reading(1);
+        OOXMLElement* tree = deck.ShapeTree(
+            1, GraphicObjectsTree(
+                   Frame(4, kChartUri,
+                         "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+                         "r:id=\"rId30\"/>")));
+        EXPECT_EQ(ImportShapeTree(tree, source), 1);
+        const Qel::Shape::Forms& forms = source.GetPage()->GetContent().GetForms();
+        ASSERT_EQ(forms.GetCount(), 1);
+        CZorChart* chart = GraphicOf<CZorChart>(forms.GetAt(0).Get());
+        ASSERT_NE(chart, nullptr);
+        ASSERT_NE(chart->GetPlugin(), nullptr);
+        ASSERT_EQ(ChartPluginTest::RecordedCalls().imported.size(), 1u);
+        const std::vector<BYTE>& imported = ChartPluginTest::RecordedCalls().imported[0];
+        EXPECT_EQ(std::string(imported.begin(), imported.end()), kChartXml);
+        EXPECT_TRUE(ChartPluginTest::RecordedCalls().loaded.empty());
+    }
+    EXPECT_EQ(ChartPluginTest::RecordedCalls().alive, 0);
 }
 
 // An object whose picture the file gives only in the slide's legacy drawing

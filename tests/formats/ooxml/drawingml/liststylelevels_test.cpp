@@ -443,13 +443,20 @@ std::string CellXml(const char* text)
 }
 
 // A two-row table with its own style: the whole table dark text in the
-// theme's minor face, the header row bold white on a blue fill.
-std::string StyledTable()
+// theme's minor face, the header row bold white on a blue fill (or the
+// whole table's text style given).
+std::string StyledTable(const std::string& wholeTableText = "")
 {
+    const std::string whole =
+        wholeTableText.empty()
+            ? "<a:tcTxStyle><a:fontRef idx=\"minor\"><a:prstClr val=\"black\"/></a:fontRef>"
+              "<a:schemeClr val=\"dk1\"/></a:tcTxStyle>"
+            : wholeTableText;
     const std::string style =
         "<a:tableStyle styleId=\"{11111111-0000-0000-0000-000000000001}\" styleName=\"Header\">"
-        "<a:wholeTbl><a:tcTxStyle><a:fontRef idx=\"minor\"><a:prstClr val=\"black\"/></a:fontRef>"
-        "<a:schemeClr val=\"dk1\"/></a:tcTxStyle><a:tcStyle><a:tcBdr/></a:tcStyle></a:wholeTbl>"
+        "<a:wholeTbl>" +
+        whole +
+        "<a:tcStyle><a:tcBdr/></a:tcStyle></a:wholeTbl>"
         "<a:firstRow><a:tcTxStyle b=\"on\"><a:fontRef idx=\"minor\"><a:prstClr "
         "val=\"black\"/></a:fontRef>"
         "<a:schemeClr "
@@ -571,4 +578,52 @@ void ListStyleLevels::CheckStyledTable(bool grouped)
     EXPECT_GT(count(38, 106, 0xFFFFFFu), 100);  // its letters
     EXPECT_LT(count(38, 106, 0x000000u), 10);
     EXPECT_GT(count(110, 178, 0x000000u), 100);
+}
+
+// A cell whose style names faces and a theme font reference draws in the
+// reference's faces; one whose style gives no text colour (and no font
+// reference with one) gives its runs no brush: the level style's colour is
+// not the cell's.
+TEST_F(ListStyleLevels, ACellsFontReferenceFacesWinAndACellWithoutTextColourGivesNoBrush)
+{
+    const std::string names = "<a:font><a:latin typeface=\"Liberation Mono\"/><a:ea typeface=\"\"/>"
+                              "<a:cs typeface=\"\"/></a:font>";
+    for (const bool withReference : {true, false}) {
+        SCOPED_TRACE(withReference ? "names and a font reference" : "names alone");
+        std::vector<Entry> entries = Deck();
+        AddPart(entries, "ppt/slides/slide1.xml", kSlideType,
+                ListLevelsRoot("sld", "",
+                               "<p:cSld>" + kListLevelsTreeHead +
+                                   StyledTable("<a:tcTxStyle>" + names +
+                                               (withReference ? "<a:fontRef idx=\"minor\"><a:prstClr "
+                                                                "val=\"black\"/></a:fontRef>"
+                                                              : "") +
+                                               "</a:tcTxStyle>") +
+                                   "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
+        const std::string path = m_dir.File(withReference ? "cellfaces.pptx" : "cellnames.pptx");
+        ASSERT_TRUE(OOXMLTest::WriteZip(path, entries));
+        CZorDocumentPtr document = CreateDocument();
+        ASSERT_TRUE(ImportPresentationPackage(QelUtf8ToUtf16(path).c_str(), document.get(), &m_engine));
+        CZorSlidePage& slide = *document->GetPresentation()->GetSlides().GetAt(0);
+        slide.EnsureLoaded();
+        Qel::Shape::Table::Table* table =
+            Qel::Shape::Table::TableFromForm(slide.GetContent().GetForms().GetAt(0).Get());
+        ASSERT_NE(table, nullptr);
+        Qel::Memory::SharePtr<Qel::Shape::Contents> contents;
+        table->GetCell(1, 0)->GetContents(contents);
+        auto* text = dynamic_cast<CZorTextObject*>(contents.Get());
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(table->GetCell(1, 0)->GetHostFont(), nullptr);
+        TextStyleContext context(text);
+        EnsureTextLevelStyle(context, 0, 0);
+        CZorTextFont font;
+        ASSERT_TRUE(ResolveRunFont(context, 0, 0, text->GetString()->Begin(), font));
+        CQelStringW face;
+        RunFaceNameForChar(face, font, *text->GetFaceNameTable(), u'M', text->GetFontReference());
+        // The theme's minor face over the names, else the names.
+        EXPECT_EQ(QelUtf16ToUtf8(face.GetString()), withReference ? "DejaVu Serif" : "Liberation Mono");
+        CZorTextBrush brush;
+        EXPECT_EQ(ResolveRunBrush(text->GetString()->Begin(), 0, context, brush, 0), withReference);
+        EXPECT_EQ(brush.IsSet(), withReference);
+    }
 }

@@ -9,16 +9,23 @@
 #include "document/pages/presentation.h"
 #include "document/pages/slidepage.h"
 #include "document/render/sliderender.h"
+#include "document/shapes/izorshape.h"
 #include "formats/ooxml/drivers/importdriver.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"
 #include "shape/core/imagefilekind.h"
+#include "shape/form/forms.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/renderimpl.h"
 #include "tests/formats/packagefixtures.h"
 #include "tests/formats/testelements.h"
 #include "tests/formats/testengine.h"
 #include "tests/shape/testsupport.h"
+#include "text/fonts/facechoice.h"
+#include "text/fonts/facenametable.h"
+#include "text/fonts/fontmanager.h"
+#include "text/model/textobject.h"
+#include "text/model/textstring.h"
 
 #include <gtest/gtest.h>
 
@@ -365,6 +372,48 @@ TEST_F(TextDrawing, PlainWordArtFillsItsBoxsHeightWithInk)
         EXPECT_GT(float(ink.Width()), across * 0.9f);
         EXPECT_LT(float(ink.Width()), across + 2.0f);
     }
+}
+
+// A run that names no face draws in the program's default face, not in
+// whichever face set was made first under its master: here a heading face
+// that the slide's first text names. (A deck without text styles, as other
+// programs write them.)
+TEST_F(TextDrawing, ARunWithoutAFaceIsNotDrawnInTheFirstFaceSetOfItsMaster)
+{
+    std::vector<Entry> entries = Deck(
+        {TextBox(2, 914400, 914400, 6400800, 914400,
+                 "<a:bodyPr wrap=\"none\"/><a:lstStyle/><a:p>" +
+                     TextRun("Heading words", 3200, "<a:latin typeface=\"+mj-lt\"/>") + "</a:p>") +
+         TextBox(3, 914400, 3657600, 6400800, 914400,
+                 "<a:bodyPr wrap=\"none\"/><a:lstStyle/><a:p>" + TextRun("Plain words", 3200) + "</a:p>")});
+    for (Entry& e : entries) {
+        if (e.name != "ppt/theme/theme1.xml") continue;
+        const std::string major = "<a:majorFont><a:latin typeface=\"Calibri\"/>";
+        const std::string minor = "<a:minorFont><a:latin typeface=\"Calibri\"/>";
+        e.data.replace(e.data.find(major), major.size(), "<a:majorFont><a:latin typeface=\"DejaVu Serif\"/>");
+        e.data.replace(e.data.find(minor), minor.size(),
+                       "<a:minorFont><a:latin typeface=\"DejaVu Sans Mono\"/>");
+    }
+    ASSERT_TRUE(Open(entries, "faces_first_set"));
+    ASSERT_NE(Draw(0).Get(), nullptr);
+    const Qel::Shape::Forms& forms =
+        m_document->GetPresentation()->GetSlides().GetAt(0)->GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 2);
+    const auto faceOf = [&](int form) {
+        Qel::Memory::SharePtr<Qel::Shape::Contents> contents;
+        AsZorShape(forms.GetAt(form).Get())->GetContents(contents);
+        const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get());
+        CQelStringW face;
+        if (!text) return face;
+        FaceNameTable& table = TextFontManagerObject()->GetFaceNameTable();
+        const CZorTextFont& font = text->GetString()->At(0).GetEffectiveFormat().GetFont();
+        RunFaceNameForChar(face, font, table, text->GetString()->At(0).GetCode(), text->GetFontReference());
+        return face;
+    };
+    EXPECT_TRUE(faceOf(0).IsEqual(u"DejaVu Serif"));
+    const CQelStringW plain = faceOf(1);
+    EXPECT_FALSE(plain.IsEmpty());
+    EXPECT_FALSE(plain.IsEqual(u"DejaVu Serif"));
 }
 
 } // namespace textdrawing

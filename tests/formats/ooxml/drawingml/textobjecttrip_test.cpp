@@ -10,15 +10,18 @@
 #include "ooxml/ooxmlids.h"
 #include "tests/formats/ooxml/presentationml/deckfixture.h"
 #include "tests/formats/testelements.h"
+#include "text/layout/axisformater.h"
 #include "text/model/docbodyprops.h"
 #include "text/model/docliststyle.h"
 #include "text/model/doctextconvert.h"
 #include "text/model/doctextprops.h"
 #include "text/model/doctextruns.h"
 #include "text/model/doctexttransfer.h"
+#include "text/model/texteffective.h"
 #include "text/model/textobject.h"
 #include "text/model/textparagraph.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace FormatsTest;
@@ -53,6 +56,7 @@ protected:
         text = CZorTextObject::Create(nullptr, nullptr, nullptr, 1, FaceTableKey());
         EXPECT_TRUE(ApplyDocTextBody(dynamic_cast<const CZorDocTextBodyProperties*>(read.GetBodyProperties()),
                                      read.GetParagraphs(), text.get()));
+        if (between) between(*text);
         SharePtr<CZorDocTextBodyProperties> properties;
         DocParagraphList paragraphs;
         ExportDocTextBody(text.get(), properties, paragraphs);
@@ -100,6 +104,8 @@ protected:
     CSlidePart* part = nullptr;
     std::unique_ptr<CZorTextObject> text;
     std::string want;
+    // What happens to the text between its reading and its writing.
+    std::function<void(CZorTextObject&)> between;
 };
 
 // A list-style level the text model keeps whole: margins, alignment, space
@@ -153,6 +159,17 @@ TEST_F(TextObjectTrip, BodiesComeBackFromTheTextModelAsRead)
     EXPECT_TRUE(SameXml(got, want));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->GetDocument()->ParagraphCount(), 2);
+
+    // Laid out, a space before given in points becomes a percentage of the
+    // first line for the layout; the paragraph is written as it was read.
+    between = [](CZorTextObject& laid) {
+        const TextStyleContext context(&laid);
+        CZorTextParagraph& first = *laid.GetDocument()->ParagraphAt(0);
+        ResolveParaData(context, first);
+        EXPECT_TRUE(ConvertSpacingToPercent(first, true, 20.0f));
+        EXPECT_EQ(ParamGetInt(first.GetParaData().Spacing().Set(), ZorSpacingKey::BeforeInPercent), 1);
+    };
+    EXPECT_TRUE(SameXml(Trip(xml), want));
 }
 
 } // namespace

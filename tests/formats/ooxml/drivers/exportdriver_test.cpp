@@ -5,6 +5,7 @@
 #include "document/pages/presentation.h"
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
+#include "document/pages/viewproperties.h"
 #include "formats/ooxml/drivers/importdriver.h"
 #include "formats/ooxml/drivers/ooxmlfilterbase.h"
 #include "formats/ooxml/package/encryptedpackage.h"
@@ -254,3 +255,30 @@ TEST_F(ExportDriverTest, ThePresentationElementAndTableStylesGoOutAndComeBackThr
     EXPECT_EQ(reopened->GetPresentation()->GetMasters().GetCount(), 1u);
     EXPECT_EQ(reopened->GetPresentation()->rtl, 1);
 }
+
+namespace {
+
+// Presentation and view properties are always written: a document that
+// holds none writes each part with its element empty.
+TEST_F(ExportDriverTest, PresentationAndViewPropertiesPartsAreAlwaysWritten)
+{
+    Open(RichDeck(true));
+    m_document->SetPresentationProperties(nullptr);
+    m_document->SetViewProperties(nullptr);
+    const std::string saved = m_dir.File("bare.pptx");
+    ASSERT_TRUE(Save(saved));
+    std::vector<Entry> written;
+    ASSERT_TRUE(OOXMLTest::ReadZip(saved, written));
+    const std::string presentation = EntryData(written, "ppt/_rels/presentation.xml.rels");
+    EXPECT_NE(presentation.find("relationships/presProps"), std::string::npos) << presentation;
+    EXPECT_NE(presentation.find("relationships/viewProps"), std::string::npos) << presentation;
+    std::string presProps, viewProps;
+    for (const Entry& entry : written) {
+        if (entry.name.find("presProps") != std::string::npos) presProps = entry.data;
+        if (entry.name.find("viewProps") != std::string::npos) viewProps = entry.data;
+    }
+    EXPECT_NE(presProps.find("presentationPr"), std::string::npos) << presProps;
+    EXPECT_NE(viewProps.find("viewPr"), std::string::npos) << viewProps;
+}
+
+} // namespace

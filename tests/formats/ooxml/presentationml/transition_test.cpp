@@ -264,7 +264,7 @@ TEST(Transition, SoundsComeFromTheGalleryOrThePackageAndGoBackAsWaveParts)
     OOXMLElement* sound = start->GetFirstChild(El::p_snd);
     ASSERT_NE(sound, nullptr);
     EXPECT_EQ(Attr(sound, At::builtIn), "1");
-    EXPECT_EQ(Attr(sound, At::name), "applause");
+    EXPECT_EQ(Attr(sound, At::name), "applause.wav"); // the file name, extension included
     OOXML::COOXMLPart* wave = package->GetPartByID(sound->GetString(At::r_embed).GetString());
     ASSERT_NE(wave, nullptr);
     std::string bytes;

@@ -697,6 +697,71 @@ TEST_F(TimingExport, MediaCommandsFollowTheEventNotTheTrigger)
     EXPECT_EQ(ExportDescribeFully(back), ExportDescribeFully(own.timeline));
 }
 
+// A click group that opens with a media command on a medium also begins
+// with the node written just before its own.
+TEST_F(TimingExport, AGroupOpeningWithAMediumBeginsWithTheNodeBeforeIt)
+{
+    FakeTimingServices services;
+    services.categories[900] = 3;
+    services.categories[11] = 0;
+    FrameBuilderScope builder;
+    OwnTimeline own = OpenWithOwnTimeline(dir.Path());
+    ASSERT_TRUE(own.timeline);
+    const auto media = [](Stsa::AnimationGroup* group, int mediaKind) {
+        Stsa::AnimationEvent* event = ExportAddEvent(group, 4, 900, 0, 1000);
+        event->property.effectClass = {1, 8};
+        event->property.direction = {0, 0};
+        event->property.mediaCommand = {1, 1};
+        event->property.mediaKind = mediaKind;
+    };
+    media(own.timeline->AddGroup(), 2);
+    ExportAddEvent(own.timeline->AddGroup(), 3, 11, 0, 500);
+    media(own.timeline->AddGroup(), 2);
+    media(own.timeline->AddGroup(), 0);
+    const std::string saved = dir.File("medium.pptx");
+    ASSERT_TRUE(ExportSaveDocument(own.opened.document.get(), saved));
+    const ExportReadSlide read = ExportReadSavedSlide(saved, 3);
+    ASSERT_TRUE(read.timing);
+    EXPECT_TRUE(TimingInSchema(read.timing, "slide 3"));
+    // The click groups' nodes and their start conditions.
+    const OOXML::CSDObject* groups = read.timing->GetFirstChild(El::p_tnLst)
+                                         ->GetFirstChild(El::p_par)
+                                         ->GetFirstChild(El::p_cTn)
+                                         ->GetFirstChild(El::p_childTnLst)
+                                         ->GetFirstChild(El::p_seq)
+                                         ->GetFirstChild(El::p_cTn)
+                                         ->GetFirstChild(El::p_childTnLst);
+    std::vector<std::string> starts;
+    for (const OOXML::CSDObject* par : groups->GetChildList()) {
+        const OOXML::CSDObject* node = par->GetFirstChild(El::p_cTn);
+        std::string start = Attr(node, OOXML::At::id) + ":";
+        for (const OOXML::CSDObject* cond : node->GetFirstChild(El::p_stCondLst)->GetChildList()) {
+            start += " " + Attr(cond, OOXML::At::delay);
+            if (const OOXML::CSDObject* tn = cond->GetFirstChild(El::p_tn))
+                start += "/" + Attr(cond, OOXML::At::evt) + "@" + Attr(tn, OOXML::At::val);
+        }
+        starts.push_back(start);
+    }
+    ASSERT_EQ(starts.size(), 4u);
+    EXPECT_EQ(starts[0], "3: indefinite 0/onBegin@2");
+    EXPECT_EQ(starts[1].substr(starts[1].find(':')), ": indefinite");
+    const std::string third = starts[2].substr(0, starts[2].find(':'));
+    EXPECT_EQ(starts[2], third + ": indefinite 0/onBegin@" + std::to_string(std::stoi(third) - 1));
+    EXPECT_EQ(starts[3].substr(starts[3].find(':')), ": indefinite");
+    // Read back, the groups that open with a medium start with what comes
+    // before them; the others still wait for their clicks.
+    CZorDocumentPtr reopened = OpenPresentation(saved);
+    ASSERT_TRUE(reopened);
+    reopened->GetSlideAt(2)->EnsureLoaded();
+    const auto* back = dynamic_cast<const Stsa::AnimationTimeline*>(reopened->GetSlideAt(2)->GetTimeline());
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->GroupCount(), 4);
+    using Group = Stsa::AnimationGroup;
+    const int kinds[] = {Group::kAutomatic, Group::kOnClick, Group::kAutomatic, Group::kOnClick};
+    for (int g = 0; g < 4; ++g)
+        EXPECT_EQ(back->GroupAt(g)->triggerKind, kinds[g]) << g;
+}
+
 TEST_F(TimingExport, MotionPathsAreWrittenInFractionsOfTheSlide)
 {
     FakeTimingServices services;

@@ -14,6 +14,7 @@
 #include "shape/render/pathmodel.h"
 #include "shape/style/imagebrush.h"
 #include "shape/style/solidbrush.h"
+#include "tests/document/documenttesthelpers.h"
 #include "tests/formats/ooxml/presentationml/deckfixture.h"
 #include "tests/formats/ooxml/vml/vmlfixture.h"
 
@@ -22,6 +23,7 @@
 using namespace FormatsTest;
 using namespace Qel::Shape;
 using Qel::Memory::SharePtr;
+using Qel::Memory::UniquePtr;
 namespace El = OOXML::El;
 namespace At = OOXML::At;
 
@@ -108,7 +110,9 @@ TEST(VmlExport, SlideInkReadsBackWhereItWas)
     EXPECT_EQ(Attr(stroke, At::strokeweight), "3.000000 pt");
     EXPECT_EQ(Attr(stroke, At::strokecolor), "#c0504d");
     EXPECT_EQ(Attr(stroke, At::path).substr(0, 10), "m2539,1269");
-    EXPECT_EQ(Attr(stroke->GetFirstChild(El::v_stroke), At::opacity), "32768f");
+    // The read ink is a highlighter's and says so with the one opacity
+    // written for every translucent ink.
+    EXPECT_EQ(Attr(stroke->GetFirstChild(El::v_stroke), At::opacity), "21845f");
     EXPECT_EQ(ChildNames(stroke), "stroke path lock");
     EXPECT_EQ(ChildNames(root->GetChildAt(2)), "shape group");
     EXPECT_EQ(Attr(root->GetChildAt(2)->GetChildAt(0), At::style),
@@ -137,13 +141,41 @@ TEST(VmlExport, SlideInkReadsBackWhereItWas)
     const auto* line = dynamic_cast<const SolidBrush*>(curve->GetShapeProperties().line->GetBrush().Get());
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->GetColor().GetRgb().red, 0xC0);
-    EXPECT_NEAR(GetModifierListAlpha(line->GetColor().GetModifiers()), 0.5f, 1e-6f);
+    EXPECT_EQ(GetModifierListAlpha(line->GetColor().GetModifiers()), 0.69999f);
     EXPECT_NEAR(curve->GetShapeProperties().line->GetWidth(), 38100.0f, 1.0f);
     const PathCommandList& path = curve->GetShapeProperties().geometry.pathList->GetAt(0);
     ASSERT_EQ(path.GetCount(), 2u);
     EXPECT_EQ(path.GetCommand(1).type, PathCommandType::CubicBezTo);
     Shape* polyline = ShapeHolder(*back.GetAt(1)).Get();
     EXPECT_EQ(polyline->GetShapeProperties().geometry.pathList->GetAt(0).GetCount(), 4u);
+}
+
+// Every translucent ink, whatever its alpha, is written with the one
+// highlighter opacity; an opaque ink with none.
+TEST(VmlExport, TranslucentInkCarriesTheOneHighlighterOpacity)
+{
+    DeckFixture deck(WithLegacyDrawing(Drawing(kInk)));
+    const float alphas[] = {0.5f, 0.1f, 0.99f, 1.0f};
+    for (const float alpha : alphas) {
+        const UniquePtr<Pen> line = UniquePtr<Pen>::Adopt(
+            Pen::Create(Color(0, 0, 255, alpha), 12700.0f, Render::CompoundSingle, Render::DashSolid,
+                        Render::CapRound, Render::JoinRound, Render::ArrowNone, Render::ArrowSizeMediumMedium,
+                        Render::ArrowNone, Render::ArrowSizeMediumMedium, Render::PenAlignCenter));
+        auto shape = std::make_unique<Shape>(OptRectF{1, 0, 0, 914400, 914400}, UniquePtr<Brush>(), line,
+                                             UniquePtr<Effects>(), UniquePtr<Scene3D>(), UniquePtr<Sp3D>());
+        DocTest::GiveRectangle(*shape);
+        deck.Page(2)->GetInk().Append(IdPolicy::AssignTree, SharePtr<Form>::Adopt(std::move(shape)));
+    }
+    CSlidePart& slide = deck.Reading(2);
+    ASSERT_EQ(ExportSlideInk(slide, *deck.Page(2)), 1);
+    OOXML::CSDObject* root = FindLegacyDrawingRoot(slide.GetPackagePart());
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(ChildNames(root), "shape shape shape shape");
+    for (int i = 0; i < 4; ++i) {
+        OOXML::CSDObject* stroke = root->GetChildAt(i)->GetFirstChild(El::v_stroke);
+        ASSERT_NE(stroke, nullptr) << alphas[i];
+        EXPECT_EQ(Attr(stroke, At::opacity), alphas[i] < 1.0f ? "21845f" : "") << alphas[i];
+    }
 }
 
 TEST(VmlExport, OleTwinsNumberTheirShapesAndCarryThePicture)
