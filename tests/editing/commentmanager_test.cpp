@@ -973,15 +973,27 @@ TEST_F(CommentManagerTest, HtmlPastedIntoTheEditBalloonKeepsItsFormats)
     EXPECT_EQ(manager.Undo(), 1);
     EXPECT_EQ(edit->GetText(), u"Note ");
 
-    // Without HTML the clipboard's plain text goes in.
+    // HTML of another program gives way to the plain text of the same
+    // offer, and places nothing on the slide; without HTML the plain text
+    // goes in too.
+    const size_t forms = size_t(slide->GetContent().GetForms().GetCount());
+    const std::string web = "<html><body><p>from <i>a web page</i></p></body></html>";
     ASSERT_TRUE(OpenClipboard(nullptr));
     ASSERT_TRUE(EmptyClipboard());
+    OfferOnClipboard(RegisterClipboardFormatW(u"HTML Format"), web.data(), web.size());
     OfferOnClipboard(CF_UNICODETEXT, plain.c_str(), 2 * plain.size() + 2);
     CloseClipboard();
     manager.Paste();
     EXPECT_EQ(edit->GetText(), u"Note plain words");
+    EXPECT_EQ(size_t(slide->GetContent().GetForms().GetCount()), forms);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    OfferOnClipboard(CF_UNICODETEXT, u"!", 4);
+    CloseClipboard();
+    manager.Paste();
+    EXPECT_EQ(edit->GetText(), u"Note plain words!");
     manager.CloseBalloons();
-    EXPECT_EQ(std::u16string((*site.list)[0]->text.GetString()), u"Note plain words");
+    EXPECT_EQ(std::u16string((*site.list)[0]->text.GetString()), u"Note plain words!");
     view.textEdit = nullptr;
     site.window = nullptr;
     DestroyWindow(window);

@@ -13,7 +13,9 @@ rectangle in the author's colours, and the presenter's long name ends in an
 ellipsis on the header's line. With the pen (Ctrl+P) the pointer over
 the slide is the pen's; over the comment's mark it is the comments' own
 pointer, another picture. Escape leaves the pen. A double click on the
-comment's mark opens its balloon for editing; a click shows the comment,
+comment's mark opens its balloon for editing, where HTML of an Office
+program that another program offers (xclip, when installed) comes in with
+Ctrl+V; a click shows the comment,
 and the main window taking the focus then closes the balloon, and the main
 window hands the keyboard back to the show (Page Down then shows the end
 page). Escape ends the show, and "-" closes
@@ -23,6 +25,7 @@ Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
 xdotool or import is missing or the X server cannot start.
 """
 import os
+import shutil
 import subprocess
 import sys
 import zipfile
@@ -35,6 +38,10 @@ BALLOON_WIDTH = 200
 # Slide 1 (its relationship in the presentation part) as custom show 0.
 CUSTOM_SHOW = ('<p:custShowLst><p:custShow name="Notes" id="0"><p:sldLst><p:sld r:id="rId101"/>'
                '</p:sldLst></p:custShow></p:custShowLst>')
+# HTML as an Office program copies it, bold words in a paragraph.
+OFFICE_HTML = ('<html xmlns:o="urn:schemas-microsoft-com:office:office" '
+               'xmlns:w="urn:schemas-microsoft-com:office:word"><body>'
+               '<p class=MsoNormal><b>HHHH WWWW</b></p></body></html>')
 # The balloon's text stands below its header line (author and date).
 TEXT_TOP = 22
 # The presenter's name, longer than the header has room for beside the date.
@@ -279,7 +286,25 @@ def run(args, tmp):
         xd.fail("the double-clicked comment's balloon did not take the keyboard focus")
     subprocess.run(["xdotool", "type", "--delay", "60", "MMMM"], env=env, check=True, capture_output=True,
                    timeout=60)
-    wait_ink(balloon, env, lambda ink: ink > shown + 80, "typing into the double-clicked comment showed nothing")
+    typed = wait_ink(balloon, env, lambda ink: ink > shown + 80, "typing into the double-clicked comment showed nothing")
+    # HTML of an Office program that another program offers (and nothing
+    # else: no plain text) comes in at the caret through Ctrl+V.
+    if shutil.which("xclip"):
+        page = os.path.join(tmp, "offer.html")
+        with open(page, "w") as out:
+            out.write(OFFICE_HTML)
+        offer = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "HTML Format", "-i", page],
+                                 env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            xd.poll(lambda: "HTML Format" in subprocess.run(
+                ["xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"], env=env, capture_output=True,
+                text=True, timeout=60).stdout, "xclip did not offer the HTML")
+            xd.press(balloon, "ctrl+v", env)
+            wait_ink(balloon, env, lambda ink: ink > typed + 150, "HTML pasted with Ctrl+V showed nothing in the balloon")
+            xd.keep_screen(os.environ.get("QEL_SHOW_PNG_DIR"), env, "show-memo-html-paste")
+        finally:
+            offer.terminate()
+            offer.wait(timeout=60)
     xd.press(balloon, "Escape", env)
     xd.poll(lambda: not xd.is_shown(balloon, env), "Escape did not close the double-clicked comment's balloon")
 

@@ -175,9 +175,9 @@ LONG CZorTextOutlineEditor::EntryIndent()
 {
     CZorTextObject* text = GetTextObject();
     if (!text) return 0;
-    // Outline text holds an entry for each of its bodies: without any (or
-    // without the list) its layout and scroll bar are made first.
-    if (!m_entries || !text->IsOutlineText()) UpdateScrollBar(true);
+    // Without the entry list, or while the list holds no entry for the
+    // text, its layout and scroll bar are made first.
+    if (!m_entries || !m_entries->HasEntries(*text)) UpdateScrollBar(true);
     if (!m_entries) return outlineIndent;
     std::unique_ptr<IZorTextPainter> painter = GetWindow() ? GetWindow()->CreatePainter() : nullptr;
     if (!painter) {
