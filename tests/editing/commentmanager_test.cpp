@@ -129,6 +129,11 @@ protected:
     }
     void TearDown() override
     {
+        if (editWindow) {
+            manager.CloseBalloons();
+            site.window = nullptr;
+            DestroyWindow(editWindow);
+        }
         engine.active = nullptr;
         marker->SetSite(nullptr);
         std::filesystem::remove_all(folder);
@@ -147,6 +152,23 @@ protected:
         return site.list->back();
     }
 
+    // A headless window of the view, and over it the open edit balloon of a
+    // new comment of the text; null when the balloon edits no text.
+    CZorCommentTextEdit* OpenEditBalloon(const char16_t* text)
+    {
+        QelUiSetHeadless(true);
+        QelWindowCreate create;
+        create.rect = {0, 0, 800, 600};
+        editWindow = QelCreateWindow(create);
+        if (!editWindow) return nullptr;
+        site.window = editWindow;
+        Add(u"Bob Smith", u"BS", 100, 100, text);
+        manager.SetVisible(true);
+        manager.OpenComment(0, true);
+        CZorCommentWnd* balloon = manager.GetStateEditor().GetBalloonWindow();
+        return balloon ? balloon->GetTextEdit() : nullptr;
+    }
+
     UserEngine engine;
     EditingTest::DeckFilters filters;
     CZorDocumentPtr document = CreateDocument();
@@ -155,6 +177,7 @@ protected:
     CommentView site;
     CZorCommentManager manager{&site};
     std::filesystem::path folder;
+    HWND editWindow = nullptr;
     std::u16string format;
     CZorSlidePage* slide = nullptr;
 };
@@ -818,21 +841,11 @@ void Click(HWND window, POINT point)
 // Backspace and Delete take characters out and Return starts a line.
 TEST_F(CommentManagerTest, TheEditBalloonsCaretFollowsClicksAndKeys)
 {
-    QelUiSetHeadless(true);
-    QelWindowCreate create;
-    create.rect = {0, 0, 800, 600};
-    HWND window = QelCreateWindow(create);
-    ASSERT_NE(window, nullptr);
-    site.window = window;
-    const SharePtr<Comment> comment = Add(u"Bob Smith", u"BS", 100, 100, u"Note");
-    manager.SetVisible(true);
     EXPECT_EQ(GetZorOpenTextEditController(), nullptr);
-    manager.OpenComment(0, true);
-    CZorCommentWnd* balloon = manager.GetStateEditor().GetBalloonWindow();
-    ASSERT_NE(balloon, nullptr);
-    CZorCommentTextEdit* edit = balloon->GetTextEdit();
+    CZorCommentTextEdit* edit = OpenEditBalloon(u"Note");
     ASSERT_NE(edit, nullptr);
-    const HWND hwnd = balloon->GetHwnd();
+    const SharePtr<Comment> comment = (*site.list)[0];
+    const HWND hwnd = manager.GetStateEditor().GetBalloonWindow()->GetHwnd();
     EXPECT_EQ(GetZorOpenTextEditController(), &manager.GetTextEditing());
     EXPECT_EQ(GetZorOpenSiteTextEditor(), &manager.GetTextEditing());
     EXPECT_EQ(manager.GetTextEditing().GetEditor(), &edit->GetEditor());
@@ -893,27 +906,16 @@ TEST_F(CommentManagerTest, TheEditBalloonsCaretFollowsClicksAndKeys)
 
     manager.CloseBalloons();
     EXPECT_EQ(GetZorOpenTextEditController(), nullptr);
-    site.window = nullptr;
-    DestroyWindow(window);
 }
 
 // A text longer than the balloon scrolls: the caret behind it stays in the
 // area.
 TEST_F(CommentManagerTest, ALongTextInTheEditBalloonScrollsToItsCaret)
 {
-    QelUiSetHeadless(true);
-    QelWindowCreate create;
-    create.rect = {0, 0, 800, 600};
-    HWND window = QelCreateWindow(create);
-    ASSERT_NE(window, nullptr);
-    site.window = window;
     std::u16string lines;
     for (int i = 0; i < 14; ++i)
         lines += u"line " + std::u16string(1, char16_t(u'a' + i)) + u"\n";
-    Add(u"Bob Smith", u"BS", 100, 100, lines.c_str());
-    manager.SetVisible(true);
-    manager.OpenComment(0, true);
-    CZorCommentTextEdit* edit = manager.GetStateEditor().GetBalloonWindow()->GetTextEdit();
+    CZorCommentTextEdit* edit = OpenEditBalloon(lines.c_str());
     ASSERT_NE(edit, nullptr);
     const CZorTextCaret& caret = *edit->GetEditor().CaretHolder();
     const LONG height = edit->GetArea().bottom - edit->GetArea().top;
@@ -927,9 +929,6 @@ TEST_F(CommentManagerTest, ALongTextInTheEditBalloonScrollsToItsCaret)
         Key(hwnd, VK_UP);
     EXPECT_EQ(caret.position.offset, 0);
     EXPECT_EQ(edit->GetScroll(), 0);
-    manager.CloseBalloons();
-    site.window = nullptr;
-    DestroyWindow(window);
 }
 
 // HTML of an Office program pasted into the edit balloon goes in through the
@@ -937,16 +936,7 @@ TEST_F(CommentManagerTest, ALongTextInTheEditBalloonScrollsToItsCaret)
 // as one step of the balloon's history; the comment keeps its plain text.
 TEST_F(CommentManagerTest, HtmlPastedIntoTheEditBalloonKeepsItsFormats)
 {
-    QelUiSetHeadless(true);
-    QelWindowCreate create;
-    create.rect = {0, 0, 800, 600};
-    HWND window = QelCreateWindow(create);
-    ASSERT_NE(window, nullptr);
-    site.window = window;
-    Add(u"Bob Smith", u"BS", 100, 100, u"Note ");
-    manager.SetVisible(true);
-    manager.OpenComment(0, true);
-    CZorCommentTextEdit* edit = manager.GetStateEditor().GetBalloonWindow()->GetTextEdit();
+    CZorCommentTextEdit* edit = OpenEditBalloon(u"Note ");
     ASSERT_NE(edit, nullptr);
     // The marker's site hands out the open editing, as the program's sites do.
     view.textEdit = GetZorOpenTextEditController();
@@ -995,6 +985,4 @@ TEST_F(CommentManagerTest, HtmlPastedIntoTheEditBalloonKeepsItsFormats)
     manager.CloseBalloons();
     EXPECT_EQ(std::u16string((*site.list)[0]->text.GetString()), u"Note plain words!");
     view.textEdit = nullptr;
-    site.window = nullptr;
-    DestroyWindow(window);
 }

@@ -23,6 +23,19 @@
 
 namespace {
 
+// The image data's crop attributes: each a 16.16 fraction of the picture's
+// width (across) or height, kept as pixels of the picture.
+struct VmlCrop
+{
+    const char* name;
+    HtmlPictureKey key;
+    bool across;
+};
+constexpr VmlCrop kVmlCrops[] = {{"cropleft", HtmlPictureKey::CropLeft, true},
+                                 {"cropright", HtmlPictureKey::CropRight, true},
+                                 {"croptop", HtmlPictureKey::CropTop, false},
+                                 {"cropbottom", HtmlPictureKey::CropBottom, false}};
+
 // The extension of the path's file name with its dot ("" without one).
 std::u16string_view VmlImageExtension(std::u16string_view path)
 {
@@ -221,20 +234,11 @@ bool ReadImageData(const CZorHtmlNode& picture, const pugi::xml_node& element, s
     if (MeasureVmlPicture(QelUtf16ToUtf8(path), width, height)) {
         HtmlSetInt(picture, HtmlPictureKey::PictureWidth, width, PARAM_ULONG);
         HtmlSetInt(picture, HtmlPictureKey::PictureHeight, height, PARAM_ULONG);
-        const struct
-        {
-            const char* name;
-            HtmlPictureKey key;
-            LONG size;
-        } crops[] = {{"cropleft", HtmlPictureKey::CropLeft, width},
-                     {"cropright", HtmlPictureKey::CropRight, width},
-                     {"croptop", HtmlPictureKey::CropTop, height},
-                     {"cropbottom", HtmlPictureKey::CropBottom, height}};
-        for (const auto& c : crops) {
+        for (const VmlCrop& c : kVmlCrops) {
             const pugi::xml_attribute crop = data.attribute(c.name);
             if (!crop) continue;
             const double fraction = VmlFixedValue(QelUtf8ToUtf16(crop.value())) / 65536.0;
-            const double value = std::trunc(fraction * double(c.size));
+            const double value = std::trunc(fraction * double(c.across ? width : height));
             HtmlSetInt(picture, c.key, LONG(std::clamp(value, double(INT32_MIN), double(INT32_MAX))),
                        PARAM_ULONG);
         }
@@ -252,19 +256,10 @@ void WriteImageData(pugi::xml_node shape, const CZorHtmlNode& picture, VmlPacked
     WriteVmlImageSettings(data, picture);
     LONG width = 0, height = 0;
     if (MeasureVmlPicture(QelUtf16ToUtf8(path), width, height)) {
-        const struct
-        {
-            const char* name;
-            HtmlPictureKey key;
-            LONG size;
-        } crops[] = {{"cropleft", HtmlPictureKey::CropLeft, width},
-                     {"cropright", HtmlPictureKey::CropRight, width},
-                     {"croptop", HtmlPictureKey::CropTop, height},
-                     {"cropbottom", HtmlPictureKey::CropBottom, height}};
-        for (const auto& c : crops) {
+        for (const VmlCrop& c : kVmlCrops) {
             const LONG crop = HtmlGetInt(picture, c.key, 0);
             if (crop == 0) continue;
-            const double fixed = std::trunc(double(crop) * 65536.0 / double(c.size));
+            const double fixed = std::trunc(double(crop) * 65536.0 / double(c.across ? width : height));
             data.append_attribute(c.name) =
                 VmlFixedText(int64_t(std::clamp(fixed, double(INT32_MIN), double(UINT32_MAX))), true).c_str();
         }
