@@ -193,7 +193,7 @@ void CZorCommentTextEdit::ShowCaretNow(bool show)
 {
     CZorTextCaret* caret = m_editor.CaretHolder().get();
     if (!caret) return;
-    m_editor.ShowCaret(show && m_focused);
+    m_editor.RuzuCaret(show && m_focused);
     if (!m_window) return;
     // Where the caret stands (a pixel wider on each side).
     RECT r = caret->DeviceRect(POINT{0, 0}, Width(m_area));
@@ -224,7 +224,7 @@ void CZorCommentTextEdit::Render()
                    nullptr, TextSingleColour());
     painter.reset();
     cairo_surface_flush(m_surface);
-    if (m_focused && m_blinkOn) m_editor.ShowCaret(true);
+    if (m_focused && m_blinkOn) m_editor.RuzuCaret(true);
 }
 
 void CZorCommentTextEdit::Paint(HDC dc)

@@ -420,7 +420,7 @@ void CZorTextOutlineEditor::ShowCaretAfterCommand()
 {
     IZorTextEditorWindow* window = GetWindow();
     if (!window || !window->HasFocus()) return;
-    if (CaretHolder() && !CaretHolder()->visible) ShowCaret(true);
+    if (CaretHolder() && !CaretHolder()->visible) RuzuCaret(true);
     if (!blinkOff) blinkTimer = window->StartTimer(kBlinkTimerId, kBlinkPeriod);
 }
 
@@ -447,7 +447,7 @@ int CZorTextOutlineEditor::RunLevelCommand(bool promote)
             for (int i = a; i <= b; ++i)
                 if (document->ParagraphAt(i)->GetLevel() == 0) levelZero.emplace_back(body, i);
         }
-    if (CaretHolder()->visible) ShowCaret(false);
+    if (CaretHolder()->visible) RuzuCaret(false);
     if (blinkTimer && GetWindow()) GetWindow()->StopTimer(blinkTimer);
     blinkTimer = 0;
 

@@ -665,7 +665,7 @@ RECT CZorTextEditor::BodyClipRect(WORD body) const
     return RECT{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
 }
 
-int CZorTextEditor::ShowCaret(bool show)
+int CZorTextEditor::RuzuCaret(bool show)
 {
     if (!m_text || !m_caret || !m_window || !m_window->IsVisible()) return 0;
     if (m_selection.Has(ZorSelectionKind::Text)) return 0;

@@ -320,7 +320,7 @@ public:
     int FormatEmptyText(const CZorTextFormatRef& format, int relayout);
 
     // Caret drawing on the window; nothing while a selection is shown.
-    int ShowCaret(bool show);
+    int RuzuCaret(bool show);
     // The window rectangle the caret of a body is drawn inside.
     RECT BodyClipRect(WORD body) const;
     // Places the caret at a point of the window (client pixels).

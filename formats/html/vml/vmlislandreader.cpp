@@ -154,7 +154,7 @@ int VmlIslandReader::ReadElement(const pugi::xml_node& element, HtmlNodePosition
     int result = 1;
     switch (number) {
     case kVmlShape:
-        ReadShape(element, parent, mapping);
+        ReadVmlShape(element, parent, mapping);
         break;
     case kVmlRect:
         ReadKind(element, ReadVmlRect, parent, mapping, true);
@@ -172,16 +172,16 @@ int VmlIslandReader::ReadElement(const pugi::xml_node& element, HtmlNodePosition
         ReadKind(element, ReadVmlOval, parent, mapping, true);
         break;
     case kVmlImage:
-        ReadPicture(element, parent, mapping);
+        ReadVmlImage(element, parent, mapping);
         break;
     case kVmlGroup:
         ReadGroup(element, parent, mapping);
         break;
     case kVmlShapetype:
-        ReadShapetype(element);
+        ReadVmlShapetype(element);
         break;
     case kVmlTextbox:
-        result = ReadTextbox(element, parent);
+        result = ReadVmlTextbox(element, parent);
         break;
     default:
         break;
@@ -222,8 +222,8 @@ int VmlIslandReader::ReadKind(const pugi::xml_node& element, CZorHtmlNode* (*rea
     return FinishKind(element, reader(context), fillAndChildren, mapping);
 }
 
-int VmlIslandReader::ReadPicture(const pugi::xml_node& element, HtmlNodePosition parent,
-                                 const VmlGroupTransform* mapping)
+int VmlIslandReader::ReadVmlImage(const pugi::xml_node& element, HtmlNodePosition parent,
+                                  const VmlGroupTransform* mapping)
 {
     const CZorHtmlNode* parentValue = parent.Value();
     if (!parentValue) return 1;
@@ -256,8 +256,8 @@ int VmlIslandReader::ClassifyPictureFrame(const pugi::xml_node& shapeType, const
     return VmlIslandReaderImpl::ChildByLocalName(element, u"imagedata") ? 2 : 1;
 }
 
-int VmlIslandReader::ReadShape(const pugi::xml_node& element, HtmlNodePosition parent,
-                               const VmlGroupTransform* mapping)
+int VmlIslandReader::ReadVmlShape(const pugi::xml_node& element, HtmlNodePosition parent,
+                                  const VmlGroupTransform* mapping)
 {
     pugi::xml_node shapeType;
     if (const pugi::xml_attribute type = element.attribute("type")) {
@@ -266,9 +266,9 @@ int VmlIslandReader::ReadShape(const pugi::xml_node& element, HtmlNodePosition p
     }
     switch (ClassifyPictureFrame(shapeType, element)) {
     case 2:
-        return ReadPicture(element, parent, mapping);
+        return ReadVmlImage(element, parent, mapping);
     case 1:
-        return ReadEmptyFrame(element, parent, mapping);
+        return ReadVmlEmptyFrame(element, parent, mapping);
     default:
         break;
     }
@@ -288,8 +288,8 @@ int VmlIslandReader::ReadShape(const pugi::xml_node& element, HtmlNodePosition p
     return 1;
 }
 
-int VmlIslandReader::ReadEmptyFrame(const pugi::xml_node& element, HtmlNodePosition parent,
-                                    const VmlGroupTransform* mapping)
+int VmlIslandReader::ReadVmlEmptyFrame(const pugi::xml_node& element, HtmlNodePosition parent,
+                                       const VmlGroupTransform* mapping)
 {
     // Read as a rectangle with its outline and interior, then without
     // either; its content is not read.
@@ -328,7 +328,7 @@ int VmlIslandReader::IsRealGroup(pugi::xml_node element)
 int VmlIslandReader::ReadGroup(pugi::xml_node element, HtmlNodePosition parent,
                                const VmlGroupTransform* mapping)
 {
-    if (!IsRealGroup(element)) return ReadEmptyFrame(element, parent, mapping);
+    if (!IsRealGroup(element)) return ReadVmlEmptyFrame(element, parent, mapping);
     if (parent.AtEnd()) return 1;
     CZorVmlElementContext context = MakeContext(element, parent, mapping);
     CZorHtmlNode* node = ReadVmlGroup(context);
@@ -337,13 +337,13 @@ int VmlIslandReader::ReadGroup(pugi::xml_node element, HtmlNodePosition parent,
     return FinishKind(element, node, true, &context.childTransform);
 }
 
-int VmlIslandReader::ReadShapetype(const pugi::xml_node& element)
+int VmlIslandReader::ReadVmlShapetype(const pugi::xml_node& element)
 {
     if (m_shapeTypes) m_shapeTypes.append_copy(element);
     return 1;
 }
 
-int VmlIslandReader::ReadTextbox(const pugi::xml_node& element, HtmlNodePosition shape)
+int VmlIslandReader::ReadVmlTextbox(const pugi::xml_node& element, HtmlNodePosition shape)
 {
     HtmlNodePosition box = AddTextboxNode(m_reader.Context(), shape);
     if (box.AtEnd()) return 0;

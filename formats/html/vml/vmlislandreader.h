@@ -64,13 +64,15 @@ private:
                    const VmlGroupTransform* mapping);
     int ReadKind(const pugi::xml_node& element, CZorHtmlNode* (*reader)(CZorVmlElementContext&),
                  HtmlNodePosition parent, const VmlGroupTransform* mapping, bool fillAndChildren);
-    int ReadPicture(const pugi::xml_node& element, HtmlNodePosition parent, const VmlGroupTransform* mapping);
-    int ReadShape(const pugi::xml_node& element, HtmlNodePosition parent, const VmlGroupTransform* mapping);
-    int ReadEmptyFrame(const pugi::xml_node& element, HtmlNodePosition parent,
-                       const VmlGroupTransform* mapping);
+    int ReadVmlImage(const pugi::xml_node& element, HtmlNodePosition parent,
+                     const VmlGroupTransform* mapping);
+    int ReadVmlShape(const pugi::xml_node& element, HtmlNodePosition parent,
+                     const VmlGroupTransform* mapping);
+    int ReadVmlEmptyFrame(const pugi::xml_node& element, HtmlNodePosition parent,
+                          const VmlGroupTransform* mapping);
     int ReadGroup(pugi::xml_node element, HtmlNodePosition parent, const VmlGroupTransform* mapping);
-    int ReadShapetype(const pugi::xml_node& element);
-    int ReadTextbox(const pugi::xml_node& element, HtmlNodePosition shape);
+    int ReadVmlShapetype(const pugi::xml_node& element);
+    int ReadVmlTextbox(const pugi::xml_node& element, HtmlNodePosition shape);
 
     CZorHtmlReader& m_reader;
     pugi::xml_node m_shapeTypes;

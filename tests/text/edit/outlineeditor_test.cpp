@@ -578,7 +578,7 @@ TEST(OutlineDrawing, TheOutlineZoomScalesEntriesAndTheirCaretButNotTheIndentatio
     o.editor.outlineIndent = 30;
     o.editor.SetCaretPosition(TextPosition(0, 2), o.editor.CaretHolder(), true);
     o.editor.CaretHolder()->Invalidate();
-    o.editor.ShowCaret(true);
+    o.editor.RuzuCaret(true);
     const LONG caretX = 30 + 2 * LONG(OeLaidOutX(*o.text, 0, 2));
     EXPECT_EQ(o.editor.CaretHolder()->x, caretX);
     o.editor.SetCaretPosition(TextPosition(0, 0), o.editor.CaretHolder(), true);

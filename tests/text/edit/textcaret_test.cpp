@@ -238,28 +238,28 @@ TEST(TextCaretDraw, GeometryAndInvertingDrawing)
     // hidden caret changes nothing.
     e.editor.SetCaretPosition(TextPosition(0, 1), e.editor.CaretHolder(), false);
     caret.Invalidate();
-    EXPECT_EQ(e.editor.ShowCaret(true), 1);
+    EXPECT_EQ(e.editor.RuzuCaret(true), 1);
     EXPECT_EQ(caret.visible, 1);
     const int lit = s.Lit();
     EXPECT_EQ(lit, caret.height);
     EXPECT_EQ(s.Pixel(caret.x, caret.y + 1), 0xFFFFFFu);
-    e.editor.ShowCaret(true);
+    e.editor.RuzuCaret(true);
     EXPECT_EQ(s.Lit(), lit);
-    e.editor.ShowCaret(false);
+    e.editor.RuzuCaret(false);
     EXPECT_EQ(caret.visible, 0);
     EXPECT_EQ(s.Lit(), 0);
-    e.editor.ShowCaret(false);
+    e.editor.RuzuCaret(false);
     EXPECT_EQ(s.Lit(), 0);
     // Moving a shown caret erases it at its old place.
-    e.editor.ShowCaret(true);
+    e.editor.RuzuCaret(true);
     e.editor.SetCaretPosition(TextPosition(0, 2), e.editor.CaretHolder(), false);
-    e.editor.ShowCaret(true);
+    e.editor.RuzuCaret(true);
     EXPECT_EQ(s.Lit(), lit);
     EXPECT_EQ(s.Pixel(LONG(e.t.X(0, 2) + 0.5f), caret.y + 1), 0xFFFFFFu);
-    e.editor.ShowCaret(false);
+    e.editor.RuzuCaret(false);
     // With a selection the caret is not drawn.
     e.editor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(0, 0));
-    EXPECT_EQ(e.editor.ShowCaret(true), 0);
+    EXPECT_EQ(e.editor.RuzuCaret(true), 0);
     EXPECT_EQ(s.Lit(), 0);
 }
 
@@ -387,10 +387,10 @@ TEST(TextCaretDraw, TheCaretIsDrawnOnlyInsideItsBodysRectangle)
     CZorTextDocumentSite& body = *e.t.text->GetDocumentSite();
     e.editor.SetCaretPosition(TextPosition(0, 1), e.editor.CaretHolder(), false);
     e.Caret().Invalidate();
-    ASSERT_EQ(e.editor.ShowCaret(true), 1);
+    ASSERT_EQ(e.editor.RuzuCaret(true), 1);
     const int whole = s.Lit();
     EXPECT_EQ(whole, e.Caret().height);
-    e.editor.ShowCaret(false);
+    e.editor.RuzuCaret(false);
     ASSERT_EQ(s.Lit(), 0);
     const LONG top = e.Caret().y;
     body.extentBottom = body.extentTop + 10;
@@ -398,12 +398,12 @@ TEST(TextCaretDraw, TheCaretIsDrawnOnlyInsideItsBodysRectangle)
     EXPECT_EQ(clip.top, LONG(body.extentTop) - 1);
     EXPECT_EQ(clip.bottom, LONG(body.extentTop) + 11);
     e.Caret().Invalidate();
-    ASSERT_EQ(e.editor.ShowCaret(true), 1);
+    ASSERT_EQ(e.editor.RuzuCaret(true), 1);
     EXPECT_EQ(e.Caret().y, top);
     EXPECT_EQ(s.Lit(), clip.bottom - std::max(top, clip.top));
     EXPECT_LT(s.Lit(), whole);
     EXPECT_EQ(s.Pixel(e.Caret().x, clip.bottom + 1), 0u);
-    e.editor.ShowCaret(false);
+    e.editor.RuzuCaret(false);
     EXPECT_EQ(s.Lit(), 0);
 }
 
