@@ -66,8 +66,8 @@ void LineBand(const CZorTextObject& text, int body, int, const CZorTextParagraph
     } else {
         // The line stands in its own body (an outline entry's body below the
         // ones before it).
-        const CZorTextDocumentSite* site0 = text.GetDocumentSite(body);
-        const float extentTop = site0 ? site0->extentTop : 0.0f;
+        const CZorTextDocumentSite* own = text.GetDocumentSite(body);
+        const float extentTop = own ? own->extentTop : 0.0f;
         from = extentTop + site.box.top + float(site.spaceBefore) + top;
         to = from + height;
     }
