@@ -333,24 +333,24 @@ void CZorCommentTextEdit::Record(bool typing, WCHAR typed)
     m_redo.clear();
 }
 
-bool CZorCommentTextEdit::Undo()
+bool CZorCommentTextEdit::TakeStep(std::vector<Step>& from, std::vector<Step>& to)
 {
-    if (m_undo.empty()) return false;
-    m_redo.push_back(Snapshot());
-    Step step = std::move(m_undo.back());
-    m_undo.pop_back();
+    if (from.empty()) return false;
+    to.push_back(Snapshot());
+    Step step = std::move(from.back());
+    from.pop_back();
     Restore(step);
     return true;
 }
 
+bool CZorCommentTextEdit::Undo()
+{
+    return TakeStep(m_undo, m_redo);
+}
+
 bool CZorCommentTextEdit::Redo()
 {
-    if (m_redo.empty()) return false;
-    m_undo.push_back(Snapshot());
-    Step step = std::move(m_redo.back());
-    m_redo.pop_back();
-    Restore(step);
-    return true;
+    return TakeStep(m_redo, m_undo);
 }
 
 void CZorCommentTextEdit::BeginOutsideEdit()

@@ -105,6 +105,8 @@ private:
     };
     Step Snapshot() const;
     void Restore(Step& step);
+    // The last step of from restored, the text as it stands kept in to.
+    bool TakeStep(std::vector<Step>& from, std::vector<Step>& to);
     // Opens a step of the history unless a typed word goes on.
     void Record(bool typing, WCHAR typed);
     void Relayout();
