@@ -20,6 +20,7 @@ python=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) || python=p
 
 "$python" ooxml/schema/generate.py --check
 "$python" scripts/make-preset-catalog.py --check
+"$python" scripts/make-vml-shapetypes.py --check
 "$python" scripts/make-samples.py --check
 "$python" scripts/make-table-styles.py --check
 "$python" scripts/make-default-catalog.py --check

@@ -16,7 +16,8 @@ class CZorDocTemplateList;
 class CZorMarker;
 
 // The site of a marker that has no window: every question about a view gets
-// a neutral answer.
+// a neutral answer, but for the text edited in place in a window of the
+// program.
 class CZorMarkerSite final : public IZorMarkerSite
 {
 public:
@@ -36,6 +37,10 @@ public:
     void StepForward() override {}
     void StepBackward() override {}
     IZorShapeEditorInterface* GetEditorInterface() override { return nullptr; }
+    // The text edited in place in a window of the program (a comment of the
+    // show), when one is.
+    IZorTextEditController* GetTextEditController() override { return GetZorOpenTextEditController(); }
+    IZorSiteTextEditor* GetTextEditor() override { return GetZorOpenSiteTextEditor(); }
 };
 
 // The engine's documents, each held by the reference it was made with.

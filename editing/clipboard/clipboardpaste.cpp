@@ -140,13 +140,6 @@ int CZorClipboardPasteSite::IsEditingText(IZorMarker* marker)
     return editing && editing->IsTextEditing() ? 1 : 0;
 }
 
-int CZorClipboardPasteSite::InsertText(IZorMarker* marker, const CZorTextObject& text)
-{
-    IZorMarkerSite* site = marker && IsEditingText(marker) ? marker->GetSite() : nullptr;
-    IZorSiteTextEditor* editor = site ? site->GetTextEditor() : nullptr;
-    return editor && editor->InsertText(text) ? 1 : 0;
-}
-
 void InstallZorClipboardPasteSite()
 {
     static CZorClipboardPasteSite site;

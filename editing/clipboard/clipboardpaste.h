@@ -16,7 +16,6 @@ public:
     CZorBaseSlide* GetCurrentSlide(IZorMarker* marker) override;
     int InsertShape(IZorMarker* marker, const Qel::Memory::SharePtr<Qel::Shape::Form>& shape) override;
     int IsEditingText(IZorMarker* marker) override;
-    int InsertText(IZorMarker* marker, const CZorTextObject& text) override;
 };
 
 class IZorMarker;

@@ -153,6 +153,17 @@ RECT CZorCommentWnd::PlaceOnScreen(const RECT& rect, POINT viewOrigin, const REC
 
 void CZorCommentWnd::CreateEdit(int width, int height)
 {
+    const RECT area{3, 20, width - 3, height - 4};
+    if (m_mode == CZorCommentStateEditor::kBalloonEdit) {
+        // Edited in place: the window takes the typed text itself.
+        const COLORREF fill =
+            m_comment ? ZorComments::ColorsOfAuthor(ZorComments::AuthorIdOf(*m_comment)).fill : 0xFFFFFF;
+        m_textEdit = std::make_unique<CZorCommentTextEdit>(
+            m_hwnd, area, fill, m_comment ? std::u16string(m_comment->text.GetString()) : std::u16string(),
+            [this] { OnTextEdited(); });
+        QelSetWindowTextInput(m_hwnd, true);
+        return;
+    }
     m_edit = std::make_unique<CQelTextControl>(QelTextControlKind::Multiline, this);
     // The hover and view balloons only show the text; the hover balloon
     // never scrolls, the others do when the text does not fit.
@@ -163,15 +174,15 @@ void CZorCommentWnd::CreateEdit(int width, int height)
         m_edit->SetText(m_comment->text.GetString());
     }
     m_edit->SetHost(m_hwnd);
-    m_edit->SetRect(RECT{3, 20, width - 3, height - 4});
-    if (m_mode != CZorCommentStateEditor::kBalloonEdit) m_edit->MoveCaretHome();
+    m_edit->SetRect(area);
+    m_edit->MoveCaretHome();
     m_edit->Show(true);
 }
 
 void CZorCommentWnd::OnTextEdited()
 {
-    if (m_mode == CZorCommentStateEditor::kBalloonEdit && m_comment && m_edit)
-        m_comment->text = m_edit->GetText().c_str();
+    if (m_mode == CZorCommentStateEditor::kBalloonEdit && m_comment && m_textEdit)
+        m_comment->text = m_textEdit->GetText().c_str();
 }
 
 void CZorCommentWnd::OnTextEscape()
@@ -235,61 +246,88 @@ void CZorCommentWnd::OnFinalMessage(HWND)
 
 LRESULT CZorCommentWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    const POINT point{LONG(SHORT(LOWORD(DWORD(lParam)))), LONG(SHORT(HIWORD(DWORD(lParam))))};
     switch (message) {
-    case WM_KEYDOWN:
+    case WM_KEYDOWN: {
         if (wParam == VK_ESCAPE) {
             // The manager destroys this balloon: nothing of it is touched after.
             if (m_owner) m_owner->CloseBalloons();
             return 0;
         }
-        // Without a display the window takes the typing itself; with one,
-        // the text control has the keys.
-        if (wParam == VK_BACK && m_mode == CZorCommentStateEditor::kBalloonEdit && m_comment &&
-            !m_comment->text.IsEmpty()) {
-            std::u16string text = m_comment->text.GetString();
-            text.pop_back();
-            if (m_edit)
-                m_edit->Type(text);
-            else
-                m_comment->text = text.c_str();
-            InvalidateRect(window, nullptr, FALSE);
+        if (!m_textEdit) return 0;
+        const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+        const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        if (control && m_owner) {
+            // The edit commands of the balloon's text.
+            switch (wParam) {
+            case 'Z':
+                m_owner->Undo();
+                return 0;
+            case 'Y':
+                m_owner->Redo();
+                return 0;
+            case 'X':
+                m_owner->Cut();
+                return 0;
+            case 'C':
+                m_owner->Copy();
+                return 0;
+            case 'V':
+                m_owner->Paste();
+                return 0;
+            case 'A':
+                m_textEdit->SelectAll();
+                return 0;
+            default:
+                break;
+            }
+        }
+        return m_textEdit->OnKeyDown(wParam, shift, control) ? 0 : 1;
+    }
+    case WM_CHAR:
+        if (m_textEdit && !(GetKeyState(VK_CONTROL) & 0x8000)) m_textEdit->OnChar(WCHAR(wParam));
+        return 0;
+    case WM_LBUTTONDOWN:
+        if (m_textEdit) {
+            if (GetFocus() != window) SetFocus(window);
+            SetCapture(window);
+            m_textEdit->OnButtonDown(point, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
         }
         return 0;
-    case WM_CHAR:
-        if (m_mode == CZorCommentStateEditor::kBalloonEdit && m_comment &&
-            (wParam >= 0x20 || wParam == '\r')) {
-            std::u16string text = m_comment->text.GetString();
-            text += wParam == '\r' ? u'\n' : char16_t(wParam);
-            // Typed into the control, whose history keeps it for undo; the
-            // copy follows the control.
-            if (m_edit)
-                m_edit->Type(text);
-            else
-                m_comment->text = text.c_str();
-            InvalidateRect(window, nullptr, FALSE);
+    case WM_MOUSEMOVE:
+        if (m_textEdit) m_textEdit->OnMouseMove(point);
+        return 0;
+    case WM_LBUTTONUP:
+        if (m_textEdit) {
+            m_textEdit->OnButtonUp();
+            ReleaseCapture();
         }
         return 0;
     case WM_COMMAND:
-        if (LOWORD(DWORD_PTR(wParam)) == ZorComments::kEditCommand && m_edit) {
-            m_edit->SelectAll();
+        if (LOWORD(DWORD_PTR(wParam)) == ZorComments::kEditCommand && (m_edit || m_textEdit)) {
+            if (m_textEdit)
+                m_textEdit->SelectAll();
+            else
+                m_edit->SelectAll();
             return 1;
         }
         return 0;
     case WM_SETFOCUS:
-        if (m_mode == CZorCommentStateEditor::kBalloonEdit && m_edit) m_edit->SetFocus();
+        if (m_textEdit) m_textEdit->OnFocus(true);
         return 1;
     case WM_DESTROY:
         // The control's widget goes before the window's.
         m_edit.reset();
+        m_textEdit.reset();
         return 0;
     case WM_KILLFOCUS:
+        if (m_textEdit) m_textEdit->OnFocus(false);
         if (wParam == 0 && m_owner) m_owner->CloseBalloons();
         return 0;
     case WM_PAINT:
         OnPaint(window);
         return 0;
     default:
-        (void)lParam;
         return 0;
     }
 }
@@ -344,7 +382,14 @@ void CZorCommentWnd::OnPaint(HWND window)
                 ZorCommentBalloon::EndEllipsis(*graphics, bold, m_comment->author->name, at.Width);
             graphics->DrawString(name.c_str(), INT(name.size()), &bold, at, &line, &black);
         }
-        // The text control shows the text where there is a display.
+        // The edited text draws itself; the text control shows the text
+        // where there is a display.
+        if (m_textEdit) {
+            graphics.reset();
+            m_textEdit->Paint(dc);
+            EndPaint(window, &paint);
+            return;
+        }
         if (m_edit && m_edit->HasWidget()) {
             EndPaint(window, &paint);
             return;

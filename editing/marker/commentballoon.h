@@ -3,6 +3,7 @@
 // editing/marker/commentmanager.h).
 #pragma once
 
+#include "editing/marker/commentballoonedit.h"
 #include "platform/base/wintypes.h"
 #include "platform/ui/textcontrol.h"
 #include "platform/ui/window.h"
@@ -43,12 +44,16 @@ std::u16string EndEllipsis(const Qel::Gdiplus::Graphics& graphics, const Qel::Gd
 // manager to close the balloons; the state editor destroys the window, and
 // the balloon goes with its window (the window keeps it).
 //
-// The window has no frame and cut corners, stands on the screen beside the
-// marker (kept inside the monitor's work area), and shows the text in a
-// multi-line text control of the platform (typing, input methods, the
-// clipboard and the scroll bar of a long text are the toolkit's). Without a
-// display the balloon takes typed characters as messages and paints the
-// text itself.
+// The window has no frame and cut corners and stands on the screen beside
+// the marker (kept inside the monitor's work area). The hover and view
+// balloons show the text in a multi-line text control of the platform (its
+// scroll bar for a long text); without a display the balloon paints the
+// text itself. The edit balloon's text is edited in place by the text
+// editor (editing/marker/commentballoonedit.h): typed characters, keys and
+// the pointer reach it as the window's messages, its caret blinks while the
+// balloon has the focus, Ctrl+Z and Ctrl+Y take edits back and make them
+// again, Ctrl+X, Ctrl+C and Ctrl+V cut, copy and paste (through the
+// manager), Ctrl+A selects the whole text.
 class CZorCommentWnd final : public IQelOwnedWindowProc, public IQelTextControlSink
 {
 public:
@@ -89,8 +94,12 @@ public:
     // coordinates) moved by the view's place on the screen, then moved
     // inside the work area where it would stand out of it.
     static RECT PlaceOnScreen(const RECT& rect, POINT viewOrigin, const RECT& workArea);
-    // The text control (null before the window exists).
+    // The text control of the hover and view balloons (null before the
+    // window exists and in the edit balloon).
     CQelTextControl* GetEditControl() const { return m_edit.get(); }
+    // The edited text of the edit balloon (null in the other modes and
+    // before the window exists).
+    CZorCommentTextEdit* GetTextEdit() const { return m_textEdit.get(); }
 
     // IQelTextControlSink: typed text goes into the comment copy; Esc asks
     // the manager to close the balloons.
@@ -114,4 +123,5 @@ private:
     RECT m_rect{};
     HWND m_hwnd = nullptr;
     std::unique_ptr<CQelTextControl> m_edit;
+    std::unique_ptr<CZorCommentTextEdit> m_textEdit;
 };

@@ -7,20 +7,29 @@
 #include "editing/undo/undorecorder.h"
 #include "formats/engine/optionkeys.h"
 #include "formats/engine/zorengine.h"
+#include "formats/filter/xhtmlfilteritem.h"
 #include "formats/marker/izoractors.h"
 #include "formats/marker/izormarker.h"
+#include "formats/strings.h"
+#include "foundation/file/filenames.h"
 #include "foundation/params/qelparameterset.h"
+#include "foundation/ui/messagebox.h"
+#include "ooxml/filesource.h"
+#include "platform/base/convert.h"
 #include "platform/base/systemtime.h"
 #include "platform/gdiplus/brush.h"
 #include "platform/gdiplus/gdi.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/text.h"
 #include "platform/ui/window.h"
+#include "platform/win/clipboard.h"
+#include "platform/win/oleclipboard.h"
 #include "platform/win/window.h"
 #include "shape/core/units.h"
 #include "shape/editor/editorengine.h"
 #include "shape/style/shapesurface.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 using Qel::Memory::SharePtr;
@@ -502,6 +511,7 @@ void CZorCommentStateEditor::OpenBalloon(std::unique_ptr<Comment> comment, int m
     if (m_owner && m_owner->GetSite() && m_owner->GetSite()->GetWindow()) {
         m_balloonWnd = CZorCommentWnd::Open(m_owner, m_balloon.get(), mode, m_extendsDown, m_balloonRect);
     }
+    if (m_owner) m_owner->UpdateTextEditing();
 }
 
 void CZorCommentStateEditor::OpenHoverBalloon(std::unique_ptr<Comment> comment)
@@ -524,11 +534,14 @@ void CZorCommentStateEditor::SetBalloonText(const CQelStringW& text)
 void CZorCommentStateEditor::CloseBalloons()
 {
     if (!m_balloon) return;
-    // The window goes first: it shows the copy.
+    // The window goes first: it shows the copy, which takes the edited text.
     if (CZorCommentWnd* window = m_balloonWnd) {
+        if (window->GetTextEdit() && window->GetTextEdit()->HasText() && m_mode == kBalloonEdit)
+            m_balloon->text = window->GetTextEdit()->GetText().c_str();
         m_balloonWnd = nullptr;
         window->Close();
     }
+    if (m_owner) m_owner->UpdateTextEditing();
     std::unique_ptr<Comment> balloon = std::move(m_balloon);
     const int mode = m_mode;
     m_mode = 0;
@@ -611,7 +624,92 @@ CZorCommentManager::CZorCommentManager(IZorViewCommentSite* site)
     : m_site(site), m_editor(std::make_unique<CZorCommentStateEditor>(this))
 {}
 
-CZorCommentManager::~CZorCommentManager() = default;
+CZorCommentManager::~CZorCommentManager()
+{
+    if (GetZorOpenTextEditController() == &m_textEditing) SetZorOpenTextEditing(nullptr, nullptr);
+}
+
+void CZorCommentManager::UpdateTextEditing()
+{
+    const bool ours = GetZorOpenTextEditController() == &m_textEditing;
+    if (m_textEditing.Edit())
+        SetZorOpenTextEditing(&m_textEditing, &m_textEditing);
+    else if (ours)
+        SetZorOpenTextEditing(nullptr, nullptr);
+}
+
+// ---- The text editing of the edit balloon
+
+CZorCommentTextEdit* CZorCommentTextEditing::Edit() const
+{
+    if (!m_owner.IsEditing()) return nullptr;
+    CZorCommentWnd* balloon = m_owner.GetStateEditor().GetBalloonWindow();
+    return balloon ? balloon->GetTextEdit() : nullptr;
+}
+
+void CZorCommentTextEditing::EndEdit(int, int)
+{
+    m_owner.CloseBalloons();
+}
+
+void CZorCommentTextEditing::Commit()
+{
+    CZorCommentTextEdit* edit = Edit();
+    if (edit && edit->HasText()) {
+        const std::u16string text = edit->GetText();
+        m_owner.GetStateEditor().SetBalloonText(CQelStringW(text.c_str(), int(text.size())));
+    }
+}
+
+CZorTextEditor* CZorCommentTextEditing::GetEditor()
+{
+    CZorCommentTextEdit* edit = Edit();
+    return edit ? &edit->GetEditor() : nullptr;
+}
+
+void CZorCommentTextEditing::Refresh(int)
+{
+    if (CZorCommentTextEdit* edit = Edit()) edit->Redraw(1);
+}
+
+void CZorCommentTextEditing::RefreshAll(int)
+{
+    if (CZorCommentTextEdit* edit = Edit()) edit->Refresh();
+}
+
+void CZorCommentTextEditing::PrepareEdit(int, UINT)
+{
+    if (CZorCommentTextEdit* edit = Edit()) edit->BeginOutsideEdit();
+}
+
+void CZorCommentTextEditing::EditDone()
+{
+    if (CZorCommentTextEdit* edit = Edit()) edit->EndOutsideEdit();
+}
+
+bool CZorCommentTextEditing::HasSelection()
+{
+    CZorCommentTextEdit* edit = Edit();
+    return edit && edit->HasSelection();
+}
+
+std::unique_ptr<CZorTextObject> CZorCommentTextEditing::CopySelectedText()
+{
+    CZorCommentTextEdit* edit = Edit();
+    return edit ? edit->CopySelectedText() : nullptr;
+}
+
+bool CZorCommentTextEditing::InsertText(const CZorTextObject& text)
+{
+    CZorCommentTextEdit* edit = Edit();
+    return edit && edit->InsertText(text);
+}
+
+bool CZorCommentTextEditing::InsertString(const CQelStringW& text)
+{
+    CZorCommentTextEdit* edit = Edit();
+    return edit && edit->InsertString(std::u16string(text.GetString(), size_t(text.GetLength())));
+}
 
 HRESULT CZorCommentManager::QueryInterface(REFIID, void** out)
 {
@@ -696,29 +794,97 @@ CQelTextControl* CZorCommentManager::BalloonText() const
 
 int CZorCommentManager::Undo()
 {
+    if (CZorCommentTextEdit* edit = m_textEditing.Edit()) return edit->Undo() ? 1 : 0;
     CQelTextControl* text = BalloonText();
     return text && text->Undo() ? 1 : 0;
 }
 
 int CZorCommentManager::Redo()
 {
+    if (CZorCommentTextEdit* edit = m_textEditing.Edit()) return edit->Redo() ? 1 : 0;
     CQelTextControl* text = BalloonText();
     return text && text->Redo() ? 1 : 0;
 }
 
 void CZorCommentManager::Cut()
 {
+    if (CZorCommentTextEdit* edit = m_textEditing.Edit()) {
+        edit->Cut();
+        return;
+    }
     if (CQelTextControl* text = BalloonText()) text->Cut();
 }
 
 void CZorCommentManager::Copy()
 {
+    if (CZorCommentTextEdit* edit = m_textEditing.Edit()) {
+        edit->Copy();
+        return;
+    }
     if (CQelTextControl* text = BalloonText()) text->Copy();
 }
 
 void CZorCommentManager::Paste()
 {
+    if (CZorCommentTextEdit* edit = m_textEditing.Edit()) {
+        PasteIntoEdit(*edit);
+        return;
+    }
     if (CQelTextControl* text = BalloonText()) text->Paste();
+}
+
+void CZorCommentManager::PasteIntoEdit(CZorCommentTextEdit& edit)
+{
+    // HTML that the HTML import reads goes in with its formats, through the
+    // import's route into the edited text of the active document's marker
+    // (whose site hands out this balloon's editing).
+    IZorMarker* marker = ZorCommentManagerDetail::ActiveMarker();
+    const UINT html = RegisterClipboardFormatW(u"HTML Format");
+    if (marker && IsClipboardFormatAvailable(html)) {
+        std::string bytes;
+        if (OpenClipboard(nullptr)) {
+            if (HANDLE data = GetClipboardData(html)) {
+                const auto* start = static_cast<const char*>(GlobalLock(data));
+                if (start) bytes.assign(start, GlobalSize(data));
+                GlobalUnlock(data);
+            }
+            CloseClipboard();
+        }
+        CQelStringW path;
+        int pasted = 0;
+        if (!bytes.empty() && MakeTempFilePath(CQelStringW(u"~X"), path)) {
+            const std::string file = QelUtf16ToUtf8(path.GetString());
+            if (FILE* out = std::fopen(file.c_str(), "wb")) {
+                const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+                if (std::fclose(out) == 0 && written) {
+                    CZorFileSource source(path.GetString());
+                    pasted = CreateXhtmlFilterItem()->ImportEx(marker, source, nullptr, 0);
+                }
+            }
+            std::remove(file.c_str());
+        }
+        // What the paste left out is told when it placed the rest; a paste
+        // that placed nothing gives way to the plain text.
+        const std::u16string notice = TakeXhtmlPasteNotice();
+        if (pasted > 0) {
+            if (!notice.empty()) RuzuMessageBox(MB_ICONINFORMATION, notice.c_str(), nullptr);
+            return;
+        }
+    }
+    // The plain text, its line ends as the comment keeps them.
+    std::u16string text;
+    if (!OpenClipboard(nullptr)) return;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        const auto* units = static_cast<const char16_t*>(GlobalLock(data));
+        const size_t count = units ? GlobalSize(data) / sizeof(char16_t) : 0;
+        for (size_t i = 0; i < count && units[i]; ++i)
+            if (units[i] != u'\r') text += units[i];
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    // A text the comment cannot take (longer than a text holds) is told.
+    if (!text.empty() && !edit.InsertString(text))
+        RuzuResourceMessageBox(MB_OK | MB_ICONEXCLAMATION, FormatsResourceModule(), kStringPasteFailed);
 }
 
 LRESULT CZorCommentManager::SendEditCommand()

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "editing/marker/commentballoon.h"
+#include "formats/marker/markersite.h"
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
@@ -250,6 +251,44 @@ private:
     RECT m_balloonRect{};
 };
 
+// The in-place text editing of an open edit balloon, as the marker's site
+// hands it to copy, paste and the HTML import (formats/marker/markersite.h):
+// the balloon's text editor, its selection and insertions at its caret. It
+// edits no shape's text.
+class CZorCommentTextEditing final : public IZorTextEditController, public IZorSiteTextEditor
+{
+public:
+    explicit CZorCommentTextEditing(CZorCommentManager& owner) : m_owner(owner) {}
+    // The edited text of the open edit balloon; null when none is open.
+    CZorCommentTextEdit* Edit() const;
+
+    // IZorTextEditController
+    int IsEditing() override { return Edit() ? 1 : 0; }
+    int BeginEdit(Qel::Shape::ContentsSite*, int) override { return 0; }
+    // Closes the balloons, the edit balloon committing its text.
+    void EndEdit(int value, int flag) override;
+    // The comment copy the balloon shows takes the edited text.
+    void Commit() override;
+    CZorTextEditor* GetEditor() override;
+    int IsOutlineEditing() override { return 0; }
+    void Refresh(int flag) override;
+    void RefreshAll(int flag) override;
+    // An edit through the editor is one step of the balloon's own history.
+    void PrepareEdit(int code, UINT textId) override;
+    void EditDone() override;
+
+    // IZorSiteTextEditor
+    bool HasActiveEdit() override { return Edit() != nullptr; }
+    bool HasSelection() override;
+    [[nodiscard]] std::unique_ptr<CZorTextObject> CopySelectedText() override;
+    bool InsertText(const CZorTextObject& text) override;
+    bool InsertString(const CQelStringW& text) override;
+    bool BeginEdit(Qel::Shape::Form&) override { return false; }
+
+private:
+    CZorCommentManager& m_owner;
+};
+
 class CZorCommentManager final : public CQelNotCounted<IZorViewComment>
 {
 public:
@@ -291,6 +330,12 @@ public:
     // The balloon's select-all command (ZorComments::kEditCommand) sent to
     // its text; 0 without a balloon.
     LRESULT SendEditCommand() override;
+    // The in-place text editing of the edit balloon; while that balloon is
+    // open it is the one the marker sites hand out.
+    CZorCommentTextEditing& GetTextEditing() { return m_textEditing; }
+    // Registers the text editing while an edit balloon is open, and takes
+    // it back when none is.
+    void UpdateTextEditing();
 
     IZorViewCommentSite* GetSite() const { return m_site; }
     CZorCommentStateEditor& GetStateEditor() { return *m_editor; }
@@ -309,10 +354,14 @@ public:
 private:
     // The open balloon's text control; null without one.
     CQelTextControl* BalloonText() const;
+    // The clipboard's content at the caret of the edited text: HTML through
+    // the HTML import's route into an edited text, else its plain text.
+    void PasteIntoEdit(CZorCommentTextEdit& edit);
 
     IZorViewCommentSite* m_site;
     std::unique_ptr<CZorCommentStateEditor> m_editor;
     bool m_visible = false;
+    CZorCommentTextEditing m_textEditing{*this};
 };
 
 namespace ZorComments {

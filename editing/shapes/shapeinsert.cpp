@@ -6,6 +6,7 @@
 #include "editing/shapes/shapeopframe.h"
 
 #include "document/model/doctextbody.h"
+#include "document/model/textservices.h"
 #include "document/operations/insertshapes.h"
 #include "document/operations/pageoperations.h"
 #include "document/operations/slidefromlayout.h"
@@ -56,6 +57,8 @@
 #include "shape/table/style/tablestylesettings.h"
 #include "shape/table/table.h"
 #include "shape/table/tableengine.h"
+#include "text/model/docbodyprops.h"
+#include "text/model/doctextruns.h"
 
 #include <algorithm>
 #include <map>

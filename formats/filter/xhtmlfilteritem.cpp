@@ -5,6 +5,8 @@
 #include "formats/html/html/cfhtml.h"
 #include "formats/html/html/htmlreader.h"
 #include "formats/html/html/htmlsourceloader.h"
+#include "formats/marker/izormarker.h"
+#include "formats/marker/markersite.h"
 #include "formats/xhtml/htmlformatwalk.h"
 #include "formats/xhtml/xhtmlimport.h"
 #include "formats/xhtml/xhtmlplacement.h"
@@ -15,7 +17,8 @@
 #include "platform/win/clipboard.h"
 #include "platform/win/oleclipboard.h"
 #include "platform/win/resource.h"
-#include "text/fonts/fontmanager.h"
+#include "text/edit/texteditcommands.h"
+#include "text/edit/texteditor.h"
 #include "text/model/textobject.h"
 
 #include <algorithm>
@@ -167,17 +170,37 @@ int CZorFilterItemXHTML::Paste(IZorMarker* marker, std::string document)
     // is still HTML: the formatter places it.
     if (!import.ReadBytes(document))
         return QelLongWorkCancelled() ? 0 : PasteOwnedFormattedHtml(marker, std::move(document));
-    IZorHtmlPlacementSite* site = GetZorHtmlPlacementSite();
-    if (site && site->IsEditingText(marker)) {
-        // Into the edited text: the model's text with its formats.
-        CZorTextFontManager* fonts = TextFontManagerObject();
-        std::unique_ptr<CZorTextObject> text = CZorTextObject::Create(
-            fonts ? &fonts->GetFaceNameTable() : nullptr, nullptr, nullptr, 0, FaceTableKey());
-        uint16_t offset = 0;
-        if (!text || !import.ImportIntoText(*text, offset) || offset == 0 || QelLongWorkCancelled()) return 0;
-        return site->InsertText(marker, *text) ? 1 : 0;
-    }
+    IZorMarkerSite* markerSite = marker->GetSite();
+    IZorTextEditController* editing = markerSite ? markerSite->GetTextEditController() : nullptr;
+    if (editing && editing->IsEditing()) return PasteIntoEditedText(import, *editing);
     return import.ImportIntoSlide();
+}
+
+int CZorFilterItemXHTML::PasteIntoEditedText(CXHTMLImport& import, IZorTextEditController& editing)
+{
+    // The model's text with its formats goes into the edited text at the
+    // caret (behind the caret's character when it trails it), over the
+    // selection, as one step of the editing's history.
+    CZorTextEditor* editor = editing.GetEditor();
+    CZorTextObject* text = editor ? editor->GetTextObject() : nullptr;
+    if (!text || !editor->CaretHolder()) return 0;
+    editing.PrepareEdit(kTextInsertUndoCode, kTextInsertUndoText);
+    if (editor->Selection().Has(ZorSelectionKind::Text) && !InsertTextAtCaret(*editor, CQelStringW())) {
+        editing.EditDone();
+        return 0;
+    }
+    const CZorTextCaret& caret = *editor->CaretHolder();
+    TextPosition at = caret.position;
+    if (caret.trailing) at.offset = WORD(at.offset + 1);
+    uint16_t offset = at.offset;
+    const int imported = import.ImportIntoText(*text, offset);
+    if (!imported || QelLongWorkCancelled()) {
+        editing.EditDone();
+        return 0;
+    }
+    editor->ResetAfterImport(1, TextPosition(at.body, WORD(offset)), true);
+    editing.EditDone();
+    return 1;
 }
 
 int CZorFilterItemXHTML::PasteClipboardText(IZorMarker* marker)

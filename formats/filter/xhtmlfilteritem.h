@@ -13,9 +13,18 @@
 #include <string>
 #include <string_view>
 
+class CXHTMLImport;
 class IZorMarker;
+class IZorTextEditController;
 
-// Program strings of the HTML paste's notices.
+// The step the editing's history keeps for a paste into the edited text:
+// the pair the marker's insert-text command records.
+constexpr int kTextInsertUndoCode = 148;
+constexpr UINT kTextInsertUndoText = 276;
+
+// Program strings of the HTML paste's notices, and of a paste that placed
+// nothing.
+constexpr UINT kStringPasteFailed = 13290;
 constexpr UINT kStringHtmlTooLarge = 13291;
 constexpr UINT kStringHtmlNothingPlaced = 13292;
 constexpr UINT kStringHtmlUnreadable = 13293;
@@ -55,6 +64,9 @@ private:
     // The clipboard's plain text inserted at the caret of the edited text;
     // 0 when the clipboard has none.
     int PasteClipboardText(IZorMarker* marker);
+    // The read model's text at the caret of the text the marker's view
+    // edits; 1 when it went in.
+    int PasteIntoEditedText(CXHTMLImport& import, IZorTextEditController& editing);
 
     int m_source = -1;
 };

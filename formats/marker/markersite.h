@@ -114,6 +114,15 @@ public:
     virtual int IsOutlineEditing() = 0;
     virtual void Refresh(int flag) = 0;
     virtual void RefreshAll(int flag) = 0;
+    // Before an edit of the edited text made through its editor: the
+    // editing's history takes what the edit changes back as one step (the
+    // code and text id name the step), and is told of the edit's end.
+    virtual void PrepareEdit(int code, UINT textId)
+    {
+        (void)code;
+        (void)textId;
+    }
+    virtual void EditDone() {}
 
 protected:
     ~IZorTextEditController() = default;
@@ -185,6 +194,14 @@ public:
 protected:
     ~IZorSiteTextEditor() = default;
 };
+
+// The in-place text editing open in a window that no marker's view owns
+// (the show's comment balloon being edited): the site of a marker without
+// text editing of its own hands it out. Null when none is open; the editing
+// that registered clears it when it ends.
+void SetZorOpenTextEditing(IZorTextEditController* controller, IZorSiteTextEditor* editor);
+IZorTextEditController* GetZorOpenTextEditController();
+IZorSiteTextEditor* GetZorOpenSiteTextEditor();
 
 // What an editing view adds to the shape edits made through the marker: it
 // is told when an edit of shapes has ended (so that what it shows beside the

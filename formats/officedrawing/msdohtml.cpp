@@ -1,5 +1,7 @@
 #include "formats/officedrawing/msdohtml.h"
 
+#include "formats/html/vml/vmlimagedata.h"
+
 #include "formats/officedrawing/msdoblipfiles.h"
 #include "formats/officedrawing/msdoproperties.h"
 #include "formats/rtf/rtfreader.h"
@@ -188,7 +190,7 @@ int ConvertMsdoPicture(CMSDODrawing& drawing, CMSDOShape& shape, HtmlContext& do
     HtmlSetString(picture, HtmlPictureKey::Path, QelUtf8ToUtf16(path));
     HtmlSetInt(picture, HtmlPictureKey::Carried02, 1, PARAM_UINT8);
     LONG width = 0, height = 0;
-    if (!MeasureMsdoPicture(path, width, height)) return 0;
+    if (!MeasureVmlPicture(path, width, height)) return 0;
     MsdoPictureAdjust(shape, picture, width, height);
     if (!IsMsdoParent(parent)) return 0;
     CZorHtmlNode* made = AppendMsdo(document, parent, picture);

@@ -2,9 +2,6 @@
 
 #include "formats/officedrawing/msdoblipfiles.h"
 #include "platform/base/convert.h"
-#include "platform/base/readfile.h"
-#include "platform/gdiplus/image.h"
-#include "platform/gdiplus/metafile.h"
 #include "shape/core/colorhls.h"
 
 #include <algorithm>
@@ -253,45 +250,6 @@ int MsdoShapeFill(const CMSDOShape& shape, CMSDODrawing& drawing, const CZorHtml
         break;
     }
     return 1;
-}
-
-bool MeasureMsdoPicture(const std::string& path, LONG& width, LONG& height)
-{
-    using namespace Qel::Gdiplus;
-    width = height = 0;
-    if (path.empty()) return false;
-    std::vector<BYTE> bytes;
-    if (FAILED(QelReadRegularFile(path, kMaxMsdoPictureBytes, bytes)) || bytes.empty()) return false;
-    double w = 0, h = 0, dpiX = 0, dpiY = 0;
-    std::unique_ptr<Image> image(Image::FromMemory(bytes.data(), bytes.size()));
-    std::unique_ptr<Metafile> metafile;
-    if (!image && bytes.size() <= UINT32_MAX) {
-        // Metafiles are measured by their frame.
-        if (HENHMETAFILE emf = SetEnhMetaFileBits(UINT(bytes.size()), bytes.data()))
-            metafile = std::make_unique<Metafile>(emf, TRUE);
-        else if (HMETAFILE wmf = SetMetaFileBitsEx(UINT(bytes.size()), bytes.data()))
-            metafile = std::make_unique<Metafile>(wmf, nullptr, TRUE);
-    }
-    if (image) {
-        w = image->GetWidth();
-        h = image->GetHeight();
-        dpiX = image->GetHorizontalResolution();
-        dpiY = image->GetVerticalResolution();
-    } else if (metafile) {
-        MetafileHeader header;
-        if (metafile->GetLastStatus() != Status::Ok || metafile->GetMetafileHeader(&header) != Status::Ok)
-            return false;
-        w = header.Width;
-        h = header.Height;
-        dpiX = header.DpiX;
-        dpiY = header.DpiY;
-    } else {
-        return false;
-    }
-    if (w <= 0 || h <= 0) return false;
-    width = MsdoTruncate(w * 7200.0 / (dpiX > 0 ? dpiX : 96.0));
-    height = MsdoTruncate(h * 7200.0 / (dpiY > 0 ? dpiY : 96.0));
-    return width > 0 && height > 0;
 }
 
 LONG MsdoPictureContrast(uint32_t value)

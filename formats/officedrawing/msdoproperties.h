@@ -15,9 +15,6 @@ LONG MsdoLineStyle(const CMSDOShape& shape);
 LONG MsdoLineDashing(const CMSDOShape& shape);
 LONG MsdoLineWidth(const CMSDOShape& shape);
 
-// The picture's size in hundredths of a point (1/7200 inch, from its pixels
-// and resolution; metafiles from their frame); false when it cannot be read.
-bool MeasureMsdoPicture(const std::string& path, LONG& width, LONG& height);
 // Crop, contrast, brightness and colour mode of the picture element.
 void MsdoPictureAdjust(const CMSDOShape& shape, const CZorHtmlNode& picture, LONG width, LONG height);
 // Contrast and brightness of 16.16 values, -100 to 100.

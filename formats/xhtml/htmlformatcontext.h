@@ -99,10 +99,6 @@ public:
     // The rows and columns the cell spans (1 each without spans).
     int32_t rowSpan = 1;
     int32_t columnSpan = 1;
-    // The width its WIDTH attribute gives: in document units, or in percent
-    // of the room a table has; 0 when it gives none.
-    float givenWidth = 0.0f;
-    float givenPercent = 0.0f;
     std::unique_ptr<CZorTextObject> text;
     Frame frame;
     uint32_t background = 0;
@@ -163,8 +159,6 @@ struct HtmlBuildContext
     // cells cover so far (a cell starts at the first free column).
     int32_t cellRowSpan = 1;
     int32_t cellColumnSpan = 1;
-    float cellWidth = 0.0f;
-    float cellWidthPercent = 0.0f;
     std::set<std::pair<int32_t, int32_t>> covered;
     // Where the next text box or table stands (document units).
     float position = 0.0f;

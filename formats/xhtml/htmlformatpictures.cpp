@@ -152,7 +152,7 @@ bool HtmlCurlFetch(const std::string& url, const HtmlFetchLimits& limits, long t
     CURL* handle = curl.get();
     const bool set =
         api->easySetopt(handle, CURLOPT_URL, url.c_str()) == CURLE_OK &&
-        api->easySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+        api->easySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https,ftp") == CURLE_OK &&
         api->easySetopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
         api->easySetopt(handle, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
         api->easySetopt(handle, CURLOPT_MAXREDIRS, 5L) == CURLE_OK &&
@@ -201,7 +201,9 @@ std::string ResolveRemotePicture(const std::string& baseUrl, const std::string& 
     char* scheme = nullptr;
     if (api->urlGet(url.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return {};
     std::unique_ptr<char, CurlTextDeleter> schemeHolder(scheme);
-    if (!HtmlEqualsNoCase(scheme, "http") && !HtmlEqualsNoCase(scheme, "https")) return {};
+    if (!HtmlEqualsNoCase(scheme, "http") && !HtmlEqualsNoCase(scheme, "https") &&
+        !HtmlEqualsNoCase(scheme, "ftp"))
+        return {};
     char* whole = nullptr;
     if (api->urlGet(url.get(), CURLUPART_URL, &whole, 0) != CURLUE_OK) return {};
     std::unique_ptr<char, CurlTextDeleter> wholeHolder(whole);

@@ -2,7 +2,7 @@
 // running position, sized by its width and height attributes or by the
 // image's own pixel size. Local sources are read as the HTML reader reads
 // them (regular files under its size cap, "file:" URLs, paths relative to
-// the page). Pictures named by an http or https address are fetched only
+// the page). Pictures named by an http, https or ftp address are fetched only
 // when the user's settings allow it (off by default): before the walk, on a
 // worker thread, each download under a time limit and a size cap, into
 // private temporary files that are deleted when the paste is over. Only the
@@ -36,8 +36,9 @@ struct HtmlFetchLimits
 };
 
 // Fetches an address into bytes within the limits; false on any failure
-// (the bytes are then of no use). The default fetcher uses libcurl (http and
-// https only, redirects among them); tests hand in their own.
+// (the bytes are then of no use). The default fetcher uses libcurl (http,
+// https and ftp only; redirects among http and https); tests hand in their
+// own.
 using HtmlFetcher = std::function<bool(const std::string& url, const HtmlFetchLimits& limits,
                                        long timeoutSeconds, std::string& bytes)>;
 bool HtmlCurlFetch(const std::string& url, const HtmlFetchLimits& limits, long timeoutSeconds,
@@ -47,7 +48,7 @@ bool HtmlCurlFetch(const std::string& url, const HtmlFetchLimits& limits, long t
 // anything else.
 std::string SniffPictureKind(std::string_view bytes);
 
-// The source as an absolute http or https address, resolved against the
+// The source as an absolute http, https or ftp address, resolved against the
 // base address when it has no scheme of its own ("&amp;" read as "&",
 // quotes left out); empty for any other kind of source.
 std::string ResolveRemotePicture(const std::string& baseUrl, const std::string& source);

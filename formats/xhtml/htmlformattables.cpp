@@ -33,58 +33,7 @@ namespace {
 constexpr float kColumnMillimetres = 40.0f;
 constexpr float kRowMillimetres = 10.0f;
 
-// The narrowest and (of the room) widest a column is made.
-constexpr float kMinColumnMillimetres = 12.0f;
-// The inner margins of a cell, left and right together (0.1 inch each).
-constexpr float kCellMarginInches = 0.2f;
-
-// The width the cell's text asks for on one line: its longest paragraph at
-// about half an em a character, in the size of its first character.
-float NaturalTextWidth(const CZorTextObject* text)
-{
-    const CZorTextString* string = text ? text->GetString() : nullptr;
-    if (!string || string->Length() == 0) return 0.0f;
-    const CZorTextFont& font = string->At(0).GetRunFormat().GetFont();
-    const float points = font.Has(ZorFontKey::Size) && font.GetSize() > 0 ? font.GetSize() : 18.0f;
-    int longest = 0, line = 0;
-    for (int i = 0; i < string->Length(); ++i) {
-        const WCHAR code = string->At(i).GetCode();
-        if (code == ZorParagraphMark || code == u'\r' || code == u'\n' || code == 0x2029 || code == 0x000B) {
-            line = 0;
-            continue;
-        }
-        longest = std::max(longest, ++line);
-    }
-    return Qel::Shape::InchesToUnits(float(longest) * points * 0.5f / 72.0f);
-}
-
 } // namespace
-
-std::vector<float> ColumnWidths(const HtmlBuildContext& context, int columns, float room)
-{
-    const float narrowest = Qel::Shape::MillimetresToUnits(kMinColumnMillimetres);
-    const float margins = Qel::Shape::InchesToUnits(kCellMarginInches);
-    std::vector<float> natural(size_t(columns), 0.0f), given(size_t(columns), 0.0f);
-    for (const std::unique_ptr<CTableCellObj>& cell : context.cells) {
-        if (cell->column < 0 || cell->column >= columns || cell->columnSpan != 1) continue;
-        const size_t c = size_t(cell->column);
-        natural[c] = std::max(natural[c], NaturalTextWidth(cell->text.get()) + margins);
-        if (cell->givenWidth > 0) given[c] = std::max(given[c], cell->givenWidth);
-        if (cell->givenPercent > 0) given[c] = std::max(given[c], room * cell->givenPercent / 100.0f);
-    }
-    std::vector<float> widths(static_cast<size_t>(columns), 0.0f);
-    float total = 0.0f;
-    for (size_t c = 0; c < widths.size(); ++c) {
-        const float wanted = given[c] > 0 ? given[c] : natural[c];
-        widths[c] = std::clamp(wanted, narrowest, std::max(narrowest, room));
-        total += widths[c];
-    }
-    // Too wide together: every column gives up the same share.
-    if (total > room && total > 0)
-        for (float& width : widths)
-            width *= room / total;
-    return widths;
-}
 
 namespace {
 
@@ -166,20 +115,12 @@ void ReadCellAttributes(HtmlBuildContext& context, std::string_view attributes)
     std::string name, value;
     context.cellRowSpan = 1;
     context.cellColumnSpan = 1;
-    context.cellWidth = 0.0f;
-    context.cellWidthPercent = 0.0f;
     for (const std::string& item : items) {
         CutAttribute(item, '=', name, value);
-        if (HtmlEqualsNoCase(name, "WIDTH")) {
-            // Pixels (96 an inch), or percent of the table's room.
-            const std::string width = TrimWhite(value);
-            const double number = std::atof(width.c_str());
-            if (number > 0 && number < 100000) {
-                if (!width.empty() && width.back() == '%')
-                    context.cellWidthPercent = float(std::min(number, 100.0));
-                else
-                    context.cellWidth = Qel::Shape::InchesToUnits(float(number / 96.0));
-            }
+        // "width" and "height" are read and not applied: the grid's cells
+        // have one size.
+        if (HtmlEqualsNoCase(name, "WIDTH") || HtmlEqualsNoCase(name, "HEIGHT")) {
+            continue;
         } else if (HtmlEqualsNoCase(name, "ROWSPAN") || HtmlEqualsNoCase(name, "COLSPAN")) {
             const int span = std::clamp(std::atoi(value.c_str()), 1, kHtmlMaxSpan);
             (HtmlEqualsNoCase(name, "ROWSPAN") ? context.cellRowSpan : context.cellColumnSpan) = span;
@@ -219,7 +160,7 @@ void ApplyCellBorderStyle(HtmlBuildContext& context, std::string_view declaratio
             else if (HtmlEqualsNoCase(value, "dashed"))
                 copy->SetDashStyle(Qel::Shape::Render::DashDash);
             else if (HtmlEqualsNoCase(value, "dotted"))
-                copy->SetDashStyle(Qel::Shape::Render::DashSysDot);
+                copy->SetDashStyle(Qel::Shape::Render::DashSysDash);
         }
         context.currentCell->SetBorderPen(index, UniquePtr<Qel::Shape::Pen>::Adopt(std::move(copy)));
     }
@@ -231,8 +172,6 @@ void AddTableCell(HtmlBuildContext& context, std::unique_ptr<CZorTextObject> tex
     auto cell = std::make_unique<CTableCellObj>(context.row, context.column, std::move(text), frame);
     cell->rowSpan = context.cellRowSpan;
     cell->columnSpan = context.cellColumnSpan;
-    cell->givenWidth = context.cellWidth;
-    cell->givenPercent = context.cellWidthPercent;
     if (context.cellHasBackground) {
         cell->background = context.cellBackground;
         cell->hasBackground = 1;
@@ -282,25 +221,16 @@ void BuildTable(HtmlBuildContext& context)
     if (columns < 1 || rows < 1) return;
     HtmlPasteTableBound(rows, columns);
 
-    // The table keeps within the slide: its columns are sized from what
-    // they hold (or the width their cells give) and share the room when
-    // together they would run off the slide.
-    float room = Qel::Shape::MillimetresToUnits(kColumnMillimetres) * float(columns);
-    if (PresentationModel* presentation = context.marker ? context.marker->GetPresentation() : nullptr)
-        if (presentation->SlideSize().cx > 0) room = float(presentation->SlideSize().cx) * 0.9f;
-    const std::vector<float> widths = ColumnWidths(context, columns, room);
-    float total = 0.0f;
-    for (float width : widths)
-        total += width;
+    // A grid of equal cells, 40 mm wide and 10 mm high, whatever sizes the
+    // HTML gave.
     const Qel::Shape::Transformation frame(
-        Qel::Shape::OptRectF{1, 0.0f, context.position, total,
+        Qel::Shape::OptRectF{1, 0.0f, context.position,
+                             Qel::Shape::MillimetresToUnits(kColumnMillimetres) * float(columns),
                              Qel::Shape::MillimetresToUnits(kRowMillimetres) * float(rows)},
         {});
     std::unique_ptr<Qel::Shape::Table::Table> table = Qel::Shape::Table::Table::CreateSizedTable(
         uint32_t(rows), uint32_t(columns), frame, {}, {}, false, true);
     if (!table) return;
-    for (int c = 0; c < columns && c < int(table->GetData().grid.size()); ++c)
-        table->GetLayout().SetColumnWidth(uint32_t(c), widths[size_t(c)]);
     // Every collected cell is taken: one beyond the grid is left out, so
     // that it cannot stay behind for the next table.
     while (std::unique_ptr<CTableCellObj> taken = TakeFirstCell(context)) {

@@ -54,8 +54,3 @@ void GetGridSize(const HtmlBuildContext& context, int& columns, int& rows);
 void EndTableCell(HtmlBuildContext& context);
 // Makes the table shape from the collected cells (one cell: a text box).
 void BuildTable(HtmlBuildContext& context);
-// The widths (document units) of a table's columns: what the text of its
-// one-column cells asks for on one line, or the width those cells give (a
-// given width wins), each at least 12 mm; shared out evenly when together
-// they pass the room.
-std::vector<float> ColumnWidths(const HtmlBuildContext& context, int columns, float room);

@@ -536,9 +536,8 @@ std::u16string DecodeEntities(std::u16string_view text)
 
 void SetHtmlFormatDefaults(HtmlBuildContext& context)
 {
-    // No East Asian face of its own: a text takes one only when its source
-    // names it.
-    context.style.family.clear();
+    // Gulim, the East Asian default face, in UTF-8 like every style text.
+    context.style.family = "\xEA\xB5\xB4\xEB\xA6\xBC";
     context.style.asciiFont = "Arial";
     context.style.size = 180;
 }

@@ -1,7 +1,9 @@
 #include "formats/xhtml/vmlshapetypes.h"
 
 #include "foundation/string/qelstring.h"
+#include "shape/core/flag.h"
 #include "shape/form/connection.h"
+#include "shape/form/form.h"
 #include "shape/form/holders.h"
 #include "shape/form/picture.h"
 #include "shape/form/shape.h"
@@ -88,18 +90,85 @@ void RenameFileKeepExtension(std::u16string& path, const std::u16string& name)
 
 int32_t UnitsToLineCoordinate(double units)
 {
-    // 16384 line units to the inch of 25.4 mm.
-    const double v = std::round(units / 914400.0 * 16384.0);
+    // Millimetres of the document's inch (kMillimetresPerInch, in single
+    // precision), then 16384 line units to 25.408 of them.
+    const float millimetres = float(float(units * 25.396826) / 914400.0f);
+    const double v = std::trunc(double(millimetres) * 16384.0 / 25.408 + 0.5);
     return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
-VmlLineBounds DrawableBoundsToLineCoordinates(double x, double y, double width, double height)
+VmlLineBounds DrawableBoundsToLineCoordinates(Qel::Shape::Drawable* drawable,
+                                              const Qel::Shape::Theme* context)
 {
-    return {UnitsToLineCoordinate(x), UnitsToLineCoordinate(y), UnitsToLineCoordinate(x + width),
-            UnitsToLineCoordinate(y + height)};
+    if (!drawable || !context) return {};
+    Qel::Shape::OptRectF bounds;
+    drawable->GetDrawnBounds(bounds, context, Qel::Type::Flag(0x200, 0));
+    if (!bounds.valid) return {};
+    return {UnitsToLineCoordinate(bounds.x), UnitsToLineCoordinate(bounds.y),
+            UnitsToLineCoordinate(double(bounds.x) + bounds.width),
+            UnitsToLineCoordinate(double(bounds.y) + bounds.height)};
 }
 
 namespace VmlShapeTypesImpl {
+
+// The handle moves of the shape types whose VML values are plain handle
+// coordinates: {type, handle, axis, size the value is a fraction of (of
+// 21600), value}. A type's rows are in the order its handles are moved.
+// scripts/make-vml-shapetypes.py reads this table for the shape-type
+// templates, which take their adjust values the same way.
+struct LinearMove
+{
+    int type;
+    int handle;
+    char axis;
+    char size;
+    int value;
+};
+constexpr LinearMove kLinearMoves[] = {
+    {2, 0, 'x', 'W', 0},   {5, 0, 'x', 'W', 0},   {7, 0, 'x', 'W', 0},   {9, 0, 'x', 'W', 0},
+    {10, 0, 'x', 'W', 0},  {11, 0, 'x', 'W', 0},  {15, 0, 'x', 'W', 0},  {21, 0, 'x', 'W', 0},
+    {23, 0, 'x', 'W', 0},  {55, 0, 'x', 'W', 0},  {57, 0, 'x', 'W', 0},  {65, 0, 'x', 'W', 0},
+    {84, 0, 'x', 'W', 0},  {98, 0, 'x', 'W', 0},  {183, 0, 'x', 'W', 0}, {184, 0, 'x', 'W', 0},
+    {13, 1, 'x', 'W', 0},  {13, 0, 'y', 'H', 1},  {66, 1, 'x', 'W', 0},  {66, 0, 'y', 'H', 1},
+    {69, 1, 'x', 'W', 0},  {69, 0, 'y', 'H', 1},  {93, 1, 'x', 'W', 0},  {93, 0, 'y', 'H', 1},
+    {94, 1, 'x', 'W', 0},  {94, 0, 'y', 'H', 1},  {70, 0, 'x', 'W', 0},  {70, 1, 'y', 'H', 1},
+    {67, 0, 'x', 'W', 1},  {67, 1, 'y', 'H', 0},  {68, 0, 'x', 'W', 1},  {68, 1, 'y', 'H', 0},
+    {16, 0, 'y', 'H', 0},  {22, 0, 'y', 'H', 0},  {58, 0, 'y', 'H', 0},  {59, 0, 'y', 'H', 0},
+    {60, 0, 'y', 'H', 0},  {85, 0, 'y', 'H', 0},  {86, 0, 'y', 'H', 0},  {92, 0, 'y', 'H', 0},
+    {97, 0, 'y', 'H', 0},  {185, 0, 'y', 'H', 0}, {186, 0, 'y', 'H', 0}, {187, 0, 'y', 'H', 0},
+    {53, 1, 'x', 'W', 0},  {53, 0, 'y', 'H', 1},  {54, 1, 'x', 'W', 0},  {54, 0, 'y', 'H', 1},
+    {64, 1, 'x', 'W', 1},  {64, 0, 'y', 'H', 0},  {188, 1, 'x', 'W', 1}, {188, 0, 'y', 'H', 0},
+    {87, 0, 'y', 'W', 0},  {87, 1, 'y', 'H', 1},  {88, 0, 'y', 'W', 0},  {88, 1, 'y', 'H', 1},
+    {76, 1, 'x', 'W', 0},  {76, 0, 'x', 'W', 1},  {76, 2, 'y', 'H', 2},  {182, 1, 'x', 'W', 0},
+    {182, 0, 'x', 'W', 1}, {182, 2, 'y', 'H', 2}, {104, 1, 'x', 'W', 0}, {104, 0, 'x', 'W', 1},
+    {104, 2, 'y', 'H', 2}, {105, 1, 'x', 'W', 0}, {105, 0, 'x', 'W', 1}, {105, 2, 'y', 'H', 2},
+    {77, 3, 'x', 'W', 0},  {77, 2, 'x', 'W', 2},  {77, 1, 'y', 'H', 1},  {77, 0, 'y', 'H', 3},
+    {78, 3, 'x', 'W', 0},  {78, 2, 'x', 'W', 2},  {78, 1, 'y', 'H', 1},  {78, 0, 'y', 'H', 3},
+    {81, 3, 'x', 'W', 0},  {81, 2, 'x', 'W', 2},  {81, 1, 'y', 'H', 1},  {81, 0, 'y', 'H', 3},
+    {79, 1, 'x', 'W', 1},  {79, 0, 'x', 'W', 3},  {79, 3, 'y', 'H', 0},  {79, 2, 'y', 'H', 2},
+    {80, 1, 'x', 'W', 1},  {80, 0, 'x', 'W', 3},  {80, 3, 'y', 'H', 0},  {80, 2, 'y', 'H', 2},
+    {82, 1, 'x', 'W', 1},  {82, 0, 'x', 'W', 3},  {82, 3, 'y', 'H', 0},  {82, 2, 'y', 'H', 2},
+    {83, 1, 'x', 'W', 1},  {83, 0, 'x', 'W', 3},  {83, 3, 'y', 'H', 0},  {83, 2, 'y', 'H', 2},
+    {107, 2, 'y', 'H', 2}, {107, 0, 'y', 'H', 1}, {107, 1, 'x', 'W', 0}, {108, 2, 'y', 'H', 2},
+    {108, 0, 'y', 'H', 1}, {108, 1, 'x', 'W', 0},
+};
+
+// The shape types whose first two VML values are the x and the y of one
+// handle (-1: the last): {first type, last type, handle}. The copy writes
+// them so (the paste moves no handle for them), and the shape-type
+// templates read them so.
+struct HandlePointTypes
+{
+    int first;
+    int last;
+    int handle;
+};
+constexpr HandlePointTypes kHandlePointTypes[] = {
+    {41, 52, -1},
+    {178, 181, -1},
+    {61, 63, 0},
+    {106, 106, 0},
+};
 
 struct HandleMove
 {
@@ -114,21 +183,14 @@ std::vector<HandleMove> MovesFor(int type, float w, float h, const std::vector<i
 {
     auto v = [&](size_t i) { return i < values.size() ? static_cast<double>(values[i]) : 0.0; };
     auto f = [&](size_t i) { return static_cast<float>(v(i) / 21600.0); };
-    auto is = [type](std::initializer_list<int> types) {
-        return std::find(types.begin(), types.end(), type) != types.end();
-    };
-    if (is({2, 5, 7, 9, 10, 11, 15, 21, 23, 55, 57, 65, 84, 98, 183, 184})) return {{0, w * f(0), 0}};
-    if (is({13, 66, 69, 93, 94})) return {{1, w * f(0), 0}, {0, 0, h * f(1)}};
-    if (type == 70) return {{0, w * f(0), 0}, {1, 0, h * f(1)}};
-    if (is({67, 68})) return {{0, w * f(1), 0}, {1, 0, h * f(0)}};
-    if (is({16, 22, 58, 59, 60, 85, 86, 92, 97, 185, 186, 187})) return {{0, 0, h * f(0)}};
+    std::vector<HandleMove> moves;
+    for (const LinearMove& move : kLinearMoves) {
+        if (move.type != type) continue;
+        const float coordinate = (move.size == 'W' ? w : h) * f(size_t(move.value));
+        moves.push_back({move.handle, move.axis == 'x' ? coordinate : 0, move.axis == 'y' ? coordinate : 0});
+    }
+    if (!moves.empty()) return moves;
     if (type == 96) return {{0, 0, static_cast<float>(h * (16555 + (v(0) - 16555) * 0.6) / 21600)}};
-    if (is({53, 54})) return {{1, w * f(0), 0}, {0, 0, h * f(1)}};
-    if (is({64, 188})) return {{1, w * f(1), 0}, {0, 0, h * f(0)}};
-    if (is({87, 88})) return {{0, 0, w * f(0)}, {1, 0, h * f(1)}};
-    if (is({76, 182, 104, 105})) return {{1, w * f(0), 0}, {0, w * f(1), 0}, {2, 0, h * f(2)}};
-    if (is({77, 78, 81})) return {{3, w * f(0), 0}, {2, w * f(2), 0}, {1, 0, h * f(1)}, {0, 0, h * f(3)}};
-    if (is({79, 80, 82, 83})) return {{1, w * f(1), 0}, {0, w * f(3), 0}, {3, 0, h * f(0)}, {2, 0, h * f(2)}};
     if (type == 89)
         return {
             {2, 0, h * f(2)}, {1, w * f(0), 0}, {0, 0, static_cast<float>(h - w * (v(1) - v(0)) / 21600)}};
@@ -141,15 +203,88 @@ std::vector<HandleMove> MovesFor(int type, float w, float h, const std::vector<i
                 {0, static_cast<float>(h * (12158 - 2 * v(1)) / 21600), 0},
                 {2, w * f(0), 0}};
     if (type == 101) return {{4, 0, h * 0.6666667f}, {2, 0, h * 0.41666666f}, {0, w * 0.28125f, 0}};
-    if (is({102, 103})) {
+    if (type == 102 || type == 103) {
         const double half = std::trunc((v(0) + 21600) / 2) * 2;
         return {{1, 0, h * f(0)}, {0, 0, static_cast<float>(h * (half - v(1)) / 21600)}, {2, w * f(2), 0}};
     }
-    if (is({107, 108})) return {{2, 0, h * f(2)}, {0, 0, h * f(1)}, {1, w * f(0), 0}};
     return {};
 }
 
 } // namespace VmlShapeTypesImpl
+
+bool VmlAdjustValuesFromHandles(int type, float w, float h, const VmlHandlePosition& position, int lastHandle,
+                                std::vector<int32_t>& values)
+{
+    using Qel::Shape::PointF;
+    // A coordinate over the size it is a fraction of, in 21600ths.
+    const auto value = [](double coordinate, float size) {
+        return size > 0.0f ? int32_t(std::trunc(coordinate / size * 21600.0)) : 0;
+    };
+    // A handle of -1 is the last one (position answers false past the end).
+    const auto at = [&](int handle, PointF& out) {
+        return handle >= 0 ? position(size_t(handle), out)
+                           : lastHandle >= 0 && position(size_t(lastHandle), out);
+    };
+    const auto set = [&](size_t index, int32_t v) {
+        if (index < values.size()) values[index] = v;
+    };
+    PointF p;
+    bool linear = false;
+    for (const VmlShapeTypesImpl::LinearMove& move : VmlShapeTypesImpl::kLinearMoves) {
+        if (move.type != type) continue;
+        linear = true;
+        if (at(move.handle, p))
+            set(size_t(move.value), value(move.axis == 'x' ? p.x : p.y, move.size == 'W' ? w : h));
+    }
+    if (linear) return true;
+    for (const VmlShapeTypesImpl::HandlePointTypes& types : VmlShapeTypesImpl::kHandlePointTypes) {
+        if (type < types.first || type > types.last) continue;
+        if (at(types.handle, p)) {
+            set(0, value(p.x, w));
+            set(1, value(p.y, h));
+        }
+        return true;
+    }
+    // The types whose values the import combines: their formulas inverted.
+    PointF p0, p1, p2;
+    switch (type) {
+    case 89:
+    case 90: {
+        if (!at(0, p0) || !at(1, p1) || !at(2, p2)) return true;
+        const int32_t v0 = value(p1.x, w);
+        set(0, v0);
+        set(2, value(p2.y, h));
+        // 89: y0 = H - W (v1 - v0) / 21600; 90: y0 = H - W (2 v1 - v0 - 21600) / 21600.
+        const double rise = w > 0.0f ? (double(h) - p0.y) * 21600.0 / w : 0.0;
+        set(1, int32_t(std::trunc(type == 89 ? v0 + rise : (v0 + 21600.0 + rise) / 2.0)));
+        return true;
+    }
+    case 91:
+        // x0 = H (12158 - 2 v1) / 21600, x2 = W v0 / 21600.
+        if (at(2, p2)) set(0, value(p2.x, w));
+        if (at(0, p0) && h > 0.0f) set(1, int32_t(std::trunc((12158.0 - double(p0.x) * 21600.0 / h) / 2.0)));
+        return true;
+    case 96:
+        // The plain y of the first handle (the import's formula for the
+        // smile is not inverted).
+        if (at(0, p)) set(0, value(p.y, h));
+        return true;
+    case 102:
+    case 103: {
+        // y1 = H v0 / 21600, y0 = H (trunc((v0 + 21600) / 2) x 2 - v1) / 21600,
+        // x2 = W v2 / 21600.
+        if (!at(0, p0) || !at(1, p1) || !at(2, p2)) return true;
+        const int32_t v0 = value(p1.y, h);
+        set(0, v0);
+        const double half = std::trunc((double(v0) + 21600.0) / 2.0) * 2.0;
+        set(1, int32_t(std::trunc(half - (h > 0.0f ? double(p0.y) * 21600.0 / h : 0.0))));
+        set(2, value(p2.x, w));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
 
 void SetVmlAdjustValues(const std::vector<int32_t>& values, int type, Qel::Shape::Shape* shape)
 {

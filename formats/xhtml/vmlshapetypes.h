@@ -4,7 +4,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+namespace Qel::Shape {
+struct PointF;
+class ConnectionSiteList;
+class Drawable;
+class Form;
+class Shape;
+class Theme;
+} // namespace Qel::Shape
+class CZorTextObject;
 
 // The shape types the import turns into presets.
 bool IsSupportedVmlShapeType(int type);
@@ -18,10 +31,11 @@ int VmlShapeTypeToPreset(int type);
 void RenameFileKeepExtension(std::u16string& path, const std::u16string& name);
 
 // A document length (914400 units per inch) in the line coordinates of the
-// legacy drawing format, 16384 per inch, rounded to the nearest.
+// legacy drawing format: its millimetres in single precision, 16384 line
+// units to 25.408 of them, rounded to the nearest (an inch is 16377).
 int32_t UnitsToLineCoordinate(double units);
-// A drawable's bounds (x, y, width, height in document units) as the left,
-// top, right and bottom line coordinates.
+// A drawable's bounds (as it draws them with the context) as the left, top,
+// right and bottom line coordinates; all 0 without a drawable or a context.
 struct VmlLineBounds
 {
     int32_t left = 0;
@@ -29,23 +43,27 @@ struct VmlLineBounds
     int32_t right = 0;
     int32_t bottom = 0;
 };
-VmlLineBounds DrawableBoundsToLineCoordinates(double x, double y, double width, double height);
-
-#include <memory>
-#include <vector>
-
-namespace Qel::Shape {
-class ConnectionSiteList;
-class Form;
-class Shape;
-} // namespace Qel::Shape
-class CZorTextObject;
+VmlLineBounds DrawableBoundsToLineCoordinates(Qel::Shape::Drawable* drawable,
+                                              const Qel::Shape::Theme* context);
 
 // Sets a shape's adjust values from VML adjust values (fractions of 21600) by
 // moving the preset's adjust handles as the shape type places them. Nothing
 // happens without a shape, values or adjust handles; a handle the geometry
 // lacks, or a move its guides cannot solve, is left where it was.
 void SetVmlAdjustValues(const std::vector<int32_t>& values, int type, Qel::Shape::Shape* shape);
+
+// The position of a shape's adjust handle of an index (document units in
+// its frame); false when the handle cannot be placed.
+using VmlHandlePosition = std::function<bool(size_t handle, Qel::Shape::PointF& out)>;
+// The VML adjust values of a shape type from its handles (lastHandle: the
+// index of the last one, -1 without handles): the inverse of the moves
+// SetVmlAdjustValues makes (a value is a handle coordinate over the frame's
+// size in 21600ths, or the import's formula inverted for the types that
+// combine values), for callouts the x and y of one handle; values keeps its
+// size and what cannot be placed. False for a type whose values no handle
+// gives.
+bool VmlAdjustValuesFromHandles(int type, float width, float height, const VmlHandlePosition& position,
+                                int lastHandle, std::vector<int32_t>& values);
 
 // The four connection sites of a rectangle: top, left, bottom and right
 // centre, leaving up, left, down and right.

@@ -117,9 +117,11 @@ const CZorTextObject* ExportTextOf(Qel::Shape::Form* form)
     return nullptr;
 }
 
-// The Latin face a font names through the text's face table, a theme
-// reference ("+mj-lt") resolved to the theme's face; empty when none.
-CQelStringW ExportFaceOf(const CZorTextObject& text, const CZorTextFont& font)
+// The face a font names for a script slot through the text's face table:
+// a theme reference ("+mj-lt") resolved through the theme for the run's
+// language and alternate language, and kept as written when the theme
+// cannot resolve it; empty when the font names none.
+CQelStringW ExportFaceOf(const CZorTextObject& text, const CZorTextFont& font, int slot)
 {
     FaceNameTable* table = text.GetFaceNameTable();
     if (!table && TextFontManagerObject()) table = &TextFontManagerObject()->GetFaceNameTable();
@@ -127,13 +129,19 @@ CQelStringW ExportFaceOf(const CZorTextObject& text, const CZorTextFont& font)
     if (!table || !font.Has(ZorFontKey::FaceIndex) ||
         !table->GetEntry(font.GetFaceIndex(), faces, text.GetFontReference()))
         return {};
-    const auto latin = faces.find(FontSlotLatin);
-    if (latin == faces.end()) return {};
-    CQelStringW name = latin->second;
-    if (IsThemeFontRef(name) && !ResolveThemeFontRefInPlace(CQelStringW(), name, *table, CQelStringW(), u'a',
-                                                            text.GetFontReference()))
-        return {};
-    return IsThemeFontRef(name) ? CQelStringW() : name;
+    const auto found = faces.find(slot);
+    if (found == faces.end()) return {};
+    CQelStringW name = found->second;
+    if (IsThemeFontRef(name)) {
+        // A character of the slot's script picks the theme's face.
+        const WCHAR character = slot == FontSlotEastAsian ? WCHAR(0x4E00) : WCHAR(u'a');
+        CQelStringW resolved = name;
+        if (ResolveThemeFontRefInPlace(font.GetAltLanguage(), resolved, *table, font.GetLanguage(), character,
+                                       text.GetFontReference()) &&
+            !IsThemeFontRef(resolved))
+            name = resolved;
+    }
+    return name;
 }
 
 // A form's placement frame: world or drawn bounds.
@@ -269,6 +277,7 @@ std::vector<int32_t> ShapeAdjustValues(Qel::Shape::Shape& shape, int type)
     const float w = std::fabs(world.frame.width), h = std::fabs(world.frame.height);
     guides->SetSize(SizeF{w, h});
     const auto position = [&](size_t index, PointF& out) {
+        if (index >= geometry.adjustHandles->handles.size()) return false;
         const AdjustPtr& handle = geometry.adjustHandles->handles[index];
         if (!handle.Get()) return false;
         try {
@@ -280,38 +289,9 @@ std::vector<int32_t> ShapeAdjustValues(Qel::Shape::Shape& shape, int type)
             return false;
         }
     };
-    const auto scaled = [](float coordinate, float size) {
-        return size > 0.0f ? int32_t(double(coordinate) / size * 21600.0) : 0;
-    };
-    PointF point;
-    const size_t last = geometry.adjustHandles->handles.size() - 1;
-    if (ExportInList(type, {{2, 2},
-                            {5, 5},
-                            {7, 7},
-                            {9, 11},
-                            {15, 15},
-                            {21, 21},
-                            {23, 23},
-                            {55, 55},
-                            {57, 57},
-                            {65, 65},
-                            {84, 84},
-                            {98, 98},
-                            {183, 184}})) {
-        if (position(0, point)) values[0] = scaled(point.x, w);
-    } else if (ExportInList(type, {{16, 16}, {22, 22}, {58, 60}, {85, 86}, {92, 92}, {96, 97}, {185, 187}})) {
-        if (position(0, point)) values[0] = scaled(point.y, h);
-    } else if (ExportInList(type, {{41, 52}, {178, 181}})) {
-        if (position(last, point)) {
-            values[0] = scaled(point.x, w);
-            values[1] = scaled(point.y, h);
-        }
-    } else if (ExportInList(type, {{61, 63}, {106, 106}})) {
-        if (position(0, point)) {
-            values[0] = scaled(point.x, w);
-            values[1] = scaled(point.y, h);
-        }
-    }
+    // The values the handles give (for the types a paste reads so, the
+    // same handles its moves place); zeros for the others.
+    VmlAdjustValuesFromHandles(type, w, h, position, int(geometry.adjustHandles->handles.size()) - 1, values);
     return values;
 }
 
@@ -460,10 +440,12 @@ int CXHTMLExport::ExportParagraph(HtmlTreeNode* paragraph, const CZorTextObject&
         if (!ResolveRunBrush(at, level, styles, brush, 0)) brush = runRef->GetBrush();
         Qel::Shape::Color color;
         const COLORREF rgb = brush.GetSolidColor(color) ? ExportRgb(m_colors.get(), color) : 0;
-        // The Latin face the text is drawn in.
-        if (const CQelStringW face = ExportFaceOf(text, font); !face.IsEmpty())
-            HtmlSetString(characters, HtmlCharKey::Face,
-                          std::u16string_view(face.GetString(), size_t(face.GetLength())));
+        // The Latin and East Asian faces the text is drawn in.
+        for (const auto& [slot, key] : {std::pair{FontSlotLatin, HtmlCharKey::Face},
+                                        std::pair{FontSlotEastAsian, HtmlCharKey::FarEastFace}})
+            if (const CQelStringW face = ExportFaceOf(text, font, slot); !face.IsEmpty())
+                HtmlSetString(characters, key,
+                              std::u16string_view(face.GetString(), size_t(face.GetLength())));
         HtmlSetInt(characters, HtmlCharKey::Colour, LONG(rgb), PARAM_UINT32);
         HtmlSetInt(characters, HtmlCharKey::Bold, font.IsBold() ? 1 : 0, PARAM_UINT8);
         HtmlSetInt(characters, HtmlCharKey::Italic, font.IsItalic() ? 1 : 0, PARAM_UINT8);
@@ -769,7 +751,7 @@ int CXHTMLExport::ExportPolygon(HtmlTreeNode* parent, Qel::Shape::Form* form,
     HtmlTreeNode* element = ExportAppend(m_context, parent, kHtmlFreeform);
     if (!element || !WritePosition(element, form, true, groupOrigin)) return 0;
     const Qel::Shape::OptRectF frame = world.frame;
-    const VmlLineBounds bounds = DrawableBoundsToLineCoordinates(frame.x, frame.y, frame.width, frame.height);
+    const VmlLineBounds bounds = DrawableBoundsToLineCoordinates(form, m_theme);
     const int32_t left = std::min(bounds.left, bounds.right), top = std::min(bounds.top, bounds.bottom);
     // Line coordinates from the frame's corner, in whole points, written in
     // hundredths.
@@ -916,8 +898,6 @@ int CXHTMLExport::ExportTable(HtmlTreeNode* parent, Qel::Shape::Form* form)
     for (uint32_t r = 0; r < rows; ++r) {
         HtmlTreeNode* row = ExportAppend(m_context, element, kHtmlTableRow);
         if (!row) continue;
-        const auto& rowData = table->GetRow(r);
-        const float rowHeight = rowData.Get() ? rowData->height : 0.0f;
         for (uint32_t c = 0; c < columns; ++c) {
             const Qel::Shape::Table::CellPtr cell = table->GetCell(r, c);
             if (!cell.Get() || cell->hMerge || cell->vMerge) continue;
@@ -930,8 +910,12 @@ int CXHTMLExport::ExportTable(HtmlTreeNode* parent, Qel::Shape::Form* form)
             float cellWidth = 0.0f;
             for (uint32_t k = c; k < c + std::max<uint32_t>(cell->gridSpan, 1) && k < grid.size(); ++k)
                 cellWidth += grid[k];
+            // The cell's rectangle: its spans' columns and rows together.
+            float cellHeight = 0.0f;
+            for (uint32_t k = r; k < r + std::max<uint32_t>(cell->rowSpan, 1) && k < rows; ++k)
+                if (const auto& spanned = table->GetRow(k); spanned.Get()) cellHeight += spanned->height;
             HtmlSetInt(item, HtmlCellKey::Width, ExportHundredths(cellWidth), PARAM_INT32);
-            HtmlSetInt(item, HtmlCellKey::Height, ExportHundredths(rowHeight), PARAM_INT32);
+            HtmlSetInt(item, HtmlCellKey::Height, ExportHundredths(cellHeight), PARAM_INT32);
             // Borders: every side as its pen says, or a plain 2-point line.
             CZorHtmlNode border(kHtmlBorder);
             static constexpr struct
@@ -972,7 +956,7 @@ int CXHTMLExport::ExportTable(HtmlTreeNode* parent, Qel::Shape::Form* form)
             Qel::Shape::OptRectF cellFrame;
             cellFrame.valid = 1;
             cellFrame.width = cellWidth;
-            cellFrame.height = rowHeight;
+            cellFrame.height = cellHeight;
             WriteBrush(shading, look ? look->fill.Get() : cell->GetFill().Get(), &cellFrame);
             const int shadingNumber = m_context.InternEntry(HtmlTable::Shading, shading);
             if (shadingNumber != -1) HtmlSetInt(item, HtmlCellKey::Shading, shadingNumber, PARAM_INT32);

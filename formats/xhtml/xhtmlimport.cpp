@@ -52,6 +52,7 @@
 #include "text/edit/textformatchanger.h"
 #include "text/fonts/facenametable.h"
 #include "text/fonts/fontmanager.h"
+#include "text/fonts/scriptclass.h"
 #include "text/fonts/textfont.h"
 #include "text/model/autofitkind.h"
 #include "text/model/textbrush.h"
@@ -162,14 +163,17 @@ std::unique_ptr<Qel::Shape::Brush> PictureFill(const CZorHtmlNode& fill)
     std::unique_ptr<Qel::Shape::ImageBrush> brush = PictureBrush(
         HtmlGetString(fill, HtmlShadingKey::Picture), HtmlGetInt(fill, HtmlShadingKey::PictureFrame, 0) != 0);
     if (!brush) return nullptr;
+    // The picture's effects: its opacity (an opacity past 255, as when none
+    // is given, is opaque), then a luminance that changes nothing.
     const LONG opacity = HtmlGetInt(fill, HtmlShadingKey::Opacity, kWhite);
-    if (opacity >= 0 && opacity < 255) {
-        auto effects = Qel::Shape::Effects::Create();
-        if (effects) {
-            effects->Set(SharePtr<Qel::Shape::Effect>::Adopt(std::unique_ptr<Qel::Shape::Effect>(
-                Qel::Shape::AlphaModFix::Create(float(opacity) / 255.0f))));
-            brush->SetEffects(std::move(effects));
-        }
+    auto effects = Qel::Shape::Effects::Create();
+    if (effects) {
+        effects->Set(SharePtr<Qel::Shape::Effect>::Adopt(
+            std::unique_ptr<Qel::Shape::Effect>(Qel::Shape::AlphaModFix::Create(
+                opacity >= 0 && opacity < 255 ? float(opacity) / 255.0f : 1.0f))));
+        effects->Set(SharePtr<Qel::Shape::Effect>::Adopt(
+            std::unique_ptr<Qel::Shape::Effect>(Qel::Shape::Luminance::Create(0.0f, 0.0f))));
+        brush->SetEffects(std::move(effects));
     }
     return brush;
 }
@@ -305,10 +309,12 @@ void RunFont(HtmlContext& context, const CZorHtmlNode& run, CZorTextObject& text
         brush = CZorTextBrush(ColourOf(LONG(format.colour)));
         hasBrush = true;
     }
+    // The model's first face is the Latin one, its second the East Asian
+    // one: each goes to its script's slot of the text.
     FaceMap faces;
-    for (int slot = 0; slot < 2; ++slot)
-        if (!format.faces[slot].empty())
-            faces[slot] = CQelStringW(format.faces[slot].c_str(), int(format.faces[slot].size()));
+    for (const auto& [kind, slot] : {std::pair{0, FontSlotLatin}, std::pair{1, FontSlotEastAsian}})
+        if (!format.faces[kind].empty())
+            faces[slot] = CQelStringW(format.faces[kind].c_str(), int(format.faces[kind].size()));
     if (faces.empty()) return;
     if (FaceNameTable* table = text.GetFaceNameTable())
         font.SetFaceIndex(table->AddEntry(faces, text.GetFontReference()));
@@ -500,13 +506,26 @@ bool CXHTMLImport::Place(const SharePtr<Form>& shape)
 
 namespace {
 
+// The children of a paragraph that the import builds as shapes of their
+// own: the drawings and tables.
+bool IsPlacedElement(int elementId)
+{
+    return (elementId >= kHtmlFirstDrawing && elementId <= kHtmlLastDrawing) || elementId == kHtmlTable;
+}
+
 // A paste of more than this many characters or runs is long to lay out:
 // the user is told before it goes on.
 constexpr size_t kLongPasteCharacters = 3500;
 constexpr size_t kLongPasteRuns = 100;
 
-// Counts the runs of the paragraphs from first on and warns once when the
-// paste is long; the import goes on whatever the answer.
+void WarnLongPaste()
+{
+    RuzuResourceMessageBox(MB_ICONWARNING | MB_OK, QelProgramStringModule(), 286);
+}
+
+// The slide's count: every run of the paragraphs from first on counts once
+// with its whole text. Warns once when the paste is long; the import goes
+// on whatever the answer.
 void WarnOfLongPaste(const CZorHtmlNode& first)
 {
     size_t characters = 0, runs = 0;
@@ -517,7 +536,23 @@ void WarnOfLongPaste(const CZorHtmlNode& first)
             characters += c->value.text.size();
         }
         if (characters > kLongPasteCharacters || runs > kLongPasteRuns) {
-            RuzuResourceMessageBox(MB_ICONWARNING | MB_OK, QelProgramStringModule(), 286);
+            WarnLongPaste();
+            return;
+        }
+    }
+}
+
+// The count of text pasted at the caret: each paragraph of the body that has
+// a first child counts once, with the text of that child only.
+void WarnOfLongTextPaste(const HtmlTreeNode& body)
+{
+    size_t characters = 0, pieces = 0;
+    for (HtmlTreeNode* p = body.firstChild; p; p = p->next) {
+        if (p->value.elementId != kHtmlParagraph || !p->firstChild) continue;
+        ++pieces;
+        characters += p->firstChild->value.text.size();
+        if (characters > kLongPasteCharacters || pieces > kLongPasteRuns) {
+            WarnLongPaste();
             return;
         }
     }
@@ -577,30 +612,33 @@ int CXHTMLImport::ImportParagraphs(const CZorHtmlNode& firstParagraph)
                 if (child->text.find_first_not_of(u" \t\r\n") != std::u16string::npos) hasRuns = true;
                 continue;
             }
-            if ((child->elementId >= kHtmlFirstDrawing && child->elementId <= kHtmlLastDrawing) ||
-                child->elementId == kHtmlTable)
-                placed += Place(BuildElement(*child));
+            if (IsPlacedElement(child->elementId)) placed += Place(BuildElement(*child));
         }
-        if (!hasRuns || refused) continue;
-        if (!text) {
+        if (!refused && !text && hasRuns) {
             // The runs of the paragraphs go into one text box of their own.
             std::unique_ptr<CZorShape> made = CreateTextBox(MarkerTheme(m_marker));
-            if (!made) continue;
-            text = CreatePageText(*made, *slide);
-            if (!text) continue;
-            CZorTextDocumentChanger settings(text);
-            settings.SetAutofitKind(ZorAutofitShape);
-            settings.SetWordWrap(0);
-            settings.ApplyToAll(text);
-            box = SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(made)));
-        } else if (!CZorTextInsertChanger(CQelStringW(u"\n")).ApplyAtOffset(text, offset) ||
-                   offset == 0xFFFF) {
+            if (made) text = CreatePageText(*made, *slide);
+            if (text) {
+                CZorTextDocumentChanger settings(text);
+                settings.SetAutofitKind(ZorAutofitShape);
+                settings.SetWordWrap(0);
+                settings.ApplyToAll(text);
+                box = SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(made)));
+            }
+        }
+        if (!text || refused) continue;
+        if (!InsertRuns(*paragraph, *text, offset)) {
             refused = true;
             continue;
-        } else {
-            ++offset;
         }
-        if (!InsertRuns(*paragraph, *text, offset)) refused = true;
+        // Once the box exists every paragraph that follows is a line of
+        // its own, empty ones and those that hold only drawings included.
+        if (!HtmlNav::NextSiblingWithId(p, kHtmlParagraph).AtEnd()) {
+            if (offset == 0xFFFF || !CZorTextInsertChanger(CQelStringW(u"\n")).ApplyAtOffset(text, offset))
+                refused = true;
+            else
+                ++offset;
+        }
     }
     if (text && !box.IsEmpty()) {
         // Laid out once, the box takes its text's size; it is centred on the
@@ -736,6 +774,11 @@ bool CXHTMLImport::AppendTextBody(const CZorHtmlNode& body, CZorTextObject& text
         }
         any = true;
         if (!InsertRuns(*paragraph, text, offset)) return false;
+        // The drawings of the paragraph become shapes of their own on the
+        // slide, as those of a paragraph outside any drawing do.
+        for (HtmlTreeNode* c = p.node->firstChild; c; c = c->next)
+            if (c->value.elementId >= kHtmlFirstDrawing && c->value.elementId <= kHtmlLastDrawing)
+                Place(BuildElement(c->value));
         // A table inside the paragraph (Office HTML nests tables in cells):
         // its cells' text follows, a paragraph for each of theirs.
         for (HtmlNodePosition table = HtmlNav::FindChild(*paragraph, kHtmlTable); !table.AtEnd();
@@ -755,27 +798,24 @@ int CXHTMLImport::ImportIntoText(CZorTextObject& text, uint16_t& offset)
     const CZorHtmlNode* root = m_context->Root();
     const HtmlNodePosition first = root ? HtmlNav::FindChild(*root, kHtmlTextBody) : HtmlNodePosition{};
     if (first.AtEnd()) return 0;
-    if (const CZorHtmlNode* paragraph = FirstChildWithId(first.node->value, kHtmlParagraph))
-        WarnOfLongPaste(*paragraph);
+    WarnOfLongTextPaste(*first.node);
     // The first body and each body that follows it, one after the other:
     // their paragraphs are separated by line breaks, the bodies are not.
     for (HtmlNodePosition body = first; !body.AtEnd();
          body = HtmlNav::NextSiblingWithId(body, kHtmlTextBody)) {
         const CZorHtmlNode* start = body.Value() ? FirstChildWithId(*body.Value(), kHtmlParagraph) : nullptr;
-        bool any = false;
         for (HtmlNodePosition p{start ? start->place : nullptr}; !p.AtEnd();
              p = HtmlNav::NextSiblingWithId(p, kHtmlParagraph)) {
             const CZorHtmlNode* paragraph = p.Value();
             if (!paragraph || !QelLongWorkStep(0.8)) return 1;
-            if (any) {
-                if (offset == 0xFFFF ||
-                    !CZorTextInsertChanger(CQelStringW(u"\n")).ApplyAtOffset(&text, offset))
-                    return 1;
-                ++offset;
-            }
-            any = true;
+            // A paragraph without children is no line of the text.
+            if (!p.node->firstChild) continue;
             // A paragraph that cannot be inserted ends the import.
             if (!InsertRuns(*paragraph, text, offset)) return 1;
+            if (HtmlNav::NextSiblingWithId(p, kHtmlParagraph).AtEnd()) continue;
+            if (offset == 0xFFFF || !CZorTextInsertChanger(CQelStringW(u"\n")).ApplyAtOffset(&text, offset))
+                return 1;
+            ++offset;
         }
     }
     return 1;
@@ -1045,7 +1085,9 @@ SharePtr<Form> CXHTMLImport::BuildImage(const CZorHtmlNode& element)
     const LONG brightness = HtmlGetInt(element, HtmlPictureKey::Brightness, 0),
                contrast = HtmlGetInt(element, HtmlPictureKey::Contrast, 0);
     const LONG mode = HtmlGetInt(element, HtmlPictureKey::ColourMode, 0);
-    if (brightness || contrast || mode == 1 || mode == 2) {
+    // The luminance always (a picture without brightness and contrast gets
+    // one that changes nothing), then the colour mode.
+    {
         auto effects = Qel::Shape::Effects::Create();
         if (effects) {
             effects->Set(SharePtr<Qel::Shape::Effect>::Adopt(std::unique_ptr<Qel::Shape::Effect>(

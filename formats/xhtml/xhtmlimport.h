@@ -86,14 +86,17 @@ public:
     int ReadFile(const std::u16string& path);
     int ReadBytes(std::string_view bytes);
 
-    // The body's paragraphs onto the current slide, as one undo step: 1 when
+    // The body's paragraphs onto the current slide, as one undo step (the
+    // runs of all of them in one text box, where each paragraph after the
+    // box's first run is a line of its own): 1 when
     // at least one shape or text box was placed; 0 for an empty model, a
     // body of another kind, no current slide or nothing placed.
     int ImportIntoSlide();
     // The paragraph and its following paragraphs onto the current slide;
     // the number of shapes placed.
     int ImportParagraphs(const CZorHtmlNode& firstParagraph);
-    // The body's text (runs with their formats, paragraphs as line breaks)
+    // The body's text (runs with their formats, a line break after each
+    // paragraph with children that another follows; drawings left out)
     // inserted into the text object at the offset, which moves behind the
     // text. Stops, with what was inserted kept, where the offset would pass
     // the text's 16-bit limit. 1 when the model had a text body.
@@ -114,9 +117,10 @@ private:
     Qel::Memory::SharePtr<Qel::Shape::Form> BuildImage(const CZorHtmlNode& element);
     Qel::Memory::SharePtr<Qel::Shape::Form> BuildGroup(const CZorHtmlNode& element);
     Qel::Memory::SharePtr<Qel::Shape::Form> BuildTable(const CZorHtmlNode& element);
-    // Fills a text object from the paragraphs of a text body (618). A table
-    // inside one of them (a table in a cell) adds its cells' text as
-    // paragraphs after it, row by row.
+    // Fills a text object from the paragraphs of a text body (618); the
+    // drawings of those paragraphs are placed on the slide as shapes of
+    // their own. A table inside one of them (a table in a cell) adds its
+    // cells' text as paragraphs after it, row by row.
     int ImportTextBody(const CZorHtmlNode& body, CZorTextObject& text);
     // The paragraphs of the body appended at the offset (a new line before
     // each but the text's first); false when the text refused them.

@@ -8,7 +8,6 @@
 #include "foundation/memory/shareptr.h"
 
 class CZorBaseSlide;
-class CZorTextObject;
 class IZorMarker;
 namespace Qel::Shape {
 class Form;
@@ -25,9 +24,6 @@ public:
     virtual int InsertShape(IZorMarker* marker, const Qel::Memory::SharePtr<Qel::Shape::Form>& shape) = 0;
     // Whether a text is being edited in the marker's view.
     virtual int IsEditingText(IZorMarker* marker) = 0;
-    // Inserts formatted text at the caret of the edited text; 1 when
-    // inserted.
-    virtual int InsertText(IZorMarker* marker, const CZorTextObject& text) = 0;
 
 protected:
     ~IZorHtmlPlacementSite() = default;

@@ -511,6 +511,14 @@ HWND GetFocus()
     return QelWindowLayer::Handle(QelWindowLayer::g_focus);
 }
 
+BOOL QelSetWindowTextInput(HWND window, bool on)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w) return FALSE;
+    w->textInput = on;
+    return TRUE;
+}
+
 BOOL QelModifyWindowStyle(HWND window, DWORD remove, DWORD add, bool extended)
 {
     QelWindowLayer::Window* w = QelWindowLayer::Find(window);

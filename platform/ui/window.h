@@ -111,6 +111,12 @@ BOOL SetForegroundWindow(HWND window);
 [[nodiscard]] BOOL QelShowFullScreen(HWND window, const RECT& monitor);
 HWND SetFocus(HWND window);
 HWND GetFocus();
+// Whether the window takes typed text. On a display its keys then go
+// through the desktop's input method too: each character the input method
+// gives (and the Return key's carriage return) arrives as WM_CHAR, after
+// the key's WM_KEYDOWN when the key has one. Without a display the caller
+// sends the window its WM_CHAR messages. FALSE for no window.
+BOOL QelSetWindowTextInput(HWND window, bool on);
 // Takes the bits of remove off the window's style word (the extended one
 // with extended) and adds those of add. A top-level window with a frame of
 // the window system shows that frame while its style has WS_CAPTION. FALSE

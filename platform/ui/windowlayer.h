@@ -67,6 +67,11 @@ struct Window
     std::string tooltip;
     RECT tooltipArea{};
     RECT tooltipAnchor{};
+    // The window takes typed text (QelSetWindowTextInput); on a display the
+    // toolkit's input method (a GtkIMContext, made on the first key) turns
+    // its keys into characters.
+    bool textInput = false;
+    void* inputMethod = nullptr;
     // The paint under way: its cairo context and the area to repaint.
     _cairo* paintCr = nullptr;
     RECT paintRect{};

@@ -11,6 +11,7 @@
 #include "app/program/engineframes.h"
 #include "commands/ruzuhost.h"
 #include "document/pages/document.h"
+#include "editing/marker/commentmanager.h"
 #include "formats/marker/izormarker.h"
 #include "platform/base/convert.h"
 
@@ -351,6 +352,24 @@ TEST_F(EngineFrames, TheViewersSiteOpensIntoItsMainFrameButMakesNoFrames)
     EXPECT_EQ(engine->NewFrame(1), nullptr);
     EXPECT_EQ(FindFrameOfMarker(frame->GetDocTemplate()->GetMarker()), frame);
     EXPECT_EQ(FindFrameOfMarker(nullptr), nullptr);
+}
+
+// A marker's site without a view of its own hands out the text that a
+// window of the program edits in place (a comment of the show), while one
+// is edited.
+TEST(MarkerSite, HandsOutTheTextEditedInAWindow)
+{
+    CZorMarkerSite site;
+    EXPECT_EQ(site.GetTextEditController(), nullptr);
+    EXPECT_EQ(site.GetTextEditor(), nullptr);
+    CZorCommentManager memos{nullptr};
+    SetZorOpenTextEditing(&memos.GetTextEditing(), &memos.GetTextEditing());
+    EXPECT_EQ(site.GetTextEditController(), &memos.GetTextEditing());
+    EXPECT_EQ(site.GetTextEditor(), &memos.GetTextEditing());
+    // No balloon is open: nothing is edited.
+    EXPECT_EQ(site.GetTextEditController()->IsEditing(), 0);
+    SetZorOpenTextEditing(nullptr, nullptr);
+    EXPECT_EQ(site.GetTextEditController(), nullptr);
 }
 
 } // namespace EngineFramesTest

@@ -5,19 +5,29 @@
 #include "document/pages/presentation.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/comment.h"
+#include "editing/marker/commentdrawing.h"
 #include "editing/marker/commentmanager.h"
 #include "formats/engine/optionkeys.h"
 #include "formats/marker/izoractors.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
+#include "platform/win/clipboard.h"
+#include "platform/win/message.h"
+#include "platform/win/oleclipboard.h"
 #include "shape/core/units.h"
 #include "shape/editor/editorengine.h"
 #include "shape/style/shapesurface.h"
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
 #include "tests/shape/testsupport.h"
+#include "text/model/textobject.h"
+#include "text/model/textsite.h"
+#include "text/model/textstring.h"
+
+#include <cairo.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -73,6 +83,32 @@ float PixelUnits(int pixels)
     return Qel::Shape::PixelsToUnits(float(pixels));
 }
 
+// Characters typed into a window, one WM_CHAR each.
+void Type(HWND window, const std::u16string& text)
+{
+    for (const char16_t c : text) {
+        MSG typed{};
+        typed.hwnd = window;
+        typed.message = WM_CHAR;
+        typed.wParam = WPARAM(c);
+        DispatchMessageW(&typed);
+    }
+}
+
+// A key pressed in a window, with Shift and Control held as asked.
+void Key(HWND window, WPARAM key, bool shift = false, bool control = false)
+{
+    QelSetKeyState(VK_SHIFT, shift);
+    QelSetKeyState(VK_CONTROL, control);
+    MSG down{};
+    down.hwnd = window;
+    down.message = WM_KEYDOWN;
+    down.wParam = key;
+    DispatchMessageW(&down);
+    QelSetKeyState(VK_SHIFT, false);
+    QelSetKeyState(VK_CONTROL, false);
+}
+
 class CommentManagerTest : public ::testing::Test
 {
 protected:
@@ -93,6 +129,11 @@ protected:
     }
     void TearDown() override
     {
+        if (editWindow) {
+            manager.CloseBalloons();
+            site.window = nullptr;
+            DestroyWindow(editWindow);
+        }
         engine.active = nullptr;
         marker->SetSite(nullptr);
         std::filesystem::remove_all(folder);
@@ -111,6 +152,23 @@ protected:
         return site.list->back();
     }
 
+    // A headless window of the view, and over it the open edit balloon of a
+    // new comment of the text; null when the balloon edits no text.
+    CZorCommentTextEdit* OpenEditBalloon(const char16_t* text)
+    {
+        QelUiSetHeadless(true);
+        QelWindowCreate create;
+        create.rect = {0, 0, 800, 600};
+        editWindow = QelCreateWindow(create);
+        if (!editWindow) return nullptr;
+        site.window = editWindow;
+        Add(u"Bob Smith", u"BS", 100, 100, text);
+        manager.SetVisible(true);
+        manager.OpenComment(0, true);
+        CZorCommentWnd* balloon = manager.GetStateEditor().GetBalloonWindow();
+        return balloon ? balloon->GetTextEdit() : nullptr;
+    }
+
     UserEngine engine;
     EditingTest::DeckFilters filters;
     CZorDocumentPtr document = CreateDocument();
@@ -119,6 +177,7 @@ protected:
     CommentView site;
     CZorCommentManager manager{&site};
     std::filesystem::path folder;
+    HWND editWindow = nullptr;
     std::u16string format;
     CZorSlidePage* slide = nullptr;
 };
@@ -515,7 +574,8 @@ TEST_F(CommentManagerTest, EscInTheEditBalloonClosesItAndCommitsItsText)
 
 // The balloon window's outline, its place on the screen, and the text
 // control each mode gets: read-only in the hover and view balloons, a scroll
-// bar only where a long text needs one, typing and Esc in the edit balloon.
+// bar only where a long text needs one, the edit balloon's text edited in
+// place, with typing and Esc.
 TEST(CommentBalloonWindow, OutlineAndPlaceOnScreen)
 {
     const std::vector<POINT> shape = CZorCommentWnd::BalloonShape(200, 100);
@@ -588,14 +648,17 @@ TEST_F(CommentManagerTest, BalloonTextControlFollowsTheMode)
     EXPECT_FALSE(editor.GetBalloonWindow()->TextFits());
     EXPECT_TRUE(view->HasScrollBar());
 
-    // The edit balloon: typed text goes into the comment; Esc closes the
-    // balloon and commits it.
+    // The edit balloon edits its text in place, without a text control:
+    // typed text goes into the comment; Esc closes the balloon and commits
+    // it.
     manager.OpenComment(0, true);
-    CQelTextControl* edit = editor.GetBalloonWindow()->GetEditControl();
-    EXPECT_FALSE(edit->IsReadOnly());
-    EXPECT_TRUE(edit->HasFocus());
-    edit->Type(u"Shorter");
-    EXPECT_TRUE(edit->Key(VK_ESCAPE));
+    EXPECT_EQ(editor.GetBalloonWindow()->GetEditControl(), nullptr);
+    CZorCommentTextEdit* edit = editor.GetBalloonWindow()->GetTextEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(GetFocus(), editor.GetBalloonWindow()->GetHwnd());
+    Type(editor.GetBalloonWindow()->GetHwnd(), u"er");
+    EXPECT_EQ(edit->GetText(), u"Shorter");
+    Key(editor.GetBalloonWindow()->GetHwnd(), VK_ESCAPE);
     EXPECT_FALSE(manager.HasBalloon());
     EXPECT_EQ(std::u16string((*site.list)[0]->text.GetString()), u"Shorter");
     site.window = nullptr;
@@ -626,17 +689,9 @@ TEST_F(CommentManagerTest, EditOperationsWorkOnTheOpenBalloonsText)
     manager.OpenComment(0, true);
     CZorCommentWnd* balloon = manager.GetStateEditor().GetBalloonWindow();
     ASSERT_NE(balloon, nullptr);
-    auto type = [&](const char16_t* keys) {
-        for (const char16_t* key = keys; *key; ++key) {
-            MSG typed{};
-            typed.hwnd = balloon->GetHwnd();
-            typed.message = WM_CHAR;
-            typed.wParam = WPARAM(*key);
-            DispatchMessageW(&typed);
-        }
-    };
-    type(u" one two");
-    CQelTextControl* text = balloon->GetEditControl();
+    Type(balloon->GetHwnd(), u" one two");
+    CZorCommentTextEdit* text = balloon->GetTextEdit();
+    ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->GetText(), u"Note one two");
     // Steps: the space, "one " and "two".
     EXPECT_EQ(manager.Undo(), 1);
@@ -712,4 +767,222 @@ TEST_F(CommentManagerTest, TheViewShowsTheCommentsPointerOverAMarker)
     DestroyWindow(window);
     editor->Terminate();
     if (was) editor->Initialize();
+}
+
+namespace {
+
+// The clipboard's plain text.
+std::u16string ClipboardText()
+{
+    std::u16string text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        const auto* units = static_cast<const char16_t*>(GlobalLock(data));
+        for (size_t i = 0; units && i < GlobalSize(data) / 2 && units[i]; ++i)
+            text += units[i];
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+// The clipboard holds the bytes in the format.
+void OfferOnClipboard(UINT format, const void* bytes, size_t size)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    std::memcpy(GlobalLock(block), bytes, size);
+    GlobalUnlock(block);
+    ASSERT_NE(SetClipboardData(format, block), nullptr);
+}
+
+// A pixel of a picture of a window as 0xRRGGBB.
+uint32_t PixelAt(cairo_surface_t* picture, int x, int y)
+{
+    cairo_surface_flush(picture);
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    return *reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(picture) + x * 4) &
+           0xFFFFFF;
+}
+
+// The colour that the caret's inverting drawing makes of a COLORREF.
+uint32_t Inverted(COLORREF colour)
+{
+    return (uint32_t(255 - GetRValue(colour)) << 16) | (uint32_t(255 - GetGValue(colour)) << 8) |
+           uint32_t(255 - GetBValue(colour));
+}
+
+// Where a character of the edited text's first paragraph starts, in the
+// balloon's client pixels.
+POINT CharPoint(const CZorCommentTextEdit& edit, int paragraph, int index)
+{
+    const CZorTextParagraphSite& site = *edit.GetTextObject()->GetDocumentSite()->ParagraphSiteAt(paragraph);
+    const CZorTextCharBox& box = site.CharBoxAt(index);
+    return POINT{edit.GetArea().left + LONG(box.left + box.alignmentOffset),
+                 edit.GetArea().top + LONG(site.box.top + site.box.bottom) / 2 - edit.GetScroll()};
+}
+
+void Click(HWND window, POINT point)
+{
+    MSG press{};
+    press.hwnd = window;
+    press.message = WM_LBUTTONDOWN;
+    press.lParam = MAKELPARAM(WORD(point.x), WORD(point.y));
+    DispatchMessageW(&press);
+    press.message = WM_LBUTTONUP;
+    DispatchMessageW(&press);
+}
+
+} // namespace
+
+// The edit balloon's text is edited in place by the text editor, which the
+// marker sites hand out while the balloon is open: its caret, drawn in the
+// balloon's picture, stands behind the text and follows clicks, the arrow,
+// Home and End keys; Shift selects, typing replaces the selection,
+// Backspace and Delete take characters out and Return starts a line.
+TEST_F(CommentManagerTest, TheEditBalloonsCaretFollowsClicksAndKeys)
+{
+    EXPECT_EQ(GetZorOpenTextEditController(), nullptr);
+    CZorCommentTextEdit* edit = OpenEditBalloon(u"Note");
+    ASSERT_NE(edit, nullptr);
+    const SharePtr<Comment> comment = (*site.list)[0];
+    const HWND hwnd = manager.GetStateEditor().GetBalloonWindow()->GetHwnd();
+    EXPECT_EQ(GetZorOpenTextEditController(), &manager.GetTextEditing());
+    EXPECT_EQ(GetZorOpenSiteTextEditor(), &manager.GetTextEditing());
+    EXPECT_EQ(manager.GetTextEditing().GetEditor(), &edit->GetEditor());
+
+    // Behind the text, drawn inverted over the author's fill.
+    CZorTextCaret& caret = *edit->GetEditor().CaretHolder();
+    EXPECT_EQ(caret.position.offset, 4);
+    cairo_surface_t* picture = QelPaintWindowTo(hwnd);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(edit->IsCaretShown());
+    const COLORREF fill = ZorComments::ColorsOfAuthor(ZorComments::AuthorIdOf(*comment)).fill;
+    const RECT area = edit->GetArea();
+    const POINT end = CharPoint(*edit, 0, 3);
+    EXPECT_GT(caret.x, end.x - area.left);
+    EXPECT_EQ(PixelAt(picture, int(area.left + caret.x), int(area.top + caret.y + caret.height / 2)),
+              Inverted(fill));
+    EXPECT_EQ(PixelAt(picture, int(area.left + caret.x + 3), int(area.top + caret.y + caret.height / 2)),
+              uint32_t(GetRValue(fill)) << 16 | uint32_t(GetGValue(fill)) << 8 | GetBValue(fill));
+    if (const char* keep = std::getenv("QEL_EDITING_PNG_DIR"))
+        EXPECT_TRUE(QelSnapshotWindow(hwnd, (std::string(keep) + "/comment-edit-balloon.png").c_str()));
+    QelFreeWindowPicture(picture);
+
+    // A click before the third character puts the caret there.
+    const POINT third = CharPoint(*edit, 0, 2);
+    Click(hwnd, POINT{third.x + 1, third.y});
+    EXPECT_EQ(caret.position.offset, 2);
+    EXPECT_EQ(caret.trailing, 0);
+    Key(hwnd, VK_LEFT);
+    EXPECT_EQ(caret.position.offset, 1);
+    Key(hwnd, VK_RIGHT, true);
+    Key(hwnd, VK_RIGHT, true);
+    EXPECT_EQ(edit->SelectedText(), u"ot");
+    QelFreeWindowPicture(QelPaintWindowTo(hwnd));
+    EXPECT_FALSE(edit->IsCaretShown()); // not over a selection
+    manager.Copy();
+    EXPECT_EQ(ClipboardText(), u"ot");
+    Type(hwnd, u"x");
+    EXPECT_EQ(edit->GetText(), u"Nxe");
+    Key(hwnd, VK_BACK);
+    EXPECT_EQ(edit->GetText(), u"Ne");
+    Key(hwnd, VK_END);
+    Type(hwnd, u"\rab");
+    EXPECT_EQ(edit->GetText(), u"Ne\nab");
+    EXPECT_EQ(std::u16string(manager.GetStateEditor().GetBalloonComment()->text.GetString()), u"Ne\nab");
+    Key(hwnd, VK_UP);
+    Key(hwnd, VK_HOME);
+    EXPECT_EQ(caret.position.offset, 0);
+    Key(hwnd, VK_DELETE);
+    EXPECT_EQ(edit->GetText(), u"e\nab");
+    Key(hwnd, VK_DOWN);
+    EXPECT_GE(caret.position.offset, 2);
+    // Every step comes back: the deletion, the line, the two characters
+    // taken out and the one typed over the selection.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(manager.Undo(), 1) << i;
+    EXPECT_EQ(edit->GetText(), u"Note");
+    EXPECT_EQ(manager.Undo(), 0);
+
+    manager.CloseBalloons();
+    EXPECT_EQ(GetZorOpenTextEditController(), nullptr);
+}
+
+// A text longer than the balloon scrolls: the caret behind it stays in the
+// area.
+TEST_F(CommentManagerTest, ALongTextInTheEditBalloonScrollsToItsCaret)
+{
+    std::u16string lines;
+    for (int i = 0; i < 14; ++i)
+        lines += u"line " + std::u16string(1, char16_t(u'a' + i)) + u"\n";
+    CZorCommentTextEdit* edit = OpenEditBalloon(lines.c_str());
+    ASSERT_NE(edit, nullptr);
+    const CZorTextCaret& caret = *edit->GetEditor().CaretHolder();
+    const LONG height = edit->GetArea().bottom - edit->GetArea().top;
+    EXPECT_GT(edit->GetScroll(), 0);
+    EXPECT_GE(caret.y, 0);
+    EXPECT_LE(caret.y + LONG(caret.height), height);
+    // Back at the start the text scrolls down again.
+    const HWND hwnd = manager.GetStateEditor().GetBalloonWindow()->GetHwnd();
+    Key(hwnd, VK_HOME, false, false);
+    for (int i = 0; i < 16; ++i)
+        Key(hwnd, VK_UP);
+    EXPECT_EQ(caret.position.offset, 0);
+    EXPECT_EQ(edit->GetScroll(), 0);
+}
+
+// HTML of an Office program pasted into the edit balloon goes in through the
+// HTML import's route into an edited text: at the caret, with its formats,
+// as one step of the balloon's history; the comment keeps its plain text.
+TEST_F(CommentManagerTest, HtmlPastedIntoTheEditBalloonKeepsItsFormats)
+{
+    CZorCommentTextEdit* edit = OpenEditBalloon(u"Note ");
+    ASSERT_NE(edit, nullptr);
+    // The marker's site hands out the open editing, as the program's sites do.
+    view.textEdit = GetZorOpenTextEditController();
+    ASSERT_NE(view.textEdit, nullptr);
+
+    const std::string html = "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+                             "xmlns:w=\"urn:schemas-microsoft-com:office:word\"><body>"
+                             "<p class=MsoNormal>met in <b>March</b></p></body></html>";
+    const std::u16string plain = u"plain words";
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    OfferOnClipboard(RegisterClipboardFormatW(u"HTML Format"), html.data(), html.size());
+    OfferOnClipboard(CF_UNICODETEXT, plain.c_str(), 2 * plain.size() + 2);
+    CloseClipboard();
+
+    manager.Paste();
+    EXPECT_EQ(edit->GetText(), u"Note met in March");
+    const CZorTextString& string = *edit->GetTextObject()->GetString();
+    EXPECT_TRUE(string.At(13).GetRunFormat().GetFont().IsBold());
+    EXPECT_FALSE(string.At(6).GetRunFormat().GetFont().IsBold());
+    EXPECT_EQ(edit->GetEditor().CaretHolder()->position.offset, 17);
+    EXPECT_EQ(std::u16string(manager.GetStateEditor().GetBalloonComment()->text.GetString()),
+              u"Note met in March");
+    EXPECT_EQ(manager.Undo(), 1);
+    EXPECT_EQ(edit->GetText(), u"Note ");
+
+    // HTML of another program gives way to the plain text of the same
+    // offer, and places nothing on the slide; without HTML the plain text
+    // goes in too.
+    const size_t forms = size_t(slide->GetContent().GetForms().GetCount());
+    const std::string web = "<html><body><p>from <i>a web page</i></p></body></html>";
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    OfferOnClipboard(RegisterClipboardFormatW(u"HTML Format"), web.data(), web.size());
+    OfferOnClipboard(CF_UNICODETEXT, plain.c_str(), 2 * plain.size() + 2);
+    CloseClipboard();
+    manager.Paste();
+    EXPECT_EQ(edit->GetText(), u"Note plain words");
+    EXPECT_EQ(size_t(slide->GetContent().GetForms().GetCount()), forms);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    OfferOnClipboard(CF_UNICODETEXT, u"!", 4);
+    CloseClipboard();
+    manager.Paste();
+    EXPECT_EQ(edit->GetText(), u"Note plain words!");
+    manager.CloseBalloons();
+    EXPECT_EQ(std::u16string((*site.list)[0]->text.GetString()), u"Note plain words!");
+    view.textEdit = nullptr;
 }

@@ -18,16 +18,22 @@
 #include "foundation/ui/messagebox.h"
 #include "ooxml/filesource.h"
 #include "platform/base/convert.h"
+#include "platform/gdiplus/image.h"
 #include "shape/core/flag.h"
 #include "shape/core/units.h"
 #include "shape/form/contents.h"
 #include "shape/form/forms.h"
 #include "shape/form/holders.h"
+#include "shape/form/picture.h"
 #include "shape/form/shape.h"
 #include "shape/form/worldtransform.h"
+#include "shape/render/guide.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/shapegeometry.h"
 #include "shape/style/brush.h"
+#include "shape/style/effect.h"
+#include "shape/style/effectlist.h"
+#include "shape/style/imagebrush.h"
 #include "shape/style/shapesurface.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/theme.h"
@@ -663,6 +669,100 @@ TEST_F(HtmlPaste, ALongLooseTextMakesABoxTenCentimetresWide)
     EXPECT_NEAR(Qel::Shape::GetWorldTransform(*pasted[0]).frame.width, 3600450.0f, 1.0f);
 }
 
+// A model tree built node by node, each node knowing its place.
+struct ModelTree
+{
+    HtmlTreeNode* Append(HtmlTreeNode* parent, int elementId)
+    {
+        HtmlNodePosition position = parent ? context.Tree().AppendChild(parent, CZorHtmlNode(elementId))
+                                           : context.Tree().SetRoot(CZorHtmlNode(elementId));
+        position.node->value.place = position.node;
+        return position.node;
+    }
+    HtmlTreeNode* Run(HtmlTreeNode* paragraph, const char16_t* text)
+    {
+        HtmlTreeNode* run = Append(paragraph, kHtmlRun);
+        run->value.text = text;
+        return run;
+    }
+    // A drawing of the kind, an inch square.
+    HtmlTreeNode* Drawing(HtmlTreeNode* parent, int elementId)
+    {
+        HtmlTreeNode* drawing = Append(parent, elementId);
+        HtmlTreeNode* layout = Append(drawing, kHtmlLayout);
+        EXPECT_TRUE(HtmlSetInt(layout->value, HtmlShapeLayoutKey::Width, 7200));
+        EXPECT_TRUE(HtmlSetInt(layout->value, HtmlShapeLayoutKey::Height, 7200));
+        return drawing;
+    }
+    HtmlContext context;
+};
+
+// Once the loose text box exists, every paragraph after the one that made
+// it is a line of its own: an empty paragraph and one that holds only a
+// drawing are blank lines.
+TEST_F(HtmlPaste, LooseTextKeepsItsBlankLines)
+{
+    ASSERT_TRUE(Open("welcome.pptx"));
+    ShowSlide(0);
+    CZorSlidePage* target = Slide(0);
+    const size_t before = size_t(target->GetContent().GetForms().GetCount());
+    ModelTree model;
+    HtmlTreeNode* body = model.Append(model.Append(nullptr, kHtmlRoot), kHtmlTextBody);
+    // A drawing before any text makes no line.
+    model.Drawing(model.Append(body, kHtmlParagraph), kHtmlOval);
+    model.Run(model.Append(body, kHtmlParagraph), u"One");
+    model.Append(body, kHtmlParagraph);
+    model.Run(model.Append(body, kHtmlParagraph), u"Two");
+    model.Drawing(model.Append(body, kHtmlParagraph), kHtmlRect);
+    model.Run(model.Append(body, kHtmlParagraph), u"Three");
+    CXHTMLImport import(marker.get(), model.context);
+    ASSERT_EQ(import.ImportIntoSlide(), 1);
+    const std::vector<Form*> pasted = Added(target, before);
+    ASSERT_EQ(pasted.size(), 3u);
+    EXPECT_EQ(Characters(TextOf(pasted[2])), u"One\n\nTwo\n\nThree");
+}
+
+// The drawings inside a shape's text and inside a table cell's text become
+// shapes of their own on the slide, beside the shape and the table, while
+// the runs stay in the shape's and the cell's text.
+TEST_F(HtmlPaste, DrawingsInsideTextBecomeShapesOfTheirOwn)
+{
+    ASSERT_TRUE(Open("welcome.pptx"));
+    ShowSlide(0);
+    CZorSlidePage* target = Slide(0);
+    const size_t before = size_t(target->GetContent().GetForms().GetCount());
+    ModelTree model;
+    HtmlTreeNode* body = model.Append(model.Append(nullptr, kHtmlRoot), kHtmlTextBody);
+    HtmlTreeNode* shape = model.Drawing(model.Append(body, kHtmlParagraph), kHtmlRect);
+    HtmlTreeNode* inShape = model.Append(model.Append(shape, kHtmlTextContainer), kHtmlParagraph);
+    model.Run(inShape, u"In the box");
+    model.Drawing(inShape, kHtmlOval);
+
+    HtmlTreeNode* table = model.Append(model.Append(body, kHtmlParagraph), kHtmlTable);
+    EXPECT_TRUE(HtmlSetInt(table->value, HtmlTableKey::Rows, 1));
+    EXPECT_TRUE(HtmlSetInt(table->value, HtmlTableKey::Columns, 1));
+    EXPECT_TRUE(HtmlSetInt(table->value, HtmlTableKey::Width, 7200));
+    HtmlTreeNode* cell = model.Append(model.Append(table, kHtmlTableRow), kHtmlTableCell);
+    HtmlTreeNode* inCell = model.Append(model.Append(cell, kHtmlTextContainer), kHtmlParagraph);
+    model.Run(inCell, u"In the cell");
+    model.Drawing(inCell, kHtmlRect);
+
+    CXHTMLImport import(marker.get(), model.context);
+    ASSERT_EQ(import.ImportIntoSlide(), 1);
+    const std::vector<Form*> pasted = Added(target, before);
+    ASSERT_EQ(pasted.size(), 4u);
+    // Each drawing of a text stands below the shape whose text held it.
+    EXPECT_EQ(ClassifyShape(pasted[0]), kShapeKindShape);
+    EXPECT_EQ(AsLibraryShape(pasted[0])->GetEffectiveGeometry().presetType, 300);
+    EXPECT_EQ(Characters(TextOf(pasted[1])), u"In the box");
+    EXPECT_EQ(AsLibraryShape(pasted[2])->GetEffectiveGeometry().presetType, 200);
+    const Qel::Shape::Table::Table* pastedTable = Qel::Shape::Table::TableFromForm(pasted[3]);
+    ASSERT_NE(pastedTable, nullptr);
+    SharePtr<Qel::Shape::Contents> contents;
+    pastedTable->GetCell(0, 0)->GetContents(contents);
+    EXPECT_EQ(Characters(dynamic_cast<const CZorTextObject*>(contents.Get())), u"In the cell");
+}
+
 // ---- HTML as other programs offer it ----
 
 // The text's characters as Characters gives them, tabs kept.
@@ -980,6 +1080,60 @@ TEST_F(HtmlFromPrograms, PicturesComeOnlyFromThePayloadsFolder)
     EXPECT_TRUE(TakeXhtmlPasteNotice().empty());
 }
 
+// Office HTML's drawings come with what each kind carries of its own: a
+// polyline its points, a rounded rectangle its corner, a picture its crop
+// and colour mode.
+TEST_F(HtmlFromPrograms, VmlDrawingsKeepTheirOwnAttributes)
+{
+    const std::filesystem::path own = folder / "clip";
+    std::filesystem::create_directories(own);
+    {
+        std::unique_ptr<Qel::Gdiplus::Bitmap> bitmap = std::make_unique<Qel::Gdiplus::Bitmap>(40, 20);
+        CLSID png{};
+        ASSERT_TRUE(Qel::Gdiplus::FindEncoderByMimeType(u"image/png", &png));
+        std::vector<BYTE> bytes;
+        ASSERT_EQ(bitmap->Save(bytes, &png), Qel::Gdiplus::Status::Ok);
+        std::ofstream(own / "photo.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    const std::filesystem::path html = folder / "drawings.html";
+    std::ofstream(html)
+        << "<html xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+           "xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+           "xmlns:w=\"urn:schemas-microsoft-com:office:word\"><head><link rel=File-List href=\"file://"
+        << own.string()
+        << "/filelist.xml\"></head><body><p><!--[if gte vml 1]>"
+           "<v:polyline points=\"0,0 72pt,0 72pt,72pt\" style='position:absolute'/>"
+           "<v:roundrect arcsize=\"0.25\" style='position:absolute;width:144pt;height:72pt'/>"
+           "<v:image style='position:absolute;width:72pt;height:36pt'><v:imagedata src=\"photo.png\" "
+           "cropleft=\"0.25\" grayscale=\"t\"/></v:image><![endif]--></p></body></html>";
+    const size_t before = size_t(target->GetContent().GetForms().GetCount());
+    ASSERT_EQ(Paste(Wide(html.string())), 1);
+    const std::vector<Form*> pasted = Added(target, before);
+    ASSERT_EQ(pasted.size(), 3u);
+    Qel::Shape::Shape* polyline = AsLibraryShape(pasted[0]);
+    ASSERT_NE(polyline, nullptr);
+    EXPECT_EQ(polyline->GetEffectiveGeometry().presetType, 0);
+    EXPECT_NEAR(Qel::Shape::GetWorldTransform(*pasted[0]).frame.width, 914400.0f, kPoint);
+    Qel::Shape::Shape* rounded = AsLibraryShape(pasted[1]);
+    ASSERT_NE(rounded, nullptr);
+    EXPECT_EQ(rounded->GetEffectiveGeometry().presetType, 201);
+    // A quarter of the width over the shorter side: half of the largest
+    // corner.
+    Qel::Shape::GuideValueTable* guides = rounded->GetEffectiveGeometry().guideValues.Get();
+    ASSERT_NE(guides, nullptr);
+    const int32_t adj = guides->FindIndex(0, CQelStringW(u"adj"));
+    ASSERT_GE(adj, 0);
+    EXPECT_NEAR(guides->EvaluateAt(size_t(adj)), 50000.0f, 500.0f);
+    Qel::Shape::Picture* picture = Qel::Shape::PictureHolder(pasted[2]).Get();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(picture->GetImageBrush(), nullptr);
+    EXPECT_NEAR(picture->GetImageBrush()->GetSourceRect().left, 0.25f, 0.01f);
+    const Qel::Shape::Effects* effects = picture->GetImageBrush()->GetEffects();
+    ASSERT_NE(effects, nullptr);
+    EXPECT_TRUE(effects->Contains(Qel::Shape::EffectType::Grayscale));
+}
+
 // HTML with nothing to place is refused with its reason.
 TEST_F(HtmlFromPrograms, RefusedHtmlSaysWhy)
 {
@@ -1177,50 +1331,28 @@ TEST_F(HtmlFromPrograms, ACopyKeepsItsBulletsIndentsAndAnchor)
     }
 }
 
-// The columns of a pasted table take the width their text asks for, or the
-// width their cells give, and the table keeps within the slide.
-TEST_F(HtmlFromPrograms, TableColumnsAreSizedFromTheirContentWithinTheSlide)
+// A pasted table is a grid of 40 mm columns and 10 mm rows (at least:
+// rows grow to hold their text), whatever the text asks for or the cells'
+// WIDTH gives.
+TEST_F(HtmlFromPrograms, TableColumnsAreFortyMillimetresWide)
 {
-    const auto pastedTable = [&](const std::string& html) -> const Qel::Shape::Table::Table* {
-        const std::filesystem::path path = folder / "columns.html";
-        std::ofstream(path) << "<html><body>" << html << "</body></html>";
-        const size_t before = size_t(target->GetContent().GetForms().GetCount());
-        EXPECT_EQ(Paste(Wide(path.string())), 1);
-        for (Form* form : Added(target, before))
-            if (const Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(form)) return table;
-        return nullptr;
-    };
-    const float room = float(document->GetPresentation()->SlideSize().cx) * 0.9f;
-    const auto total = [](const std::vector<float>& grid) {
-        float sum = 0;
-        for (float width : grid)
-            sum += width;
-        return sum;
-    };
-
-    const Qel::Shape::Table::Table* table =
-        pastedTable("<table><tr><td>No</td><td>A longer description of it</td>"
-                    "<td width=192>Given</td></tr><tr><td>1</td><td>short</td><td>x</td></tr></table>");
+    const std::filesystem::path path = folder / "columns.html";
+    std::ofstream(path) << "<html><body><table><tr><td>No</td><td>A longer description of it</td>"
+                           "<td width=192>Given</td></tr><tr><td>1</td><td>short</td><td>x</td></tr>"
+                           "</table></body></html>";
+    const size_t before = size_t(target->GetContent().GetForms().GetCount());
+    EXPECT_EQ(Paste(Wide(path.string())), 1);
+    const Qel::Shape::Table::Table* table = nullptr;
+    for (Form* form : Added(target, before))
+        if (const Qel::Shape::Table::Table* found = Qel::Shape::Table::TableFromForm(form)) table = found;
     ASSERT_NE(table, nullptr);
     const std::vector<float>& grid = table->GetData().grid;
     ASSERT_EQ(grid.size(), 3u);
-    EXPECT_GT(grid[1], 2.0f * grid[0]);
-    EXPECT_NEAR(grid[2], Qel::Shape::InchesToUnits(2.0f), Qel::Shape::InchesToUnits(0.01f));
-    EXPECT_LE(total(grid), room * 1.001f);
-
-    // Many wide columns share the room.
-    std::string wide = "<table><tr>";
-    for (int c = 0; c < 12; ++c)
-        wide += "<td>a long heading of column " + std::to_string(c) + " that asks for much room</td>";
-    wide += "</tr><tr>";
-    for (int c = 0; c < 12; ++c)
-        wide += "<td>" + std::to_string(c) + "</td>";
-    table = pastedTable(wide + "</tr></table>");
-    ASSERT_NE(table, nullptr);
-    ASSERT_EQ(table->GetData().grid.size(), 12u);
-    EXPECT_LE(total(table->GetData().grid), room * 1.001f);
-    // Each gives up the same share: alike columns stay alike.
-    EXPECT_NEAR(table->GetData().grid[0] / table->GetData().grid[11], 1.0f, 0.05f);
+    for (float width : grid)
+        EXPECT_NEAR(width, Qel::Shape::MillimetresToUnits(40.0f), 1.0f);
+    ASSERT_EQ(table->GetRowCount(), 2u);
+    for (uint32_t r = 0; r < 2; ++r)
+        EXPECT_GE(table->GetRow(r)->height, Qel::Shape::MillimetresToUnits(10.0f) - 1.0f);
 }
 
 // An Office list's "ignore" span is the item's mark: a bullet sign becomes

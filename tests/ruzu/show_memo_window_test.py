@@ -4,15 +4,18 @@
 The deck is samples/welcome.pptx with a custom show of its first slide. The
 show starts with F5 and the popup menu's custom show (chosen with the
 keys) runs, in which a presenter may add comments. F11 adds a
-comment at the slide's top-left corner and opens its balloon for editing.
-Text typed into the balloon shows there; Ctrl+Z takes the typed word back,
+comment at the slide's top-left corner and opens its balloon for editing:
+its text is edited in place, the caret blinking at the start of the empty
+text. Text typed into the balloon shows there, the caret behind it; Ctrl+Z takes the typed word back,
 so that the balloon shows what it showed before the typing, Ctrl+Y makes it
 again, and Escape closes the balloon. The balloon's body is a rounded
 rectangle in the author's colours, and the presenter's long name ends in an
 ellipsis on the header's line. With the pen (Ctrl+P) the pointer over
 the slide is the pen's; over the comment's mark it is the comments' own
 pointer, another picture. Escape leaves the pen. A double click on the
-comment's mark opens its balloon for editing; a click shows the comment,
+comment's mark opens its balloon for editing, where HTML of an Office
+program that another program offers (xclip, when installed) comes in with
+Ctrl+V; a click shows the comment,
 and the main window taking the focus then closes the balloon, and the main
 window hands the keyboard back to the show (Page Down then shows the end
 page). Escape ends the show, and "-" closes
@@ -22,6 +25,7 @@ Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
 xdotool or import is missing or the X server cannot start.
 """
 import os
+import shutil
 import subprocess
 import sys
 import zipfile
@@ -34,6 +38,10 @@ BALLOON_WIDTH = 200
 # Slide 1 (its relationship in the presentation part) as custom show 0.
 CUSTOM_SHOW = ('<p:custShowLst><p:custShow name="Notes" id="0"><p:sldLst><p:sld r:id="rId101"/>'
                '</p:sldLst></p:custShow></p:custShowLst>')
+# HTML as an Office program copies it, bold words in a paragraph.
+OFFICE_HTML = ('<html xmlns:o="urn:schemas-microsoft-com:office:office" '
+               'xmlns:w="urn:schemas-microsoft-com:office:word"><body>'
+               '<p class=MsoNormal><b>HHHH WWWW</b></p></body></html>')
 # The balloon's text stands below its header line (author and date).
 TEXT_TOP = 22
 # The presenter's name, longer than the header has room for beside the date.
@@ -149,6 +157,39 @@ def text_ink(balloon, env):
                if max(rows[y][x * 3:x * 3 + 3]) < 90)
 
 
+# The caret is a column of the text's height: this many dark pixels on end.
+CARET_RUN = 10
+
+
+def caret_column(balloon, env):
+    """The column of the balloon's text area in which a screenshot shows the
+    caret, in a list; None when it shows none. The text editor draws the
+    caret by inverting the text area's fill: a column of CARET_RUN or more
+    pixels on end in the fill's inverse colour, with none two columns to
+    either side."""
+    shot = xd.screenshot(balloon, env)
+    if not shot:
+        return None
+    width, height, rows = shot
+    fill = rows[height - 10][(width - 10) * 3:(width - 10) * 3 + 3]
+    inverse = [255 - c for c in fill]
+
+    def longest_run(x):
+        best = length = 0
+        for y in range(TEXT_TOP - 2, min(height - 5, TEXT_TOP + 30)):
+            pixel = rows[y][x * 3:x * 3 + 3]
+            inverted = all(abs(pixel[i] - inverse[i]) <= 8 for i in range(3))
+            length = length + 1 if inverted else 0
+            best = max(best, length)
+        return best
+
+    runs = [longest_run(x) for x in range(width)]
+    for x in range(3, width - 5):
+        if runs[x] >= CARET_RUN and runs[x - 2] < 4 and runs[x + 2] < 4:
+            return [x]
+    return None
+
+
 def wait_ink(balloon, env, test, what):
     """The first count of dark pixels (which may be 0) that passes the test."""
     return xd.poll(lambda: (lambda ink: [ink] if ink is not None and test(ink) else None)(text_ink(balloon, env)),
@@ -185,9 +226,20 @@ def run(args, tmp):
     check_balloon_look(balloon, env)
     if not xd.focus(balloon, env):
         xd.fail("the comment balloon did not take the keyboard focus")
+    # The text is edited in place: its caret blinks at the start of the
+    # empty text, shown in one screenshot and gone in another.
+    start = xd.poll(lambda: caret_column(balloon, env), "the edited balloon never showed its caret")[0]
+    if start > 12:
+        xd.fail("the caret of the empty text stood at x = %d, not at the text's start" % start)
+    xd.keep_screen(os.environ.get("QEL_SHOW_PNG_DIR"), env, "show-memo-caret")
+    xd.poll(lambda: caret_column(balloon, env) is None, "the balloon's caret did not blink")
     subprocess.run(["xdotool", "type", "--delay", "60", "WWWWWW"], env=env, check=True, capture_output=True,
                    timeout=60)
     typed = wait_ink(balloon, env, lambda ink: ink > empty + 120, "the typed text never showed in the balloon")
+    # Behind the typed text.
+    xd.poll(lambda: (lambda at: at if at and at[0] > start + 40 else None)(caret_column(balloon, env)),
+            "the caret did not stand behind the typed text")
+    xd.keep_screen(os.environ.get("QEL_SHOW_PNG_DIR"), env, "show-memo-typed")
     # The caret blinks: a few pixels either way.
     xd.press(balloon, "ctrl+z", env)
     wait_ink(balloon, env, lambda ink: ink <= empty + 40, "Ctrl+Z did not take the typed text back")
@@ -234,7 +286,25 @@ def run(args, tmp):
         xd.fail("the double-clicked comment's balloon did not take the keyboard focus")
     subprocess.run(["xdotool", "type", "--delay", "60", "MMMM"], env=env, check=True, capture_output=True,
                    timeout=60)
-    wait_ink(balloon, env, lambda ink: ink > shown + 80, "typing into the double-clicked comment showed nothing")
+    typed = wait_ink(balloon, env, lambda ink: ink > shown + 80, "typing into the double-clicked comment showed nothing")
+    # HTML of an Office program that another program offers (and nothing
+    # else: no plain text) comes in at the caret through Ctrl+V.
+    if shutil.which("xclip"):
+        page = os.path.join(tmp, "offer.html")
+        with open(page, "w") as out:
+            out.write(OFFICE_HTML)
+        offer = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "HTML Format", "-i", page],
+                                 env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            xd.poll(lambda: "HTML Format" in subprocess.run(
+                ["xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"], env=env, capture_output=True,
+                text=True, timeout=60).stdout, "xclip did not offer the HTML")
+            xd.press(balloon, "ctrl+v", env)
+            wait_ink(balloon, env, lambda ink: ink > typed + 150, "HTML pasted with Ctrl+V showed nothing in the balloon")
+            xd.keep_screen(os.environ.get("QEL_SHOW_PNG_DIR"), env, "show-memo-html-paste")
+        finally:
+            offer.terminate()
+            offer.wait(timeout=60)
     xd.press(balloon, "Escape", env)
     xd.poll(lambda: not xd.is_shown(balloon, env), "Escape did not close the double-clicked comment's balloon")
 

@@ -25,9 +25,9 @@ struct TextPlace
 
 // False when the position's paragraph or line has no layout record.
 bool PlaceOfPosition(const CZorTextObject& text, int offset, TextPlace& out);
-// The band of a line of a paragraph (see TextPlace).
-void LineBand(const CZorTextObject& text, int paragraph, const CZorTextParagraphSite& site, int line,
-              float& from, float& to);
+// The band of a line of a paragraph of a body (see TextPlace).
+void LineBand(const CZorTextObject& text, int body, int paragraph, const CZorTextParagraphSite& site,
+              int line, float& from, float& to);
 // Where a character box of a paragraph stands along its line.
 float CharLeading(const CZorTextParagraphSite& site, int index);
 float CharTrailing(const CZorTextParagraphSite& site, int index);

@@ -175,7 +175,9 @@ LONG CZorTextOutlineEditor::EntryIndent()
 {
     CZorTextObject* text = GetTextObject();
     if (!text) return 0;
-    if (!m_entries || !text->IsOutlineText()) UpdateScrollBar(true);
+    // Without the entry list, or while the list holds no entry for the
+    // text, its layout and scroll bar are made first.
+    if (!m_entries || !m_entries->HasEntries(*text)) UpdateScrollBar(true);
     if (!m_entries) return outlineIndent;
     std::unique_ptr<IZorTextPainter> painter = GetWindow() ? GetWindow()->CreatePainter() : nullptr;
     if (!painter) {
@@ -191,7 +193,21 @@ bool CZorTextOutlineEditor::EntryRect(int body, RECT& out)
     CZorTextObject* text = GetTextObject();
     const CZorTextDocumentSite* site = text && body >= 0 ? text->GetDocumentSite(body) : nullptr;
     if (!site || body >= text->GetDocumentCount()) return false;
-    site->GetExtentRect(out);
+    // The union of the extents of every body of the entry (the bodies of
+    // one entry group); a body without an entry is an entry of its own.
+    const IZorOutlineEntry* entry = text->GetOutlineEntry(body);
+    float left = site->extentLeft, top = site->extentTop, right = site->extentRight,
+          bottom = site->extentBottom;
+    for (int i = 0; entry && i < text->GetDocumentCount(); ++i) {
+        const IZorOutlineEntry* other = text->GetOutlineEntry(i);
+        const CZorTextDocumentSite* more = text->GetDocumentSite(i);
+        if (i == body || !other || !more || other->GetEntryGroup() != entry->GetEntryGroup()) continue;
+        left = std::min(left, more->extentLeft);
+        top = std::min(top, more->extentTop);
+        right = std::max(right, more->extentRight);
+        bottom = std::max(bottom, more->extentBottom);
+    }
+    out = RECT{LONG(left), LONG(top), LONG(right + 0.5f), LONG(bottom + 0.5f)};
     if (OeHeight(out) < kMinimumEntryHeight) out.bottom = out.top + kMinimumEntryHeight;
     return true;
 }
@@ -404,7 +420,7 @@ void CZorTextOutlineEditor::ShowCaretAfterCommand()
 {
     IZorTextEditorWindow* window = GetWindow();
     if (!window || !window->HasFocus()) return;
-    if (CaretHolder() && !CaretHolder()->visible) ShowCaret(true);
+    if (CaretHolder() && !CaretHolder()->visible) RuzuCaret(true);
     if (!blinkOff) blinkTimer = window->StartTimer(kBlinkTimerId, kBlinkPeriod);
 }
 
@@ -431,7 +447,7 @@ int CZorTextOutlineEditor::RunLevelCommand(bool promote)
             for (int i = a; i <= b; ++i)
                 if (document->ParagraphAt(i)->GetLevel() == 0) levelZero.emplace_back(body, i);
         }
-    if (CaretHolder()->visible) ShowCaret(false);
+    if (CaretHolder()->visible) RuzuCaret(false);
     if (blinkTimer && GetWindow()) GetWindow()->StopTimer(blinkTimer);
     blinkTimer = 0;
 

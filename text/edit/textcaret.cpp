@@ -290,50 +290,82 @@ void ToTextPixels(const CZorTextObject& text, bool outline, POINT scroll, LONG i
 
 } // namespace
 
+namespace {
+
+// The caret at a hit offset of a body: a meta string under a text selection
+// takes the caret to its start (an empty selection) or its end; false when
+// none covers the offset.
+bool PlaceOnMetaString(CZorTextEditor& editor, const CZorTextDocument& document, WORD body, int offset)
+{
+    TextRange selection;
+    const IZorTextRangeData* meta = document.RangeDatas().FindOfTypeAt(offset, ZorRangeMetaString);
+    if (!editor.Selection().Get(ZorSelectionKind::Text, selection) || !meta || meta->GetStart() > offset ||
+        offset >= meta->GetEnd())
+        return false;
+    const bool empty = selection.start == selection.end;
+    editor.SetCaretPosition(TextPosition(body, WORD(empty ? meta->GetStart() : meta->GetEnd())),
+                            editor.CaretHolder(), true);
+    return true;
+}
+
+} // namespace
+
 void CZorTextEditor::HitTestHorizontal(POINT point)
 {
     float x = float(point.x), y = float(point.y);
     ToTextPixels(*m_text, IsOutline(), scrollOffset, outlineIndent, x, y);
-    CZorTextDocument* document = m_text->GetDocument(0);
-    CZorTextDocumentSite* body = m_text->GetDocumentSite(0);
-    if (!document || !body || document->ParagraphCount() == 0) return;
-    int p = document->ParagraphCount() - 1;
-    if (y < 0) {
-        p = 0;
-    } else {
-        for (int i = 0; i < document->ParagraphCount(); ++i) {
-            const CZorTextParagraphSite* site = body->ParagraphSiteAt(i);
+    // The body and paragraph the point lies in: bodies in order, each one's
+    // extent top added to the reference (on outline text it is the
+    // reference), the first paragraph whose box reaches below the point;
+    // past them all the last paragraph of the last body that has one.
+    WORD b = 0;
+    int p = -1;
+    int lastBody = -1, lastParagraph = -1;
+    float reference = 0;
+    for (int i = 0; i < m_text->GetDocumentCount() && p < 0; ++i) {
+        const CZorTextDocument* document = m_text->GetDocument(i);
+        const CZorTextDocumentSite* body = m_text->GetDocumentSite(i);
+        if (!document || !body) continue;
+        reference = IsOutline() ? body->extentTop : reference + body->extentTop;
+        for (int k = 0; k < document->ParagraphCount(); ++k) {
+            const CZorTextParagraphSite* site = body->ParagraphSiteAt(k);
             if (!site) break;
+            lastBody = i;
+            lastParagraph = k;
             RECT box;
             site->GetBoxRect(box);
-            if (float(box.bottom) + body->extentTop > y) {
-                p = i;
+            if (y < 0 || float(box.bottom) + reference > y) {
+                b = WORD(i);
+                p = y < 0 ? 0 : k;
                 break;
             }
         }
+        if (y < 0) break;
     }
+    if (p < 0) {
+        if (lastBody < 0) return;
+        b = WORD(lastBody);
+        p = lastParagraph;
+    }
+    CZorTextDocument* document = m_text->GetDocument(b);
+    const CZorTextDocumentSite* body = m_text->GetDocumentSite(b);
+    const CZorTextString* string = m_text->GetString(b);
+    if (!document || !body || !string || p >= document->ParagraphCount()) return;
     const CZorTextParagraphSite* site = body->ParagraphSiteAt(p);
     const CZorTextParagraph& paragraph = *document->ParagraphAt(p);
     if (!site || site->LineCount() == 0) return;
     int line = site->LineCount() - 1;
     for (int l = 0; l < site->LineCount(); ++l) {
         float from, to;
-        LineBand(*m_text, p, *site, l, from, to);
+        LineBand(*m_text, b, p, *site, l, from, to);
         if (to > y) {
             line = l;
             break;
         }
     }
-    const auto [offset, trailingFlag] = OffsetOnLine(*m_text->GetString(0), paragraph, *site, line, x, true);
-    TextRange selection;
-    const IZorTextRangeData* meta = document->RangeDatas().FindOfTypeAt(offset, ZorRangeMetaString);
-    if (m_selection.Get(ZorSelectionKind::Text, selection) && meta && meta->GetStart() <= offset &&
-        offset < meta->GetEnd()) {
-        const bool empty = selection.start == selection.end;
-        SetCaretPosition(TextPosition(0, empty ? meta->GetStart() : meta->GetEnd()), m_caret, true);
-        return;
-    }
-    SetCaretPosition(TextPosition(0, WORD(offset)), m_caret, true);
+    const auto [offset, trailingFlag] = OffsetOnLine(*string, paragraph, *site, line, x, true);
+    if (PlaceOnMetaString(*this, *document, b, offset)) return;
+    SetCaretPosition(TextPosition(b, WORD(offset)), m_caret, true);
     m_caret->trailing = trailingFlag;
 }
 
@@ -367,7 +399,7 @@ void CZorTextEditor::HitTestVertical(POINT point)
     } else {
         for (int l = 0; l < site->LineCount(); ++l) {
             float from, to;
-            LineBand(*m_text, p, *site, l, from, to);
+            LineBand(*m_text, 0, p, *site, l, from, to);
             if (from < x) {
                 line = l;
                 break;
@@ -376,6 +408,7 @@ void CZorTextEditor::HitTestVertical(POINT point)
     }
     const auto [offset, trailingFlag] =
         OffsetOnLine(*m_text->GetString(0), paragraph, *site, line, y - site->box.top, false);
+    if (PlaceOnMetaString(*this, *document, 0, offset)) return;
     SetCaretPosition(TextPosition(0, WORD(offset)), m_caret, true);
     m_caret->trailing = trailingFlag;
 }
@@ -397,6 +430,7 @@ void CZorTextEditor::ResetAfterImport(int layoutValue, TextPosition position, bo
     SetCaretPosition(position, m_caret, refresh);
     if (m_caret) {
         m_caret->Invalidate();
+        if (m_caret->dirty) MeasureCaret(*m_caret);
         m_caret->goalX = m_caret->x;
         m_caret->goalY = m_caret->y;
     }
@@ -407,8 +441,10 @@ void CZorTextEditor::ResetAfterImport(int layoutValue, TextPosition position, bo
 
 bool CZorTextCaret::IsVertical() const
 {
-    const CZorTextDocument* document = text ? text->GetDocument(0) : nullptr;
-    return text && !text->IsOutlineText() && document && (document->GetVertical() & 1) != 0;
+    // Body 0's vertical bit as its settings give it, the override set
+    // considered (a text whose override set says vertical is vertical).
+    CZorTextDocument* document = text ? text->GetDocument(0) : nullptr;
+    return text && !text->IsOutlineText() && document && document->IsVertical();
 }
 
 bool CZorTextCaret::Measure(IZorTextPainter& painter)
@@ -418,7 +454,17 @@ bool CZorTextCaret::Measure(IZorTextPainter& painter)
     CZorTextDocument* document = text->GetDocument(position.body);
     const CZorTextDocumentSite* body = text->GetDocumentSite(position.body);
     int p = 0;
-    if (!string || !document || !body || !document->ParagraphOfChar(position.offset, p)) return false;
+    if (!string || !document || !body) return false;
+    if (int(position.offset) >= string->Length() || !document->ParagraphOfChar(position.offset, p)) {
+        // Past the body's end (its text changed under the caret): the caret
+        // goes onto the last paragraph's end, typing format and all, and is
+        // measured the next time.
+        if (string->Length() == 0) return false;
+        position.offset = WORD(string->Length() - 1);
+        trailing = 0;
+        UpdateTypingFormat();
+        return false;
+    }
     const CZorTextParagraph& paragraph = *document->ParagraphAt(p);
     const CZorTextParagraphSite* site = body->ParagraphSiteAt(p);
     if (!site || site->LineCount() == 0) return false;
@@ -451,11 +497,14 @@ bool CZorTextCaret::Measure(IZorTextPainter& painter)
     const CZorTextFont& measured = attribute.useOverrideFont ? attribute.overrideFont : font;
     painter.SetZoom(int(attribute.zoomX));
     painter.SetFont(measured);
-    const float lineHeight = painter.GetLineHeight();
+    // The character's three metrics: ascent, descent and the line height.
+    float ascent = 0, descent = 0, lineHeight = 0;
+    if (!painter.GetFontMetrics(CodeAt(*string, lookIndex), &ascent, &descent, &lineHeight))
+        lineHeight = painter.GetLineHeight();
     painter.SetZoom(100);
 
     float from = 0, to = 0;
-    LineBand(*text, p, *site, lineIndex, from, to);
+    LineBand(*text, position.body, p, *site, lineIndex, from, to);
     float alongFrom = 0, alongTo = 0;
     bool trailingEdge = trailing != 0;
     const float base = IsVertical() ? site->box.top : 0.0f;
@@ -513,7 +562,8 @@ bool CZorTextCaret::Measure(IZorTextPainter& painter)
         x = LONG(ox + cross * factor - lineHeight * factor + 0.5f);
         y = LONG(oy + along * factor + 0.5f);
         width = WORD(lineHeight * factor + 0.5f);
-        height = WORD(block ? blockLength * factor + 0.5f : 0);
+        // The block runs over the character and its descent.
+        height = WORD(block ? (blockLength + descent) * factor + 0.5f : 0);
     } else {
         const float bottom = to - shift;
         const float top = bottom * factor - lineHeight;
@@ -551,12 +601,17 @@ RECT CZorTextCaret::DeviceRect(POINT origin, LONG extent)
     return r;
 }
 
-int CZorTextCaret::Paint(_cairo* surface, POINT origin, LONG extent)
+int CZorTextCaret::Paint(_cairo* surface, POINT origin, LONG extent, const RECT* clip)
 {
     if (!surface || !text) return 0;
     const RECT r = DeviceRect(origin, extent);
     cairo_t* cr = surface;
     cairo_save(cr);
+    // Only inside its body's rectangle.
+    if (clip && clip->right > clip->left && clip->bottom > clip->top) {
+        cairo_rectangle(cr, clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top);
+        cairo_clip(cr);
+    }
     cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -568,27 +623,49 @@ int CZorTextCaret::Paint(_cairo* surface, POINT origin, LONG extent)
     return 1;
 }
 
-int CZorTextCaret::Draw(bool show, IZorTextPainter& painter, _cairo* surface, POINT origin, LONG extent)
+int CZorTextCaret::Draw(bool show, IZorTextPainter& painter, _cairo* surface, POINT origin, LONG extent,
+                        const RECT* clip)
 {
     if (!show) {
-        if (visible) visible = Paint(surface, origin, extent) ? 0 : 1;
+        if (visible) visible = Paint(surface, origin, extent, clip) ? 0 : 1;
         drawnPosition = position;
         return 1;
     }
     if (dirty || drawnTrailing != trailing || position != drawnPosition) {
-        if (visible && Paint(surface, origin, extent)) visible = 0;
+        if (visible && Paint(surface, origin, extent, clip)) visible = 0;
         if (!Measure(painter)) return 0;
         drawnPosition = position;
-        if (!visible) visible = Paint(surface, origin, extent);
+        if (!visible) visible = Paint(surface, origin, extent, clip);
         dirty = 0;
         drawnTrailing = trailing;
         return 1;
     }
-    if (!visible) visible = Paint(surface, origin, extent);
+    if (!visible) visible = Paint(surface, origin, extent, clip);
     return 1;
 }
 
-int CZorTextEditor::ShowCaret(bool show)
+RECT CZorTextEditor::BodyClipRect(WORD body) const
+{
+    // The body's laid-out extent where the window shows it (zoomed, at the
+    // text's origin or the outline's indentation and scroll), a pixel
+    // larger on every side, so that a caret on its edge stays whole.
+    const CZorTextDocumentSite* site = m_text ? m_text->GetDocumentSite(body) : nullptr;
+    if (!site) return RECT{};
+    RECT extent;
+    site->GetExtentRect(extent);
+    if (!IsOutline()) {
+        const POINT origin = TextOrigin(*m_text);
+        extent = RECT{extent.left + origin.x, extent.top + origin.y, extent.right + origin.x,
+                      extent.bottom + origin.y};
+    }
+    RECT r = TextToClient(extent);
+    if (IsOutline())
+        r = RECT{r.left - scrollOffset.x, r.top - scrollOffset.y, r.right - scrollOffset.x,
+                 r.bottom - scrollOffset.y};
+    return RECT{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
+}
+
+int CZorTextEditor::RuzuCaret(bool show)
 {
     if (!m_text || !m_caret || !m_window || !m_window->IsVisible()) return 0;
     if (m_selection.Has(ZorSelectionKind::Text)) return 0;
@@ -599,5 +676,6 @@ int CZorTextEditor::ShowCaret(bool show)
     const LONG extent = m_caret->IsVertical() ? client.bottom - client.top : client.right - client.left;
     if (m_caret->text != m_text) m_caret->text = m_text;
     m_caret->outlineIndent = IsOutline() ? outlineIndent : 0;
-    return m_caret->Draw(show, *painter, m_window->CaretSurface(), origin, extent);
+    const RECT clip = BodyClipRect(m_caret->position.body);
+    return m_caret->Draw(show, *painter, m_window->CaretSurface(), origin, extent, &clip);
 }

@@ -139,6 +139,15 @@ struct Pass
             return Argb(colour.color);
         return 0xFFFFFFFF;
     }
+    // The second colour of a drawn shadow: the host's background, else the
+    // draw attribute's shadow colour.
+    DWORD ShadowGround() const
+    {
+        Qel::Shape::OptionalColor colour;
+        if (ctx.text && ctx.text->GetContentsBackground(colour, ctx.colours.theme) && colour.set)
+            return Argb(colour.color);
+        return ctx.attribute ? ctx.attribute->shadowColour : 0xFFFFFFFF;
+    }
     // The painter's brush of a run for the box it fills (solid, gradient or
     // picture; a pattern or an unset fill gives a transparent brush); null
     // without a theme or colour map.
@@ -198,19 +207,19 @@ struct Pass
     // zoom, without the text origin).
     float lineTextX = 0, lineTextY = 0;
 
-    void DrawBodies();
-    void DrawBody(int index);
+    void DrawTextBodies();
+    void DrawTextBody(int index);
     void DrawOutlineEntryHeader(int index, float offset);
     void DrawParagraphLines(int index, CZorTextParagraph& paragraph, CZorTextParagraphSite& site, int level,
                             WORD counter, float offset);
-    void DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagraphSite& site, int level,
-                  WORD counter, float originX, float originY, bool singleColour);
-    void DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& site,
-                 const CZorTextParagraphLine& line, int first, int last, float originX, float originY,
-                 const CZorTextFormatRef& format, bool hyperlink, bool visited, bool singleColour);
-    void DrawGlyphs(const CZorTextFont& runFont, const CZorTextBrush& brush, const CQelStringW& text,
-                    int start, int count, const std::vector<TextPointF>& positions, const TextFillRect& box,
-                    bool singleColour);
+    void DrawTextLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagraphSite& site, int level,
+                      WORD counter, float originX, float originY, bool singleColour);
+    void DrawTextRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& site,
+                     const CZorTextParagraphLine& line, int first, int last, float originX, float originY,
+                     const CZorTextFormatRef& format, bool hyperlink, bool visited, bool singleColour);
+    void DrawGlyphRun(const CZorTextFont& runFont, const CZorTextBrush& brush, const CQelStringW& text,
+                      int start, int count, const std::vector<TextPointF>& positions, const TextFillRect& box,
+                      bool singleColour);
     // The characters [start, start + count) of a run with capitals, as the
     // layout measured them: capitals, small ones at their reduced size.
     void DrawCapitals(const CZorTextFont& font, const CZorTextBrush& brush, int start, int count,
@@ -357,7 +366,7 @@ void DrawTextObject(CZorTextObject& text, CZorTextDrawer& holder, IZorTextPainte
     ctx.stacked = vertical && painter.IsVertical() == ZorPainterStacked;
 
     Pass pass(holder, ctx, painter, selection, single);
-    pass.DrawBodies();
+    pass.DrawTextBodies();
 
     if (text.GetDocument()) text.GetDocument()->SetUseOverride(false);
     ctx.caretParagraph = 0;
@@ -368,7 +377,7 @@ void DrawTextObject(CZorTextObject& text, CZorTextDrawer& holder, IZorTextPainte
 
 // The walk
 
-void Pass::DrawBodies()
+void Pass::DrawTextBodies()
 {
     CZorTextObject& text = *ctx.text;
     const bool outline = text.IsOutlineText();
@@ -393,7 +402,7 @@ void Pass::DrawBodies()
         if (outline) extent.left = 0;
         const RECT body = {extent.left + LONG(ctx.originX), extent.top + LONG(ctx.originY),
                            extent.right + LONG(ctx.originX), extent.bottom + LONG(ctx.originY)};
-        if (IsAreaVisible(body, holder, painter)) DrawBody(i);
+        if (IsAreaVisible(body, holder, painter)) DrawTextBody(i);
         FillWorking(string->Length());
         ctx.title = 0;
     }
@@ -449,7 +458,7 @@ void Pass::TakeWholeWorking()
     ReplaceAllChars(9, ctx.working, u' ');
 }
 
-void Pass::DrawBody(int index)
+void Pass::DrawTextBody(int index)
 {
     CZorTextObject& text = *ctx.text;
     CZorTextDocument& document = *text.GetDocument(index);
@@ -496,7 +505,7 @@ void Pass::DrawBody(int index)
                               lineTextX * float(ctx.attribute->zoomX) / 100.0f;
                     originY = ctx.originY + float(dy) + lineTextY * float(ctx.attribute->zoomY) / 100.0f;
                 }
-                DrawLine(l, paragraph, *paraSite, level, counter, originX, originY, singleHere);
+                DrawTextLine(l, paragraph, *paraSite, level, counter, originX, originY, singleHere);
             }
         }
         ctx.numbering.After(data, level, paragraph.GetLength() > 0);
@@ -553,8 +562,8 @@ void Pass::DrawOutlineEntryHeader(int index, float offset)
     painter.DrawString(1 + dx, Trunc(centre - size[1] / 2.0f) + dy, text);
 }
 
-void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagraphSite& site, int level,
-                    WORD counter, float originX, float originY, bool singleColour)
+void Pass::DrawTextLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagraphSite& site, int level,
+                        WORD counter, float originX, float originY, bool singleColour)
 {
     const CZorTextParagraphLine& line = *site.LineAt(lineIndex);
     CZorTextString& string = *ctx.text->GetString(ctx.target.index);
@@ -598,8 +607,8 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
                     links = ctx.ranges;
             auto flush = [&](int last) {
                 if (last < runStart) return;
-                DrawRun(paragraph, site, line, runStart, last, originX, originY, format, runLink, runVisited,
-                        singleColour);
+                DrawTextRun(paragraph, site, line, runStart, last, originX, originY, format, runLink,
+                            runVisited, singleColour);
             };
             for (int i = first; i < end;) {
                 CZorTextString::Iterator it = string.Begin() + start + i;
@@ -682,7 +691,8 @@ void Pass::InvertSelection(const CZorTextParagraph& paragraph, const CZorTextPar
     const TextPosition from(body, WORD(start + (empty ? 0 : int(line.firstChar))));
     const TextPosition to(body, WORD(empty ? start : start + int(line.firstChar + line.charCount) - 1));
     float a = 0, b = 0;
-    const float emptyFrom = ctx.vertical ? site.box.top : site.box.left;
+    // An empty paragraph's span starts where its empty line does.
+    const float emptyFrom = ctx.vertical ? site.box.top + site.firstLineStart : site.firstLineStart;
     const float emptyTo = ctx.vertical ? site.box.bottom : site.box.right;
     if (!LineSelectionExtent(from, to, *selection, empty, site, start, ctx.vertical != 0, emptyFrom, emptyTo,
                              a, b))
@@ -727,9 +737,9 @@ int Pass::FaceFormatOf(const CZorTextFormatRef& format)
 
 // Runs
 
-void Pass::DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& site,
-                   const CZorTextParagraphLine& line, int first, int last, float originX, float originY,
-                   const CZorTextFormatRef& format, bool hyperlink, bool visited, bool singleColour)
+void Pass::DrawTextRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& site,
+                       const CZorTextParagraphLine& line, int first, int last, float originX, float originY,
+                       const CZorTextFormatRef& format, bool hyperlink, bool visited, bool singleColour)
 {
     const CZorTextFont& runFont = format.GetFont();
     const CZorTextBrush& runBrush = format.GetBrush();
@@ -800,7 +810,7 @@ void Pass::DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& si
     if (count > 0 && font.GetCaps() != ZorCapsNone)
         DrawCapitals(font, brush, start + first, count, positions, box, singleColour);
     else if (count > 0)
-        DrawGlyphs(font, brush, ctx.working, start + first, count, positions, box, singleColour);
+        DrawGlyphRun(font, brush, ctx.working, start + first, count, positions, box, singleColour);
 
     const bool underline = font.GetInt(ZorFontKey::Underline) > 0 || hyperlink;
     const bool strike = font.GetInt(ZorFontKey::Strikeout) > 0;
@@ -863,15 +873,15 @@ void Pass::DrawCapitals(const CZorTextFont& font, const CZorTextBrush& brush, in
         const CZorTextFont& pieceFont = reduced[size_t(from)] ? smaller : font;
         SetFont(pieceFont);
         const std::vector<TextPointF> at(positions.begin() + from, positions.begin() + to);
-        DrawGlyphs(pieceFont, brush, text, from, to - from, at, box, singleColour);
+        DrawGlyphRun(pieceFont, brush, text, from, to - from, at, box, singleColour);
         from = to;
     }
     SetFont(font);
 }
 
-void Pass::DrawGlyphs(const CZorTextFont& runFont, const CZorTextBrush& brush, const CQelStringW& text,
-                      int start, int count, const std::vector<TextPointF>& positions, const TextFillRect& box,
-                      bool singleColour)
+void Pass::DrawGlyphRun(const CZorTextFont& runFont, const CZorTextBrush& brush, const CQelStringW& text,
+                        int start, int count, const std::vector<TextPointF>& positions,
+                        const TextFillRect& box, bool singleColour)
 {
     // A title's runs are bold.
     std::optional<CZorTextFont> bold;
@@ -927,8 +937,8 @@ void Pass::DrawGlyphs(const CZorTextFont& runFont, const CZorTextBrush& brush, c
         if (outline) outlineAt(0, 0, DeviceBrush(CZorTextBrush(outline->GetBrush()), box));
     };
     const float offset = ShadowOffset(painter, font);
-    if (font.HasShadow()) {
-        const DWORD shadow = ContrastColour(textColour, Background());
+    if (font.HasShadow() && !(ctx.attribute && ctx.attribute->shadowOff)) {
+        const DWORD shadow = ContrastColour(textColour, ShadowGround());
         // Hollow text (no fill) casts the shadow of its outline, and none
         // without one, not the shadow of filled glyphs.
         const bool hollow =
@@ -1055,10 +1065,10 @@ int Pass::DrawBullet(const CZorTextParagraph& paragraph, const CZorTextParagraph
     if (placeholder) {
         const TextSingleColour kept = single;
         single = TextSingleColour{1, -1, kPlaceholderGrey};
-        DrawGlyphs(font, brush, text, 0, text.GetLength(), positions, box, true);
+        DrawGlyphRun(font, brush, text, 0, text.GetLength(), positions, box, true);
         single = kept;
     } else {
-        DrawGlyphs(font, brush, text, 0, text.GetLength(), positions, box, singleColour);
+        DrawGlyphRun(font, brush, text, 0, text.GetLength(), positions, box, singleColour);
     }
     bulletText = false;
     return kind;

@@ -131,10 +131,12 @@ public:
     RECT DeviceRect(POINT origin, LONG extent);
     // One inverting drawing (white, difference) of the caret on the surface;
     // drawing it twice restores the pixels. 0 without a surface or text.
-    int Paint(_cairo* surface, POINT origin, LONG extent);
+    // The drawing stays inside clip (its body's rectangle) when one is given.
+    int Paint(_cairo* surface, POINT origin, LONG extent, const RECT* clip = nullptr);
     // Shows (show) or hides the caret; the geometry is measured again when
     // it is dirty or the position changed.
-    int Draw(bool show, IZorTextPainter& painter, _cairo* surface, POINT origin, LONG extent);
+    int Draw(bool show, IZorTextPainter& painter, _cairo* surface, POINT origin, LONG extent,
+             const RECT* clip = nullptr);
 
     CZorTextFormatRef typingFormat;
     WORD characterFlags = 0;
@@ -294,6 +296,15 @@ public:
                         const TextLineRanges* oldLines);
     void InvalidateBody(TextPosition position);
     void NotifyFormatChange(bool flag, TextFormatChange record);
+    // The format of outline text changed (flag 1: the level commands): the
+    // outline editor tells its outline; a plain editor has no outline.
+    virtual void NotifyOutlineFormatChange(int flag, int a, int b, int c)
+    {
+        (void)flag;
+        (void)a;
+        (void)b;
+        (void)c;
+    }
     void NotifySelectionChange();
     void UpdateRuler();
     // Redraws the window (the view's update).
@@ -309,7 +320,9 @@ public:
     int FormatEmptyText(const CZorTextFormatRef& format, int relayout);
 
     // Caret drawing on the window; nothing while a selection is shown.
-    int ShowCaret(bool show);
+    int RuzuCaret(bool show);
+    // The window rectangle the caret of a body is drawn inside.
+    RECT BodyClipRect(WORD body) const;
     // Places the caret at a point of the window (client pixels).
     void CaretFromPoint(POINT point);
     void HitTestHorizontal(POINT point);
@@ -372,6 +385,14 @@ public:
     virtual ~IZorOutlineEditorListener() = default;
     // wholeBody: the change covered the entry's whole body.
     virtual void EntryChanged(IZorOutlineEntry* entry, int wholeBody) = 0;
+    // The format of the outline's text changed (flag 1: paragraph levels).
+    virtual void FormatChanged(int flag, int a, int b, int c)
+    {
+        (void)flag;
+        (void)a;
+        (void)b;
+        (void)c;
+    }
 };
 
 class IZorOutlineEntryList;
@@ -388,6 +409,12 @@ class CZorTextOutlineEditor : public CZorTextEditor
 public:
     CZorTextOutlineEditor();
     ~CZorTextOutlineEditor() override;
+
+    // Told on to the outline listener.
+    void NotifyOutlineFormatChange(int flag, int a, int b, int c) override
+    {
+        if (m_outlineListener) m_outlineListener->FormatChanged(flag, a, b, c);
+    }
 
     void SetOutlineListener(IZorOutlineEditorListener* listener) { m_outlineListener = listener; }
     IZorOutlineEditorListener* GetOutlineListener() const { return m_outlineListener; }

@@ -32,8 +32,9 @@ const CZorTextDocument* DocumentOf(const CZorTextObject& text)
 
 bool IsVerticalText(const CZorTextObject& text)
 {
-    const CZorTextDocument* document = DocumentOf(text);
-    return !text.IsOutlineText() && document && (document->GetVertical() & 1) != 0;
+    // Read as the body's settings give it, the override set considered.
+    CZorTextDocument* document = const_cast<CZorTextDocument*>(DocumentOf(text));
+    return !text.IsOutlineText() && document && document->IsVertical();
 }
 
 } // namespace
@@ -52,8 +53,8 @@ float CharTrailing(const CZorTextParagraphSite& site, int index)
     return box.right + box.alignmentOffset;
 }
 
-void LineBand(const CZorTextObject& text, int, const CZorTextParagraphSite& site, int line, float& from,
-              float& to)
+void LineBand(const CZorTextObject& text, int body, int, const CZorTextParagraphSite& site, int line,
+              float& from, float& to)
 {
     const CZorTextParagraphLine* l = site.LineAt(line);
     const float top = l ? l->top : 0.0f, height = l ? l->height : 0.0f;
@@ -63,8 +64,10 @@ void LineBand(const CZorTextObject& text, int, const CZorTextParagraphSite& site
         from = position - height + 1;
         to = position;
     } else {
-        const CZorTextDocumentSite* body = text.GetDocumentSite(0);
-        const float extentTop = body ? body->extentTop : 0.0f;
+        // The line stands in its own body (an outline entry's body below the
+        // ones before it).
+        const CZorTextDocumentSite* own = text.GetDocumentSite(body);
+        const float extentTop = own ? own->extentTop : 0.0f;
         from = extentTop + site.box.top + float(site.spaceBefore) + top;
         to = from + height;
     }
@@ -86,7 +89,7 @@ bool PlaceOfPosition(const CZorTextObject& text, int offset, TextPlace& out)
     out.paragraph = index;
     out.line = line;
     out.vertical = IsVerticalText(text);
-    LineBand(text, index, *site, line, out.bandFrom, out.bandTo);
+    LineBand(text, 0, index, *site, line, out.bandFrom, out.bandTo);
     const float base = out.vertical ? site->box.top : 0.0f;
     if (length == 0) {
         out.along = out.charFrom = out.charTo = base + site->firstLineStart;
@@ -341,6 +344,7 @@ bool CZorTextEditor::InvalidateEditedLines(const RECT& oldExtent, const TextRang
     if (!m_text) return false;
     if (m_caret) {
         m_caret->Invalidate();
+        if (m_caret->dirty) MeasureCaret(*m_caret);
         m_caret->goalX = m_caret->x;
         m_caret->goalY = m_caret->y;
     }
@@ -446,13 +450,16 @@ void CZorTextEditor::InvalidateBody(TextPosition position)
 
 void CZorTextEditor::NotifyFormatChange(bool flag, TextFormatChange record)
 {
-    if (!IsOutline() && m_text) {
+    if (IsOutline()) {
+        NotifyOutlineFormatChange(flag ? 1 : 0, 0, 0, 0);
+    } else if (m_text) {
+        // A record the caller filled itself (the flag set) goes as it is.
         if (!flag) {
             record.host = m_text->GetHost();
             if (record.start == -1) record.end = -1;
             if (record.start == record.end && m_caret) record.start = record.end = m_caret->position.offset;
-            if (m_listener) m_listener->OnFormatChange(record);
         }
+        if (m_listener) m_listener->OnFormatChange(record);
     }
     UpdateRuler();
 }

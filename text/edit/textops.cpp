@@ -8,13 +8,6 @@
 #include <new>
 #include <vector>
 
-TextRectF UnionFloatRect(const TextRectF& first, const TextRectF& second)
-{
-    if (second.left == second.right) return first;
-    return TextRectF{std::min(first.left, second.left), std::min(first.top, second.top),
-                     std::max(first.right, second.right), std::max(first.bottom, second.bottom)};
-}
-
 int AnsiToWide(const char* text, CQelStringW& out)
 {
     if (!text || !*text) return 0;

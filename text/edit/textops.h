@@ -1,20 +1,17 @@
-// Small operations the text code shares: a union of float rectangles, the
-// ANSI-to-wide conversion of bullet picture lists, bounded formatting into a
-// string, and the string record of the layout and presentation code.
+// Small operations the text code shares: a union of float rectangles (the
+// layout's), the ANSI-to-wide conversion of bullet picture lists, bounded
+// formatting into a string, and the string record of the layout and
+// presentation code.
 #pragma once
 
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
+#include "text/layout/axisformater.h"
 
 #include <memory>
 
-struct TextRectF
-{
-    float left = 0, top = 0, right = 0, bottom = 0;
-};
-
-// The union of both when the second has a width; otherwise the first.
-TextRectF UnionFloatRect(const TextRectF& first, const TextRectF& second);
+// A rectangle of pixels; UnionFloatRect (the layout's) unites two.
+using TextRectF = TextFloatRect;
 // The text converted from the ANSI code page; the number of characters
 // converted, 0 for an empty text.
 int AnsiToWide(const char* text, CQelStringW& out);

@@ -33,20 +33,14 @@ LONG Height(const RECT& r)
     return r.bottom - r.top;
 }
 
-void Unite(TextFloatRect& total, bool& any, const TextFloatRect& box)
-{
-    if (!any) {
-        total = box;
-        any = true;
-        return;
-    }
-    total.left = std::min(total.left, box.left);
-    total.top = std::min(total.top, box.top);
-    total.right = std::max(total.right, box.right);
-    total.bottom = std::max(total.bottom, box.bottom);
-}
-
 } // namespace
+
+TextFloatRect UnionFloatRect(const TextFloatRect& first, const TextFloatRect& second)
+{
+    if (second.left == second.right) return first;
+    return TextFloatRect{std::min(first.left, second.left), std::min(first.top, second.top),
+                         std::max(first.right, second.right), std::max(first.bottom, second.bottom)};
+}
 
 float ExactLinePitch(const CZorTextParaData& data)
 {
@@ -148,7 +142,9 @@ void CZorTextAxisFormater::StackParagraphs(TextStyleContext& context, int count,
             box.bottom = start + size;
             position = box.bottom;
         }
-        Unite(extent, any, box);
+        // The first box starts the extent, the others join it.
+        extent = any ? UnionFloatRect(extent, box) : box;
+        any = true;
     }
     site.extentLeft = extent.left;
     site.extentTop = extent.top;

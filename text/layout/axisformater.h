@@ -24,6 +24,10 @@ struct TextStyleContext;
 // A paragraph box or a document extent in pixels.
 using TextFloatRect = CZorTextParagraphSite::BoxF;
 
+// The union of both when the second has a width; otherwise the first (a
+// box without width adds nothing, whatever its height).
+TextFloatRect UnionFloatRect(const TextFloatRect& first, const TextFloatRect& second);
+
 // A paragraph's space before (or after) in percent of its first line of
 // height lineHeight; a value in points is converted for the layout at hand.
 float TextSpacingPercent(const CZorTextParaData& data, bool before, float lineHeight);

@@ -95,8 +95,9 @@ CZorTextDrawAttribute::CZorTextDrawAttribute(const CZorTextDrawAttribute& other)
       zoomX(other.zoomX), zoomY(other.zoomY), reserved(other.reserved), overrideFont(other.overrideFont),
       forcedBrush(other.forcedBrush), useOverrideFont(other.useOverrideFont), offsetX(other.offsetX),
       offsetY(other.offsetY), frameOffsetX(other.frameOffsetX), frameOffsetY(other.frameOffsetY),
-      levelTable(other.levelTable), refit(other.refit), titleFont(other.titleFont),
-      m_color(CloneColor(other.m_color)), m_forcedColor(CloneColor(other.m_forcedColor))
+      levelTable(other.levelTable), shadowColour(other.shadowColour), shadowOff(other.shadowOff),
+      refit(other.refit), titleFont(other.titleFont), m_color(CloneColor(other.m_color)),
+      m_forcedColor(CloneColor(other.m_forcedColor))
 {}
 
 CZorTextDrawAttribute& CZorTextDrawAttribute::operator=(const CZorTextDrawAttribute& other)

@@ -64,6 +64,11 @@ public:
     float offsetX = 0, offsetY = 0;           // relative to the layout rectangle or frame
     float frameOffsetX = 0, frameOffsetY = 0; // relative to the pixel frame
     TextLevelTable levelTable;
+    // A run's shadow: its second colour when the host reports no background
+    // of its own (ARGB), and the switch that draws runs without their
+    // shadow (relief is drawn all the same).
+    DWORD shadowColour = 0xFFFFFFFF;
+    LONG shadowOff = 0;
     // Set by the layout when a table cell's text, edited in place, needs the
     // cell resized; the editor reads and clears it.
     LONG refit = 0;

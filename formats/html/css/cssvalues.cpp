@@ -35,19 +35,19 @@ COLORREF Bgr(int r, int g, int b)
     return static_cast<COLORREF>((b & 0xFF) << 16 | (g & 0xFF) << 8 | (r & 0xFF));
 }
 
-bool ReadHexColor(std::u16string_view h, COLORREF& color)
+// What follows a "#": three characters are doubled (#abc reads aabbcc);
+// otherwise characters 1-2, 3-4 and 5-6 are the red, green and blue pairs,
+// later ones ignored and missing ones ending their pair. Every value reads
+// as a colour (ParseHexPair does not validate).
+COLORREF ReadHexColor(std::u16string_view h)
 {
-    for (char16_t c : h)
-        if (HexDigit(c) < 0) return false;
     if (h.size() == 3) {
-        color = Bgr(HexDigit(h[0]) * 17, HexDigit(h[1]) * 17, HexDigit(h[2]) * 17);
-        return true;
+        const char16_t doubled[] = {h[0], h[0], h[1], h[1], h[2], h[2]};
+        h = std::u16string_view(doubled, 6);
+        return Bgr(ParseHexPair(h.substr(0, 2)), ParseHexPair(h.substr(2, 2)), ParseHexPair(h.substr(4, 2)));
     }
-    if (h.size() == 6) {
-        color = Bgr(ParseHexPair(h.substr(0, 2)), ParseHexPair(h.substr(2, 2)), ParseHexPair(h.substr(4, 2)));
-        return true;
-    }
-    return false;
+    const auto pair = [&](size_t at) { return at < h.size() ? ParseHexPair(h.substr(at, 2)) : 0; };
+    return Bgr(pair(0), pair(2), pair(4));
 }
 
 // rgb(r, g, b) or rgba(r, g, b, a): numbers or percentages, limited to 0..255.
@@ -175,11 +175,12 @@ double Fixed16ToDouble(uint32_t value)
 
 int ParseHexPair(std::u16string_view text)
 {
-    if (text.empty()) return -1;
+    // Digits give their value, letters theirs (a or A 10, b 11 ... so that
+    // letters after f give 16 and more), anything else 0.
     int value = 0;
     for (size_t i = 0; i < text.size() && i < 2; ++i) {
-        const int d = CssValuesImpl::HexDigit(text[i]);
-        if (d < 0) return -1;
+        const char16_t c = LowerAscii(text[i]);
+        const int d = CssValuesImpl::IsDigit(c) ? c - u'0' : (c >= u'a' && c <= u'z') ? c - u'a' + 10 : 0;
         value = value * 16 + d;
     }
     return value;
@@ -197,14 +198,21 @@ bool TryParseCssColor(std::u16string_view text, COLORREF& color)
         t = t.substr(0, end);
     }
     if (t.empty()) return false;
-    if (t.front() == u'#') return CssValuesImpl::ReadHexColor(t.substr(1), color);
+    if (const size_t hash = t.find(u'#'); hash != std::u16string_view::npos) {
+        color = CssValuesImpl::ReadHexColor(t.substr(hash + 1));
+        return true;
+    }
     if (CssValuesImpl::ReadRgbColor(t, color)) return true;
     const QelCssColourKeyword* named = QelFindCssColourKeyword(t);
     if (named && !named->level4) {
         color = SwapRedBlue(named->rgb);
         return true;
     }
-    return t.size() == 6 && CssValuesImpl::ReadHexColor(t, color);
+    if (t.size() != 6) return false;
+    for (char16_t c : t)
+        if (CssValuesImpl::HexDigit(c) < 0) return false;
+    color = CssValuesImpl::ReadHexColor(t);
+    return true;
 }
 
 COLORREF ParseCssColor(std::u16string_view text)

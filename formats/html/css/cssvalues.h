@@ -46,8 +46,9 @@ double Fixed16ToDouble(uint32_t value);
 bool TryParseCssColor(std::u16string_view text, COLORREF& color);
 // The colour, or 0 (black) when the text is no colour.
 COLORREF ParseCssColor(std::u16string_view text);
-// The value of one or two hex digits; -1 when a character is no hex digit
-// or the text is empty.
+// The value of the first two characters read as hex digits, without
+// validation: letters count from a (10) on, so that letters after f give 16
+// and more, and any other character counts 0; 0 for an empty text.
 int ParseHexPair(std::u16string_view text);
 // Exchanges the low and the third byte (0x00BBGGRR and 0x00RRGGBB).
 COLORREF SwapRedBlue(COLORREF color);

@@ -3,6 +3,7 @@
 #include "formats/html/css/htmlformatcss.h"
 #include "formats/html/export/vmlshapewriter.h"
 #include "formats/html/html/cfhtml.h"
+#include "formats/html/vml/vmlimagedata.h"
 #include "formats/html/vml/vmlvocabulary.h"
 #include "foundation/text/xmlescape.h"
 #include "platform/base/atomicfile.h"
@@ -132,7 +133,7 @@ std::string SerializeHtmlNode(const pugi::xml_node& node)
     return out;
 }
 
-CZorHtmlWriter::CZorHtmlWriter() = default;
+CZorHtmlWriter::CZorHtmlWriter() : m_packed(std::make_unique<VmlPackedImages>()) {}
 CZorHtmlWriter::~CZorHtmlWriter() = default;
 
 int CZorHtmlWriter::WriteToString(HtmlContext& context, std::string& out)

@@ -28,6 +28,8 @@ pugi::xml_node CreateChildElement(const char* name, pugi::xml_node parent);
 // structure).
 std::string SerializeHtmlNode(const pugi::xml_node& node);
 
+class VmlPackedImages;
+
 class CZorHtmlWriter
 {
 public:
@@ -70,6 +72,10 @@ public:
     // The folder the copy's pictures are written to; named in the head when
     // set.
     void SetFileFolder(std::u16string folder) { m_fileFolder = std::move(folder); }
+    const std::u16string& FileFolder() const { return m_fileFolder; }
+    // The packed copies of metafile pictures made without a picture folder;
+    // they go with the writer.
+    VmlPackedImages& PackedImages() { return *m_packed; }
 
     HtmlContext* Context() const { return m_context; }
     pugi::xml_node Html() const { return m_html; }
@@ -85,4 +91,5 @@ private:
     std::deque<HtmlTreeNode*> m_openAnchors;
     uint32_t m_shapeNumber = 1024;
     std::u16string m_fileFolder;
+    std::unique_ptr<VmlPackedImages> m_packed;
 };

@@ -3,6 +3,7 @@
 #include "formats/html/css/htmlformatcss.h"
 #include "formats/html/export/htmlwriter.h"
 #include "formats/html/vml/vmlelement.h"
+#include "formats/html/vml/vmlimagedata.h"
 #include "formats/html/vml/vmlpreset.h"
 #include "formats/html/vml/vmlshapes.h"
 #include "formats/html/vml/vmlstrokefill.h"
@@ -36,42 +37,21 @@ void VmlSet(pugi::xml_node element, const char* name, const std::string& value)
     element.append_attribute(name) = value.c_str();
 }
 
-// Makes the VML element of a picture node with its style and its image
-// data, as the last child of parent.
-pugi::xml_node VmlWritePicture(HtmlTreeNode* place, pugi::xml_node parent, bool inGroup)
-{
-    const CZorHtmlNode& node = place->value;
-    if (!parent) return {};
-    pugi::xml_node element = parent.append_child("v:shape");
-    if (!element) return {};
-    const CZorHtmlNode* layout = VmlChildOf(place, kHtmlLayout);
-    const CZorHtmlNode* stroke = VmlChildOf(place, kHtmlStroke);
-    // An inline picture has no z-index; the style is written from a copy of
-    // the box so that the model keeps its own.
-    const CZorHtmlNode box = layout ? CloneHtmlNode(*layout) : CZorHtmlNode(kHtmlLayout);
-    const bool inlinePicture = HtmlGetInt(box, HtmlShapeLayoutKey::Inline, 0) == 1;
-    if (inlinePicture && box.attributes) box.attributes->RemoveItem(HtmlKey(HtmlShapeLayoutKey::ZIndex));
-    VmlStyleContext styleContext{&element, inlinePicture, inGroup};
-    VmlPropertyBundle bundle;
-    bundle.box = layout ? &box : nullptr;
-    bundle.stroke = stroke;
-    bundle.inGroup = inGroup;
-    std::optional<std::string> style = WriteVmlStyle(styleContext, bundle);
-    if (style && !style->empty()) element.prepend_attribute("style") = style->c_str();
-    VmlSet(element, "type", QelUtf16ToUtf8(VmlShapetypeRef(75)));
-    pugi::xml_node data = element.append_child("v:imagedata");
-    if (const WCHAR* path = HtmlGetString(node, HtmlPictureKey::Path)) VmlSet(data, "src", HtmlFileUrl(path));
-    WriteVmlImageSettings(data, node);
-    return element;
-}
-
 // The element of a drawing node by the writer of its kind.
-pugi::xml_node VmlWriteElement(HtmlTreeNode* place, pugi::xml_node parent, bool inGroup)
+pugi::xml_node VmlWriteElement(VmlWriteContext& context, HtmlTreeNode* place, pugi::xml_node parent,
+                               bool inGroup)
 {
     const CZorHtmlNode& node = place->value;
     switch (node.elementId) {
-    case kHtmlPicture:
-        return VmlWritePicture(place, parent, inGroup);
+    case kHtmlPicture: {
+        // Its image data with crops, colour settings and title; metafiles
+        // packed into the write's picture folder.
+        if (!parent) return {};
+        VmlPackedImages unheld;
+        return WriteVmlPicture(parent, node, inGroup,
+                               context.writer ? context.writer->PackedImages() : unheld,
+                               context.writer ? context.writer->FileFolder() : std::u16string());
+    }
     case kHtmlGroup:
         return WriteVmlGroup(parent, node, inGroup);
     case kHtmlLine: {
@@ -142,7 +122,7 @@ int WriteVmlShape(VmlWriteContext& context, HtmlTreeNode* node, pugi::xml_node p
     static uint32_t s_fallbackNumber = 0;
     const uint32_t number = context.writer ? context.writer->NextShapeNumber() : ++s_fallbackNumber;
     const std::string shapeId = QelUtf16ToUtf8(VmlShapeId(number));
-    pugi::xml_node element = VmlWriteElement(node, parent, inGroup);
+    pugi::xml_node element = VmlWriteElement(context, node, parent, inGroup);
     if (!element) return 1;
     // The block's own shape id replaces any id the node carried.
     element.remove_attribute("id");

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace pugi {
 class xml_document;
@@ -242,9 +243,14 @@ public:
     // Local pictures refused because they lie outside the folder.
     int Refused() const { return m_refused; }
     void CountRefused() { ++m_refused; }
+    // A file the paste made itself (a compressed picture unpacked into a
+    // private temporary file) may be read wherever it lies.
+    void Allow(std::u16string path) { m_allowed.push_back(std::move(path)); }
+    bool IsAllowed(std::u16string_view path) const;
 
 private:
     std::u16string m_folder;
+    std::vector<std::u16string> m_allowed;
     int m_refused = 0;
     HtmlPictureScope* m_outer = nullptr;
 };

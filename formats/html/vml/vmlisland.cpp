@@ -88,6 +88,13 @@ HtmlPictureScope* HtmlPictureScope::Current()
     return VmlIslandImpl::t_pictureScope;
 }
 
+bool HtmlPictureScope::IsAllowed(std::u16string_view path) const
+{
+    for (const std::u16string& allowed : m_allowed)
+        if (allowed == path) return true;
+    return false;
+}
+
 bool HtmlLocalPicturesAllowed()
 {
     CQelRegistry registry(u"Software\\Brimvale\\PellimoreViewer\\8.0\\Clipboard", HKEY_CURRENT_USER);
@@ -140,7 +147,8 @@ std::u16string ResolveHtmlPicturePath(std::u16string_view source, std::u16string
     if (error || !std::filesystem::is_regular_file(status)) return {};
     const uintmax_t size = std::filesystem::file_size(file, error);
     if (error || size > kHtmlMaxPictureBytes) return {};
-    if (!VmlIslandImpl::LiesInside(file, folder) && !HtmlLocalPicturesAllowed()) {
+    if (!(scope && scope->IsAllowed(path)) && !VmlIslandImpl::LiesInside(file, folder) &&
+        !HtmlLocalPicturesAllowed()) {
         if (scope) scope->CountRefused();
         return {};
     }

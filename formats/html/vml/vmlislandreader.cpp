@@ -5,6 +5,8 @@
 #include "formats/html/html/htmlreader.h"
 #include "formats/html/htmltext.h"
 #include "formats/html/vml/vmldrawingio.h"
+#include "formats/html/vml/vmlimagedata.h"
+#include "formats/html/vml/vmlpreset.h"
 #include "formats/html/vml/vmlshapes.h"
 #include "formats/html/vml/vmlstrokefill.h"
 #include "platform/base/convert.h"
@@ -70,54 +72,6 @@ pugi::xml_node ChildByLocalName(const pugi::xml_node& element, std::u16string_vi
     for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element && EqualsAsciiNoCase(LocalName(c), local)) return c;
     return {};
-}
-
-// Two numbers "a,b" of a VML attribute; false unless both are there.
-bool ReadPair(std::u16string_view text, double& a, double& b)
-{
-    const size_t comma = text.find(u',');
-    if (comma == std::u16string_view::npos) return false;
-    size_t p = 0;
-    const std::u16string_view first = TrimHtmlSpace(text.substr(0, comma));
-    const std::u16string_view second = TrimHtmlSpace(text.substr(comma + 1));
-    a = ReadCssNumber(first, p);
-    p = 0;
-    b = ReadCssNumber(second, p);
-    return std::isfinite(a) && std::isfinite(b);
-}
-
-int32_t ClampToInt(double value)
-{
-    return int32_t(std::clamp(value, double(INT32_MIN), double(INT32_MAX)));
-}
-
-// A line's ends ("from", "to"): the box spans them and the line runs
-// between them from the box's corner, a flip taken as exchanged ends. A line
-// with neither keeps the box its style gives.
-void ReadLineEnds(const CssDeclarationMap& map, const CZorHtmlNode& box, const CZorHtmlNode& line)
-{
-    const auto from = map.find(u"from");
-    const auto to = map.find(u"to");
-    if (from == map.end() && to == map.end()) return;
-    auto [x1, y1] = from != map.end() ? ParsePointPair(from->second) : std::pair<int32_t, int32_t>{0, 0};
-    auto [x2, y2] = to != map.end() ? ParsePointPair(to->second) : std::pair<int32_t, int32_t>{0, 0};
-    const int32_t left = std::min(x1, x2), top = std::min(y1, y2);
-    HtmlSetInt(box, HtmlShapeLayoutKey::Left, left);
-    HtmlSetInt(box, HtmlShapeLayoutKey::Top, top);
-    HtmlSetInt(box, HtmlShapeLayoutKey::Width, ClampToInt(std::fabs(double(x2) - x1)));
-    HtmlSetInt(box, HtmlShapeLayoutKey::Height, ClampToInt(std::fabs(double(y2) - y1)));
-    if (HtmlGetInt(box, HtmlShapeLayoutKey::FlipX, 0) != 0) {
-        std::swap(x1, x2);
-        HtmlSetInt(box, HtmlShapeLayoutKey::FlipX, 0, PARAM_UINT8);
-    }
-    if (HtmlGetInt(box, HtmlShapeLayoutKey::FlipY, 0) != 0) {
-        std::swap(y1, y2);
-        HtmlSetInt(box, HtmlShapeLayoutKey::FlipY, 0, PARAM_UINT8);
-    }
-    HtmlSetInt(line, HtmlLineKey::StartX, ClampToInt(double(x1) - left));
-    HtmlSetInt(line, HtmlLineKey::StartY, ClampToInt(double(y1) - top));
-    HtmlSetInt(line, HtmlLineKey::EndX, ClampToInt(double(x2) - left));
-    HtmlSetInt(line, HtmlLineKey::EndY, ClampToInt(double(y2) - top));
 }
 
 } // namespace VmlIslandReaderImpl
@@ -200,34 +154,34 @@ int VmlIslandReader::ReadElement(const pugi::xml_node& element, HtmlNodePosition
     int result = 1;
     switch (number) {
     case kVmlShape:
-        ReadShape(element, parent, mapping);
+        ReadVmlShape(element, parent, mapping);
         break;
     case kVmlRect:
-        ReadKind(element, kHtmlRect, parent, mapping, true, true);
+        ReadKind(element, ReadVmlRect, parent, mapping, true);
         break;
     case kVmlRoundRect:
-        ReadKind(element, kHtmlRect, parent, mapping, true, true);
+        ReadKind(element, ReadVmlRoundRect, parent, mapping, true);
         break;
     case kVmlLine:
-        ReadKind(element, kHtmlLine, parent, mapping, false, false);
+        ReadKind(element, ReadVmlLine, parent, mapping, false);
         break;
     case kVmlPolyline:
-        ReadKind(element, kHtmlPolyline, parent, mapping, true, true);
+        ReadKind(element, ReadVmlPolyline, parent, mapping, true);
         break;
     case kVmlOval:
-        ReadKind(element, kHtmlOval, parent, mapping, true, true);
+        ReadKind(element, ReadVmlOval, parent, mapping, true);
         break;
     case kVmlImage:
-        ReadKind(element, kHtmlPicture, parent, mapping, false, false);
+        ReadVmlImage(element, parent, mapping);
         break;
     case kVmlGroup:
         ReadGroup(element, parent, mapping);
         break;
     case kVmlShapetype:
-        ReadShapetype(element);
+        ReadVmlShapetype(element);
         break;
     case kVmlTextbox:
-        result = ReadTextbox(element, parent);
+        result = ReadVmlTextbox(element, parent);
         break;
     default:
         break;
@@ -236,60 +190,49 @@ int VmlIslandReader::ReadElement(const pugi::xml_node& element, HtmlNodePosition
     return result;
 }
 
-HtmlNodePosition VmlIslandReader::MakeDrawing(const pugi::xml_node& element, int elementId,
-                                              HtmlNodePosition parent, const VmlGroupTransform* mapping)
+CZorVmlElementContext VmlIslandReader::MakeContext(const pugi::xml_node& element, HtmlNodePosition parent,
+                                                   const VmlGroupTransform* mapping)
 {
-    if (parent.AtEnd()) return {};
-    CZorHtmlNode node(elementId);
-    node.text = QelUtf8ToUtf16(element.attribute("id").value());
-    HtmlNodeHolder layout(kHtmlLayout);
-    SetDrawingLayoutDefaults(layout);
-    HtmlNodeHolder line(kHtmlStroke);
-    SetDrawingLineDefaults(line, elementId);
-    const bool hasFill = elementId != kHtmlLine && elementId != kHtmlPicture;
-    HtmlNodeHolder fill(kHtmlShading);
-    if (hasFill) SetDrawingFillDefaults(fill, elementId);
-    CssDeclarationMap map;
-    ReadElementDeclarations(element, map);
-    VmlPropertyBundle bundle;
-    bundle.box = &layout.node;
-    bundle.fill = hasFill ? &fill.node : nullptr;
-    bundle.stroke = &line.node;
-    bundle.inGroup = mapping != nullptr;
-    DispatchVmlProperties(map, bundle);
-    if (elementId == kHtmlLine) VmlIslandReaderImpl::ReadLineEnds(map, layout.node, node);
-    if (mapping) {
-        ApplyGroupTransform(layout.node, *mapping);
-        // A line's ends lie in the box, which the group's space scales.
-        if (elementId == kHtmlLine && mapping->scale != 0.0f && std::isfinite(mapping->scale))
-            for (HtmlLineKey key :
-                 {HtmlLineKey::StartX, HtmlLineKey::StartY, HtmlLineKey::EndX, HtmlLineKey::EndY})
-                if (HtmlGetInt(node, key, INT32_MIN) != INT32_MIN)
-                    HtmlSetInt(
-                        node, key,
-                        VmlIslandReaderImpl::ClampToInt(double(HtmlGetInt(node, key, 0)) * mapping->scale));
-    }
-    if (EqualsAsciiNoCase(VmlIslandReaderImpl::LocalName(element), u"roundrect"))
-        HtmlSetInt(node, HtmlRectKey::ArcSize, 1);
-    HtmlContext& context = m_reader.Context();
-    const HtmlNodePosition placed = context.Tree().AppendChild(parent.node, node);
-    context.Tree().AppendChild(placed.node, layout.node);
-    ReadVmlWrap(element, layout.node);
-    context.Tree().AppendChild(placed.node, line.node);
-    ReadVmlStroke(element, line.node);
-    if (hasFill) context.Tree().AppendChild(placed.node, fill.node);
-    return placed;
+    CZorVmlElementContext context;
+    ReadElementDeclarations(element, context.attributes);
+    context.tree = &m_reader.Context().Tree();
+    context.parent = parent.Value();
+    if (mapping) context.transform = *mapping;
+    context.element = element;
+    return context;
 }
 
-int VmlIslandReader::ReadKind(const pugi::xml_node& element, int elementId, HtmlNodePosition parent,
-                              const VmlGroupTransform* mapping, bool readFill, bool readChildren)
+int VmlIslandReader::FinishKind(const pugi::xml_node& element, CZorHtmlNode* node, bool fillAndChildren,
+                                const VmlGroupTransform* mapping)
 {
-    const HtmlNodePosition node = MakeDrawing(element, elementId, parent, mapping);
-    if (node.AtEnd()) return 1;
-    if (readFill)
-        if (CZorHtmlNode* fill = FirstChildWithId(*node.Value(), kHtmlShading)) ReadVmlFill(element, *fill);
-    if (readChildren) ReadChildren(element, node, mapping);
+    if (!node || !node->place) return 1;
+    if (const CZorHtmlNode* layout = FirstChildWithId(*node, kHtmlLayout)) ReadVmlWrap(element, *layout);
+    if (const CZorHtmlNode* line = FirstChildWithId(*node, kHtmlStroke)) ReadVmlStroke(element, *line);
+    if (!fillAndChildren) return 1;
+    if (const CZorHtmlNode* fill = FirstChildWithId(*node, kHtmlShading)) ReadVmlFill(element, *fill);
+    ReadChildren(element, HtmlNodePosition{node->place}, mapping);
     return 1;
+}
+
+int VmlIslandReader::ReadKind(const pugi::xml_node& element, CZorHtmlNode* (*reader)(CZorVmlElementContext&),
+                              HtmlNodePosition parent, const VmlGroupTransform* mapping, bool fillAndChildren)
+{
+    if (parent.AtEnd()) return 1;
+    CZorVmlElementContext context = MakeContext(element, parent, mapping);
+    return FinishKind(element, reader(context), fillAndChildren, mapping);
+}
+
+int VmlIslandReader::ReadVmlImage(const pugi::xml_node& element, HtmlNodePosition parent,
+                                  const VmlGroupTransform* mapping)
+{
+    const CZorHtmlNode* parentValue = parent.Value();
+    if (!parentValue) return 1;
+    // The picture's image data (file, crops, colour settings) with its box
+    // and outline; its file a local picture of the page's folder.
+    return FinishKind(element,
+                      ReadVmlPicture(element, m_reader.Context(), *parentValue,
+                                     mapping ? *mapping : VmlGroupTransform{}, m_reader.Folder()),
+                      false, mapping);
 }
 
 pugi::xml_node VmlIslandReader::FindShapetype(std::u16string_view id) const
@@ -313,8 +256,8 @@ int VmlIslandReader::ClassifyPictureFrame(const pugi::xml_node& shapeType, const
     return VmlIslandReaderImpl::ChildByLocalName(element, u"imagedata") ? 2 : 1;
 }
 
-int VmlIslandReader::ReadShape(const pugi::xml_node& element, HtmlNodePosition parent,
-                               const VmlGroupTransform* mapping)
+int VmlIslandReader::ReadVmlShape(const pugi::xml_node& element, HtmlNodePosition parent,
+                                  const VmlGroupTransform* mapping)
 {
     pugi::xml_node shapeType;
     if (const pugi::xml_attribute type = element.attribute("type")) {
@@ -323,9 +266,9 @@ int VmlIslandReader::ReadShape(const pugi::xml_node& element, HtmlNodePosition p
     }
     switch (ClassifyPictureFrame(shapeType, element)) {
     case 2:
-        return ReadKind(element, kHtmlPicture, parent, mapping, false, false);
+        return ReadVmlImage(element, parent, mapping);
     case 1:
-        return ReadEmptyFrame(element, parent, mapping);
+        return ReadVmlEmptyFrame(element, parent, mapping);
     default:
         break;
     }
@@ -345,15 +288,21 @@ int VmlIslandReader::ReadShape(const pugi::xml_node& element, HtmlNodePosition p
     return 1;
 }
 
-int VmlIslandReader::ReadEmptyFrame(const pugi::xml_node& element, HtmlNodePosition parent,
-                                    const VmlGroupTransform* mapping)
+int VmlIslandReader::ReadVmlEmptyFrame(const pugi::xml_node& element, HtmlNodePosition parent,
+                                       const VmlGroupTransform* mapping)
 {
-    const HtmlNodePosition node = MakeDrawing(element, kHtmlRect, parent, mapping);
-    if (node.AtEnd()) return 1;
-    CZorHtmlNode* fill = FirstChildWithId(*node.Value(), kHtmlShading);
+    // Read as a rectangle with its outline and interior, then without
+    // either; its content is not read.
+    if (parent.AtEnd()) return 1;
+    CZorVmlElementContext context = MakeContext(element, parent, mapping);
+    CZorHtmlNode* node = ReadVmlRect(context);
+    if (!node) return 1;
+    if (const CZorHtmlNode* layout = FirstChildWithId(*node, kHtmlLayout)) ReadVmlWrap(element, *layout);
+    CZorHtmlNode* line = FirstChildWithId(*node, kHtmlStroke);
+    if (line) ReadVmlStroke(element, *line);
+    CZorHtmlNode* fill = FirstChildWithId(*node, kHtmlShading);
     if (fill) ReadVmlFill(element, *fill);
-    if (CZorHtmlNode* line = FirstChildWithId(*node.Value(), kHtmlStroke))
-        HtmlSetInt(*line, HtmlStrokeKey::Style, 0);
+    if (line) HtmlSetInt(*line, HtmlStrokeKey::Style, 0);
     if (fill) HtmlSetInt(*fill, HtmlShadingKey::Kind, 0);
     return 1;
 }
@@ -379,37 +328,22 @@ int VmlIslandReader::IsRealGroup(pugi::xml_node element)
 int VmlIslandReader::ReadGroup(pugi::xml_node element, HtmlNodePosition parent,
                                const VmlGroupTransform* mapping)
 {
-    if (!IsRealGroup(element)) return ReadEmptyFrame(element, parent, mapping);
-    const HtmlNodePosition node = MakeDrawing(element, kHtmlGroup, parent, mapping);
-    if (node.AtEnd()) return 1;
-    if (CZorHtmlNode* fill = FirstChildWithId(*node.Value(), kHtmlShading)) ReadVmlFill(element, *fill);
-    // The children's coordinates: the group's coordinate space mapped onto
-    // its box.
-    VmlGroupTransform inner;
-    double ox = 0;
-    double oy = 0;
-    double cw = 0;
-    double ch = 0;
-    VmlIslandReaderImpl::ReadPair(QelUtf8ToUtf16(element.attribute("coordorigin").value()), ox, oy);
-    if (VmlIslandReaderImpl::ReadPair(QelUtf8ToUtf16(element.attribute("coordsize").value()), cw, ch) &&
-        cw > 0) {
-        const CZorHtmlNode* layout = FirstChildWithId(*node.Value(), kHtmlLayout);
-        const double width = layout ? HtmlGetInt(*layout, HtmlShapeLayoutKey::Width, 0) : 0;
-        inner.originX = static_cast<int32_t>(std::clamp(ox, -2147483648.0, 2147483647.0));
-        inner.originY = static_cast<int32_t>(std::clamp(oy, -2147483648.0, 2147483647.0));
-        inner.scale = static_cast<float>(width / cw);
-    }
-    ReadChildren(element, node, inner.scale != 0.0f ? &inner : mapping);
-    return 1;
+    if (!IsRealGroup(element)) return ReadVmlEmptyFrame(element, parent, mapping);
+    if (parent.AtEnd()) return 1;
+    CZorVmlElementContext context = MakeContext(element, parent, mapping);
+    CZorHtmlNode* node = ReadVmlGroup(context);
+    if (!node) return 1;
+    // The children in the group's coordinate space, mapped onto its box.
+    return FinishKind(element, node, true, &context.childTransform);
 }
 
-int VmlIslandReader::ReadShapetype(const pugi::xml_node& element)
+int VmlIslandReader::ReadVmlShapetype(const pugi::xml_node& element)
 {
     if (m_shapeTypes) m_shapeTypes.append_copy(element);
     return 1;
 }
 
-int VmlIslandReader::ReadTextbox(const pugi::xml_node& element, HtmlNodePosition shape)
+int VmlIslandReader::ReadVmlTextbox(const pugi::xml_node& element, HtmlNodePosition shape)
 {
     HtmlNodePosition box = AddTextboxNode(m_reader.Context(), shape);
     if (box.AtEnd()) return 0;

@@ -6,6 +6,7 @@
 
 #include "formats/html/htmlnode.h"
 #include "formats/html/vml/vmlelement.h"
+#include "formats/html/vml/vmlshapes.h"
 
 #include <pugixml.hpp>
 
@@ -52,18 +53,26 @@ public:
     static int IsRealGroup(pugi::xml_node element);
 
 private:
-    // Makes the drawing node of the kind with its layout, line and fill
-    // children, applies the element's style and attributes, and places it.
-    HtmlNodePosition MakeDrawing(const pugi::xml_node& element, int elementId, HtmlNodePosition parent,
-                                 const VmlGroupTransform* mapping);
-    int ReadKind(const pugi::xml_node& element, int elementId, HtmlNodePosition parent,
-                 const VmlGroupTransform* mapping, bool readFill, bool readChildren);
-    int ReadShape(const pugi::xml_node& element, HtmlNodePosition parent, const VmlGroupTransform* mapping);
-    int ReadEmptyFrame(const pugi::xml_node& element, HtmlNodePosition parent,
-                       const VmlGroupTransform* mapping);
+    // The element context of a kind reader: the element's attributes and
+    // style, the tree, the parent and the enclosing group's mapping.
+    CZorVmlElementContext MakeContext(const pugi::xml_node& element, HtmlNodePosition parent,
+                                      const VmlGroupTransform* mapping);
+    // After the kind reader made the node: the wrap and the outline and,
+    // with fillAndChildren, the interior and the element's children below
+    // the node (in the mapping given).
+    int FinishKind(const pugi::xml_node& element, CZorHtmlNode* node, bool fillAndChildren,
+                   const VmlGroupTransform* mapping);
+    int ReadKind(const pugi::xml_node& element, CZorHtmlNode* (*reader)(CZorVmlElementContext&),
+                 HtmlNodePosition parent, const VmlGroupTransform* mapping, bool fillAndChildren);
+    int ReadVmlImage(const pugi::xml_node& element, HtmlNodePosition parent,
+                     const VmlGroupTransform* mapping);
+    int ReadVmlShape(const pugi::xml_node& element, HtmlNodePosition parent,
+                     const VmlGroupTransform* mapping);
+    int ReadVmlEmptyFrame(const pugi::xml_node& element, HtmlNodePosition parent,
+                          const VmlGroupTransform* mapping);
     int ReadGroup(pugi::xml_node element, HtmlNodePosition parent, const VmlGroupTransform* mapping);
-    int ReadShapetype(const pugi::xml_node& element);
-    int ReadTextbox(const pugi::xml_node& element, HtmlNodePosition shape);
+    int ReadVmlShapetype(const pugi::xml_node& element);
+    int ReadVmlTextbox(const pugi::xml_node& element, HtmlNodePosition shape);
 
     CZorHtmlReader& m_reader;
     pugi::xml_node m_shapeTypes;

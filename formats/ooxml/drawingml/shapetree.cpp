@@ -16,6 +16,7 @@
 #include "formats/ooxml/drawingml/alternateblock.h"
 #include "formats/ooxml/drawingml/graphicframe.h"
 #include "formats/ooxml/drawingml/nvdrawingprops.h"
+#include "formats/ooxml/drawingml/shape/drawingunits.h"
 #include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "formats/ooxml/drawingml/textbody.h"

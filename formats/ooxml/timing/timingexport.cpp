@@ -14,6 +14,7 @@
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
 #include "shape/core/units.h"
+#include "shape/style/transformation.h"
 #include "text/model/textdocument.h"
 #include "text/model/textobject.h"
 

@@ -60,6 +60,31 @@ void OnSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data)
     });
 }
 
+// Each UTF-16 unit of the input method's text becomes a WM_CHAR.
+void OnCommit(GtkIMContext*, gchar* text, gpointer data)
+{
+    auto* w = static_cast<Window*>(data);
+    Guarded("text", [&] {
+        if (!Find(Handle(w)) || w->destroying || !text) return;
+        for (const char16_t unit : QelUtf8ToUtf16(text))
+            Route(w, WM_CHAR, WPARAM(unit), 1);
+    });
+}
+
+// The input method of a window that takes typed text, made on first use.
+GtkIMContext* InputMethod(Window* w)
+{
+    if (!w->textInput || !w->window) return nullptr;
+    if (!w->inputMethod) {
+        GtkIMContext* im = gtk_im_multicontext_new();
+        gtk_im_context_set_client_window(im, gtk_widget_get_window(w->window));
+        g_signal_connect(im, "commit", G_CALLBACK(OnCommit), w);
+        gtk_im_context_focus_in(im);
+        w->inputMethod = im;
+    }
+    return static_cast<GtkIMContext*>(w->inputMethod);
+}
+
 gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data)
 {
     auto* w = static_cast<Window*>(data);
@@ -75,12 +100,26 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data)
         const int key = QelVirtualKeyFromKeyval(event->keyval);
         SetModifierState(event->state);
         if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU) QelSetKeyState(key, down);
-        if (!key) return;
-        if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU) QelSetKeyState(key, down);
-        const bool alt = (event->state & GDK_MOD1_MASK) != 0 || key == VK_MENU;
-        const UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-        Route(w, message, WPARAM(key), LPARAM(event->hardware_keycode) << 16 | 1);
-        taken = true;
+        if (key) {
+            if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU) QelSetKeyState(key, down);
+            const bool alt = (event->state & GDK_MOD1_MASK) != 0 || key == VK_MENU;
+            const UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+            Route(w, message, WPARAM(key), LPARAM(event->hardware_keycode) << 16 | 1);
+            taken = true;
+        }
+        // A window that takes typed text: the input method makes characters
+        // of the keys (not of Control and Alt combinations); the Return key
+        // gives a carriage return.
+        if (!Find(Handle(w)) || w->destroying) return;
+        if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) return;
+        GtkIMContext* im = InputMethod(w);
+        if (!im) return;
+        if (gtk_im_context_filter_keypress(im, event)) {
+            taken = true;
+        } else if (down && (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter)) {
+            Route(w, WM_CHAR, WPARAM(u'\r'), 1);
+            taken = true;
+        }
     });
     return taken ? TRUE : FALSE;
 }
@@ -242,6 +281,12 @@ gboolean OnFocus(GtkWidget*, GdkEventFocus* event, gpointer data)
     auto* w = static_cast<Window*>(data);
     Guarded("focus", [&] {
         if (!Find(Handle(w)) || w->destroying) return;
+        if (w->inputMethod) {
+            if (event->in)
+                gtk_im_context_focus_in(static_cast<GtkIMContext*>(w->inputMethod));
+            else
+                gtk_im_context_focus_out(static_cast<GtkIMContext*>(w->inputMethod));
+        }
         if (event->in) {
             const HWND previous = LastFocus();
             Focus() = w;
@@ -479,6 +524,12 @@ void CQelGtkToolkit::DropWidgets(Window* w)
             g_object_unref(*swipe);
             *swipe = nullptr;
         }
+    if (auto* im = static_cast<GtkIMContext*>(w->inputMethod)) {
+        g_signal_handlers_disconnect_by_data(im, w);
+        gtk_im_context_set_client_window(im, nullptr);
+        g_object_unref(im);
+        w->inputMethod = nullptr;
+    }
     g_signal_handlers_disconnect_by_data(w->area, w);
     g_signal_handlers_disconnect_by_data(w->window, w);
     gtk_widget_destroy(w->window);

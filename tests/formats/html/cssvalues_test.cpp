@@ -112,8 +112,13 @@ TEST(CssColors, HexRgbAndNamedColoursGiveRedInTheLowByte)
         {u"ff8000", true, 0x0080FF},
         {u"dotted", false, 0},
         {u"double", false, 0},
-        {u"#GG0000", false, 0},
-        {u"#12345", false, 0},
+        // Longer values keep their first six characters; characters that are
+        // no hex digits still count (letters from 10 on, others 0).
+        {u"#ff000080", true, 0x0000FF},
+        {u"#12345", true, 0x053412},
+        {u"#GG0000", true, 0x000010},
+        {u"#ff00", true, 0x0000FF},
+        {u"#", true, 0},
         {u"", false, 0},
         {u"windowtext", false, 0},
     };
@@ -128,7 +133,9 @@ TEST(CssColors, HexRgbAndNamedColoursGiveRedInTheLowByte)
     }
     EXPECT_EQ(ParseHexPair(u"ff"), 255);
     EXPECT_EQ(ParseHexPair(u"a"), 10);
-    EXPECT_EQ(ParseHexPair(u"g0"), -1);
+    EXPECT_EQ(ParseHexPair(u"g0"), 256);
+    EXPECT_EQ(ParseHexPair(u"-1"), 1);
+    EXPECT_EQ(ParseHexPair(u""), 0);
     EXPECT_EQ(SwapRedBlue(0x00112233), 0x00332211u);
 }
 

@@ -428,6 +428,63 @@ TEST(HtmlReader, VmlIslandShapesKeepTheirPathAndAdjustValues)
     EXPECT_GE(ReadHtmlPointArray(outlines[0]->value, points), 3u);
 }
 
+// Each kind of an island is read by its own reader: a polyline keeps its
+// points, a rounded rectangle its corner, a picture its crops and colour
+// settings, whether it is a v:image or a picture frame.
+TEST(HtmlReader, VmlIslandKindsKeepTheirOwnAttributes)
+{
+    OOXMLTest::TempDir dir;
+    const std::string picture = dir.File("photo.png");
+    std::ofstream(picture, std::ios::binary) << "not really a png";
+    const HtmlPictureScope pictures(QelUtf8ToUtf16(dir.Path()));
+    const std::string island =
+        "<!--[if gte vml 1]><v:polyline points=\"0,0 100,0 100,100\" style='position:absolute'/>"
+        "<v:roundrect arcsize=\"0.25\" style='position:absolute;width:72pt;height:36pt'/>"
+        "<v:image style='width:72pt;height:36pt'><v:imagedata src=\"photo.png\" grayscale=\"t\" "
+        "gain=\"98304f\"/></v:image>"
+        "<v:shape type=\"#_x0000_t75\" style='width:72pt;height:36pt'><v:imagedata src=\"file://" +
+        picture + "\" bilevel=\"t\"/></v:shape><![endif]-->";
+    CZorHtmlReader reader;
+    HtmlContext context;
+    const std::string page = dir.File("page.html");
+    std::ofstream(page, std::ios::binary) << Page("", "<p>" + island + "</p>");
+    ASSERT_EQ(reader.Read(QelUtf8ToUtf16(page), context), 1);
+    HtmlTreeNode* root = context.Tree().Begin().node;
+    ASSERT_NE(root, nullptr);
+    const auto paragraphs = Children(root->firstChild, kHtmlParagraph);
+    ASSERT_EQ(paragraphs.size(), 1u);
+    const auto drawings = Children(paragraphs[0]);
+    ASSERT_EQ(drawings.size(), 4u);
+
+    ASSERT_EQ(drawings[0]->value.elementId, kHtmlPolyline);
+    EXPECT_EQ(HtmlGetInt(drawings[0]->value, HtmlPolylineKey::PointCount, 0), 3);
+    std::vector<std::pair<int32_t, int32_t>> points;
+    ASSERT_EQ(ReadHtmlPointArray(drawings[0]->value, points), 3u);
+    EXPECT_EQ(points[2], (std::pair<int32_t, int32_t>{100, 100}));
+
+    ASSERT_EQ(drawings[1]->value.elementId, kHtmlPresetShape);
+    EXPECT_EQ(HtmlGetInt(drawings[1]->value, HtmlPresetShapeKey::Preset, 0), 2);
+    std::vector<int32_t> adjust;
+    ASSERT_EQ(ReadHtmlIntArray(drawings[1]->value, HtmlPresetShapeKey::Adjustments, adjust), 1u);
+    EXPECT_EQ(adjust[0], 5400);
+    const auto corner = Children(drawings[1], kHtmlRect);
+    ASSERT_EQ(corner.size(), 1u);
+    EXPECT_EQ(HtmlGetInt(corner[0]->value, HtmlRectKey::ArcSize, 0), 25);
+
+    for (int i : {2, 3}) {
+        SCOPED_TRACE(i);
+        const CZorHtmlNode& image = drawings[size_t(i)]->value;
+        ASSERT_EQ(image.elementId, kHtmlPicture);
+        ASSERT_NE(HtmlGetString(image, HtmlPictureKey::Path), nullptr);
+        EXPECT_EQ(
+            QelUtf16ToUtf8(reinterpret_cast<const char16_t*>(HtmlGetString(image, HtmlPictureKey::Path))),
+            picture);
+        EXPECT_EQ(HtmlGetInt(image, HtmlPictureKey::ColourMode, 0), i == 2 ? 1 : 2);
+        EXPECT_NE(FirstChildWithId(image, kHtmlLayout), nullptr);
+    }
+    EXPECT_EQ(HtmlGetInt(drawings[2]->value, HtmlPictureKey::Contrast, 0), 34);
+}
+
 TEST(HtmlReader, PictureFramesAndCanvases)
 {
     struct Case
@@ -440,7 +497,7 @@ TEST(HtmlReader, PictureFramesAndCanvases)
         {"<v:shape type=\"#_x0000_t75\"></v:shape>", kHtmlRect},
         {"<v:group editas=\"canvas\"><v:shape/></v:group>", kHtmlRect},
         {"<v:group editas=\"canvas\"><v:shape/><v:oval/></v:group>", kHtmlGroup},
-        {"<v:RoundRect/>", kHtmlRect},
+        {"<v:RoundRect/>", kHtmlPresetShape},
         {"<v:line/>", kHtmlLine},
     };
     for (const Case& c : cases) {

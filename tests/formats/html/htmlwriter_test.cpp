@@ -1,12 +1,17 @@
 #include "formats/html/css/htmlformatcss.h"
 #include "formats/html/export/htmlwriter.h"
 #include "formats/html/html/cfhtml.h"
+#include "platform/base/convert.h"
+#include "platform/gdiplus/image.h"
+#include "tests/support/fixturedecks.h"
 
 #include <gtest/gtest.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -337,6 +342,61 @@ TEST(HtmlWriter, DrawingsAsVmlWithPictureFallback)
     // The empty last paragraph keeps its filler.
     EXPECT_NE(html.find("<p>  <![if !supportEmptyParas]>&nbsp;<![endif]>  <o:p></o:p></p>"),
               std::string::npos);
+}
+
+// A picture goes out with its image data whole: its crops and title, and a
+// metafile packed into the write's picture folder, where the copy's other
+// pictures are (the original left as it was).
+TEST(HtmlWriter, PicturesCarryTheirCropsTitleAndPackedMetafiles)
+{
+    OOXMLTest::TempDir dir;
+    const std::string photo = dir.File("photo.png");
+    {
+        Qel::Gdiplus::Bitmap bitmap(200, 100);
+        CLSID png{};
+        ASSERT_TRUE(Qel::Gdiplus::FindEncoderByMimeType(u"image/png", &png));
+        std::vector<BYTE> bytes;
+        ASSERT_EQ(bitmap.Save(bytes, &png), Qel::Gdiplus::Status::Ok);
+        std::ofstream(photo, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    const std::string drawing = dir.File("drawing.emf");
+    std::ofstream(drawing, std::ios::binary) << std::string(500, 'E');
+    const std::string pictures = dir.File("pictures");
+    std::filesystem::create_directories(pictures);
+
+    Model m;
+    const auto add = [&](const std::string& path, LONG cropLeft) {
+        HtmlTreeNode* picture = m.Add(m.Add(m.body, kHtmlParagraph), kHtmlPicture);
+        EXPECT_TRUE(HtmlSetString(picture->value, HtmlPictureKey::Path, QelUtf8ToUtf16(path)));
+        EXPECT_TRUE(HtmlSetInt(picture->value, HtmlPictureKey::CropLeft, cropLeft));
+        HtmlTreeNode* layout = m.Add(picture, kHtmlLayout);
+        EXPECT_TRUE(HtmlSetInt(layout->value, HtmlShapeLayoutKey::Width, 7200));
+        EXPECT_TRUE(HtmlSetInt(layout->value, HtmlShapeLayoutKey::Height, 3600));
+        m.Add(picture, kHtmlStroke);
+    };
+    // The photo is 200 pixels (about 15000 hundredths of a point at 96 dpi):
+    // a quarter of it is cropped, a 16.16 fraction of about 16384.
+    add(photo, 3750);
+    add(drawing, 0);
+    CZorHtmlWriter writer;
+    writer.SetFileFolder(QelUtf8ToUtf16(pictures));
+    std::string html;
+    ASSERT_EQ(writer.WriteToString(m.context, html), 1);
+    const size_t crop = html.find("cropleft=\"");
+    ASSERT_NE(crop, std::string::npos) << html;
+    EXPECT_NEAR(std::stod(html.substr(crop + 10)), 16384.0, 16.0);
+    EXPECT_NE(html.find("o:title=\"photo\""), std::string::npos);
+    // The metafile: an .emz of the folder's own.
+    const size_t packed = html.find(HtmlFileUrl(QelUtf8ToUtf16(pictures)) + "/XHIm");
+    ASSERT_NE(packed, std::string::npos) << html;
+    EXPECT_EQ(html.substr(html.find('"', packed) - 4, 4), ".emz");
+    EXPECT_NE(html.find("o:title=\"drawing\""), std::string::npos);
+    int packedFiles = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures))
+        packedFiles += entry.path().extension() == ".emz" ? 1 : 0;
+    EXPECT_EQ(packedFiles, 1);
+    EXPECT_EQ(std::filesystem::file_size(drawing), 500u);
 }
 
 // Each drawing kind goes out through its VML element writer: a group with

@@ -1,6 +1,13 @@
 #include "formats/html/vml/vmlvocabulary.h"
 
+#include "formats/html/vml/vmlpath.h"
+#include "platform/base/convert.h"
+
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace VmlVocabularyTest {
 
@@ -57,6 +64,80 @@ TEST(VmlVocabulary, TemplatesOfThePresetShapeTypes)
         std::u16string text;
         LookupVmlShapetype(absent, text);
         EXPECT_TRUE(text.empty()) << absent;
+    }
+}
+
+// Every template is a shape type of its number with the preset's outline
+// in VML: its attributes in their order, a path, and, where the preset has
+// handles that give the VML values, the adjust values, formulas and
+// handles.
+TEST(VmlVocabulary, TemplatesAreTheShapeTypesOfTheirPresets)
+{
+    for (const VmlShapetypeRow* row = VmlShapetypeTable; row->presetId != 0; ++row) {
+        SCOPED_TRACE(row->presetId);
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(QelUtf16ToUtf8(row->text).c_str()));
+        const pugi::xml_node type = doc.first_child();
+        EXPECT_STREQ(type.name(), "v:shapetype");
+        pugi::xml_attribute a = type.first_attribute();
+        EXPECT_STREQ(a.name(), "id");
+        EXPECT_EQ(std::string(a.value()), "_x0000_t" + std::to_string(row->presetId));
+        a = a.next_attribute();
+        EXPECT_STREQ(a.name(), "coordsize");
+        EXPECT_STREQ(a.value(), "21600,21600");
+        a = a.next_attribute();
+        EXPECT_STREQ(a.name(), "o:spt");
+        EXPECT_EQ(std::atoi(a.value()), row->presetId);
+        EXPECT_NE(std::string(type.attribute("path").value()).find('m'), std::string::npos);
+        EXPECT_TRUE(type.child("v:path"));
+    }
+    std::u16string arrow;
+    LookupVmlShapetype(13, arrow);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(QelUtf16ToUtf8(arrow).c_str()));
+    const pugi::xml_node type = doc.first_child();
+    EXPECT_STREQ(type.attribute("adj").value(), "10800,5400");
+    EXPECT_GT(std::distance(type.child("v:formulas").begin(), type.child("v:formulas").end()), 2);
+    EXPECT_EQ(std::distance(type.child("v:handles").begin(), type.child("v:handles").end()), 2);
+    EXPECT_TRUE(type.child("v:path").attribute("textboxrect"));
+    EXPECT_TRUE(type.child("v:path").attribute("o:connectlocs"));
+}
+
+// A template draws the preset's outline for the VML values the copy writes:
+// read by the program's own VML path reader in a square of the coordinate
+// space's size, the outline passes through the places the values name.
+TEST(VmlVocabulary, TemplatesDrawTheirPresetForTheirValues)
+{
+    const struct
+    {
+        int32_t type;
+        const char16_t* adj;
+        VmlPoint point;
+    } cases[] = {
+        {5, u"10800", {10800, 0}},       // the triangle's apex
+        {5, u"5400", {5400, 0}},         // moved left
+        {13, u"16200,5400", {16200, 0}}, // the arrow's head starts at 16200
+        {13, u"16200,5400", {0, 5400}},  // its shaft is 10800 thick
+        {21, u"3600", {3600, 0}},        // the plaque's corner
+        {4, u"", {10800, 0}},            // the diamond's top
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << QelUtf16ToUtf8(c.adj));
+        std::u16string text;
+        LookupVmlShapetype(c.type, text);
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(QelUtf16ToUtf8(text).c_str()));
+        VmlPathConverter converter;
+        converter.width = converter.height = 21600;
+        converter.instanceAdj = c.adj;
+        converter.hasInstanceAdj = *c.adj != 0;
+        ASSERT_TRUE(ConvertVmlShapePath(doc.first_child(), converter));
+        bool found = false;
+        for (const VmlPathSegment& segment : converter.segments)
+            for (const VmlPoint& p : segment.points)
+                found = found ||
+                        (std::abs(p.first - c.point.first) <= 2 && std::abs(p.second - c.point.second) <= 2);
+        EXPECT_TRUE(found);
     }
 }
 

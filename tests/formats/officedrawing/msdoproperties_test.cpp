@@ -1,5 +1,7 @@
 #include "formats/officedrawing/msdoproperties.h"
 
+#include "formats/html/vml/vmlimagedata.h"
+
 #include "msdofixtures.h"
 
 #include <gtest/gtest.h>
@@ -249,8 +251,8 @@ TEST(MsdoProperties, PictureAdjustmentsStayInRange)
 TEST(MsdoProperties, MeasuresPicturesByTheirResolution)
 {
     LONG width = 0, height = 0;
-    EXPECT_FALSE(MeasureMsdoPicture("", width, height));
-    EXPECT_FALSE(MeasureMsdoPicture("/nonexistent/picture.png", width, height));
+    EXPECT_FALSE(MeasureVmlPicture("", width, height));
+    EXPECT_FALSE(MeasureVmlPicture("/nonexistent/picture.png", width, height));
 }
 
 } // namespace MsdoPropertiesTest

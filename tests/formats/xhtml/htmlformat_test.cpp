@@ -204,6 +204,17 @@ TEST(HtmlFormatStyles, DeclarationsLengthsAndColours)
     EXPECT_EQ(ParseColor("#1é2345"), 0x340001u);
 }
 
+// A paste starts from the faces and size its caller gives: the East Asian
+// family Gulim, the Latin face Arial, 18 pt.
+TEST(HtmlFormatStyles, PastesStartFromGulimArialAnd18Points)
+{
+    HtmlBuildContext context(nullptr);
+    SetHtmlFormatDefaults(context);
+    EXPECT_EQ(context.style.family, "\xEA\xB5\xB4\xEB\xA6\xBC");
+    EXPECT_EQ(context.style.asciiFont, "Arial");
+    EXPECT_EQ(context.style.size, 180);
+}
+
 TEST(HtmlFormatStyles, SplitsAttributesAsWritten)
 {
     std::vector<std::string> items;
@@ -442,8 +453,8 @@ TEST_F(HtmlFormatBuild, TextBeyondWhatATextBoxHoldsGoesOnInTheNextOne)
 
 TEST_F(HtmlFormatBuild, TwoRowsOfTwoCellsMakeATwoByTwoTable)
 {
-    Run("<p>above</p><table><tr><td>a</td><td style=\"border-bottom-style: none; border-left-width: "
-        "3pt\">b</td>"
+    Run("<p>above</p><table><tr><td width=\"500\" style=\"border-top-style: dotted\">a</td>"
+        "<td style=\"border-bottom-style: none; border-left-width: 3pt\">b</td>"
         "</tr><tr><td bgcolor=\"#FF0000\">c</td><td>d</td></tr></table>");
     ASSERT_EQ(Count(), 2);
     Qel::Shape::Table::Table* table = TableOf(At(1));
@@ -453,10 +464,10 @@ TEST_F(HtmlFormatBuild, TwoRowsOfTwoCellsMakeATwoByTwoTable)
     const Qel::Shape::OptRectF& above = At(0)->GetTransform().frame;
     const Qel::Shape::OptRectF& frame = At(1)->GetTransform().frame;
     EXPECT_FLOAT_EQ(frame.y, above.y + above.height);
-    // Columns of one letter each are as narrow as a column is made (12 mm,
-    // of the program's 1600/63 to the inch: 864108 units for the two).
-    EXPECT_NEAR(frame.width, Qel::Shape::MillimetresToUnits(24.0f), 1.0f);
-    EXPECT_NEAR(frame.width, 864108.0f, 1.0f);
+    // Columns of 40 mm whatever the cells' WIDTH says (of the program's
+    // 1600/63 to the inch: 2880360 units for the two).
+    EXPECT_NEAR(frame.width, Qel::Shape::MillimetresToUnits(80.0f), 1.0f);
+    EXPECT_NEAR(frame.width, 2880360.0f, 1.0f);
     // Rows of 10 mm, grown where the text needs more.
     EXPECT_GE(frame.height, Qel::Shape::MillimetresToUnits(20.0f) - 1.0f);
 
@@ -471,6 +482,9 @@ TEST_F(HtmlFormatBuild, TwoRowsOfTwoCellsMakeATwoByTwoTable)
     // Borders: black 2 pt, the bottom of b without a line, its left 3 pt.
     const Qel::Shape::Table::Cell& a = table->CellAt(0, 0);
     ASSERT_FALSE(a.GetBorderPen(Qel::Shape::Table::kPenBottom).IsEmpty());
+    // A dotted border is the system dash.
+    EXPECT_EQ(a.GetBorderPen(Qel::Shape::Table::kPenTop)->GetDashStyle(), Qel::Shape::Render::DashSysDash);
+    EXPECT_EQ(a.GetBorderPen(Qel::Shape::Table::kPenBottom)->GetDashStyle(), Qel::Shape::Render::DashSolid);
     EXPECT_FLOAT_EQ(a.GetBorderPen(Qel::Shape::Table::kPenBottom)->GetWidth(),
                     Qel::Shape::InchesToUnits(1.0f) / 36.0f);
     const Qel::Shape::Table::Cell& b = table->CellAt(0, 1);
@@ -559,7 +573,7 @@ TEST_F(HtmlFormatPictures, WebPicturesComeOnlyFromWhatWasFetched)
                              "<img src=\"ftp://pictures.test/d.png\"><img src=a.png></body></html>";
     const std::vector<std::string> urls = CollectRemotePictures(page);
     EXPECT_EQ(urls, (std::vector<std::string>{"http://pictures.test/dir/a.png", "http://pictures.test/b.gif",
-                                              "https://other.test/c"}));
+                                              "https://other.test/c", "ftp://pictures.test/d.png"}));
 
     // Without fetching, web pictures make nothing.
     {
@@ -638,8 +652,9 @@ TEST(HtmlFormatPictureKinds, AreToldByTheBytes)
     EXPECT_EQ(SniffPictureKind("BM" + std::string(30, '\0')), "bmp");
     EXPECT_EQ(SniffPictureKind("<svg/>"), "");
     EXPECT_EQ(SniffPictureKind(""), "");
-    // Only http and https addresses are remote pictures.
+    // Only http, https and ftp addresses are remote pictures.
     EXPECT_EQ(ResolveRemotePicture("", "http://a.test/x.png"), "http://a.test/x.png");
+    EXPECT_EQ(ResolveRemotePicture("ftp://a.test/d/", "x.png"), "ftp://a.test/d/x.png");
     EXPECT_EQ(ResolveRemotePicture("https://a.test/d/p.html", "../x.png"), "https://a.test/x.png");
     EXPECT_EQ(ResolveRemotePicture("file:///tmp/p.html", "x.png"), "");
     EXPECT_EQ(ResolveRemotePicture("", "x.png"), "");
@@ -727,6 +742,128 @@ TEST_F(HtmlFormatPictures, TheWebFetcherKeepsToItsCapsAndProtocols)
     EXPECT_FALSE(
         HtmlCurlFetch("file://" + std::string(QEL_TEST_DATA_DIR) + "/htmlformat/page_files/picture.png",
                       HtmlFetchLimits(), 30, bytes));
+}
+
+// A one-shot FTP server on the loopback address: a session of the commands
+// a download sends, in passive mode, handing out one file.
+class LoopbackFtpServer
+{
+public:
+    explicit LoopbackFtpServer(std::string file) : m_file(std::move(file))
+    {
+        m_socket = Listen(m_port);
+        m_data = Listen(m_dataPort);
+        if (m_socket < 0 || m_data < 0) return;
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~LoopbackFtpServer()
+    {
+        for (int s : {m_socket, m_data})
+            if (s >= 0) ::shutdown(s, SHUT_RDWR);
+        if (m_thread.joinable()) m_thread.join();
+        for (int s : {m_socket, m_data})
+            if (s >= 0) ::close(s);
+    }
+    std::string Url(const std::string& path) const
+    {
+        return "ftp://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+    bool Listening() const { return m_port != 0 && m_dataPort != 0; }
+
+private:
+    static int Listen(int& port)
+    {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(s, 2) != 0 || ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return -1;
+        port = ntohs(address.sin_port);
+        return s;
+    }
+    static void Send(int client, const std::string& text)
+    {
+        size_t sent = 0;
+        while (sent < text.size()) {
+            const ssize_t n = ::send(client, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return;
+            sent += size_t(n);
+        }
+    }
+    void Serve()
+    {
+        const int client = ::accept(m_socket, nullptr, nullptr);
+        if (client < 0) return;
+        Send(client, "220 ready\r\n");
+        std::string pending;
+        char buffer[512];
+        for (;;) {
+            const size_t end = pending.find("\r\n");
+            if (end == std::string::npos) {
+                const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0) break;
+                pending.append(buffer, size_t(n));
+                continue;
+            }
+            const std::string command = pending.substr(0, end);
+            pending.erase(0, end + 2);
+            const std::string verb = command.substr(0, command.find(' '));
+            if (verb == "USER") {
+                Send(client, "331 password\r\n");
+            } else if (verb == "PASS") {
+                Send(client, "230 in\r\n");
+            } else if (verb == "PWD") {
+                Send(client, "257 \"/\"\r\n");
+            } else if (verb == "CWD" || verb == "TYPE") {
+                Send(client, "200 ok\r\n");
+            } else if (verb == "EPSV") {
+                Send(client, "229 passive (|||" + std::to_string(m_dataPort) + "|)\r\n");
+            } else if (verb == "SIZE") {
+                Send(client, "213 " + std::to_string(m_file.size()) + "\r\n");
+            } else if (verb == "RETR") {
+                Send(client, "150 sending\r\n");
+                const int data = ::accept(m_data, nullptr, nullptr);
+                if (data >= 0) {
+                    Send(data, m_file);
+                    ::close(data);
+                }
+                Send(client, "226 done\r\n");
+            } else if (verb == "QUIT") {
+                Send(client, "221 bye\r\n");
+                break;
+            } else {
+                Send(client, "502 not here\r\n");
+            }
+        }
+        ::close(client);
+    }
+
+    std::string m_file;
+    int m_socket = -1, m_data = -1;
+    int m_port = 0, m_dataPort = 0;
+    std::thread m_thread;
+};
+
+// Pictures on an FTP server come as web pictures do, under the same caps.
+TEST_F(HtmlFormatPictures, TheWebFetcherTakesPicturesFromFtpServers)
+{
+    std::string bytes;
+    {
+        LoopbackFtpServer server(m_png);
+        ASSERT_TRUE(server.Listening());
+        ASSERT_TRUE(HtmlCurlFetch(server.Url("/picture.png"), HtmlFetchLimits(), 30, bytes));
+        EXPECT_EQ(bytes, m_png);
+    }
+    {
+        LoopbackFtpServer server(m_png);
+        ASSERT_TRUE(server.Listening());
+        HtmlFetchLimits small;
+        small.maxBytes = m_png.size() - 1;
+        EXPECT_FALSE(HtmlCurlFetch(server.Url("/picture.png"), small, 30, bytes));
+    }
 }
 
 // The fetcher of pictures a deck links on the web: nothing without the

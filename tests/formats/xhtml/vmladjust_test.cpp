@@ -2,16 +2,21 @@
 // preset catalogue.
 #include "app/startup/engines.h"
 #include "formats/xhtml/vmlshapetypes.h"
+#include "formats/xhtml/xhtmlexport.h"
 
+#include "platform/base/convert.h"
+#include "shape/core/flag.h"
 #include "shape/form/holders.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/adjust.h"
 #include "shape/render/guide.h"
 #include "shape/render/shapegeometry.h"
+#include "shape/style/theme.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace VmlAdjustTests {
@@ -53,6 +58,35 @@ TEST_F(VmlAdjustTest, RoundedRectangleCornersFollowTheVmlArc)
         ASSERT_TRUE(shape);
         SetVmlAdjustValues({vml}, 2, shape);
         EXPECT_NEAR(Adjust(*shape, u"adj"), expected, 200.0f) << vml;
+    }
+}
+
+// The values a copy writes for a shape are those that, read back, move the
+// same handles to the same places: every adjust value survives the trip.
+TEST_F(VmlAdjustTest, WrittenValuesComeBackFromTheHandlesTheirRowMoves)
+{
+    const int types[] = {2,  5,  13, 16, 53, 54, 64, 66, 67, 68, 69,  70,  76,  77,  78,  79,  80,  81, 82,
+                         83, 87, 88, 89, 90, 91, 93, 94, 96, 97, 102, 103, 104, 105, 107, 108, 182, 188};
+    for (const int type : types) {
+        SCOPED_TRACE(type);
+        std::unique_ptr<Form> original = Make(VmlShapeTypeToPreset(type), 2 * kInch, kInch);
+        Shape* shape = ShapeHolder(original.get()).Get();
+        ASSERT_TRUE(shape);
+        const std::vector<int32_t> values = ShapeAdjustValues(*shape, type);
+        ASSERT_EQ(int(values.size()), ShapeTypeAdjustCount(type));
+        EXPECT_TRUE(std::any_of(values.begin(), values.end(), [](int32_t v) { return v != 0; }));
+        std::unique_ptr<Form> copy = Make(VmlShapeTypeToPreset(type), 2 * kInch, kInch);
+        Shape* read = ShapeHolder(copy.get()).Get();
+        SetVmlAdjustValues(values, type, read);
+        // The bent arrow's reading puts one handle at a fixed place, and the
+        // smile's reading is not inverted by the writing; every other value
+        // comes back.
+        if (type == 91 || type == 96) continue;
+        for (const char16_t* name : {u"adj", u"adj1", u"adj2", u"adj3", u"adj4"}) {
+            const float was = Adjust(*shape, name), is = Adjust(*read, name);
+            if (std::isnan(was)) continue;
+            EXPECT_NEAR(is, was, std::max(50.0f, std::fabs(was) * 0.002f)) << QelUtf16ToUtf8(name);
+        }
     }
 }
 
@@ -99,13 +133,29 @@ TEST_F(VmlAdjustTest, ConnectionSitesAndPredicates)
     EXPECT_EQ(IsStraightConnector(nullptr), 0);
 }
 
-TEST(VmlShapeTypesLines, BoundsInLineCoordinates)
+// A drawable's drawn bounds in line coordinates; nothing without the
+// drawable or the context it is drawn with.
+TEST_F(VmlAdjustTest, BoundsInLineCoordinates)
 {
-    const VmlLineBounds b = DrawableBoundsToLineCoordinates(914400, 457200, 914400, 228600);
-    EXPECT_EQ(b.left, 16384);
-    EXPECT_EQ(b.top, 8192);
-    EXPECT_EQ(b.right, 32768);
-    EXPECT_EQ(b.bottom, 12288);
+    std::unique_ptr<Form> rect = Make(200, kInch, kInch / 4);
+    Shape* shape = ShapeHolder(rect.get()).Get();
+    ASSERT_TRUE(shape);
+    shape->SetTransform(Transformation(0, OptRectF{1, kInch, kInch / 2, kInch, kInch / 4}, 0.0f));
+    std::unique_ptr<Theme> theme = Theme::CreateDefault(false);
+    OptRectF drawn;
+    rect->GetDrawnBounds(drawn, theme.get(), Qel::Type::Flag(0x200, 0));
+    ASSERT_TRUE(drawn.valid);
+    const VmlLineBounds b = DrawableBoundsToLineCoordinates(rect.get(), theme.get());
+    EXPECT_EQ(b.left, UnitsToLineCoordinate(drawn.x));
+    EXPECT_EQ(b.top, UnitsToLineCoordinate(drawn.y));
+    EXPECT_EQ(b.right, UnitsToLineCoordinate(double(drawn.x) + drawn.width));
+    EXPECT_EQ(b.bottom, UnitsToLineCoordinate(double(drawn.y) + drawn.height));
+    // The drawn bounds take in the outline: they reach past the frame.
+    EXPECT_LT(b.left, 16377);
+    EXPECT_GT(b.bottom, 12283);
+    for (const VmlLineBounds none : {DrawableBoundsToLineCoordinates(nullptr, theme.get()),
+                                     DrawableBoundsToLineCoordinates(rect.get(), nullptr)})
+        EXPECT_TRUE(none.left == 0 && none.top == 0 && none.right == 0 && none.bottom == 0);
 }
 
 } // namespace VmlAdjustTests

@@ -142,8 +142,11 @@ TEST(VmlShapeTypes, FileNamesAndLineCoordinates)
         RenameFileKeepExtension(path, u"x");
         EXPECT_EQ(path, c.renamed);
     }
-    EXPECT_EQ(UnitsToLineCoordinate(914400), 16384);
-    EXPECT_EQ(UnitsToLineCoordinate(-457200), -8192);
+    // 16384 line units to 25.408 of the document's millimetres (an inch of
+    // 25.396826): an inch is 16377.
+    EXPECT_EQ(UnitsToLineCoordinate(914400), 16377);
+    EXPECT_EQ(UnitsToLineCoordinate(-457200), -8187);
+    EXPECT_EQ(UnitsToLineCoordinate(12700), 227);
     EXPECT_EQ(UnitsToLineCoordinate(0), 0);
 }
 

@@ -8,6 +8,7 @@
 #include "formats/html/html/cfhtml.h"
 #include "platform/base/convert.h"
 #include "platform/win/oleclipboard.h"
+#include "shape/form/contents.h"
 #include "shape/form/forms.h"
 #include "shape/form/picture.h"
 #include "shape/form/shape.h"
@@ -27,6 +28,11 @@
 #include "tests/formats/ooxml/timing/timingdeck.h"
 #include "tests/formats/testengine.h"
 #include "tests/support/fixturedecks.h"
+#include "text/edit/textchanger.h"
+#include "text/fonts/facenametable.h"
+#include "text/fonts/scriptclass.h"
+#include "text/fonts/textfont.h"
+#include "text/model/textobject.h"
 
 #include <gtest/gtest.h>
 #include <libxml/HTMLparser.h>
@@ -115,6 +121,43 @@ TEST_F(XhtmlExport, ATableTravelsAsAnHtmlTableWithItsText)
 
 // A table formatted by its table style travels with the look the style
 // gives its cells: the style's fill and borders, not default lines.
+// A cell that spans rows is written as tall as the rows it covers.
+TEST_F(XhtmlExport, ACellSpanningRowsIsAsTallAsItsRows)
+{
+    CZorSlidePage* page = document->GetSlideAt(4).Get();
+    ASSERT_NE(page, nullptr);
+    page->EnsureLoaded();
+    Qel::Shape::Table::Table* table = nullptr;
+    const Qel::Shape::Forms& forms = page->GetContent().GetForms();
+    for (int i = 0; i < int(forms.GetCount()) && !table; ++i)
+        table = Qel::Shape::Table::TableFromForm(forms.GetAt(i).Get());
+    ASSERT_NE(table, nullptr);
+    ASSERT_GE(table->GetRowCount(), 3u);
+    table->GetCell(1, 0)->rowSpan = 2;
+    table->GetCell(2, 0)->vMerge = true;
+    TempDir folder;
+    CXHTMLExport exporter(page, kSlideShapes, folder.Path());
+    ASSERT_EQ(exporter.BuildExportDocument(), 1);
+    const auto hundredths = [](float units) { return LONG(units * 72.0f / 914400.0f * 100.0f); };
+    int found = 0;
+    const auto walk = [&](auto&& self, HtmlTreeNode* node) -> void {
+        for (; node; node = node->next) {
+            const CZorHtmlNode& cell = node->value;
+            if (cell.elementId == kHtmlTableCell && HtmlGetInt(cell, HtmlCellKey::GridColumn, -1) == 0) {
+                const LONG row = HtmlGetInt(cell, HtmlCellKey::GridRow, -1);
+                EXPECT_NE(row, 2);
+                float height = table->GetRow(uint32_t(row))->height;
+                if (row == 1) height += table->GetRow(2)->height;
+                EXPECT_NEAR(HtmlGetInt(cell, HtmlCellKey::Height, 0), hundredths(height), 2) << row;
+                ++found;
+            }
+            self(self, node->firstChild);
+        }
+    };
+    walk(walk, exporter.Context().Tree().Begin().node);
+    EXPECT_EQ(found, int(table->GetRowCount()) - 1);
+}
+
 TEST_F(XhtmlExport, TablesTravelWithTheLookTheirStyleGivesThem)
 {
     using namespace Qel::Shape;
@@ -197,6 +240,44 @@ TEST_F(XhtmlExport, ShapesTravelAsVmlWithTheirText)
     const double fraction = std::stod(value) / 65536.0;
     EXPECT_GT(fraction, 0.0);
     EXPECT_LE(fraction, 0.5);
+}
+
+// A run's Latin and East Asian faces both travel; a theme reference the
+// theme cannot resolve keeps its text.
+TEST_F(XhtmlExport, RunsCarryTheirLatinAndEastAsianFaces)
+{
+    CZorSlidePage* page = document->GetSlideAt(2).Get();
+    ASSERT_NE(page, nullptr);
+    page->EnsureLoaded();
+    CZorTextObject* text = nullptr;
+    const Qel::Shape::Forms& forms = page->GetContent().GetForms();
+    for (int i = 0; i < int(forms.GetCount()) && !text; ++i) {
+        auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(forms.GetAt(i).Get());
+        SharePtr<Qel::Shape::Contents> contents;
+        if (site) site->GetContents(contents);
+        text = dynamic_cast<CZorTextObject*>(contents.Get());
+        if (text && text->IsEmpty()) text = nullptr;
+    }
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->GetFaceNameTable(), nullptr);
+    const auto insert = [&](const char16_t* characters, const char16_t* latin, const char16_t* eastAsian) {
+        FaceMap faces{{FontSlotLatin, CQelStringW(latin)}, {FontSlotEastAsian, CQelStringW(eastAsian)}};
+        CZorTextFont font;
+        font.SetSize(20.0f);
+        font.SetFaceIndex(text->GetFaceNameTable()->AddEntry(faces, text->GetFontReference()));
+        CZorTextInsertChanger changer{CQelStringW(characters)};
+        changer.SetFont(&font);
+        ASSERT_TRUE(changer.ApplyAtOffset(text, 0));
+    };
+    insert(u"Inked ", u"Georgia", u"MS Mincho");
+    insert(u"Themed ", u"Verdana", u"+zz-ea");
+    TempDir folder;
+    CXHTMLExport exporter(page, kSlideShapes, folder.Path());
+    std::string html;
+    ASSERT_EQ(exporter.ExportToString(html), 1);
+    EXPECT_NE(html.find("Georgia"), std::string::npos);
+    EXPECT_NE(html.find("MS Mincho"), std::string::npos) << html;
+    EXPECT_NE(html.find("+zz-ea"), std::string::npos);
 }
 
 TEST_F(XhtmlExport, PicturesAreNewFilesInTheExportsFolder)

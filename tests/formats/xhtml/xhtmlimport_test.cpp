@@ -4,25 +4,34 @@
 #include "formats/xhtml/xhtmlimport.h"
 
 #include "formats/filter/xhtmlfilteritem.h"
+#include "formats/html/html/htmlreader.h"
 #include "formats/xhtml/xhtmlplacement.h"
 #include "ooxml/filesource.h"
 #include "shape/core/streamdata.h"
+#include "shape/form/holders.h"
+#include "shape/form/picture.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/surface.h"
 #include "shape/style/brush.h"
 #include "shape/style/color.h"
+#include "shape/style/coloreffects.h"
+#include "shape/style/effectlist.h"
 #include "shape/style/gradientbrush.h"
 #include "shape/style/hatchbrush.h"
+#include "shape/style/imagebrush.h"
 #include "shape/style/solidbrush.h"
 #include "tests/formats/testmarker.h"
 #include "tests/support/tempfolder.h"
 #include "text/edit/textchanger.h"
+#include "text/fonts/facenametable.h"
 #include "text/fonts/fontmanager.h"
+#include "text/fonts/scriptclass.h"
 #include "text/fonts/textfont.h"
 #include "text/model/textdocument.h"
 #include "text/model/textobject.h"
 #include "text/model/textparadata.h"
 #include "text/model/textparagraph.h"
+#include "text/model/textstring.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -122,6 +131,46 @@ TEST(XhtmlImport, FillKindsBecomeBrushes)
         EXPECT_FLOAT_EQ(gradient->GetFillToRect().right, g.fillToRight);
         EXPECT_FLOAT_EQ(gradient->GetFillToRect().left, g.fillToLeft);
     }
+}
+
+// A picture fill and a picture carry their effects whole: the fill its
+// opacity (opaque when none is given) and a luminance that changes nothing,
+// the picture its luminance even without brightness and contrast.
+TEST(XhtmlImport, PicturesCarryTheirOpacityAndLuminance)
+{
+    const std::string folder = std::string(QEL_TEST_DATA_DIR) + "/htmlformat/page_files";
+    HtmlPictureScope scope(QelUtf8ToUtf16(folder));
+    const auto expectEffects = [](const Qel::Shape::ImageBrush* brush, float alpha) {
+        ASSERT_NE(brush, nullptr);
+        const Qel::Shape::Effects* effects = brush->GetEffects();
+        ASSERT_NE(effects, nullptr);
+        const auto luminance = effects->Find(Qel::Shape::EffectType::Luminance);
+        ASSERT_FALSE(luminance.IsEmpty());
+        EXPECT_FLOAT_EQ(static_cast<const Qel::Shape::Luminance&>(*luminance).GetBrightness(), 0.0f);
+        EXPECT_FLOAT_EQ(static_cast<const Qel::Shape::Luminance&>(*luminance).GetContrast(), 0.0f);
+        const auto opacity = effects->Find(Qel::Shape::EffectType::AlphaModFix);
+        if (alpha < 0) {
+            EXPECT_TRUE(opacity.IsEmpty());
+            return;
+        }
+        ASSERT_FALSE(opacity.IsEmpty());
+        EXPECT_NEAR(static_cast<const Qel::Shape::AlphaModFix&>(*opacity).GetAmount(), alpha, 0.001f);
+    };
+    CZorHtmlNode fill = Node(kHtmlShading, {{HtmlShadingKey::Kind, 2}});
+    ASSERT_TRUE(HtmlSetString(fill, HtmlShadingKey::Picture, QelUtf8ToUtf16(folder + "/picture.png")));
+    const auto opaque = XhtmlMakeFillBrush(fill);
+    expectEffects(dynamic_cast<const Qel::Shape::ImageBrush*>(opaque.get()), 1.0f);
+    ASSERT_TRUE(HtmlSetInt(fill, HtmlShadingKey::Opacity, 128));
+    const auto half = XhtmlMakeFillBrush(fill);
+    expectEffects(dynamic_cast<const Qel::Shape::ImageBrush*>(half.get()), 128.0f / 255.0f);
+
+    CZorHtmlNode picture(kHtmlPicture);
+    ASSERT_TRUE(HtmlSetString(picture, HtmlPictureKey::Path, QelUtf8ToUtf16(folder + "/picture.png")));
+    CXHTMLImport import(nullptr);
+    const auto shape = import.BuildElement(picture);
+    Qel::Shape::Picture* built = Qel::Shape::PictureHolder(shape.Get()).Get();
+    ASSERT_NE(built, nullptr);
+    expectEffects(built->GetImageBrush(), -1.0f);
 }
 
 // The pattern picture is made whole in memory: a bitmap of one bit a pixel
@@ -258,6 +307,46 @@ TEST(XhtmlImport, TextImportTakesEveryBodyInTurn)
     ASSERT_EQ(import.ImportIntoText(*text, offset), 1);
     EXPECT_EQ(std::u16string(text->GetPlainText().GetString()).substr(0, 16), u"One\nTwoThreeFour");
     EXPECT_EQ(offset, 16);
+}
+
+// Text pasted at the caret: a paragraph without children is no line of
+// its own, and the text ends with the last paragraph's runs.
+TEST(XhtmlImport, TextImportSkipsParagraphsWithoutChildren)
+{
+    CentredModel model({u"One"});
+    HtmlTreeNode* body = model.context.Tree().Begin().node->firstChild;
+    ASSERT_NE(body, nullptr);
+    model.Append(body, kHtmlParagraph);
+    model.Append(model.Append(body, kHtmlParagraph), kHtmlRun)->value.text = u"Two";
+    std::unique_ptr<CZorTextObject> text = NewText(u"");
+    uint16_t offset = 0;
+    CXHTMLImport import(nullptr, model.context);
+    ASSERT_EQ(import.ImportIntoText(*text, offset), 1);
+    EXPECT_EQ(std::u16string(text->GetPlainText().GetString()).substr(0, 7), u"One\nTwo");
+    EXPECT_EQ(offset, 7);
+}
+
+// The model's first face is the run's Latin face, its second the East
+// Asian one.
+TEST(XhtmlImport, FacesReachTheirScriptsSlots)
+{
+    CentredModel model({u"Faces"});
+    CZorHtmlNode format(kHtmlCharFormat);
+    ASSERT_TRUE(HtmlSetString(format, HtmlCharKey::Face, u"Georgia"));
+    ASSERT_TRUE(HtmlSetString(format, HtmlCharKey::FarEastFace, u"MS Mincho"));
+    const int number = model.context.InternEntry(HtmlTable::CharacterFormat, format);
+    HtmlTreeNode* run = model.context.Tree().Begin().node->firstChild->firstChild->firstChild;
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(HtmlSetInt(run->value, HtmlRunKey::CharacterFormat, number));
+    std::unique_ptr<CZorTextObject> text = NewText(u"");
+    uint16_t offset = 0;
+    CXHTMLImport import(nullptr, model.context);
+    ASSERT_EQ(import.ImportIntoText(*text, offset), 1);
+    const CZorTextFont& font = text->GetString()->At(0).GetRunFormat().GetFont();
+    FaceMap faces;
+    ASSERT_TRUE(text->GetFaceNameTable()->GetEntry(font.GetFaceIndex(), faces, text->GetFontReference()));
+    EXPECT_EQ(std::u16string(faces[FontSlotLatin].GetString()), u"Georgia");
+    EXPECT_EQ(std::u16string(faces[FontSlotEastAsian].GetString()), u"MS Mincho");
 }
 
 // The bullet character a paragraph format gives (a drawing's text carries

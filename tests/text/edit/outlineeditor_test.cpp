@@ -245,10 +245,26 @@ TEST(OutlineEditor, MetricsAndScrollBar)
     EXPECT_EQ(o.bar.info.mask, 7u);
     EXPECT_EQ(o.bar.moved.left, 600);
     EXPECT_EQ(o.bar.moved.bottom, 40);
+    // An entry's rectangle covers the bodies of its slide: the second
+    // slide's title and body, from the title's top to the body's bottom.
     RECT entry;
     ASSERT_TRUE(o.editor.EntryRect(2, entry));
-    EXPECT_EQ(entry.bottom - entry.top, CZorTextOutlineEditor::kMinimumEntryHeight); // one short line
+    EXPECT_EQ(entry.top, LONG(o.text->GetDocumentSite(2)->extentTop));
+    EXPECT_EQ(entry.bottom, LONG(o.text->GetDocumentSite(3)->extentBottom + 0.5f));
+    RECT body;
+    ASSERT_TRUE(o.editor.EntryRect(3, body));
+    EXPECT_EQ(body.top, entry.top);
+    EXPECT_EQ(body.bottom, entry.bottom);
     EXPECT_FALSE(o.editor.EntryRect(4, entry));
+    // A body of an entry group of its own with one short line is as high
+    // as the least entry.
+    o.text->AddOutlineBody(std::make_shared<OeEntry>(20, 7));
+    OeFill(*o.text, 4, u"x");
+    o.editor.UpdateScrollBar(true);
+    ASSERT_TRUE(o.editor.EntryRect(4, entry));
+    EXPECT_EQ(entry.bottom - entry.top, CZorTextOutlineEditor::kMinimumEntryHeight);
+    o.text->RemoveOutlineBody(4);
+    o.editor.UpdateScrollBar(true);
     o.view.current = 3;
     o.editor.ScrollEntryIntoView(3);
     ASSERT_TRUE(o.editor.EntryRect(3, entry));
@@ -346,6 +362,48 @@ TEST(OutlineEditor, StaleEntriesAreRebuiltFromTheirSlides)
     o.editor.SetCaretPosition(TextPosition(0, 4), o.editor.CaretHolder(), true);
     ASSERT_EQ(InsertTextAtCaret(o.editor, u"s"), 1);
     EXPECT_EQ(OeShow(*o.text, 0), u"Plans");
+}
+
+struct OeListener final : IZorOutlineEditorListener
+{
+    void EntryChanged(IZorOutlineEntry*, int) override {}
+    void FormatChanged(int flag, int a, int b, int c) override { formats.push_back({flag, a, b, c}); }
+    std::vector<std::vector<int>> formats;
+};
+
+TEST(OutlineEditor, FormatChangesReachTheOutline)
+{
+    OeOutline o;
+    OeListener listener;
+    o.editor.SetOutlineListener(&listener);
+    o.editor.NotifyFormatChange(true, TextFormatChange{});
+    o.editor.NotifyFormatChange(false, TextFormatChange{});
+    EXPECT_EQ(listener.formats, (std::vector<std::vector<int>>{{1, 0, 0, 0}, {0, 0, 0, 0}}));
+}
+
+TEST(OutlineEditor, CaretsAndClicksStandInTheirOwnEntries)
+{
+    // The third entry's body stands below the first two: a caret in it is
+    // measured there, and a click there lands in it.
+    OeOutline o;
+    o.editor.UpdateScrollBar(true);
+    const CZorTextDocumentSite& third = *o.text->GetDocumentSite(2);
+    ASSERT_GT(third.extentTop, 20.0f);
+    CZorTextCaret& caret = *o.editor.CaretHolder();
+    o.editor.PlaceCaret(o.editor.CaretHolder(), TextPosition(2, 1));
+    EXPECT_NEAR(double(caret.y), double(third.extentTop), 1.0);
+
+    const CZorTextCharBox& u = third.ParagraphSiteAt(0)->CharBoxAt(2);
+    const LONG uAt = LONG(u.left + u.alignmentOffset) + o.editor.EntryIndent() + 1;
+    o.editor.CaretFromPoint(POINT{uAt, LONG(third.extentTop + 2)});
+    EXPECT_EQ(caret.position, TextPosition(2, 2));
+    const CZorTextDocumentSite& fourth = *o.text->GetDocumentSite(3);
+    o.editor.CaretFromPoint(POINT{LONG(o.editor.EntryIndent() + 1), LONG(fourth.extentTop + 2)});
+    EXPECT_EQ(caret.position, TextPosition(3, 0));
+    // Below every entry: the last paragraph of the last one.
+    o.editor.CaretFromPoint(POINT{LONG(o.editor.EntryIndent() + 1), 1000});
+    EXPECT_EQ(caret.position.body, 3);
+    EXPECT_EQ(caret.position.offset, 6);
 }
 
 } // namespace
@@ -520,7 +578,7 @@ TEST(OutlineDrawing, TheOutlineZoomScalesEntriesAndTheirCaretButNotTheIndentatio
     o.editor.outlineIndent = 30;
     o.editor.SetCaretPosition(TextPosition(0, 2), o.editor.CaretHolder(), true);
     o.editor.CaretHolder()->Invalidate();
-    o.editor.ShowCaret(true);
+    o.editor.RuzuCaret(true);
     const LONG caretX = 30 + 2 * LONG(OeLaidOutX(*o.text, 0, 2));
     EXPECT_EQ(o.editor.CaretHolder()->x, caretX);
     o.editor.SetCaretPosition(TextPosition(0, 0), o.editor.CaretHolder(), true);

@@ -8,6 +8,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -131,6 +132,37 @@ TEST(TextCaretHit, PointsToPositions)
     EXPECT_EQ(z.Offset(), int(std::lround(50 / z.t.X(0, 1))));
 }
 
+TEST(TextCaretHit, AClickInAFieldOfVerticalTextTakesTheCaretToItsEdge)
+{
+    // Vertical text with a field: a click inside it under a selection
+    // takes the caret to the field's start (an empty selection) or end.
+    struct Meta : CZorTextWrongSpell
+    {
+        int GetType() const override { return ZorRangeMetaString; }
+    };
+    Editor e(u"ab 12/12 cd");
+    e.t.Body(ZorBodyKey::Vertical, 1);
+    e.t.painter.vertical = 1;
+    e.t.Dirty();
+    e.t.Format(200, 200);
+    auto meta = std::make_unique<Meta>();
+    meta->SetStart(3);
+    meta->SetEnd(8);
+    e.t.text->GetDocument()->RangeDatas().Append(std::move(meta));
+    ASSERT_TRUE(e.Caret().IsVertical());
+    const CZorTextParagraphSite& site = e.t.Site(0);
+    const CZorTextCharBox& five = site.CharBoxAt(5);
+    const POINT inField{LONG(site.box.right) - 2, LONG(site.box.top + five.left + five.alignmentOffset + 1)};
+    e.editor.CaretFromPoint(inField);
+    EXPECT_EQ(e.Offset(), 5); // no selection: where the click is
+    e.editor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(0, 0));
+    e.editor.CaretFromPoint(inField);
+    EXPECT_EQ(e.Offset(), 3);
+    e.editor.Selection().SetEnd(ZorSelectionKind::Text, TextPosition(0, 1));
+    e.editor.CaretFromPoint(inField);
+    EXPECT_EQ(e.Offset(), 8);
+}
+
 struct Surface
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 200, 100);
@@ -206,28 +238,28 @@ TEST(TextCaretDraw, GeometryAndInvertingDrawing)
     // hidden caret changes nothing.
     e.editor.SetCaretPosition(TextPosition(0, 1), e.editor.CaretHolder(), false);
     caret.Invalidate();
-    EXPECT_EQ(e.editor.ShowCaret(true), 1);
+    EXPECT_EQ(e.editor.RuzuCaret(true), 1);
     EXPECT_EQ(caret.visible, 1);
     const int lit = s.Lit();
     EXPECT_EQ(lit, caret.height);
     EXPECT_EQ(s.Pixel(caret.x, caret.y + 1), 0xFFFFFFu);
-    e.editor.ShowCaret(true);
+    e.editor.RuzuCaret(true);
     EXPECT_EQ(s.Lit(), lit);
-    e.editor.ShowCaret(false);
+    e.editor.RuzuCaret(false);
     EXPECT_EQ(caret.visible, 0);
     EXPECT_EQ(s.Lit(), 0);
-    e.editor.ShowCaret(false);
+    e.editor.RuzuCaret(false);
     EXPECT_EQ(s.Lit(), 0);
     // Moving a shown caret erases it at its old place.
-    e.editor.ShowCaret(true);
+    e.editor.RuzuCaret(true);
     e.editor.SetCaretPosition(TextPosition(0, 2), e.editor.CaretHolder(), false);
-    e.editor.ShowCaret(true);
+    e.editor.RuzuCaret(true);
     EXPECT_EQ(s.Lit(), lit);
     EXPECT_EQ(s.Pixel(LONG(e.t.X(0, 2) + 0.5f), caret.y + 1), 0xFFFFFFu);
-    e.editor.ShowCaret(false);
+    e.editor.RuzuCaret(false);
     // With a selection the caret is not drawn.
     e.editor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(0, 0));
-    EXPECT_EQ(e.editor.ShowCaret(true), 0);
+    EXPECT_EQ(e.editor.RuzuCaret(true), 0);
     EXPECT_EQ(s.Lit(), 0);
 }
 
@@ -278,6 +310,131 @@ TEST(TextCaretDraw, RaisedAndLoweredCharactersMoveTheCaretInTheirPlainFontsHeigh
         EXPECT_EQ(caret.y, LONG(bottom - c.shift - 16 * 1.25f + 0.5f)) << c.offset;
         EXPECT_EQ(caret.height, WORD(16 * 1.25f + 0.5f)) << c.offset;
     }
+}
+
+struct FormatListener final : IZorTextEditorListener
+{
+    bool IsCompositionActive(const CZorTextObject&) const override { return false; }
+    void OnFormatChange(const TextFormatChange& change) override { changes.push_back(change); }
+    std::vector<TextFormatChange> changes;
+};
+
+TEST(TextCaretEditing, LevelCommandsTellTheListenerOfTheirFormatChange)
+{
+    // The level commands fill the notice themselves; it reaches the host's
+    // listener as it is. A notice the editor fills names the host and the
+    // caret's place.
+    Editor e(u"ab|cd");
+    FormatListener listener;
+    e.editor.SetListener(&listener);
+    e.editor.SetCaretPosition(TextPosition(0, 4), e.editor.CaretHolder(), true);
+    ASSERT_EQ(e.editor.DemoteParagraphs(), 1);
+    EXPECT_EQ(e.t.Data(1).GetLevel(), 1);
+    ASSERT_EQ(listener.changes.size(), 1u);
+    EXPECT_EQ(listener.changes[0].host, nullptr);
+    e.editor.NotifyFormatChange(false, TextFormatChange{nullptr, 2, 2, 0});
+    ASSERT_EQ(listener.changes.size(), 2u);
+    EXPECT_EQ(listener.changes[1].host, e.t.text->GetHost());
+    EXPECT_EQ(listener.changes[1].start, 4);
+    EXPECT_EQ(listener.changes[1].end, 4);
+}
+
+TEST(TextCaretEditing, AnImportMeasuresTheCaretBeforeItBecomesTheGoal)
+{
+    // Wide characters imported before the caret move it; the goal of up
+    // and down movement is where it stands after the import.
+    Editor e(u"abc");
+    Surface s;
+    CaretWindow window;
+    window.surface = &s;
+    window.painter = &e.t.painter;
+    e.editor.SetWindow(&window);
+    e.editor.PlaceCaret(e.editor.CaretHolder(), TextPosition(0, 2));
+    EXPECT_EQ(e.Caret().goalX, LONG(e.t.X(0, 2) + 0.5f));
+    const std::u16string wide = u"\uAC00\uAC00";
+    e.t.text->GetString()->InsertText(0, wide.data(), 2, RunFont(12), CZorTextBrush(), 0);
+    e.t.text->GetDocument()->AdjustLength(0, 2);
+    e.t.Dirty();
+    e.editor.ResetAfterImport(1, TextPosition(0, 2), true);
+    EXPECT_EQ(e.Caret().goalX, LONG(2 * 16 + 0.5f));
+    EXPECT_EQ(e.Caret().goalX, e.Caret().x);
+}
+
+TEST(TextCaretDraw, ACaretPastItsBodysEndGoesOntoTheLastParagraphsEnd)
+{
+    // The text became shorter under the caret: the caret goes onto the end
+    // and is measured there the next time.
+    Editor e(u"abc|de");
+    CZorTextCaret& caret = e.Caret();
+    caret.position = TextPosition(0, 40);
+    EXPECT_FALSE(caret.Measure(e.t.painter));
+    EXPECT_EQ(e.Offset(), 6);
+    EXPECT_EQ(caret.trailing, 0);
+    ASSERT_TRUE(caret.Measure(e.t.painter));
+    EXPECT_EQ(caret.x, LONG(e.t.X(1, 1) + 8 + 0.5f));
+}
+
+TEST(TextCaretDraw, TheCaretIsDrawnOnlyInsideItsBodysRectangle)
+{
+    // A body whose laid-out extent is ten pixels high: of the twenty pixel
+    // caret only the rows of the extent and a row below show.
+    Editor e(u"abc");
+    Surface s;
+    CaretWindow window;
+    window.surface = &s;
+    window.painter = &e.t.painter;
+    e.editor.SetWindow(&window);
+    CZorTextDocumentSite& body = *e.t.text->GetDocumentSite();
+    e.editor.SetCaretPosition(TextPosition(0, 1), e.editor.CaretHolder(), false);
+    e.Caret().Invalidate();
+    ASSERT_EQ(e.editor.RuzuCaret(true), 1);
+    const int whole = s.Lit();
+    EXPECT_EQ(whole, e.Caret().height);
+    e.editor.RuzuCaret(false);
+    ASSERT_EQ(s.Lit(), 0);
+    const LONG top = e.Caret().y;
+    body.extentBottom = body.extentTop + 10;
+    const RECT clip = e.editor.BodyClipRect(0);
+    EXPECT_EQ(clip.top, LONG(body.extentTop) - 1);
+    EXPECT_EQ(clip.bottom, LONG(body.extentTop) + 11);
+    e.Caret().Invalidate();
+    ASSERT_EQ(e.editor.RuzuCaret(true), 1);
+    EXPECT_EQ(e.Caret().y, top);
+    EXPECT_EQ(s.Lit(), clip.bottom - std::max(top, clip.top));
+    EXPECT_LT(s.Lit(), whole);
+    EXPECT_EQ(s.Pixel(e.Caret().x, clip.bottom + 1), 0u);
+    e.editor.RuzuCaret(false);
+    EXPECT_EQ(s.Lit(), 0);
+}
+
+TEST(TextCaretDraw, TextVerticalByItsInheritedSettingsGetsAVerticalCaret)
+{
+    Editor e(u"abc");
+    EXPECT_FALSE(e.Caret().IsVertical());
+    CQelParameterSet host;
+    host.Attach(CreateParameterSet(ZorTextClass::Document));
+    ParamSetInt(host, ZorBodyKey::Vertical, 1, PARAM_LONG);
+    e.t.text->GetDocument()->BuildOverrideSettings(host);
+    EXPECT_TRUE(e.Caret().IsVertical());
+}
+
+TEST(TextCaretDraw, AVerticalBlockCaretRunsOverTheCharacterAndItsDescent)
+{
+    // A composition's block caret on vertical text: as long as the
+    // character's box along the column plus the font's descent (a fifth
+    // of the 16 pixel em).
+    Editor e(u"abc");
+    e.t.Body(ZorBodyKey::Vertical, 1);
+    e.t.painter.vertical = 1;
+    e.t.Dirty();
+    e.t.Format(200, 200);
+    CZorTextCaret& caret = e.Caret();
+    ASSERT_TRUE(caret.IsVertical());
+    e.editor.SetCaretPosition(TextPosition(0, 2), e.editor.CaretHolder(), false);
+    caret.block = 1;
+    ASSERT_TRUE(caret.Measure(e.t.painter));
+    const CZorTextCharBox& box = e.t.Site(0).CharBoxAt(1);
+    EXPECT_EQ(caret.height, WORD(box.right - box.left + 3.2f + 0.5f));
 }
 
 TEST(TextCaretTyping, FormatCountsAndEmptyText)

@@ -8,6 +8,7 @@
 #include "shape/form/shapeengine.h"
 #include "shape/style/theme.h"
 #include "tests/text/layout/layoutfixture.h"
+#include "text/model/texteffective.h"
 #include "text/model/texthyperlink.h"
 #include "text/model/textrangedata.h"
 
@@ -369,6 +370,38 @@ TEST(TextDrawer, EachRunIsDrawnInTheColourOfItsBrush)
 // Embossed text: a light copy up-left and a dark copy down-right of the
 // background's colour (its lightness 15 up and 40 down on a scale of 0 to
 // 100, white and black beyond it), then the text in the background colour.
+TEST(TextDrawer, ShadowsTakeTheDrawAttributesColourAndSwitch)
+{
+    // A shadowed black run: its shadow is the contrast of the text colour
+    // with the host's background, without one with the draw attribute's
+    // shadow colour; the shadow-off switch draws the run alone.
+    const auto locale = UsEnglish();
+    DrawnText t;
+    CZorTextFont font = RunFont(24);
+    font.SetInt(ZorFontKey::Shadow, 1, PARAM_LONG);
+    t.Set(u"ab", font);
+    t.Format(400);
+    CZorTextDrawAttribute& attribute = *t.text->GetDrawAttribute();
+    const DWORD black = 0xFF000000;
+    t.Draw();
+    ASSERT_EQ(t.drawing.runs.size(), 2u);
+    EXPECT_EQ(t.drawing.runs[0].argb, ContrastColour(black, 0xFFFFFFFF));
+    attribute.shadowColour = 0xFF203040;
+    t.Draw();
+    ASSERT_EQ(t.drawing.runs.size(), 2u);
+    EXPECT_EQ(t.drawing.runs[0].argb, ContrastColour(black, 0xFF203040));
+    EXPECT_NE(ContrastColour(black, 0xFF203040), ContrastColour(black, 0xFFFFFFFF));
+    t.host.background.set = true;
+    t.host.background.color = Qel::Shape::Color::FromRgb(0, 0, 200);
+    t.Draw();
+    ASSERT_EQ(t.drawing.runs.size(), 2u);
+    EXPECT_EQ(t.drawing.runs[0].argb, ContrastColour(black, 0xFF0000C8));
+    attribute.shadowOff = 1;
+    t.Draw();
+    ASSERT_EQ(t.drawing.runs.size(), 1u);
+    EXPECT_EQ(t.drawing.runs[0].argb, black);
+}
+
 TEST(TextDrawer, EmbossedTextIsDrawnInItsBackgroundsShades)
 {
     const auto locale = UsEnglish();
@@ -434,6 +467,26 @@ TEST(TextDrawer, SelectionsInvertTheirPartOfEachLine)
     t.Draw(&empty);
     ASSERT_EQ(t.drawing.inverted.size(), 1u);
     EXPECT_EQ(t.drawing.inverted[0].right - t.drawing.inverted[0].left, 32);
+}
+
+TEST(TextDrawer, AnEmptyParagraphsSelectionStartsWhereItsEmptyLineDoes)
+{
+    // A centred empty paragraph: its selected span runs from the middle
+    // of its box, where its empty line (and a caret on it) stands.
+    const auto locale = UsEnglish();
+    DrawnText t;
+    t.Set(u"ab||cd");
+    t.WordWrapOnly(ZorAlignCentre);
+    t.Format(200);
+    const float emptyStart = t.Site(1).firstLineStart;
+    ASSERT_GT(emptyStart, 50.0f);
+    CZorTextSelection selection;
+    selection.SetStart(ZorSelectionKind::Text, TextPosition(0, 0));
+    selection.SetEnd(ZorSelectionKind::Text, TextPosition(0, 5));
+    t.Draw(&selection);
+    ASSERT_EQ(t.drawing.inverted.size(), 3u);
+    EXPECT_EQ(t.drawing.inverted[1].left, LONG(emptyStart));
+    EXPECT_EQ(t.drawing.inverted[1].right, LONG(t.Site(1).box.right));
 }
 
 TEST(TextDrawer, HiddenTextAndSyllableBlocks)

@@ -597,6 +597,26 @@ TEST(TextLayout, AxisFormatersFitFrames)
     EXPECT_EQ(offsets[1], -10.0f);
 }
 
+// The extent of a text is the union of its paragraph boxes; a box without
+// width (here made so on a laid-out paragraph) adds nothing to it, whatever
+// its height.
+TEST(TextLayout, TheExtentLeavesOutBoxesWithoutWidth)
+{
+    const auto locale = UsEnglish();
+    LaidOutText t;
+    t.Set(u"ab||cd|");
+    t.Format(200, 200);
+    const CZorTextDocumentSite& site = *t.text->GetDocumentSite();
+    EXPECT_EQ(site.extentBottom, t.Site(3).box.bottom);
+    CZorTextParagraphSite::BoxF& last = const_cast<CZorTextParagraphSite&>(t.Site(3)).box;
+    last.right = last.left;
+    const_cast<CZorTextParagraphSite&>(t.Site(0)).dirty = 1; // laid out again, the others kept
+    t.Format(200, 200);
+    ASSERT_EQ(t.Site(3).box.right, t.Site(3).box.left);
+    EXPECT_EQ(site.extentBottom, t.Site(2).box.bottom);
+    EXPECT_EQ(site.extentRight, t.Site(0).box.right);
+}
+
 // The faces of a pass answer what the font rules answer for each format and
 // character, however the lookups of several formats interleave, and again
 // after the pass is cleared.

@@ -1,4 +1,6 @@
-#include "formats/officedrawing/vmlimagedata.h"
+#include "formats/html/vml/vmlimagedata.h"
+
+#include "formats/html/html/htmlreader.h"
 
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"
@@ -9,6 +11,8 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -73,11 +77,18 @@ TEST(VmlImageData, GainAndBlackLevelMapToContrastAndBrightness)
     }
 }
 
+// The folder a temporary file of the test lies in.
+std::u16string FolderOf(const TempFile& file)
+{
+    return QelUtf8ToUtf16(file.path.substr(0, file.path.rfind('/')));
+}
+
 TEST(VmlImageData, ImageDataReadsAndWritesBack)
 {
     const TempFile png("png", PngBytes());
+    const HtmlPictureScope scope(FolderOf(png));
     pugi::xml_document dom;
-    const std::string xml = "<v:shape type='#_x0000_t75'><v:imagedata src='file:///" + png.path +
+    const std::string xml = "<v:shape type='#_x0000_t75'><v:imagedata src='file://" + png.path +
                             "' grayscale='T' bilevel='t' gain='98304f' blacklevel='6554f' cropleft='0.25' "
                             "cropbottom='16384f' o:title='x'/></v:shape>";
     ASSERT_TRUE(dom.load_string(xml.c_str()));
@@ -100,7 +111,7 @@ TEST(VmlImageData, ImageDataReadsAndWritesBack)
     VmlPackedImages packed;
     WriteImageData(shape, picture, packed);
     const pugi::xml_node data = shape.child("v:imagedata");
-    EXPECT_EQ(std::string(data.attribute("src").value()), "file:///" + png.path);
+    EXPECT_EQ(std::string(data.attribute("src").value()), "file://" + png.path);
     EXPECT_STREQ(data.attribute("grayscale").value(), "t");
     EXPECT_STREQ(data.attribute("bilevel").value(), "t");
     EXPECT_STREQ(data.attribute("gain").value(), "99296f");
@@ -108,8 +119,8 @@ TEST(VmlImageData, ImageDataReadsAndWritesBack)
     EXPECT_STREQ(data.attribute("cropleft").value(), "16384f");
     EXPECT_STREQ(data.attribute("cropbottom").value(), "16384f");
     EXPECT_FALSE(data.attribute("cropright"));
-    const std::string name = png.path.substr(png.path.rfind('/') + 1);
-    EXPECT_EQ(std::string(data.attribute("o:title").value()), name.substr(0, name.rfind('.')));
+    const std::string title = png.path.substr(png.path.rfind('/') + 1);
+    EXPECT_EQ(std::string(data.attribute("o:title").value()), title.substr(0, title.rfind('.')));
     EXPECT_TRUE(packed.Paths().empty());
 
     // A negative contrast writes its own gain.
@@ -119,6 +130,24 @@ TEST(VmlImageData, ImageDataReadsAndWritesBack)
     WriteImageData(second, darker, packed);
     EXPECT_STREQ(second.child("v:imagedata").attribute("gain").value(), "32768f");
     EXPECT_FALSE(second.child("v:imagedata").attribute("o:title"));
+
+    // A picture outside the paste's folder is not named (its settings are
+    // still read); a relative source is taken in the page's folder.
+    pugi::xml_document elsewhere;
+    ASSERT_TRUE(
+        elsewhere.load_string("<v:image><v:imagedata src='file:///etc/hostname' grayscale='t'/></v:image>"));
+    CZorHtmlNode refused(kHtmlPicture);
+    EXPECT_TRUE(ReadImageData(refused, elsewhere.first_child()));
+    EXPECT_EQ(HtmlGetString(refused, HtmlPictureKey::Path), nullptr);
+    EXPECT_EQ(HtmlGetInt(refused, HtmlPictureKey::ColourMode, 0), 1);
+    EXPECT_EQ(scope.Refused(), 1);
+    const std::string name = png.path.substr(png.path.rfind('/') + 1);
+    pugi::xml_document relative;
+    ASSERT_TRUE(relative.load_string(("<v:image><v:imagedata src='" + name + "'/></v:image>").c_str()));
+    CZorHtmlNode near(kHtmlPicture);
+    EXPECT_TRUE(ReadImageData(near, relative.first_child(), FolderOf(png)));
+    ASSERT_NE(HtmlGetString(near, HtmlPictureKey::Path), nullptr);
+    EXPECT_EQ(std::u16string(HtmlGetString(near, HtmlPictureKey::Path)), png.Wide());
 
     // No v:imagedata, or one without src: nothing is read.
     pugi::xml_document bare;
@@ -136,6 +165,31 @@ TEST(VmlImageData, CompressedMetafilesUnpackAndPackIntoPrivateFiles)
     const std::string unpackedPath = QelUtf16ToUtf8(unpacked);
     EXPECT_EQ(unpackedPath.substr(unpackedPath.size() - 4), ".emf");
     EXPECT_EQ(FileText(unpackedPath), metafile);
+
+    // Read from a page, the unpacked copy (a private file outside the
+    // page's folder) is a picture the paste may read.
+    {
+        char folder[] = "/tmp/vmlpage-XXXXXX";
+        ASSERT_NE(::mkdtemp(folder), nullptr);
+        const std::string page = std::string(folder) + "/drawing.emz";
+        gzFile out = gzopen(page.c_str(), "wb");
+        gzwrite(out, metafile.data(), unsigned(metafile.size()));
+        gzclose(out);
+        const HtmlPictureScope scope(QelUtf8ToUtf16(folder));
+        pugi::xml_document dom;
+        ASSERT_TRUE(dom.load_string("<v:image><v:imagedata src='drawing.emz'/></v:image>"));
+        CZorHtmlNode picture(kHtmlPicture);
+        ASSERT_TRUE(ReadImageData(picture, dom.first_child(), QelUtf8ToUtf16(folder)));
+        ASSERT_NE(HtmlGetString(picture, HtmlPictureKey::Path), nullptr);
+        const std::u16string copy = HtmlGetString(picture, HtmlPictureKey::Path);
+        EXPECT_EQ(QelUtf16ToUtf8(copy).rfind(folder, 0), std::string::npos);
+        EXPECT_EQ(FileText(QelUtf16ToUtf8(copy)), metafile);
+        EXPECT_EQ(ResolveHtmlPicturePath(copy), copy);
+        EXPECT_EQ(scope.Refused(), 0);
+        std::remove(QelUtf16ToUtf8(copy).c_str());
+        std::remove(page.c_str());
+        ::rmdir(folder);
+    }
 
     const TempFile broken("wmz", "not gzip data at all, just text");
     EXPECT_EQ(UnpackImageFile(broken.Wide()), u"");
@@ -167,6 +221,7 @@ TEST(VmlImageData, CompressedMetafilesUnpackAndPackIntoPrivateFiles)
 TEST(VmlImageData, PictureElementReadsIntoTheParagraphAndWritesBack)
 {
     const TempFile png("png", PngBytes());
+    const HtmlPictureScope scope(FolderOf(png));
     pugi::xml_document dom;
     const std::string xml =
         "<v:image style='width:100pt;height:50pt'><v:imagedata src='" + png.path + "'/></v:image>";

@@ -1,13 +1,18 @@
-#include "formats/officedrawing/vmlimagedata.h"
+#include "formats/html/vml/vmlimagedata.h"
 
 #include "formats/html/css/cssdeclarations.h"
 #include "formats/html/css/cssvalues.h"
+#include "formats/html/css/htmlformatcss.h"
+#include "formats/html/html/htmlreader.h"
 #include "formats/html/htmltext.h"
 #include "formats/html/vml/vmlshapes.h"
-#include "formats/officedrawing/msdoproperties.h"
 #include "platform/base/convert.h"
+#include "platform/base/readfile.h"
 #include "platform/base/tempfile.h"
+#include "platform/gdiplus/image.h"
+#include "platform/gdiplus/metafile.h"
 
+#include <fcntl.h>
 #include <pugixml.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +22,19 @@
 #include <cstdio>
 
 namespace {
+
+// The image data's crop attributes: each a 16.16 fraction of the picture's
+// width (across) or height, kept as pixels of the picture.
+struct VmlCrop
+{
+    const char* name;
+    HtmlPictureKey key;
+    bool across;
+};
+constexpr VmlCrop kVmlCrops[] = {{"cropleft", HtmlPictureKey::CropLeft, true},
+                                 {"cropright", HtmlPictureKey::CropRight, true},
+                                 {"croptop", HtmlPictureKey::CropTop, false},
+                                 {"cropbottom", HtmlPictureKey::CropBottom, false}};
 
 // The extension of the path's file name with its dot ("" without one).
 std::u16string_view VmlImageExtension(std::u16string_view path)
@@ -108,20 +126,69 @@ std::u16string UnpackImageFile(const std::u16string& path)
     return target;
 }
 
-std::u16string PackImageFile(const std::u16string& path, VmlPackedImages& packed)
+std::u16string PackImageFile(const std::u16string& path, VmlPackedImages& packed,
+                             const std::u16string& folder)
 {
     const std::u16string_view extension = VmlImageExtension(path);
     const bool emf = EqualsAsciiNoCase(extension, u".emf");
     if (!emf && !EqualsAsciiNoCase(extension, u".wmf")) return path;
-    const std::string made = QelCreateTempFile("XHIm", emf ? "emz" : "wmz");
+    std::string made;
+    if (folder.empty()) {
+        made = QelCreateTempFile("XHIm", emf ? "emz" : "wmz");
+    } else {
+        // A new name of the folder's own, never one of the user's files.
+        std::string pattern = QelUtf16ToUtf8(folder) + (emf ? "/XHImXXXXXX.emz" : "/XHImXXXXXX.wmz");
+        const int fd = ::mkstemps(pattern.data(), 4);
+        if (fd >= 0 && ::close(fd) == 0) made = pattern;
+    }
     if (made.empty()) return {};
     const std::u16string target = QelUtf8ToUtf16(made);
     if (!GzipFile(target, path)) {
         std::remove(made.c_str());
         return {};
     }
-    packed.Add(made);
+    if (folder.empty()) packed.Add(made);
     return target;
+}
+
+bool MeasureVmlPicture(const std::string& path, LONG& width, LONG& height)
+{
+    using namespace Qel::Gdiplus;
+    width = height = 0;
+    if (path.empty()) return false;
+    std::vector<BYTE> bytes;
+    if (FAILED(QelReadRegularFile(path, kHtmlMaxPictureBytes, bytes)) || bytes.empty()) return false;
+    double w = 0, h = 0, dpiX = 0, dpiY = 0;
+    std::unique_ptr<Image> image(Image::FromMemory(bytes.data(), bytes.size()));
+    std::unique_ptr<Metafile> metafile;
+    if (!image && bytes.size() <= UINT32_MAX) {
+        // Metafiles are measured by their frame.
+        if (HENHMETAFILE emf = SetEnhMetaFileBits(UINT(bytes.size()), bytes.data()))
+            metafile = std::make_unique<Metafile>(emf, TRUE);
+        else if (HMETAFILE wmf = SetMetaFileBitsEx(UINT(bytes.size()), bytes.data()))
+            metafile = std::make_unique<Metafile>(wmf, nullptr, TRUE);
+    }
+    if (image) {
+        w = image->GetWidth();
+        h = image->GetHeight();
+        dpiX = image->GetHorizontalResolution();
+        dpiY = image->GetVerticalResolution();
+    } else if (metafile) {
+        MetafileHeader header;
+        if (metafile->GetLastStatus() != Status::Ok || metafile->GetMetafileHeader(&header) != Status::Ok)
+            return false;
+        w = header.Width;
+        h = header.Height;
+        dpiX = header.DpiX;
+        dpiY = header.DpiY;
+    } else {
+        return false;
+    }
+    if (w <= 0 || h <= 0) return false;
+    const auto hundredths = [](double v) { return LONG(std::clamp(std::trunc(v), 0.0, 2147483647.0)); };
+    width = hundredths(w * 7200.0 / (dpiX > 0 ? dpiX : 96.0));
+    height = hundredths(h * 7200.0 / (dpiY > 0 ? dpiY : 96.0));
+    return width > 0 && height > 0;
 }
 
 LONG VmlGainToContrast(std::u16string_view gain)
@@ -136,7 +203,7 @@ LONG VmlBlackLevelToBrightness(std::u16string_view blackLevel)
     return VmlClampPercent(std::trunc(VmlFixedValue(blackLevel) / 327.0));
 }
 
-bool ReadImageData(const CZorHtmlNode& picture, const pugi::xml_node& element)
+bool ReadImageData(const CZorHtmlNode& picture, const pugi::xml_node& element, std::u16string_view folder)
 {
     pugi::xml_node data;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
@@ -146,15 +213,14 @@ bool ReadImageData(const CZorHtmlNode& picture, const pugi::xml_node& element)
         }
     const pugi::xml_attribute srcAttribute = data ? data.attribute("src") : pugi::xml_attribute();
     if (!srcAttribute) return false;
-    std::u16string src = QelUtf8ToUtf16(srcAttribute.value());
-    if (src.size() >= 5 && EqualsAsciiNoCase(std::u16string_view(src).substr(0, 5), u"file:")) {
-        if (src.find(u"file:///") != std::u16string::npos)
-            src.erase(0, 8);
-        else if (src.find(u"file://") != std::u16string::npos)
-            src.erase(0, 7);
-    }
-    const std::u16string path = UnpackImageFile(src);
-    HtmlSetString(picture, HtmlPictureKey::Path, path);
+    // Only a local picture the paste may read is named (a "file:" URL
+    // decoded, a relative path taken in the page's folder); a compressed
+    // metafile is read from the private copy it is unpacked into.
+    const std::u16string local = ResolveHtmlPicturePath(QelUtf8ToUtf16(srcAttribute.value()), folder);
+    std::u16string path = local.empty() ? std::u16string() : UnpackImageFile(local);
+    if (!path.empty() && path != local)
+        if (HtmlPictureScope* scope = HtmlPictureScope::Current()) scope->Allow(path);
+    if (!path.empty()) HtmlSetString(picture, HtmlPictureKey::Path, path);
     if (VmlIsTrue(data.attribute("grayscale")))
         HtmlSetInt(picture, HtmlPictureKey::ColourMode, 1, PARAM_UINT8);
     if (VmlIsTrue(data.attribute("bilevel"))) HtmlSetInt(picture, HtmlPictureKey::ColourMode, 2, PARAM_UINT8);
@@ -165,23 +231,14 @@ bool ReadImageData(const CZorHtmlNode& picture, const pugi::xml_node& element)
         HtmlSetInt(picture, HtmlPictureKey::Brightness,
                    VmlBlackLevelToBrightness(QelUtf8ToUtf16(level.value())), PARAM_INT8);
     LONG width = 0, height = 0;
-    if (MeasureMsdoPicture(QelUtf16ToUtf8(path), width, height)) {
+    if (MeasureVmlPicture(QelUtf16ToUtf8(path), width, height)) {
         HtmlSetInt(picture, HtmlPictureKey::PictureWidth, width, PARAM_ULONG);
         HtmlSetInt(picture, HtmlPictureKey::PictureHeight, height, PARAM_ULONG);
-        const struct
-        {
-            const char* name;
-            HtmlPictureKey key;
-            LONG size;
-        } crops[] = {{"cropleft", HtmlPictureKey::CropLeft, width},
-                     {"cropright", HtmlPictureKey::CropRight, width},
-                     {"croptop", HtmlPictureKey::CropTop, height},
-                     {"cropbottom", HtmlPictureKey::CropBottom, height}};
-        for (const auto& c : crops) {
+        for (const VmlCrop& c : kVmlCrops) {
             const pugi::xml_attribute crop = data.attribute(c.name);
             if (!crop) continue;
             const double fraction = VmlFixedValue(QelUtf8ToUtf16(crop.value())) / 65536.0;
-            const double value = std::trunc(fraction * double(c.size));
+            const double value = std::trunc(fraction * double(c.across ? width : height));
             HtmlSetInt(picture, c.key, LONG(std::clamp(value, double(INT32_MIN), double(INT32_MAX))),
                        PARAM_ULONG);
         }
@@ -189,28 +246,20 @@ bool ReadImageData(const CZorHtmlNode& picture, const pugi::xml_node& element)
     return true;
 }
 
-void WriteImageData(pugi::xml_node shape, const CZorHtmlNode& picture, VmlPackedImages& packed)
+void WriteImageData(pugi::xml_node shape, const CZorHtmlNode& picture, VmlPackedImages& packed,
+                    const std::u16string& folder)
 {
     pugi::xml_node data = shape.append_child("v:imagedata");
     const WCHAR* stored = HtmlGetString(picture, HtmlPictureKey::Path);
     const std::u16string path = stored ? std::u16string(stored) : std::u16string();
-    data.append_attribute("src") = ("file:///" + QelUtf16ToUtf8(PackImageFile(path, packed))).c_str();
+    data.append_attribute("src") = HtmlFileUrl(PackImageFile(path, packed, folder)).c_str();
     WriteVmlImageSettings(data, picture);
     LONG width = 0, height = 0;
-    if (MeasureMsdoPicture(QelUtf16ToUtf8(path), width, height)) {
-        const struct
-        {
-            const char* name;
-            HtmlPictureKey key;
-            LONG size;
-        } crops[] = {{"cropleft", HtmlPictureKey::CropLeft, width},
-                     {"cropright", HtmlPictureKey::CropRight, width},
-                     {"croptop", HtmlPictureKey::CropTop, height},
-                     {"cropbottom", HtmlPictureKey::CropBottom, height}};
-        for (const auto& c : crops) {
+    if (MeasureVmlPicture(QelUtf16ToUtf8(path), width, height)) {
+        for (const VmlCrop& c : kVmlCrops) {
             const LONG crop = HtmlGetInt(picture, c.key, 0);
             if (crop == 0) continue;
-            const double fixed = std::trunc(double(crop) * 65536.0 / double(c.size));
+            const double fixed = std::trunc(double(crop) * 65536.0 / double(c.across ? width : height));
             data.append_attribute(c.name) =
                 VmlFixedText(int64_t(std::clamp(fixed, double(INT32_MIN), double(UINT32_MAX))), true).c_str();
         }
@@ -219,7 +268,7 @@ void WriteImageData(pugi::xml_node shape, const CZorHtmlNode& picture, VmlPacked
 }
 
 CZorHtmlNode* ReadVmlPicture(const pugi::xml_node& element, HtmlContext& document, const CZorHtmlNode& parent,
-                             const VmlGroupTransform& transform)
+                             const VmlGroupTransform& transform, std::u16string_view folder)
 {
     if (parent.elementId != kHtmlParagraph && parent.elementId != kHtmlGroup) return nullptr;
     HtmlNodeHolder box(kHtmlLayout);
@@ -227,7 +276,7 @@ CZorHtmlNode* ReadVmlPicture(const pugi::xml_node& element, HtmlContext& documen
     SetDrawingLayoutDefaults(box);
     SetDrawingLineDefaults(stroke, kHtmlPicture);
     CZorHtmlNode picture(kHtmlPicture);
-    if (!ReadImageData(picture, element)) return nullptr;
+    if (!ReadImageData(picture, element, folder)) return nullptr;
     CssDeclarationMap attributes;
     ReadElementDeclarations(element, attributes);
     DispatchVmlProperties(attributes, VmlPropertyBundle{&box.node, nullptr, &stroke.node, false});
@@ -240,14 +289,14 @@ CZorHtmlNode* ReadVmlPicture(const pugi::xml_node& element, HtmlContext& documen
 }
 
 pugi::xml_node WriteVmlPicture(pugi::xml_node parent, const CZorHtmlNode& picture, bool inGroup,
-                               VmlPackedImages& packed)
+                               VmlPackedImages& packed, const std::u16string& folder)
 {
     const CZorHtmlNode* box = FirstChildWithId(picture, kHtmlLayout);
     const CZorHtmlNode* stroke = FirstChildWithId(picture, kHtmlStroke);
     if (!box) return {};
     pugi::xml_node shape = parent.append_child("v:shape");
     shape.append_attribute("type") = "#_x0000_t75";
-    WriteImageData(shape, picture, packed);
+    WriteImageData(shape, picture, packed, folder);
     if (const WCHAR* id = HtmlGetString(*box, HtmlShapeLayoutKey::Id))
         shape.append_attribute("id") = QelUtf16ToUtf8(id).c_str();
     // The style is written from a copy of the box: an inline picture has no
