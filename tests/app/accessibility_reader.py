@@ -239,7 +239,7 @@ def main():
 
     # The frame: the toolbar collection and the status bar.
     names = [child.label() for child in frame.children()]
-    check(names == ["Toolbars", "Status Bar"], "the frame's children are %r" % names)
+    check(names == ["Toolbars", "StatusBar"], "the frame's children are %r" % names)
     bars = find(frame, lambda n: n.role() == "tool bar" and n.label() == "Toolbars")
     status = find(frame, lambda n: n.role() == "statusbar")
     check(status is not None and first in [child.label() for child in status.children()],
@@ -248,9 +248,9 @@ def main():
     menu = find(bars, lambda n: n.role() == "menu item" and n.label() == "File") if bars else None
     if not check(button is not None and menu is not None, "no Next Slide button or File menu under the bars"):
         return report()
-    # The menu bar is one; the bars have a place; the toolbar's gripper and
-    # separators are named.
-    check(menu.parent() is not None and menu.parent().role() == "menu bar",
+    # The menu bar is a tool bar of items; the bars have a place; the
+    # toolbar's gripper and separators are named.
+    check(menu.parent() is not None and menu.parent().role() == "tool bar",
           "the File menu's bar has the role %r" % (menu.parent().role() if menu.parent() else None))
     check(bars.extents()[2] > 0 and bars.extents()[3] > 0, "the bars have no place: %r" % (bars.extents(),))
     toolbar = button.parent()

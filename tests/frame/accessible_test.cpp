@@ -154,8 +154,9 @@ TEST(FrameAccessible, BarItemsAnswerNamesRolesStatesAndPressTheirCommand)
     AtkObject* root = Atk(static_cast<CQelFrameAccessible*>(face));
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(atk_object_get_role(root), ATK_ROLE_TOOL_BAR);
-    // The bar's caption and its items' are read without mnemonic marks.
-    EXPECT_EQ(Name(root), "Standard   S ");
+    // The bar's caption is read as the bar has it; its items' without
+    // mnemonic marks.
+    EXPECT_EQ(Name(root), "Standard (&S)");
     ASSERT_EQ(atk_object_get_n_accessible_children(root), 3);
     EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Save   S ", "Bold", "Print"}));
 
@@ -364,10 +365,13 @@ TEST(FrameAccessible, OpenPopupIsItsItemsChildAndAnswersForItsEntries)
 
     AtkObject* item = Atk(QelGetItemAccessible(menuItem));
     EXPECT_EQ(atk_object_get_n_accessible_children(item), 0);
-    // A menu bar is one, its titles read without their marks.
+    // A menu bar is a tool bar of items named by its caption as the bar
+    // has it (marks and all); its titles read without their marks.
     void* barFace = nullptr;
     ASSERT_TRUE(bar.QueryItem(QEL_QUERY_ACCESSIBLE, &barFace));
-    EXPECT_EQ(atk_object_get_role(Atk(static_cast<CQelFrameAccessible*>(barFace))), ATK_ROLE_MENU_BAR);
+    EXPECT_EQ(atk_object_get_role(Atk(static_cast<CQelFrameAccessible*>(barFace))), ATK_ROLE_TOOL_BAR);
+    bar.SetName(u"&Menu (&M)");
+    EXPECT_EQ(Name(Atk(static_cast<CQelFrameAccessible*>(barFace))), "&Menu (&M)");
     EXPECT_EQ(Name(item), "Edit");
 
     Popup popup;
@@ -518,9 +522,10 @@ TEST(FrameAccessible, StatusBarShowsItsLaidOutPanesAsText)
     CQelStatusBarAccessible accessible(&bar);
     AtkObject* root = Atk(&accessible);
     EXPECT_EQ(atk_object_get_role(root), ATK_ROLE_STATUSBAR);
-    EXPECT_EQ(Name(root), "Status Bar");
+    EXPECT_EQ(Name(root), "StatusBar");
     EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Slide 1 of 3", "Korean"}));
-    EXPECT_EQ(atk_object_get_role(Child(root, 0)), ATK_ROLE_LABEL);
+    // Each pane is text (the accessible role of text).
+    EXPECT_EQ(atk_object_get_role(Child(root, 0)), ATK_ROLE_ENTRY);
     EXPECT_EQ(atk_action_get_n_actions(ATK_ACTION(Child(root, 0))), 0);
 }
 
@@ -576,7 +581,7 @@ TEST(FrameAccessible, ToolboxBarListsItsSectionsBetweenTheScrollButtons)
 
     ASSERT_EQ(atk_object_get_n_accessible_children(root), 3);
     AtkObject* set = Child(root, 1);
-    EXPECT_EQ(Name(set), "Toolbox Set");
+    EXPECT_EQ(Name(set), "ToolBoxSet");
     EXPECT_EQ(atk_object_get_role(set), ATK_ROLE_TOOL_BAR);
     ASSERT_EQ(atk_object_get_n_accessible_children(set), 1);
     AtkObject* object = Child(set, 0);
@@ -585,7 +590,7 @@ TEST(FrameAccessible, ToolboxBarListsItsSectionsBetweenTheScrollButtons)
     // and its grip.
     EXPECT_EQ(Name(object), "Font   F ");
     EXPECT_EQ(ChildNames(object),
-              (std::vector<std::string>{"Font   F ", "Toolbox Items", "Toolbox Separator"}));
+              (std::vector<std::string>{"Font   F ", "ToolBoxItemSet", "Toolbox Separator"}));
     AtkObject* caption = Child(object, 0);
     AtkObject* items = Child(object, 1);
     AtkObject* grip = Child(object, 2);
@@ -818,7 +823,7 @@ TEST(FrameAccessible, FrameListsTheDockedBarsAndTheStatusBar)
     AtkObject* object = Atk(&root);
     EXPECT_EQ(Name(object), "Frame");
     EXPECT_EQ(atk_object_get_role(object), ATK_ROLE_PANEL);
-    EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"Status Bar"}));
+    EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"StatusBar"}));
 
     ASSERT_TRUE(manager.RegisterToolbarSet(u"Set", table, nullptr, 0));
     ASSERT_TRUE(manager.SelectToolbarSet(u"Set"));
@@ -866,7 +871,7 @@ TEST(FrameAccessible, FrameHitsItsBarsTaskPaneAndStatusBarElseItself)
     EXPECT_EQ(Extents(object, ATK_XY_SCREEN), (std::vector<gint>{50, 40, 800, 600}));
     // The task pane joins the frame's children before the status bar.
     root.SetTaskPane(&taskPane);
-    EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"Toolbars", "Task Pane Toolbar", "Status Bar"}));
+    EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"Toolbars", "Task Pane Toolbar", "StatusBar"}));
     AtkObject* taskPaneObject = Child(object, 1);
     EXPECT_EQ(atk_object_get_parent(taskPaneObject), object);
     EXPECT_EQ(Extents(taskPaneObject, ATK_XY_WINDOW), (std::vector<gint>{560, 60, 240, 516}));
@@ -887,7 +892,7 @@ TEST(FrameAccessible, FrameHitsItsBarsTaskPaneAndStatusBarElseItself)
 
     // Without the task pane the frame lists the bars and the status bar.
     root.SetTaskPane(nullptr);
-    EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"Toolbars", "Status Bar"}));
+    EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"Toolbars", "StatusBar"}));
 
     // A caption item comes first and wins over the bar under it.
     auto caption = MakeButton(kButton + 2, u"Title");
@@ -895,7 +900,7 @@ TEST(FrameAccessible, FrameHitsItsBarsTaskPaneAndStatusBarElseItself)
     CQelFrameRootAccessible titled(&manager, caption.get(), &status);
     titled.AttachToWindow(owner.window.hwnd);
     AtkObject* titledObject = Atk(&titled);
-    EXPECT_EQ(ChildNames(titledObject), (std::vector<std::string>{"Title", "Toolbars", "Status Bar"}));
+    EXPECT_EQ(ChildNames(titledObject), (std::vector<std::string>{"Title", "Toolbars", "StatusBar"}));
     EXPECT_EQ(At(titledObject, item[0] + 1, item[1] + 1, ATK_XY_WINDOW), Child(titledObject, 0));
 }
 

@@ -143,6 +143,32 @@ TEST(StatusBar, ProgressCoversThirtyPercentOfAWideBar)
     EXPECT_EQ(bar.GetProgressRect().right, (250 - grip) * 30 / 100);
 }
 
+// The left group separates at its end, after its last pane, also when the
+// message pane stretches between the groups; the right group at its start.
+TEST(StatusBar, GroupsSeparateAtTheirOwnEdgesBesideTheMessagePane)
+{
+    using namespace StatusBarTest;
+    Settings settings;
+    Owner owner;
+    CQelStatusBar bar(&owner);
+    const StatusPaneInfo panes[] = {Marker(1), Pane(10, 130, 1, PANE_MARGINS), Pane(11, 0, 0, PANE_FILL),
+                                    Marker(2), Pane(12, 100, 1)};
+    bar.SetPanes(panes, int(std::size(panes)));
+    bar.SetItemRect(RECT{0, 0, 600, 30});
+    const RECT slide = bar.FindPane(10)->GetItemRect();
+    const RECT message = bar.FindPane(11)->GetItemRect();
+    const RECT zoom = bar.FindPane(12)->GetItemRect();
+    ASSERT_EQ(message.left, slide.right + 3);
+    ASSERT_EQ(zoom.left, message.right + 3);
+    CHImageSurface surface(600, 30, 1);
+    bar.Draw(surface.GetContext());
+    const COLORREF line = QelGetSkinManager().GetColor(kSkinSeparator);
+    const DWORD expected = 0xFF000000u | (GetRValue(line) << 16) | (GetGValue(line) << 8) | GetBValue(line);
+    EXPECT_EQ(surface.GetPixel(int(slide.right) + 1, 15), expected)
+        << std::hex << surface.GetPixel(int(slide.right) + 1, 15);
+    EXPECT_EQ(surface.GetPixel(int(message.right) + 1, 15), expected);
+}
+
 TEST(StatusBar, PaneVisibilityIsKeptInTheSettings)
 {
     Settings settings;

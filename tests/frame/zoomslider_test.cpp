@@ -194,16 +194,34 @@ TEST(ZoomSlider, DropButtonOpensThePopupThatZoomsLiveAndClosesWithoutACommand)
     EXPECT_EQ(zoom.owner.ZoomCommands().size(), 2u);
     EXPECT_GT(zoom.owner.focusReturned, returned);
 
-    // Ctrl on the drop button starts the thumb drag at once; Ctrl+Shift
-    // does not.
+    // Ctrl on the drop button starts the thumb drag at the pop-up's first
+    // paint, pressed on the thumb's centre: the thumb does not jump to the
+    // pointer on the drop button, and follows the moves from where it is.
+    // Ctrl+Shift does not drag.
+    zoom.bar.SetPaneZoom(300, QEL_ZOOM_MODE_PERCENT, 100);
     zoom.Press(zoom.pane->GetDropRect(), 1 | 0x8);
+    EXPECT_TRUE(popup->IsDragPending());
+    SendMessageW(popup->GetWindow(), WM_PAINT, 0, 0);
+    EXPECT_FALSE(popup->IsDragPending());
     EXPECT_TRUE(popup->IsDragging());
+    EXPECT_EQ(popup->GetSliderValue(), 100);
+    EXPECT_EQ(zoom.owner.ZoomCommands().size(), 2u);
+    const RECT thumb = popup->GetSlider().GetThumbRect();
+    const int thumbY = int(thumb.top + thumb.bottom) / 2 + 1;
+    popup->OnMouse(WM_MOUSEMOVE, 1, x, thumbY - 10);
+    EXPECT_GT(popup->GetSliderValue(), 100);
+    EXPECT_LT(popup->GetSliderValue(), 200);
+    popup->OnMouse(WM_LBUTTONUP, 0, x, thumbY - 10);
+    EXPECT_FALSE(popup->IsDragging());
+    EXPECT_EQ(zoom.owner.ZoomCommands().size(), 3u);
     EXPECT_TRUE(zoom.Key(VK_ESCAPE));
     EXPECT_FALSE(zoom.pane->IsPopupShown());
     zoom.Press(zoom.pane->GetDropRect(), 1 | 0x8 | 0x4);
     EXPECT_FALSE(popup->IsDragging());
+    SendMessageW(popup->GetWindow(), WM_PAINT, 0, 0);
+    EXPECT_FALSE(popup->IsDragging());
     zoom.Key(VK_ESCAPE);
-    EXPECT_EQ(zoom.owner.ZoomCommands().size(), 2u);
+    EXPECT_EQ(zoom.owner.ZoomCommands().size(), 3u);
 }
 
 TEST(ZoomSlider, KeysWalkTheZonesAndEnterApplies)

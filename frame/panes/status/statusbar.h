@@ -479,6 +479,7 @@ private:
     bool m_visible = true;
     bool m_stateChanged = false;
     bool m_layoutValid = false;
+    bool m_layoutMaximized = false;
     RECT m_layoutRect{};
     RECT m_barRect{};
     RECT m_gripRect{};

@@ -65,7 +65,7 @@ HRESULT CQelStatusBarAccessible::GetChildRole(int child, int* role)
 {
     if (!role) return E_POINTER;
     if (child < 1 || child > GetChildCount()) return E_FAIL;
-    *role = QEL_ROLE_STATICTEXT;
+    *role = QEL_ROLE_TEXT;
     return S_OK;
 }
 

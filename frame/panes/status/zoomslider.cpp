@@ -21,6 +21,7 @@ constexpr int kItemHeight = 22;
 constexpr int kSliderWidth = 19;
 constexpr WPARAM kMkShift = 0x4;
 constexpr WPARAM kMkControl = 0x8;
+constexpr WPARAM kMkLButton = 0x1;
 
 int TextWidth(const std::u16string& text)
 {
@@ -429,10 +430,29 @@ void CQelZoomSliderWnd::Show()
     ShowWindow(m_window, SW_SHOW);
     InvalidateRect(m_window, nullptr, FALSE);
     SetCapture(m_window);
-    if (m_dragPending) {
-        // Ctrl pressed the drop button: the thumb follows the mouse at once.
-        m_dragPending = 0;
-        m_dragging = true;
+    // A pending thumb drag (Ctrl on the drop button) starts at the first
+    // paint, once the slider has its place on the screen.
+}
+
+void CQelZoomSliderWnd::StartPendingDrag()
+{
+    if (!m_dragPending || !m_shown) return;
+    m_dragPending = 0;
+    // The pointer goes to the thumb's centre (a pixel below its middle) and
+    // the thumb is pressed there, so that it follows the mouse from where it
+    // stands instead of jumping to the pointer, which is still on the drop
+    // button below the pop-up. The capture stays with the pop-up: the slider
+    // is drawn in this window, not a window of its own.
+    const RECT thumb = m_slider.GetThumbRect();
+    const POINT at{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2 + 1};
+    if (m_window) (void)QelSetCursorClientPos(m_window, at);
+    OnMouse(WM_LBUTTONDOWN, kMkLButton, int(at.x), int(at.y));
+    // A desktop that does not let a program move the pointer leaves it where
+    // it was: the thumb then follows the pointer's moves from there.
+    POINT pointer = at;
+    if (m_window && QelGetCursorClientPos(m_window, &pointer) && m_dragging) {
+        m_dragOffset += int(pointer.y - at.y);
+        m_lastMouse = pointer;
     }
 }
 
@@ -441,6 +461,7 @@ void CQelZoomSliderWnd::Hide()
     if (!m_shown) return;
     m_shown = false;
     m_dragging = false;
+    m_dragPending = 0;
     if (m_window) {
         if (GetCapture() == m_window) ReleaseCapture();
         ShowWindow(m_window, SW_HIDE);
@@ -601,7 +622,7 @@ void CQelZoomSliderWnd::OnMouse(UINT message, WPARAM keyState, int x, int y)
         m_keyboardCues = false;
         if (m_dragging) {
             const int before = m_slider.GetPos();
-            m_slider.SetPos(m_slider.PositionFromY(y));
+            m_slider.SetPos(m_slider.PositionFromY(y - m_dragOffset));
             if (m_slider.GetPos() != before) SliderMoved();
             return;
         }
@@ -640,8 +661,13 @@ void CQelZoomSliderWnd::OnMouse(UINT message, WPARAM keyState, int x, int y)
             m_focusZone = kZoneSlider;
             const RECT thumb = m_slider.GetThumbRect();
             // A press beside the thumb moves it there; on the thumb the drag
-            // starts where it is.
-            if (!Inside(thumb, x, y)) {
+            // starts where it is and keeps the pointer's distance from the
+            // thumb's centre.
+            m_dragOffset = 0;
+            m_lastMouse = POINT{x, y};
+            if (Inside(thumb, x, y)) {
+                m_dragOffset = y - m_slider.YFromPosition(m_slider.GetPos());
+            } else {
                 m_slider.SetPos(m_slider.PositionFromY(y));
                 SliderMoved();
             }
@@ -740,6 +766,7 @@ LRESULT CQelZoomSliderWnd::WindowProc(HWND window, UINT message, WPARAM wParam, 
     switch (message) {
     case WM_PAINT:
         Paint();
+        StartPendingDrag();
         return 0;
     case WM_ERASEBKGND:
         return 1;

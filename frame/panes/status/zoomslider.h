@@ -164,6 +164,8 @@ public:
     void SyncButtons();
     // Lays out the client area of the given size.
     void LayOut(int width, int height);
+    // Shows the pop-up; a thumb drag that Prepare asked for starts at the
+    // next paint.
     void Show();
     void Hide();
     bool IsShown() const { return m_shown; }
@@ -194,6 +196,7 @@ public:
     int GetPresetIndex() const { return m_presetIndex; }
     int GetItemIndex() const { return m_itemIndex; }
     bool IsDragging() const { return m_dragging; }
+    bool IsDragPending() const { return m_dragPending != 0; }
 
     // IQelWindowProc.
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -214,6 +217,7 @@ private:
     int ItemColumnWidth() const;
     int ItemColumnHeight() const;
     void Paint();
+    void StartPendingDrag();
     void SliderMoved();
     void FocusZone(int zone);
     // Applies a choice and hides the window.
@@ -234,6 +238,8 @@ private:
     int m_dragMode = 0;
     int m_dragPending = 0;
     bool m_dragging = false;
+    // The pointer's distance below the thumb's centre while dragging.
+    int m_dragOffset = 0;
     int m_quickValue = 0;
     int m_focusZone = kZoneSlider;
     int m_presetIndex = 0;
