@@ -441,11 +441,16 @@ void CQelZoomSliderWnd::StartPendingDrag()
     // The pointer goes to the thumb's centre (a pixel below its middle) and
     // the thumb is pressed there, so that it follows the mouse from where it
     // stands instead of jumping to the pointer, which is still on the drop
-    // button below the pop-up. The capture stays with the pop-up: the slider
-    // is drawn in this window, not a window of its own.
+    // button below the pop-up. The slider is drawn in this window, not a
+    // window of its own: the pop-up takes the capture anew for the drag, now
+    // that it is on the screen (the button held on the drop button kept the
+    // pointer with the frame until now).
     const RECT thumb = m_slider.GetThumbRect();
     const POINT at{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2 + 1};
-    if (m_window) (void)QelSetCursorClientPos(m_window, at);
+    if (m_window) {
+        SetCapture(m_window);
+        (void)QelSetCursorClientPos(m_window, at);
+    }
     OnMouse(WM_LBUTTONDOWN, kMkLButton, int(at.x), int(at.y));
     // A desktop that does not let a program move the pointer leaves it where
     // it was: the thumb then follows the pointer's moves from there.
