@@ -362,6 +362,8 @@ TEST_F(Viewer, StatusBarShowsTheSlideNumberAndZooms)
     SendMessageW(frame->GetHwnd(), WM_LBUTTONDOWN, 1, onQuick);
     SendMessageW(frame->GetHwnd(), WM_LBUTTONUP, 0, onQuick);
     EXPECT_EQ(frame->GetZoom(), 0);
+    // The box names the fit instead of its percentage.
+    EXPECT_EQ(std::u16string(zoom->GetText()), u"Fit");
     ASSERT_TRUE(QelSnapshotWindow(frame->GetHwnd(), (folder + "/status.png").c_str()));
     EXPECT_EQ(frame->GetSlideRect().right - frame->GetSlideRect().left, fitted.right - fitted.left);
     EXPECT_EQ(frame->GetSlideRect().top, fitted.top);

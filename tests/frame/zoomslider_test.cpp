@@ -279,11 +279,16 @@ TEST(ZoomSlider, QuickItemNamesTheFitModeAndArrowsInTheEditBoxOpenThePopup)
     CQelZoomSliderWnd* popup = zoom.pane->GetPopup();
     EXPECT_EQ(popup->GetQuickValue(), QEL_ZOOM_MODE_FIT);
     EXPECT_EQ(popup->GetItemButtonCount(), 1);
-    // The fitted view shows the percentage it fits at; the pop-up checks
-    // the item by its name.
+    // The fitted view shows the fit item's name; the pop-up checks the
+    // item by it. The item's mode at a zoom outside the limits is not
+    // shown.
     zoom.bar.SetPaneZoom(300, QEL_ZOOM_MODE_FIT, 63);
-    EXPECT_EQ(std::u16string(zoom.pane->GetText()), u"63%");
+    EXPECT_EQ(std::u16string(zoom.pane->GetText()), u"Fit");
     EXPECT_EQ(zoom.pane->GetZoomText(), u"Fit");
+    zoom.bar.SetPaneZoom(300, QEL_ZOOM_MODE_PERCENT, 64);
+    zoom.bar.SetPaneZoom(300, QEL_ZOOM_MODE_FIT, 401);
+    EXPECT_EQ(std::u16string(zoom.pane->GetText()), u"64%");
+    EXPECT_EQ(zoom.bar.GetPaneZoom(300), 64);
     zoom.bar.SetPaneZoom(300, QEL_ZOOM_MODE_PERCENT, 64);
     EXPECT_EQ(std::u16string(zoom.pane->GetText()), u"64%");
     EXPECT_EQ(zoom.pane->GetZoomText(), u"64%");
@@ -300,6 +305,53 @@ TEST(ZoomSlider, QuickItemNamesTheFitModeAndArrowsInTheEditBoxOpenThePopup)
     zoom.Key(VK_ESCAPE);
     EXPECT_FALSE(zoom.pane->IsPopupShown());
     EXPECT_FALSE(zoom.bar.HasPaneFocus());
+}
+
+// The edit box edits at its caret: the arrows, Home and End move it, Delete
+// and Backspace remove beside it, Insert switches to overwriting, and a
+// press in the box places it.
+TEST(ZoomPane, TheEditBoxEditsAtItsCaret)
+{
+    struct Case
+    {
+        std::vector<int> keys;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {{'1', '5', '0', VK_LEFT, VK_LEFT, '2'}, u"1250"},
+        {{'1', '5', '0', VK_HOME, VK_DELETE}, u"50"},
+        {{'1', '5', '0', VK_HOME, VK_RIGHT, VK_BACK}, u"50"},
+        {{'1', '5', '0', VK_HOME, VK_INSERT, '2'}, u"250"},
+        {{'1', '5', VK_HOME, VK_END, '0'}, u"150"},
+        {{VK_END, VK_BACK, VK_LEFT, VK_DELETE}, u"6"}, // from "63%"
+        {{VK_HOME, '1'}, u"163%"},
+        {{'2', VK_SPACE, '5'}, u"2 5"},
+    };
+    for (const Case& c : cases) {
+        ZoomBar zoom;
+        zoom.bar.SetPaneZoom(300, QEL_ZOOM_MODE_PERCENT, 63);
+        zoom.Press(zoom.pane->GetEditRect());
+        ASSERT_TRUE(zoom.bar.HasPaneFocus());
+        for (int key : c.keys)
+            EXPECT_TRUE(zoom.Key(key));
+        EXPECT_EQ(std::u16string(zoom.pane->GetText()), c.text) << c.keys.size();
+    }
+    // The number before the first gap is the zoom.
+    ZoomBar zoom;
+    zoom.bar.SetPaneZoom(300, QEL_ZOOM_MODE_PERCENT, 63);
+    zoom.Press(zoom.pane->GetEditRect());
+    for (int key : {int('2'), int('5'), VK_SPACE, int('0'), VK_RETURN})
+        zoom.Key(key);
+    ASSERT_FALSE(zoom.owner.ZoomCommands().empty());
+    EXPECT_EQ(zoom.owner.ZoomCommands().back(), LPARAM(MAKELPARAM(QEL_ZOOM_MODE_PERCENT, 25)));
+    // A press at the box's left edge while typing puts the caret first.
+    zoom.Press(zoom.pane->GetEditRect());
+    zoom.Key('1');
+    zoom.Key('5');
+    const RECT edit = zoom.pane->GetEditRect();
+    zoom.Press(RECT{edit.left, edit.top, edit.left + 2, edit.bottom});
+    zoom.Key('2');
+    EXPECT_EQ(std::u16string(zoom.pane->GetText()), u"215");
 }
 
 // A zoom out of range, or a letter typed into the box, is refused where the
