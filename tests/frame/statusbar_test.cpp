@@ -587,6 +587,10 @@ TEST(StatusButtonPane, ButtonsTakeTheirImagesWidthAndPostWhenPressed)
     bar.OnKeyMessage(WM_KEYUP, WPARAM(VK_SHIFT), 0);
     EXPECT_EQ(buttons->GetCurrentModifier(), 0);
     EXPECT_EQ(pane->Info().width, 40 + 25 + 9);
+    // Another key with Shift held (Shift+A) brings the first set back too.
+    bar.OnKeyMessage(WM_KEYDOWN, WPARAM(VK_SHIFT), 0);
+    EXPECT_FALSE(buttons->OnKeyMessage(WM_KEYDOWN, WPARAM('A'), 0));
+    EXPECT_EQ(buttons->GetCurrentModifier(), 0);
     bar.OnKeyMessage(WM_KEYDOWN, WPARAM(VK_SHIFT), 0);
     bar.KillPaneFocus();
     EXPECT_EQ(buttons->GetCurrentModifier(), 0);
