@@ -386,7 +386,7 @@ TEST(FrameAccessible, OpenPopupIsItsItemsChildAndAnswersForItsEntries)
     EXPECT_EQ(list, Atk(&popupAccessible));
     EXPECT_EQ(atk_object_get_parent(list), item);
     EXPECT_EQ(atk_object_get_role(list), ATK_ROLE_MENU);
-    EXPECT_EQ(ChildNames(list), (std::vector<std::string>{"Copy", "Paste", "Delete", "More"}));
+    EXPECT_EQ(ChildNames(list), (std::vector<std::string>{"&Copy", "&Paste", "&Delete", "&More"}));
     EXPECT_STREQ(atk_action_get_name(ATK_ACTION(item), 0), "Close");
 
     // A submenu entry whose submenu is open holds that menu in turn.
@@ -405,15 +405,16 @@ TEST(FrameAccessible, OpenPopupIsItsItemsChildAndAnswersForItsEntries)
     EXPECT_EQ(atk_object_get_parent(moreObject), list);
     EXPECT_TRUE(Has(moreObject, ATK_STATE_HAS_POPUP));
     ASSERT_EQ(atk_object_get_n_accessible_children(moreObject), 1);
-    EXPECT_EQ(ChildNames(Child(moreObject, 0)), (std::vector<std::string>{"Again"}));
+    EXPECT_EQ(ChildNames(Child(moreObject, 0)), (std::vector<std::string>{"&Again"}));
     more->SetPopup(nullptr);
 
     // The window and its entries on the screen; the entry under a point.
     EXPECT_EQ(Extents(list, ATK_XY_SCREEN), (std::vector<gint>{300, 200, 120, 60}));
     EXPECT_EQ(Extents(Child(list, 1), ATK_XY_SCREEN), (std::vector<gint>{302, 222, 116, 20}));
     EXPECT_EQ(Extents(Child(list, 1), ATK_XY_WINDOW), (std::vector<gint>{2, 22, 116, 20}));
-    EXPECT_EQ(At(list, 310, 230, ATK_XY_SCREEN), Child(list, 1));
-    EXPECT_EQ(At(list, 10, 45, ATK_XY_WINDOW), Child(list, 2));
+    // The entry under a point answers with its own object.
+    EXPECT_EQ(At(list, 310, 230, ATK_XY_SCREEN), Atk(QelGetItemAccessible(menuItem->GetChildAt(1))));
+    EXPECT_EQ(At(list, 10, 45, ATK_XY_WINDOW), Atk(QelGetItemAccessible(menuItem->GetChildAt(2))));
     EXPECT_EQ(At(list, 301, 201, ATK_XY_SCREEN), nullptr); // the menu's margin
     EXPECT_EQ(At(list, 10, 10, ATK_XY_SCREEN), nullptr);   // off the window
     // Through the item too: the pop-up lies above.
@@ -473,7 +474,9 @@ TEST(FrameAccessible, PopupMenuListsItsEntriesAsMenuItems)
     EXPECT_EQ(atk_object_get_role(root), ATK_ROLE_MENU);
     EXPECT_EQ(Name(root), "Edit");
     ASSERT_EQ(atk_object_get_n_accessible_children(root), 4);
-    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Open   O ", "Go to", "Cut", ""}));
+    // The entries' texts with their mnemonic parentheses blanked, and
+    // nothing else taken away.
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Open   O ", "Go &to", "&Cut", ""}));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(atk_object_get_role(Child(root, i)), ATK_ROLE_MENU_ITEM) << i;
     // A separator is one, and does nothing.
