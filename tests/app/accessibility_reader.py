@@ -283,8 +283,9 @@ def main():
               "the zoom pane's parts are %r" % parts)
         names = [name for name, _ in parts]
         check(all(name and "&" not in name for name in names), "the zoom pane's parts are named %r" % names)
+        # The fitted slide: the box names the fit.
         check(names[0] == "Fit to Window" and names[2:] == ["Zoom Slider", "Zoom Out", "Zoom In"] and
-              names[1].startswith("Zoom ") and names[1].endswith("%"), "the zoom pane's parts are named %r" % names)
+              names[1] == "Zoom Fit", "the zoom pane's parts are named %r" % names)
         sx0, sy0, sw0, sh0 = status.extents()
         for child in zoom.children():
             x, y, w, h = child.extents()
