@@ -670,6 +670,52 @@ struct ImageOwner : ButtonOwner
 // A text pane's record names its tooltip and image; the image shows only
 // once the frame turns it on, grey while the pane is disabled, and an
 // automatic width counts it.
+// The zoom pop-up's item buttons take their pictures (the quick item the
+// framework's fit picture) and widen for them; the items the frame lists
+// as checked show checked, the others of their group not.
+TEST(ZoomSlider, ItemButtonsShowTheirPicturesAndTheFramesCheckedItems)
+{
+    using namespace StatusBarTest;
+    struct CheckedOwner : ButtonOwner
+    {
+        HBITMAP LoadPaneBitmap(int bitmapId) override
+        {
+            return ButtonOwner::LoadPaneBitmap(bitmapId == kZoomQuickItemBitmap ? 14 : bitmapId);
+        }
+        std::vector<int> GetCheckedZoomItems() override { return {3}; }
+    };
+    Settings settings;
+    CheckedOwner owner;
+    const ZoomItemRecords items = {{0, 0, QEL_ZOOM_ITEM_GROUP_OPEN, 0, 0},
+                                   {0, 2, QEL_ZOOM_ITEM_CHECK, 11, 12},
+                                   {0, 3, QEL_ZOOM_ITEM_CHECK, 12, 0},
+                                   {0, 0, QEL_ZOOM_ITEM_GROUP_CLOSE, 0, 0},
+                                   {0, 1, QEL_ZOOM_ITEM_QUICK, 0, 0}};
+    CQelStatusBar bar(&owner);
+    const StatusPaneInfo panes[] = {Marker(2), StatusPaneInfo{300, 0, 100, 0, PANE_ZOOM, 0, 1, 1, &items}};
+    bar.SetPanes(panes, int(std::size(panes)));
+    bar.SetItemRect(RECT{0, 0, 600, 400});
+    auto* pane = dynamic_cast<CQelStatusZoomPane*>(bar.FindPane(300)->Control());
+    ASSERT_NE(pane, nullptr);
+    bar.OnMouseMessage(Mouse(WM_LBUTTONDOWN, pane->GetDropRect()));
+    CQelZoomSliderWnd* popup = pane->GetPopup();
+    ASSERT_TRUE(popup && popup->IsShown());
+    const std::vector<CQelZoomSliderWnd::Button> buttons = popup->GetItemButtons();
+    ASSERT_EQ(buttons.size(), 3u);
+    SIZE size{};
+    ASSERT_NE(buttons[0].image, nullptr);
+    EXPECT_TRUE(QelGetBitmapSize(buttons[0].image, &size) && size.cx == 12);
+    EXPECT_EQ(buttons[1].image, nullptr);
+    ASSERT_NE(buttons[2].image, nullptr);
+    EXPECT_TRUE(QelGetBitmapSize(buttons[2].image, &size) && size.cx == 14);
+    EXPECT_FALSE(buttons[0].checked);
+    EXPECT_TRUE(buttons[1].checked);
+    // The widest button ("tip 11" after its 12-pixel picture) sets the
+    // column, wider than with the 19 pixels of a button without one.
+    const int textWidth = int(QelMeasureUiText(u"tip 11", QEL_FONT_BAR, QEL_DT_SINGLELINE).cx);
+    EXPECT_GE(buttons[0].rect.right - buttons[0].rect.left, std::max(74, 3 + 12 + 3 + textWidth + 6));
+}
+
 TEST(StatusTextPane, ImagesShowWhenTurnedOnGreyWhenDisabledAndWidenTheirPane)
 {
     using namespace StatusBarTest;

@@ -80,6 +80,8 @@ public:
     }
     // The zoom slider pop-up's preset values, from its top to its bottom.
     virtual std::vector<int> GetZoomPresets() { return {400, 10}; }
+    // The values of the pop-up's items that show checked when it opens.
+    virtual std::vector<int> GetCheckedZoomItems() { return {}; }
     // A zoom typed into the zoom box was refused (out of range, or not a
     // number): the owner says so where the user sees it.
     virtual void OnZoomRefused(int minZoom, int maxZoom)

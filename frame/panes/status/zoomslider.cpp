@@ -5,6 +5,7 @@
 #include "frame/panes/status/statusbar.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/paintwindow.h"
+#include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/win/resource.h"
 #include "platform/win/window.h"
@@ -31,6 +32,16 @@ int TextWidth(const std::u16string& text)
 bool Inside(const RECT& r, int x, int y)
 {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// Where an item button's text starts: 3 pixels right of its picture, 3
+// from its left edge; 19 without a picture.
+template <class Button>
+int ImageColumn(const Button& button)
+{
+    SIZE size{};
+    if (button.image && QelGetBitmapSize(button.image, &size) && size.cx > 0) return 3 + int(size.cx) + 3;
+    return 19;
 }
 
 std::u16string Percent(int value)
@@ -171,6 +182,7 @@ CQelZoomSliderWnd::CQelZoomSliderWnd(IQelZoomPaneSite* site, IQelStatusBarOwner*
 
 CQelZoomSliderWnd::~CQelZoomSliderWnd()
 {
+    DropItemImages();
     if (m_window) {
         if (GetCapture() == m_window) ReleaseCapture();
         HWND window = m_window;
@@ -208,8 +220,18 @@ bool CQelZoomSliderWnd::EnsureWindow()
     return m_window != nullptr;
 }
 
+void CQelZoomSliderWnd::DropItemImages()
+{
+    for (Item& item : m_items)
+        if (item.button.image) {
+            QelDeleteBitmap(item.button.image);
+            item.button.image = nullptr;
+        }
+}
+
 void CQelZoomSliderWnd::BuildItems()
 {
+    DropItemImages();
     m_items.clear();
     m_quickValue = 0;
     if (!m_site) return;
@@ -244,7 +266,12 @@ void CQelZoomSliderWnd::BuildItems()
             item.checkable = record->type == QEL_ZOOM_ITEM_CHECK;
             const int stringId =
                 record->type == QEL_ZOOM_ITEM_QUICK ? kZoomQuickItemString : record->stringId;
-            if (m_owner) item.button.text = m_owner->LoadPaneString(stringId);
+            const int bitmapId =
+                record->type == QEL_ZOOM_ITEM_QUICK ? kZoomQuickItemBitmap : record->bitmapId;
+            if (m_owner) {
+                item.button.text = m_owner->LoadPaneString(stringId);
+                if (bitmapId > 0) item.button.image = m_owner->LoadPaneBitmap(bitmapId);
+            }
             if (item.button.text.empty()) item.button.text = Percent(record->value);
             item.button.value = record->value;
             if (record->type == QEL_ZOOM_ITEM_QUICK) m_quickValue = record->value;
@@ -273,6 +300,14 @@ int CQelZoomSliderWnd::GetItemButtonCount() const
     return int(std::count_if(m_items.begin(), m_items.end(), [](const Item& i) { return i.kind == 3; }));
 }
 
+std::vector<CQelZoomSliderWnd::Button> CQelZoomSliderWnd::GetItemButtons() const
+{
+    std::vector<Button> buttons;
+    for (const Item& item : m_items)
+        if (item.kind == 3) buttons.push_back(item.button);
+    return buttons;
+}
+
 int CQelZoomSliderWnd::PresetColumnWidth() const
 {
     int width = 33;
@@ -285,7 +320,8 @@ int CQelZoomSliderWnd::ItemColumnWidth() const
 {
     int width = 74;
     for (const Item& item : m_items)
-        if (item.kind == 3) width = std::max(width, 19 + TextWidth(item.button.text) + 6);
+        if (item.kind == 3)
+            width = std::max(width, ImageColumn(item.button) + TextWidth(item.button.text) + 6);
     return width;
 }
 
@@ -421,6 +457,17 @@ void CQelZoomSliderWnd::Show()
             ++index;
         }
     }
+    // The items the frame lists as checked; checking one unchecks the
+    // other buttons of its group.
+    if (m_owner)
+        for (int value : m_owner->GetCheckedZoomItems())
+            for (Item& item : m_items) {
+                if (item.kind != 3 || item.button.value != value) continue;
+                if (item.group != 0)
+                    for (Item& other : m_items)
+                        if (other.kind == 3 && other.group == item.group) other.button.checked = false;
+                item.button.checked = true;
+            }
     m_mouseTracking = false;
     m_keyboardCues = false;
     m_dragging = false;
@@ -755,8 +802,16 @@ void CQelZoomSliderWnd::Paint()
             if (item.kind != 3) continue;
             const bool focused = m_focusZone == kZoneItems && index == m_itemIndex;
             face(item.button, focused, index == m_hotItem);
-            const RECT text{item.button.rect.left + 19, item.button.rect.top, item.button.rect.right - 3,
-                            item.button.rect.bottom};
+            SIZE image{};
+            if (item.button.image && QelGetBitmapSize(item.button.image, &image) && image.cx > 0 &&
+                image.cy > 0) {
+                const LONG top = (item.button.rect.top + item.button.rect.bottom - image.cy) / 2;
+                const LONG left = item.button.rect.left + 3;
+                ctx.DrawImage(QelStripImage{item.button.image, 0, int(image.cx), int(image.cy)},
+                              RECT{left, top, left + image.cx, top + image.cy}, false);
+            }
+            const RECT text{item.button.rect.left + ImageColumn(item.button), item.button.rect.top,
+                            item.button.rect.right - 3, item.button.rect.bottom};
             ctx.DrawText(item.button.text.c_str(), text, QEL_FONT_BAR,
                          QEL_DT_SINGLELINE | QEL_DT_VCENTER | QEL_DT_NOPREFIX | QEL_DT_END_ELLIPSIS,
                          skin.GetColor(kSkinText));

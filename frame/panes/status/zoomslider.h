@@ -47,8 +47,9 @@ constexpr int32_t QEL_ZOOM_ITEM_GROUP_CLOSE = 6;
 constexpr int QEL_ZOOM_MODE_PERCENT = 255;
 constexpr int QEL_ZOOM_MODE_FIT = 1;
 
-// The string of the quick item's button.
+// The string and the picture of the quick item's button.
 constexpr int kZoomQuickItemString = 21323;
+constexpr int kZoomQuickItemBitmap = 20522;
 
 // What the pop-up asks of its zoom pane.
 class IQelZoomPaneSite
@@ -188,9 +189,13 @@ public:
         std::u16string text;
         RECT rect{};
         bool checked = false;
+        // An item button's picture (owned by the pop-up; null for none).
+        HBITMAP image = nullptr;
     };
     const std::vector<Button>& GetPresets() const { return m_presets; }
     int GetItemButtonCount() const;
+    // The item buttons in order (their pictures, texts and places).
+    std::vector<Button> GetItemButtons() const;
     const CQelZoomSliderCtrl& GetSlider() const { return m_slider; }
     int GetFocusZone() const { return m_focusZone; }
     int GetPresetIndex() const { return m_presetIndex; }
@@ -212,6 +217,7 @@ private:
         Button button;
     };
     void BuildItems();
+    void DropItemImages();
     void BuildPresets();
     int PresetColumnWidth() const;
     int ItemColumnWidth() const;
