@@ -3,6 +3,7 @@
 // opens it.
 #include "barframefixtures.h"
 #include "foundation/string/qelstring.h"
+#include "frame/core/frameaccessible.h"
 #include "frame/panes/status/statusbar.h"
 #include "frame/panes/status/zoompane.h"
 #include "frame/panes/status/zoomslider.h"
@@ -167,6 +168,17 @@ TEST(ZoomSlider, DropButtonOpensThePopupThatZoomsLiveAndClosesWithoutACommand)
     EXPECT_TRUE(zoom.bar.HasPaneFocus());
     EXPECT_EQ(popup->GetSliderValue(), 100);
     EXPECT_FALSE(popup->IsDragging()); // a plain press does not drag
+    // Screen readers find its slider under its window, at the slider.
+    CQelFrameAccessible* accessible = popup->GetAccessible();
+    ASSERT_NE(accessible, nullptr);
+    int role = 0;
+    EXPECT_EQ(accessible->GetRole(&role), S_OK);
+    EXPECT_EQ(role, QEL_ROLE_SLIDER);
+    RECT place{}, window{};
+    ASSERT_EQ(accessible->GetLocation(&place), S_OK);
+    ASSERT_TRUE(QelGetWindowScreenRect(popup->GetWindow(), &window));
+    EXPECT_EQ(place.left, window.left + popup->GetSlider().GetRect().left);
+    EXPECT_EQ(place.bottom, window.top + popup->GetSlider().GetRect().bottom);
 
     // A press on the channel moves the thumb there and drags it: every move
     // zooms at once and the pane's text follows.

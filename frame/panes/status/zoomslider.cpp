@@ -3,6 +3,8 @@
 #include "foundation/string/qelstring.h"
 #include "frame/menus/popupwnd.h"
 #include "frame/panes/status/statusbar.h"
+#include "frame/panes/status/statusbaraccessible.h"
+#include "platform/ui/accessible.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/paintwindow.h"
 #include "platform/ui/skin.h"
@@ -184,6 +186,7 @@ CQelZoomSliderWnd::~CQelZoomSliderWnd()
 {
     DropItemImages();
     if (m_window) {
+        QelSetWindowAccessibleChildren(m_window, {});
         if (GetCapture() == m_window) ReleaseCapture();
         HWND window = m_window;
         QelSetWindowProc(window, nullptr);
@@ -217,7 +220,18 @@ bool CQelZoomSliderWnd::EnsureWindow()
     create.proc = this;
     create.menuPopup = true;
     m_window = QelCreateWindow(create);
-    return m_window != nullptr;
+    if (!m_window) return false;
+    // Screen readers find the pop-up's slider under its window.
+    m_accessible = std::make_unique<CQelZoomSliderAccessible>(this);
+    if (QelSetWindowAccessibleChildren(m_window, {m_accessible.get()}))
+        if (CQelAccessibleProxy* proxy = m_accessible->AccProxy())
+            if (void* parent = QelGetWindowAccessible(m_window)) proxy->SetParent(parent);
+    return true;
+}
+
+CQelFrameAccessible* CQelZoomSliderWnd::GetAccessible() const
+{
+    return m_accessible.get();
 }
 
 void CQelZoomSliderWnd::DropItemImages()
@@ -848,6 +862,9 @@ LRESULT CQelZoomSliderWnd::WindowProc(HWND window, UINT message, WPARAM wParam, 
 
 void CQelZoomSliderWnd::OnFinalMessage(HWND window)
 {
-    if (window == m_window) m_window = nullptr;
+    if (window == m_window) {
+        QelSetWindowAccessibleChildren(window, {});
+        m_window = nullptr;
+    }
     m_shown = false;
 }

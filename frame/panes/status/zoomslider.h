@@ -20,6 +20,8 @@
 #include <vector>
 
 class CHDrawCtx;
+class CQelFrameAccessible;
+class CQelZoomSliderAccessible;
 class IQelStatusBarOwner;
 
 // One zoom item of the pane's record.
@@ -202,6 +204,8 @@ public:
     int GetItemIndex() const { return m_itemIndex; }
     bool IsDragging() const { return m_dragging; }
     bool IsDragPending() const { return m_dragPending != 0; }
+    // The window's accessible object (its slider); null before the window.
+    CQelFrameAccessible* GetAccessible() const;
 
     // IQelWindowProc.
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -233,6 +237,7 @@ private:
     IQelZoomPaneSite* m_site;
     IQelStatusBarOwner* m_owner;
     HWND m_window = nullptr;
+    std::unique_ptr<CQelZoomSliderAccessible> m_accessible;
     bool m_shown = false;
     CQelZoomSliderCtrl m_slider;
     std::vector<Button> m_presets;
