@@ -630,7 +630,7 @@ void CQelStatusBar::BuildPaneMenu(CQelMenu& menu)
     }
 }
 
-bool CQelStatusBar::OpenPaneMenu(int x, int y)
+bool CQelStatusBar::OpenPaneMenu(int x, int)
 {
     if (!m_owner) return false;
     CQelMenu menu;
@@ -640,7 +640,6 @@ bool CQelStatusBar::OpenPaneMenu(int x, int y)
     CQelPopupItem* popup = QelAsPopupItem(item.get());
     if (!popup || !popup->BuildFromMenu(menu)) return false;
     m_paneMenu = std::move(item);
-    (void)y;
     // The menu stands on the bar at the clicked x, bottom-aligned on the
     // bar's bottom edge and kept off the bar from that x on: it opens above
     // the bar (below it when the screen has no room above).

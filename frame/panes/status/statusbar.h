@@ -418,8 +418,9 @@ public:
     // kPaneMenuFirst + the pane's index in the list.
     static constexpr UINT kPaneMenuFirst = 10000;
     void BuildPaneMenu(CQelMenu& menu);
-    // Opens the menu at the point of the frame's client area where the
-    // user clicked; false when it did not open.
+    // Opens the menu for a click at (x, y) of the frame's client area: above
+    // the bar at the clicked x (the height of the click does not matter);
+    // false when it did not open.
     bool OpenPaneMenu(int x, int y);
     // A command of the pane menu: shows or hides its pane and lays the bar
     // out again; false for any other command.

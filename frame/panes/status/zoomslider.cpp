@@ -508,15 +508,16 @@ void CQelZoomSliderWnd::StartPendingDrag()
     // pointer with the frame until now).
     const RECT thumb = m_slider.GetThumbRect();
     const POINT at{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2 + 1};
+    bool moved = false;
     if (m_window) {
         SetCapture(m_window);
-        (void)QelSetCursorClientPos(m_window, at);
+        moved = QelSetCursorClientPos(m_window, at) != FALSE;
     }
     OnMouse(WM_LBUTTONDOWN, kMkLButton, int(at.x), int(at.y));
     // A desktop that does not let a program move the pointer leaves it where
     // it was: the thumb then follows the pointer's moves from there.
     POINT pointer = at;
-    if (m_window && QelGetCursorClientPos(m_window, &pointer) && m_dragging) {
+    if (!moved && m_window && QelGetCursorClientPos(m_window, &pointer) && m_dragging) {
         m_dragOffset += int(pointer.y - at.y);
         m_lastMouse = pointer;
     }
