@@ -40,7 +40,9 @@
 //                  records of that PNG whose headers claim one pixel),
 //                  metafile-widens (a path widened 300 times), shared-part
 //                  (100 pictures naming one part of 250 MB), links (one text
-//                  of 32,000 linked paragraphs)
+//                  of 32,000 linked paragraphs), long-link (one text of a
+//                  20,000-character linked paragraph and 20,000 one-letter
+//                  linked paragraphs)
 //   RevertPeak     the peak resident size of a process that writes a 1 MB
 //                  stream into a transacted compound file and reverts it,
 //                  200 times
@@ -677,6 +679,10 @@ Package LinksDeck()
 {
     return OOXMLTest::DeckWithLinkedParagraphs(32000);
 }
+Package LongLinkDeck()
+{
+    return OOXMLTest::DeckWithLinkedParagraphs(20000, 20000);
+}
 
 const BoundedCase kBoundedCases[] = {
     {"bullets-colour", "bullets", kPrintColor, BulletsDeck},
@@ -691,6 +697,7 @@ const BoundedCase kBoundedCases[] = {
     {"metafile-widens", "metafile-widens", kPrintColor, MetafileWidensDeck},
     {"shared-part", "shared-part", kPrintColor, SharedPartDeck},
     {"links", "links", kPrintColor, LinksDeck},
+    {"long-link", "long-link", kPrintColor, LongLinkDeck},
 };
 
 // The deck of a case, written once into the folder.

@@ -1179,6 +1179,38 @@ bool IsXmlContentType(std::string_view ct)
                                  lower == "application/xml" || lower == "text/xml");
 }
 
+// A part of the package's own markup: named .xml or .rels, or of an XML
+// content type other than a medium's (an SVG picture is the user's file,
+// written as it came).
+bool IsMarkupPart(const std::string& name, std::string_view contentType)
+{
+    const std::string lower = LowerAscii(name);
+    const auto endsWith = [&](std::string_view tail) {
+        return lower.size() >= tail.size() &&
+               lower.compare(lower.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    if (endsWith(".xml") || endsWith(".rels")) return true;
+    const std::string type = LowerAscii(contentType);
+    for (std::string_view medium : {"image/", "audio/", "video/", "model/"})
+        if (type.compare(0, medium.size(), medium) == 0) return false;
+    return IsXmlContentType(type);
+}
+
+// The bytes of a file, for the check of a part set from it; false when it
+// cannot be read whole.
+bool ReadFileBytes(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.append(buffer, n);
+    const bool whole = !std::ferror(file);
+    std::fclose(file);
+    return whole;
+}
+
 } // namespace
 
 HRESULT COOXMLPackage::Save(const WCHAR* path)
@@ -1214,9 +1246,11 @@ HRESULT COOXMLPackage::SaveUtf8(const std::string& path)
             zip_set_file_compression(out, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
         }
     };
-    // What this save writes itself (element trees, relationships, content
-    // types) is checked when the check is on; bytes copied as they were
-    // read are the file's own.
+    // Every markup part this save writes is checked when the check is on:
+    // element trees, relationships and content types, and parts given
+    // their bytes whole (kept charts, diagrams and related parts whose
+    // relationship ids were renamed in their text, parts set from files).
+    // Entries copied as they were read are the file's own.
     auto addWritten = [&](const std::string& partName, std::string bytes) {
         QelCheckSavedXml(partName, bytes);
         buffers.push_back(std::move(bytes));
@@ -1225,6 +1259,20 @@ HRESULT COOXMLPackage::SaveUtf8(const std::string& path)
     auto addBuffer = [&](const std::string& partName, std::string bytes) {
         buffers.push_back(std::move(bytes));
         add(partName, zip_source_buffer(out, buffers.back().data(), buffers.back().size(), 0));
+    };
+    const bool checking = QelSavedXmlCheckEnabled();
+    auto addSet = [&](const COOXMLPart& part, std::string bytes) {
+        if (checking && IsMarkupPart(part.m_name, part.m_contentType))
+            addWritten(part.m_name, std::move(bytes));
+        else
+            addBuffer(part.m_name, std::move(bytes));
+    };
+    auto addFile = [&](const COOXMLPart& part, const std::string& path) {
+        std::string bytes;
+        if (checking && IsMarkupPart(part.m_name, part.m_contentType) && ReadFileBytes(path, bytes))
+            addWritten(part.m_name, std::move(bytes));
+        else
+            add(part.m_name, zip_source_file(out, path.c_str(), 0, -1));
     };
     auto addEntry = [&](const std::string& partName, const std::shared_ptr<CZipFile>& zip,
                         const CZipFile::Entry* entry) {
@@ -1276,9 +1324,9 @@ HRESULT COOXMLPackage::SaveUtf8(const std::string& path)
             else if (d.hasMemory && d.serialized)
                 addWritten(p.m_name, d.memory);
             else if (d.hasMemory)
-                addBuffer(p.m_name, d.memory);
+                addSet(p, d.memory);
             else if (!d.filePath.empty())
-                add(p.m_name, zip_source_file(out, d.filePath.c_str(), 0, -1));
+                addFile(p, d.filePath);
             else if (d.entry)
                 addEntry(p.m_name, d.zip, d.entry);
             else if (p.m_root)

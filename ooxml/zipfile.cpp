@@ -11,6 +11,7 @@
 #include <libdeflate.h>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -53,21 +54,25 @@ uint64_t SaturatingSum(uint64_t a, uint64_t b)
     return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 
-// The central directory's most bytes read to check where entries lie.
-constexpr uint64_t kMaxDirectoryBytes = uint64_t(64) << 20;
+// The central directory is read in windows of this many bytes (and at most
+// one entry record more), however large it is.
+constexpr size_t kDirectoryWindowBytes = size_t(1) << 20;
+// The largest entry record: its fixed part and a name, an extra field and a
+// comment of at most 65,535 bytes each.
+constexpr size_t kMaxEntryRecordBytes = 46 + 3 * 65535;
 
 } // namespace
 
-std::vector<CZipFile::StoredRange> CZipFile::StoredRanges(int fd, uint64_t fileSize)
+std::optional<std::vector<CZipFile::StoredRange>> CZipFile::StoredRanges(int fd, uint64_t fileSize)
 {
     std::vector<StoredRange> ranges;
     // The end record: the last one in the final 64 KiB and 22 bytes.
     const uint64_t tail = std::min<uint64_t>(fileSize, 65535 + 22);
     std::vector<unsigned char> end(static_cast<size_t>(tail));
-    if (tail < 22 || !ReadAt(fd, fileSize - tail, end.data(), end.size())) return ranges;
+    if (tail < 22 || !ReadAt(fd, fileSize - tail, end.data(), end.size())) return std::nullopt;
     size_t at = end.size() - 22;
     while (Le32(end.data() + at) != 0x06054b50) {
-        if (at == 0) return ranges;
+        if (at == 0) return std::nullopt;
         --at;
     }
     const unsigned char* eocd = end.data() + at;
@@ -77,24 +82,45 @@ std::vector<CZipFile::StoredRange> CZipFile::StoredRanges(int fd, uint64_t fileS
         const uint64_t eocdAt = fileSize - tail + at;
         unsigned char locator[20], record[56];
         if (eocdAt < 20 || !ReadAt(fd, eocdAt - 20, locator, sizeof locator) || Le32(locator) != 0x07064b50)
-            return ranges;
+            return std::nullopt;
         const uint64_t recordAt = Le64(locator + 8);
-        if (recordAt > fileSize - sizeof record || !ReadAt(fd, recordAt, record, sizeof record) ||
-            Le32(record) != 0x06064b50)
-            return ranges;
+        if (fileSize < sizeof record || recordAt > fileSize - sizeof record ||
+            !ReadAt(fd, recordAt, record, sizeof record) || Le32(record) != 0x06064b50)
+            return std::nullopt;
         count = Le64(record + 32);
         size = Le64(record + 40);
         offset = Le64(record + 48);
     }
-    if (size > kMaxDirectoryBytes || offset > fileSize || size > fileSize - offset) return ranges;
-    std::vector<unsigned char> directory(static_cast<size_t>(size));
-    if (!ReadAt(fd, offset, directory.data(), directory.size())) return ranges;
+    if (offset > fileSize || size > fileSize - offset) return std::nullopt;
+    // The window of the directory in memory: bytes from windowAt (relative
+    // to the directory's start).
+    std::vector<unsigned char> window;
+    uint64_t windowAt = 0;
+    // The directory's bytes [p, p + n) in the window, read as needed; null
+    // past the directory's end or when the file cannot be read.
+    const auto bytesAt = [&](uint64_t p, size_t n) -> const unsigned char* {
+        if (n > size || p > size - n) return nullptr;
+        if (p < windowAt || p + n > windowAt + window.size()) {
+            const size_t length = static_cast<size_t>(
+                std::min<uint64_t>(size - p, kDirectoryWindowBytes + kMaxEntryRecordBytes));
+            window.resize(length);
+            windowAt = p;
+            if (!ReadAt(fd, offset + p, window.data(), length)) {
+                window.clear();
+                return nullptr;
+            }
+        }
+        return window.data() + (p - windowAt);
+    };
     try {
-        for (size_t p = 0; p + 46 <= directory.size() && ranges.size() < count;) {
-            const unsigned char* e = directory.data() + p;
-            if (Le32(e) != 0x02014b50) break;
-            const size_t nameLength = Le16(e + 28), extraLength = Le16(e + 30), commentLength = Le16(e + 32);
-            if (46 + nameLength + extraLength + commentLength > directory.size() - p) break;
+        for (uint64_t p = 0; ranges.size() < count;) {
+            const unsigned char* fixed = bytesAt(p, 46);
+            if (!fixed || Le32(fixed) != 0x02014b50) return std::nullopt;
+            const size_t nameLength = Le16(fixed + 28), extraLength = Le16(fixed + 30),
+                         commentLength = Le16(fixed + 32);
+            const size_t recordLength = 46 + nameLength + extraLength + commentLength;
+            const unsigned char* e = bytesAt(p, recordLength);
+            if (!e) return std::nullopt;
             StoredRange range;
             range.compressedSize = Le32(e + 20);
             range.offset = Le32(e + 42);
@@ -121,10 +147,10 @@ std::vector<CZipFile::StoredRange> CZipFile::StoredRanges(int fd, uint64_t fileS
                 x += 4 + length;
             }
             ranges.push_back(range);
-            p += 46 + nameLength + extraLength + commentLength;
+            p += recordLength;
         }
     } catch (const std::bad_alloc&) {
-        ranges.clear();
+        return std::nullopt;
     }
     return ranges;
 }
@@ -156,11 +182,24 @@ std::shared_ptr<CZipFile> CZipFile::Open(FILE* file, const COOXMLPackageLimits& 
         *text = "cannot read the file";
         return nullptr;
     }
-    // The archive's size, which every entry's stored bytes must fit in
-    // (known for a regular file).
+    // The archive's size, which every entry's stored bytes must fit in: a
+    // regular file's, else the end a seek finds (the read position is kept).
     struct stat fileStat;
-    const bool sizeKnown = fstat(fileno(file), &fileStat) == 0 && S_ISREG(fileStat.st_mode);
-    const uint64_t fileSize = sizeKnown ? static_cast<uint64_t>(fileStat.st_size) : 0;
+    const int fd = fileno(file);
+    uint64_t fileSize = 0;
+    bool sizeKnown = fd >= 0 && fstat(fd, &fileStat) == 0 && S_ISREG(fileStat.st_mode);
+    if (sizeKnown) {
+        fileSize = static_cast<uint64_t>(fileStat.st_size);
+    } else if (fd >= 0) {
+        const off_t here = ::lseek(fd, 0, SEEK_CUR), last = here < 0 ? -1 : ::lseek(fd, 0, SEEK_END);
+        sizeKnown = last >= 0 && ::lseek(fd, here, SEEK_SET) == here;
+        if (sizeKnown) fileSize = static_cast<uint64_t>(last);
+    }
+    // Where each entry's stored bytes lie, read from the directory itself:
+    // entries that share stored bytes (a local header and its data named by
+    // several entries) are refused below.
+    const std::optional<std::vector<StoredRange>> ranges =
+        sizeKnown ? StoredRanges(fd, fileSize) : std::optional<std::vector<StoredRange>>();
     zip_error_t error;
     zip_error_init(&error);
     // The source owns the file from here on and keeps it open while the
@@ -173,11 +212,6 @@ std::shared_ptr<CZipFile> CZipFile::Open(FILE* file, const COOXMLPackageLimits& 
         *text = "cannot read the file";
         return nullptr;
     }
-    // Where each entry's stored bytes lie, read from the directory itself:
-    // entries that share stored bytes (a local header and its data named by
-    // several entries) are refused below.
-    const std::vector<StoredRange> stored =
-        sizeKnown ? StoredRanges(fileno(file), fileSize) : std::vector<StoredRange>();
     // No whole-archive consistency check: packages with bytes after the end
     // record (a trailing newline is common) open as other readers open them.
     // Each entry is still checked as it is read (sizes, CRC, its own end).
@@ -199,6 +233,14 @@ std::shared_ptr<CZipFile> CZipFile::Open(FILE* file, const COOXMLPackageLimits& 
     if (count < 0 || static_cast<uint64_t>(count) > limits.maxEntries) {
         *hr = OOXML_E_TOOLARGE;
         *text = "the archive has too many entries";
+        return nullptr;
+    }
+    // An archive whose directory does not read here as libzip read it (its
+    // own reading failed, or found another number of entries) is refused
+    // whole: where its entries lie cannot be checked.
+    if (!ranges || ranges->size() != static_cast<uint64_t>(count)) {
+        *hr = OOXML_E_NOTZIP;
+        *text = "not a readable zip archive: its directory does not tell where its entries lie";
         return nullptr;
     }
     uint64_t total = 0;
@@ -226,7 +268,7 @@ std::shared_ptr<CZipFile> CZipFile::Open(FILE* file, const COOXMLPackageLimits& 
         // and an entry stored as it is holds as many bytes as it stores.
         const uint64_t localHeader = 30 + entry.rawName.size();
         const bool stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
-        if ((sizeKnown && (fileSize < localHeader || entry.compressedSize > fileSize - localHeader)) ||
+        if (fileSize < localHeader || entry.compressedSize > fileSize - localHeader ||
             (entry.size > 0 && entry.compressedSize == 0))
             entry.status = OOXML_E_READ;
         else if (stored &&
@@ -243,7 +285,7 @@ std::shared_ptr<CZipFile> CZipFile::Open(FILE* file, const COOXMLPackageLimits& 
         if (entry.status == S_OK) total += entry.size;
         zipFile->m_entries.push_back(std::move(entry));
     }
-    if (stored.size() == static_cast<size_t>(count)) {
+    {
         // Each entry's bytes (its local header and the bytes it stores) run
         // from its offset for at least 30 + stored bytes. An entry whose
         // bytes reach another's start, and one that starts where another
@@ -254,7 +296,7 @@ std::shared_ptr<CZipFile> CZipFile::Open(FILE* file, const COOXMLPackageLimits& 
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i;
         const auto rangeOf = [&](size_t i) {
-            return stored[static_cast<size_t>(zipFile->m_entries[i].index)];
+            return (*ranges)[static_cast<size_t>(zipFile->m_entries[i].index)];
         };
         std::stable_sort(order.begin(), order.end(),
                          [&](size_t a, size_t b) { return rangeOf(a).offset < rangeOf(b).offset; });

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,9 +73,9 @@ private:
         uint64_t compressedSize = 0;
     };
     // The stored range of every entry of the archive's central directory,
-    // in its order (as libzip numbers them); fewer when the directory
-    // cannot be read whole.
-    static std::vector<StoredRange> StoredRanges(int fd, uint64_t fileSize);
+    // in its order (as libzip numbers them), read from the file of fileSize
+    // bytes on fd; none when the directory cannot be read whole.
+    static std::optional<std::vector<StoredRange>> StoredRanges(int fd, uint64_t fileSize);
     // Reads a deflated entry as stored and inflates it in one piece; S_FALSE
     // when the entry is not one to read so (the caller streams it instead).
     [[nodiscard]] HRESULT InflateInto(const Entry& entry, char* out) const;

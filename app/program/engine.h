@@ -137,7 +137,7 @@ public:
     int ExportSlideImages(IZorDocument* document, IQelParameterSet* set, SlideImageExport* report = nullptr);
 
     // The operations that open, save and close documents in the site's
-    // frames (app/files/engineframes.h).
+    // frames (app/program/engineframes.h).
     int OpenDocument(const WCHAR* path) { return ZorEngineFrames::OpenDocument(*this, path); }
     int OpenDocumentEx(const WCHAR* path, const ZorReadOnlyRequests& readOnly, int markModified, int runRuzu,
                        int frameKind)

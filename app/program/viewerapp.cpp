@@ -321,8 +321,9 @@ int CZorViewerApp::InitInstance()
         std::vector<const char*> pointers;
         for (const std::string& a : m_arguments)
             pointers.push_back(a.c_str());
-        ParseProcessFrameCommandLine(ViewerArguments(int(pointers.size()), pointers.data()),
-                                     IsViewerOptionSwitch);
+        m_frameCommandLine = CQelFrameCommandLineInfo{};
+        ParseFrameCommandLine(ViewerArguments(int(pointers.size()), pointers.data()), m_frameCommandLine,
+                              IsViewerOptionSwitch);
     }
 
     QEL_MODULE_DEF* module = QelGetModuleDef(0);

@@ -107,6 +107,10 @@ public:
     void SetCommandLine(int argc, const char* const* argv);
     // What the command line asks for (read once by SetCommandLine).
     const ZorViewRequest& GetViewRequest() const { return m_request; }
+    // The frame library's generic record of the same line, filled by
+    // start-up (mode 0 before it); what the program does follows the
+    // request above.
+    const CQelFrameCommandLineInfo& GetFrameCommandLineInfo() const { return m_frameCommandLine; }
     void SetExitStatus(int status) { m_exitStatus = status; }
 
     // The message loop of a thread while it runs (null otherwise).
@@ -127,6 +131,7 @@ private:
     std::vector<std::string> m_arguments;
     std::string m_program = "pellimore-viewer";
     ZorViewRequest m_request;
+    CQelFrameCommandLineInfo m_frameCommandLine;
     int m_exitStatus = 0;
     HINSTANCE m_resources = nullptr;
     CZorBaseApp m_baseApp;

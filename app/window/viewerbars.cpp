@@ -2,6 +2,7 @@
 
 #include "app/window/viewermenus.h"
 #include "app/window/viewertoolbox.h"
+#include "frame/core/framebarsite.h"
 #include "frame/manager/sets/toolbarsettables.h"
 
 #include "commands/ruzuactionids.h"
@@ -41,7 +42,7 @@ const QelCtrlItemDesc kItemDescs[] = {
 const QelBarDescriptor kBarTable[] = {
     {kViewerMenuBarId, 0, nullptr, 0, QEL_BAR_MENUBAR, kViewerMainMenuId, 1, 0,
      QEL_BAR_STYLE_VISIBLE | QEL_BAR_STYLE_NEVER_FLOAT | QEL_BAR_STYLE_FILL_ROW | QEL_BAR_STYLE_MENU},
-    {kViewerToolbarId, kViewerToolbarId, kToolbarCommands, 0, 1, 0, 1, 0,
+    {kViewerToolbarId, kViewerToolbarId, kToolbarCommands, 0, QEL_BAR_TOOLBAR, 0, 1, 0,
      QEL_BAR_STYLE_SHORT_MENU | QEL_BAR_STYLE_VISIBLE},
     {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
 };

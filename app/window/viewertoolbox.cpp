@@ -2,6 +2,8 @@
 
 #include "commands/ruzuactionids.h"
 #include "commands/viewerhost.h"
+#include "frame/core/framebarsite.h"
+#include "frame/toolbox/toolbox.h"
 
 #include <iterator>
 
@@ -120,10 +122,11 @@ const QelCtrlItemDesc kItemDescs[] = {
 // The menu tab bar and the toolbox below it, each filling its row at the
 // top; the tab bar takes the keyboard's menu mode.
 const QelBarDescriptor kBarTable[] = {
-    {QEL_MENU_TAB_BAR_ID, QEL_MENU_TAB_BAR_ID, kPageIds, 0, 5, 0, 1, 0,
+    {QEL_MENU_TAB_BAR_ID, QEL_MENU_TAB_BAR_ID, kPageIds, 0, QEL_BAR_MENUTABBAR, 0, 1, 0,
      QEL_BAR_STYLE_VISIBLE | QEL_BAR_STYLE_NEVER_FLOAT | QEL_BAR_STYLE_FILL_ROW | QEL_BAR_STYLE_MENU},
-    {QEL_TOOLBOX_BAR_ID, QEL_TOOLBOX_BAR_ID, nullptr, 0, 4, 0, 1, 0,
-     QEL_BAR_STYLE_VISIBLE | QEL_BAR_STYLE_NEVER_FLOAT | QEL_BAR_STYLE_FILL_ROW | 0x40000000u},
+    {QEL_TOOLBOX_BAR_ID, QEL_TOOLBOX_BAR_ID, nullptr, 0, QEL_BAR_TOOLBOX, 0, 1, 0,
+     QEL_BAR_STYLE_VISIBLE | QEL_BAR_STYLE_NEVER_FLOAT | QEL_BAR_STYLE_FILL_ROW |
+         CQelToolBox::kStyleFitLevels},
     {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
 };
 

@@ -17,11 +17,6 @@ constexpr UINT kNoChartEditingString = 178;
 
 } // namespace
 
-Qel::Memory::SharedCursor CZorChartEditor::GetCursor() const
-{
-    return Qel::Shape::EditorEngine::Instance()->GetCursor(6);
-}
-
 bool CZorChartEditor::OnLButtonDblClk(Qel::Shape::Render::Surface& surface, Qel::Shape::PointF point)
 {
     const Qel::Shape::OptRectF frame = Qel::Shape::GetWorldTransform(m_chart).frame;

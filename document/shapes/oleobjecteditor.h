@@ -4,11 +4,8 @@
 // object (which says so where no program can run it).
 #pragma once
 
-#include "foundation/memory/sharedcursor.h"
+#include "document/shapes/inerteditor.h"
 #include "shape/core/matrix3.h"
-#include "shape/editor/stateeditor.h"
-
-#include <cstdint>
 
 class CZorOleObject;
 namespace Qel::Shape::Render {
@@ -22,37 +19,19 @@ struct ZorOleEditorHit
     CZorOleObject* object = nullptr;
 };
 
-class CZorOleObjectEditor final : public Qel::Shape::StateEditor
+class CZorOleObjectEditor final : public CZorInertObjectEditor
 {
 public:
-    // The value is the one CreateEditor was given, kept for the caller.
-    CZorOleObjectEditor(CZorOleObject& object, int value) : m_object(object), m_value(value) {}
+    CZorOleObjectEditor(CZorOleObject& object, int value) : CZorInertObjectEditor(value), m_object(object) {}
     CZorOleObjectEditor(const CZorOleObjectEditor&) = delete;
     CZorOleObjectEditor& operator=(const CZorOleObjectEditor&) = delete;
 
     ZorOleEditorHit HitTest(Qel::Shape::PointF) const { return ZorOleEditorHit{}; }
-    // The editor engine's pointer 6 (over an object that moves).
-    Qel::Memory::SharedCursor GetCursor() const;
     // Activates the object; its result.
     bool OnLButtonDblClk();
-    bool OnMouseMove(Qel::Shape::Render::Surface&, Qel::Shape::PointF, bool) { return false; }
-    bool OnLButtonDown(Qel::Shape::Render::Surface&, Qel::Shape::PointF) { return false; }
-    bool OnLButtonUp() { return false; }
-    bool OnRButtonDown(Qel::Shape::Render::Surface&, Qel::Shape::PointF) { return false; }
-    bool OnRButtonUp() { return false; }
-    // A right double click is not taken.
-    bool OnRButtonDblClk() { return false; }
-    bool OnKeyDown(int) { return false; }
-    bool OnKeyUp() { return false; }
-    bool DrawFeedback(Qel::Shape::Render::Surface&, uint32_t) { return false; }
-    void BeginTracking() {}
-    bool IsTracking() const { return false; }
-    bool IsTextHit() const { return false; }
 
     CZorOleObject& GetGraphic() const { return m_object; }
-    int GetValue() const { return m_value; }
 
 private:
     CZorOleObject& m_object;
-    int m_value;
 };

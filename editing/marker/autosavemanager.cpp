@@ -76,7 +76,6 @@ void CZorAutoSaveManager::RestartIdleTimer()
 {
     if (!m_armed) return;
     m_idle.Start(kIdleTimer, ZorAutoSaveImpl::Milliseconds(m_idleSeconds, 1000), &Tick, this);
-    ++m_idleStarts;
 }
 
 void CZorAutoSaveManager::RestartPeriodicTimer()
@@ -115,6 +114,13 @@ bool CZorAutoSaveManager::IsTimerRunning(UINT_PTR id) const
     if (id == kIdleTimer) return m_idle.IsRunning();
     if (id == kPeriodicTimer) return m_periodic.IsRunning();
     return false;
+}
+
+int64_t CZorAutoSaveManager::GetTimerDueTime(UINT_PTR id) const
+{
+    if (id == kIdleTimer) return m_idle.GetDueTime();
+    if (id == kPeriodicTimer) return m_periodic.GetDueTime();
+    return 0;
 }
 
 void CZorAutoSaveManager::Tick(void* context, UINT_PTR id)

@@ -55,9 +55,10 @@ public:
     void SetDocument(CZorDocument* document) { m_document = document; }
 
     bool IsArmed() const { return m_armed; }
-    // How many times the idle countdown began since the timers were armed.
-    int GetIdleStarts() const { return m_idleStarts; }
     bool IsTimerRunning(UINT_PTR id) const;
+    // When the timer fires next (CQelTimer::GetDueTime); 0 when it is not
+    // running.
+    int64_t GetTimerDueTime(UINT_PTR id) const;
     int IsEnabled() const { return m_enabled; }
     int GetIdleSeconds() const { return m_idleSeconds; }
     int GetPeriodicMinutes() const { return m_periodicMinutes; }
@@ -74,7 +75,6 @@ private:
     int m_periodicMinutes = 10;
     int m_saveBlocked = 0;
     bool m_armed = false;
-    int m_idleStarts = 0;
     CQelTimer m_idle;
     CQelTimer m_periodic;
 };

@@ -399,6 +399,17 @@ int CZorMarker::SiteRefresh()
     return 1;
 }
 
+void CZorMarker::AfterShapeEdit()
+{
+    if (IZorEditExtension* extension = m_site ? m_site->GetEditExtension() : nullptr) extension->Update();
+}
+
+void CZorMarker::NotifyFormAdded(int index, const Qel::Memory::SharePtr<Qel::Shape::Form>& form, int flag)
+{
+    if (IZorEditExtension* extension = m_site ? m_site->GetEditExtension() : nullptr)
+        extension->OnFormAdded(index, form, flag);
+}
+
 int CZorMarker::UpdateEditingViews(const Qel::Shape::OptRectF* area)
 {
     if (!m_site) return 0;

@@ -164,6 +164,8 @@ public:
     void* GetReservedObject() override { return nullptr; }
     IZorPdfProperty* GetPdfProperty() override { return m_pdf.get(); }
     int SiteRefresh() override;
+    void AfterShapeEdit() override;
+    void NotifyFormAdded(int index, const Qel::Memory::SharePtr<Qel::Shape::Form>& form, int flag) override;
     Qel::Memory::SharePtr<PresentationModel>& CreatePageSnapshot() override;
     Qel::Memory::SharePtr<PresentationModel>& GetPageSnapshot() override { return m_snapshot; }
     void ReleasePageSnapshot() override;

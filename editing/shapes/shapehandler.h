@@ -208,8 +208,8 @@ public:
     // 0x4001/0x4002, 3 a border preset 0x4003, 4 splitting 0x4004 {rows,
     // columns}, 5 merging, 6 inserting lines 0x4005, 7 deleting lines 0x4006
     // (1 rows), 8 column width 0x4007, 9 row height 0x4008, 10 distributing
-    // 0x4009 (1 rows), 11 a table style 0x400A (a GUID text) keeping the
-    // options, 0x400B clearing the cells' own formatting, 12 no style, 13 a
+    // 0x4009 (1 rows), 11 a table style 0x400A (a braced GUID text, any
+    // other text a new id) keeping the options, 0x400B clearing the cells' own formatting, 12 no style, 13 a
     // style option bit 0x400C toggled, 14 a border moved 0x400D/0x400E/0x400F.
     // 1 when no single table is selected or the edit is refused.
     virtual int EditTable(CQelParameterSet* parameters, int kind) = 0;

@@ -603,7 +603,7 @@ int CZorShapeHandler::AddComment(const CQelStringW& author, const CQelStringW& i
     if (CZorUndoRecorder* recorder = m_marker->GetUndoRecorder())
         recorder->RecordComments(slideIndex, comments, 10, 13026);
     comments.push_back(SharePtr<Comment>::Adopt(std::move(comment)));
-    m_marker->SetModified(1);
+    ZorShapeFrame::RestartIdleAutoSave(m_marker);
     return int(comments.size()) - 1;
 }
 

@@ -159,7 +159,9 @@ int CZorShapeStateEditor::EnterState12(int a)
 int CZorShapeStateEditor::EnterState32768(int a, int b)
 {
     if (!HasEditingView()) return 6;
-    return Enter(32768, a, b, [&](IZorMarkerSite& site) { site.OnEnterState32768(a, b); });
+    // The two values go to the view's tool; the state's parameters stay.
+    return Enter(32768, m_state.first, m_state.second,
+                 [&](IZorMarkerSite& site) { site.OnEnterState32768(a, b); });
 }
 
 int CZorShapeStateEditor::EnterState32770()

@@ -199,13 +199,11 @@ int CZorShapeHandler::EditTable(CQelParameterSet* parameters, int kind)
         break;
     case 11: {
         if (!has(0x400A) || !has(0x400B)) break;
-        // Only a well-formed GUID names a style: anything else is refused.
+        // A text that is no braced GUID names a style of a new id (which no
+        // style list holds: the table draws without a style).
         const WCHAR* text = ParamGetString(*parameters, 0x400A);
         GUID id{};
-        if (!text || !Qel::Util::ParseGuidText(CQelStringW(text), id)) {
-            result = 1;
-            break;
-        }
+        Qel::Util::ParseGuidOrCreate(id, CQelStringW(text ? text : u""));
         record(90, 13081);
         // The option flags survive the change of style.
         Qel::Shape::Table::TableStyleSettings settings(table->GetStyleSettings());

@@ -11,6 +11,7 @@
 #include "document/pages/slidelayout.h"
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
+#include "document/render/sliderender.h"
 #include "document/shapes/shapefactory.h"
 #include "editing/services/pageviews.h"
 #include "editing/undo/formundoitem.h"
@@ -89,7 +90,8 @@ void CZorUndoItemPageBackground::Notify(IZorMarker& marker, bool allPages)
     if (allPages) {
         RefreshAllPages(marker, false);
     } else {
-        if (m_page->GetPageType() == kPageSlideMaster) m_page->PageNotification(0);
+        // A master's change shows on its layouts and their slides too.
+        if (m_page->GetPageType() == kPageSlideMaster) RefreshPage(*m_page);
         RefreshSelectedPages(marker);
     }
     UpdateAllViews(marker, 1);
@@ -431,16 +433,36 @@ CZorUndoItemPlaceholderProperty::Create(const Qel::Memory::SharePtr<Qel::Shape::
     return item;
 }
 
+void CZorUndoItemPlaceholderProperty::OnRecorded(IZorMarker* marker)
+{
+    if (marker) ZorLoadViewPageAt(*marker, m_pageIndex);
+}
+
+void CZorUndoItemPlaceholderProperty::UniteBounds(IZorMarker& marker, Qel::Shape::OptRectF& area) const
+{
+    Qel::Shape::OptRectF bounds;
+    marker.GetSelectionBounds(bounds);
+    Qel::Shape::OptRectF::Unite(area, bounds);
+    if (Qel::Shape::Form* form = m_holder.Get()) {
+        Qel::Shape::OptRectF drawn;
+        form->GetDrawnBounds(drawn, marker.GetCurrentTheme(), Qel::Type::Flag());
+        Qel::Shape::OptRectF::Unite(area, drawn);
+    }
+}
+
+// The step stays in the view it is shown in: the item keeps no view mode.
 int CZorUndoItemPlaceholderProperty::Apply(IZorMarker* marker, int)
 {
     CZorPlaceholder* placeholder = AsPlaceholder(m_holder.Get());
     if (!marker || !placeholder) return 0;
-    EnsureViewMode(marker, m_viewMode);
+    // What the placeholder covers before and after the exchange is repainted.
+    Qel::Shape::OptRectF area;
+    UniteBounds(*marker, area);
     const bool selection = !(m_captureMask & kKeepSelection);
     IZorMarkerSite* site = marker->GetSite();
     if (selection)
         if (Qel::Shape::Editor::EditorSelection* editor = site ? site->GetEditorSelection() : nullptr)
-            editor->Clear(true, false);
+            editor->Clear(true, true);
     const uint32_t id = placeholder->GetId();
     if ((m_captureMask & kWholeCopy) && m_copy) {
         std::unique_ptr<Qel::Shape::Form> present = placeholder->Clone();
@@ -476,8 +498,9 @@ int CZorUndoItemPlaceholderProperty::Apply(IZorMarker* marker, int)
     placeholder->SetId(id);
     placeholder->ResetInherited(3);
     if (selection && m_selection) m_selection->Restore();
+    UniteBounds(*marker, area);
     UpdateCurrentPageState(*marker, true);
-    UpdateAllViews(*marker, 0);
+    InvalidateViewsArea(*marker, area);
     marker->SiteRefresh();
     RestoreEditState(marker);
     return 1;

@@ -22,6 +22,7 @@ class ColorScheme;
 class FontScheme;
 class FormatScheme;
 class ThemeOverride;
+struct OptRectF;
 } // namespace Qel::Shape
 
 // The page's own background and colour map. SetBackgroundStyle exchanges
@@ -143,6 +144,8 @@ public:
     Create(const Qel::Memory::SharePtr<Qel::Shape::Form>& holder, int stateMask, int captureMask,
            std::unique_ptr<ShapeEditForms> selection, int pageIndex, int viewMode, int code,
            const CQelStringW& description);
+    // The page at the recorded index of the view's collection is loaded.
+    void OnRecorded(IZorMarker* marker) override;
     int Apply(IZorMarker* marker, int undo) override;
 
     int GetStateMask() const { return m_stateMask; }
@@ -151,6 +154,9 @@ public:
 private:
     CZorUndoItemPlaceholderProperty();
     ~CZorUndoItemPlaceholderProperty() override;
+    // Unites the site's selection bounds and the placeholder's drawn bounds
+    // into the area.
+    void UniteBounds(IZorMarker& marker, Qel::Shape::OptRectF& area) const;
     bool KeepsPlacement() const { return (m_stateMask & kStatePlacement) && !(m_captureMask & kWrappedForm); }
     bool KeepsWrappedForm() const
     {

@@ -165,7 +165,11 @@ int CZorFormUndoItem::Apply(IZorMarker* marker, int undo)
     // automatic colours.
     if (auto* active = dynamic_cast<CZorActiveSlide*>(m_page)) active->UpdateForms();
     Qel::Shape::OptRectF::Unite(area, repaint);
+    // The edited page's cached pictures go, so that its thumbnails show the
+    // step; then the site and its edit extension follow the edit.
     RefreshSelectedPages(*marker);
+    marker->SiteRefresh();
+    marker->AfterShapeEdit();
     RestoreEditState(marker);
     if (m_kind == 106 && m_page->GetPageType() == 1) NotifyKind9Views(*marker);
     if (area.valid) InvalidateViewsArea(*marker, area);

@@ -37,8 +37,7 @@ IZorDocPages* SelectPageAt(IZorMarker& marker, int index)
 
 void LoadPageAt(IZorMarker* marker, int index)
 {
-    IZorDocPages* pages = marker ? ZorViewPages(*marker) : nullptr;
-    if (pages && index >= 0 && index < pages->GetCount()) ZorEnsurePageLoaded(pages->GetPageAt(index));
+    if (marker) ZorLoadViewPageAt(*marker, index);
 }
 
 void ClearViewSelection(IZorMarker& marker)
@@ -179,9 +178,14 @@ int CZorUndoItemAddInks::Apply(IZorMarker* marker, int undo)
     if (undo) {
         ZorObjectUndo::RemoveLast(forms, m_inks.size());
     } else {
-        for (const SharePtr<Form>& form : m_inks)
+        // Each ink joins the slide's forms; the view is told where.
+        for (const SharePtr<Form>& form : m_inks) {
             forms.Append(Qel::Shape::IdPolicy::Keep, form);
+            slide->EnsureLoaded();
+            marker->NotifyFormAdded(forms.GetCount() - 1, form, 0);
+        }
     }
+    marker->AfterShapeEdit();
     ZorObjectUndo::RepaintSelection(*marker);
     return 1;
 }

@@ -100,18 +100,6 @@ void PageItemNoteSelection(IZorDocPages* pages, std::vector<int32_t>& selection,
     current = pages->GetCurrentIndex();
 }
 
-// The in-place editing of the outline view, when the site shows the outline
-// and edits its text; null otherwise.
-IZorTextEditController* PageItemOutlineEditing(IZorMarker& marker)
-{
-    IZorMarkerSite* site = marker.GetSite();
-    if (!site || site->GetViewMode() != ZorViewOutline) return nullptr;
-    IZorTextEditController* controller = site->GetTextEditController();
-    if (!controller || !controller->IsOutlineEditing()) return nullptr;
-    CZorTextEditor* editor = controller->GetEditor();
-    return editor && editor->GetTextObject() ? controller : nullptr;
-}
-
 // Puts the outline editor's caret at the start of the page's first entry;
 // nothing when no entry shows the page.
 void PageItemCaretToPage(IZorTextEditController& controller, int page)
@@ -180,9 +168,25 @@ CQelStringW ZorUndoDescription(UINT id)
     return text;
 }
 
+IZorTextEditController* ZorOutlineEditing(IZorMarker& marker)
+{
+    IZorMarkerSite* site = marker.GetSite();
+    if (!site || site->GetViewMode() != ZorViewOutline) return nullptr;
+    IZorTextEditController* controller = site->GetTextEditController();
+    if (!controller || !controller->IsOutlineEditing()) return nullptr;
+    CZorTextEditor* editor = controller->GetEditor();
+    return editor && editor->GetTextObject() ? controller : nullptr;
+}
+
 void ZorEnsurePageLoaded(CZorBaseSlide* page)
 {
     if (page) CZorBaseSlide::FinishLoading(*page);
+}
+
+void ZorLoadViewPageAt(IZorMarker& marker, int index)
+{
+    IZorDocPages* pages = ZorViewPages(marker);
+    if (pages && index >= 0 && index < pages->GetCount()) ZorEnsurePageLoaded(pages->GetPageAt(index));
 }
 
 ZorPageSelectionFrame::ZorPageSelectionFrame(IZorMarker& marker) : m_pages(ZorViewPages(marker))
@@ -324,7 +328,7 @@ int CZorUndoItemInsertSlidePage::Apply(IZorMarker* marker, int undo)
     PageItemReselect(pages, m_selection, m_current);
     if (!undo) RefreshSelectedPages(*marker);
     UpdateAllViews(*marker, 0);
-    if (IZorTextEditController* outline = PageItemOutlineEditing(*marker))
+    if (IZorTextEditController* outline = ZorOutlineEditing(*marker))
         PageItemCaretToPage(*outline, m_current);
     m_selection = std::move(noted);
     m_current = current;
@@ -453,7 +457,7 @@ CZorUndoItemRemoveSlidePage::Create(IZorMarker& marker, const SharePtr<CZorSlide
     item->m_slide = slide;
     item->m_index = index;
     // In the outline view the editor's caret and selection go with it.
-    if (IZorTextEditController* outline = PageItemOutlineEditing(marker))
+    if (IZorTextEditController* outline = ZorOutlineEditing(marker))
         item->SetEditState(outline->IsEditing(), ZorCaretOfEditor(*outline->GetEditor()));
     return item;
 }
@@ -486,7 +490,7 @@ int CZorUndoItemRemoveSlidePage::Apply(IZorMarker* marker, int undo)
         PageItemSelectIndexOrLast(*pages, m_index);
     }
     UpdateAllViews(*marker, 0);
-    if (IZorTextEditController* outline = PageItemOutlineEditing(*marker)) {
+    if (IZorTextEditController* outline = ZorOutlineEditing(*marker)) {
         const ZorCaretRecord& record = GetCaretRecord();
         if (undo && record.HoldsRange())
             PageItemRestoreSelection(*outline, record);

@@ -19,6 +19,7 @@ class CZorSlideLayout;
 class CZorSlideMaster;
 class CZorSlidePage;
 class IZorDocPages;
+class IZorTextEditController;
 class PresentationModel;
 
 // The page collection of the kind the site's view edits; null without a
@@ -31,6 +32,12 @@ void ZorMarkPageStateChanged(IZorMarker& marker);
 CQelStringW ZorUndoDescription(UINT id);
 // Runs a page's pending load and drops its loader.
 void ZorEnsurePageLoaded(CZorBaseSlide* page);
+// The same for the page at the index of the view's collection, when it has
+// one there.
+void ZorLoadViewPageAt(IZorMarker& marker, int index);
+// The in-place editing of the outline view, when the site shows the outline
+// and edits its text; null otherwise.
+IZorTextEditController* ZorOutlineEditing(IZorMarker& marker);
 
 // The frame of an Apply that changes pages: notes and clears the selection
 // of the view's collection; Restore selects the recorded pages (the current

@@ -58,6 +58,32 @@ void SwapAll(DataList& list)
         if (!data.IsEmpty()) data->Swap();
 }
 
+// Clears the selection of the site's shape editor (its group too); with
+// notify its listener is told.
+void ClearSiteSelection(IZorMarker& marker, bool notify)
+{
+    IZorMarkerSite* site = marker.GetSite();
+    if (Qel::Shape::Editor::EditorSelection* selection = site ? site->GetEditorSelection() : nullptr)
+        selection->Clear(true, notify);
+}
+
+// The placeholders among a snapshot's forms drop the own values of their
+// inherited text parts.
+void ResetPlaceholders(const ShapeEditForms& snapshot)
+{
+    for (const Qel::Shape::FormWithStatus& entry : snapshot.forms)
+        if (CZorPlaceholder* placeholder = AsPlaceholder(entry.form.Get())) placeholder->ResetInherited(2);
+}
+
+// Repaints the area united with the selection's bounds after the step.
+void CloseArea(IZorMarker& marker, Qel::Shape::OptRectF& area)
+{
+    Qel::Shape::OptRectF after;
+    marker.GetSelectionBounds(after);
+    Qel::Shape::OptRectF::Unite(area, after);
+    if (area.valid) InvalidateViewsArea(marker, area);
+}
+
 // The view's collection with the page at the index made current.
 IZorDocPages* SelectPageAt(IZorMarker& marker, int index)
 {
@@ -241,46 +267,50 @@ void CZorTextSnapshotItem::KeepInputState(const CZorTextEditor& editor)
 
 void CZorTextSnapshotItem::OnRecorded(IZorMarker* marker)
 {
-    if (!marker) return;
-    IZorDocPages* pages = ZorViewPages(*marker);
-    if (pages && m_pageIndex >= 0 && m_pageIndex < pages->GetCount())
-        ZorEnsurePageLoaded(pages->GetPageAt(m_pageIndex));
+    if (marker) ZorLoadViewPageAt(*marker, m_pageIndex);
 }
 
-int CZorTextSnapshotItem::Apply(IZorMarker* marker, int undo)
+void CZorTextSnapshotItem::SwapSnapshots()
+{
+    ZorTextUndo::SwapAll(m_text);
+    ZorTextUndo::SwapAll(m_touched);
+    ZorTextUndo::SwapAll(m_ownerGroups);
+}
+
+void CZorTextSnapshotItem::ExchangeAfterTellingViews(IZorMarker& marker, bool notify, int update)
+{
+    EnsureViewMode(&marker, m_viewMode);
+    ZorTextUndo::ClearSiteSelection(marker, notify);
+    ZorTextUndo::SelectPageAt(marker, m_pageIndex);
+    UpdateAllViews(marker, update);
+    SwapSnapshots();
+}
+
+int CZorTextSnapshotItem::Apply(IZorMarker* marker, int)
 {
     if (!marker || !m_page) return 0;
     Qel::Shape::OptRectF area;
     marker->GetSelectionBounds(area);
     EnsureViewMode(marker, m_viewMode);
-    IZorMarkerSite* site = marker->GetSite();
-    Qel::Shape::Editor::EditorSelection* selection = site ? site->GetEditorSelection() : nullptr;
-    if (selection) selection->Clear(true, true);
+    ZorTextUndo::ClearSiteSelection(*marker, true);
     ZorTextUndo::SelectPageAt(*marker, m_pageIndex);
 
     m_faces.Exchange();
     if (m_selection) m_selection->Restore();
-    ZorTextUndo::SwapAll(m_text);
-    ZorTextUndo::SwapAll(m_touched);
-    ZorTextUndo::SwapAll(m_ownerGroups);
+    SwapSnapshots();
 
     if (m_page->GetPageType() == 2 || m_page->GetPageType() == 3) {
         // The reopened editor and the repaint area below use the new layout.
         TextLayoutHold::RelayoutNow(*m_page, 0);
     } else if (m_selection) {
-        for (const Qel::Shape::FormWithStatus& entry : m_selection->forms)
-            if (CZorPlaceholder* placeholder = AsPlaceholder(entry.form.Get()))
-                placeholder->ResetInherited(2);
+        ZorTextUndo::ResetPlaceholders(*m_selection);
     }
-    Reopen(*marker, undo);
+    Reopen(*marker);
     ShowPromptsOfEmptyTexts(*marker);
 
-    Qel::Shape::OptRectF after;
-    marker->GetSelectionBounds(after);
-    Qel::Shape::OptRectF::Unite(area, after);
     RefreshSelectedPages(*marker);
     UpdateAllViews(*marker, 0);
-    if (area.valid) InvalidateViewsArea(*marker, area);
+    ZorTextUndo::CloseArea(*marker, area);
     return 1;
 }
 
@@ -297,25 +327,24 @@ void CZorTextSnapshotItem::ShowPromptsOfEmptyTexts(IZorMarker& marker)
             placeholder->UpdatePromptText();
 }
 
-void CZorTextSnapshotItem::Reopen(IZorMarker& marker, int undo)
+Qel::Shape::ContentsSite* CZorTextSnapshotItem::EditedText()
+{
+    if (!m_textForm.Get()) return nullptr;
+    if (m_table)
+        m_table->SetCellSelection(Qel::Shape::Table::CellSelection::Between(
+            uint32_t(m_row), uint32_t(m_column), uint32_t(m_row), uint32_t(m_column)));
+    return ZorMarkerText::TextTargetOfShape(m_textForm.Get());
+}
+
+void CZorTextSnapshotItem::Reopen(IZorMarker& marker)
 {
     IZorMarkerSite* site = marker.GetSite();
     IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
     if (!controller) return;
     if (m_reopen && m_text.size() == 1 && m_textForm.Get()) {
-        if (m_table)
-            m_table->SetCellSelection(Qel::Shape::Table::CellSelection::Between(
-                uint32_t(m_row), uint32_t(m_column), uint32_t(m_row), uint32_t(m_column)));
-        if (Qel::Shape::ContentsSite* target = ZorMarkerText::TextTargetOfShape(m_textForm.Get()))
-            controller->BeginEdit(target, 1);
+        if (Qel::Shape::ContentsSite* target = EditedText()) controller->BeginEdit(target, 1);
         if (CZorTextEditor* editor = controller->GetEditor(); editor && editor->GetTextObject()) {
-            if (m_inputState)
-                std::copy(std::begin(m_inputState->words), std::end(m_inputState->words),
-                          editor->editingState);
-            const bool range = m_rangeOnUndoOnly ? undo && ZorTextUndo::Anchor(m_caret).offset !=
-                                                               ZorTextUndo::Caret(m_caret).offset
-                                                 : m_caret.HoldsRange();
-            ZorTextUndo::PlaceCaret(*editor, m_caret, range);
+            ZorTextUndo::PlaceCaret(*editor, m_caret, m_caret.HoldsRange());
             controller->Refresh(3);
         }
     }
@@ -337,8 +366,80 @@ QelRefHolder<CZorUndoItemInputText> CZorUndoItemInputText::Create(int code, cons
     QelRefHolder<CZorUndoItemInputText> item(new CZorUndoItemInputText);
     item->SetLabel(0, code, description);
     item->m_plainForms = true;
-    item->m_rangeOnUndoOnly = true;
     return item;
+}
+
+void CZorUndoItemInputText::RebuildOutlineEntry(IZorMarker& marker)
+{
+    CZorPlaceholder* placeholder = AsPlaceholder(m_textForm.Get());
+    if (!placeholder) return;
+    placeholder->ResetInherited(2);
+    // The outline view's editor shows the placeholder's text in the entry
+    // the caret's body stands for: that entry takes the text again.
+    IZorTextEditController* outline = ZorOutlineEditing(marker);
+    auto* editor = outline ? dynamic_cast<CZorTextOutlineEditor*>(outline->GetEditor()) : nullptr;
+    CZorTextObject* slideText = ZorMarkerText::TextAt(placeholder, 0);
+    const int body = ZorTextUndo::Anchor(m_caret).body;
+    CZorTextDocument* entry = editor ? editor->GetTextObject()->GetDocument(body) : nullptr;
+    if (!entry || !slideText) return;
+    entry->SetStale(1);
+    editor->RebuildEntry(slideText, body);
+}
+
+int CZorUndoItemInputText::Apply(IZorMarker* marker, int undo)
+{
+    if (!marker || !m_page) return 0;
+    Qel::Shape::OptRectF area;
+    marker->GetSelectionBounds(area);
+    ExchangeAfterTellingViews(*marker, false, 0);
+
+    IZorMarkerSite* site = marker->GetSite();
+    IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+    if (m_textObjectRoute) {
+        RebuildOutlineEntry(*marker);
+    } else {
+        if (m_selection) {
+            m_selection->Restore();
+            ZorTextUndo::ResetPlaceholders(*m_selection);
+        }
+        if (controller && m_reopen) {
+            // The editor goes to the edited text unless it edits it already.
+            Qel::Shape::ContentsSite* target = EditedText();
+            CZorTextEditor* editor = controller->IsEditing() ? controller->GetEditor() : nullptr;
+            if (target && (!editor || editor->GetTextObject() != ZorMarkerText::TextOfSite(target)))
+                controller->BeginEdit(target, 1);
+        }
+        if (CZorTextEditor* editor = controller ? controller->GetEditor() : nullptr; editor && m_inputState)
+            std::copy(std::begin(m_inputState->words), std::end(m_inputState->words), editor->editingState);
+    }
+    if (controller) {
+        if (CZorTextEditor* editor = controller->GetEditor(); editor && editor->GetTextObject())
+            ZorTextUndo::PlaceCaret(*editor, m_caret,
+                                    undo && ZorTextUndo::Anchor(m_caret).offset !=
+                                                ZorTextUndo::Caret(m_caret).offset);
+        if (controller->IsEditing())
+            controller->Refresh(3);
+        else
+            NotifyKind9Views(*marker);
+    } else {
+        NotifyKind9Views(*marker);
+    }
+    ShowPromptsOfEmptyTexts(*marker);
+    ZorTextUndo::CloseArea(*marker, area);
+    return 1;
+}
+
+int CZorUndoItemTextReplaceAll::Apply(IZorMarker* marker, int)
+{
+    if (!marker || !m_page) return 0;
+    Qel::Shape::OptRectF area;
+    marker->GetSelectionBounds(area);
+    ExchangeAfterTellingViews(*marker, true, 1);
+    if (m_selection) m_selection->Restore();
+    NotifyKind9Views(*marker);
+    RefreshAllPages(*marker, false);
+    ZorTextUndo::CloseArea(*marker, area);
+    return 1;
 }
 
 QelRefHolder<CZorUndoItemTextReplaceAll> CZorUndoItemTextReplaceAll::Create(int code,
@@ -511,29 +612,40 @@ QelRefHolder<CZorUndoItemTabStop> CZorUndoItemTabStop::Create(const SharePtr<For
 int CZorUndoItemTabStop::Apply(IZorMarker* marker, int)
 {
     if (!marker) return 0;
+    // The text's area before and after the exchange is repainted, also when
+    // the text can no longer be found.
+    Qel::Shape::OptRectF area;
+    marker->GetSelectionBounds(area);
+    const auto done = [&](int result) {
+        ZorTextUndo::CloseArea(*marker, area);
+        return result;
+    };
     EnsureViewMode(marker, m_viewMode);
-    IZorMarkerSite* site = marker->GetSite();
-    if (Qel::Shape::Editor::EditorSelection* selection = site ? site->GetEditorSelection() : nullptr)
-        selection->Clear(true, false);
+    ZorTextUndo::ClearSiteSelection(*marker, false);
     ZorTextUndo::SelectPageAt(*marker, m_pageIndex);
     UpdateAllViews(*marker, 0);
     if (m_selection) m_selection->Restore();
-    if (m_table)
-        if (Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(m_form.Get()))
-            table->SetCellSelection(Qel::Shape::Table::CellSelection::Between(
-                uint32_t(m_row), uint32_t(m_column), uint32_t(m_row), uint32_t(m_column)));
+    // The tab stops are edited in the view's text editor: without one
+    // nothing is exchanged.
+    IZorMarkerSite* site = marker->GetSite();
+    IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+    if (!controller) return done(0);
+    if (m_table) {
+        Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(m_form.Get());
+        if (!table) return done(0);
+        table->SetCellSelection(Qel::Shape::Table::CellSelection::Between(
+            uint32_t(m_row), uint32_t(m_column), uint32_t(m_row), uint32_t(m_column)));
+    }
     CZorTextDocument* document = FindDocument();
-    if (!document || !document->TabStops()) return 0;
+    if (!document || !document->TabStops()) return done(0);
     const WORD count = document->GetTabCount();
     if (m_count <= ZorTabStopCount) document->SetTabCount(m_count);
     m_count = count;
     std::swap_ranges(m_stops.begin(), m_stops.end(), document->TabStops());
     if (CZorTextObject* text = ZorMarkerText::TextAt(m_form.Get(), m_cellIndex)) text->ClearCaches(1);
-    IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
-    if (controller)
-        if (Qel::Shape::ContentsSite* target = ZorMarkerText::TextTargetOfShape(m_form.Get()))
-            controller->BeginEdit(target, 1);
-    return 1;
+    if (Qel::Shape::ContentsSite* target = ZorMarkerText::TextTargetOfShape(m_form.Get()))
+        controller->BeginEdit(target, 1);
+    return done(1);
 }
 
 CZorUndoItemTextPreview::CZorUndoItemTextPreview() = default;

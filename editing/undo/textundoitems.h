@@ -32,6 +32,10 @@ class IZorTextStyles;
 class PresentationModel;
 struct ShapeEditForms;
 
+namespace Qel::Shape {
+class ContentsSite;
+struct OptRectF;
+} // namespace Qel::Shape
 namespace Qel::Shape::Table {
 class Table;
 }
@@ -90,17 +94,23 @@ protected:
     CZorTextSnapshotItem();
     ~CZorTextSnapshotItem() override;
 
-    // Plain snapshots of the forms themselves (typing) rather than of each
-    // group member.
+    // Plain snapshots of the forms themselves (typing, replacing) rather
+    // than of each group member.
     bool m_plainForms = false;
-    // Typing selects the anchor's range on undo only.
-    bool m_rangeOnUndoOnly = false;
 
-private:
-    void Reopen(IZorMarker& marker, int undo);
+    // Exchanges the text snapshots, then the touched forms' and the owner
+    // groups'.
+    void SwapSnapshots();
     // The placeholders whose text the step left empty show their prompt,
     // but for a text being edited again.
     void ShowPromptsOfEmptyTexts(IZorMarker& marker);
+    // The recorded table cell selected again (when the text is a cell's)
+    // and the text the step edits; null when there is none.
+    Qel::Shape::ContentsSite* EditedText();
+    // The view mode, the site's selection cleared (its listener told with
+    // notify), the page selected and the views told the update value; then
+    // the snapshots exchanged.
+    void ExchangeAfterTellingViews(IZorMarker& marker, bool notify, int update);
 
     CZorBaseSlide* m_page = nullptr;
     Qel::Shape::DataList m_text;
@@ -117,6 +127,9 @@ private:
     int m_reopen = 0;
     int m_pageIndex = 0;
     std::shared_ptr<const ZorEditorInputState> m_inputState;
+
+private:
+    void Reopen(IZorMarker& marker);
 };
 
 // A text operation of the marker: code 134.
@@ -129,14 +142,27 @@ private:
     CZorTextUndoItem();
 };
 
-// Typing that replaced a selection, with the caller's code.
+// Typing, with the caller's code: into a selection of the view (the
+// selection comes back with the text) or, in the outline view, into the
+// text of a slide's form (the outline's entry takes that text again).
 class CZorUndoItemInputText final : public CZorTextSnapshotItem
 {
 public:
     [[nodiscard]] static QelRefHolder<CZorUndoItemInputText> Create(int code, const CQelStringW& description);
+    // The typing went into the text of the form in the outline view.
+    void UseTextObjectRoute() { m_textObjectRoute = true; }
+    bool IsTextObjectRoute() const { return m_textObjectRoute; }
+    // The exchange done, 1 whatever editor the view has. The caret goes to
+    // the recorded place; on undo the range from the anchor is selected too
+    // when anchor and caret stand at different offsets.
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorUndoItemInputText() = default;
+    // The outline view's entry of the placeholder takes its text again.
+    void RebuildOutlineEntry(IZorMarker& marker);
+
+    bool m_textObjectRoute = false;
 };
 
 // Every match of a search replaced in one form's text, with the caller's
@@ -146,6 +172,10 @@ class CZorUndoItemTextReplaceAll final : public CZorTextSnapshotItem
 public:
     [[nodiscard]] static QelRefHolder<CZorUndoItemTextReplaceAll> Create(int code,
                                                                          const CQelStringW& description);
+    // The views are told before the exchange; the selection comes back
+    // after it, the outline views are told and every page's picture is made
+    // again. 0 only without a page.
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorUndoItemTextReplaceAll() = default;
@@ -160,8 +190,8 @@ public:
     [[nodiscard]] static QelRefHolder<CZorUndoItemTabStop>
     Create(const Qel::Memory::SharePtr<Qel::Shape::Form>& form, std::unique_ptr<ShapeEditForms> selection,
            int pageIndex, int viewMode, int code, const CQelStringW& description);
-    // 0 when the text can no longer be found (nothing changed). A kept
-    // count above 20 is not written back.
+    // 0 when the view has no text editor or the text can no longer be
+    // found (nothing changed). A kept count above 20 is not written back.
     int Apply(IZorMarker* marker, int undo) override;
 
 private:

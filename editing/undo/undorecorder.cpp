@@ -566,6 +566,7 @@ int CZorUndoRecorder::RecordTextInput(const ZorCaretRecord& caret, CZorTextObjec
     auto item = CZorUndoItemInputText::Create(code, Description(id));
     item->Init(page, range, FormHandles(), m_marker->SnapshotEditorSelection(), caret, 1, pageIndex,
                viewMode);
+    item->UseTextObjectRoute();
     return AddItem(manager, std::move(item));
 }
 

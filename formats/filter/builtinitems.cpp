@@ -78,11 +78,19 @@ const BuiltInFilterRow kRows[kBuiltInFilterCount] = {
 IZorClipboardContent* g_clipboardContent = nullptr;
 
 // A block of global memory with the bytes in the medium.
-int HandOver(const void* bytes, size_t size, STGMEDIUM* medium)
+// Copies bytes into a fresh global block handed to the medium, followed by
+// `padding` zero bytes; nothing is handed over when the block cannot be made
+// or locked.
+int HandOver(const void* bytes, size_t size, STGMEDIUM* medium, size_t padding = 0)
 {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-    if (!block) return 0;
-    if (size) std::memcpy(GlobalLock(block), bytes, size);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, size + padding);
+    void* target = block ? GlobalLock(block) : nullptr;
+    if (!target) {
+        if (block) GlobalFree(block);
+        return 0;
+    }
+    if (size) std::memcpy(target, bytes, size);
+    GlobalUnlock(block);
     medium->tymed = TYMED_HGLOBAL;
     medium->hGlobal = block;
     medium->pUnkForRelease = nullptr;
@@ -304,18 +312,7 @@ int RenderPictureToMedium(IZorClipboardContent& content, int row, STGMEDIUM* med
     const BYTE* bytes = encoded.Get() ? encoded->GetBytes(&size) : nullptr;
     if (!bytes || size == 0) return 0;
     // One zero byte past the picture, as other programs' readers expect.
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, size + 1);
-    BYTE* target = block ? static_cast<BYTE*>(GlobalLock(block)) : nullptr;
-    if (!target) {
-        if (block) GlobalFree(block);
-        return 0;
-    }
-    std::memcpy(target, bytes, size);
-    GlobalUnlock(block);
-    medium->tymed = TYMED_HGLOBAL;
-    medium->hGlobal = block;
-    medium->pUnkForRelease = nullptr;
-    return 1;
+    return HandOver(bytes, size, medium, 1);
 }
 
 } // namespace

@@ -43,6 +43,7 @@ namespace Qel::Property {
 class PropertyBag;
 }
 namespace Qel::Shape {
+class Form;
 class Theme;
 struct OptRectF;
 } // namespace Qel::Shape
@@ -160,6 +161,13 @@ public:
     virtual void* GetReservedObject() = 0;
     virtual IZorPdfProperty* GetPdfProperty() = 0;
     virtual int SiteRefresh() = 0;
+    // An edit of shapes has ended: the site's edit extension, when it has
+    // one, brings itself up to date.
+    virtual void AfterShapeEdit() = 0;
+    // A form joined the page the site edits, at the index of its forms: the
+    // site's edit extension, when it has one, is told.
+    virtual void NotifyFormAdded(int index, const Qel::Memory::SharePtr<Qel::Shape::Form>& form,
+                                 int flag) = 0;
     // A new presentation with the slide and notes sizes, the default text
     // style and a copy of the current page, kept by the marker.
     virtual Qel::Memory::SharePtr<PresentationModel>& CreatePageSnapshot() = 0;

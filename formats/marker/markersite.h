@@ -186,6 +186,21 @@ protected:
     ~IZorSiteTextEditor() = default;
 };
 
+// What an editing view adds to the shape edits made through the marker: it
+// is told when an edit of shapes has ended (so that what it shows beside the
+// shapes follows them) and when a form joined the page it edits.
+class IZorEditExtension
+{
+public:
+    virtual void Update() = 0;
+    // The form now at the index of the page's forms; flag as the caller
+    // passed it.
+    virtual void OnFormAdded(int index, const Qel::Memory::SharePtr<Qel::Shape::Form>& form, int flag) = 0;
+
+protected:
+    ~IZorEditExtension() = default;
+};
+
 // What the view keeps of the slide's area and its guides, which the page
 // setup keeps in step with the slide size: the area (a valid flag and x, y,
 // width, height) and for each guide whether it is vertical (flag set: its
@@ -251,6 +266,8 @@ public:
     virtual HWND GetHostWindow() { return nullptr; }
     // The view's record of the slide's area and guides; null for none.
     virtual MarkerSiteRecord* GetSiteRecord() { return nullptr; }
+    // The view's edit extension; null when the view has none.
+    virtual IZorEditExtension* GetEditExtension() { return nullptr; }
     // The editing tool of the view: the holder of the state editor that
     // decides what input does now and of the select editor it replaced
     // (null: the view has none).

@@ -42,14 +42,7 @@ void CQelResizeBar::Hide()
 
 LRESULT CQelResizeBar::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK: {
+    if (QelIsPointerMessage(message)) {
         // The bar stands under the pointer of the drag it shows: what the
         // pointer does over it belongs to the window that holds the drag's
         // capture, in that window's coordinates.
@@ -62,6 +55,7 @@ LRESULT CQelResizeBar::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         const int y = SHORT(HIWORD(DWORD(lParam))) + int(from.top - to.top);
         return SendMessageW(capture, message, wParam, MAKELPARAM(WORD(SHORT(x)), WORD(SHORT(y))));
     }
+    switch (message) {
     case WM_PAINT:
         QelPaintWindow(window, [](CHDrawCtx& ctx, const RECT& client) {
             ctx.FillRect(client, QelGetSkinManager().GetColor(kSkinText));

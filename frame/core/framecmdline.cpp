@@ -44,8 +44,6 @@ std::u16string Unquote(const std::u16string& arg)
     return arg.substr(open + 1, close - open - 1);
 }
 
-CQelFrameCommandLineInfo g_processInfo;
-
 // The safe-mode question after the crashed section's label, with the
 // labels of its three buttons after tabs: recover once, keep recovering,
 // do not recover.
@@ -105,18 +103,6 @@ void ParseFrameCommandLine(const std::vector<QelArgument>& arguments, CQelFrameC
             info.output = arg;
         }
     }
-}
-
-void ParseProcessFrameCommandLine(const std::vector<QelArgument>& arguments, const FrameSwitchFilter& filter)
-{
-    CQelFrameCommandLineInfo info;
-    ParseFrameCommandLine(arguments, info, filter);
-    FrameCommandLineImpl::g_processInfo = std::move(info);
-}
-
-const CQelFrameCommandLineInfo& GetFrameCommandLineInfo()
-{
-    return FrameCommandLineImpl::g_processInfo;
 }
 
 int SafeModePrompt(int defaultAnswer)

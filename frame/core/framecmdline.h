@@ -1,8 +1,8 @@
 // The frame application's generic command line (the switches every program
 // of the frame library knows), its crash filter and crash-recovery prompt.
 // The program's own options are read by the program
-// (app/commandline/commandline.h); the generic record is parsed once at
-// start-up and kept here.
+// (app/commandline/commandline.h); the application object parses the
+// generic record once at start-up and keeps it.
 #pragma once
 
 #include "platform/base/wintypes.h"
@@ -50,13 +50,6 @@ bool IsFrameCommandLineSwitch(const std::u16string& text);
 // Parses the arguments from index 1 on (index 0 is the program) into info.
 void ParseFrameCommandLine(const std::vector<QelArgument>& arguments, CQelFrameCommandLineInfo& info,
                            const FrameSwitchFilter& filter = nullptr);
-
-// The record of the process's command line: start-up parses the process's
-// arguments into it (a fresh record each time); the getter answers it,
-// mode 0 before start-up.
-void ParseProcessFrameCommandLine(const std::vector<QelArgument>& arguments,
-                                  const FrameSwitchFilter& filter = nullptr);
-const CQelFrameCommandLineInfo& GetFrameCommandLineInfo();
 
 // Exception-filter answers.
 constexpr int kFrameExceptionExecuteHandler = 1;

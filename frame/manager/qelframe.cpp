@@ -153,6 +153,11 @@ BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, L
             result = handler->OnStatusPaneCommand(message, wParam, lParam);
         return TRUE;
     }
+    if (QelIsPointerOrWheelMessage(message)) {
+        RouteMouseToBars(window, message, wParam, lParam);
+        result = 0;
+        return TRUE;
+    }
     switch (message) {
     case WM_GETMINMAXINFO:
         if (auto* limits = reinterpret_cast<MINMAXINFO*>(lParam)) {
@@ -191,18 +196,6 @@ BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, L
                 bars->TrackBarDrag(bar, press);
             }
         result = 1;
-        return TRUE;
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
-    case WM_MOUSEWHEEL:
-    case WM_MOUSELEAVE:
-        RouteMouseToBars(window, message, wParam, lParam);
-        result = 0;
         return TRUE;
     default:
         break;

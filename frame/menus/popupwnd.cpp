@@ -443,23 +443,16 @@ void CQelFramePopupWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT CQelFramePopupWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!m_window) m_window = window;
+    if (QelIsPointerOrWheelMessage(message)) {
+        OnMouse(message, wParam, lParam);
+        return 0;
+    }
     switch (message) {
     case WM_PAINT:
         Paint();
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
-    case WM_MOUSEWHEEL:
-    case WM_MOUSELEAVE:
-        OnMouse(message, wParam, lParam);
-        return 0;
     case QEL_WM_POPUP_RESIZE:
         Resize();
         return 1;

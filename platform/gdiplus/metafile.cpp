@@ -589,8 +589,41 @@ bool PlayMetafile(_cairo* cr, const BYTE* data, size_t size, const MetafileInfo&
     return true;
 }
 
+std::unique_ptr<Image> DecodeDibFile(const DibFile& file, UINT width, UINT height, RectF& src)
+{
+    if (!file.data || file.width == 0 || file.height == 0) return nullptr;
+    UINT w = UINT(std::min<uint64_t>(file.width, kMaxImageSide)),
+         h = UINT(std::min<uint64_t>(file.height, kMaxImageSide));
+    if (width > 0 && height > 0 && src.Width != 0 && src.Height != 0 && std::isfinite(src.Width) &&
+        std::isfinite(src.Height)) {
+        // The whole picture at the scale its source rectangle is drawn (the
+        // file itself decodes no larger than its own size).
+        w = UINT(std::clamp(std::ceil(double(width) * file.width / std::fabs(src.Width)), 1.0,
+                            double(kMaxImageSide)));
+        h = UINT(std::clamp(std::ceil(double(height) * file.height / std::fabs(src.Height)), 1.0,
+                            double(kMaxImageSide)));
+    }
+    if (uint64_t(w) * h > kMaxRecolourPixels) {
+        const double fit = std::sqrt(double(kMaxRecolourPixels) / (double(w) * h));
+        w = std::max<UINT>(1, UINT(w * fit));
+        h = std::max<UINT>(1, UINT(h * fit));
+    }
+    DecodeBounds bounds;
+    bounds.width = w;
+    bounds.height = h;
+    bounds.wholePixels = kMaxRecolourPixels;
+    bounds.pixels = true;
+    std::unique_ptr<Image> image(Image::FromMemory(file.data, file.size, bounds));
+    if (!image || image->GetWidth() == 0 || image->GetHeight() == 0) return nullptr;
+    // The decoded pixels stand for the header's.
+    const double kx = double(image->GetWidth()) / file.width, ky = double(image->GetHeight()) / file.height;
+    src = RectF{float(src.X * kx), float(src.Y * ky), float(src.Width * kx), float(src.Height * ky)};
+    return image;
+}
+
 std::unique_ptr<Image> DecodeDibParts(const BYTE* info, size_t infoSize, const BYTE* bits, size_t bitsSize,
-                                      uint32_t usage, const std::vector<COLORREF>* palette, bool keepAlpha)
+                                      uint32_t usage, const std::vector<COLORREF>* palette, bool keepAlpha,
+                                      DibFile* file)
 {
     Reader r(info, infoSize);
     const uint32_t headerSize = r.U32();
@@ -619,19 +652,21 @@ std::unique_ptr<Image> DecodeDibParts(const BYTE* info, size_t infoSize, const B
     const int64_t rows = height < 0 ? -height : height;
     if (compression == 4 || compression == 5) {
         // JPEG or PNG bits: charged for the pixels their file holds (the
-        // header's size is only a claim) and decoded no larger than the
-        // header's size, in whose pixels the records place them.
-        PictureInfo file;
-        if (!Image::ReadInfo(bits, bitsSize, file) ||
+        // header's size is only a claim), and placed by the records in the
+        // header's pixels.
+        PictureInfo held;
+        if (!Image::ReadInfo(bits, bitsSize, held) ||
             !CurrentBudget().Charge(
-                size_t(std::min<uint64_t>(uint64_t(file.width) * file.height / 4, uint64_t(1) << 40))))
+                size_t(std::min<uint64_t>(uint64_t(held.width) * held.height / 4, uint64_t(1) << 40))))
             return nullptr;
-        DecodeBounds bounds;
-        bounds.width = UINT(std::min<int64_t>(width, kMaxImageSide));
-        bounds.height = UINT(std::min<int64_t>(rows, kMaxImageSide));
-        bounds.wholePixels = kMaxRecolourPixels;
-        bounds.pixels = true;
-        return std::unique_ptr<Image>(Image::FromMemory(bits, bitsSize, bounds));
+        DibFile kept{bits, bitsSize, UINT(std::min<int64_t>(width, UINT32_MAX)),
+                     UINT(std::min<int64_t>(rows, UINT32_MAX))};
+        if (file) {
+            *file = kept;
+            return nullptr;
+        }
+        RectF whole{0, 0, float(kept.width), float(kept.height)};
+        return DecodeDibFile(kept, 0, 0, whole);
     }
     // Decoding is work the drawing pays for like the bytes it plays.
     if (!CurrentBudget().Charge(size_t(std::min<int64_t>(width * rows, int64_t(1) << 40) / 4)))

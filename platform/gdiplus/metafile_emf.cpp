@@ -90,14 +90,15 @@ struct BitmapFields
     uint32_t offBmi = 0, cbBmi = 0, offBits = 0, cbBits = 0, usage = 0;
 };
 
-std::unique_ptr<Image> bitmapOf(const Reader& rec, const BitmapFields& f, const GdiPlayer& gdi,
-                                bool keepAlpha)
+// The record's picture for the blit: decoded, or a JPEG or PNG file kept
+// to decode at the size drawn.
+void bitmapOf(const Reader& rec, const BitmapFields& f, const GdiPlayer& gdi, bool keepAlpha, Blit& b)
 {
-    if (f.cbBmi == 0 || f.cbBits == 0) return nullptr;
+    if (f.cbBmi == 0 || f.cbBits == 0) return;
     const BYTE* info = rec.At(f.offBmi, f.cbBmi);
     const BYTE* bits = rec.At(f.offBits, f.cbBits);
-    if (!info || !bits) return nullptr;
-    return DecodeDibParts(info, f.cbBmi, bits, f.cbBits, f.usage, gdi.Palette(), keepAlpha);
+    if (!info || !bits) return;
+    b.image = DecodeDibParts(info, f.cbBmi, bits, f.cbBits, f.usage, gdi.Palette(), keepAlpha, &b.file);
 }
 
 // The source rectangle of a blit through the source transform.
@@ -523,7 +524,7 @@ void playGdiRecord(GdiPlayer& gdi, uint32_t type, const Reader& rec)
         } else {
             b.rop = ropOrBlend;
         }
-        b.image = bitmapOf(rec, f, gdi, alpha);
+        bitmapOf(rec, f, gdi, alpha, b);
         sourceRect(xform, sx, sy, sw, sh, b);
         gdi.DrawBlit(b);
         return;
@@ -545,7 +546,7 @@ void playGdiRecord(GdiPlayer& gdi, uint32_t type, const Reader& rec)
         f.cbBits = r.U32();
         if (!r.Ok() || sw == 0 || sh == 0) return;
         Blit b;
-        b.image = bitmapOf(rec, f, gdi, false);
+        bitmapOf(rec, f, gdi, false, b);
         sourceRect(xform, sx, sy, sw, sh, b);
         // The unit square onto the parallelogram, applied before the mapping.
         const Affine plg{(p[2] - p[0]), (p[3] - p[1]), (p[4] - p[0]), (p[5] - p[1]), p[0], p[1]};
@@ -597,11 +598,11 @@ void playGdiRecord(GdiPlayer& gdi, uint32_t type, const Reader& rec)
         }
         if (!patched.empty()) {
             const BYTE* bits = rec.At(f.offBits, f.cbBits);
-            b.image =
-                bits ? DecodeDibParts(patched.data(), patched.size(), bits, f.cbBits, f.usage, gdi.Palette())
-                     : nullptr;
+            if (bits)
+                b.image = DecodeDibParts(patched.data(), patched.size(), bits, f.cbBits, f.usage,
+                                         gdi.Palette(), false, &b.file);
         } else {
-            b.image = bitmapOf(rec, f, gdi, false);
+            bitmapOf(rec, f, gdi, false, b);
         }
         // A bottom-up picture counts its source rows from the bottom.
         const double rows = double(height < 0 ? -height : height);

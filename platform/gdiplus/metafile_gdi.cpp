@@ -1602,6 +1602,17 @@ void GdiPlayer::DrawBlit(Blit& blit)
         if (op >= 0) SetCairoOperator(g_, -1);
     };
     const bool usesSource = ((rop >> 2) & 0x33) != (rop & 0x33);
+    if (usesSource && !blit.image && blit.file.data) {
+        // A JPEG or PNG file decoded no larger than it is drawn on the target.
+        UINT width = 0, height = 0;
+        if (!g_.GetRasterSize(dest, width, height)) width = height = 0;
+        RectF src{float(blit.sx), float(blit.sy), float(blit.sw), float(blit.sh)};
+        blit.image = DecodeDibFile(blit.file, width, height, src);
+        blit.sx = src.X;
+        blit.sy = src.Y;
+        blit.sw = src.Width;
+        blit.sh = src.Height;
+    }
     if (!usesSource || !blit.image) {
         switch (rop) {
         case 0x00: // BLACKNESS

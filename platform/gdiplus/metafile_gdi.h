@@ -210,6 +210,9 @@ struct Blit
     BYTE alpha = 255;
     bool transparentColor = false;
     COLORREF transparent = 0;
+    // A picture still to decode (image null): decoded when drawn, at the
+    // size drawn, the source rectangle then in the decoded pixels.
+    DibFile file;
 };
 
 struct TriVertex

@@ -240,12 +240,31 @@ inline ARGB ArgbOfColorRef(COLORREF c)
 Status DrawImageClamped(Graphics& g, const Image* image, RectF dest, RectF src,
                         const ImageAttributes* attributes);
 
+// The JPEG or PNG file that a DIB's bits hold (compression 4 or 5), kept
+// to be decoded at the size a record draws it, with the size the DIB's
+// header gives: records give source rectangles in its pixels.
+struct DibFile
+{
+    const BYTE* data = nullptr;
+    size_t size = 0;
+    UINT width = 0, height = 0;
+};
+
 // A DIB given as its info block and its bits (as enhanced and Windows
 // metafiles store them) decoded into a picture, or null. Palette-indexed
 // colour tables (usage 1) take their colours from palette, when given.
+// Bits that are a JPEG or PNG file are charged to the play budget for the
+// pixels the file holds; with `file` given they are not decoded but kept
+// there (null is returned), else decoded no larger than the header's size.
 std::unique_ptr<Image> DecodeDibParts(const BYTE* info, size_t infoSize, const BYTE* bits, size_t bitsSize,
                                       uint32_t usage, const std::vector<COLORREF>* palette,
-                                      bool keepAlpha = false);
+                                      bool keepAlpha = false, DibFile* file = nullptr);
+
+// A DIB's file decoded no larger than a drawing of its source rectangle
+// `src` (pixels of the header's size) over width x height pixels of the
+// target needs (0 x 0: the header's size), src then given in the decoded
+// pixels; null when it does not decode.
+std::unique_ptr<Image> DecodeDibFile(const DibFile& file, UINT width, UINT height, RectF& src);
 
 // 8-bit text of the common Western code page to UTF-16.
 std::u16string TextFromAnsi(const BYTE* text, size_t length);

@@ -56,8 +56,10 @@ std::u16string readAnsi(Reader& r, size_t length)
     return TextFromAnsi(s, length);
 }
 
-// The DIB that ends a record: its info block and bits as one packed block.
-std::unique_ptr<Image> packedDib(Reader& r, uint32_t usage, const GdiPlayer& gdi, int64_t* height = nullptr)
+// The DIB that ends a record: its info block and bits as one packed block
+// (with file given, a JPEG or PNG file is kept there to decode when drawn).
+std::unique_ptr<Image> packedDib(Reader& r, uint32_t usage, const GdiPlayer& gdi, int64_t* height = nullptr,
+                                 DibFile* file = nullptr)
 {
     const size_t at = r.Pos();
     const BYTE* d = r.At(at, r.Left());
@@ -89,7 +91,7 @@ std::unique_ptr<Image> packedDib(Reader& r, uint32_t usage, const GdiPlayer& gdi
     if (bpp > 8) entries = std::min<size_t>(entries, (r.Left() - std::min<size_t>(r.Left(), headerSize)) / 4);
     const size_t infoSize = headerSize + masks + entries * entrySize;
     if (infoSize > r.Left()) return nullptr;
-    return DecodeDibParts(d, infoSize, d + infoSize, r.Left() - infoSize, usage, gdi.Palette());
+    return DecodeDibParts(d, infoSize, d + infoSize, r.Left() - infoSize, usage, gdi.Palette(), false, file);
 }
 
 void playRecord(GdiPlayer& gdi, uint16_t fn, Reader r, size_t words)
@@ -441,8 +443,8 @@ void playRecord(GdiPlayer& gdi, uint16_t fn, Reader r, size_t words)
             sw = b.dw;
             sh = b.dh;
         }
-        if (!noBitmap && (fn == 0x0940 || fn == 0x0B41)) b.image = packedDib(r, 0, gdi);
-        if (!noBitmap && !b.image) return; // device bitmaps are not drawn
+        if (!noBitmap && (fn == 0x0940 || fn == 0x0B41)) b.image = packedDib(r, 0, gdi, nullptr, &b.file);
+        if (!noBitmap && !b.image && !b.file.data) return; // device bitmaps are not drawn
         b.sx = sx;
         b.sy = sy;
         b.sw = std::fabs(sw);
@@ -479,8 +481,8 @@ void playRecord(GdiPlayer& gdi, uint16_t fn, Reader r, size_t words)
         b.dx = r.I16();
         if (!r.Ok()) return;
         int64_t height = 0;
-        b.image = packedDib(r, usage, gdi, &height);
-        if (!b.image) return;
+        b.image = packedDib(r, usage, gdi, &height, &b.file);
+        if (!b.image && !b.file.data) return;
         const double rows = double(height < 0 ? -height : height);
         b.sx = sx;
         b.sy = height > 0 ? rows - sy - sh : sy;

@@ -1,5 +1,7 @@
 #include "platform/ui/gesture.h"
 
+#include "platform/base/onethread.h"
+#include "platform/base/qelassert.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 
@@ -8,7 +10,8 @@
 namespace QelGestureImpl {
 
 // The record of the gesture step being delivered (one at a time: the UI
-// thread delivers them).
+// thread delivers them, and only it reads the record).
+QelOneThread g_uiThread;
 const QelGestureInfo* g_current = nullptr;
 LPARAM g_handle = 0;
 LPARAM g_nextHandle = 0;
@@ -17,6 +20,7 @@ struct Current
 {
     explicit Current(const QelGestureInfo& info)
     {
+        QEL_ASSERT(g_uiThread.Here());
         g_current = &info;
         // A new value for every step, never 0.
         g_nextHandle = g_nextHandle % 0x7FFFFFFF + 1;
@@ -41,6 +45,7 @@ LPARAM LocationParam(POINT p)
 BOOL QelGetGestureInfo(LPARAM lParam, QelGestureInfo* info)
 {
     using namespace QelGestureImpl;
+    QEL_ASSERT(g_uiThread.Here());
     if (!info || !g_current || lParam == 0 || lParam != g_handle) return FALSE;
     *info = *g_current;
     return TRUE;

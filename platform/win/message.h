@@ -93,6 +93,18 @@ constexpr UINT SIZE_RESTORED = 0;
 constexpr UINT SIZE_MINIMIZED = 1;
 constexpr UINT SIZE_MAXIMIZED = 2;
 
+// The pointer's moves and its left and right presses, releases and double
+// clicks over a window.
+constexpr bool QelIsPointerMessage(UINT message)
+{
+    return message >= WM_MOUSEMOVE && message <= WM_RBUTTONDBLCLK;
+}
+// Those, the wheel and the pointer leaving the window.
+constexpr bool QelIsPointerOrWheelMessage(UINT message)
+{
+    return QelIsPointerMessage(message) || message == WM_MOUSEWHEEL || message == WM_MOUSELEAVE;
+}
+
 inline LPARAM MAKELPARAM(WORD low, WORD high)
 {
     return LPARAM(DWORD(low) | DWORD(high) << 16);

@@ -29,6 +29,13 @@ void CQelTimer::Stop()
     m_source = 0;
 }
 
+int64_t CQelTimer::GetDueTime() const
+{
+    if (!m_source) return 0;
+    GSource* source = g_main_context_find_source_by_id(g_main_context_get_thread_default(), m_source);
+    return source ? g_source_get_ready_time(source) : 0;
+}
+
 int CQelTimer::Dispatch(void* self)
 {
     // The callback may stop the timer, restart it (a new source) or delete

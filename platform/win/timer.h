@@ -6,6 +6,8 @@
 
 #include "platform/base/wintypes.h"
 
+#include <cstdint>
+
 class CQelTimer
 {
 public:
@@ -23,6 +25,10 @@ public:
     // Safe from inside the callback.
     void Stop();
     bool IsRunning() const { return m_source != 0; }
+    // When the timer fires next, in microseconds of the monotonic clock
+    // (g_get_monotonic_time); a restart puts it a period from the time of
+    // the restart. 0 when it is stopped.
+    int64_t GetDueTime() const;
     UINT_PTR GetId() const { return m_id; }
 
 private:

@@ -17,7 +17,6 @@ const WCHAR* const kPrintVersion = u"8.0";
 
 std::mutex g_lock;
 PrintingPanelFactory g_panelFactory;
-PrintJobOutcome g_lastOutcome = kPrintNotStarted;
 
 std::unique_ptr<IZorPrintingPanel> MakePanel()
 {
@@ -103,14 +102,10 @@ public:
     }
 
 private:
-    // The operations that answer only whether the document was delivered
-    // also leave the outcome for their callers to read (GetLastPrintOutcome).
+    // The operations that answer only whether the document was delivered (a
+    // caller that needs the outcome itself runs PrintDocumentTo).
     static int Delivered(PrintJobOutcome outcome)
     {
-        {
-            std::lock_guard<std::mutex> g(g_lock);
-            g_lastOutcome = outcome;
-        }
         // A job that was cancelled, failed on a page or could not be
         // delivered has not printed.
         return outcome == kPrintDelivered ? 1 : 0;
@@ -143,10 +138,4 @@ void SetPrintingPanelFactory(PrintingPanelFactory factory)
 {
     std::lock_guard<std::mutex> g(g_lock);
     g_panelFactory = std::move(factory);
-}
-
-PrintJobOutcome GetLastPrintOutcome()
-{
-    std::lock_guard<std::mutex> g(g_lock);
-    return g_lastOutcome;
 }

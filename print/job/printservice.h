@@ -19,9 +19,3 @@ void UnregisterPrintService();
 // (CPrintingDlg). A null function restores the default.
 using PrintingPanelFactory = std::function<std::unique_ptr<IZorPrintingPanel>()>;
 void SetPrintingPanelFactory(PrintingPanelFactory factory);
-
-// How the last job run by an operation that answers only whether it
-// printed (the marker's PrintDocument, PrintToPrinter and PrintToPdfFile)
-// ended. A caller that needs its own job's outcome runs it with
-// PrintDocumentTo, which returns it.
-PrintJobOutcome GetLastPrintOutcome();

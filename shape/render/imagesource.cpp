@@ -2,7 +2,9 @@
 
 #include "foundation/file/fileuri.h"
 #include "platform/base/convert.h"
+#include "platform/base/onethread.h"
 #include "platform/base/paths.h"
+#include "platform/base/qelassert.h"
 #include "platform/base/readfile.h"
 #include "shape/core/imagefilekind.h"
 #include "shape/render/renderengine.h"
@@ -170,6 +172,9 @@ std::u16string ResolveDocumentLink(std::u16string_view target, std::u16string_vi
 
 namespace {
 
+// The budget, the clock and the pictures held are kept by the thread that
+// draws (the UI thread); nothing locks them.
+QelOneThread g_drawingThread;
 // The order in which pictures and renderings were last asked for.
 uint64_t g_useClock = 0;
 uint64_t g_decodedPixelBudget = kDecodedPixelBudget;
@@ -178,6 +183,7 @@ uint64_t g_peakHeldPixels = 0;
 
 uint64_t NextUse()
 {
+    QEL_ASSERT(g_drawingThread.Here());
     return ++g_useClock;
 }
 
@@ -642,6 +648,7 @@ void ImageSourceRegistry::KeepToBudget(const void* keep)
 {
     RenderEngine* engine = GetRenderEngine();
     if (!engine) return;
+    QEL_ASSERT(g_drawingThread.Here());
     uint64_t total = HeldPixels();
     g_peakHeldPixels = std::max(g_peakHeldPixels, total);
     if (total <= g_decodedPixelBudget) return;

@@ -27,6 +27,8 @@ struct Outcome
 {
     int status = -1;
     std::string output;
+    // The frame library's record of the line, as start-up left it.
+    CQelFrameCommandLineInfo frame;
 };
 
 // The viewer run with the arguments; `environment` adds NAME=VALUE settings.
@@ -79,6 +81,7 @@ Outcome RunInProcess(const std::vector<std::string>& arguments)
         app.SetCommandLine(int(argv.size()), argv.data());
         // Printing and writing pictures end the program: no message loop.
         EXPECT_EQ(app.InitInstance(), 0);
+        outcome.frame = app.GetFrameCommandLineInfo();
         outcome.status = app.ExitInstance();
     }
     outcome.output = testing::internal::GetCapturedStderr();
@@ -283,7 +286,7 @@ TEST_F(ProgramRequests, StartUpFillsTheFrameRecordOfTheCommandLine)
     const auto printed = RunInProcess({"/pdf", "-p+6", "-c2", deck, out});
     EXPECT_EQ(printed.status, 0) << printed.output;
     EXPECT_TRUE(std::filesystem::exists(out));
-    const CQelFrameCommandLineInfo& info = GetFrameCommandLineInfo();
+    const CQelFrameCommandLineInfo& info = printed.frame;
     EXPECT_EQ(info.mode, 10);
     EXPECT_EQ(info.flags, 1u);
     EXPECT_EQ(info.file, QelUtf8ToUtf16(deck));
@@ -292,10 +295,10 @@ TEST_F(ProgramRequests, StartUpFillsTheFrameRecordOfTheCommandLine)
     // Each start-up reads its own line: "--print" is the print switch.
     const auto plain = RunInProcess({"--print", "--", folder + "/none.pptx"});
     EXPECT_EQ(plain.status, 1) << plain.output;
-    EXPECT_EQ(GetFrameCommandLineInfo().mode, 2);
-    EXPECT_EQ(GetFrameCommandLineInfo().flags, 0u);
-    EXPECT_EQ(GetFrameCommandLineInfo().file, QelUtf8ToUtf16(folder + "/none.pptx"));
-    EXPECT_TRUE(GetFrameCommandLineInfo().output.empty());
+    EXPECT_EQ(plain.frame.mode, 2);
+    EXPECT_EQ(plain.frame.flags, 0u);
+    EXPECT_EQ(plain.frame.file, QelUtf8ToUtf16(folder + "/none.pptx"));
+    EXPECT_TRUE(plain.frame.output.empty());
 }
 
 #ifdef QEL_DECK_RENDER_PROGRAM

@@ -431,15 +431,18 @@ def start_window_manager(env):
     return wm
 
 
-def run_on_display(prefix, body):
-    """Parses the tests' common arguments, starts Xvfb and calls
-    body(args, tmp) with args.env set for programs on that display; returns
-    body's status, or SKIP when a tool is missing or Xvfb cannot start."""
+def run_on_display(prefix, body, programs=()):
+    """Parses the tests' common arguments (and a --NAME argument naming a
+    program for each of programs), starts Xvfb and calls body(args, tmp)
+    with args.env set for programs on that display; returns body's status,
+    or SKIP when a tool is missing or Xvfb cannot start."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--viewer", required=True)
     parser.add_argument("--render", required=True)
     parser.add_argument("--samples", required=True)
     parser.add_argument("--data", required=True)
+    for name in programs:
+        parser.add_argument("--" + name, required=True)
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool", "import"):
         if not shutil.which(tool):

@@ -72,6 +72,38 @@ TEST_F(BackgroundUndoItemsTest, BackgroundsComeBackExactly)
     }
 }
 
+// A master's background step drops the cached pictures of its layouts and
+// their slides both ways, so that they show the change; a slide's step
+// leaves its layout's picture alone.
+TEST_F(BackgroundUndoItemsTest, AMastersBackgroundStepDropsItsLayoutsPictures)
+{
+    using EditingTest::HoldsCachedPicture;
+    using EditingTest::TestPicture;
+    CZorSlidePage& slide = Slide(1);
+    ASSERT_NE(slide.GetLayout(), nullptr);
+    CZorSlideLayout& layout = *slide.GetLayout();
+    CZorSlideMaster* master = layout.GetMaster();
+    ASSERT_NE(master, nullptr);
+
+    auto forSlide =
+        CZorUndoItemSetBackgroundStyle::Create(*marker, &slide, 1, 120, CQelStringW(u"Background"));
+    layout.SetThumbnail(TestPicture());
+    ASSERT_TRUE(HoldsCachedPicture(layout));
+    EXPECT_EQ(forSlide->Apply(marker.get(), 1), 1);
+    EXPECT_TRUE(HoldsCachedPicture(layout));
+
+    auto forMaster =
+        CZorUndoItemSetBackgroundStyle::Create(*marker, master, 4, 120, CQelStringW(u"Background"));
+    for (int undo : {1, 0}) {
+        SCOPED_TRACE(undo);
+        layout.SetThumbnail(TestPicture());
+        slide.SetThumbnail(TestPicture());
+        EXPECT_EQ(forMaster->Apply(marker.get(), undo), 1);
+        EXPECT_FALSE(HoldsCachedPicture(layout));
+        EXPECT_FALSE(HoldsCachedPicture(slide));
+    }
+}
+
 TEST_F(BackgroundUndoItemsTest, ThemeSchemesAndOverridesComeBackExactly)
 {
     // The font scheme alone is exchanged.

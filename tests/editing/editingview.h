@@ -5,12 +5,14 @@
 // saving it, to compare what a document holds by what it writes.
 #pragma once
 
+#include "document/pages/baseslide.h"
 #include "editing/marker/marker.h"
 #include "editing/undo/formundoitem.h"
 #include "formats/marker/markersite.h"
 #include "shape/core/optrect.h"
 #include "shape/editor/editorselection.h"
 #include "shape/editor/knobs.h"
+#include "shape/render/surface.h"
 #include "tests/editing/editingtesthelpers.h"
 
 #include <map>
@@ -21,6 +23,23 @@
 class CZorDocument;
 
 namespace EditingTest {
+
+// A small picture, for a page's cached picture.
+inline Qel::Memory::SharePtr<Qel::Shape::Render::Image> TestPicture()
+{
+    return Qel::Memory::SharePtr<Qel::Shape::Render::Image>::Adopt(
+        Qel::Shape::Render::Surface::DetachSurfaceImage(
+            std::make_unique<Qel::Shape::Render::Surface>(Qel::Shape::Render::SizeI{2, 2})));
+}
+
+// Whether the page holds a cached picture.
+inline bool HoldsCachedPicture(CZorBaseSlide& page)
+{
+    const ThumbnailStore* store = page.GetThumbnailStore();
+    if (!store) return false;
+    const auto found = store->find(page.GetThumbnailIndex());
+    return found != store->end() && !found->second.IsEmpty();
+}
 
 // A view that notes its updates and hints.
 class CountingView final : public IZorView
@@ -33,20 +52,22 @@ public:
         codes.push_back(code);
         if (area) areas.push_back(*area);
     }
-    // Hint 1 carries an area in document units.
+    // Hint 0 carries the update's value, hint 1 an area in document units.
     void OnHint(int hint, const void* parameter, void*) override
     {
         hints.push_back(hint);
+        if (hint == 0 && parameter) updates.push_back(*static_cast<const int*>(parameter));
         if (hint == 1 && parameter) areas.push_back(*static_cast<const Qel::Shape::OptRectF*>(parameter));
     }
 
     int kind;
     std::vector<int> codes;
     std::vector<int> hints;
+    std::vector<int> updates;
     std::vector<Qel::Shape::OptRectF> areas;
 };
 
-class EditingView : public SiteBase<CountingView>, public IZorShapeScan
+class EditingView : public SiteBase<CountingView>, public IZorShapeScan, public IZorEditExtension
 {
 public:
     // An editing view of the view mode (1 slides) with one view of that kind.
@@ -59,13 +80,23 @@ public:
     // The site.
     IZorShapeScan* GetSelection() override { return this; }
     void GetSelectionBounds(Qel::Shape::OptRectF& out) override { out = selection.GetBounds(context); }
-    void SiteCommand(int, int) override {}
+    // The refresh of the site is its command (1, 1).
+    void SiteCommand(int a, int b) override { calls.push_back(a == 1 && b == 1 ? "refresh" : "command"); }
     void StepForward() override {}
     Qel::Shape::Editor::EditorSelection* GetEditorSelection() override { return &selection; }
+    IZorEditExtension* GetEditExtension() override { return editExtension ? this : nullptr; }
     void GetKnobViewContext(Qel::Shape::KnobViewContext& out) override { out = context; }
     void RestoreCropState() override { ++cropRestores; }
     IZorTextEditController* GetTextEditController() override { return textEdit; }
     MarkerSiteRecord* GetSiteRecord() override { return siteRecord; }
+
+    // The edit extension, when the view has one.
+    void Update() override { calls.push_back("update"); }
+    void OnFormAdded(int index, const Qel::Memory::SharePtr<Qel::Shape::Form>& form, int flag) override
+    {
+        calls.push_back("added " + std::to_string(index) + " " + std::to_string(flag));
+        added.push_back(form.Get());
+    }
 
     // The scan: the selected forms in key order.
     int GetCount() override { return int(selection.GetEntries().size()); }
@@ -107,6 +138,13 @@ public:
     IZorTextEditController* textEdit = nullptr;
     // The view's record of the slide's area and guides; null for none.
     MarkerSiteRecord* siteRecord = nullptr;
+    // Whether the view has an edit extension.
+    bool editExtension = false;
+    // What the site and its extension were asked, in order: "refresh",
+    // "command", "update" and "added INDEX FLAG".
+    std::vector<std::string> calls;
+    // The forms the extension was told of.
+    std::vector<Qel::Shape::Form*> added;
 };
 
 // An editing view whose shape editor is open: the editor's selection is the

@@ -197,6 +197,28 @@ TEST_F(FormUndoItemTest, UndoAndRedoBringThePagePlaceholdersMenusUpToDate)
     slide->SetPlaceholderSync(1);
 }
 
+// After the exchange the site refreshes and then its edit extension brings
+// itself up to date, both ways; a view without an extension is only
+// refreshed.
+TEST_F(FormUndoItemTest, UndoAndRedoRefreshTheSiteThenItsEditExtension)
+{
+    CZorSlidePage* slide = OpenFirstSlide();
+    ASSERT_NE(slide, nullptr);
+    Record(slide, ResultPtr::Adopt(std::make_unique<CountingResult>()), nullptr, nullptr);
+    const std::vector<std::string> both{"refresh", "update"};
+    view.editExtension = true;
+    view.calls.clear();
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(view.calls, both);
+    view.calls.clear();
+    ASSERT_EQ(history().Redo(marker.get(), 1), 1);
+    EXPECT_EQ(view.calls, both);
+    view.editExtension = false;
+    view.calls.clear();
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(view.calls, std::vector<std::string>{"refresh"});
+}
+
 TEST_F(FormUndoItemTest, AStepOfManyItemsLaysThePageTextsOutOnce)
 {
     CZorSlidePage* slide = OpenFirstSlide();

@@ -11,6 +11,7 @@
 #include "editing/marker/outlineentries.h"
 #include "editing/undo/pageundoitems.h"
 #include "editing/undo/undomanager.h"
+#include "tests/editing/textediting.h"
 #include "tests/editing/undodeckfixture.h"
 #include "text/edit/texteditor.h"
 #include "text/layout/viewmode.h"
@@ -69,23 +70,6 @@ TEST_F(PageUndoItemsTest, InsertedSlideGoesAndComesBackWithTheSelectionOfItsTime
     EXPECT_EQ(presentation().IndexOfSlide(copy.Get()), -1);
 }
 
-// The outline view's editing of the deck's outline text.
-class OutlineEditing final : public IZorTextEditController
-{
-public:
-    int IsEditing() override { return 1; }
-    int BeginEdit(Qel::Shape::ContentsSite*, int) override { return 0; }
-    void EndEdit(int, int) override {}
-    void Commit() override {}
-    CZorTextEditor* GetEditor() override { return &editor; }
-    int IsOutlineEditing() override { return 1; }
-    void Refresh(int) override { ++refreshes; }
-    void RefreshAll(int) override {}
-
-    CZorTextOutlineEditor editor;
-    int refreshes = 0;
-};
-
 // In the outline view the caret follows the slides a step puts back or takes
 // away: undoing a removal gives back the selection of its time, otherwise the
 // caret goes to the start of the current slide's first entry.
@@ -95,7 +79,7 @@ TEST_F(PageUndoItemsTest, TheOutlineCaretFollowsRemovedAndInsertedSlides)
     CZorOutlineEntries entries(*marker);
     const std::unique_ptr<CZorTextObject> outline = entries.BuildOutline();
     ASSERT_TRUE(outline);
-    OutlineEditing editing;
+    EditingTest::OutlineEditing editing;
     editing.editor.SetTextObject(outline.get());
     editing.editor.SetEntryList(&entries);
     view.textEdit = &editing;

@@ -548,7 +548,7 @@ TEST_F(PlaceholderPromptTest, APrintedDeckCarriesNoPrompt)
     QelRegistrySetFiles({}, {});
     SetPrintingPanelFactory(nullptr);
     QelSetPrintSystem(nullptr);
-    ASSERT_EQ(printed, 1) << int(GetLastPrintOutcome());
+    ASSERT_EQ(printed, 1);
 
     std::string text;
     if (FILE* pipe = ::popen(("pdftotext -enc UTF-8 '" + pdf + "' -").c_str(), "r")) {

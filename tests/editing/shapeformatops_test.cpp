@@ -70,6 +70,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -1254,11 +1255,21 @@ TEST_F(ShapeFormatOpsTest, CommandsRestartTheIdleAutosaveAndAPresetGeometryTells
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Select({c.selected});
-        const int starts = autosave->GetIdleStarts();
+        // The countdown started last before this moment; once the clock has
+        // passed it, a countdown started again falls due later.
+        const int64_t due = autosave->GetTimerDueTime(CZorAutoSaveManager::kIdleTimer);
+        ASSERT_NE(due, 0);
+        const int64_t mark = g_get_monotonic_time();
+        while (g_get_monotonic_time() <= mark) {}
         EXPECT_EQ(c.run(), 0);
-        EXPECT_EQ(autosave->GetIdleStarts(), starts + 1);
+        EXPECT_GT(autosave->GetTimerDueTime(CZorAutoSaveManager::kIdleTimer), due);
         EXPECT_TRUE(UndoCodes().empty());
     }
+    // Nothing done, the countdown runs on.
+    const int64_t due = autosave->GetTimerDueTime(CZorAutoSaveManager::kIdleTimer);
+    const int64_t mark = g_get_monotonic_time();
+    while (g_get_monotonic_time() <= mark) {}
+    EXPECT_EQ(autosave->GetTimerDueTime(CZorAutoSaveManager::kIdleTimer), due);
 
     Select({1});
     CQelParameterSet preset = NewSet();
@@ -1281,15 +1292,21 @@ TEST_F(ShapeFormatOpsTest, TableEditsRecordTheTableAndRefuseWhatDoesNotFit)
         return handler().EditTable(std::addressof(const_cast<CQelParameterSet&>(set)), kind);
     };
 
-    // A style id that is no GUID is refused; a GUID keeps the options.
-    const bool hadId = table->GetStyleSettings().GetStyleId() != nullptr;
+    // A style id that is no braced GUID gives the table a new id, each time
+    // another; a GUID is taken as it is. Both keep the options.
     const uint64_t flags = table->GetStyleSettings().GetFlags();
     CQelParameterSet style = NewSet();
     ParamSetString(style, 0x400A, u"medium style 2");
     ParamSetInt(style, 0x400B, 0, 4);
-    EXPECT_EQ(edit(11, style), 1);
-    EXPECT_TRUE(UndoCodes().empty());
-    EXPECT_EQ(table->GetStyleSettings().GetStyleId() != nullptr, hadId);
+    std::vector<GUID> made;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(edit(11, style), 0);
+        EXPECT_EQ(UndoCodes().front(), 90);
+        ASSERT_NE(table->GetStyleSettings().GetStyleId(), nullptr);
+        made.push_back(*table->GetStyleSettings().GetStyleId());
+        EXPECT_EQ(table->GetStyleSettings().GetFlags(), flags);
+    }
+    EXPECT_FALSE(Qel::Util::GuidEquals(made[0], made[1]));
     ParamSetString(style, 0x400A, u"{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}");
     ASSERT_EQ(edit(11, style), 0);
     GUID wanted{};
@@ -1402,10 +1419,15 @@ TEST_F(ShapeFormatOpsTest, ActionButtonsAndMediaGetTheirClickActions)
 {
     auto* shape = dynamic_cast<IZorShape*>(forms().GetAt(1).Get());
     ASSERT_NE(shape, nullptr);
-    ASSERT_EQ(handler().SetActionButtonHyperlink(shape, 905), 0);
-    ASSERT_NE(shape->GetHyperlink(), nullptr);
-    EXPECT_EQ(shape->GetHyperlink()->GetAction(), nullptr);
-    EXPECT_EQ(shape->GetHyperlink()->highlightClick, 1);
+    // 905 and 912 (the last number the insertion hands on, which no preset
+    // picture has): a highlight on click and no action.
+    for (const int preset : {905, 912}) {
+        ASSERT_EQ(handler().SetActionButtonHyperlink(shape, preset), 0);
+        ASSERT_NE(shape->GetHyperlink(), nullptr);
+        EXPECT_EQ(shape->GetHyperlink()->GetAction(), nullptr);
+        EXPECT_EQ(shape->GetHyperlink()->GetSound(), nullptr);
+        EXPECT_EQ(shape->GetHyperlink()->highlightClick, 1);
+    }
     ASSERT_EQ(handler().SetActionButtonHyperlink(shape, 900), 0);
     auto* jump = dynamic_cast<CZorHyperlinkRuzuJumpAction*>(shape->GetHyperlink()->GetAction());
     ASSERT_NE(jump, nullptr);

@@ -17,6 +17,7 @@
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
+#include "editing/marker/autosavemanager.h"
 #include "editing/marker/tableeditorhost.h"
 #include "editing/services/markertext.h"
 #include "editing/shapes/shapehandler.h"
@@ -49,6 +50,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <unistd.h>
@@ -545,9 +547,13 @@ TEST_F(ShapeHandlerTest, ActionButtonsGetTheirClickActionInTheInsertionStep)
         bool linked;
         int jump;         // -1: no jump action
         const char* text; // the action the saved slide writes (null: none)
+        bool sound = false;
     };
-    // 300 is a basic shape; 900 to 912 the action buttons: back, forward,
-    // beginning, end and home jump as their pictures show.
+    // 300 is a basic shape; 900 to 911 the action buttons (every one there
+    // is): back, forward, beginning, end and home jump as their pictures
+    // show, the document button runs a program, the sound button plays the
+    // gallery's first sound, and information, return, movie, help and the
+    // blank button get a click that highlights and does nothing else.
     const Case cases[] = {
         {300, false, -1, nullptr},
         {900, true, kRuzuJumpPreviousSlide, "ppaction://hlinkshowjump?jump=previousslide"},
@@ -556,7 +562,12 @@ TEST_F(ShapeHandlerTest, ActionButtonsGetTheirClickActionInTheInsertionStep)
         {903, true, kRuzuJumpLastSlide, "ppaction://hlinkshowjump?jump=lastslide"},
         {904, true, kRuzuJumpFirstSlide, "ppaction://hlinkshowjump?jump=firstslide"},
         {905, true, -1, nullptr},
+        {906, true, -1, nullptr},
+        {907, true, -1, nullptr},
         {908, true, -1, "ppaction://program"},
+        {909, true, -1, nullptr, true},
+        {910, true, -1, nullptr},
+        {911, true, -1, nullptr},
     };
     std::vector<std::pair<ULONG, const Case*>> inserted;
     for (const Case& c : cases) {
@@ -576,6 +587,8 @@ TEST_F(ShapeHandlerTest, ActionButtonsGetTheirClickActionInTheInsertionStep)
             EXPECT_EQ(shape->GetHyperlink()->highlightClick, 1);
             auto* jump = dynamic_cast<CZorHyperlinkRuzuJumpAction*>(shape->GetHyperlink()->GetAction());
             EXPECT_EQ(jump ? jump->jumpType : -1, c.jump);
+            EXPECT_EQ(shape->GetHyperlink()->GetAction() != nullptr, c.jump >= 0 || c.text);
+            EXPECT_EQ(shape->GetHyperlink()->GetSound() != nullptr, c.sound);
         }
         // One step takes the button and its action back together.
         EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), steps + 1);
@@ -609,7 +622,13 @@ TEST_F(ShapeHandlerTest, ActionButtonsGetTheirClickActionInTheInsertionStep)
         if (!c->linked) continue;
         auto* jump = dynamic_cast<CZorHyperlinkRuzuJumpAction*>(shape->GetHyperlink()->GetAction());
         EXPECT_EQ(jump ? jump->jumpType : -1, c->jump);
+        // A click that does nothing is saved as such and read back so.
+        const IZorHyperlinkAction* action = shape->GetHyperlink()->GetAction();
+        EXPECT_EQ(action && action->GetKind() != kHyperlinkActionNone, c->jump >= 0 || c->text);
         EXPECT_EQ(shape->GetHyperlink()->highlightClick, 1);
+        const HyperlinkSound* sound = shape->GetHyperlink()->GetSound();
+        ASSERT_EQ(sound != nullptr, c->sound);
+        if (sound) EXPECT_EQ(std::u16string(sound->name.GetString()), u"Chime.wav");
     }
 }
 
@@ -842,6 +861,21 @@ TEST_F(ShapeHandlerTest, CommentsAreAddedBesideOneAnotherAndUndone)
     Undo();
     Undo();
     EXPECT_TRUE(slide->GetComments().empty());
+
+    // A new comment starts the idle autosave countdown again, also while an
+    // action preview runs (when nothing marks the document modified).
+    auto* autosave = static_cast<CZorAutoSaveManager*>(marker->GetAutoSaveManager());
+    autosave->CreateTimerWindow();
+    engine.previewRunning = 1;
+    // Once the clock has passed the countdown's last start, a countdown
+    // started again falls due later.
+    const int64_t due = autosave->GetTimerDueTime(CZorAutoSaveManager::kIdleTimer);
+    const int64_t mark = g_get_monotonic_time();
+    while (g_get_monotonic_time() <= mark) {}
+    ASSERT_EQ(handler().AddComment(CQelStringW(u"Ann Author"), CQelStringW(u"AA"), slideIndex), 0);
+    EXPECT_GT(autosave->GetTimerDueTime(CZorAutoSaveManager::kIdleTimer), due);
+    marker->GetUndoManager()->Clear(-1);
+    engine.previewRunning = 0;
 }
 
 } // namespace

@@ -79,6 +79,10 @@ public:
              0);
     }
     void OnEnterState10(int a) override { Tell("10 " + std::to_string(a), 10); }
+    void OnEnterState32768(int a, int b) override
+    {
+        Tell("32768 " + std::to_string(a) + " " + std::to_string(b), 0);
+    }
     void OnEnterState32770() override { Tell("32770", 32770); }
     void OnEnterState18() override { Tell("crop", kStateCrop); }
     void OnEnterState19() override { Tell("crop outline", kStateCropOutline); }
@@ -146,6 +150,7 @@ TEST_F(ShapeStateEditorTest, StatesAndParametersFollowTheOperations)
         {"a form tool", [&](auto& s) { return s.EnterFormState(drawn, 9, pair); }, 77, 5, 9},
         {"the second form tool", [&](auto& s) { return s.EnterFormState2(drawn, 8, pair); }, 77, 5, 8},
         {"two values", [](auto& s) { return s.EnterState15(3, 4); }, 15, 3, 4},
+        {"two values for the view only", [](auto& s) { return s.EnterState32768(8, 9); }, 32768, 3, 4},
         {"selecting", [](auto& s) { return s.ResetState(); }, kStateSelect, 3, 4},
         {"cropping", [](auto& s) { return s.ToggleState18(); }, 18, 3, 4},
         {"cropping again selects", [](auto& s) { return s.ToggleState18(); }, kStateSelect, 3, 4},
@@ -160,8 +165,9 @@ TEST_F(ShapeStateEditorTest, StatesAndParametersFollowTheOperations)
     }
     // The view is told each tool with all it needs: which line flags, the
     // whole value, the form a form tool draws.
-    EXPECT_EQ(view.tools, (std::vector<std::string>{"kind 1 curved 511", "kind 3 curved arrow 18", "form 9",
-                                                    "form2 8", "15 3 4", "select", "crop", "select"}));
+    EXPECT_EQ(view.tools,
+              (std::vector<std::string>{"kind 1 curved 511", "kind 3 curved arrow 18", "form 9", "form2 8",
+                                        "15 3 4", "32768 8 9", "select", "crop", "select"}));
     EXPECT_EQ(view.drawnForms, (std::vector<Form*>{drawn.Get(), drawn.Get()}));
 }
 

@@ -1,5 +1,5 @@
 // The in-place text editing of a test's view: an editor on one text at a
-// time, editing while it has one.
+// time, editing while it has one; and the outline view's editing.
 #pragma once
 
 #include "editing/services/markertext.h"
@@ -52,6 +52,24 @@ public:
     int commits = 0;
     int refreshes = 0;
     std::vector<int> refreshAllFlags;
+};
+
+// The outline view's editing of the deck's outline text: always editing,
+// with an outline editor.
+class OutlineEditing final : public IZorTextEditController
+{
+public:
+    int IsEditing() override { return 1; }
+    int BeginEdit(Qel::Shape::ContentsSite*, int) override { return 0; }
+    void EndEdit(int, int) override {}
+    void Commit() override {}
+    CZorTextEditor* GetEditor() override { return &editor; }
+    int IsOutlineEditing() override { return 1; }
+    void Refresh(int) override { ++refreshes; }
+    void RefreshAll(int) override {}
+
+    CZorTextOutlineEditor editor;
+    int refreshes = 0;
 };
 
 } // namespace EditingTest

@@ -37,6 +37,7 @@
 #include "tests/editing/textediting.h"
 #include "tests/formats/testengine.h"
 #include "text/edit/texteditor.h"
+#include "text/layout/viewmode.h"
 #include "text/model/textdocument.h"
 #include "text/model/textobject.h"
 
@@ -114,7 +115,8 @@ public:
         selection.Add(*static_cast<SharePtr<Form>*>(form), index, false, true);
         return nullptr;
     }
-    IZorTextEditController* GetTextEditController() override { return &controller; }
+    // The outline's editing when a test gives one, else the in-place editing.
+    IZorTextEditController* GetTextEditController() override { return textEdit ? textEdit : &controller; }
     IZorCommentEditor* GetCommentEditor() override { return &comments; }
     IZorSiteTextEditor* GetTextEditor() override { return outline ? &outlineEditor : nullptr; }
 
@@ -143,6 +145,14 @@ public:
     std::vector<BYTE> data;
     bool failSave = false;
 };
+
+// The text of one body of a text object.
+std::u16string OutlineBodyText(const CZorTextObject& text, int body)
+{
+    CQelStringW out;
+    if (const CZorTextString* string = text.GetString(body)) string->GetText(0, out);
+    return std::u16string(out.GetString());
+}
 
 std::u16string RecordedTextOf(Form* form)
 {
@@ -418,6 +428,61 @@ TEST_F(UndoRecorderTest, APlaceholdersPropertiesAreExchangedByTheirMasks)
     }
 }
 
+// A placeholder step clears the selection with a notice to the view's
+// listener and has the views repaint what the placeholder covers before and
+// after the exchange (not the whole view).
+TEST_F(UndoRecorderTest, APlaceholderStepRepaintsWhatThePlaceholderCovers)
+{
+    SharePtr<Form> title = slide->GetContent().GetForms().GetAt(0);
+    CZorPlaceholder* placeholder = AsPlaceholder(title.Get());
+    ASSERT_NE(placeholder, nullptr);
+    auto drawn = [&] {
+        Qel::Shape::OptRectF bounds;
+        placeholder->GetDrawnBounds(bounds, marker->GetCurrentTheme(), Qel::Type::Flag());
+        return bounds;
+    };
+    auto covers = [](const Qel::Shape::OptRectF& area, const Qel::Shape::OptRectF& part) {
+        return area.valid && part.valid && area.x <= part.x + 1 && area.y <= part.y + 1 &&
+               area.x + area.width + 1 >= part.x + part.width &&
+               area.y + area.height + 1 >= part.y + part.height;
+    };
+    view.selection.Clear(true, false);
+    view.Select(title, 0);
+    ASSERT_EQ(recorder().RecordPlaceholderProperty(
+                  placeholder, CZorUndoItemPlaceholderProperty::kStatePlacement, 0, 5, 145),
+              1);
+    Qel::Shape::Transformation moved = placeholder->GetTransform();
+    moved.flags = 0;
+    moved.frame.x += 2000000;
+    {
+        Qel::Shape::LockGuard unlocked(*placeholder);
+        placeholder->SetTransform(moved);
+    }
+    const Qel::Shape::OptRectF away = drawn();
+    SelectBox();
+    std::vector<size_t> heard;
+    view.selection.SetListener([&](Qel::Shape::Editor::EditorSelection& selection) {
+        heard.push_back(selection.GetEntries().size());
+    });
+    EditingTest::CountingView& shown = *view.views[0];
+    for (int undo : {1, 0}) {
+        SCOPED_TRACE(undo);
+        heard.clear();
+        shown.hints.clear();
+        shown.areas.clear();
+        const Qel::Shape::OptRectF before = drawn();
+        ASSERT_EQ(undo ? history().Undo(marker.get(), 1) : history().Redo(marker.get(), 1), 1);
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.front(), 0u); // the clearing is heard before the selection comes back
+        EXPECT_EQ(std::count(shown.hints.begin(), shown.hints.end(), 0), 0);
+        ASSERT_EQ(shown.areas.size(), 1u);
+        EXPECT_TRUE(covers(shown.areas[0], before));
+        EXPECT_TRUE(covers(shown.areas[0], drawn()));
+    }
+    EXPECT_TRUE(covers(shown.areas[0], away));
+    view.selection.SetListener(nullptr);
+}
+
 TEST_F(UndoRecorderTest, RecordingsThatLackWhatTheyNeedRecordNothing)
 {
     SelectBox();
@@ -511,6 +576,34 @@ TEST_F(UndoRecorderTest, SavedInksComeOffTheEndAndBackWithNewIds)
     EXPECT_EQ(ink.GetAt(before).Get(), strokes[0].Get());
     EXPECT_NE(ink.GetAt(before)->GetId(), firstId);
     EXPECT_NE(ink.GetAt(before)->GetId(), ink.GetAt(before + 1)->GetId());
+}
+
+// Inks added to a slide come off its forms on undo; redone, each goes back
+// at the end and the view's edit extension hears where, then that the edit
+// ended.
+TEST_F(UndoRecorderTest, AddedInksGoBackAndTheEditExtensionHearsWhere)
+{
+    marker->SetCurrentPagesKind(kZorPagesSlides);
+    Qel::Shape::Forms& forms = slide->GetContent().GetForms();
+    const int before = forms.GetCount();
+    const std::vector<SharePtr<Form>> strokes = {SharePtr<Form>::Adopt(box->Clone()),
+                                                 SharePtr<Form>::Adopt(box->Clone())};
+    ASSERT_EQ(recorder().RecordAddInks(strokes, 5, 145), 1);
+    for (const SharePtr<Form>& stroke : strokes)
+        forms.Append(Qel::Shape::IdPolicy::Keep, stroke);
+    view.editExtension = true;
+    view.calls.clear();
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(forms.GetCount(), before);
+    EXPECT_EQ(view.calls, std::vector<std::string>{"update"});
+    view.calls.clear();
+    ASSERT_EQ(history().Redo(marker.get(), 1), 1);
+    ASSERT_EQ(forms.GetCount(), before + 2);
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"added " + std::to_string(before) + " 0",
+                                                    "added " + std::to_string(before + 1) + " 0", "update"}));
+    EXPECT_EQ(view.added, (std::vector<Form*>{strokes[0].Get(), strokes[1].Get()}));
+    EXPECT_EQ(forms.GetAt(before).Get(), strokes[0].Get());
+    view.editExtension = false;
 }
 
 TEST_F(UndoRecorderTest, WordArtStepsSnapshotWhatTheirKindChanges)
@@ -718,6 +811,109 @@ TEST_F(UndoRecorderTest, ReplacingInTextIsOneStepThatUndoesExactly)
     ExpectExactUndoRedo(original);
 }
 
+// Undoing or redoing a replace-all tells the views to update everything
+// before the exchange, makes every page's picture again and tells the
+// outline views, also while the text is being edited.
+TEST_F(UndoRecorderTest, AReplaceAllStepRefreshesEveryPageAndTellsTheOutlineViews)
+{
+    const std::u16string before = RecordedTextOf(box.Get());
+    ASSERT_FALSE(before.empty());
+    SelectBox();
+    ASSERT_EQ(marker->BeginTextEdit(), 0);
+    ASSERT_GT(marker->ReplaceAllInEditedText(CQelStringW(before.substr(0, 1).c_str()), CQelStringW(u"#"), 0),
+              0);
+    view.views.push_back(std::make_unique<EditingTest::CountingView>(9));
+    // The view shows the slides; a slide that is neither selected nor current
+    // (the current one's picture is made anew).
+    marker->SetCurrentPagesKind(kZorPagesSlides);
+    CZorSlidePage* other = document->GetPresentation()->GetSlides().GetAt(1).Get();
+    for (int undo : {1, 0}) {
+        SCOPED_TRACE(undo);
+        other->SetThumbnail(EditingTest::TestPicture());
+        for (auto& shown : view.views) {
+            shown->hints.clear();
+            shown->updates.clear();
+        }
+        ASSERT_EQ(view.controller.IsEditing(), 1);
+        ASSERT_EQ(undo ? history().Undo(marker.get(), 1) : history().Redo(marker.get(), 1), 1);
+        EXPECT_EQ(RecordedTextOf(box.Get())[0], undo ? before[0] : u'#');
+        EXPECT_FALSE(EditingTest::HoldsCachedPicture(*other));
+        ASSERT_FALSE(view.views[0]->updates.empty());
+        EXPECT_EQ(view.views[0]->updates.front(), 1);
+        EXPECT_EQ(std::count(view.views[1]->hints.begin(), view.views[1]->hints.end(), 5), 1);
+    }
+    marker->EndTextEdit(0);
+}
+
+// Typing clears the view's selection without a notice before the recorded
+// selection comes back, and the views are told before the exchange.
+TEST_F(UndoRecorderTest, TypingPutsTheSelectionBackWithoutAnEmptyNotice)
+{
+    SelectBox();
+    ASSERT_EQ(recorder().RecordSelectionText(&view, box.Get(), Caret(1, 4), 1, 148, 276), 1);
+    TypeIntoBox(u"x");
+    std::vector<size_t> heard;
+    view.selection.SetListener([&](Qel::Shape::Editor::EditorSelection& selection) {
+        heard.push_back(selection.GetEntries().size());
+    });
+    for (int undo : {1, 0}) {
+        SCOPED_TRACE(undo);
+        heard.clear();
+        view.views[0]->updates.clear();
+        ASSERT_EQ(undo ? history().Undo(marker.get(), 1) : history().Redo(marker.get(), 1), 1);
+        EXPECT_EQ(heard, std::vector<size_t>{1});
+        EXPECT_EQ(view.views[0]->updates, std::vector<int>{0});
+    }
+    view.selection.SetListener(nullptr);
+}
+
+// Typing into a slide's text from the outline view: undo and redo give the
+// outline's entry of that text the slide's text again.
+TEST_F(UndoRecorderTest, TypingIntoASlidesTextFromTheOutlineRebuildsItsEntry)
+{
+    SharePtr<Form> title = slide->GetContent().GetForms().GetAt(0);
+    ASSERT_NE(AsPlaceholder(title.Get()), nullptr);
+    CZorTextObject* text = ZorMarkerText::TextAt(title.Get(), 0);
+    ASSERT_NE(text, nullptr);
+    const std::u16string before = RecordedTextOf(title.Get());
+
+    CZorOutlineEntries entries(*marker);
+    const std::unique_ptr<CZorTextObject> outline = entries.BuildOutline();
+    ASSERT_TRUE(outline);
+    int body = -1;
+    for (int i = 0; i < outline->GetDocumentCount() && body < 0; ++i)
+        if (entries.SlideText(i) == text) body = i;
+    ASSERT_GE(body, 0);
+    ASSERT_EQ(OutlineBodyText(*outline, body), before);
+
+    ZorCaretRecord caret = Caret(0, 0);
+    caret.words[0] = caret.words[2] = WORD(body);
+    ASSERT_EQ(recorder().RecordTextInput(caret, text, 3, 1, 134, 13025), 1);
+    view.selection.Clear(true, false);
+    view.Select(title, 0);
+    ASSERT_EQ(marker->BeginTextEdit(), 0);
+    history().SuspendRecording(1);
+    ASSERT_EQ(marker->InsertText(u"New "), 1);
+    history().SuspendRecording(0);
+    marker->EndTextEdit(0);
+    const std::u16string typed = RecordedTextOf(title.Get());
+    ASSERT_NE(typed, before);
+
+    // The outline view edits the outline, its entry showing the typed text.
+    EditingTest::OutlineEditing editing;
+    editing.editor.SetTextObject(outline.get());
+    editing.editor.SetEntryList(&entries);
+    view.textEdit = &editing;
+    view.viewMode = ZorViewOutline;
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(RecordedTextOf(title.Get()), before);
+    EXPECT_EQ(OutlineBodyText(*outline, body), before);
+    ASSERT_EQ(history().Redo(marker.get(), 1), 1);
+    EXPECT_EQ(RecordedTextOf(title.Get()), typed);
+    EXPECT_EQ(OutlineBodyText(*outline, body), typed);
+    view.textEdit = nullptr;
+}
+
 TEST_F(UndoRecorderTest, TabStopsAreExchangedAsAWhole)
 {
     marker->GetPages(kZorPagesSlides)->Select(5, TRUE);
@@ -738,8 +934,12 @@ TEST_F(UndoRecorderTest, TabStopsAreExchangedAsAWhole)
     ZorMarkerText::TextAt(box.Get(), 0)->ClearCaches(1);
     ExpectExactUndoRedo(original);
     EXPECT_EQ(text->GetTabCount(), count + 1);
+    // The views repaint the text's area.
+    view.views[0]->areas.clear();
     ASSERT_EQ(history().Undo(marker.get(), 1), 1);
     EXPECT_EQ(text->GetTabCount(), count);
+    ASSERT_EQ(view.views[0]->areas.size(), 1u);
+    EXPECT_TRUE(view.views[0]->areas[0].valid);
 }
 
 } // namespace

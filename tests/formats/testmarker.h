@@ -111,6 +111,8 @@ public:
     void* GetReservedObject() override { return nullptr; }
     IZorPdfProperty* GetPdfProperty() override { return nullptr; }
     int SiteRefresh() override { return 0; }
+    void AfterShapeEdit() override {}
+    void NotifyFormAdded(int, const Qel::Memory::SharePtr<Qel::Shape::Form>&, int) override {}
     Qel::Memory::SharePtr<PresentationModel>& CreatePageSnapshot() override { return snapshot; }
     Qel::Memory::SharePtr<PresentationModel>& GetPageSnapshot() override { return snapshot; }
     void ReleasePageSnapshot() override {}

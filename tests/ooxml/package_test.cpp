@@ -8,6 +8,7 @@
 #include "ooxml/sdobject.h"
 #include "ooxml/utf.h"
 #include "platform/base/convert.h"
+#include "platform/base/xmlcheck.h"
 
 #include <gtest/gtest.h>
 
@@ -294,6 +295,56 @@ TEST_F(PackageTest, FailedSaveLeavesTheTargetUntouched)
     for (const auto& f : std::filesystem::directory_iterator(m_dir.Path()))
         files += f.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1u); // no temporary file left behind
+}
+
+// With the saved-XML check on (the test runs), a save reads back every
+// markup part it writes, also the parts given their bytes whole (a kept
+// chart or diagram whose relationship ids were renamed in its text, a part
+// set from a file), and ends the program at the first that is not XML; a
+// medium's bytes (an SVG picture, a binary part) go out as they came.
+TEST_F(PackageTest, EveryMarkupPartASaveWritesIsReadBackStrictly)
+{
+    if (!QelSavedXmlCheckEnabled()) GTEST_SKIP() << "QEL_CHECK_SAVED_XML is not set";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = Write("in.pptx", MinimalPresentation());
+    const std::string broken = "<c:chartSpace xmlns:c=\"urn:c\"><c:chart></c:chartSpace>";
+    const std::string file = m_dir.File("data.xml");
+    ASSERT_TRUE(WriteFile(file, broken));
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        const char* contentType;
+        bool fromFile;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a chart set whole", "/ppt/charts/chart1.xml",
+         "application/vnd.openxmlformats-officedocument.drawingml.chart+xml", false, true},
+        {"an XML content type under another name", "/ppt/diagrams/data1.bin",
+         "application/vnd.openxmlformats-officedocument.drawingml.diagramData+xml", false, true},
+        {"a markup part set from a file", "/customXml/item1.xml", "application/xml", true, true},
+        {"an SVG picture", "/ppt/media/image9.svg", "image/svg+xml", false, false},
+        {"a binary part", "/ppt/embeddings/oleObject1.bin",
+         "application/vnd.openxmlformats-officedocument.oleObject", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto save = [&] {
+            COOXMLPackage pkg;
+            if (pkg.OpenUtf8(path) != S_OK) return HRESULT(E_FAIL);
+            COOXMLPart* part = pkg.CreatePartUtf8(c.name, c.contentType);
+            if (!part) return HRESULT(E_FAIL);
+            const std::u16string wide(file.begin(), file.end());
+            if (FAILED(c.fromFile ? part->SetDataFromFile(wide.c_str()) : part->SetData(broken)))
+                return HRESULT(E_FAIL);
+            return pkg.SaveUtf8(m_dir.File("out.pptx"));
+        };
+        if (c.refused)
+            EXPECT_DEATH((void)save(), std::string("saved part ") + c.name + " is not well-formed XML");
+        else
+            EXPECT_EQ(save(), S_OK);
+    }
 }
 
 TEST_F(PackageTest, ReportsDamagedAndUnsafePackages)
@@ -717,10 +768,51 @@ TEST_F(PackageTest, SizesTheArchiveCannotHoldAreNotAllocated)
     }
 }
 
+// The archive (with no comment of its own) with a comment of `bytes` bytes
+// on each entry of its central directory, which grows by as much.
+std::string WithEntryComments(std::string zip, size_t bytes)
+{
+    const size_t end = zip.size() - 22;
+    const size_t size = ReadLe(zip, end + 12, 4), offset = ReadLe(zip, end + 16, 4);
+    std::string directory;
+    for (size_t at = offset; at + 46 <= offset + size;) {
+        const size_t record =
+            46 + ReadLe(zip, at + 28, 2) + ReadLe(zip, at + 30, 2) + ReadLe(zip, at + 32, 2);
+        std::string entry = zip.substr(at, record);
+        WriteLe(entry, 32, 2, uint32_t(ReadLe(entry, 32, 2) + bytes));
+        directory += entry + std::string(bytes, 'c');
+        at += record;
+    }
+    std::string tail = zip.substr(end);
+    WriteLe(tail, 12, 4, uint32_t(directory.size()));
+    return zip.substr(0, offset) + directory + tail;
+}
+
+// The archive (with no comment of its own) followed by a second end record
+// that counts its last entry out: the first end record's comment holds it.
+std::string WithSecondEndRecord(std::string zip)
+{
+    const size_t end = zip.size() - 22;
+    const size_t offset = ReadLe(zip, end + 16, 4);
+    const uint32_t count = ReadLe(zip, end + 10, 2);
+    size_t at = offset;
+    for (uint32_t i = 0; i + 1 < count; ++i)
+        at += 46 + ReadLe(zip, at + 28, 2) + ReadLe(zip, at + 30, 2) + ReadLe(zip, at + 32, 2);
+    std::string second = zip.substr(end);
+    WriteLe(second, 8, 2, count - 1);
+    WriteLe(second, 10, 2, count - 1);
+    WriteLe(second, 12, 4, uint32_t(at - offset));
+    WriteLe(zip, end + 20, 2, 22);
+    return zip + second;
+}
+
 // Entries of the directory that name the stored bytes of another (one
 // local header and its data behind several entries, which would inflate
 // them again for each) are refused, the one whose bytes they name with
 // them; entries that lie apart read, and so does the rest of the package.
+// A directory larger than 64 MiB is checked as well; an archive whose
+// directory does not read as libzip reads it (a second end record that
+// counts an entry fewer) is refused whole, never opened unchecked.
 TEST_F(PackageTest, EntriesSharingStoredBytesAreRefused)
 {
     std::vector<Entry> entries = MinimalPresentation(1);
@@ -734,11 +826,16 @@ TEST_F(PackageTest, EntriesSharingStoredBytesAreRefused)
     for (int i = 1; i <= 3; ++i)
         entries.push_back({"ppt/media/copy" + std::to_string(i) + ".bin", "copy " + std::to_string(i)});
     const std::string good = ReadFile(Write("shared.pptx", entries));
-    const EntryHeaders original = FindEntryHeaders(good, "ppt/media/digits.bin");
-    ASSERT_NE(original.central, std::string::npos);
+    // Entries enough for a directory of over 64 MiB with 65,535 bytes of
+    // comment on each.
+    std::vector<Entry> many = entries;
+    for (int i = 0; i < 1040; ++i)
+        many.insert(many.end() - 4, {"ppt/media/pad" + std::to_string(i) + ".bin", "pad"});
+    const std::string padded = ReadFile(Write("padded.pptx", many));
     // A directory record made to name the digits' local header and data:
     // the same method, CRC, sizes and offset.
     const auto pointAtDigits = [&](std::string bytes, const std::string& name, uint32_t shift) {
+        const EntryHeaders original = FindEntryHeaders(bytes, "ppt/media/digits.bin");
         const EntryHeaders copy = FindEntryHeaders(bytes, name);
         for (const auto& [at, size] : {std::pair{10, 2}, {16, 4}, {20, 4}, {24, 4}})
             WriteLe(bytes, copy.central + size_t(at), size,
@@ -746,31 +843,45 @@ TEST_F(PackageTest, EntriesSharingStoredBytesAreRefused)
         WriteLe(bytes, copy.central + 42, 4, ReadLe(bytes, original.central + 42, 4) + shift);
         return bytes;
     };
-    std::string sharing = good;
-    for (int i = 1; i <= 3; ++i)
-        sharing = pointAtDigits(sharing, "ppt/media/copy" + std::to_string(i) + ".bin", 0);
+    const auto sharingOf = [&](std::string bytes) {
+        for (int i = 1; i <= 3; ++i)
+            bytes = pointAtDigits(bytes, "ppt/media/copy" + std::to_string(i) + ".bin", 0);
+        return bytes;
+    };
+    const std::string sharing = sharingOf(good);
+    const std::vector<const char*> allFour = {"/ppt/media/digits.bin", "/ppt/media/copy1.bin",
+                                              "/ppt/media/copy2.bin", "/ppt/media/copy3.bin"};
+    const std::string large = WithEntryComments(sharingOf(padded), 65535);
+    ASSERT_GT(large.size(), size_t(65) << 20);
     const struct
     {
         const char* what;
         std::string bytes;
         std::vector<const char*> refused;
+        bool opens = true;
     } cases[] = {
         {"as written", good, {}},
-        {"three entries on the digits' bytes",
-         sharing,
-         {"/ppt/media/digits.bin", "/ppt/media/copy1.bin", "/ppt/media/copy2.bin", "/ppt/media/copy3.bin"}},
+        {"three entries on the digits' bytes", sharing, allFour},
         {"one entry starting inside the digits' bytes",
          pointAtDigits(good, "ppt/media/copy2.bin", 100),
          {"/ppt/media/digits.bin", "/ppt/media/copy2.bin"}},
+        {"a directory of over 64 MiB with three entries on the digits' bytes", large, allFour},
+        {"a directory over 64 MiB as written", WithEntryComments(padded, 65535), {}},
+        {"a second end record counting the last entry out", WithSecondEndRecord(good), {}, false},
+        {"the same with three entries on the digits' bytes", WithSecondEndRecord(sharing), {}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = m_dir.File("shared-damaged.pptx");
         ASSERT_TRUE(WriteFile(path, c.bytes));
         COOXMLPackage pkg;
+        if (!c.opens) {
+            EXPECT_NE(pkg.OpenUtf8(path), S_OK);
+            EXPECT_EQ(pkg.GetPartUtf8("/ppt/media/digits.bin"), nullptr);
+            continue;
+        }
         ASSERT_EQ(pkg.OpenUtf8(path), S_OK) << pkg.GetErrorText();
-        for (const char* name : {"/ppt/media/digits.bin", "/ppt/media/copy1.bin", "/ppt/media/copy2.bin",
-                                 "/ppt/media/copy3.bin"}) {
+        for (const char* name : allFour) {
             SCOPED_TRACE(name);
             const bool refused = std::find_if(c.refused.begin(), c.refused.end(), [&](const char* r) {
                                      return std::string(r) == name;

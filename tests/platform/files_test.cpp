@@ -18,6 +18,7 @@
 #include <sched.h>
 #include <sstream>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -362,26 +363,23 @@ TEST(FileCopy, CopiesFromTheOffsetToTheEndAndReportsAFailedWrite)
 
 namespace {
 
-// Whether act opens the FIFO (for a moment is enough): a writer waits on it
-// until a reader opens it.
+// Whether act opens the FIFO (for a moment is enough). The kernel reports
+// every open of the pipe to an inotify watch before the open returns, so the
+// events queued once act is back say it exactly. The test keeps both ends of
+// the pipe open itself (before watching), so an open by act never blocks.
 bool OpensTheFifo(const std::string& fifo, const std::function<void()>& act)
 {
-    std::atomic<bool> opened{false};
-    std::thread writer([&] {
-        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-        opened = true;
-        if (fd >= 0) ::close(fd);
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the writer waits
+    const int ends = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(ends, 0);
+    EXPECT_GE(watch, 0);
+    EXPECT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
     act();
-    for (int i = 0; i < 20 && !opened; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const bool seen = opened;
-    // Let the writer go.
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    writer.join();
-    if (reader >= 0) ::close(reader);
-    return seen;
+    alignas(struct inotify_event) char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    if (watch >= 0) ::close(watch);
+    if (ends >= 0) ::close(ends);
+    return got > 0;
 }
 
 } // namespace
@@ -433,7 +431,12 @@ TEST(OutsideFiles, OnlyTheRegularFileLookedAtIsOpened)
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.result == S_OK ? "picture" : "");
     }
     // The pipe is never opened, not even for a moment (so no writer is
-    // let through), straight or through a link.
+    // let through), straight or through a link. The watch itself sees an
+    // open through the link.
+    EXPECT_TRUE(OpensTheFifo(fifo, [&] {
+        const int fd = ::open((folder + "/to-pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+    }));
     for (const std::string& path : {fifo, folder + "/to-pipe"}) {
         std::vector<BYTE> bytes;
         EXPECT_FALSE(OpensTheFifo(fifo, [&] { (void)QelReadRegularFile(path, 1024, bytes); })) << path;

@@ -575,7 +575,7 @@ TEST(MarkerPrinting, ACancelledOrUndeliveredJobReportsFailure)
     SetPrintingPanelFactory([] { return std::make_unique<Cancelling>(); });
     const std::string folder = TempFolder();
     EXPECT_EQ(deck.marker->PrintDocument(1, 0), 0);
-    EXPECT_EQ(GetLastPrintOutcome(), kPrintAborted);
+    EXPECT_EQ(deck.marker->PrintDocumentTo(1, 0, {}), kPrintAborted);
     EXPECT_TRUE(system.submittedTo.empty());
     EXPECT_EQ(deck.marker->PrintToPdfFile(Wide(folder + "/cancelled.pdf").c_str()), 0);
     EXPECT_FALSE(FileExists(folder + "/cancelled.pdf"));
@@ -585,7 +585,7 @@ TEST(MarkerPrinting, ACancelledOrUndeliveredJobReportsFailure)
     QuietPanels quiet;
     system.accept = false;
     EXPECT_EQ(deck.marker->PrintDocument(1, 0), 0);
-    EXPECT_EQ(GetLastPrintOutcome(), kPrintNotDelivered);
+    EXPECT_EQ(deck.marker->PrintDocumentTo(1, 0, {}), kPrintNotDelivered);
     ZorPrinterCache().current = nullptr;
 }
 

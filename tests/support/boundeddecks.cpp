@@ -180,7 +180,8 @@ std::vector<uint8_t> EmfWithPictureObjects(int objects, const std::string& pictu
     return Emf(kWidth, kHeight).plus(p).bytes();
 }
 
-std::vector<uint8_t> EmfWithPictureDibRecords(int records, const std::string& picture)
+std::vector<uint8_t> EmfWithPictureDibRecords(int records, const std::string& picture, int claimedWidth,
+                                              int claimedHeight)
 {
     constexpr int kWidth = 600, kHeight = 450;
     // The compression of the bits: JPEG (4) or PNG (5).
@@ -188,14 +189,20 @@ std::vector<uint8_t> EmfWithPictureDibRecords(int records, const std::string& pi
         picture.size() > 2 && uint8_t(picture[0]) == 0xFF && uint8_t(picture[1]) == 0xD8 ? 4 : 5;
     Emf e(kWidth, kHeight);
     for (int i = 0; i < records; ++i) {
-        // A header that claims one pixel of the file's bits.
+        // A header that claims its size for the file's bits.
         Bytes dib;
-        dib.u32(40).i32(1).i32(1).u16(1).u16(0).u32(compression).u32(uint32_t(picture.size()));
+        dib.u32(40)
+            .i32(claimedWidth)
+            .i32(claimedHeight)
+            .u16(1)
+            .u16(0)
+            .u32(compression)
+            .u32(uint32_t(picture.size()));
         dib.i32(0).i32(0).u32(0).u32(0);
         dib.append(std::vector<uint8_t>(picture.begin(), picture.end()));
         const int x = (i % 5) * kWidth / 5, y = (i / 5) * 60;
         Bytes s;
-        s.words({0, 0, 0, 0}).words({x, y, 0, 0, 1, 1});
+        s.words({0, 0, 0, 0}).words({x, y, 0, 0, claimedWidth, claimedHeight});
         s.u32(80).u32(40).u32(120).u32(uint32_t(picture.size())).u32(0).u32(0xCC0020).words({kWidth / 5, 60});
         e.rec(81, s.append(dib));
     }
@@ -257,13 +264,22 @@ std::vector<Entry> DeckWithSharedPicturePart(int pictures, size_t partBytes)
     return deck;
 }
 
-std::vector<Entry> DeckWithLinkedParagraphs(int paragraphs)
+std::vector<Entry> DeckWithLinkedParagraphs(int paragraphs, int longRun)
 {
+    const auto linked = [](const std::string& letters) {
+        return "<a:p><a:r><a:rPr lang=\"en-US\" sz=\"100\"><a:hlinkClick r:id=\"rId2\"/></a:rPr><a:t>" +
+               letters + "</a:t></a:r></a:p>";
+    };
     std::string text;
-    text.reserve(size_t(paragraphs) * 120);
+    text.reserve(size_t(paragraphs) * 120 + size_t(std::max(longRun, 0)));
+    if (longRun > 0) {
+        std::string letters;
+        for (int i = 0; i < longRun; ++i)
+            letters += i % 8 == 7 ? ' ' : char('a' + i % 26);
+        text += linked(letters);
+    }
     for (int i = 0; i < paragraphs; ++i)
-        text += "<a:p><a:r><a:rPr lang=\"en-US\" sz=\"100\"><a:hlinkClick r:id=\"rId2\"/></a:rPr><a:t>" +
-                std::string(1, char('a' + i % 26)) + "</a:t></a:r></a:p>";
+        text += linked(std::string(1, char('a' + i % 26)));
     return OneSlideDeck(TextBoxXml(text), RelationshipXml("rId2", "hyperlink", "https://example.org/", true));
 }
 

@@ -44,9 +44,11 @@ std::vector<Entry> DeckWithMetafile(const std::vector<uint8_t>& emf);
 // frame.
 std::vector<uint8_t> EmfWithPictureObjects(int objects, const std::string& picture, int width, int height);
 // An enhanced metafile (600 x 450 pixels) of `records` DIB records whose
-// bits are the picture file (PNG, or JPEG) while their headers claim one
-// pixel, each drawn into its own part of the frame.
-std::vector<uint8_t> EmfWithPictureDibRecords(int records, const std::string& picture);
+// bits are the picture file (PNG, or JPEG) while their headers claim a size
+// (one pixel unless given), each drawn whole into its own part of the frame
+// (120 x 60 pixels, five in a row).
+std::vector<uint8_t> EmfWithPictureDibRecords(int records, const std::string& picture, int claimedWidth = 1,
+                                              int claimedHeight = 1);
 // An enhanced metafile (400 x 400 pixels) that opens a path of a few
 // curves, widens it `widens` times with a pen 12 pixels wide and fills it
 // with the default brush, or a solid brush of fillColour (0x00BBGGRR).
@@ -58,7 +60,8 @@ std::vector<uint8_t> EmfWithRepeatedWidens(int widens, int64_t fillColour = -1);
 std::vector<Entry> DeckWithSharedPicturePart(int pictures, size_t partBytes);
 
 // One slide holding a text box of `paragraphs` paragraphs of one
-// character, each a link to a web page.
-std::vector<Entry> DeckWithLinkedParagraphs(int paragraphs);
+// character, each a link to a web page; with longRun, a first paragraph of
+// that many characters linked as one run comes before them.
+std::vector<Entry> DeckWithLinkedParagraphs(int paragraphs, int longRun = 0);
 
 } // namespace OOXMLTest

@@ -127,8 +127,10 @@ CZorTextRangeDatas::CZorTextRangeDatas(const CZorTextRangeDatas& other)
     : m_longest(other.m_longest), m_backwardTypes(other.m_backwardTypes)
 {
     m_elements.reserve(other.m_elements.size());
-    for (const auto& element : other.m_elements)
+    for (const auto& element : other.m_elements) {
         m_elements.push_back(element->Clone());
+        NoteLong(*m_elements.back());
+    }
 }
 
 CZorTextRangeDatas& CZorTextRangeDatas::operator=(const CZorTextRangeDatas& other)
@@ -147,6 +149,7 @@ void CZorTextRangeDatas::Swap(CZorTextRangeDatas& other) noexcept
     m_elements.swap(other.m_elements);
     std::swap(m_longest, other.m_longest);
     std::swap(m_backwardTypes, other.m_backwardTypes);
+    m_long.swap(other.m_long);
 }
 
 IZorTextRangeData* CZorTextRangeDatas::GetAt(int index) const
@@ -159,6 +162,7 @@ void CZorTextRangeDatas::RemoveAll()
     m_elements.clear();
     m_longest = 0;
     m_backwardTypes = 0;
+    m_long.clear();
 }
 
 size_t CZorTextRangeDatas::FirstFrom(int bound) const
@@ -175,15 +179,80 @@ size_t CZorTextRangeDatas::FirstPast(int bound) const
                   m_elements.begin());
 }
 
-size_t CZorTextRangeDatas::FirstNear(int position) const
+int CZorTextRangeDatas::Reach() const
 {
-    return FirstFrom(position - m_longest);
+    return std::min(m_longest, kShortRange);
 }
 
-void CZorTextRangeDatas::Note(const IZorTextRangeData& element)
+size_t CZorTextRangeDatas::FirstNear(int position) const
+{
+    return FirstFrom(position - Reach());
+}
+
+size_t CZorTextRangeDatas::IndexOf(const IZorTextRangeData* element) const
+{
+    size_t i = FirstFrom(Lower(*element));
+    while (i < m_elements.size() && m_elements[i].get() != element)
+        ++i;
+    if (i < m_elements.size()) return i;
+    // Out of order (its range was changed through GetAt, Reorder not called
+    // yet): found by a walk.
+    for (i = 0; i < m_elements.size() && m_elements[i].get() != element; ++i) {}
+    return i;
+}
+
+std::vector<size_t> CZorTextRangeDatas::LongBefore(int bound) const
+{
+    std::vector<size_t> indexes;
+    // With no range longer than kShortRange, FirstNear leaves none out.
+    if (m_longest <= kShortRange) return indexes;
+    for (const IZorTextRangeData* element : m_long)
+        if (Lower(*element) < bound)
+            if (const size_t i = IndexOf(element); i < m_elements.size()) indexes.push_back(i);
+    std::sort(indexes.begin(), indexes.end());
+    return indexes;
+}
+
+IZorTextRangeData* CZorTextRangeDatas::FirstLongHolding(int position, int bound, int type) const
+{
+    if (m_longest <= kShortRange) return nullptr;
+    IZorTextRangeData* first = nullptr;
+    for (IZorTextRangeData* element : m_long) {
+        if (Lower(*element) >= bound || (type >= 0 && element->GetType() != type) ||
+            !Holds(*element, position))
+            continue;
+        // The first in order: the smaller bound, then the place among equal ones.
+        if (!first || Lower(*element) < Lower(*first) ||
+            (Lower(*element) == Lower(*first) && IndexOf(element) < IndexOf(first)))
+            first = element;
+    }
+    return first;
+}
+
+void CZorTextRangeDatas::Note(IZorTextRangeData& element)
 {
     m_longest = std::max(m_longest, Upper(element) - Lower(element));
     if (element.GetStart() >= element.GetEnd()) m_backwardTypes |= TypeBit(element.GetType());
+    NoteLong(element);
+}
+
+void CZorTextRangeDatas::NoteLong(IZorTextRangeData& element)
+{
+    if (Upper(element) - Lower(element) <= kShortRange) return;
+    const auto at = std::lower_bound(m_long.begin(), m_long.end(), &element, std::less<>());
+    if (at == m_long.end() || *at != &element) m_long.insert(at, &element);
+}
+
+void CZorTextRangeDatas::Drop(std::unique_ptr<IZorTextRangeData>& element)
+{
+    const auto at = std::lower_bound(m_long.begin(), m_long.end(), element.get(), std::less<>());
+    if (at != m_long.end() && *at == element.get()) m_long.erase(at);
+    element.reset();
+}
+
+void CZorTextRangeDatas::EraseDropped()
+{
+    m_elements.erase(std::remove(m_elements.begin(), m_elements.end(), nullptr), m_elements.end());
 }
 
 void CZorTextRangeDatas::Insert(std::unique_ptr<IZorTextRangeData> element)
@@ -204,6 +273,7 @@ void CZorTextRangeDatas::Reorder()
 {
     m_longest = 0;
     m_backwardTypes = 0;
+    m_long.clear();
     for (const auto& element : m_elements)
         Note(*element);
     ReorderRange(0, m_elements.size());
@@ -223,6 +293,8 @@ void CZorTextRangeDatas::Append(std::unique_ptr<IZorTextRangeData> element)
 
 IZorTextRangeData* CZorTextRangeDatas::FindAt(int position) const
 {
+    // A long element starting before the searched ones comes before them.
+    if (IZorTextRangeData* found = FirstLongHolding(position, position - Reach(), -1)) return found;
     for (size_t i = FirstNear(position), last = FirstPast(position); i < last; ++i)
         if (Holds(*m_elements[i], position)) return m_elements[i].get();
     return nullptr;
@@ -230,6 +302,7 @@ IZorTextRangeData* CZorTextRangeDatas::FindAt(int position) const
 
 IZorTextRangeData* CZorTextRangeDatas::FindOfTypeAt(int position, int type) const
 {
+    if (IZorTextRangeData* found = FirstLongHolding(position, position - Reach(), type)) return found;
     for (size_t i = FirstNear(position), last = FirstPast(position); i < last; ++i)
         if (m_elements[i]->GetType() == type && Holds(*m_elements[i], position)) return m_elements[i].get();
     return nullptr;
@@ -237,18 +310,24 @@ IZorTextRangeData* CZorTextRangeDatas::FindOfTypeAt(int position, int type) cons
 
 void CZorTextRangeDatas::ClearRange(int s, int e, int type)
 {
-    // Only elements reaching from min(s, e) to max(s, e) are concerned.
-    const size_t from = FirstNear(std::min(s, e)), to = FirstPast(std::max(s, e));
+    // Only elements reaching from min(s, e) to max(s, e) are concerned: the
+    // long ones starting before the searched ones, and those from `from` to
+    // `to`.
+    const int bound = std::min(s, e) - Reach();
+    const std::vector<size_t> before = LongBefore(bound);
+    const size_t from = FirstFrom(bound), to = FirstPast(std::max(s, e));
     std::vector<std::unique_ptr<IZorTextRangeData>> pieces;
     bool removed = false;
-    for (size_t i = from; i < to; ++i) {
-        auto& element = m_elements[i];
-        if (element->GetType() != type) continue;
+    // A long element removed or moved in the order (a backward range): the
+    // whole list is put in order again.
+    bool disordered = false;
+    const auto cut = [&](std::unique_ptr<IZorTextRangeData>& element) {
+        if (element->GetType() != type) return;
         const int a = element->GetStart(), b = element->GetEnd();
         if ((a == s && b == e) || (a >= s && b <= e)) {
-            element.reset();
+            Drop(element);
             removed = true;
-            continue;
+            return;
         } else if ((a < s && b >= e) || (a == s && b > e)) {
             std::unique_ptr<IZorTextRangeData> rest = element->Clone();
             element->SetEnd(Clamp16(s));
@@ -259,29 +338,38 @@ void CZorTextRangeDatas::ClearRange(int s, int e, int type)
         } else if (s < a && a < e && b > e) {
             element->SetStart(Clamp16(e));
         } else {
-            continue;
+            return;
         }
         Note(*element);
+    };
+    for (const size_t i : before) {
+        const int lower = Lower(*m_elements[i]);
+        cut(m_elements[i]);
+        if (!m_elements[i] || Lower(*m_elements[i]) != lower) disordered = true;
     }
-    size_t end = to;
-    if (removed) {
-        const auto kept = std::remove(m_elements.begin() + std::ptrdiff_t(from),
-                                      m_elements.begin() + std::ptrdiff_t(to), nullptr);
-        end = size_t(kept - m_elements.begin());
-        m_elements.erase(kept, m_elements.begin() + std::ptrdiff_t(to));
+    for (size_t i = from; i < to; ++i)
+        cut(m_elements[i]);
+    if (disordered) {
+        EraseDropped();
+        ReorderRange(0, m_elements.size());
+    } else {
+        size_t end = to;
+        if (removed) {
+            const auto kept = std::remove(m_elements.begin() + std::ptrdiff_t(from),
+                                          m_elements.begin() + std::ptrdiff_t(to), nullptr);
+            end = size_t(kept - m_elements.begin());
+            m_elements.erase(kept, m_elements.begin() + std::ptrdiff_t(to));
+        }
+        // Cut elements start no earlier than they did and no later than the
+        // range's end, before every element past it.
+        ReorderRange(from, end);
     }
-    // Cut elements start no earlier than they did and no later than the
-    // range's end, before every element past it.
-    ReorderRange(from, end);
     for (auto& piece : pieces)
         Insert(std::move(piece));
     if (type != ZorRangeMetaString && (m_backwardTypes & TypeBit(type))) {
-        m_elements.erase(std::remove_if(m_elements.begin(), m_elements.end(),
-                                        [type](const auto& element) {
-                                            return element->GetType() == type &&
-                                                   element->GetStart() >= element->GetEnd();
-                                        }),
-                         m_elements.end());
+        for (auto& element : m_elements)
+            if (element->GetType() == type && element->GetStart() >= element->GetEnd()) Drop(element);
+        EraseDropped();
         // Other types that share the bit keep it.
         m_backwardTypes &= ~TypeBit(type);
         for (const auto& element : m_elements)
@@ -293,56 +381,72 @@ void CZorTextRangeDatas::ClearRange(int s, int e, int type)
 void CZorTextRangeDatas::ShiftAll(int position, int count, const IZorTextRangeData* skipped,
                                   bool growStartingHere)
 {
-    // Elements wholly before the position stay as they are.
-    const size_t from = FirstNear(position);
-    for (size_t i = from; i < m_elements.size(); ++i) {
-        IZorTextRangeData& element = *m_elements[i];
-        if (&element == skipped) continue;
+    // Elements wholly before the position stay as they are: the long ones
+    // starting before the searched ones may reach it.
+    const int bound = position - Reach();
+    const std::vector<size_t> before = LongBefore(bound);
+    const size_t from = FirstFrom(bound);
+    const auto shift = [&](IZorTextRangeData& element) {
+        if (&element == skipped) return;
         if (growStartingHere && element.GetStart() == position)
             element.SetEnd(Clamp16(element.GetEnd() + count));
         else
             element.ShiftPosition(position, count);
         Note(element);
+    };
+    bool disordered = false;
+    for (const size_t i : before) {
+        const int lower = Lower(*m_elements[i]);
+        shift(*m_elements[i]);
+        disordered = disordered || Lower(*m_elements[i]) != lower;
     }
+    for (size_t i = from; i < m_elements.size(); ++i)
+        shift(*m_elements[i]);
     // Insertions move elements later only; removals may move them before
     // elements that stayed.
-    ReorderRange(count >= 0 ? from : 0, m_elements.size());
+    ReorderRange(count >= 0 && !disordered ? from : 0, m_elements.size());
 }
 
 void CZorTextRangeDatas::ShiftRanges(int position, int delta, bool removeEmptied)
 {
-    const size_t from = FirstNear(position);
+    const int bound = position - Reach();
+    const std::vector<size_t> before = LongBefore(bound);
+    const size_t from = FirstFrom(bound);
     bool removed = false;
-    for (size_t i = from; i < m_elements.size(); ++i) {
-        auto& element = m_elements[i];
+    const auto adjust = [&](std::unique_ptr<IZorTextRangeData>& element) {
         if (!AdjustRangeForEdit(*element, position, delta)) {
             if (removeEmptied) {
-                element.reset();
+                Drop(element);
                 removed = true;
             }
-            continue;
+            return;
         }
         Note(*element);
+    };
+    bool disordered = false;
+    for (const size_t i : before) {
+        const int lower = Lower(*m_elements[i]);
+        adjust(m_elements[i]);
+        disordered = disordered || !m_elements[i] || Lower(*m_elements[i]) != lower;
     }
-    if (removed)
-        m_elements.erase(std::remove(m_elements.begin(), m_elements.end(), nullptr), m_elements.end());
-    ReorderRange(delta >= 0 ? std::min(from, m_elements.size()) : 0, m_elements.size());
+    for (size_t i = from; i < m_elements.size(); ++i)
+        adjust(m_elements[i]);
+    if (removed) EraseDropped();
+    ReorderRange(delta >= 0 && !disordered ? std::min(from, m_elements.size()) : 0, m_elements.size());
 }
 
 void CZorTextRangeDatas::RemoveCovered(int position, int length)
 {
-    m_elements.erase(std::remove_if(m_elements.begin(), m_elements.end(),
-                                    [&](const auto& element) {
-                                        return element->GetStart() >= position &&
-                                               element->GetEnd() <= position + length;
-                                    }),
-                     m_elements.end());
+    for (auto& element : m_elements)
+        if (element->GetStart() >= position && element->GetEnd() <= position + length) Drop(element);
+    EraseDropped();
 }
 
 void CZorTextRangeDatas::ClampTo(int length)
 {
     // Limiting both bounds keeps the order.
     const WORD limit = Clamp16(length);
+    m_long.clear();
     for (auto& element : m_elements) {
         if (element->GetStart() > limit) element->SetStart(limit);
         if (element->GetEnd() > limit) element->SetEnd(limit);

@@ -146,15 +146,33 @@ public:
 
 private:
     using Elements = std::vector<std::unique_ptr<IZorTextRangeData>>;
+    // Ranges no longer than this are found by searching the elements whose
+    // smaller bound lies within it before a position; longer ones are kept
+    // aside (m_long) and looked at one by one, so that one long range does
+    // not make every search walk the elements it spans.
+    static constexpr int kShortRange = 256;
     // The first index whose element's smaller bound is at least (past) the value.
     size_t FirstFrom(int bound) const;
     size_t FirstPast(int bound) const;
+    // How far before a position the searched elements start: the longest
+    // range, at most kShortRange.
+    int Reach() const;
     // The first index an element holding or starting at the position may
-    // have: no range is longer than m_longest.
+    // have among those not kept aside.
     size_t FirstNear(int position) const;
-    // Keeps what the searches rely on: the longest range, and the types
-    // that may have empty or backward ranges.
-    void Note(const IZorTextRangeData& element);
+    // The indexes, in order, of the long elements whose smaller bound is
+    // below the value (which FirstNear leaves out).
+    std::vector<size_t> LongBefore(int bound) const;
+    // The first of those holding the position (of the type; any when type < 0).
+    IZorTextRangeData* FirstLongHolding(int position, int bound, int type) const;
+    size_t IndexOf(const IZorTextRangeData* element) const;
+    // Keeps what the searches rely on: the longest range, the long
+    // elements, and the types that may have empty or backward ranges.
+    void Note(IZorTextRangeData& element);
+    void NoteLong(IZorTextRangeData& element);
+    // Destroys an element in its place (left null) and forgets it.
+    void Drop(std::unique_ptr<IZorTextRangeData>& element);
+    void EraseDropped();
     void Insert(std::unique_ptr<IZorTextRangeData> element);
     // Puts [from, to) in order; every element before from stays before them.
     void ReorderRange(size_t from, size_t to);
@@ -162,4 +180,7 @@ private:
     Elements m_elements;
     int m_longest = 0;            // no range is longer (larger bound less smaller bound)
     unsigned m_backwardTypes = 0; // bits of the types that may have a start at or after the end
+    // Every element longer than kShortRange (and perhaps some that were),
+    // by address.
+    std::vector<IZorTextRangeData*> m_long;
 };

@@ -92,6 +92,11 @@ public:
     bool effectFailed = false;
     // The current click group's trigger shape is not on the page.
     bool groupFailed = false;
+    // The id of the current click group's p:cTn (0 when it has none), and
+    // whether its start conditions wait for a click while they also begin
+    // the group with the node written just before it.
+    unsigned groupNodeId = 0;
+    bool groupWaitsWithNodeBefore = false;
     // The sum of the current effect's start delays and the start type its
     // file gave (0 on click, 1 after the previous, 2 with the previous).
     int effectDelay = 0;

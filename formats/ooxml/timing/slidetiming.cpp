@@ -4,6 +4,7 @@
 #include "document/pages/baseslide.h"
 #include "formats/ooxml/base/convertfuncs.h"
 #include "formats/ooxml/timing/effectnode.h"
+#include "formats/ooxml/timing/presetmapping.h"
 #include "formats/ooxml/timing/timingexport.h"
 #include "formats/ooxml/timing/timingmodel.h"
 #include "formats/ooxml/timing/timingvalues.h"
@@ -71,6 +72,51 @@ bool KeptTimingWritable(const CKeptTimingMarkup& kept, CZorActiveSlide& slide,
     for (int i = 0; i < forms.GetCount(); ++i)
         if (forms.GetAt(i).Get()) CollectFormIds(*forms.GetAt(i), ids);
     return TargetsPresent(*kept.Get(), ids) && !StoresSound(*kept.Get());
+}
+
+// Whether start conditions wait for a click: one of them is delayed
+// indefinitely.
+bool WaitsForClick(const CSDObject& conditions)
+{
+    for (const CSDObject* condition : conditions.GetChildList()) {
+        ULONG ms = 0;
+        bool indefinite = false;
+        if (condition->GetType() == El::p_cond &&
+            !ReadTimeAttribute(*condition, At::delay, &ms, &indefinite) && indefinite)
+            return true;
+    }
+    return false;
+}
+
+// Start conditions that wait for a click while an on-begin condition names
+// the node written just before the group's own: the form of a click group
+// that opens with a medium played on the click.
+bool WaitsWithNodeBefore(const CSDObject& conditions, const CSDObject& onBegin, unsigned groupNodeId)
+{
+    const CSDObject* node = onBegin.GetFirstChild(El::p_tn);
+    ULONG before = 0;
+    return groupNodeId >= 2 && node && node->GetUInt(At::val, &before) && before == groupNodeId - 1 &&
+           WaitsForClick(conditions);
+}
+
+// The trigger of a main-sequence group once its effects are read. A group
+// that opens with a media command played on its click waits for that click
+// even though its medium also begins with the node written just before the
+// group. A group whose conditions neither wait for a click nor name an
+// on-begin trigger, and that opens with an event with or after the previous
+// one, starts by itself.
+void SettleMainSequenceTrigger(Stsa::AnimationGroup& group, const CSDObject* conditions,
+                               bool waitsWithNodeBefore)
+{
+    const Stsa::AnimationEvent* first = group.FirstEvent();
+    if (!first || group.triggerKind == Stsa::AnimationGroup::kShapeTrigger) return;
+    if (first->startType == 0) {
+        if (waitsWithNodeBefore && PresetClassOfEvent(*first, first->animationId) == PresetClassMediaCall)
+            group.triggerKind = Stsa::AnimationGroup::kOnClick;
+    } else if (group.triggerKind == Stsa::AnimationGroup::kOnClick && conditions &&
+               !WaitsForClick(*conditions)) {
+        group.triggerKind = Stsa::AnimationGroup::kAutomatic;
+    }
 }
 
 // Every element of the tree that was read from a markup-compatibility
@@ -490,6 +536,9 @@ void CZOR_TLCommonTimeNodeData::BeginGroup()
     info.currentEvent = nullptr;
     info.groupFailed = false;
     info.groupConditions = nullptr;
+    ULONG id = 0;
+    info.groupNodeId = GetSource()->GetUInt(At::id, &id) ? static_cast<unsigned>(id) : 0;
+    info.groupWaitsWithNodeBefore = false;
     info.currentGroup = info.timeline ? info.timeline->AddGroup() : nullptr;
 }
 
@@ -499,12 +548,18 @@ void CZOR_TLCommonTimeNodeData::EndGroup()
     Stsa::AnimationGroup* group = info.currentGroup;
     // A group whose trigger shape is missing could never play; a group
     // without effects has nothing to play.
-    if (group && info.timeline && (info.groupFailed || group->EventCount() == 0))
+    if (group && info.timeline && (info.groupFailed || group->EventCount() == 0)) {
         info.timeline->RemoveGroup(group);
+    } else if (group && info.sequenceNodeType == TimeNodeMainSequence) {
+        SlideTimingImpl::SettleMainSequenceTrigger(*group, info.groupConditions,
+                                                   info.groupWaitsWithNodeBefore);
+    }
     info.currentGroup = nullptr;
     info.currentEvent = nullptr;
     info.groupConditions = nullptr;
     info.groupFailed = false;
+    info.groupNodeId = 0;
+    info.groupWaitsWithNodeBefore = false;
 }
 
 void CZOR_TLCommonTimeNodeData::ReadGroupTrigger()
@@ -520,6 +575,9 @@ void CZOR_TLCommonTimeNodeData::ReadGroupTrigger()
         if (event == TriggerOnBegin) {
             group->triggerKind = Stsa::AnimationGroup::kAutomatic;
             group->triggerShape = 0;
+            info.groupWaitsWithNodeBefore =
+                conditions == info.groupConditions &&
+                SlideTimingImpl::WaitsWithNodeBefore(*conditions, *condition, info.groupNodeId);
             return;
         }
         if (event != TriggerOnClick) continue;

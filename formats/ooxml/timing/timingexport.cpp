@@ -1356,12 +1356,20 @@ int CZOR_SlideTiming_Export::WriteClickGroups(CSDObject* list)
         common->SetAttributeText(At::fill, "hold");
         CSDObject* conditions = common->SetChild(El::p_stCondLst);
         const Stsa::AnimationEvent* first = group->FirstEvent();
+        // A group whose first event starts on a click waits for that click
+        // (delay indefinite); one that opens with an event with the previous
+        // one starts at once (delay 0), and one that opens with an event after
+        // the previous one also begins with the main sequence (node 2). A
+        // group whose start disagrees with its first event (one a file starts
+        // by itself though its first event is an on-click one, or one waiting
+        // for its click though its first event follows the previous one) is
+        // written as it plays, so that it plays the same when read again.
         const bool automatic = group->triggerKind == Stsa::AnimationGroup::kAutomatic;
-        // A group that waits for a click, or starts on its own with the
-        // slide's sequence (as the import reads it back).
+        const bool waitsForClick = !automatic;
+        const bool beginsWithSequence = first && automatic && first->startType != 2;
         if (CSDObject* condition = conditions->AddChild(El::p_cond))
-            TimingExportImpl::SetTime(*condition, At::delay, automatic || !first || first->startType == 0, 0);
-        if (automatic) {
+            TimingExportImpl::SetTime(*condition, At::delay, waitsForClick, 0);
+        if (beginsWithSequence) {
             if (CSDObject* condition = conditions->AddChild(El::p_cond)) {
                 condition->SetAttributeText(At::evt, "onBegin");
                 TimingExportImpl::SetTime(*condition, At::delay, false, 0);

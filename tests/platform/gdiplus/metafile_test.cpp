@@ -1303,9 +1303,10 @@ TEST(MetafileHostileInput, NestingAndRepeatedPicturesAreBounded)
 
 // Pictures inside a metafile cost what their files decode to and are
 // decoded no larger than they are drawn: picture objects of a JPEG file
-// drawn small decode it at a reduced scale, however often; DIB records
-// whose headers claim one pixel of JPEG bits decode at most an eighth of
-// the file's sides each (not the file whole for every record).
+// drawn small decode it at a reduced scale, however often; DIB records of
+// JPEG bits drawn small, whether their headers claim one pixel or the
+// file's own size, decode at most an eighth of the file's sides each (not
+// the file whole for every record), and show the file over what they draw.
 TEST(MetafileHostileInput, PicturesInsideDecodeNoLargerThanTheyAreDrawn)
 {
     const std::string jpeg = OOXMLTest::TwoColourJpeg(2000, 2400, 0x2080C0);
@@ -1323,12 +1324,21 @@ TEST(MetafileHostileInput, PicturesInsideDecodeNoLargerThanTheyAreDrawn)
             EXPECT_EQ(right | 0x0F0F0F, kMetafileWhite) << i;
         }
     }
-    {
+    for (const auto& [width, height] : {std::pair{1, 1}, {2000, 2400}}) {
+        SCOPED_TRACE("headers of " + std::to_string(width) + " x " + std::to_string(height));
         const uint64_t before = DecodedJpegPixelCount();
-        auto b = render(OOXMLTest::EmfWithPictureDibRecords(10, jpeg), 600, 450);
+        auto b = render(OOXMLTest::EmfWithPictureDibRecords(10, jpeg, width, height), 600, 450);
         ASSERT_NE(b, nullptr);
         EXPECT_LT(DecodedJpegPixelCount() - before, whole);
         EXPECT_LE(DecodedJpegPixelCount() - before, 10 * eighth);
+        // Each record's coloured half, in its part of the frame (120 x 60).
+        for (int i = 0; i < 10; ++i) {
+            const int x = (i % 5) * 120, y = (i / 5) * 60;
+            const ARGB left = at(*b, x + 20, y + 30), right = at(*b, x + 100, y + 30);
+            EXPECT_LT((left >> 16) & 0xFF, 0x60u) << i;
+            EXPECT_GT(left & 0xFF, 0xA0u) << i;
+            EXPECT_EQ(right | 0x0F0F0F, kMetafileWhite) << i;
+        }
     }
 }
 

@@ -152,8 +152,10 @@ TEST(TextRangeData, SaveAndLoadEveryKind)
 // The list searched and shifted by position against a plain list that
 // walks every element for every step (the rules each step keeps): random
 // additions, insertions, deletions and cuts of links, fields and spelling
-// marks, short and long, forward and backward, hold the same ranges and
-// find the same kinds at every position.
+// marks, short and long (some longer than the searches look back for, which
+// are kept aside), forward and backward, hold the same ranges in order of
+// their smaller bound and find the same kinds at every position, the first
+// in that order for any kind.
 TEST(TextRangeData, SearchesAndShiftsAgreeWithAWalkOfEveryElement)
 {
     struct Plain
@@ -219,7 +221,8 @@ TEST(TextRangeData, SearchesAndShiftsAgreeWithAWalkOfEveryElement)
         std::vector<Plain> plain;
         for (int step = 0; step < 120; ++step) {
             const int type = types[pick(3)];
-            const int at = pick(200), length = pick(8) == 0 ? pick(150) : pick(6);
+            const int at = pick(1000);
+            const int length = pick(10) == 0 ? 200 + pick(600) : pick(8) == 0 ? pick(150) : pick(6);
             switch (pick(7)) {
             case 0:
             case 1: { // added, making room (now and then backward)
@@ -284,8 +287,17 @@ TEST(TextRangeData, SearchesAndShiftsAgreeWithAWalkOfEveryElement)
                 break;
             }
             ASSERT_EQ(rangesOf(list), sorted(plain)) << "step " << step;
+            for (int i = 1; i < list.GetCount(); ++i)
+                ASSERT_LE(std::min(list.GetAt(i - 1)->GetStart(), list.GetAt(i - 1)->GetEnd()),
+                          std::min(list.GetAt(i)->GetStart(), list.GetAt(i)->GetEnd()))
+                    << "step " << step;
         }
-        for (int position = 0; position < 400; ++position)
+        for (int position = 0; position < 2000; ++position) {
+            const IZorTextRangeData* first = nullptr;
+            for (int i = 0; i < list.GetCount() && !first; ++i)
+                if (holds({0, list.GetAt(i)->GetStart(), list.GetAt(i)->GetEnd()}, position))
+                    first = list.GetAt(i);
+            ASSERT_EQ(list.FindAt(position), first) << "at " << position;
             for (int type : types) {
                 const bool any = std::any_of(plain.begin(), plain.end(), [&](const Plain& p) {
                     return p.type == type && holds(p, position);
@@ -294,6 +306,7 @@ TEST(TextRangeData, SearchesAndShiftsAgreeWithAWalkOfEveryElement)
                 ASSERT_EQ(found != nullptr, any) << "type " << type << " at " << position;
                 if (found) EXPECT_TRUE(holds({type, found->GetStart(), found->GetEnd()}, position));
             }
+        }
     }
 }
 

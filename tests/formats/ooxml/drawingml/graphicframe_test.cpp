@@ -635,4 +635,7 @@ TEST(GraphicFrames, PictureDiagramsKeepThePartsTheirPartsRelate)
     ASSERT_NE(drawn.Get(), nullptr);
     // The frame's corner is at (24, 12) at 24 pixels an inch.
     EXPECT_EQ(ShapeTest::PixelOf(drawn->GetImpl(), 24 + 12, 12 + 12) & 0xFFFFFFu, 0x00FF00u);
+    // Saved, the diagram's parts written whole with their ids renamed are
+    // XML that a strict reader reads, as is every other markup part.
+    EXPECT_EQ(deck.SavedMarkupNotStrictlyXml(), std::vector<std::string>());
 }

@@ -204,6 +204,9 @@ TEST(GraphicObjects, ChartsAndObjectsComeInAndGoOutWithTheirParts)
     const Qel::Shape::Forms& back = target.GetPage()->GetContent().GetForms();
     ASSERT_EQ(back.GetCount(), 4);
     EXPECT_TRUE(GraphicOf<CZorOleObject>(back.GetAt(2).Get())->GetPendingPackageExtension().IsEqual(u"xlsx"));
+    // Saved, the chart part written whole with its id renamed is XML that
+    // a strict reader reads, as is every other markup part.
+    EXPECT_EQ(deck.SavedMarkupNotStrictlyXml(), std::vector<std::string>());
 }
 
 // With a chart plug-in installed, a chart read from a file hands the plug-in

@@ -5,6 +5,7 @@
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
 #include "platform/base/convert.h"
+#include "platform/base/xmlcheck.h"
 #include "tests/formats/testelements.h"
 
 #include <algorithm>
@@ -27,6 +28,25 @@ DeckFixture::DeckFixture(std::vector<Entry> entries)
         slide->SetDocument(document.get());
         slides.push_back(slide);
     }
+}
+
+std::vector<std::string> DeckFixture::SavedMarkupNotStrictlyXml()
+{
+    const std::string path = dir.File("saved.pptx");
+    std::vector<Entry> saved;
+    if (FAILED(package->GetPackage()->SaveUtf8(path)) || !OOXMLTest::ReadZip(path, saved))
+        return {"the package was not saved"};
+    std::vector<std::string> refused;
+    const auto endsWith = [](const std::string& name, const std::string& tail) {
+        return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    for (const Entry& e : saved) {
+        std::string why;
+        if ((endsWith(e.name, ".xml") || endsWith(e.name, ".rels")) &&
+            !QelXmlIsStrictlyWellFormed(e.data, &why))
+            refused.push_back(e.name + ": " + why);
+    }
+    return refused;
 }
 
 OOXML::COOXMLPart* DeckFixture::Part(const std::string& name)

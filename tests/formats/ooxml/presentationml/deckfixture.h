@@ -39,6 +39,10 @@ public:
     // Slide n's parts known to the custom show reader and hyperlinks, all
     // but those listed.
     void Register(std::vector<int> leaveOut = {});
+    // Saves the package into the fixture's folder and reads every entry
+    // named .xml or .rels back with a strict XML reader: the names of those
+    // it refuses (with the reason), or why the package was not saved.
+    std::vector<std::string> SavedMarkupNotStrictlyXml();
 
     TempDir dir;
     CZorDocumentPtr document = CreateDocument();

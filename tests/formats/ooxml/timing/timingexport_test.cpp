@@ -395,6 +395,31 @@ Stsa::AnimationEvent* ExportAddEvent(Stsa::AnimationGroup* group, int shape, int
     return event;
 }
 
+// The start conditions of each click group of a saved slide, as
+// "id: delay delay/evt@node ...".
+std::vector<std::string> ExportGroupStarts(const ExportReadSlide& read)
+{
+    std::vector<std::string> starts;
+    const OOXML::CSDObject* groups = read.timing->GetFirstChild(El::p_tnLst)
+                                         ->GetFirstChild(El::p_par)
+                                         ->GetFirstChild(El::p_cTn)
+                                         ->GetFirstChild(El::p_childTnLst)
+                                         ->GetFirstChild(El::p_seq)
+                                         ->GetFirstChild(El::p_cTn)
+                                         ->GetFirstChild(El::p_childTnLst);
+    for (const OOXML::CSDObject* par : groups->GetChildList()) {
+        const OOXML::CSDObject* node = par->GetFirstChild(El::p_cTn);
+        std::string start = Attr(node, OOXML::At::id) + ":";
+        for (const OOXML::CSDObject* cond : node->GetFirstChild(El::p_stCondLst)->GetChildList()) {
+            start += " " + Attr(cond, OOXML::At::delay);
+            if (const OOXML::CSDObject* tn = cond->GetFirstChild(El::p_tn))
+                start += "/" + Attr(cond, OOXML::At::evt) + "@" + Attr(tn, OOXML::At::val);
+        }
+        starts.push_back(start);
+    }
+    return starts;
+}
+
 } // namespace
 
 TEST_F(TimingExport, EveryAnimatedSlideSavesAndOpensWithTheSameTimeline)
@@ -508,7 +533,7 @@ TEST_F(TimingExport, GroupsStartAsTheirTriggersSay)
     EXPECT_EQ(ExportJoined(ExportAttributeValues(read.xml, "p:cTn", "nodeType")),
               "tmRoot mainSeq withEffect afterEffect interactiveSeq clickEffect withEffect");
     EXPECT_EQ(ExportJoined(ExportAttributeValues(read.xml, "p:cond", "evt")),
-              "onBegin begin begin onPrev onNext onClick begin begin onNext");
+              "begin begin onPrev onNext onClick begin begin onNext");
     EXPECT_EQ(ExportJoined(ExportAttributeValues(read.xml, "p:spTgt", "spid")), "3 3 4 4 5 3 3 4 4 5");
     CZorDocumentPtr reopened = OpenPresentation(saved);
     ASSERT_TRUE(reopened);
@@ -517,6 +542,58 @@ TEST_F(TimingExport, GroupsStartAsTheirTriggersSay)
         DescribeTimeline(
             dynamic_cast<const Stsa::AnimationTimeline*>(reopened->GetSlideAt(2)->GetTimeline())),
         "auto: s3 a11 t2 b0 d500\nclick: s4 a11 t1 b0 d500\nshape 5: s3 a11 t0 b0 d500; s4 a11 t2 b0 d500");
+}
+
+// The first click group starts as its first event does: on a click it waits
+// for the click, with the previous event it starts at once, after it it
+// begins with the main sequence. A group whose start disagrees with its
+// first event is written as it plays. Reopened, every deck plays the same.
+TEST_F(TimingExport, TheFirstGroupStartsAsItsFirstEventAndPlaysTheSameWhenReopened)
+{
+    FakeTimingServices services;
+    services.categories[11] = 0;
+    FrameBuilderScope builder;
+    using Group = Stsa::AnimationGroup;
+    const struct
+    {
+        const char* name;
+        int triggerKind;
+        int startType;
+        const char* start;
+    } cases[] = {
+        {"on click", Group::kOnClick, 0, "3: indefinite"},
+        {"with the previous", Group::kAutomatic, 2, "3: 0"},
+        {"after the previous", Group::kAutomatic, 1, "3: 0 0/onBegin@2"},
+        {"started by itself, opening on a click", Group::kAutomatic, 0, "3: 0 0/onBegin@2"},
+        {"waiting for a click, opening after the previous", Group::kOnClick, 1, "3: indefinite"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnTimeline own = OpenWithOwnTimeline(dir.Path());
+        ASSERT_TRUE(own.timeline);
+        Group* first = own.timeline->AddGroup();
+        first->triggerKind = c.triggerKind;
+        ExportAddEvent(first, 3, 11, c.startType, 500);
+        ExportAddEvent(first, 4, 11, 2, 700);
+        ExportAddEvent(own.timeline->AddGroup(), 5, 11, 0, 400);
+        const std::string expected = DescribeTimeline(own.timeline);
+        const std::string saved = dir.File("first" + std::to_string(n++) + ".pptx");
+        ASSERT_TRUE(ExportSaveDocument(own.opened.document.get(), saved));
+        const ExportReadSlide read = ExportReadSavedSlide(saved, 3);
+        ASSERT_TRUE(read.timing);
+        EXPECT_TRUE(TimingInSchema(read.timing, "slide 3"));
+        const std::vector<std::string> starts = ExportGroupStarts(read);
+        ASSERT_EQ(starts.size(), 2u);
+        EXPECT_EQ(starts[0], c.start);
+        EXPECT_EQ(starts[1].substr(starts[1].find(':')), ": indefinite");
+        CZorDocumentPtr reopened = OpenPresentation(saved);
+        ASSERT_TRUE(reopened);
+        reopened->GetSlideAt(2)->EnsureLoaded();
+        EXPECT_EQ(DescribeTimeline(
+                      dynamic_cast<const Stsa::AnimationTimeline*>(reopened->GetSlideAt(2)->GetTimeline())),
+                  expected);
+    }
 }
 
 TEST_F(TimingExport, AnEventsValuesReplaceTheTemplates)
@@ -724,42 +801,24 @@ TEST_F(TimingExport, AGroupOpeningWithAMediumBeginsWithTheNodeBeforeIt)
     ASSERT_TRUE(read.timing);
     EXPECT_TRUE(TimingInSchema(read.timing, "slide 3"));
     // The click groups' nodes and their start conditions.
-    const OOXML::CSDObject* groups = read.timing->GetFirstChild(El::p_tnLst)
-                                         ->GetFirstChild(El::p_par)
-                                         ->GetFirstChild(El::p_cTn)
-                                         ->GetFirstChild(El::p_childTnLst)
-                                         ->GetFirstChild(El::p_seq)
-                                         ->GetFirstChild(El::p_cTn)
-                                         ->GetFirstChild(El::p_childTnLst);
-    std::vector<std::string> starts;
-    for (const OOXML::CSDObject* par : groups->GetChildList()) {
-        const OOXML::CSDObject* node = par->GetFirstChild(El::p_cTn);
-        std::string start = Attr(node, OOXML::At::id) + ":";
-        for (const OOXML::CSDObject* cond : node->GetFirstChild(El::p_stCondLst)->GetChildList()) {
-            start += " " + Attr(cond, OOXML::At::delay);
-            if (const OOXML::CSDObject* tn = cond->GetFirstChild(El::p_tn))
-                start += "/" + Attr(cond, OOXML::At::evt) + "@" + Attr(tn, OOXML::At::val);
-        }
-        starts.push_back(start);
-    }
+    const std::vector<std::string> starts = ExportGroupStarts(read);
     ASSERT_EQ(starts.size(), 4u);
     EXPECT_EQ(starts[0], "3: indefinite 0/onBegin@2");
     EXPECT_EQ(starts[1].substr(starts[1].find(':')), ": indefinite");
     const std::string third = starts[2].substr(0, starts[2].find(':'));
     EXPECT_EQ(starts[2], third + ": indefinite 0/onBegin@" + std::to_string(std::stoi(third) - 1));
     EXPECT_EQ(starts[3].substr(starts[3].find(':')), ": indefinite");
-    // Read back, the groups that open with a medium start with what comes
-    // before them; the others still wait for their clicks.
+    // Read back, every group still waits for its click, the ones that open
+    // with a medium too: the deck plays as it did before the save.
     CZorDocumentPtr reopened = OpenPresentation(saved);
     ASSERT_TRUE(reopened);
     reopened->GetSlideAt(2)->EnsureLoaded();
     const auto* back = dynamic_cast<const Stsa::AnimationTimeline*>(reopened->GetSlideAt(2)->GetTimeline());
     ASSERT_TRUE(back);
     ASSERT_EQ(back->GroupCount(), 4);
-    using Group = Stsa::AnimationGroup;
-    const int kinds[] = {Group::kAutomatic, Group::kOnClick, Group::kAutomatic, Group::kOnClick};
     for (int g = 0; g < 4; ++g)
-        EXPECT_EQ(back->GroupAt(g)->triggerKind, kinds[g]) << g;
+        EXPECT_EQ(back->GroupAt(g)->triggerKind, Stsa::AnimationGroup::kOnClick) << g;
+    EXPECT_EQ(DescribeTimeline(back), DescribeTimeline(own.timeline));
 }
 
 TEST_F(TimingExport, MotionPathsAreWrittenInFractionsOfTheSlide)

@@ -48,6 +48,8 @@ struct TimelineCase
 
 TEST_F(TimingImport, GroupsTriggersAndBeginTimes)
 {
+    FakeTimingServices services;
+    services.categories[900] = 3;
     const std::string clickFade = Effect("entr", 10, 0, "clickEffect", 0, Fade(3, 500));
     const TimelineCase cases[] = {
         {"an empty main sequence gives no timeline", AnimatedSlide(Timing(MainSequence(""))), "none"},
@@ -61,6 +63,25 @@ TEST_F(TimingImport, GroupsTriggersAndBeginTimes)
                         "</p:cond>") +
              ClickGroup(Step(0, Effect("entr", 10, 0, "clickEffect", 0, Fade(4, 700))))))),
          "auto: s3 a11 t1 b0 d500\nclick: s4 a11 t0 b0 d700"},
+        {"a group whose conditions wait for nothing starts by itself",
+         AnimatedSlide(Timing(
+             MainSequence(ClickGroup(Step(0, Effect("entr", 10, 0, "withEffect", 0, Fade(3, 500))),
+                                     "<p:cond delay=\"0\"/>") +
+                          ClickGroup(Step(0, Effect("entr", 10, 0, "afterEffect", 0, Fade(4, 700))))))),
+         "auto: s3 a11 t2 b0 d500\nclick: s4 a11 t1 b0 d700"},
+        {"a medium played on the click and begun with the node before the group waits for the click",
+         AnimatedSlide(Timing(MainSequence(
+             "<p:par><p:cTn id=\"3\" fill=\"hold\"><p:stCondLst><p:cond delay=\"indefinite\"/><p:cond "
+             "evt=\"onBegin\" delay=\"0\"><p:tn val=\"2\"/></p:cond></p:stCondLst><p:childTnLst>" +
+             Step(0, Effect("mediacall", 1, 0, "clickEffect", 0,
+                            Behaviour("cmd", 4, "500", " type=\"call\" cmd=\"playFrom(0.0)\""))) +
+             "</p:childTnLst></p:cTn></p:par>" +
+             "<p:par><p:cTn id=\"9\" fill=\"hold\"><p:stCondLst><p:cond delay=\"indefinite\"/><p:cond "
+             "evt=\"onBegin\" delay=\"0\"><p:tn val=\"2\"/></p:cond></p:stCondLst><p:childTnLst>" +
+             Step(0, Effect("mediacall", 1, 0, "clickEffect", 0,
+                            Behaviour("cmd", 4, "500", " type=\"call\" cmd=\"stop\""))) +
+             "</p:childTnLst></p:cTn></p:par>"))),
+         "click: s4 a900 t0 b0 d1000\nauto: s4 a900 t0 b0 d1000"},
         {"after the previous waits for the latest end of the group",
          OneGroup(Effect("entr", 10, 0, "clickEffect", 0, Fade(3, 2000)) +
                   Effect("entr", 10, 0, "withEffect", 0, Fade(4, 5000)) +
