@@ -13,7 +13,7 @@
 #include "frame/manager/addins/addindialogs.h"
 #include "frame/manager/customize/windowslistdlg.h"
 #include "frame/manager/framewindowlist.h"
-#include "frame/manager/sets/toolbarsets.h"
+#include "frame/manager/sets/toolbarsettables.h"
 #include "frame/toolbox/toolboxdata.h"
 #include "platform/base/log.h"
 #include "platform/ui/messageloop.h"
@@ -40,7 +40,8 @@ CQelToolbarSetStore* CZorViewerFrame::XCustomizeFrame::GetToolbarSetStore()
             m_owner->GetRegistryRoot(),
             std::vector<QelBuiltinToolbarSet>{
                 {kViewerToolbarSetName, GetViewerBarTable(), nullptr, nullptr, 1},
-                {kViewerToolboxSetName, GetViewerToolboxBarTable(), nullptr, nullptr, 1}});
+                {kViewerToolboxSetName, GetViewerToolboxBarTable(), nullptr, nullptr, 1}},
+            QelIsThemeSetToolbarSet);
     return m_owner->m_toolbarSets.get();
 }
 
@@ -230,7 +231,9 @@ bool CZorViewerFrame::XBarFrame::DragBarItem(int startMode)
     site.Reset();
     QelCustomizeDragState state;
     state.site = &site;
+    m_owner->m_itemDragRunning = true;
     DragCustomizeItem(&state, startMode);
+    m_owner->m_itemDragRunning = false;
     site.Reset();
     m_owner->m_barDragRan = state.startMode != -1;
     return m_owner->m_barDragRan;

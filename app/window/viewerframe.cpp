@@ -229,21 +229,12 @@ void RegisterCustomisations(CQelFrameBarManager& bars, const std::u16string& fra
 
 } // namespace
 
-namespace {
-
-// A built-in set is offered at once when a theme set names it.
-bool IsListedByThemeSet(const QelBuiltinToolbarSet& row)
-{
-    return row.name && QelGetThemeSetStore().IsThemeSetValue(u"ToolbarSet", row.name);
-}
-
-} // namespace
-
 void CZorViewerFrame::RegisterBuiltinToolbarSets(CQelFrameBarManager& bars)
 {
     size_t rowCount = 0;
     const QelBuiltinToolbarSet* rows = GetViewerToolbarSetRows(&rowCount);
-    QelRegisterStartupToolbarSets(bars, rows, rowCount, QelUserLanguageAbbreviation(), IsListedByThemeSet);
+    QelRegisterStartupToolbarSets(bars, rows, rowCount, QelUserLanguageAbbreviation(),
+                                  QelIsThemeSetToolbarSet);
     size_t remapCount = 0;
     size_t styleCount = 0;
     const QelToolbarSetRemap* remap = GetViewerRemapTable(&remapCount);
@@ -347,6 +338,14 @@ bool CZorViewerFrame::XBarFrame::UpdateStatusBar(UINT message, WPARAM wParam, LP
 {
     CQelStatusBar* bar = m_owner->GetStatusBar();
     return bar && bar->HasPaneFocus() && bar->OnKeyMessage(message, wParam, lParam);
+}
+
+void CZorViewerFrame::XBarFrame::OnFrameWindowChanged(HWND, int change)
+{
+    // A window of the frame's own coming up over the bars ends the tooltip
+    // of the bar it came from.
+    if (change != QEL_FRAME_WINDOW_HIDDEN)
+        if (HWND frame = m_owner->GetHwnd()) QelSetWindowTooltip(frame, nullptr);
 }
 
 void CZorViewerFrame::XBarFrame::RequestFrameLayout()
@@ -1360,10 +1359,16 @@ void CZorViewerFrame::RecalcFrameLayout()
 {
     // A new size draws the slide anew at its new scale.
     DropPicture();
+    // The window's client area as it is now: a window shown at the size it
+    // was made with has had no size message yet.
+    RECT client = GetLastClientRect();
+    if (RECT now{};
+        GetHwnd() && GetClientRect(GetHwnd(), &now) && now.right > now.left && now.bottom > now.top)
+        client = now;
     if (m_bars)
-        m_bars->RecalcLayout(GetLastClientRect());
+        m_bars->RecalcLayout(client);
     else if (m_statusBar)
-        m_statusBar->SetItemRect(GetLastClientRect());
+        m_statusBar->SetItemRect(client);
 }
 
 RECT CZorViewerFrame::GetSlideRect() const

@@ -1,5 +1,6 @@
 #include "frame/controls/pickeritems.h"
 
+#include "frame/controls/fixmenuroot.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"
@@ -146,6 +147,16 @@ CQelFixMenuStore* CQelFixMenuStore::Current()
 void CQelFixMenuStore::SetRegistryRoot(const std::u16string& frameKey)
 {
     QelPickerItemsImpl::RegistryRoot() = frameKey;
+}
+
+void QelSetFixMenuItemsRoot(const std::u16string& frameKey)
+{
+    CQelFixMenuStore::SetRegistryRoot(frameKey);
+}
+
+std::u16string QelGetFixMenuItemsRoot()
+{
+    return QelPickerItemsImpl::RegistryRoot();
 }
 
 bool CQelFixMenuStore::ReadValue(int id)

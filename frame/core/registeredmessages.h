@@ -11,8 +11,10 @@
 
 enum class ZorRegisteredMessage : int
 {
-    ThemeChanged,         // "QEL_THEME_CHANGED": the skin changed
-    DialogBroadcast,      // "HDLGM_BROADCAST"
+    ThemeChanged, // "QEL_THEME_CHANGED": the skin changed
+    // "HDLGM_BROADCAST": the frame relays it to its bars; no code of this
+    // program sends it (the dialog framework's other users do).
+    DialogBroadcast,
     ContextHelp,          // "HDLGM_CONTEXT_HELP"
     MenuItemChange,       // "HCWN_MENUITEM_CHANGE"
     ColorChange,          // "HCWN_COLOR_CHANGE"

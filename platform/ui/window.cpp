@@ -312,6 +312,7 @@ HWND QelCreateWindow(const QelWindowCreate& create)
     w->style = create.style & ~WS_VISIBLE;
     w->menuPopup = create.menuPopup;
     w->noActivate = create.noActivate;
+    w->topmost = create.topmost;
     w->toolOwner = create.toolOwner ? Find(create.toolOwner) : nullptr;
     w->toolOwnerHandle = w->toolOwner ? create.toolOwner : nullptr;
     const int width = int(create.rect.right - create.rect.left);
@@ -784,6 +785,12 @@ BOOL QelSetWindowScreenRect(HWND window, const RECT& rect)
         Deliver(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(width), WORD(height)));
     }
     return TRUE;
+}
+
+bool QelIsWindowTopmost(HWND window)
+{
+    const QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    return w && w->topmost;
 }
 
 BOOL QelGetWindowScreenRect(HWND window, RECT* rect)

@@ -81,6 +81,8 @@ struct QelWindowCreate
     // is (the window's WM_MOUSEACTIVATE answer MA_NOACTIVATE); the window
     // takes the focus only when it is given to it.
     bool noActivate = false;
+    // The window stays above every other window of the desktop.
+    bool topmost = false;
 };
 
 // Creates a hidden top-level window and sends it WM_CREATE; a WM_CREATE
@@ -229,6 +231,8 @@ BOOL QelSetWindowScreenRect(HWND window, const RECT& rect);
 [[nodiscard]] BOOL QelGetWindowScreenRect(HWND window, RECT* rect);
 // The client area in screen coordinates; empty for no window.
 RECT QelWindowScreenRect(HWND window);
+// Whether the window was made to stay above every other window.
+bool QelIsWindowTopmost(HWND window);
 // The desktop's delay before a submenu opens under a resting pointer, in
 // milliseconds (300 when the desktop gives none).
 UINT QelGetMenuShowDelay();

@@ -46,6 +46,7 @@ struct Window
     int movedY = 0;
     bool menuPopup = false;
     bool noActivate = false;
+    bool topmost = false;
     Window* toolOwner = nullptr;
     // The owner of a tool window, kept as a handle (the owner may go first).
     HWND toolOwnerHandle = nullptr;

@@ -93,6 +93,18 @@ def open_sheet(window, env, buttons, page="ctrl+3"):
     return sheet
 
 
+def buttons_row(sheet, env):
+    """The sheet's row of buttons right of Help, once the sheet stopped
+    changing: the pictures of the first button's place (Close or OK) and of
+    the place of Cancel and Apply beside it, and whether anything is drawn
+    in the latter."""
+    width, height, rows = steady_shot(sheet, env, "the sheet kept changing")
+    first = tuple(bytes(rows[y][276 * 3:348 * 3]) for y in range(396, 418))
+    rest = [bytes(rows[y][364 * 3:530 * 3]) for y in range(394, 420)]
+    drawn = len({rest[y][x * 3:x * 3 + 3] for y in range(len(rest)) for x in range(0, 166, 2)}) > 1
+    return first, drawn
+
+
 def drag_command(sheet, window, env, buttons, target):
     """Drags the sheet's first command onto the toolbar, before the
     toolbar's button at index target. The button is released only once the
@@ -339,6 +351,27 @@ def run(args, tmp):
     poll(lambda: not sheets(env), "OK on the toolbar page did not close the sheet")
     poll(plain, "without labels the toolbar is not as it was")
     buttons = toolbar_buttons(window, env)
+
+    # The theme and toolbar pages have nothing left to apply: the sheet
+    # shows a single Close there, and OK, Cancel and Apply on the skin page;
+    # leaving the skin page brings the single Close back.
+    sheet = open_sheet(window, env, buttons, page="ctrl+1")
+    close_only = buttons_row(sheet, env)
+    if close_only[1]:
+        fail("the theme page shows more buttons than Close")
+    press(sheet, "ctrl+3", env)
+    if buttons_row(sheet, env) != close_only:
+        fail("the toolbar page does not show the single Close")
+    press(sheet, "ctrl+2", env)
+    skin_row = poll(lambda: (lambda row: row if row[1] else None)(buttons_row(sheet, env)),
+                    "the skin page shows no Cancel and Apply")
+    if skin_row[0] == close_only[0]:
+        fail("the skin page's first button still reads Close")
+    keep_screen(SHOTS, env, "skin-buttons")
+    press(sheet, "ctrl+3", env)
+    poll(lambda: buttons_row(sheet, env) == close_only, "leaving the skin page kept Cancel and Apply")
+    press(sheet, "Escape", env)
+    poll(lambda: not sheets(env), "Escape did not close the sheet")
 
     # The other skin chosen on the skin page and taken with OK: the bars
     # repaint in its colours.

@@ -107,8 +107,19 @@ TEST(AddInList, EditsAreWrittenOnlyOnSaveAndKeepEveryKey)
     CQelAddInModuleList list;
     list.Read();
     ASSERT_EQ(list.GetEntries().size(), 3u);
-    // Reading writes nothing (a missing in-use value reads as in use).
-    EXPECT_EQ(readFile(), stored);
+    // A missing in-use value reads as in use and is written as 1 there and
+    // then; the values that were there stay as they were.
+    {
+        DWORD uses = 0;
+        CQelRegistry control(u"Software\\QEL\\DruCtrl\\Modules", HKEY_CURRENT_USER);
+        EXPECT_TRUE(control.GetDwordValue(u"Uses", u"Control", &uses));
+        EXPECT_EQ(uses, 1u);
+        CQelRegistry words(u"Software\\QEL\\DruUserAction\\Modules", HKEY_CURRENT_USER);
+        EXPECT_TRUE(words.GetDwordValue(u"Uses", u"Gone", &uses));
+        EXPECT_EQ(uses, 0u);
+    }
+    const std::string read = readFile();
+    EXPECT_NE(read, stored);
     QelAddInModule gone, control;
     for (const auto& entry : list.GetEntries()) {
         if (entry.name == u"Gone") gone = entry;
@@ -129,7 +140,7 @@ TEST(AddInList, EditsAreWrittenOnlyOnSaveAndKeepEveryKey)
     added.path = u"/opt/pane.so";
     ASSERT_TRUE(list.AddEntry(added));
     EXPECT_FALSE(list.AddEntry(added));
-    EXPECT_EQ(readFile(), stored);
+    EXPECT_EQ(readFile(), read);
 
     ASSERT_TRUE(list.Save());
     CQelAddInModuleList again;

@@ -4,6 +4,7 @@
 // settings, the add-in dialogs, the windows list and the workspace options.
 #include "barframefixtures.h"
 #include "frame/bars/toolbar.h"
+#include "frame/controls/fixmenuroot.h"
 #include "frame/core/dialogtemplates.h"
 #include "frame/core/keysets.h"
 #include "frame/manager/addins/addindialogs.h"
@@ -816,13 +817,27 @@ TEST(CustomizeSheet, SkinPageChangesTheSkinOnlyOnOkOrApply)
     QelSetCurrentSkinNumber(QEL_SKIN_DEFAULT);
     CQelCustomizeSheet sheet;
     ASSERT_TRUE(sheet.RuzuSheet(&frame));
-    // Every page shows OK, Cancel and Apply.
-    EXPECT_TRUE(sheet.IsItemVisible(2));
-    EXPECT_TRUE(sheet.IsItemVisible(kQelApplyButtonId));
+    // The theme page (and the toolbar page) apply each change at once: the
+    // single Close. The skin page shows OK, Cancel and Apply.
+    auto closeOnly = [&] {
+        return sheet.GetItemText(1) == u"Close" && !sheet.IsItemVisible(2) &&
+               !sheet.IsItemVisible(kQelApplyButtonId);
+    };
+    auto skinMode = [&] {
+        return sheet.GetItemText(1) == u"OK" && sheet.IsItemVisible(2) &&
+               sheet.IsItemVisible(kQelApplyButtonId);
+    };
+    EXPECT_TRUE(closeOnly());
+    ASSERT_EQ(sheet.SetActivePage(2), 1);
+    EXPECT_TRUE(closeOnly());
     ASSERT_EQ(sheet.SetActivePage(1), 1);
     CQelSkinPage* page = sheet.GetSkinPage();
-    EXPECT_TRUE(sheet.IsItemVisible(2));
-    EXPECT_TRUE(sheet.IsItemVisible(kQelApplyButtonId));
+    EXPECT_TRUE(skinMode());
+    // Leaving the skin page switches back.
+    ASSERT_EQ(sheet.SetActivePage(2), 1);
+    EXPECT_TRUE(closeOnly());
+    ASSERT_EQ(sheet.SetActivePage(1), 1);
+    EXPECT_TRUE(skinMode());
     page->UserSelectRow(kQelSkinCombo, page->FindRowData(kQelSkinCombo, QEL_SKIN_HIGH_CONTRAST));
     EXPECT_EQ(page->GetPreviewSkin(), QEL_SKIN_HIGH_CONTRAST);
     EXPECT_EQ(QelGetCurrentSkinNumber(), QEL_SKIN_DEFAULT);
@@ -837,8 +852,10 @@ TEST(CustomizeSheet, SkinPageChangesTheSkinOnlyOnOkOrApply)
     page->UserSelectRow(kQelSkinCombo, page->FindRowData(kQelSkinCombo, QEL_SKIN_DEFAULT));
     EXPECT_TRUE(sheet.SheetOK());
     EXPECT_EQ(QelGetCurrentSkinNumber(), QEL_SKIN_DEFAULT);
-    // Leaving the skin page keeps Cancel and Apply.
-    EXPECT_TRUE(sheet.IsItemVisible(2));
+    // OK made the theme page current again: the next showing has Close.
+    ASSERT_TRUE(sheet.RuzuSheet(&frame));
+    EXPECT_TRUE(closeOnly());
+    sheet.SheetCancel();
 }
 
 // The skin page offers the dialogs' transparency, in a dialog of its own.
@@ -939,6 +956,9 @@ TEST(FixMenuState, ValuesLoadAndSaveAsFixedFlagAndSecondState)
     list.push_back(QelFixMenuRecord{700, 0, 1, 1});
     EXPECT_TRUE(SaveFixMenuState(list, 700));
     EXPECT_FALSE(ReadFixMenuValue(700));
+
+    // The frame's key is the key of the fixed-menu items' store too.
+    EXPECT_EQ(QelGetFixMenuItemsRoot(), kRoot);
     QelSetFixMenuFrameKey(u"");
 }
 
@@ -1043,6 +1063,9 @@ TEST(AddInDialogs, RemoveIsKeptInMemoryUntilOk)
         d.UserSelectRows(kQelAddInList, {1});
         d.UserClick(kQelAddInRemove);
         EXPECT_EQ(d.GetRowCount(kQelAddInList), 1);
+        // The list still has a row: Change and Remove stay offered.
+        EXPECT_TRUE(d.IsItemEnabled(kQelAddInChange));
+        EXPECT_TRUE(d.IsItemEnabled(kQelAddInRemove));
         d.UserClick(2);
         return IDCANCEL;
     };

@@ -96,12 +96,28 @@ TEST(ToolbarSetStore, CreateChooseAndDeleteUserSets)
     Settings settings;
     Frame frame;
     auto manager = MakeManager(frame);
-    CQelToolbarSetStore store(kRoot, Builtins());
+    CQelToolbarSetStore store(kRoot, Builtins(), {}, u"en-US");
 
     auto items = store.ListSets();
     // The unselectable set and the Korean-only one are not offered.
     EXPECT_EQ(Texts(items), (std::vector<std::u16string>{u"DefaultSet"}));
-    EXPECT_EQ(CQelToolbarSetStore(kRoot, Builtins(), true).ListSets().size(), 2u);
+    EXPECT_EQ(CQelToolbarSetStore(kRoot, Builtins(), {}, u"KOR").ListSets().size(), 2u);
+    // Only the sets a theme set names are offered; when it names none, every
+    // selectable set is, as at start-up.
+    auto names = [](const std::u16string& name) {
+        return [name](const QelBuiltinToolbarSet& row) { return row.name && row.name == name; };
+    };
+    EXPECT_EQ(Texts(CQelToolbarSetStore(kRoot, Builtins(), names(u"KoreanSet"), u"KOR").ListSets()),
+              (std::vector<std::u16string>{u"Korean"}));
+    EXPECT_EQ(Texts(CQelToolbarSetStore(kRoot, Builtins(), names(u"KoreanSet"), u"en-US").ListSets()),
+              (std::vector<std::u16string>{u"DefaultSet"}));
+    EXPECT_EQ(Texts(CQelToolbarSetStore(kRoot, Builtins(), names(u"Other"), u"KOR").ListSets()),
+              (std::vector<std::u16string>{u"DefaultSet", u"Korean"}));
+    // The theme-set store's test, as the program gives it.
+    QelGetThemeSetStore().AddThemeSet(u"Theme", u"KoreanSet", 0, u"");
+    EXPECT_EQ(Texts(CQelToolbarSetStore(kRoot, Builtins(), QelIsThemeSetToolbarSet, u"KOR").ListSets()),
+              (std::vector<std::u16string>{u"Korean"}));
+    QelGetThemeSetStore().RemoveThemeSet(QelGetThemeSetStore().GetCount() - 1);
     EXPECT_EQ(CQelToolbarSetStore::FindCurrentItem(u"DefaultSet", items), 0);
 
     const std::u16string proposal = CQelToolbarSetStore::MakeSetName(items, 0, u"Copy", u"My set");
@@ -158,7 +174,7 @@ TEST(ToolbarSetStore, UserSetWithUnknownBaseIsListedButNotRegistered)
     CQelRegistry registry(kRoot, HKEY_CURRENT_USER);
     ASSERT_TRUE(registry.WriteStringValue(u"UserTBSet\\0058", u"BaseSet", u"Gone"));
     ASSERT_TRUE(registry.WriteStringValue(u"UserTBSet\\0059", u"Other", u"x"));
-    CQelToolbarSetStore store(kRoot, Builtins());
+    CQelToolbarSetStore store(kRoot, Builtins(), {}, u"en-US");
     EXPECT_EQ(store.RegisterUserToolbarSets(*manager), 0);
     EXPECT_EQ(Texts(store.ListSets()), (std::vector<std::u16string>{u"DefaultSet", u"X", u"Y"}));
 }

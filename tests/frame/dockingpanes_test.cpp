@@ -115,11 +115,19 @@ TEST(DockingPanes, ShowHideFloatAndDockBackThroughTheSides)
     manager->RestoreFloatingPanes();
     EXPECT_TRUE(window->IsVisible());
 
-    // Docked again, the panes are back at their side and the window goes.
+    // Docked again, the panes are back at their side and the window goes;
+    // the side places its shown pane in the window's rectangle.
+    const RECT floated = window->GetContainer()->GetRect();
     EXPECT_TRUE(manager->DockFloatingPaneFrame(window, false));
     EXPECT_EQ(manager->GetPaneFrameCount(), 0);
     EXPECT_EQ(left->GetPaneCount(), 2);
     EXPECT_TRUE(manager->IsPaneSiteShown(0));
+    const RECT placed = left->GetPanePlacement(panes[1]);
+    EXPECT_EQ((std::vector<LONG>{placed.left, placed.top, placed.right, placed.bottom}),
+              (std::vector<LONG>{floated.left, floated.top, floated.right, floated.bottom}));
+    EXPECT_GT(placed.bottom, placed.top);
+    const RECT none = left->GetPanePlacement(panes[0]);
+    EXPECT_TRUE(none.right == none.left && none.bottom == none.top);
 
     // Gathered: the left and bottom sides' panes join the right side's,
     // after its first pane.
@@ -130,6 +138,53 @@ TEST(DockingPanes, ShowHideFloatAndDockBackThroughTheSides)
     EXPECT_TRUE(left->IsEmpty() && left->IsEmptied());
     // Nothing to float from an empty side.
     EXPECT_FALSE(manager->FloatPane(left, RECT{}, false));
+}
+
+// A container's shown panes share its rectangle in their order: one below
+// the other at a left or right side, side by side at the top or bottom, the
+// last taking what the division leaves; hidden panes have no place.
+TEST(DockingPanes, AContainerPlacesItsShownPanesInItsRectangle)
+{
+    CQelDockingPane a(0xAC00, u"A", 0), b(0xAC01, u"B", 0), c(0xAC02, u"C", 0), hidden(0xAC03, u"D", 0);
+    for (CQelDockingPane* pane : {&a, &b, &c})
+        pane->SetPaneShown(true);
+    auto edges = [](const RECT& r) { return std::vector<LONG>{r.left, r.top, r.right, r.bottom}; };
+    struct Case
+    {
+        int side;
+        std::vector<std::vector<LONG>> places; // a, b, c
+    } cases[] = {
+        {0, {{10, 20, 110, 120}, {10, 120, 110, 220}, {10, 220, 110, 321}}},
+        {2, {{10, 20, 110, 120}, {10, 120, 110, 220}, {10, 220, 110, 321}}},
+        {1, {{10, 20, 43, 321}, {43, 20, 76, 321}, {76, 20, 110, 321}}},
+        {3, {{10, 20, 43, 321}, {43, 20, 76, 321}, {76, 20, 110, 321}}},
+    };
+    for (const Case& test : cases) {
+        CQelPaneContainer container(test.side);
+        for (CQelDockingPane* pane : {&a, &hidden, &b, &c})
+            container.AddPane(pane, false);
+        container.SetRect(RECT{10, 20, 110, 321});
+        EXPECT_EQ(edges(container.GetPanePlacement(&a)), edges(RECT{})) << "before any placement";
+        container.Recompute();
+        EXPECT_EQ(edges(container.GetPanePlacement(&a)), test.places[0]) << test.side;
+        EXPECT_EQ(edges(container.GetPanePlacement(&b)), test.places[1]) << test.side;
+        EXPECT_EQ(edges(container.GetPanePlacement(&c)), test.places[2]) << test.side;
+        EXPECT_EQ(edges(container.GetPanePlacement(&hidden)), edges(RECT{})) << test.side;
+        // A pane taken out keeps no place; the others share the rectangle
+        // again once it is computed again.
+        ASSERT_TRUE(container.RemovePane(&b));
+        EXPECT_EQ(edges(container.GetPanePlacement(&b)), edges(RECT{}));
+        container.Recompute();
+        const RECT last = container.GetPanePlacement(&c);
+        EXPECT_EQ(test.side == 1 || test.side == 3 ? last.left : last.top,
+                  test.side == 1 || test.side == 3 ? 60 : 170);
+    }
+    // Nothing shown: no place for any pane.
+    CQelPaneContainer empty(0);
+    empty.AddPane(&hidden, false);
+    empty.SetRect(RECT{0, 0, 50, 50});
+    empty.Recompute();
+    EXPECT_EQ(edges(empty.GetPanePlacement(&hidden)), edges(RECT{}));
 }
 
 TEST(DockingPanes, PaneWindowsAndShownDockedPanesComeBackWithTheStoredLayout)

@@ -174,7 +174,11 @@ void CQelAddInDlg::FillList()
                              false,
                              false});
         }
-    UpdateButtons();
+    // A filled list offers Change and Remove whenever it has rows; a click
+    // in it then follows the selection.
+    const bool rows = GetRowCount(kQelAddInList) > 0;
+    EnableItem(kQelAddInChange, rows);
+    EnableItem(kQelAddInRemove, rows);
 }
 
 void CQelAddInDlg::UpdateButtons()
@@ -228,7 +232,6 @@ void CQelAddInDlg::OnRemove()
     const QelAddInModule removed = *entry;
     m_list.MarkRemoved(removed);
     FillList();
-    UpdateButtons();
 }
 
 void CQelAddInDlg::OnCommand(int id, int code)

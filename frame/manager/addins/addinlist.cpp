@@ -2,6 +2,7 @@
 
 #include "frame/manager/addins/addinprobe.h"
 #include "platform/base/convert.h"
+#include "platform/base/log.h"
 #include "platform/registry/registry.h"
 
 #include <filesystem>
@@ -48,7 +49,10 @@ void CQelAddInModuleList::Read()
             entry.name = valueName;
             entry.sourceKey = key;
             DWORD uses = 1;
-            if (registry.GetDwordValue(u"Uses", valueName.c_str(), &uses)) entry.inUse = uses != 0;
+            if (registry.GetDwordValue(u"Uses", valueName.c_str(), &uses))
+                entry.inUse = uses != 0;
+            else if (!registry.WriteDwordValue(u"Uses", valueName.c_str(), 1))
+                QelLogWarning("the in-use value of an add-in module could not be written");
             if (!registry.GetStringValue(nullptr, valueName.c_str(), entry.path)) continue;
             entry.kind = row.kind;
             const std::string path = QelUtf16ToUtf8(entry.path);

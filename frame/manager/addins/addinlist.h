@@ -30,8 +30,8 @@ struct QelAddInModule
 class CQelAddInModuleList
 {
 public:
-    // Reads every known key; nothing is written (a missing in-use value
-    // reads as in use).
+    // Reads every known key. A missing in-use value reads as in use and is
+    // written as such, so it exists from then on whatever the dialog does.
     void Read();
     // Adds an entry unless an equal one is listed; false then.
     bool AddEntry(const QelAddInModule& entry);

@@ -112,6 +112,7 @@ public:
     IQelFrameBar* GetBar(int id) override;
     IQelTabController* GetTabController() override { return &m_tabs; }
     std::u16string GetToolbarSetKey() override;
+    bool IsManagerWindow(HWND window) override;
     // The toolbox pages the menu tab bar and the toolbox show (not owned).
     void SetToolboxPages(const QelToolboxPageRecord* table) { m_tabs.SetPageTable(table); }
     CQelTabController& GetTabs() { return m_tabs; }
@@ -297,6 +298,11 @@ public:
 
     // Docking panes. Each side keeps a pane container (made on the first
     // request); a container torn off its side floats in a pane window.
+    // The viewer registers no docking pane: no code of this program calls
+    // TogglePaneSite, IsPaneSiteShown, FloatPane, DockFloatingPaneFrame,
+    // MovePaneSites, RestoreFloatingPanes, FindFloatingPaneFrame,
+    // HitTestFloatingPaneFrames, ToggleFloatingPanes, RuzuFloatingPaneFrames,
+    // CountOpenFloatingPaneFrames, CountVisibleFloatingPanes or GetPaneFrameAt.
     CQelPaneContainer* GetSitePaneContainer(int side);
     bool TogglePaneSite(int side, int param);
     bool IsPaneSiteShown(int side);
@@ -331,15 +337,18 @@ public:
     // open pop-ups; UpdateBars hands a key to the shown docked bars (a bar
     // in its keyboard mode takes it) and then to the status bar.
     void RelayToSites(int code, LPARAM value);
+    // No caller in this program: it broadcasts no setting to its bars.
     void BroadcastToBars(int code, LPARAM value);
     bool UpdateBars(UINT message, WPARAM wParam, LPARAM lParam);
     // Every shown bar takes the frame's modal mode (1 on, 0 off).
     void SetBarsMode(int mode);
     int GetBarsMode() const { return m_barsMode; }
-    // Every shown bar but the one given closes its open pop-ups.
+    // Every shown bar but the one given closes its open pop-ups. No caller
+    // in this program.
     void NotifyBarsExcept(CQelToolBar* except);
     // A new context of the frame's commands reaches the bars, the panes,
-    // the menu bar's buttons and the open pop-ups.
+    // the menu bar's buttons and the open pop-ups. No caller in this
+    // program: the viewer's commands have one context.
     void OnContextChanged(void* context);
     // The bars whose id the frame's bar range accepts (in id order).
     std::vector<CQelToolBar*> CollectFrameBars();
@@ -358,18 +367,22 @@ public:
 
     // Stores the current set's layout, takes the bars down and loads the
     // layout stored under the name (the current set's when none is given).
+    // No caller in this program.
     bool ReloadDockLayout(const WCHAR* name = nullptr);
     // A bar shown for a while (style 0x400, mode 2, outside the default
-    // layout) leaves its row.
+    // layout) leaves its row. No caller in this program: no viewer bar has
+    // that style.
     bool HideTransientBar(int id);
     static constexpr DWORD kTransientBarStyle = 0x400;
     // The user's own bars: a floating one (its id, -1 when none could be
-    // had) and one docked in a new row at the top.
+    // had) and one docked in a new row at the top. No caller in this
+    // program (the customisation sheet's New toolbar makes its own bars).
     int CreateFloatingUserBar(const WCHAR* caption, int id);
     CQelToolBar* CreateDockedUserBar(const WCHAR* caption, int id);
     static constexpr int kUserBarItems[] = {24192, 24193, 0};
     // The item of the bar (found or made from the set) takes the state
-    // bits (QEL_ITEM_STATE_*); false without such a bar or item.
+    // bits (QEL_ITEM_STATE_*); false without such a bar or item. No caller
+    // in this program.
     bool SetBarItemState(int barId, CQelFrameCtrlItem* item, DWORD state);
     // Paints the frame, its floating bar windows and its pane windows now.
     void UpdateAllWindows();
@@ -378,6 +391,7 @@ public:
     void ApplySkin();
     void ApplySettings(int value);
     // The dock site whose rectangle holds the screen point; null when none.
+    // No caller in this program (a dragged bar asks FindDockSiteAt).
     CQelDockSite* HitTestSites(POINT screen);
     // The bars menu's entries: one per bar of the current set that may be
     // listed (all: every bar but menu bars), then one per bar of the
@@ -468,6 +482,7 @@ private:
     {
         bool IsMenuOpen() override;
         void EndTracking() override;
+        void OnSlidingToolboxClosed() override;
         IQelPopupOwner* owner = nullptr;
     };
 
@@ -481,6 +496,8 @@ private:
         IQelFrameBarManager* GetBarManagerFace() override { return m_owner; }
         bool DropFloatingBar(CQelFloatingBarWnd* window, POINT screen) override;
         bool IsOverDockSite(POINT screen) override;
+        bool IsInsideLayout(POINT screen) override;
+        void ReturnFocusToView() override;
         void DockBarBack(CQelFloatingBarWnd* window) override;
         void OnFloatingBarClosed(CQelFloatingBarWnd* window) override;
         void OnFloatingWindowDestroyed(CQelFloatingBarWnd* window) override;

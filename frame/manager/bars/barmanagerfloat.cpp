@@ -320,6 +320,22 @@ bool CQelFrameBarManager::XFloatingHost::IsOverDockSite(POINT screen)
     return m_owner->FindDockSiteAt(screen) != nullptr;
 }
 
+bool CQelFrameBarManager::XFloatingHost::IsInsideLayout(POINT screen)
+{
+    RECT frame{};
+    if (!QelGetWindowScreenRect(m_owner->GetWindow(), &frame)) return true;
+    const RECT layout = m_owner->GetLayoutRect();
+    const POINT client{screen.x - frame.left, screen.y - frame.top};
+    return client.x >= layout.left && client.x < layout.right && client.y >= layout.top &&
+           client.y < layout.bottom;
+}
+
+void CQelFrameBarManager::XFloatingHost::ReturnFocusToView()
+{
+    if (IQelFrameSite* site = m_owner->m_frame ? m_owner->m_frame->GetFrameSite() : nullptr)
+        site->ReturnFocusToView();
+}
+
 void CQelFrameBarManager::XFloatingHost::DockBarBack(CQelFloatingBarWnd* window)
 {
     if (window) m_owner->DockFloatingBar(window->GetBar());

@@ -642,9 +642,12 @@ bool CQelCustomizeSheet::RuzuSheet(IQelCustomizeFrame* frame)
         AddPage(m_skinPage.get());
         AddPage(m_toolbarPage.get());
         Create(frame->GetFrameWindow());
-        // Every page has OK, Cancel and Apply: OK keeps, Cancel undoes what
-        // was changed since the sheet opened or Apply was last pressed.
-        SetOkButtonMode(true);
+        // The theme and toolbar pages apply each change at once: their
+        // sheet shows the single Close button. The skin page switches to
+        // OK, Cancel and Apply while it is shown. Escape still cancels on
+        // every page: Cancel undoes the bar changes made since the sheet
+        // opened or Apply was last pressed.
+        SetOkButtonMode(false);
         CenterWindowEx();
     }
     ShowWindow(true);

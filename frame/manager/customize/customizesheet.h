@@ -166,7 +166,7 @@ public:
     // customisation mode on, the sheet made or its page refreshed, shown.
     bool RuzuSheet(IQelCustomizeFrame* frame);
     IQelCustomizeFrame* GetFrame() const { return m_frame; }
-    // Skin mode: OK reads "Apply and close" and Cancel and Apply show.
+    // Skin mode: OK, Cancel and Apply show; otherwise the single Close.
     void SetOkButtonMode(bool skinMode);
     CQelToolbarPage* GetToolbarPage() const { return m_toolbarPage.get(); }
     CQelThemePage* GetThemePage() const { return m_themePage.get(); }

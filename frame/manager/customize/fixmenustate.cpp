@@ -1,6 +1,7 @@
 #include "frame/manager/customize/fixmenustate.h"
 
 #include "frame/controls/ctrlitem.h"
+#include "frame/controls/fixmenuroot.h"
 #include "platform/registry/registry.h"
 
 #include <algorithm>
@@ -33,6 +34,8 @@ QelFixMenuList& QelGetFixMenuList()
 void QelSetFixMenuFrameKey(const std::u16string& frameKey)
 {
     QelFixMenuImpl::FrameKey() = frameKey;
+    // The fixed-menu items keep their state in the same key.
+    QelSetFixMenuItemsRoot(frameKey);
 }
 
 std::u16string QelGetFixMenuKey()

@@ -1,10 +1,12 @@
 #include "frame/manager/customize/themepages.h"
 
+#include "frame/controls/commandinfo.h"
 #include "frame/core/keysets.h"
 #include "frame/manager/bars/barmanager.h"
 #include "frame/manager/customize/customizesheet.h"
 #include "frame/manager/sets/themesets.h"
 #include "frame/manager/sets/toolbarsets.h"
+#include "frame/menus/menutemplate.h"
 #include "platform/ui/dialogtransparency.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"
@@ -354,7 +356,10 @@ bool CQelSkinPage::OnSetActive()
 
 bool CQelSkinPage::OnKillActivePage()
 {
-    return OnApply();
+    if (!OnApply()) return false;
+    // The other pages keep nothing to apply: back to the single Close.
+    if (auto* sheet = dynamic_cast<CQelCustomizeSheet*>(GetSheet())) sheet->SetOkButtonMode(false);
+    return true;
 }
 
 void CQelSkinPage::SetPreviewSkin(int number)
@@ -407,6 +412,57 @@ void CQelSkinPage::OnDrawItem(int id, CHDrawCtx& ctx, const RECT& rect)
         QelDrawSkinPreview(ctx, rect, m_previewSkin, frame ? QelGetWindowText(frame) : std::u16string());
 }
 
+namespace QelThemePagesImpl {
+
+// The preview's menu: a File menu as the program's own.
+const QelMenuRow kPreviewMenuRows[] = {
+    {kMenuRowPopup, 0, u"&File", 0},
+    {kMenuRowItem, 1, u"&Open...\tCtrl+O", 0},
+    {kMenuRowItem, 2, u"&Print...\tCtrl+P", 0},
+    {kMenuRowSeparator, 0, nullptr, 0},
+    {kMenuRowItem, 3, u"Propert&ies", 0},
+    {kMenuRowSeparator, 0, nullptr, 0},
+    {kMenuRowItem, 4, u"E&xit", 0},
+    {kMenuRowEnd, 0, nullptr, 0},
+};
+
+bool QelLoadPreviewMenu(CQelMenu& menu)
+{
+    HMODULE module = GetCommandInfoRegistry()->GetResourceModule();
+    if (!menu.LoadMenu(module, kQelSkinPreviewMenuId)) {
+        QelRegisterMenuTable(module, kQelSkinPreviewMenuId, kPreviewMenuRows, std::size(kPreviewMenuRows));
+        if (!menu.LoadMenu(module, kQelSkinPreviewMenuId)) return false;
+    }
+    return true;
+}
+
+void QelDrawPreviewScrollBar(CHDrawCtx& ctx, int skin, const RECT& rect, bool vertical)
+{
+    if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+    const CHDSSkinManager& skins = QelGetSkinManager();
+    auto color = [&](int index) { return skins.GetSkinColor(skin, index); };
+    ctx.FillRect(rect, color(kSkinFieldFace));
+    ctx.FrameRect(rect, color(kSkinFieldBorder));
+    // The two arrow buttons at the ends and a thumb a third of the track
+    // long at its start.
+    const int size = vertical ? rect.right - rect.left : rect.bottom - rect.top;
+    const RECT first = vertical ? RECT{rect.left, rect.top, rect.right, rect.top + size}
+                                : RECT{rect.left, rect.top, rect.left + size, rect.bottom};
+    const RECT last = vertical ? RECT{rect.left, rect.bottom - size, rect.right, rect.bottom}
+                               : RECT{rect.right - size, rect.top, rect.right, rect.bottom};
+    for (const RECT& button : {first, last}) {
+        ctx.FillRect(button, color(kSkinBarFace));
+        ctx.FrameRect(button, color(kSkinBarBorder));
+    }
+    const int track = (vertical ? last.top - first.bottom : last.left - first.right) / 3;
+    const RECT thumb = vertical
+                           ? RECT{rect.left + 2, first.bottom + 1, rect.right - 2, first.bottom + 1 + track}
+                           : RECT{first.right + 1, rect.top + 2, first.right + 1 + track, rect.bottom - 2};
+    if (track > 2) ctx.FillRect(thumb, color(kSkinAccent));
+}
+
+} // namespace QelThemePagesImpl
+
 void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u16string& title)
 {
     const CHDSSkinManager& skins = QelGetSkinManager();
@@ -422,40 +478,76 @@ void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u
                  QEL_DT_VCENTER | QEL_DT_SINGLELINE, color(kSkinAccentText));
     const RECT client{window.left + 1, caption.bottom, window.right - 1, window.bottom - 1};
     ctx.FillRect(client, color(kSkinBarFace));
-    // The command strip with two tabs, the first selected.
-    const int strip = 28;
+    // The command strip along the client's top, as tall as the skin's menu
+    // entries, with two tabs as wide as their labels and 20 pixels more,
+    // the first selected.
+    const int strip = skins.GetMetric(0x1000A);
     ctx.FillRect(RECT{client.left, client.top + strip, client.right, client.top + strip + 1},
                  color(kSkinBarBorder));
-    const char16_t* tabs[] = {u"Home", u"View"};
+    const std::u16string tabs[] = {QelDialogText(22142), QelDialogText(22155)};
     int x = client.left + 10;
     RECT firstTab{};
     for (int i = 0; i < 2; ++i) {
-        const RECT tab{x, client.top + 3, x + 64, client.top + strip};
+        const int textWidth = int(ctx.MeasureText(tabs[i].c_str(), 0, QEL_DT_SINGLELINE).cx);
+        const RECT tab{x, client.top, x + textWidth + 20, client.top + strip};
         if (i == 0) {
             firstTab = tab;
             ctx.FillRect(tab, color(kSkinCheckedFace));
             ctx.FrameRect(tab, color(kSkinCheckedBorder));
         }
-        ctx.DrawText(tabs[i], RECT{tab.left + 3, tab.top, tab.right - 3, tab.bottom}, 0,
+        ctx.DrawText(tabs[i].c_str(), RECT{tab.left + 3, tab.top + 3, tab.right - 3, tab.bottom - 3}, 0,
                      QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_SINGLELINE, color(kSkinText));
         x = tab.right + 10;
     }
-    // An open menu below the first tab: the first entry pressed, the
-    // second hot.
-    const char16_t* entries[] = {u"Open...", u"Print...", u"Close"};
-    RECT menu{firstTab.left, client.top + strip + 2, firstTab.left + 140,
-              client.top + strip + 2 + 3 * 24 + 4};
-    ctx.FillRect(menu, color(kSkinBarFace));
-    ctx.FrameRect(menu, color(kSkinBarBorder));
-    for (int i = 0; i < 3; ++i) {
-        const RECT entry{menu.left + 2, menu.top + 2 + i * 24, menu.right - 2, menu.top + 2 + (i + 1) * 24};
-        if (i == 0) ctx.FillRect(entry, color(kSkinCheckedFace));
-        if (i == 1) {
-            ctx.FillRect(entry, color(kSkinHotFace));
-            ctx.FrameRect(entry, color(kSkinHotBorder));
+    // Scroll bars along the client's right and bottom edges.
+    const int vertical = skins.GetMetric(2), horizontal = skins.GetMetric(3);
+    QelDrawPreviewScrollBar(
+        ctx, skin,
+        RECT{client.right - vertical, client.top + strip + 1, client.right, client.bottom - horizontal},
+        true);
+    QelDrawPreviewScrollBar(
+        ctx, skin, RECT{client.left, client.bottom - horizontal, client.right - vertical, client.bottom},
+        false);
+    // The first menu of the preview's menu below the first tab: the first
+    // entry pressed, the second hot, separators as lines.
+    CQelMenu menus;
+    const CQelMenu* menu = QelLoadPreviewMenu(menus) ? menus.GetSubMenu(0) : nullptr;
+    if (menu) {
+        constexpr int margin = 2;
+        const int row = strip, separator = 7;
+        int height = 2 * margin, width = 120;
+        for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+            const bool line = menu->GetMenuItemID(i) == 0;
+            height += line ? separator : row;
+            const std::u16string text = menu->GetMenuString(i);
+            if (!line)
+                width = std::max(width, int(ctx.MeasureText(text.c_str(), 0, QEL_DT_SINGLELINE).cx) + 40);
         }
-        ctx.DrawText(entries[i], RECT{entry.left + 8, entry.top, entry.right, entry.bottom}, 0,
-                     QEL_DT_VCENTER | QEL_DT_SINGLELINE, color(i == 1 ? kSkinHotText : kSkinText));
+        const RECT box{firstTab.left, firstTab.bottom + 1, firstTab.left + width,
+                       firstTab.bottom + 1 + height};
+        ctx.FillRect(box, color(kSkinBarFace));
+        ctx.FrameRect(box, color(kSkinBarBorder));
+        int y = box.top + margin;
+        for (int i = 0, drawn = 0; i < menu->GetMenuItemCount(); ++i) {
+            if (menu->GetMenuItemID(i) == 0) {
+                ctx.Line(box.left + margin + 4, y + separator / 2, box.right - margin - 4, y + separator / 2,
+                         color(kSkinSeparator));
+                y += separator;
+                continue;
+            }
+            const RECT entry{box.left + margin, y, box.right - margin, y + row};
+            if (drawn == 0) ctx.FillRect(entry, color(kSkinPressedFace));
+            if (drawn == 1) {
+                ctx.FillRect(entry, color(kSkinHotFace));
+                ctx.FrameRect(entry, color(kSkinHotBorder));
+            }
+            std::u16string text = menu->GetMenuString(i);
+            text = text.substr(0, text.find(u'\t'));
+            ctx.DrawText(text.c_str(), RECT{entry.left + 24, entry.top, entry.right, entry.bottom}, 0,
+                         QEL_DT_VCENTER | QEL_DT_SINGLELINE, color(drawn == 1 ? kSkinHotText : kSkinText));
+            ++drawn;
+            y += row;
+        }
     }
     // A mock dialog at one third of the width and two fifths of the height.
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
@@ -466,7 +558,7 @@ void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u
     ctx.FrameRect(dialog, color(kSkinBarBorder));
     const RECT dialogCaption{dialog.left + 1, dialog.top + 1, dialog.right - 1, dialog.top + 22};
     ctx.FillRect(dialogCaption, color(kSkinTitleFace));
-    ctx.DrawText(u"Dialog",
+    ctx.DrawText(QelDialogText(22141).c_str(),
                  RECT{dialogCaption.left + 6, dialogCaption.top, dialogCaption.right, dialogCaption.bottom},
                  0, QEL_DT_VCENTER | QEL_DT_SINGLELINE, color(kSkinText));
     const RECT button{dialog.right - 80, dialog.bottom - 32, dialog.right - 10, dialog.bottom - 8};

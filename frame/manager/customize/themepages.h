@@ -34,6 +34,8 @@ constexpr int kQelThemeDeleteButton = 22204;
 constexpr int kQelSkinPageTemplate = 22215;
 constexpr int kQelSkinCombo = 22207;
 constexpr int kQelSkinPreview = 22004;
+// The menu whose first submenu the preview shows open.
+constexpr int kQelSkinPreviewMenuId = 22217;
 constexpr int kQelSkinSettingsButton = 22220;
 constexpr int kQelSkinTransparencyButton = 22204;
 

@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-// The frame's workspace as the dialog sees it.
+// The frame's workspace as the dialog sees it. No frame of this program has
+// workspace panes or a workspace menu, so nothing here opens the dialog.
 class IQelWorkspacePanes
 {
 public:

@@ -1,7 +1,9 @@
 #include "frame/manager/sets/toolbarsets.h"
 
+#include "frame/manager/sets/toolbarsettables.h"
 #include "platform/registry/registry.h"
 
+#include <algorithm>
 #include <cstdio>
 
 std::u16string QelEncodeToolbarSetName(const std::u16string& displayName)
@@ -42,8 +44,9 @@ std::u16string QelDecodeToolbarSetName(const std::u16string& keyName)
 }
 
 CQelToolbarSetStore::CQelToolbarSetStore(std::u16string frameKey, std::vector<QelBuiltinToolbarSet> builtins,
-                                         bool koreanUser)
-    : m_frameKey(std::move(frameKey)), m_builtins(std::move(builtins)), m_korean(koreanUser)
+                                         QelThemeSetFilter listed, std::u16string language)
+    : m_frameKey(std::move(frameKey)), m_builtins(std::move(builtins)), m_listed(std::move(listed)),
+      m_korean((language.empty() ? QelUserLanguageAbbreviation() : language) == kQelKoreanLanguage)
 {}
 
 bool CQelToolbarSetStore::IsSelectable(const QelBuiltinToolbarSet& set) const
@@ -70,13 +73,19 @@ std::vector<std::u16string> ListUserKeys(const std::u16string& frameKey)
 std::vector<QelToolbarSetItem> CQelToolbarSetStore::ListSets() const
 {
     std::vector<QelToolbarSetItem> items;
+    auto offered = [&](const QelBuiltinToolbarSet& set) {
+        if (!IsSelectable(set)) return false;
+        for (const QelBarDescriptor* row = set.barTable; !m_korean && row && row->id != -1; ++row)
+            if (row->id == kQelKoreanOnlyBarId && (row->style & 0x80000000u)) return false;
+        return true;
+    };
+    auto named = [&](const QelBuiltinToolbarSet& set) { return !m_listed || m_listed(set); };
+    const bool anyNamed =
+        std::any_of(m_builtins.begin(), m_builtins.end(),
+                    [&](const QelBuiltinToolbarSet& set) { return offered(set) && named(set); });
     for (size_t index = 0; index < m_builtins.size(); ++index) {
         const QelBuiltinToolbarSet& set = m_builtins[index];
-        if (!IsSelectable(set)) continue;
-        bool hidden = false;
-        for (const QelBarDescriptor* row = set.barTable; !m_korean && row && row->id != -1; ++row)
-            if (row->id == 0x5C01 && (row->style & 0x80000000u)) hidden = true;
-        if (hidden) continue;
+        if (!offered(set) || (anyNamed && !named(set))) continue;
         QelToolbarSetItem item;
         item.text = set.displayName && *set.displayName ? set.displayName : set.name;
         item.data = int(index);

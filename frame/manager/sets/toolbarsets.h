@@ -32,12 +32,18 @@ std::u16string QelDecodeToolbarSetName(const std::u16string& keyName);
 class CQelToolbarSetStore
 {
 public:
-    // frameKey: the frame's key below HKEY_CURRENT_USER.
+    // frameKey: the frame's key below HKEY_CURRENT_USER. listed: whether a
+    // theme set names a built-in set (none given: every set counts as
+    // named). language: the user's language abbreviation ("KOR" shows the
+    // sets of the Korean user interface); empty reads the user's own.
     CQelToolbarSetStore(std::u16string frameKey, std::vector<QelBuiltinToolbarSet> builtins,
-                        bool koreanUser = false);
+                        QelThemeSetFilter listed = {}, std::u16string language = {});
 
     // The chooser's rows: the selectable built-in sets in record order, then
-    // the user's sets in the order the settings store lists them.
+    // the user's sets in the order the settings store lists them. A set of
+    // the Korean user interface only is offered to a Korean user; a set is
+    // offered only when a theme set names it, unless no set is named (then,
+    // as at start-up, every selectable set is).
     std::vector<QelToolbarSetItem> ListSets() const;
     // Registers every user set whose base set is a selectable built-in set.
     int RegisterUserToolbarSets(CQelFrameBarManager& manager) const;
@@ -80,6 +86,7 @@ private:
     bool IsSelectable(const QelBuiltinToolbarSet& set) const;
     std::u16string m_frameKey;
     std::vector<QelBuiltinToolbarSet> m_builtins;
+    QelThemeSetFilter m_listed;
     bool m_korean;
 };
 

@@ -1,6 +1,7 @@
 #include "frame/manager/sets/toolbarsettables.h"
 
 #include "frame/core/frameutils.h"
+#include "frame/manager/sets/themesets.h"
 #include "frame/menus/contextmenus.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/langtable.h"
@@ -25,6 +26,11 @@ std::u16string QelUserLanguageAbbreviation()
     if ((language & 0x3FF) == 0x12) return kQelKoreanLanguage;
     const QelLanguageRow* row = QelFindLanguageById(language);
     return row ? row->tag : u"";
+}
+
+bool QelIsThemeSetToolbarSet(const QelBuiltinToolbarSet& row)
+{
+    return row.name && QelGetThemeSetStore().IsThemeSetValue(u"ToolbarSet", row.name);
 }
 
 int QelRegisterStartupToolbarSets(CQelFrameBarManager& manager, const QelBuiltinToolbarSet* rows,

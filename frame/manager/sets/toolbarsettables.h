@@ -20,6 +20,9 @@ inline constexpr char16_t kQelKoreanLanguage[] = u"KOR";
 // The user's language as the Korean-only rule reads it: "KOR" for a Korean
 // user interface, otherwise the language's tag ("en-US").
 std::u16string QelUserLanguageAbbreviation();
+// Whether a theme set of the application's theme-set store names the row's
+// set (the listing of the start-up registration and of the set chooser).
+bool QelIsThemeSetToolbarSet(const QelBuiltinToolbarSet& row);
 
 // Registers the built-in rows with the manager in order: a row holding the
 // Korean-only bar is skipped unless language is "KOR" (exact case); a row

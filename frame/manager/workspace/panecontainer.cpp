@@ -72,3 +72,32 @@ void CQelPaneContainer::Activate(IQelDockingPane* pane)
     for (IQelDockingPane* p : m_panes)
         p->ActivatePane(p == pane);
 }
+
+void CQelPaneContainer::Recompute()
+{
+    m_placement.clear();
+    const int shown = CountVisiblePanes();
+    if (shown == 0) return;
+    // The top and bottom sides lay their panes side by side.
+    const bool across = m_side == 1 || m_side == 3;
+    const LONG length = across ? m_rect.right - m_rect.left : m_rect.bottom - m_rect.top;
+    const LONG share = std::max<LONG>(length, 0) / shown;
+    LONG start = across ? m_rect.left : m_rect.top;
+    int placed = 0;
+    for (IQelDockingPane* pane : m_panes) {
+        if (!pane->IsPaneShown()) continue;
+        const LONG end = ++placed == shown ? (across ? m_rect.right : m_rect.bottom) : start + share;
+        m_placement.emplace_back(pane, across ? RECT{start, m_rect.top, end, m_rect.bottom}
+                                              : RECT{m_rect.left, start, m_rect.right, end});
+        start = end;
+    }
+}
+
+RECT CQelPaneContainer::GetPanePlacement(const IQelDockingPane* pane) const
+{
+    // A pane taken out since keeps no place.
+    if (!Contains(pane)) return RECT{};
+    for (const auto& [placed, rect] : m_placement)
+        if (placed == pane) return rect;
+    return RECT{};
+}

@@ -10,6 +10,7 @@
 #include "frame/manager/workspace/panemanager.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class CQelDockingPane : public IQelDockingPane
@@ -101,9 +102,15 @@ public:
     // floats, frame client coordinates while it docks).
     RECT GetRect() const { return m_rect; }
     void SetRect(const RECT& rect) { m_rect = rect; }
-    // The placement of its panes is computed again (after panes moved).
-    void Recompute() { ++m_recomputes; }
-    int GetRecomputeCount() const { return m_recomputes; }
+    // The placement of its panes is computed again (after panes moved or
+    // the rectangle changed): the shown panes share the rectangle in their
+    // order, one below the other along a left or right side or in a pane
+    // window, side by side along the top or bottom; a hidden pane has no
+    // place. The last shown pane takes what the division leaves over.
+    void Recompute();
+    // The pane's place from the last Recompute; empty for a pane that is
+    // hidden, not held or not placed yet.
+    RECT GetPanePlacement(const IQelDockingPane* pane) const;
 
 private:
     int m_side;
@@ -112,5 +119,6 @@ private:
     int m_mode = 0;
     bool m_emptied = false;
     RECT m_rect{};
-    int m_recomputes = 0;
+    // Each shown pane's place, from the last Recompute.
+    std::vector<std::pair<const IQelDockingPane*, RECT>> m_placement;
 };

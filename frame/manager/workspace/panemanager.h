@@ -61,7 +61,8 @@ public:
     CQelPaneManager& operator=(const CQelPaneManager&) = delete;
 
     // False (and the pane is neither attached nor kept) when a pane with
-    // the same id is registered.
+    // the same id is registered. No caller in this program: the viewer
+    // registers no docking pane.
     bool AddPane(std::unique_ptr<IQelDockingPane> pane);
     IQelDockingPane* FindPane(int id) const;
     // The first pane for null; the pane after the given one (null after

@@ -8,6 +8,7 @@
 #include "platform/ui/window.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 CQelDockLayout::CQelDockLayout(CQelDockSite* site, int dropOffset) : m_site(site), m_dropOffset(dropOffset) {}
 
@@ -454,6 +455,20 @@ void CQelDockLayout::ShrinkToFit()
         const int a = prevEnd + 1 < lo ? lo : prevEnd + 1;
         Place(bar, a, a + w);
         prevEnd = SpanOf(bar).b;
+    }
+    // Gap pass: a bar short of its full length that leaves a gap of more
+    // than a pixel to its neighbour grows into it; the bars after it follow.
+    for (size_t i = 0; i + 1 < m_bars.size(); ++i) {
+        CQelToolBar* bar = m_bars[i];
+        const Span first = SpanOf(bar);
+        const int gap = std::abs(SpanOf(m_bars[i + 1]).a - first.b);
+        const int lacking = FullLength(bar) - (first.b - first.a);
+        if (gap <= 1 || lacking <= 0) continue;
+        Place(bar, first.a, first.b + std::min(gap, lacking));
+        for (size_t k = i + 1; k < m_bars.size(); ++k) {
+            const int a = SpanOf(m_bars[k - 1]).b + 1;
+            Place(m_bars[k], a, a + std::max(CurrentLength(m_bars[k]), MinLength(m_bars[k])));
+        }
     }
     // End pass: the last bar ends at the row's end, given up by an earlier
     // bar when it would fall below its minimum.

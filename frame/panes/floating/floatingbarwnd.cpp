@@ -132,7 +132,7 @@ bool CQelFloatingBarWnd::RunResizeLoop(bool leftEdge)
     return end == QelDragEnd::Accepted;
 }
 
-bool CQelFloatingBarWnd::StepRows(bool grow)
+bool CQelFloatingBarWnd::StepRows(int edge, bool grow, LONG pointerY)
 {
     RECT r{};
     if (!m_window || !m_bar || (m_bar->GetBarStyle() & kStyleNotResizable) ||
@@ -143,8 +143,20 @@ bool CQelFloatingBarWnd::StepRows(bool grow)
     const int before = m_bar->GetFloatRows();
     m_bar->StepFloatingRows(15, inner, out, grow);
     if (m_bar->GetFloatRows() == before || out.right <= out.left) return false;
-    const RECT next{r.left, r.top, r.left + std::max<LONG>(out.right - out.left + 2 * kBorder, GetMinWidth()),
-                    r.top + (out.bottom - out.top) + kCaptionHeight + 2 * kBorder};
+    const LONG width = std::max<LONG>(out.right - out.left + 2 * kBorder, GetMinWidth());
+    const LONG height = (out.bottom - out.top) + kCaptionHeight + 2 * kBorder;
+    const RECT next = edge == 12 ? RECT{r.left, r.bottom - height, r.left + width, r.bottom}
+                                 : RECT{r.left, r.top, r.left + width, r.top + height};
+    // A row more is taken once the pointer has passed where its border
+    // would stand; until then the bar goes back to its rows.
+    const bool notYet = pointerY != kNoPointer && grow &&
+                        (edge == 12 ? pointerY >= next.top - kBorder : pointerY <= next.bottom + kBorder);
+    if (notYet) {
+        m_bar->StepFloatingRows(15, inner, out, false);
+        m_bar->SetFloatRows(before);
+        RefitLayout();
+        return false;
+    }
     QelSetWindowScreenRect(m_window, next);
     m_bar->SetFloatRect(next);
     RefitLayout();
@@ -152,14 +164,25 @@ bool CQelFloatingBarWnd::StepRows(bool grow)
     return true;
 }
 
-bool CQelFloatingBarWnd::RunRowsLoop()
+int CQelFloatingBarWnd::RowStepAt(int edge, LONG y, const RECT& window, int rows)
+{
+    const LONG top = kBorder + kCaptionHeight, bottom = kBorder;
+    if (edge == 12) {
+        if (y > window.top + top + bottom + 20) return rows > 0 ? -1 : 0;
+        if (y < window.top - bottom) return 1;
+        return 0;
+    }
+    if (y < window.bottom - bottom - 20) return rows > 0 ? -1 : 0;
+    if (y > window.bottom + top + bottom) return 1;
+    return 0;
+}
+
+bool CQelFloatingBarWnd::RunRowsLoop(int edge)
 {
     RECT start{};
     POINT cursor{};
     if (!m_window || !QelGetWindowScreenRect(m_window, &start) || !QelGetCursorScreenPos(&cursor))
         return false;
-    const LONG row =
-        m_bar && m_bar->GetItemCount() > 2 ? std::max<LONG>(m_bar->GetItem(1)->CalcSize().cy, 2) : 2;
     QelDragLoopOptions options;
     options.captureWindow = m_window;
     options.anyKeyCancels = false;
@@ -167,12 +190,8 @@ bool CQelFloatingBarWnd::RunRowsLoop()
     const QelDragEnd end = QelRunDragLoop(options, [&](POINT screen) {
         RECT now{};
         if (!QelGetWindowScreenRect(m_window, &now)) return false;
-        // Half a row past the bottom adds one, half a row above it takes
-        // one away.
-        if (screen.y > now.bottom + row / 2)
-            StepRows(true);
-        else if (screen.y < now.bottom - row / 2)
-            StepRows(false);
+        const int step = RowStepAt(edge, screen.y, now, m_bar ? m_bar->GetFloatRows() : 0);
+        if (step != 0) StepRows(edge, step > 0, screen.y);
         return true;
     });
     return end == QelDragEnd::Accepted;
@@ -188,6 +207,7 @@ bool CQelFloatingBarWnd::Create(HWND owner, POINT screen, bool useSavedRect)
     create.proc = this;
     create.toolOwner = owner;
     create.noActivate = (m_bar->GetBarStyle() & kStyleNoActivate) != 0;
+    create.topmost = (m_bar->GetBarStyle() & kStyleTopmost) != 0;
     // The bar floats before the window's size is taken: a floating bar has
     // no gripper and no chevron.
     m_bar->Float(nullptr);
@@ -316,6 +336,7 @@ bool CQelFloatingBarWnd::RunMoveLoop(const POINT* grabClient, bool noDocking)
     const bool mayDock = !noDocking && !(m_bar->GetBarStyle() & kStyleNoDocking);
     CQelDragSpeed speed(POINT{origin.left + grab.x, origin.top + grab.y});
     bool docked = false;
+    bool endedOutside = false;
     RECT last = origin;
     QelDragLoopOptions options;
     options.captureWindow = m_window;
@@ -325,6 +346,12 @@ bool CQelFloatingBarWnd::RunMoveLoop(const POINT* grabClient, bool noDocking)
         speed.Sample(screen);
         const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
         if (mayDock && !control && speed.MayDock() && m_host && m_host->IsOverDockSite(screen)) {
+            // Over a site outside the bars' layout the move ends, the bar
+            // floating where it is.
+            if (!m_host->IsInsideLayout(screen)) {
+                endedOutside = true;
+                return false;
+            }
             // Over a site: the bar docks when the site takes it, otherwise
             // the window waits where it is.
             if (m_host->DropFloatingBar(this, screen)) {
@@ -351,7 +378,7 @@ bool CQelFloatingBarWnd::RunMoveLoop(const POINT* grabClient, bool noDocking)
     }
     // Where it was put last (the window may not stand there yet).
     m_bar->SetFloatRect(last);
-    return false;
+    return endedOutside;
 }
 
 void CQelFloatingBarWnd::Destroy()
@@ -378,10 +405,11 @@ void CQelFloatingBarWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
     const bool onLeft = point.x < client.left + kBorder;
     const bool onRight = point.x >= client.right - kBorder;
     const bool onBottom = point.y >= client.bottom - kBorder;
-    if (resizable && onBottom && !onLeft && !onRight && !GetCapture()) {
+    const bool onTop = point.y < client.top + kBorder;
+    if (resizable && (onBottom || onTop) && !onLeft && !onRight && !GetCapture()) {
         if (message == WM_MOUSEMOVE) QelSetWindowCursor(m_window, QelStandardCursor(QEL_IDC_SIZENS));
         if (message == WM_LBUTTONDOWN) {
-            RunRowsLoop();
+            RunRowsLoop(onTop ? 12 : 15);
             return;
         }
     } else if (resizable && (onLeft || onRight) && !GetCapture()) {
@@ -415,7 +443,9 @@ void CQelFloatingBarWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
             if (m_host) m_host->DockBarBack(this);
             return;
         }
-        RunMoveLoop(&point, false);
+        const bool docked = RunMoveLoop(&point, false) && m_docked;
+        // The caption lets go: the keyboard goes back to the frame's view.
+        if (!docked && m_host) m_host->ReturnFocusToView();
         return;
     }
     CQelFrameItemMsg msg = InitFrameMouseEvent(m_host ? m_host->GetBarManagerFace() : nullptr, m_window,

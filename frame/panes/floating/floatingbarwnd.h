@@ -31,6 +31,16 @@ public:
     virtual bool DropFloatingBar(CQelFloatingBarWnd* window, POINT screen) = 0;
     // Whether a dock site lies under the screen point.
     virtual bool IsOverDockSite(POINT screen) = 0;
+    // Whether the screen point lies inside the rectangle the manager lays
+    // its bars out in (a site outside it takes no bar from a move).
+    virtual bool IsInsideLayout(POINT screen)
+    {
+        (void)screen;
+        return true;
+    }
+    // A press on the window's caption ended: the frame gives the keyboard
+    // back to its view.
+    virtual void ReturnFocusToView() {}
     // Docks the bar back at its side (a double-click of the caption).
     virtual void DockBarBack(CQelFloatingBarWnd* window) = 0;
     // The user closed the window: the bar is hidden.
@@ -62,6 +72,8 @@ public:
     static constexpr DWORD kStyleNoClose = 0x2;
     // A click on the window leaves the keyboard where it is.
     static constexpr DWORD kStyleNoActivate = 0x400;
+    // The window stays above every other window.
+    static constexpr DWORD kStyleTopmost = 0x8000;
     static constexpr DWORD kStyleNoDocking = 0x1000;
     static constexpr DWORD kStyleNotResizable = 0x40000;
 
@@ -91,16 +103,26 @@ public:
     bool RunResizeLoop(bool leftEdge);
     // A row more (grow) or one less for the bar's items, the window sized
     // to the narrowest width that wraps them so; false when the bar keeps
-    // its rows. The bottom border's drag steps a row per half a row's
-    // height (a modal loop).
-    bool StepRows(bool grow);
-    bool RunRowsLoop();
+    // its rows. Edge 15 keeps the window's top (the bottom border moves),
+    // edge 12 its bottom (the top border moves). With a pointer's y, a row
+    // more is taken only once the pointer lies beyond the border it would
+    // give (the bar keeps its rows otherwise).
+    static constexpr LONG kNoPointer = -0x7FFFFFFF;
+    bool StepRows(int edge, bool grow, LONG pointerY = kNoPointer);
+    // What the drag of the top (12) or bottom (15) border to the pointer's
+    // y does with the window: 1 a row more, -1 a row less (only when the
+    // bar has rows to give), 0 nothing. The window's margins around the
+    // bar: the border all round and the caption above.
+    static int RowStepAt(int edge, LONG y, const RECT& window, int rows);
+    // The drag of the top or bottom border (a modal loop).
+    bool RunRowsLoop(int edge);
     // Lays the bar out inside the window again.
     void RefitLayout();
     RECT GetCaptionRect() const;
     RECT GetCloseRect() const;
     // The move by the caption from the client point (the cursor when
-    // null); true when the bar was docked by the move.
+    // null); true when the bar was docked by the move, or when the move
+    // ended over a dock site outside the bars' layout (the bar floats on).
     bool RunMoveLoop(const POINT* grabClient, bool noDocking);
     // Destroys the window; the host deletes the object.
     void Destroy();

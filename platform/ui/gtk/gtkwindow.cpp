@@ -444,6 +444,7 @@ void CQelGtkToolkit::MakeWidgets(Window* w)
         gtk_window_set_accept_focus(GTK_WINDOW(w->window), FALSE);
     }
     if (w->noActivate) gtk_window_set_accept_focus(GTK_WINDOW(w->window), FALSE);
+    if (w->topmost) gtk_window_set_keep_above(GTK_WINDOW(w->window), TRUE);
     if (w->toolOwner && w->toolOwner->window) {
         GtkWindow* tool = GTK_WINDOW(w->window);
         gtk_window_set_type_hint(tool, GDK_WINDOW_TYPE_HINT_UTILITY);

@@ -580,7 +580,8 @@ TEST(FloatingBar, AMenuListHoversOverItsMenusAndANoActivateBarStaysInactive)
 {
     QelUiSetHeadless(true);
     for (const DWORD style : {CQelFloatingBarWnd::kStyleNotResizable | CQelFloatingBarWnd::kStyleNoActivate,
-                              DWORD(CQelFloatingBarWnd::kStyleNotResizable)}) {
+                              DWORD(CQelFloatingBarWnd::kStyleNotResizable),
+                              CQelFloatingBarWnd::kStyleNotResizable | CQelFloatingBarWnd::kStyleTopmost}) {
         MenuListHost host;
         CQelToolBar bar(QEL_BAR_TOOLBAR, 7, style, u"List", 1, &host.manager);
         bar.InsertItem(CreateFrameCtrlItemForCommand(24192, QEL_ITEM_GRIPPER), -1);
@@ -605,6 +606,8 @@ TEST(FloatingBar, AMenuListHoversOverItsMenusAndANoActivateBarStaysInactive)
         EXPECT_EQ(client.bottom, second.bottom + CQelFloatingBarWnd::kBorder);
         const LRESULT activation = SendMessageW(window.GetWindow(), WM_MOUSEACTIVATE, 0, 0);
         EXPECT_EQ(activation, (style & CQelFloatingBarWnd::kStyleNoActivate) ? MA_NOACTIVATE : MA_ACTIVATE);
+        // Only a bar of the topmost style stays above every window.
+        EXPECT_EQ(QelIsWindowTopmost(window.GetWindow()), (style & CQelFloatingBarWnd::kStyleTopmost) != 0);
         auto moveOver = [&](CQelFrameCtrlItem* item) {
             const RECT r = item->GetItemRect();
             SendMessageW(window.GetWindow(), WM_MOUSEMOVE, 0,
@@ -644,16 +647,41 @@ TEST(FloatingBar, TheBottomBorderStepsTheRowsAndStoredRowsGiveTheWidth)
         CQelFloatingBarWnd window(&bar, &host);
         ASSERT_TRUE(window.Create(nullptr, POINT{10, 10}, false));
         EXPECT_EQ(rowOf(6), rowOf(1));
-        EXPECT_FALSE(window.StepRows(false));
-        ASSERT_TRUE(window.StepRows(true));
+        EXPECT_FALSE(window.StepRows(15, false));
+        ASSERT_TRUE(window.StepRows(15, true));
         EXPECT_EQ(bar.GetFloatRows(), 1);
         EXPECT_EQ(rowOf(3), rowOf(1));
         EXPECT_GT(rowOf(4), rowOf(1));
         RECT client{};
         ASSERT_TRUE(GetClientRect(window.GetWindow(), &client));
         EXPECT_EQ(client.right, 3 * 40 + 2 * CQelFloatingBarWnd::kBorder);
-        ASSERT_TRUE(window.StepRows(false));
+        ASSERT_TRUE(window.StepRows(15, false));
         EXPECT_EQ(rowOf(6), rowOf(1));
+        // The top border: the window's bottom stays where it is and its
+        // top moves up by the new row. A pointer short of the border the
+        // new row would give leaves the rows as they are.
+        RECT before{};
+        ASSERT_TRUE(QelGetWindowScreenRect(window.GetWindow(), &before));
+        EXPECT_FALSE(window.StepRows(12, true, before.top - 4));
+        EXPECT_EQ(bar.GetFloatRows(), 0);
+        EXPECT_EQ(rowOf(6), rowOf(1));
+        ASSERT_TRUE(window.StepRows(12, true, before.top - 200));
+        RECT after{};
+        ASSERT_TRUE(QelGetWindowScreenRect(window.GetWindow(), &after));
+        EXPECT_EQ(after.bottom, before.bottom);
+        EXPECT_LT(after.top, before.top);
+        EXPECT_EQ(after.left, before.left);
+        EXPECT_GT(rowOf(4), rowOf(1));
+        ASSERT_TRUE(window.StepRows(12, false));
+        ASSERT_TRUE(QelGetWindowScreenRect(window.GetWindow(), &after));
+        EXPECT_EQ(after.top, before.top);
+        EXPECT_EQ(after.bottom, before.bottom);
+        // The same with the bottom border: the top stays.
+        EXPECT_FALSE(window.StepRows(15, true, before.bottom + 4));
+        ASSERT_TRUE(window.StepRows(15, true, before.bottom + 200));
+        ASSERT_TRUE(QelGetWindowScreenRect(window.GetWindow(), &after));
+        EXPECT_EQ(after.top, before.top);
+        EXPECT_GT(after.bottom, before.bottom);
         window.Destroy();
     }
     bar.SetFloatRect(RECT{});
@@ -665,6 +693,33 @@ TEST(FloatingBar, TheBottomBorderStepsTheRowsAndStoredRowsGiveTheWidth)
     EXPECT_GT(rowOf(5), rowOf(3));
     EXPECT_EQ(bar.GetFloatRows(), 2);
     window.Destroy();
+}
+
+// Where a drag of the top or bottom border steps the rows: a row less 20
+// pixels inside the border (margins of the border and the caption), a row
+// more past the border and the margins; never a row less at no rows.
+TEST(FloatingBar, TheTopAndBottomBordersStepAtTheirThresholds)
+{
+    const RECT window{100, 100, 300, 160};
+    const int top = CQelFloatingBarWnd::kBorder + CQelFloatingBarWnd::kCaptionHeight;
+    const int bottom = CQelFloatingBarWnd::kBorder;
+    struct Case
+    {
+        int edge;
+        LONG y;
+        int rows;
+        int step;
+    } cases[] = {
+        {15, 160 - bottom - 20, 1, 0},       {15, 160 - bottom - 21, 1, -1},
+        {15, 160 - bottom - 21, 0, 0},       {15, 160 + top + bottom, 0, 0},
+        {15, 160 + top + bottom + 1, 0, 1},  {15, 160, 2, 0},
+        {12, 100 + top + bottom + 20, 1, 0}, {12, 100 + top + bottom + 21, 1, -1},
+        {12, 100 + top + bottom + 21, 0, 0}, {12, 100 - bottom, 0, 0},
+        {12, 100 - bottom - 1, 0, 1},        {12, 100, 2, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CQelFloatingBarWnd::RowStepAt(c.edge, c.y, window, c.rows), c.step)
+            << c.edge << " " << c.y << " " << c.rows;
 }
 
 namespace {
