@@ -366,9 +366,15 @@ bool CQelStatusZoomPane::OnMouseMessage(const CQelFrameItemMsg& msg)
         // The pop-up's quick item names the mode; the view's fit without one.
         ApplyZoom(m_popup && m_popup->GetQuickValue() ? m_popup->GetQuickValue() : QEL_ZOOM_MODE_FIT, m_zoom);
         return true;
-    case kPartDrop:
-        OpenPopup(msg.wParam);
+    case kPartDrop: {
+        // The keys held with the press: the message's flags, and the
+        // keyboard's state where the window system's press carries none.
+        WPARAM keys = msg.wParam;
+        if (GetKeyState(VK_CONTROL) & 0x8000) keys |= 0x8;
+        if (GetKeyState(VK_SHIFT) & 0x8000) keys |= 0x4;
+        OpenPopup(keys);
         return true;
+    }
     case kPartOut:
     case kPartIn:
         KillFocus();

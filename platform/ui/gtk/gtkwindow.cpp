@@ -124,18 +124,8 @@ gboolean OnButton(GtkWidget* widget, GdkEventButton* event, gpointer data)
             message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
             QelSetKeyState(VK_RBUTTON, down);
         }
-        // The held buttons (after this press or release) and keys as flags,
-        // as with WM_MOUSEMOVE: a Ctrl+press is told from a plain one.
-        WPARAM flags = 0;
-        const bool left = event->button == 1 ? down : (event->state & GDK_BUTTON1_MASK) != 0;
-        const bool right = event->button == 3 ? down : (event->state & GDK_BUTTON3_MASK) != 0;
-        if (left) flags |= 0x1;
-        if (right) flags |= 0x2;
-        if (event->state & GDK_SHIFT_MASK) flags |= 0x4;
-        if (event->state & GDK_CONTROL_MASK) flags |= 0x8;
         if (message)
-            Route(w, message, flags,
-                  EventPointParam(widget, event->x, event->y, event->x_root, event->y_root));
+            Route(w, message, 0, EventPointParam(widget, event->x, event->y, event->x_root, event->y_root));
     });
     return TRUE;
 }
