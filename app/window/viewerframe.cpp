@@ -635,6 +635,17 @@ std::u16string CZorViewerFrame::GetRegistryRoot()
     return root ? root : u"";
 }
 
+bool CZorViewerFrame::IsFrameMaximized()
+{
+    return IsZoomed(GetHwnd()) != FALSE;
+}
+
+std::u16string CZorViewerFrame::GetToolbarSetName()
+{
+    const QelToolbarSetRecord* set = m_bars ? m_bars->GetCurrentToolbarSet() : nullptr;
+    return set && !set->name.empty() ? set->name : IQelStatusBarOwner::GetToolbarSetName();
+}
+
 bool CZorViewerFrame::OpenPaneMenu(CQelPopupItem* menu, POINT screen)
 {
     return m_popupHost && menu && m_popupHost->OpenContextMenu(menu, screen);

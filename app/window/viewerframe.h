@@ -176,7 +176,10 @@ public:
 
     // IQelStatusBarOwner.
     HWND GetWindow() override { return GetHwnd(); }
+    bool IsFrameMaximized() override;
     std::u16string GetRegistryRoot() override;
+    // The bar keeps its state per toolbar set: the bar manager's current one.
+    std::u16string GetToolbarSetName() override;
     void ReturnFocusToView() override;
     std::vector<int> GetZoomPresets() override;
     void OnZoomRefused(int minZoom, int maxZoom) override;

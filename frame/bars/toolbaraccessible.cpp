@@ -23,17 +23,16 @@ HRESULT CQelToolBarAccessible::GetChildAccessible(int child, CQelFrameAccessible
 HRESULT CQelToolBarAccessible::GetName(CQelStringW* name)
 {
     if (!name) return E_POINTER;
-    // The caption as a person reads it, without its mnemonic marks.
+    // The caption as the bar's owner gives it.
     *name = m_bar->GetName();
-    BlankMnemonicParentheses(*name);
-    StripMnemonicMarks(*name);
     return S_OK;
 }
 
 HRESULT CQelToolBarAccessible::GetRole(int* role)
 {
     if (!role) return E_POINTER;
-    *role = m_bar->GetBarKind() == QEL_BAR_MENUBAR ? QEL_ROLE_MENUBAR : QEL_ROLE_TOOLBAR;
+    // Every command bar, the menu bar too, is a tool bar of items.
+    *role = QEL_ROLE_TOOLBAR;
     return S_OK;
 }
 

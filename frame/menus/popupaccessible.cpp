@@ -40,10 +40,8 @@ HRESULT CQelFramePopupAccessible::GetName(CQelStringW* name)
     if (!name) return E_POINTER;
     *name = CQelStringW();
     CQelPopupItem* content = m_popup ? m_popup->GetContent() : nullptr;
-    if (const WCHAR* text = content ? content->GetText() : nullptr) {
-        *name = text;
-        StripMnemonicMarks(*name);
-    }
+    // The content's text as it stands.
+    if (const WCHAR* text = content ? content->GetText() : nullptr) *name = text;
     return S_OK;
 }
 
@@ -52,10 +50,10 @@ HRESULT CQelFramePopupAccessible::GetChildName(int child, CQelStringW* name)
     if (!name) return E_POINTER;
     *name = CQelStringW();
     CQelFrameCtrlItem* item = ChildItem(child);
+    // The entry's text with its mnemonic parentheses ("(&O)") blanked.
     if (const WCHAR* text = item ? item->GetText() : nullptr) {
         *name = text;
         BlankMnemonicParentheses(*name);
-        StripMnemonicMarks(*name);
     }
     return S_OK;
 }
@@ -134,10 +132,13 @@ HRESULT CQelFramePopupAccessible::HitTest(POINT screen, CQelFrameAccessible** ob
     RECT window{};
     if (GetLocation(&window) != S_OK || !QelAccRectContains(window, screen)) return S_FALSE;
     const POINT client{screen.x - window.left, screen.y - window.top};
+    // The entry under the point answers with its own object; an entry
+    // without one is answered here by its number.
     const std::vector<CQelFrameCtrlItem*> entries = Entries();
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i]->HitTest(client)) {
-            *child = int(i) + 1;
+            *object = QelGetItemAccessible(entries[i]);
+            if (!*object) *child = int(i) + 1;
             break;
         }
     return S_OK;

@@ -291,6 +291,12 @@ public:
     bool GetFilteredOnly() const { return m_filteredOnly; }
     void SetFlagB(bool on) { m_flagB = on; }
     bool GetFlagB() const { return m_flagB; }
+    // A context menu opened at a point with this set stands with its bottom
+    // edge at the point and keeps off the rectangle (screen coordinates):
+    // above it, or below it when there is no room above. An empty rectangle
+    // puts the menu's top-left corner at the point again.
+    void SetBottomAlignedExclusion(const RECT& exclude) { m_bottomExclude = exclude; }
+    const RECT& GetBottomAlignedExclusion() const { return m_bottomExclude; }
     // The pop-up margins shared by every pop-up (left, top, right, bottom).
     static RECT GetPopupMargins();
 
@@ -323,6 +329,7 @@ protected:
     int m_contentHeight = 0;
     bool m_filteredOnly = false;
     bool m_flagB = false;
+    RECT m_bottomExclude{};
     CQelStringW m_name;
     int m_lastExecutedId = 0;
     int m_menuId = 0;

@@ -214,15 +214,33 @@ void CQelFramePopupWnd::RuzuAt(const POINT* screen, bool activate)
     if (anchor.right == anchor.left) --anchor.left;
     if (anchor.bottom == anchor.top) --anchor.top;
     RECT r{};
-    if (screen) {
+    const RECT& exclude = m_content->GetBottomAlignedExclusion();
+    const bool bottomAligned = screen && exclude.right > exclude.left && exclude.bottom > exclude.top;
+    if (bottomAligned) {
+        // Bottom-aligned at the point, off the exclusion rectangle: above
+        // it, or below it when the work area has no room above.
+        const RECT work = QelPopupWorkArea(*screen);
+        const LONG height = std::min<LONG>(size.cy, work.bottom - work.top);
+        const LONG width = std::min<LONG>(size.cx, work.right - work.left);
+        LONG bottom = std::min<LONG>(screen->y, exclude.top);
+        if (bottom - height < work.top && exclude.bottom + height <= work.bottom)
+            bottom = exclude.bottom + height;
+        r = RECT{screen->x, bottom - height, screen->x + width, bottom};
+        if (r.right > work.right) OffsetPopupRect(&r, work.right - r.right, 0);
+        if (r.left < work.left) OffsetPopupRect(&r, work.left - r.left, 0);
+        if (r.top < work.top) OffsetPopupRect(&r, 0, work.top - r.top);
+        m_placement = r.top >= exclude.bottom ? 0 : QEL_POPUP_FLIPPED_UP;
+    } else if (screen) {
         r = RECT{screen->x, screen->y, screen->x + size.cx, screen->y + size.cy};
     } else if (below) {
         r = RECT{anchor.left, anchor.bottom, anchor.left + size.cx, anchor.bottom + size.cy};
     } else {
         r = RECT{anchor.right, anchor.top, anchor.right + size.cx, anchor.top + size.cy};
     }
-    const RECT work = QelPopupWorkArea(POINT{r.left, r.top});
-    r = QelFitPopupRect(r, anchor, work, below, &m_placement);
+    if (!bottomAligned) {
+        const RECT work = QelPopupWorkArea(POINT{r.left, r.top});
+        r = QelFitPopupRect(r, anchor, work, below, &m_placement);
+    }
     m_edgeFlags = 0;
     if (!screen && !m_content->IsTopLevel() && m_content->GetItemType() == QEL_ITEM_POPUP &&
         !m_content->IsMenuStyle())

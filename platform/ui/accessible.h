@@ -33,6 +33,7 @@ constexpr int QEL_ROLE_STATICTEXT = 41;
 constexpr int QEL_ROLE_TEXT = 42;
 constexpr int QEL_ROLE_PUSHBUTTON = 43;
 constexpr int QEL_ROLE_CHECKBUTTON = 44;
+constexpr int QEL_ROLE_SLIDER = 51;
 
 constexpr DWORD QEL_STATE_UNAVAILABLE = 0x1;
 constexpr DWORD QEL_STATE_FOCUSED = 0x4;

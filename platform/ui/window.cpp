@@ -479,9 +479,20 @@ BOOL ShowWindow(HWND window, int command)
     if (!w || w->destroying) return FALSE;
     const BOOL was = w->visible;
     w->visible = command != SW_HIDE;
-    if (w->window) QelUiWidgetToolkit()->ShowWindow(w, command);
+    // A window of the window system learns its state from it; a window
+    // without a display takes the command's.
+    if (w->window)
+        QelUiWidgetToolkit()->ShowWindow(w, command);
+    else if (command == SW_SHOWMAXIMIZED || command == SW_RESTORE || command == SW_SHOWNORMAL)
+        w->maximized = command == SW_SHOWMAXIMIZED;
     if (bool(was) != w->visible) Deliver(w, WM_SHOWWINDOW, w->visible ? 1 : 0, 0);
     return was;
+}
+
+BOOL IsZoomed(HWND window)
+{
+    const QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    return w && w->maximized ? TRUE : FALSE;
 }
 
 BOOL SetForegroundWindow(HWND window)

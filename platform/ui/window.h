@@ -104,6 +104,8 @@ BOOL QelSetWindowProc(HWND window, IQelWindowProc* proc);
 // SW_HIDE, SW_SHOW, SW_SHOWNORMAL, SW_RESTORE, SW_SHOWMAXIMIZED; whether the
 // window was visible before.
 BOOL ShowWindow(HWND window, int command);
+// Whether the window is shown maximised; FALSE for no window.
+[[nodiscard]] BOOL IsZoomed(HWND window);
 BOOL SetForegroundWindow(HWND window);
 // Shows the window over the whole monitor of the rectangle (screen
 // coordinates), above everything, and gives it the focus. A window without

@@ -33,6 +33,8 @@ struct Window
     int width = 0;
     int height = 0;
     bool visible = false;
+    // The window system shows the window maximised.
+    bool maximized = false;
     bool disabled = false;
     bool destroying = false;
     // The smallest client size the window asked for (WM_GETMINMAXINFO).

@@ -264,6 +264,17 @@ def run(args, tmp):
     poll(lambda: (lambda b: b if b and len(b[1]) == before + 1 else None)(toolbar_buttons(window, env)),
          "the cancelled sheet left End Show on the toolbar")
 
+    # A button's letter typed alone, with the keyboard in the list of
+    # commands (no text field), presses the button: N opens New Toolbar.
+    sheet = open_sheet(window, env, buttons)
+    press(sheet, "alt+c", env)
+    press(sheet, "n", env)
+    named_dialog = poll(lambda: shown_named("^New Toolbar$", env), "N alone in the sheet did not press New...")
+    press(named_dialog[0], "Escape", env)
+    poll(lambda: not shown_named("^New Toolbar$", env), "Escape did not close New Toolbar")
+    press(sheet, "Escape", env)
+    poll(lambda: not sheets(env), "Escape did not close the sheet")
+
     # A click inside the sheet (on its labels box), then the sheet closed:
     # the focus coming back to the window leaves the next right click's bars
     # menu open.

@@ -26,7 +26,7 @@ import sys
 import time
 
 from xdisplay import (WAIT, expect_deck_window, expect_window, fail, find_window, finish, geometry, hover, is_shown, press,
-                      run_on_display, screenshot, shot_of, steady_shot, wait_until, xdotool_out)
+                      run_on_display, screenshot, shot_of, steady_shot, wait_popups, wait_until, xdotool_out)
 
 STATUS_BAR = 24
 GRIP = 16
@@ -54,6 +54,21 @@ def rows_of(shot):
     """Some rows across the slide area."""
     width, height, rows = shot
     return [bytes(rows[y]) for y in range(height // 4, height * 3 // 4, 9)]
+
+
+def separator_columns(shot, left, right):
+    """The columns of the status bar between left and right drawn in one
+    colour, not the bar's, from 5 pixels below its top to 4 above its
+    bottom."""
+    width, height, rows = shot
+    top, bottom = height - STATUS_BAR + 5, height - 4
+    background = tuple(rows[bottom][(width // 2) * 3:(width // 2) * 3 + 3])
+    found = []
+    for x in range(left, right):
+        colours = {tuple(rows[y][x * 3:x * 3 + 3]) for y in range(top, bottom)}
+        if len(colours) == 1 and colours != {background}:
+            found.append(x)
+    return found
 
 
 def click(window, x, y, env):
@@ -152,6 +167,24 @@ def run(args, tmp):
     press(window, "Prior", env)
     wait_until(window, env, lambda s: region(s, 0, 140) == number, "the slide number did not come back")
 
+    # A line separates the slide number from the message pane: a column of
+    # the bar's left half drawn in one colour from near its top to near its
+    # bottom (the number's letters are shorter).
+    if not separator_columns(first, 0, width // 2):
+        fail("no line separates the slide number from the message")
+
+    # The bar's menu of panes opens above the bar at the clicked column.
+    wx, wy, _, _ = geometry(window, env)
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(width // 2), str(height - STATUS_BAR // 2),
+                    "sleep", "0.2", "click", "3"], env=env, check=True, capture_output=True, timeout=30)
+    menu = wait_popups(env, 1, "a right click on the status bar")[0]
+    mx, my, mw, mh = geometry(menu, env)
+    if my + mh > wy + height - STATUS_BAR or abs(mx - (wx + width // 2)) > 2:
+        fail("the pane menu stands at %r, not above the bar at x %d (bar top %d)"
+             % ((mx, my, mw, mh), wx + width // 2, wy + height - STATUS_BAR))
+    press(menu, "Escape", env)
+    wait_popups(env, 0, "Escape in the pane menu")
+
     # Typing 250 into the zoom pane's edit box: the slide fills the area.
     pane = width - GRIP - ZOOM_PANE
     bar_middle = height - STATUS_BAR // 2
@@ -195,6 +228,33 @@ def run(args, tmp):
         fail("the zoom slider pop-up closed after a drag of its thumb")
     press(window, "Escape", env)
     wait_gone(popup, env, "Escape did not close the zoom slider pop-up")
+
+    # Ctrl on the drop button drags the thumb at once from where it stands:
+    # a small move up zooms in a little (the pointer, still on the drop
+    # button, does not pull the zoom to its minimum), a further move more.
+    click(window, pane + 16, bar_middle, env)
+    wait_until(window, env, lambda s: abs(slide_width(s) - fitted) <= 1, "the quick button did not fit the slide")
+    before = fitted
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(pane + ZOOM_PANE - 64), str(bar_middle),
+                    "sleep", "0.2", "keydown", "ctrl", "mousedown", "1"],
+                   env=env, check=True, capture_output=True, timeout=60)
+    popup = find_window("^Zoom$", env, time.time() + WAIT)
+    if not popup:
+        fail("Ctrl on the drop button opened no zoom slider pop-up")
+    time.sleep(0.5)
+    subprocess.run(["xdotool", "mousemove_relative", "--", "0", "-3"], env=env, check=True, capture_output=True,
+                   timeout=60)
+    small = slide_width(steady_shot(window, env))
+    if not before - 2 <= small < before + fitted // 4:
+        fail("a small move of the Ctrl drag changed the slide from %d to %d pixels wide" % (before, small))
+    subprocess.run(["xdotool", "mousemove_relative", "--", "0", "-25"], env=env, check=True, capture_output=True,
+                   timeout=60)
+    wait_until(window, env, lambda s: slide_width(s) > small + 10, "a move up of the Ctrl drag did not zoom in")
+    subprocess.run(["xdotool", "mouseup", "1", "keyup", "ctrl"], env=env, check=True, capture_output=True, timeout=60)
+    press(window, "Escape", env)
+    wait_gone(popup, env, "Escape did not close the zoom slider pop-up after the Ctrl drag")
+    click(window, pane + 16, bar_middle, env)
+    wait_until(window, env, lambda s: abs(slide_width(s) - fitted) <= 1, "the quick button did not fit the slide")
 
     # Its fit button fits the slide again and closes it.
     popup = open_popup(window, env, pane, bar_middle)

@@ -39,6 +39,7 @@
 #include "ooxml/ooxmlpackage.h"
 #include "platform/base/convert.h"
 #include "platform/print/printdc.h"
+#include "platform/registry/registry.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
@@ -361,10 +362,63 @@ TEST_F(Viewer, StatusBarShowsTheSlideNumberAndZooms)
     SendMessageW(frame->GetHwnd(), WM_LBUTTONDOWN, 1, onQuick);
     SendMessageW(frame->GetHwnd(), WM_LBUTTONUP, 0, onQuick);
     EXPECT_EQ(frame->GetZoom(), 0);
+    // The box names the fit instead of its percentage.
+    EXPECT_EQ(std::u16string(zoom->GetText()), u"Fit");
     ASSERT_TRUE(QelSnapshotWindow(frame->GetHwnd(), (folder + "/status.png").c_str()));
     EXPECT_EQ(frame->GetSlideRect().right - frame->GetSlideRect().left, fitted.right - fitted.left);
     EXPECT_EQ(frame->GetSlideRect().top, fitted.top);
     EXPECT_FALSE(frame->GetScroller().HasHorizontalBar() || frame->GetScroller().HasVerticalBar());
+}
+
+// Maximised, the frame's status bar has no size grip: the panes reach the
+// corner and a press there sizes nothing; put back, the grip returns. The
+// bar keeps its panes' visibility under the frame's current toolbar set.
+TEST_F(Viewer, TheStatusBarDropsItsGripWhenMaximisedAndKeepsItsPanesPerToolbarSet)
+{
+    CZorViewerShellCommand shell;
+    ASSERT_EQ(OpenInWindow(shell, W(kSamples + "/welcome.pptx")), 1);
+    const HWND hwnd = frame->GetHwnd();
+    ASSERT_TRUE(QelSetClientSize(hwnd, 900, 500));
+    CQelStatusBar* bar = frame->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    const RECT grip = bar->GetGripRect();
+    const LPARAM onGrip = MAKELPARAM(WORD(grip.left + 3), WORD(grip.top + 3));
+    auto zoomRight = [&] { return bar->FindPane(kStatusZoomPane)->GetItemRect().right; };
+    auto pressSizes = [&] {
+        QelSetWindowCursor(hwnd, QelStandardCursor(QEL_IDC_ARROW));
+        SendMessageW(hwnd, WM_LBUTTONDOWN, 1, onGrip);
+        SendMessageW(hwnd, WM_LBUTTONUP, 0, onGrip);
+        return QelGetWindowCursor(hwnd) == QelStandardCursor(QEL_IDC_SIZENWSE);
+    };
+    const LONG restoredRight = zoomRight();
+    EXPECT_TRUE(pressSizes());
+
+    // The window system maximises the window and says so with a size
+    // message of that kind.
+    ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(IsZoomed(hwnd));
+    SendMessageW(hwnd, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(900, 500));
+    EXPECT_GT(zoomRight(), restoredRight);
+    EXPECT_FALSE(pressSizes());
+    ShowWindow(hwnd, SW_RESTORE);
+    EXPECT_FALSE(IsZoomed(hwnd));
+    SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(900, 500));
+    EXPECT_EQ(zoomRight(), restoredRight);
+    EXPECT_TRUE(pressSizes());
+
+    // A pane hidden from the menu is stored under the current set's key.
+    ASSERT_NE(frame->GetBarManager()->GetCurrentToolbarSet(), nullptr);
+    const std::u16string set = frame->GetBarManager()->GetCurrentToolbarSet()->name;
+    EXPECT_EQ(set, kViewerToolbarSetName);
+    EXPECT_TRUE(bar->OnPaneMenuCommand(CQelStatusBar::kPaneMenuFirst + 1));
+    bar->SaveState(true);
+    CQelRegistry stored((frame->GetRegistryRoot() + u"\\" + set + u"\\StatusBar").c_str(), HKEY_CURRENT_USER);
+    DWORD visible = 7;
+    EXPECT_TRUE(stored.GetDwordValue(nullptr, u"PaneVisible_FAA", &visible));
+    EXPECT_EQ(visible, 0u);
+    CQelRegistry shared((frame->GetRegistryRoot() + u"\\DefaultSet\\StatusBar").c_str(), HKEY_CURRENT_USER);
+    EXPECT_FALSE(shared.GetDwordValue(nullptr, u"PaneVisible_FAA", &visible));
+    EXPECT_TRUE(bar->OnPaneMenuCommand(CQelStatusBar::kPaneMenuFirst + 1));
 }
 
 TEST_F(Viewer, LongOperationsReportThroughTheStatusBar)

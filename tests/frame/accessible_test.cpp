@@ -154,8 +154,9 @@ TEST(FrameAccessible, BarItemsAnswerNamesRolesStatesAndPressTheirCommand)
     AtkObject* root = Atk(static_cast<CQelFrameAccessible*>(face));
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(atk_object_get_role(root), ATK_ROLE_TOOL_BAR);
-    // The bar's caption and its items' are read without mnemonic marks.
-    EXPECT_EQ(Name(root), "Standard   S ");
+    // The bar's caption is read as the bar has it; its items' without
+    // mnemonic marks.
+    EXPECT_EQ(Name(root), "Standard (&S)");
     ASSERT_EQ(atk_object_get_n_accessible_children(root), 3);
     EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Save   S ", "Bold", "Print"}));
 
@@ -364,10 +365,13 @@ TEST(FrameAccessible, OpenPopupIsItsItemsChildAndAnswersForItsEntries)
 
     AtkObject* item = Atk(QelGetItemAccessible(menuItem));
     EXPECT_EQ(atk_object_get_n_accessible_children(item), 0);
-    // A menu bar is one, its titles read without their marks.
+    // A menu bar is a tool bar of items named by its caption as the bar
+    // has it (marks and all); its titles read without their marks.
     void* barFace = nullptr;
     ASSERT_TRUE(bar.QueryItem(QEL_QUERY_ACCESSIBLE, &barFace));
-    EXPECT_EQ(atk_object_get_role(Atk(static_cast<CQelFrameAccessible*>(barFace))), ATK_ROLE_MENU_BAR);
+    EXPECT_EQ(atk_object_get_role(Atk(static_cast<CQelFrameAccessible*>(barFace))), ATK_ROLE_TOOL_BAR);
+    bar.SetName(u"&Menu (&M)");
+    EXPECT_EQ(Name(Atk(static_cast<CQelFrameAccessible*>(barFace))), "&Menu (&M)");
     EXPECT_EQ(Name(item), "Edit");
 
     Popup popup;
@@ -382,7 +386,7 @@ TEST(FrameAccessible, OpenPopupIsItsItemsChildAndAnswersForItsEntries)
     EXPECT_EQ(list, Atk(&popupAccessible));
     EXPECT_EQ(atk_object_get_parent(list), item);
     EXPECT_EQ(atk_object_get_role(list), ATK_ROLE_MENU);
-    EXPECT_EQ(ChildNames(list), (std::vector<std::string>{"Copy", "Paste", "Delete", "More"}));
+    EXPECT_EQ(ChildNames(list), (std::vector<std::string>{"&Copy", "&Paste", "&Delete", "&More"}));
     EXPECT_STREQ(atk_action_get_name(ATK_ACTION(item), 0), "Close");
 
     // A submenu entry whose submenu is open holds that menu in turn.
@@ -401,15 +405,16 @@ TEST(FrameAccessible, OpenPopupIsItsItemsChildAndAnswersForItsEntries)
     EXPECT_EQ(atk_object_get_parent(moreObject), list);
     EXPECT_TRUE(Has(moreObject, ATK_STATE_HAS_POPUP));
     ASSERT_EQ(atk_object_get_n_accessible_children(moreObject), 1);
-    EXPECT_EQ(ChildNames(Child(moreObject, 0)), (std::vector<std::string>{"Again"}));
+    EXPECT_EQ(ChildNames(Child(moreObject, 0)), (std::vector<std::string>{"&Again"}));
     more->SetPopup(nullptr);
 
     // The window and its entries on the screen; the entry under a point.
     EXPECT_EQ(Extents(list, ATK_XY_SCREEN), (std::vector<gint>{300, 200, 120, 60}));
     EXPECT_EQ(Extents(Child(list, 1), ATK_XY_SCREEN), (std::vector<gint>{302, 222, 116, 20}));
     EXPECT_EQ(Extents(Child(list, 1), ATK_XY_WINDOW), (std::vector<gint>{2, 22, 116, 20}));
-    EXPECT_EQ(At(list, 310, 230, ATK_XY_SCREEN), Child(list, 1));
-    EXPECT_EQ(At(list, 10, 45, ATK_XY_WINDOW), Child(list, 2));
+    // The entry under a point answers with its own object.
+    EXPECT_EQ(At(list, 310, 230, ATK_XY_SCREEN), Atk(QelGetItemAccessible(menuItem->GetChildAt(1))));
+    EXPECT_EQ(At(list, 10, 45, ATK_XY_WINDOW), Atk(QelGetItemAccessible(menuItem->GetChildAt(2))));
     EXPECT_EQ(At(list, 301, 201, ATK_XY_SCREEN), nullptr); // the menu's margin
     EXPECT_EQ(At(list, 10, 10, ATK_XY_SCREEN), nullptr);   // off the window
     // Through the item too: the pop-up lies above.
@@ -469,7 +474,9 @@ TEST(FrameAccessible, PopupMenuListsItsEntriesAsMenuItems)
     EXPECT_EQ(atk_object_get_role(root), ATK_ROLE_MENU);
     EXPECT_EQ(Name(root), "Edit");
     ASSERT_EQ(atk_object_get_n_accessible_children(root), 4);
-    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Open   O ", "Go to", "Cut", ""}));
+    // The entries' texts with their mnemonic parentheses blanked, and
+    // nothing else taken away.
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Open   O ", "Go &to", "&Cut", ""}));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(atk_object_get_role(Child(root, i)), ATK_ROLE_MENU_ITEM) << i;
     // A separator is one, and does nothing.
@@ -518,9 +525,10 @@ TEST(FrameAccessible, StatusBarShowsItsLaidOutPanesAsText)
     CQelStatusBarAccessible accessible(&bar);
     AtkObject* root = Atk(&accessible);
     EXPECT_EQ(atk_object_get_role(root), ATK_ROLE_STATUSBAR);
-    EXPECT_EQ(Name(root), "Status Bar");
+    EXPECT_EQ(Name(root), "StatusBar");
     EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Slide 1 of 3", "Korean"}));
-    EXPECT_EQ(atk_object_get_role(Child(root, 0)), ATK_ROLE_LABEL);
+    // Each pane is text (the accessible role of text).
+    EXPECT_EQ(atk_object_get_role(Child(root, 0)), ATK_ROLE_ENTRY);
     EXPECT_EQ(atk_action_get_n_actions(ATK_ACTION(Child(root, 0))), 0);
 }
 
@@ -576,7 +584,7 @@ TEST(FrameAccessible, ToolboxBarListsItsSectionsBetweenTheScrollButtons)
 
     ASSERT_EQ(atk_object_get_n_accessible_children(root), 3);
     AtkObject* set = Child(root, 1);
-    EXPECT_EQ(Name(set), "Toolbox Set");
+    EXPECT_EQ(Name(set), "ToolBoxSet");
     EXPECT_EQ(atk_object_get_role(set), ATK_ROLE_TOOL_BAR);
     ASSERT_EQ(atk_object_get_n_accessible_children(set), 1);
     AtkObject* object = Child(set, 0);
@@ -585,7 +593,7 @@ TEST(FrameAccessible, ToolboxBarListsItsSectionsBetweenTheScrollButtons)
     // grip.
     EXPECT_EQ(Name(object), "Font (&F)");
     EXPECT_EQ(ChildNames(object),
-              (std::vector<std::string>{"Font (&F)", "Toolbox Items", "Toolbox Separator"}));
+              (std::vector<std::string>{"Font (&F)", "ToolBoxItemSet", "Toolbox Separator"}));
     AtkObject* caption = Child(object, 0);
     AtkObject* items = Child(object, 1);
     AtkObject* grip = Child(object, 2);
@@ -819,7 +827,7 @@ TEST(FrameAccessible, FrameListsTheDockedBarsAndTheStatusBar)
     AtkObject* object = Atk(&root);
     EXPECT_EQ(Name(object), "Frame");
     EXPECT_EQ(atk_object_get_role(object), ATK_ROLE_PANEL);
-    EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"Status Bar"}));
+    EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"StatusBar"}));
 
     ASSERT_TRUE(manager.RegisterToolbarSet(u"Set", table, nullptr, 0));
     ASSERT_TRUE(manager.SelectToolbarSet(u"Set"));
@@ -867,7 +875,7 @@ TEST(FrameAccessible, FrameHitsItsBarsTaskPaneAndStatusBarElseItself)
     EXPECT_EQ(Extents(object, ATK_XY_SCREEN), (std::vector<gint>{50, 40, 800, 600}));
     // The task pane joins the frame's children before the status bar.
     root.SetTaskPane(&taskPane);
-    EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"Toolbars", "Task Pane Toolbar", "Status Bar"}));
+    EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"Toolbars", "Task Pane Toolbar", "StatusBar"}));
     AtkObject* taskPaneObject = Child(object, 1);
     EXPECT_EQ(atk_object_get_parent(taskPaneObject), object);
     EXPECT_EQ(Extents(taskPaneObject, ATK_XY_WINDOW), (std::vector<gint>{560, 60, 240, 516}));
@@ -888,7 +896,7 @@ TEST(FrameAccessible, FrameHitsItsBarsTaskPaneAndStatusBarElseItself)
 
     // Without the task pane the frame lists the bars and the status bar.
     root.SetTaskPane(nullptr);
-    EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"Toolbars", "Status Bar"}));
+    EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"Toolbars", "StatusBar"}));
 
     // A caption item comes first and wins over the bar under it.
     auto caption = MakeButton(kButton + 2, u"Title");
@@ -896,7 +904,7 @@ TEST(FrameAccessible, FrameHitsItsBarsTaskPaneAndStatusBarElseItself)
     CQelFrameRootAccessible titled(&manager, caption.get(), &status);
     titled.AttachToWindow(owner.window.hwnd);
     AtkObject* titledObject = Atk(&titled);
-    EXPECT_EQ(ChildNames(titledObject), (std::vector<std::string>{"Title", "Toolbars", "Status Bar"}));
+    EXPECT_EQ(ChildNames(titledObject), (std::vector<std::string>{"Title", "Toolbars", "StatusBar"}));
     EXPECT_EQ(At(titledObject, item[0] + 1, item[1] + 1, ATK_XY_WINDOW), Child(titledObject, 0));
 }
 

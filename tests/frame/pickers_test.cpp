@@ -1623,7 +1623,7 @@ TEST(ImageTileGallery, AccessibleObjectsListTheWhollyVisibleTilesAndTheButtons)
     CQelStringW name;
     int role = 0;
     ASSERT_EQ(gallery->GetName(&name), S_OK);
-    EXPECT_EQ(std::u16string(name.GetString()), u"Image Tile Gallery");
+    EXPECT_EQ(std::u16string(name.GetString()), u"ToolBoxItemImageTile");
     ASSERT_EQ(gallery->GetRole(&role), S_OK);
     EXPECT_EQ(role, QEL_ROLE_MENUITEM);
     // The tile collection, then the up, down and more buttons.

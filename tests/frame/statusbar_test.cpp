@@ -143,6 +143,32 @@ TEST(StatusBar, ProgressCoversThirtyPercentOfAWideBar)
     EXPECT_EQ(bar.GetProgressRect().right, (250 - grip) * 30 / 100);
 }
 
+// The left group separates at its end, after its last pane, also when the
+// message pane stretches between the groups; the right group at its start.
+TEST(StatusBar, GroupsSeparateAtTheirOwnEdgesBesideTheMessagePane)
+{
+    using namespace StatusBarTest;
+    Settings settings;
+    Owner owner;
+    CQelStatusBar bar(&owner);
+    const StatusPaneInfo panes[] = {Marker(1), Pane(10, 130, 1, PANE_MARGINS), Pane(11, 0, 0, PANE_FILL),
+                                    Marker(2), Pane(12, 100, 1)};
+    bar.SetPanes(panes, int(std::size(panes)));
+    bar.SetItemRect(RECT{0, 0, 600, 30});
+    const RECT slide = bar.FindPane(10)->GetItemRect();
+    const RECT message = bar.FindPane(11)->GetItemRect();
+    const RECT zoom = bar.FindPane(12)->GetItemRect();
+    ASSERT_EQ(message.left, slide.right + 3);
+    ASSERT_EQ(zoom.left, message.right + 3);
+    CHImageSurface surface(600, 30, 1);
+    bar.Draw(surface.GetContext());
+    const COLORREF line = QelGetSkinManager().GetColor(kSkinSeparator);
+    const DWORD expected = 0xFF000000u | (GetRValue(line) << 16) | (GetGValue(line) << 8) | GetBValue(line);
+    EXPECT_EQ(surface.GetPixel(int(slide.right) + 1, 15), expected)
+        << std::hex << surface.GetPixel(int(slide.right) + 1, 15);
+    EXPECT_EQ(surface.GetPixel(int(message.right) + 1, 15), expected);
+}
+
 TEST(StatusBar, PaneVisibilityIsKeptInTheSettings)
 {
     Settings settings;
@@ -561,6 +587,10 @@ TEST(StatusButtonPane, ButtonsTakeTheirImagesWidthAndPostWhenPressed)
     bar.OnKeyMessage(WM_KEYUP, WPARAM(VK_SHIFT), 0);
     EXPECT_EQ(buttons->GetCurrentModifier(), 0);
     EXPECT_EQ(pane->Info().width, 40 + 25 + 9);
+    // Another key with Shift held (Shift+A) brings the first set back too.
+    bar.OnKeyMessage(WM_KEYDOWN, WPARAM(VK_SHIFT), 0);
+    EXPECT_FALSE(buttons->OnKeyMessage(WM_KEYDOWN, WPARAM('A'), 0));
+    EXPECT_EQ(buttons->GetCurrentModifier(), 0);
     bar.OnKeyMessage(WM_KEYDOWN, WPARAM(VK_SHIFT), 0);
     bar.KillPaneFocus();
     EXPECT_EQ(buttons->GetCurrentModifier(), 0);
@@ -640,6 +670,52 @@ struct ImageOwner : ButtonOwner
 // A text pane's record names its tooltip and image; the image shows only
 // once the frame turns it on, grey while the pane is disabled, and an
 // automatic width counts it.
+// The zoom pop-up's item buttons take their pictures (the quick item the
+// framework's fit picture) and widen for them; the items the frame lists
+// as checked show checked, the others of their group not.
+TEST(ZoomSlider, ItemButtonsShowTheirPicturesAndTheFramesCheckedItems)
+{
+    using namespace StatusBarTest;
+    struct CheckedOwner : ButtonOwner
+    {
+        HBITMAP LoadPaneBitmap(int bitmapId) override
+        {
+            return ButtonOwner::LoadPaneBitmap(bitmapId == kZoomQuickItemBitmap ? 14 : bitmapId);
+        }
+        std::vector<int> GetCheckedZoomItems() override { return {3}; }
+    };
+    Settings settings;
+    CheckedOwner owner;
+    const ZoomItemRecords items = {{0, 0, QEL_ZOOM_ITEM_GROUP_OPEN, 0, 0},
+                                   {0, 2, QEL_ZOOM_ITEM_CHECK, 11, 12},
+                                   {0, 3, QEL_ZOOM_ITEM_CHECK, 12, 0},
+                                   {0, 0, QEL_ZOOM_ITEM_GROUP_CLOSE, 0, 0},
+                                   {0, 1, QEL_ZOOM_ITEM_QUICK, 0, 0}};
+    CQelStatusBar bar(&owner);
+    const StatusPaneInfo panes[] = {Marker(2), StatusPaneInfo{300, 0, 100, 0, PANE_ZOOM, 0, 1, 1, &items}};
+    bar.SetPanes(panes, int(std::size(panes)));
+    bar.SetItemRect(RECT{0, 0, 600, 400});
+    auto* pane = dynamic_cast<CQelStatusZoomPane*>(bar.FindPane(300)->Control());
+    ASSERT_NE(pane, nullptr);
+    bar.OnMouseMessage(Mouse(WM_LBUTTONDOWN, pane->GetDropRect()));
+    CQelZoomSliderWnd* popup = pane->GetPopup();
+    ASSERT_TRUE(popup && popup->IsShown());
+    const std::vector<CQelZoomSliderWnd::Button> buttons = popup->GetItemButtons();
+    ASSERT_EQ(buttons.size(), 3u);
+    SIZE size{};
+    ASSERT_NE(buttons[0].image, nullptr);
+    EXPECT_TRUE(QelGetBitmapSize(buttons[0].image, &size) && size.cx == 12);
+    EXPECT_EQ(buttons[1].image, nullptr);
+    ASSERT_NE(buttons[2].image, nullptr);
+    EXPECT_TRUE(QelGetBitmapSize(buttons[2].image, &size) && size.cx == 14);
+    EXPECT_FALSE(buttons[0].checked);
+    EXPECT_TRUE(buttons[1].checked);
+    // The widest button ("tip 11" after its 12-pixel picture) sets the
+    // column, wider than with the 19 pixels of a button without one.
+    const int textWidth = int(QelMeasureUiText(u"tip 11", QEL_FONT_BAR, QEL_DT_SINGLELINE).cx);
+    EXPECT_GE(buttons[0].rect.right - buttons[0].rect.left, std::max(74, 3 + 12 + 3 + textWidth + 6));
+}
+
 TEST(StatusTextPane, ImagesShowWhenTurnedOnGreyWhenDisabledAndWidenTheirPane)
 {
     using namespace StatusBarTest;

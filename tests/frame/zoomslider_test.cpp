@@ -3,6 +3,7 @@
 // opens it.
 #include "barframefixtures.h"
 #include "foundation/string/qelstring.h"
+#include "frame/core/frameaccessible.h"
 #include "frame/panes/status/statusbar.h"
 #include "frame/panes/status/zoompane.h"
 #include "frame/panes/status/zoomslider.h"
@@ -167,6 +168,17 @@ TEST(ZoomSlider, DropButtonOpensThePopupThatZoomsLiveAndClosesWithoutACommand)
     EXPECT_TRUE(zoom.bar.HasPaneFocus());
     EXPECT_EQ(popup->GetSliderValue(), 100);
     EXPECT_FALSE(popup->IsDragging()); // a plain press does not drag
+    // Screen readers find its slider under its window, at the slider.
+    CQelFrameAccessible* accessible = popup->GetAccessible();
+    ASSERT_NE(accessible, nullptr);
+    int role = 0;
+    EXPECT_EQ(accessible->GetRole(&role), S_OK);
+    EXPECT_EQ(role, QEL_ROLE_SLIDER);
+    RECT place{}, window{};
+    ASSERT_EQ(accessible->GetLocation(&place), S_OK);
+    ASSERT_TRUE(QelGetWindowScreenRect(popup->GetWindow(), &window));
+    EXPECT_EQ(place.left, window.left + popup->GetSlider().GetRect().left);
+    EXPECT_EQ(place.bottom, window.top + popup->GetSlider().GetRect().bottom);
 
     // A press on the channel moves the thumb there and drags it: every move
     // zooms at once and the pane's text follows.
@@ -194,16 +206,34 @@ TEST(ZoomSlider, DropButtonOpensThePopupThatZoomsLiveAndClosesWithoutACommand)
     EXPECT_EQ(zoom.owner.ZoomCommands().size(), 2u);
     EXPECT_GT(zoom.owner.focusReturned, returned);
 
-    // Ctrl on the drop button starts the thumb drag at once; Ctrl+Shift
-    // does not.
+    // Ctrl on the drop button starts the thumb drag at the pop-up's first
+    // paint, pressed on the thumb's centre: the thumb does not jump to the
+    // pointer on the drop button, and follows the moves from where it is.
+    // Ctrl+Shift does not drag.
+    zoom.bar.SetPaneZoom(300, QEL_ZOOM_MODE_PERCENT, 100);
     zoom.Press(zoom.pane->GetDropRect(), 1 | 0x8);
+    EXPECT_TRUE(popup->IsDragPending());
+    SendMessageW(popup->GetWindow(), WM_PAINT, 0, 0);
+    EXPECT_FALSE(popup->IsDragPending());
     EXPECT_TRUE(popup->IsDragging());
+    EXPECT_EQ(popup->GetSliderValue(), 100);
+    EXPECT_EQ(zoom.owner.ZoomCommands().size(), 2u);
+    const RECT thumb = popup->GetSlider().GetThumbRect();
+    const int thumbY = int(thumb.top + thumb.bottom) / 2 + 1;
+    popup->OnMouse(WM_MOUSEMOVE, 1, x, thumbY - 10);
+    EXPECT_GT(popup->GetSliderValue(), 100);
+    EXPECT_LT(popup->GetSliderValue(), 200);
+    popup->OnMouse(WM_LBUTTONUP, 0, x, thumbY - 10);
+    EXPECT_FALSE(popup->IsDragging());
+    EXPECT_EQ(zoom.owner.ZoomCommands().size(), 3u);
     EXPECT_TRUE(zoom.Key(VK_ESCAPE));
     EXPECT_FALSE(zoom.pane->IsPopupShown());
     zoom.Press(zoom.pane->GetDropRect(), 1 | 0x8 | 0x4);
     EXPECT_FALSE(popup->IsDragging());
+    SendMessageW(popup->GetWindow(), WM_PAINT, 0, 0);
+    EXPECT_FALSE(popup->IsDragging());
     zoom.Key(VK_ESCAPE);
-    EXPECT_EQ(zoom.owner.ZoomCommands().size(), 2u);
+    EXPECT_EQ(zoom.owner.ZoomCommands().size(), 3u);
 }
 
 TEST(ZoomSlider, KeysWalkTheZonesAndEnterApplies)
@@ -261,11 +291,16 @@ TEST(ZoomSlider, QuickItemNamesTheFitModeAndArrowsInTheEditBoxOpenThePopup)
     CQelZoomSliderWnd* popup = zoom.pane->GetPopup();
     EXPECT_EQ(popup->GetQuickValue(), QEL_ZOOM_MODE_FIT);
     EXPECT_EQ(popup->GetItemButtonCount(), 1);
-    // The fitted view shows the percentage it fits at; the pop-up checks
-    // the item by its name.
+    // The fitted view shows the fit item's name; the pop-up checks the
+    // item by it. The item's mode at a zoom outside the limits is not
+    // shown.
     zoom.bar.SetPaneZoom(300, QEL_ZOOM_MODE_FIT, 63);
-    EXPECT_EQ(std::u16string(zoom.pane->GetText()), u"63%");
+    EXPECT_EQ(std::u16string(zoom.pane->GetText()), u"Fit");
     EXPECT_EQ(zoom.pane->GetZoomText(), u"Fit");
+    zoom.bar.SetPaneZoom(300, QEL_ZOOM_MODE_PERCENT, 64);
+    zoom.bar.SetPaneZoom(300, QEL_ZOOM_MODE_FIT, 401);
+    EXPECT_EQ(std::u16string(zoom.pane->GetText()), u"64%");
+    EXPECT_EQ(zoom.bar.GetPaneZoom(300), 64);
     zoom.bar.SetPaneZoom(300, QEL_ZOOM_MODE_PERCENT, 64);
     EXPECT_EQ(std::u16string(zoom.pane->GetText()), u"64%");
     EXPECT_EQ(zoom.pane->GetZoomText(), u"64%");
@@ -282,6 +317,53 @@ TEST(ZoomSlider, QuickItemNamesTheFitModeAndArrowsInTheEditBoxOpenThePopup)
     zoom.Key(VK_ESCAPE);
     EXPECT_FALSE(zoom.pane->IsPopupShown());
     EXPECT_FALSE(zoom.bar.HasPaneFocus());
+}
+
+// The edit box edits at its caret: the arrows, Home and End move it, Delete
+// and Backspace remove beside it, Insert switches to overwriting, and a
+// press in the box places it.
+TEST(ZoomPane, TheEditBoxEditsAtItsCaret)
+{
+    struct Case
+    {
+        std::vector<int> keys;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {{'1', '5', '0', VK_LEFT, VK_LEFT, '2'}, u"1250"},
+        {{'1', '5', '0', VK_HOME, VK_DELETE}, u"50"},
+        {{'1', '5', '0', VK_HOME, VK_RIGHT, VK_BACK}, u"50"},
+        {{'1', '5', '0', VK_HOME, VK_INSERT, '2'}, u"250"},
+        {{'1', '5', VK_HOME, VK_END, '0'}, u"150"},
+        {{VK_END, VK_BACK, VK_LEFT, VK_DELETE}, u"6"}, // from "63%"
+        {{VK_HOME, '1'}, u"163%"},
+        {{'2', VK_SPACE, '5'}, u"2 5"},
+    };
+    for (const Case& c : cases) {
+        ZoomBar zoom;
+        zoom.bar.SetPaneZoom(300, QEL_ZOOM_MODE_PERCENT, 63);
+        zoom.Press(zoom.pane->GetEditRect());
+        ASSERT_TRUE(zoom.bar.HasPaneFocus());
+        for (int key : c.keys)
+            EXPECT_TRUE(zoom.Key(key));
+        EXPECT_EQ(std::u16string(zoom.pane->GetText()), c.text) << c.keys.size();
+    }
+    // The number before the first gap is the zoom.
+    ZoomBar zoom;
+    zoom.bar.SetPaneZoom(300, QEL_ZOOM_MODE_PERCENT, 63);
+    zoom.Press(zoom.pane->GetEditRect());
+    for (int key : {int('2'), int('5'), VK_SPACE, int('0'), VK_RETURN})
+        zoom.Key(key);
+    ASSERT_FALSE(zoom.owner.ZoomCommands().empty());
+    EXPECT_EQ(zoom.owner.ZoomCommands().back(), LPARAM(MAKELPARAM(QEL_ZOOM_MODE_PERCENT, 25)));
+    // A press at the box's left edge while typing puts the caret first.
+    zoom.Press(zoom.pane->GetEditRect());
+    zoom.Key('1');
+    zoom.Key('5');
+    const RECT edit = zoom.pane->GetEditRect();
+    zoom.Press(RECT{edit.left, edit.top, edit.left + 2, edit.bottom});
+    zoom.Key('2');
+    EXPECT_EQ(std::u16string(zoom.pane->GetText()), u"215");
 }
 
 // A zoom out of range, or a letter typed into the box, is refused where the

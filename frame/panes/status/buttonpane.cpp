@@ -214,11 +214,10 @@ void CQelStatusButtonPane::SwitchModifier(int modifier)
 
 bool CQelStatusButtonPane::OnKeyMessage(UINT message, WPARAM key, LPARAM)
 {
-    if (int(key) != VK_SHIFT || !(m_modifierMask & QEL_STATUS_MODIFIER_SHIFT)) return false;
-    if (message == WM_KEYDOWN)
-        SwitchModifier(QEL_STATUS_MODIFIER_SHIFT);
-    else if (message == WM_KEYUP)
-        SwitchModifier(0);
+    // Shift held shows the buttons of the Shift set; any other key down or
+    // up (Shift released too) the plain set again.
+    if (m_modifierMask == 0 || (message != WM_KEYDOWN && message != WM_KEYUP)) return false;
+    SwitchModifier(message == WM_KEYDOWN && int(key) == VK_SHIFT ? QEL_STATUS_MODIFIER_SHIFT : 0);
     return false;
 }
 

@@ -440,7 +440,10 @@ void CQelStatusBar::SetItemRect(const RECT& rect)
     const int grip = QelSkinMetric(2), gripHeight = QelSkinMetric(3);
     const bool same = m_layoutRect.left == rect.left && m_layoutRect.top == rect.top &&
                       m_layoutRect.right == rect.right && m_layoutRect.bottom == rect.bottom;
-    if (!(m_layoutValid && same)) {
+    // A frame maximised or put back keeps or gives up the grip's width.
+    const bool maximized = m_owner && m_owner->IsFrameMaximized();
+    if (!(m_layoutValid && same && maximized == m_layoutMaximized)) {
+        m_layoutMaximized = maximized;
         m_layoutRect = rect;
         m_layoutValid = true;
         m_barRect = rect;
@@ -550,7 +553,9 @@ void CQelStatusBar::Draw(CHDrawCtx& ctx)
             continue;
         }
         if (!pane->IsLaidOut()) continue;
-        if (info.width > 0 || (info.kind & PANE_FILL)) {
+        // The message pane (width 0) stretches between the groups: the left
+        // group's end separator stays after the group's last pane.
+        if (info.width > 0) {
             last = &pane->GetItemRect();
             drawnSinceMarker = true;
             if (rightSeparators) {
@@ -637,7 +642,7 @@ void CQelStatusBar::BuildPaneMenu(CQelMenu& menu)
     }
 }
 
-bool CQelStatusBar::OpenPaneMenu(int x, int y)
+bool CQelStatusBar::OpenPaneMenu(int x, int)
 {
     if (!m_owner) return false;
     CQelMenu menu;
@@ -647,9 +652,14 @@ bool CQelStatusBar::OpenPaneMenu(int x, int y)
     CQelPopupItem* popup = QelAsPopupItem(item.get());
     if (!popup || !popup->BuildFromMenu(menu)) return false;
     m_paneMenu = std::move(item);
-    RECT origin{};
-    origin = QelWindowScreenRect(m_owner->GetWindow());
-    return m_owner->OpenPaneMenu(popup, POINT{origin.left + x, origin.top + y});
+    // The menu stands on the bar at the clicked x, bottom-aligned on the
+    // bar's bottom edge and kept off the bar from that x on: it opens above
+    // the bar (below it when the screen has no room above).
+    const RECT origin = QelWindowScreenRect(m_owner->GetWindow());
+    const POINT at{origin.left + x, origin.top + m_barRect.bottom};
+    popup->SetBottomAlignedExclusion(
+        RECT{at.x, origin.top + m_barRect.top, origin.left + m_barRect.right, origin.top + m_barRect.bottom});
+    return m_owner->OpenPaneMenu(popup, at);
 }
 
 bool CQelStatusBar::OnPaneMenuCommand(UINT id)

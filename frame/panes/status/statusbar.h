@@ -80,6 +80,8 @@ public:
     }
     // The zoom slider pop-up's preset values, from its top to its bottom.
     virtual std::vector<int> GetZoomPresets() { return {400, 10}; }
+    // The values of the pop-up's items that show checked when it opens.
+    virtual std::vector<int> GetCheckedZoomItems() { return {}; }
     // A zoom typed into the zoom box was refused (out of range, or not a
     // number): the owner says so where the user sees it.
     virtual void OnZoomRefused(int minZoom, int maxZoom)
@@ -418,8 +420,9 @@ public:
     // kPaneMenuFirst + the pane's index in the list.
     static constexpr UINT kPaneMenuFirst = 10000;
     void BuildPaneMenu(CQelMenu& menu);
-    // Opens the menu at the point of the frame's client area where the
-    // user clicked; false when it did not open.
+    // Opens the menu for a click at (x, y) of the frame's client area: above
+    // the bar at the clicked x (the height of the click does not matter);
+    // false when it did not open.
     bool OpenPaneMenu(int x, int y);
     // A command of the pane menu: shows or hides its pane and lays the bar
     // out again; false for any other command.
@@ -481,6 +484,7 @@ private:
     bool m_visible = true;
     bool m_stateChanged = false;
     bool m_layoutValid = false;
+    bool m_layoutMaximized = false;
     RECT m_layoutRect{};
     RECT m_barRect{};
     RECT m_gripRect{};

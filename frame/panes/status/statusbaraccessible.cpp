@@ -3,6 +3,7 @@
 
 #include "frame/panes/status/statusbar.h"
 #include "frame/panes/status/zoompane.h"
+#include "frame/panes/status/zoomslider.h"
 
 #include <vector>
 
@@ -65,7 +66,7 @@ HRESULT CQelStatusBarAccessible::GetChildRole(int child, int* role)
 {
     if (!role) return E_POINTER;
     if (child < 1 || child > GetChildCount()) return E_FAIL;
-    *role = QEL_ROLE_STATICTEXT;
+    *role = QEL_ROLE_TEXT;
     return S_OK;
 }
 
@@ -223,4 +224,29 @@ HRESULT CQelZoomPaneAccessible::HitTest(POINT screen, CQelFrameAccessible** obje
     if (HitTestChildren(screen, object, child) == S_OK) return S_OK;
     RECT place{};
     return GetLocation(&place) == S_OK && QelAccRectContains(place, screen) ? S_OK : S_FALSE;
+}
+
+HRESULT CQelZoomSliderAccessible::GetName(CQelStringW* name)
+{
+    if (!name) return E_POINTER;
+    *name = QelLoadAccText(QelAccText::ZoomSlider);
+    return S_OK;
+}
+
+HRESULT CQelZoomSliderAccessible::GetRole(int* role)
+{
+    if (!role) return E_POINTER;
+    *role = QEL_ROLE_SLIDER;
+    return S_OK;
+}
+
+HRESULT CQelZoomSliderAccessible::GetLocation(RECT* screen)
+{
+    if (!screen) return E_POINTER;
+    return QelAccClientToScreen(GetHostWindow(), m_popup->GetSlider().GetRect(), screen) ? S_OK : E_FAIL;
+}
+
+HWND CQelZoomSliderAccessible::GetHostWindow()
+{
+    return m_popup->GetWindow();
 }

@@ -60,3 +60,21 @@ public:
 private:
     CQelStatusZoomPane* m_pane;
 };
+
+class CQelZoomSliderWnd;
+
+// The zoom slider pop-up as screen readers see it: its slider, named as
+// the drop button that opens it, with the slider's place on the screen.
+class CQelZoomSliderAccessible final : public CQelFrameAccessible
+{
+public:
+    explicit CQelZoomSliderAccessible(CQelZoomSliderWnd* popup) : m_popup(popup) {}
+
+    [[nodiscard]] HRESULT GetName(CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetRole(int* role) override;
+    [[nodiscard]] HRESULT GetLocation(RECT* screen) override;
+    HWND GetHostWindow() override;
+
+private:
+    CQelZoomSliderWnd* m_popup;
+};

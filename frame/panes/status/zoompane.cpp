@@ -111,15 +111,22 @@ int CQelStatusZoomPane::StepZoom(int zoom, int direction, int step, int minZoom,
 void CQelStatusZoomPane::ShowZoom()
 {
     if (m_editing) return;
-    // The box shows the percentage in force, also the one a mode (fitting
-    // the slide to the window) gives.
-    m_editText.Format(u"%d%%", m_zoom);
+    m_editText = ZoomTextOf(m_mode, m_zoom).c_str();
+}
+
+std::u16string CQelStatusZoomPane::ZoomTextOf(int mode, int zoom) const
+{
+    // A mode of the pop-up's items (fitting the slide to the window) shows
+    // the item's name; a percentage shows as one.
+    if (m_popup && mode != QEL_ZOOM_MODE_PERCENT && m_popup->IsItemValue(mode))
+        return m_popup->ZoomText(mode, zoom);
+    CQelStringW text;
+    text.Format(u"%d%%", zoom);
+    return text.GetString();
 }
 
 std::u16string CQelStatusZoomPane::GetZoomText()
 {
-    if (m_popup && m_mode != QEL_ZOOM_MODE_PERCENT && m_popup->IsItemValue(m_mode))
-        return m_popup->ZoomText(m_mode, m_zoom);
     return m_editText.GetString();
 }
 
@@ -138,9 +145,8 @@ const ZoomItemRecord* CQelStatusZoomPane::GetItem(int index)
 
 void CQelStatusZoomPane::RuzuZoom(int mode, int zoom)
 {
-    (void)mode;
     if (m_editing) return;
-    m_editText.Format(u"%d%%", zoom);
+    m_editText = ZoomTextOf(mode, zoom).c_str();
     if (m_bar) m_bar->InvalidatePane(m_rect);
 }
 
@@ -217,13 +223,20 @@ void CQelStatusZoomPane::DrawContent(CHDrawCtx& ctx, const RECT&, DWORD)
             skin.GetColor(kSkinAccent));
         ctx.DrawText(m_editText.GetString(), text, QEL_FONT_BAR,
                      QEL_DT_SINGLELINE | QEL_DT_VCENTER | QEL_DT_NOPREFIX, skin.GetColor(kSkinAccentText));
+    } else if (!m_editing && m_hotPart == kPartEdit) {
+        // Under the pointer, the box takes the hot face and text.
+        ctx.FillRect(RECT{m_edit.left + 2, m_edit.top + 2, m_edit.right - 3, m_edit.bottom - 2},
+                     skin.GetColor(kSkinHotFace));
+        ctx.DrawText(m_editText.GetString(), text, QEL_FONT_BAR,
+                     QEL_DT_SINGLELINE | QEL_DT_VCENTER | QEL_DT_NOPREFIX, skin.GetColor(kSkinHotText));
     } else {
         ctx.DrawText(m_editText.GetString(), text, QEL_FONT_BAR,
                      QEL_DT_SINGLELINE | QEL_DT_VCENTER | QEL_DT_NOPREFIX, skin.GetColor(kSkinText));
     }
     if (m_editing && !m_selectAll) {
-        // The caret after the text.
-        const SIZE size = ctx.MeasureText(m_editText.GetString(), QEL_FONT_BAR, QEL_DT_SINGLELINE);
+        // The caret after the text before it.
+        const CQelStringW before = m_editText.Left(std::clamp(m_caret, 0, m_editText.GetLength()));
+        const SIZE size = ctx.MeasureText(before.GetString(), QEL_FONT_BAR, QEL_DT_SINGLELINE);
         const LONG x = std::min(text.left + size.cx + 1, text.right - 1);
         ctx.FillRect(RECT{x, text.top + 2, x + 1, text.bottom - 2}, skin.GetColor(kSkinText));
     }
@@ -264,6 +277,11 @@ int CQelStatusZoomPane::Step(int direction)
 
 void CQelStatusZoomPane::SetZoom(int mode, int zoom)
 {
+    // An item's mode at a zoom outside the limits is not shown.
+    IQelStatusBarOwner* owner = m_bar ? m_bar->GetOwner() : nullptr;
+    if (owner && m_popup && m_popup->IsItemValue(mode) &&
+        (zoom < owner->GetMinZoom() || zoom > owner->GetMaxZoom()))
+        return;
     if (mode == m_mode && zoom == m_zoom) return;
     m_mode = mode;
     m_zoom = zoom;
@@ -348,19 +366,49 @@ bool CQelStatusZoomPane::OnMouseMessage(const CQelFrameItemMsg& msg)
         // The pop-up's quick item names the mode; the view's fit without one.
         ApplyZoom(m_popup && m_popup->GetQuickValue() ? m_popup->GetQuickValue() : QEL_ZOOM_MODE_FIT, m_zoom);
         return true;
-    case kPartDrop:
-        OpenPopup(msg.wParam);
+    case kPartDrop: {
+        // The keys held with the press: the message's flags, and the
+        // keyboard's state where the window system's press carries none.
+        WPARAM keys = msg.wParam;
+        if (GetKeyState(VK_CONTROL) & 0x8000) keys |= 0x8;
+        if (GetKeyState(VK_SHIFT) & 0x8000) keys |= 0x4;
+        OpenPopup(keys);
         return true;
+    }
     case kPartOut:
     case kPartIn:
         KillFocus();
         StartRepeat(part == kPartOut ? 0 : 1);
         return true;
     case kPartEdit:
+        // A press in the box while typing puts the caret at the nearest
+        // place between two characters.
+        if (m_editing) {
+            m_selectAll = false;
+            m_caret = CaretFromX(x);
+            if (m_bar) m_bar->InvalidatePane(m_rect);
+        }
         return true;
     default:
         return false;
     }
+}
+
+int CQelStatusZoomPane::CaretFromX(int x) const
+{
+    const LONG left = m_edit.left + 3;
+    int best = 0;
+    LONG bestDistance = LONG(0x7FFFFFFF);
+    for (int i = 0; i <= m_editText.GetLength(); ++i) {
+        const CQelStringW before = m_editText.Left(i);
+        const LONG at = left + QelMeasureUiText(before.GetString(), QEL_FONT_BAR, QEL_DT_SINGLELINE).cx;
+        const LONG distance = at > x ? at - x : x - at;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    return best;
 }
 
 void CQelStatusZoomPane::OnClick(int x, int y)
@@ -396,17 +444,55 @@ bool CQelStatusZoomPane::OnKeyMessage(UINT message, WPARAM key, LPARAM)
     int digit = -1;
     if (vk >= '0' && vk <= '9' && !shift) digit = vk - '0';
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) digit = vk - VK_NUMPAD0;
-    if (digit >= 0) {
-        if (m_selectAll) m_editText = u"";
+    const int length = m_editText.GetLength();
+    m_caret = std::clamp(m_caret, 0, length);
+    // Typing replaces a selected text.
+    auto takeSelection = [&] {
+        if (!m_selectAll) return false;
+        m_editText = u"";
+        m_caret = 0;
         m_selectAll = false;
-        // A zoom has at most a few digits: the text never grows without end.
-        if (m_editText.GetLength() < 6) m_editText += WCHAR(u'0' + digit);
-    } else if (vk == VK_BACK) {
-        if (m_selectAll)
-            m_editText = u"";
-        else if (m_editText.GetLength() > 0)
-            m_editText = m_editText.Left(m_editText.GetLength() - 1);
-        m_selectAll = false;
+        return true;
+    };
+    if (digit >= 0 || vk == VK_SPACE) {
+        takeSelection();
+        const WCHAR typed = digit >= 0 ? WCHAR(u'0' + digit) : WCHAR(u' ');
+        std::u16string text = m_editText.GetString();
+        if (m_overwrite && m_caret < int(text.size())) {
+            text[size_t(m_caret)] = typed;
+            ++m_caret;
+        } else if (text.size() < 6) {
+            // A zoom has at most a few digits: the text never grows without
+            // end.
+            text.insert(size_t(m_caret), 1, typed);
+            ++m_caret;
+        }
+        m_editText = text.c_str();
+    } else if (vk == VK_BACK || vk == VK_DELETE) {
+        if (!takeSelection()) {
+            std::u16string text = m_editText.GetString();
+            const int at = vk == VK_BACK ? m_caret - 1 : m_caret;
+            if (at >= 0 && at < int(text.size())) {
+                text.erase(size_t(at), 1);
+                m_caret = at;
+            }
+            m_editText = text.c_str();
+        }
+    } else if (vk == VK_LEFT || vk == VK_RIGHT || vk == VK_HOME || vk == VK_END) {
+        // The caret moves; a selection ends at its start (Left, Home) or
+        // its end (Right, End).
+        if (m_selectAll) {
+            m_selectAll = false;
+            m_caret = (vk == VK_LEFT || vk == VK_HOME) ? 0 : length;
+        } else if (vk == VK_LEFT) {
+            m_caret = std::max(m_caret - 1, 0);
+        } else if (vk == VK_RIGHT) {
+            m_caret = std::min(m_caret + 1, length);
+        } else {
+            m_caret = vk == VK_HOME ? 0 : length;
+        }
+    } else if (vk == VK_INSERT) {
+        m_overwrite = !m_overwrite;
     } else if (vk == VK_RETURN) {
         int number = 0;
         for (int i = 0; i < m_editText.GetLength() && m_editText[i] >= u'0' && m_editText[i] <= u'9'; ++i)
@@ -424,8 +510,8 @@ bool CQelStatusZoomPane::OnKeyMessage(UINT message, WPARAM key, LPARAM)
     } else if (vk == VK_ESCAPE) {
         KillFocus();
         if (IQelStatusBarOwner* owner = m_bar ? m_bar->GetOwner() : nullptr) owner->ReturnFocusToView();
-    } else if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9' && vk != '5') || vk == VK_SPACE ||
-               vk == VK_OEM_PERIOD || vk == VK_OEM_COMMA || vk == VK_OEM_MINUS) {
+    } else if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9' && vk != '5') || vk == VK_OEM_PERIOD ||
+               vk == VK_OEM_COMMA || vk == VK_OEM_MINUS) {
         // ("%", Shift+5, may follow the number and is passed over.)
         // A letter or a sign is no part of a zoom: the box keeps what it has
         // and says what it takes.

@@ -105,6 +105,11 @@ private:
     void ShowToolTip(int part);
 
     void ShowZoom();
+    // What the edit box shows for (mode, zoom): the name of the pop-up's
+    // item of the mode, else the percentage.
+    std::u16string ZoomTextOf(int mode, int zoom) const;
+    // The caret place nearest to the x of the owner's window.
+    int CaretFromX(int x) const;
     void StartRepeat(int direction);
     void StopRepeat();
     static void OnRepeat(void* context, UINT_PTR id);
@@ -113,6 +118,10 @@ private:
     int m_zoom = 100;
     bool m_editing = false;
     bool m_selectAll = false;
+    // Where typing goes in the box, and whether it replaces the character
+    // there (Insert switches).
+    int m_caret = 0;
+    bool m_overwrite = false;
     CQelStringW m_editText;
     RECT m_quick{};
     RECT m_edit{};

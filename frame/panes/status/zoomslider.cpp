@@ -3,8 +3,11 @@
 #include "foundation/string/qelstring.h"
 #include "frame/menus/popupwnd.h"
 #include "frame/panes/status/statusbar.h"
+#include "frame/panes/status/statusbaraccessible.h"
+#include "platform/ui/accessible.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/paintwindow.h"
+#include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/win/resource.h"
 #include "platform/win/window.h"
@@ -21,6 +24,7 @@ constexpr int kItemHeight = 22;
 constexpr int kSliderWidth = 19;
 constexpr WPARAM kMkShift = 0x4;
 constexpr WPARAM kMkControl = 0x8;
+constexpr WPARAM kMkLButton = 0x1;
 
 int TextWidth(const std::u16string& text)
 {
@@ -30,6 +34,16 @@ int TextWidth(const std::u16string& text)
 bool Inside(const RECT& r, int x, int y)
 {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// Where an item button's text starts: 3 pixels right of its picture, 3
+// from its left edge; 19 without a picture.
+template <class Button>
+int ImageColumn(const Button& button)
+{
+    SIZE size{};
+    if (button.image && QelGetBitmapSize(button.image, &size) && size.cx > 0) return 3 + int(size.cx) + 3;
+    return 19;
 }
 
 std::u16string Percent(int value)
@@ -170,7 +184,9 @@ CQelZoomSliderWnd::CQelZoomSliderWnd(IQelZoomPaneSite* site, IQelStatusBarOwner*
 
 CQelZoomSliderWnd::~CQelZoomSliderWnd()
 {
+    DropItemImages();
     if (m_window) {
+        QelSetWindowAccessibleChildren(m_window, {});
         if (GetCapture() == m_window) ReleaseCapture();
         HWND window = m_window;
         QelSetWindowProc(window, nullptr);
@@ -204,11 +220,32 @@ bool CQelZoomSliderWnd::EnsureWindow()
     create.proc = this;
     create.menuPopup = true;
     m_window = QelCreateWindow(create);
-    return m_window != nullptr;
+    if (!m_window) return false;
+    // Screen readers find the pop-up's slider under its window.
+    m_accessible = std::make_unique<CQelZoomSliderAccessible>(this);
+    if (QelSetWindowAccessibleChildren(m_window, {m_accessible.get()}))
+        if (CQelAccessibleProxy* proxy = m_accessible->AccProxy())
+            if (void* parent = QelGetWindowAccessible(m_window)) proxy->SetParent(parent);
+    return true;
+}
+
+CQelFrameAccessible* CQelZoomSliderWnd::GetAccessible() const
+{
+    return m_accessible.get();
+}
+
+void CQelZoomSliderWnd::DropItemImages()
+{
+    for (Item& item : m_items)
+        if (item.button.image) {
+            QelDeleteBitmap(item.button.image);
+            item.button.image = nullptr;
+        }
 }
 
 void CQelZoomSliderWnd::BuildItems()
 {
+    DropItemImages();
     m_items.clear();
     m_quickValue = 0;
     if (!m_site) return;
@@ -243,7 +280,12 @@ void CQelZoomSliderWnd::BuildItems()
             item.checkable = record->type == QEL_ZOOM_ITEM_CHECK;
             const int stringId =
                 record->type == QEL_ZOOM_ITEM_QUICK ? kZoomQuickItemString : record->stringId;
-            if (m_owner) item.button.text = m_owner->LoadPaneString(stringId);
+            const int bitmapId =
+                record->type == QEL_ZOOM_ITEM_QUICK ? kZoomQuickItemBitmap : record->bitmapId;
+            if (m_owner) {
+                item.button.text = m_owner->LoadPaneString(stringId);
+                if (bitmapId > 0) item.button.image = m_owner->LoadPaneBitmap(bitmapId);
+            }
             if (item.button.text.empty()) item.button.text = Percent(record->value);
             item.button.value = record->value;
             if (record->type == QEL_ZOOM_ITEM_QUICK) m_quickValue = record->value;
@@ -272,6 +314,14 @@ int CQelZoomSliderWnd::GetItemButtonCount() const
     return int(std::count_if(m_items.begin(), m_items.end(), [](const Item& i) { return i.kind == 3; }));
 }
 
+std::vector<CQelZoomSliderWnd::Button> CQelZoomSliderWnd::GetItemButtons() const
+{
+    std::vector<Button> buttons;
+    for (const Item& item : m_items)
+        if (item.kind == 3) buttons.push_back(item.button);
+    return buttons;
+}
+
 int CQelZoomSliderWnd::PresetColumnWidth() const
 {
     int width = 33;
@@ -284,7 +334,8 @@ int CQelZoomSliderWnd::ItemColumnWidth() const
 {
     int width = 74;
     for (const Item& item : m_items)
-        if (item.kind == 3) width = std::max(width, 19 + TextWidth(item.button.text) + 6);
+        if (item.kind == 3)
+            width = std::max(width, ImageColumn(item.button) + TextWidth(item.button.text) + 6);
     return width;
 }
 
@@ -420,6 +471,17 @@ void CQelZoomSliderWnd::Show()
             ++index;
         }
     }
+    // The items the frame lists as checked; checking one unchecks the
+    // other buttons of its group.
+    if (m_owner)
+        for (int value : m_owner->GetCheckedZoomItems())
+            for (Item& item : m_items) {
+                if (item.kind != 3 || item.button.value != value) continue;
+                if (item.group != 0)
+                    for (Item& other : m_items)
+                        if (other.kind == 3 && other.group == item.group) other.button.checked = false;
+                item.button.checked = true;
+            }
     m_mouseTracking = false;
     m_keyboardCues = false;
     m_dragging = false;
@@ -429,10 +491,35 @@ void CQelZoomSliderWnd::Show()
     ShowWindow(m_window, SW_SHOW);
     InvalidateRect(m_window, nullptr, FALSE);
     SetCapture(m_window);
-    if (m_dragPending) {
-        // Ctrl pressed the drop button: the thumb follows the mouse at once.
-        m_dragPending = 0;
-        m_dragging = true;
+    // A pending thumb drag (Ctrl on the drop button) starts at the first
+    // paint, once the slider has its place on the screen.
+}
+
+void CQelZoomSliderWnd::StartPendingDrag()
+{
+    if (!m_dragPending || !m_shown) return;
+    m_dragPending = 0;
+    // The pointer goes to the thumb's centre (a pixel below its middle) and
+    // the thumb is pressed there, so that it follows the mouse from where it
+    // stands instead of jumping to the pointer, which is still on the drop
+    // button below the pop-up. The slider is drawn in this window, not a
+    // window of its own: the pop-up takes the capture anew for the drag, now
+    // that it is on the screen (the button held on the drop button kept the
+    // pointer with the frame until now).
+    const RECT thumb = m_slider.GetThumbRect();
+    const POINT at{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2 + 1};
+    bool moved = false;
+    if (m_window) {
+        SetCapture(m_window);
+        moved = QelSetCursorClientPos(m_window, at) != FALSE;
+    }
+    OnMouse(WM_LBUTTONDOWN, kMkLButton, int(at.x), int(at.y));
+    // A desktop that does not let a program move the pointer leaves it where
+    // it was: the thumb then follows the pointer's moves from there.
+    POINT pointer = at;
+    if (!moved && m_window && QelGetCursorClientPos(m_window, &pointer) && m_dragging) {
+        m_dragOffset += int(pointer.y - at.y);
+        m_lastMouse = pointer;
     }
 }
 
@@ -441,6 +528,7 @@ void CQelZoomSliderWnd::Hide()
     if (!m_shown) return;
     m_shown = false;
     m_dragging = false;
+    m_dragPending = 0;
     if (m_window) {
         if (GetCapture() == m_window) ReleaseCapture();
         ShowWindow(m_window, SW_HIDE);
@@ -601,7 +689,7 @@ void CQelZoomSliderWnd::OnMouse(UINT message, WPARAM keyState, int x, int y)
         m_keyboardCues = false;
         if (m_dragging) {
             const int before = m_slider.GetPos();
-            m_slider.SetPos(m_slider.PositionFromY(y));
+            m_slider.SetPos(m_slider.PositionFromY(y - m_dragOffset));
             if (m_slider.GetPos() != before) SliderMoved();
             return;
         }
@@ -640,8 +728,13 @@ void CQelZoomSliderWnd::OnMouse(UINT message, WPARAM keyState, int x, int y)
             m_focusZone = kZoneSlider;
             const RECT thumb = m_slider.GetThumbRect();
             // A press beside the thumb moves it there; on the thumb the drag
-            // starts where it is.
-            if (!Inside(thumb, x, y)) {
+            // starts where it is and keeps the pointer's distance from the
+            // thumb's centre.
+            m_dragOffset = 0;
+            m_lastMouse = POINT{x, y};
+            if (Inside(thumb, x, y)) {
+                m_dragOffset = y - m_slider.YFromPosition(m_slider.GetPos());
+            } else {
                 m_slider.SetPos(m_slider.PositionFromY(y));
                 SliderMoved();
             }
@@ -724,8 +817,16 @@ void CQelZoomSliderWnd::Paint()
             if (item.kind != 3) continue;
             const bool focused = m_focusZone == kZoneItems && index == m_itemIndex;
             face(item.button, focused, index == m_hotItem);
-            const RECT text{item.button.rect.left + 19, item.button.rect.top, item.button.rect.right - 3,
-                            item.button.rect.bottom};
+            SIZE image{};
+            if (item.button.image && QelGetBitmapSize(item.button.image, &image) && image.cx > 0 &&
+                image.cy > 0) {
+                const LONG top = (item.button.rect.top + item.button.rect.bottom - image.cy) / 2;
+                const LONG left = item.button.rect.left + 3;
+                ctx.DrawImage(QelStripImage{item.button.image, 0, int(image.cx), int(image.cy)},
+                              RECT{left, top, left + image.cx, top + image.cy}, false);
+            }
+            const RECT text{item.button.rect.left + ImageColumn(item.button), item.button.rect.top,
+                            item.button.rect.right - 3, item.button.rect.bottom};
             ctx.DrawText(item.button.text.c_str(), text, QEL_FONT_BAR,
                          QEL_DT_SINGLELINE | QEL_DT_VCENTER | QEL_DT_NOPREFIX | QEL_DT_END_ELLIPSIS,
                          skin.GetColor(kSkinText));
@@ -740,6 +841,7 @@ LRESULT CQelZoomSliderWnd::WindowProc(HWND window, UINT message, WPARAM wParam, 
     switch (message) {
     case WM_PAINT:
         Paint();
+        StartPendingDrag();
         return 0;
     case WM_ERASEBKGND:
         return 1;
@@ -761,6 +863,9 @@ LRESULT CQelZoomSliderWnd::WindowProc(HWND window, UINT message, WPARAM wParam, 
 
 void CQelZoomSliderWnd::OnFinalMessage(HWND window)
 {
-    if (window == m_window) m_window = nullptr;
+    if (window == m_window) {
+        QelSetWindowAccessibleChildren(window, {});
+        m_window = nullptr;
+    }
     m_shown = false;
 }

@@ -20,6 +20,8 @@
 #include <vector>
 
 class CHDrawCtx;
+class CQelFrameAccessible;
+class CQelZoomSliderAccessible;
 class IQelStatusBarOwner;
 
 // One zoom item of the pane's record.
@@ -47,8 +49,9 @@ constexpr int32_t QEL_ZOOM_ITEM_GROUP_CLOSE = 6;
 constexpr int QEL_ZOOM_MODE_PERCENT = 255;
 constexpr int QEL_ZOOM_MODE_FIT = 1;
 
-// The string of the quick item's button.
+// The string and the picture of the quick item's button.
 constexpr int kZoomQuickItemString = 21323;
+constexpr int kZoomQuickItemBitmap = 20522;
 
 // What the pop-up asks of its zoom pane.
 class IQelZoomPaneSite
@@ -164,6 +167,8 @@ public:
     void SyncButtons();
     // Lays out the client area of the given size.
     void LayOut(int width, int height);
+    // Shows the pop-up; a thumb drag that Prepare asked for starts at the
+    // next paint.
     void Show();
     void Hide();
     bool IsShown() const { return m_shown; }
@@ -186,14 +191,21 @@ public:
         std::u16string text;
         RECT rect{};
         bool checked = false;
+        // An item button's picture (owned by the pop-up; null for none).
+        HBITMAP image = nullptr;
     };
     const std::vector<Button>& GetPresets() const { return m_presets; }
     int GetItemButtonCount() const;
+    // The item buttons in order (their pictures, texts and places).
+    std::vector<Button> GetItemButtons() const;
     const CQelZoomSliderCtrl& GetSlider() const { return m_slider; }
     int GetFocusZone() const { return m_focusZone; }
     int GetPresetIndex() const { return m_presetIndex; }
     int GetItemIndex() const { return m_itemIndex; }
     bool IsDragging() const { return m_dragging; }
+    bool IsDragPending() const { return m_dragPending != 0; }
+    // The window's accessible object (its slider); null before the window.
+    CQelFrameAccessible* GetAccessible() const;
 
     // IQelWindowProc.
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -209,11 +221,13 @@ private:
         Button button;
     };
     void BuildItems();
+    void DropItemImages();
     void BuildPresets();
     int PresetColumnWidth() const;
     int ItemColumnWidth() const;
     int ItemColumnHeight() const;
     void Paint();
+    void StartPendingDrag();
     void SliderMoved();
     void FocusZone(int zone);
     // Applies a choice and hides the window.
@@ -223,6 +237,7 @@ private:
     IQelZoomPaneSite* m_site;
     IQelStatusBarOwner* m_owner;
     HWND m_window = nullptr;
+    std::unique_ptr<CQelZoomSliderAccessible> m_accessible;
     bool m_shown = false;
     CQelZoomSliderCtrl m_slider;
     std::vector<Button> m_presets;
@@ -234,6 +249,8 @@ private:
     int m_dragMode = 0;
     int m_dragPending = 0;
     bool m_dragging = false;
+    // The pointer's distance below the thumb's centre while dragging.
+    int m_dragOffset = 0;
     int m_quickValue = 0;
     int m_focusZone = kZoneSlider;
     int m_presetIndex = 0;

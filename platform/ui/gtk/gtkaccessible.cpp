@@ -78,6 +78,8 @@ AtkRole MapRole(int role)
         return ATK_ROLE_PUSH_BUTTON;
     case QEL_ROLE_CHECKBUTTON:
         return ATK_ROLE_TOGGLE_BUTTON;
+    case QEL_ROLE_SLIDER:
+        return ATK_ROLE_SLIDER;
     default:
         return ATK_ROLE_UNKNOWN;
     }

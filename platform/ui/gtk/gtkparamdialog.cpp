@@ -155,7 +155,19 @@ struct CQelParamDialogEx::View
             vk = 0x70 + (key - GDK_KEY_F1);
         else if ((key >= GDK_KEY_0 && key <= GDK_KEY_9) || (key >= GDK_KEY_A && key <= GDK_KEY_Z))
             vk = key;
-        return vk && Owner(data)->KeyFromWindow(vk, mods) ? TRUE : FALSE;
+        if (vk && Owner(data)->KeyFromWindow(vk, mods)) return TRUE;
+        // A control's hot key typed alone (no Alt, Ctrl or Shift) presses
+        // that control, as with Alt, unless the focus is in a text field
+        // (where the letter is typed).
+        if (mods == 0 && ((key >= GDK_KEY_0 && key <= GDK_KEY_9) || (key >= GDK_KEY_A && key <= GDK_KEY_Z))) {
+            GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+            const bool typing = focus && (GTK_IS_EDITABLE(focus) || GTK_IS_TEXT_VIEW(focus));
+            if (!typing &&
+                gtk_window_mnemonic_activate(GTK_WINDOW(window), gdk_keyval_to_lower(event->keyval),
+                                             gtk_window_get_mnemonic_modifier(GTK_WINDOW(window))))
+                return TRUE;
+        }
+        return FALSE;
     }
 
     GtkWidget* Make(const Control& c)

@@ -319,6 +319,23 @@ gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data)
     return FALSE;
 }
 
+// The window system maximised the window or put it back: the window hears
+// it as a size message of that kind, as a change of size would tell it.
+gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data)
+{
+    auto* w = static_cast<Window*>(data);
+    Guarded("window state", [&] {
+        if (!Find(Handle(w)) || w->destroying) return;
+        if (!(event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED)) return;
+        const bool maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+        if (maximized == w->maximized) return;
+        w->maximized = maximized;
+        Route(w, WM_SIZE, maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
+              MAKELPARAM(WORD(w->width), WORD(w->height)));
+    });
+    return FALSE;
+}
+
 // The window system ended the capture's grab: the capture ends and its
 // window is told, so that a drag or menu loop can end and put things back.
 gboolean OnGrabBroken(GtkWidget*, GdkEvent*, gpointer data)
@@ -512,6 +529,7 @@ void CQelGtkToolkit::MakeWidgets(Window* w)
     g_signal_connect(w->window, "focus-in-event", G_CALLBACK(OnFocus), w);
     g_signal_connect(w->window, "focus-out-event", G_CALLBACK(OnFocus), w);
     g_signal_connect(w->window, "configure-event", G_CALLBACK(OnConfigure), w);
+    g_signal_connect(w->window, "window-state-event", G_CALLBACK(OnWindowState), w);
     QelAttachWindowGestures(w->area, Handle(w));
     gtk_widget_show(w->area);
 }
