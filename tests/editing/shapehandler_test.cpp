@@ -50,6 +50,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <unistd.h>
@@ -866,9 +867,13 @@ TEST_F(ShapeHandlerTest, CommentsAreAddedBesideOneAnotherAndUndone)
     auto* autosave = static_cast<CZorAutoSaveManager*>(marker->GetAutoSaveManager());
     autosave->CreateTimerWindow();
     engine.previewRunning = 1;
-    const int starts = autosave->GetIdleStarts();
+    // Once the clock has passed the moment the countdown last started (if
+    // it ran), a countdown started again falls due later.
+    const int64_t due = autosave->GetTimerDueTime(CZorAutoSaveManager::kIdleTimer);
+    const int64_t mark = g_get_monotonic_time();
+    while (g_get_monotonic_time() <= mark) {}
     ASSERT_EQ(handler().AddComment(CQelStringW(u"Ann Author"), CQelStringW(u"AA"), slideIndex), 0);
-    EXPECT_EQ(autosave->GetIdleStarts(), starts + 1);
+    EXPECT_GT(autosave->GetTimerDueTime(CZorAutoSaveManager::kIdleTimer), due);
     marker->GetUndoManager()->Clear(-1);
     engine.previewRunning = 0;
 }
