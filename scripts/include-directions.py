@@ -236,6 +236,69 @@ def scan():
     return upward, across, problems
 
 
+def layer_weights():
+    """For each folder of LAYERS: how many includes go from each of its
+    subfolders to each other one, {folder: {(from, to): count}} (a placed
+    subfolder counts where LAYERS places it)."""
+    weights = {folder: {} for folder in LAYERS}
+    for path in tracked_sources():
+        try:
+            own = place(path)
+        except LookupError:
+            continue
+        if own is None or own[1] is None or own[0] not in LAYERS:
+            continue
+        for header in INCLUDE.findall((ROOT / path).read_text(errors="replace")):
+            try:
+                target = place(header)
+            except LookupError:
+                continue
+            if target is None or target[0] != own[0] or target[1] is None or target[1] == own[1]:
+                continue
+            key = (own[1], target[1])
+            weights[own[0]][key] = weights[own[0]].get(key, 0) + 1
+    return weights
+
+
+def order_costs():
+    """For each folder of LAYERS: (the lines its declared order of subfolders
+    needs, the fewest lines any order needs, one such order). The fewest
+    come from the cheapest order of every set of subfolders, built up from
+    the lowest layer (each subfolder added on top of a set costs the
+    includes of that set's files that reach it)."""
+    costs = {}
+    for folder, weights in layer_weights().items():
+        subs = LAYERS[folder]
+        declared = sum(count for (low, high), count in weights.items() if subs.index(high) > subs.index(low))
+        best = {0: (0, [])}
+        for mask in range(1 << len(subs)):
+            if mask not in best:
+                continue
+            cost, order = best[mask]
+            below = [subs[i] for i in range(len(subs)) if mask >> i & 1]
+            for i, sub in enumerate(subs):
+                if mask >> i & 1:
+                    continue
+                step = cost + sum(weights.get((low, sub), 0) for low in below)
+                bigger = mask | 1 << i
+                if bigger not in best or step < best[bigger][0]:
+                    best[bigger] = (step, order + [sub])
+        fewest, order = best[(1 << len(subs)) - 1]
+        costs[folder] = (declared, fewest, order)
+    return costs
+
+
+def order_report():
+    """One line per folder whose declared order needs more lines than the
+    best order of its subfolders."""
+    lines = []
+    for folder, (declared, fewest, order) in order_costs().items():
+        if declared > fewest:
+            lines.append(f"{folder}/: its order of subfolders needs {declared} lines, the best order "
+                         f"{fewest} ({', '.join(order)})")
+    return lines
+
+
 def backticked(text):
     return re.findall(r"`([^`]+)`", text)
 
@@ -322,6 +385,8 @@ def main(argv):
                         "".join(f"{p} {h}\n" for p, h in sorted(across)))
         print(f"{LIST.relative_to(ROOT)}: {len(upward)} upward includes, "
               f"{len(across)} between a folder's top level and its subfolders")
+        for line in order_report():
+            print(f"  {line}")
         return 1 if problems else 0
     allowed, allowed_across = read_list()
     for path, header in sorted(upward - allowed):
@@ -338,6 +403,9 @@ def main(argv):
                         f"{LIST.relative_to(ROOT)}")
     for problem in problems:
         print(f"include directions: {problem}", file=sys.stderr)
+    if not problems:
+        for line in order_report():
+            print(f"include directions (note): {line}")
     return 1 if problems else 0
 
 

@@ -17,7 +17,7 @@
 #include "document/shapes/comment.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
-#include "editing/marker/marker.h"
+#include "editing/services/markeredits.h"
 #include "editing/services/markertext.h"
 #include "editing/undo/backgroundundoitems.h"
 #include "editing/undo/undorecorder.h"
@@ -41,7 +41,7 @@ SharePtr<T> PresentationActorShareOf(const Qel::Memory::SharePtrList<T>& list, c
 }
 } // namespace
 
-CZorPresentationActor::CZorPresentationActor(CZorMarker* marker) : m_marker(marker) {}
+CZorPresentationActor::CZorPresentationActor(IZorMarkerEdits* marker) : m_marker(marker) {}
 
 CZorPresentationActor::~CZorPresentationActor() = default;
 

@@ -10,13 +10,13 @@
 #include "formats/marker/izoractors.h"
 #include "platform/win/refcounted.h"
 
-class CZorMarker;
+class IZorMarkerEdits;
 class CZorUndoRecorder;
 
 class CZorPresentationActor final : public CQelNotCounted<IZorPresentation>
 {
 public:
-    explicit CZorPresentationActor(CZorMarker* marker);
+    explicit CZorPresentationActor(IZorMarkerEdits* marker);
     ~CZorPresentationActor();
 
     [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
@@ -65,7 +65,7 @@ private:
     // rebuilt against this presentation's authors.
     void FinishInsertedSlide(CZorSlidePage& slide);
 
-    CZorMarker* m_marker;
+    IZorMarkerEdits* m_marker;
     // What the list getters answer without a presentation.
     const Qel::Memory::SharePtrList<CZorSlideMaster> m_noMasters;
     const Qel::Memory::SharePtrList<CZorSlidePage> m_noSlides;

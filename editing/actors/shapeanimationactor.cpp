@@ -8,7 +8,7 @@
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
-#include "editing/marker/marker.h"
+#include "editing/services/markeredits.h"
 #include "editing/undo/undorecorder.h"
 #include "formats/marker/markersite.h"
 #include "shape/form/form.h"

@@ -11,7 +11,7 @@
 #include "formats/marker/izoractors.h"
 #include "platform/win/refcounted.h"
 
-class CZorMarker;
+class IZorMarkerEdits;
 
 namespace Stsa {
 class AnimationTimeline;
@@ -23,7 +23,7 @@ constexpr int kZorMediaPlayAnimationId = 900;
 class CZorShapeAnimationActor final : public CQelNotCounted<IZorShapeAnimationActor>
 {
 public:
-    explicit CZorShapeAnimationActor(CZorMarker* marker) : m_marker(marker) {}
+    explicit CZorShapeAnimationActor(IZorMarkerEdits* marker) : m_marker(marker) {}
 
     [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
 
@@ -61,7 +61,7 @@ private:
     void RecordTimeline(CZorSlidePage* slide, UINT description);
     int RemoveAnimationsOfIds(CZorSlidePage* slide, const std::vector<Qel::Shape::Form*>& forms);
 
-    CZorMarker* m_marker;
+    IZorMarkerEdits* m_marker;
 };
 
 class CZorTakeOffDocumentManager final : public CQelNotCounted<IZorTakeOffDocumentManager>

@@ -6,7 +6,7 @@
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
 #include "editing/clipboard/clipboarddata.h"
-#include "editing/marker/marker.h"
+#include "editing/services/markeredits.h"
 #include "editing/shapes/shapehandler.h"
 #include "formats/marker/markersite.h"
 #include "foundation/string/qelstring.h"
@@ -50,7 +50,7 @@ int CZorClipboardPasteSite::PastePictureFile(IZorMarker* marker, const CQelStrin
 
 int CZorClipboardPasteSite::PastePlainText(IZorMarker* marker, const CQelStringW& text)
 {
-    auto* editing = dynamic_cast<CZorMarker*>(marker);
+    auto* editing = MarkerEdits(marker);
     CZorShapeHandler* handler = marker ? marker->GetShapeHandler() : nullptr;
     if (!editing || !handler || !editing->TextEditController()) return 0;
     if (editing->IsTextEditing()) return editing->InsertText(text) ? 1 : 0;
@@ -122,7 +122,7 @@ int CZorClipboardPasteSite::PasteDocument(IZorMarker* marker, int kind, CZorDocu
 
 CZorBaseSlide* CZorClipboardPasteSite::GetCurrentSlide(IZorMarker* marker)
 {
-    auto* editing = dynamic_cast<CZorMarker*>(marker);
+    auto* editing = MarkerEdits(marker);
     return editing ? editing->EditedPage() : nullptr;
 }
 
@@ -136,7 +136,7 @@ int CZorClipboardPasteSite::InsertShape(IZorMarker* marker,
 
 int CZorClipboardPasteSite::IsEditingText(IZorMarker* marker)
 {
-    auto* editing = dynamic_cast<CZorMarker*>(marker);
+    auto* editing = MarkerEdits(marker);
     return editing && editing->IsTextEditing() ? 1 : 0;
 }
 

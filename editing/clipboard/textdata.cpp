@@ -13,7 +13,7 @@
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
 #include "editing/clipboard/pagedata.h"
-#include "editing/marker/marker.h"
+#include "editing/services/markeredits.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/undo/formundoitem.h"
 #include "editing/undo/undorecorder.h"
@@ -333,7 +333,7 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
                                                 : bool(editor->InsertText(*text));
         };
         // A paragraph build of the edited shape follows the pasted paragraphs.
-        auto* owner = dynamic_cast<CZorMarker*>(marker);
+        auto* owner = MarkerEdits(marker);
         const bool inserted = owner ? owner->EditTextKeepingBuilds(insert) : insert();
         if (!inserted) return 0;
         registered = selected;

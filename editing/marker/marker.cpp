@@ -121,6 +121,8 @@ HRESULT CZorMarker::QueryInterface(REFIID iid, void** out)
     *out = nullptr;
     if (SameIid(iid, IID_IZorMarker) || SameIid(iid, IID_IUnknown))
         *out = static_cast<IZorMarker*>(this);
+    else if (SameIid(iid, IID_IZorMarkerEdits))
+        *out = static_cast<IZorMarkerEdits*>(this);
     else if (SameIid(iid, IID_IQelOfficeMarker))
         *out = static_cast<IQelOfficeMarker*>(&m_office);
     else

@@ -18,6 +18,7 @@
 // request (editing/actors).
 #pragma once
 
+#include "editing/services/markeredits.h"
 #include "editing/services/markertext.h"
 #include "editing/undo/undomanager.h"
 #include "formats/marker/izormarker.h"
@@ -89,14 +90,7 @@ protected:
     ~IQelOfficeMarker() = default;
 };
 
-// The items of a face replacement request: the face replaced and the face
-// that takes its place.
-namespace ZorReplaceFontKey {
-constexpr DWORD OldFace = 0x7000;
-constexpr DWORD NewFace = 0x7001;
-} // namespace ZorReplaceFontKey
-
-class CZorMarker final : public CQelRefCounted<IZorMarker>
+class CZorMarker final : public CQelRefCounted<IZorMarkerEdits>
 {
 public:
     // A marker for the document (may be null); the holder has its one
@@ -190,13 +184,13 @@ public:
     // Binds the marker to a document: the previous file hold and temporary
     // copy go, the page collections are filled from the new document.
     void AttachDocument(CZorDocument* document);
-    CZorDocument* GetDocument() const { return m_document; }
+    CZorDocument* GetDocument() const override { return m_document; }
     // Whether an action preview is running (the application engine must exist).
-    bool IsPreviewRunning();
+    bool IsPreviewRunning() override;
     // The table actor link, made on first call.
     // The table edits that the application's table actor runs through this
     // marker; made on the first request and kept while the marker lives.
-    MarkerTableOperations* GetTableOperations();
+    MarkerTableOperations* GetTableOperations() override;
     // Whether the document's file is held open.
     bool IsDocumentFileLocked() const { return m_file >= 0; }
     // The temporary copy UnlockDocumentFile(1) deletes (empty: none).
@@ -231,17 +225,17 @@ public:
     int ReplaceAllInEditedText(const CQelStringW& search, const CQelStringW& replacement, int flags);
     // Runs a change of the edited text (a paste) so that a paragraph build
     // of the edited shape follows it in the same undo step; edit's answer.
-    bool EditTextKeepingBuilds(const std::function<bool()>& edit);
+    bool EditTextKeepingBuilds(const std::function<bool()>& edit) override;
     int GetEditPosition(TextPosition& out);
     int RedrawEditedText();
 
     // Text commands (editing/marker/markertextcommands.cpp). In-place editing runs
     // through the site's text edit controller.
-    int IsTextEditing();
+    int IsTextEditing() override;
     // 0 when editing began; 1 for a selection of more than one shape or a
     // shape locked against text editing; 10 when nothing can be edited.
-    int BeginTextEdit();
-    int EndTextEdit(int flag);
+    int BeginTextEdit() override;
+    int EndTextEdit(int flag) override;
     // Forwarded to the editor of the text being edited: committing the edit,
     // refreshing it, and refreshing every view of it (with the flag). 1 once
     // forwarded; 0 (and nothing forwarded) while no text is edited.
@@ -249,7 +243,7 @@ public:
     int RefreshTextEdit();
     int RefreshAllTextEdit(int flag);
     // Typing at the caret of the edited text (the selection is replaced).
-    int InsertText(const CQelStringW& text);
+    int InsertText(const CQelStringW& text) override;
     // Deletes the selection, or the character after (forward) or before the
     // caret; 1 when the edited text was there to delete in.
     int DeleteAtCaret(int forward);
@@ -258,12 +252,12 @@ public:
     // selected shape that has one.
     void GetSelectionText(CQelStringW& out, int first, int last);
     void GetShapeText(CQelStringW& out, Qel::Shape::Form* form);
-    int HasTextObject(Qel::Shape::Form* form);
+    int HasTextObject(Qel::Shape::Form* form) override;
     // Gives a slide shape that may take text a new text object in the text
     // context of the current page, with the theme's text defaults; with
     // withBodyDefaults the text runs vertically. The text is laid out unless
     // relayoutFlag is set.
-    int AttachTextObject(Qel::Shape::Form* shape, int relayoutFlag = 0, int withBodyDefaults = 0);
+    int AttachTextObject(Qel::Shape::Form* shape, int relayoutFlag = 0, int withBodyDefaults = 0) override;
     // Empties the text of the selected table's selected cells.
     void ClearCellText();
     // Format commands. On a master-like page the master's title and body
@@ -391,18 +385,13 @@ public:
                                const std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& inks);
     // What the shape editor's selection holds now, as undo steps restore it;
     // null without an editor selection.
-    [[nodiscard]] std::unique_ptr<ShapeEditForms> SnapshotEditorSelection();
+    [[nodiscard]] std::unique_ptr<ShapeEditForms> SnapshotEditorSelection() override;
     // The point the shape editor is editing, as undo steps take the view
     // back to it; null while no points are edited.
-    [[nodiscard]] std::unique_ptr<PointEditRef> SnapshotPointEdit();
+    [[nodiscard]] std::unique_ptr<PointEditRef> SnapshotPointEdit() override;
 
 private:
-    friend class CZorClipboardPasteSite;
     // The companions work on the marker's view-side helpers below.
-    friend class CZorUndoRecorder;
-    friend class CZorShapeHandler;
-    friend class CZorShapeStateEditor;
-    friend class MarkerTableOperations;
 
     class XQelOfficeMarker final : public CQelTearOff<IQelOfficeMarker, CZorMarker>
     {
@@ -419,21 +408,21 @@ private:
 
     explicit CZorMarker(CZorDocument* document);
     ~CZorMarker();
-    CZorUndoManager* CurrentUndoManager();
-    int UpdateEditingViews(const Qel::Shape::OptRectF* area);
-    IZorTextEditController* TextEditController();
+    CZorUndoManager* CurrentUndoManager() override;
+    int UpdateEditingViews(const Qel::Shape::OptRectF* area) override;
+    IZorTextEditController* TextEditController() override;
     // The editor while text is being edited; null otherwise.
-    CZorTextEditor* EditingEditor();
-    IZorDocPages* PagesOfView();
-    CZorBaseSlide* PageOfView(int index);
-    int CurrentPageIndexOfView();
+    CZorTextEditor* EditingEditor() override;
+    IZorDocPages* PagesOfView() override;
+    CZorBaseSlide* PageOfView(int index) override;
+    int CurrentPageIndexOfView() override;
     // The face sets changed in the face-name table.
     int ReplaceFaceInTable(const CQelStringW& oldFace, const CQelStringW& newFace);
     struct SearchStart;
     int ReadAtSearchStart(const SearchStart& start, CQelStringW& out, ZorSearchCursor& cursor);
     bool AdvanceSearchStart(SearchStart& start);
     int FindNext(CQelStringW& out, ZorSearchCursor& cursor, bool wholeDocument, int fromFirstPage);
-    CZorBaseSlide* EditedPage();
+    CZorBaseSlide* EditedPage() override;
     int ApplyTextFormatSet(const CQelParameterSet& set, int kind, bool recordUndo, bool textBody);
     // The selection road of the format commands: every selected shape that
     // has or may take text (a group's members, a table's cells) takes the
@@ -470,7 +459,7 @@ private:
     TextBuildStep BeginTextBuildStep(CZorTextEditor& editor);
     void EndTextBuildStep(TextBuildStep& step);
     void NotifyTimelineChanged();
-    bool EditorRange(CZorBaseSlide& page, std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& out);
+    bool EditorRange(CZorBaseSlide& page, std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& out) override;
     // 0 when the slide view's selection allows the edit (gate 1: the forms
     // can be grouped, 2: ungrouped, 0: the selection is not empty), 1 when
     // not, 10 without the page; the page and the selection's range out.

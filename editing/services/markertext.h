@@ -5,6 +5,7 @@
 
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
+#include "platform/base/wintypes.h"
 
 #include <functional>
 
@@ -18,6 +19,13 @@ class Form;
 namespace Qel::Shape::Table {
 class Table;
 } // namespace Qel::Shape::Table
+
+// The items of a face replacement request: the face replaced and the face
+// that takes its place.
+namespace ZorReplaceFontKey {
+constexpr DWORD OldFace = 0x7000;
+constexpr DWORD NewFace = 0x7001;
+} // namespace ZorReplaceFontKey
 
 // Where a search stands: a page of the view's collection, a top-level form
 // of it (or a member of a group) and, for a table, the cell index

@@ -5,7 +5,7 @@
 #include "document/shapes/glyphora.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
-#include "editing/marker/marker.h"
+#include "editing/services/markeredits.h"
 #include "editing/services/selectionqueries.h"
 #include "editing/services/textformatops.h"
 #include "editing/shapes/glyphorapresets.h"

@@ -1,7 +1,7 @@
 #include "editing/shapes/markertableactor.h"
 
 #include "document/pages/baseslide.h"
-#include "editing/marker/marker.h"
+#include "editing/services/markeredits.h"
 #include "editing/services/selectionqueries.h"
 #include "editing/services/textformatops.h"
 #include "editing/shapes/shapehandler.h"
@@ -23,7 +23,7 @@ constexpr int kGridEdit = 63;
 constexpr unsigned kGridEditText = 13068;
 
 // The selected table when the selection is exactly one table.
-Qel::Shape::Table::Table* SelectedTable(CZorMarker* marker)
+Qel::Shape::Table::Table* SelectedTable(IZorMarkerEdits* marker)
 {
     if (!IsSingleTableSelected(marker)) return nullptr;
     IZorShapeScan* scan = GetSelectionScan(marker);
@@ -203,7 +203,7 @@ std::unique_ptr<Qel::Shape::Table::TableActor>
 CZorTableActorFactory::CreateActor(const Qel::Shape::Table::TableActorEntries*)
 {
     IZorMarker* active = m_site ? m_site->GetActiveMarker() : nullptr;
-    auto* marker = dynamic_cast<CZorMarker*>(active);
+    auto* marker = MarkerEdits(active);
     if (!marker) return nullptr;
     return std::make_unique<CZorTableActor>(marker->GetTableOperations());
 }

@@ -10,16 +10,16 @@
 
 #include <memory>
 
-class CZorMarker;
+class IZorMarkerEdits;
 class IZorEngineSite;
 
 // The marker's table edits (made by the marker on first request).
 class MarkerTableOperations
 {
 public:
-    explicit MarkerTableOperations(CZorMarker* marker) : m_marker(marker) {}
+    explicit MarkerTableOperations(IZorMarkerEdits* marker) : m_marker(marker) {}
 
-    CZorMarker* GetMarker() const { return m_marker; }
+    IZorMarkerEdits* GetMarker() const { return m_marker; }
     // The forms of the page the marker edits; 0 without a page.
     int GetFormCount() const;
 
@@ -53,7 +53,7 @@ private:
     template <class Edit>
     int Guarded(Qel::Shape::Table::Table& table, int code, unsigned description, Edit&& edit);
 
-    CZorMarker* m_marker; // not owned: the marker owns this object
+    IZorMarkerEdits* m_marker; // not owned: the marker owns this object
 };
 
 class CZorTableActor final : public Qel::Shape::Table::TableActor

@@ -2,7 +2,7 @@
 // contrast and artistic effects by importing a picture-effect bag, and
 // resetting, picture styles and new images by changing the pictures
 // themselves. Each change is one undo step.
-#include "editing/marker/marker.h"
+#include "editing/services/markeredits.h"
 #include "editing/services/textformatops.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapeopframe.h"

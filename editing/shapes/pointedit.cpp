@@ -2,7 +2,7 @@
 // (adding, deleting, opening, closing, retyping, moving points and handles)
 // is one undo step that keeps the shape's text, picture and connectors in
 // place.
-#include "editing/marker/marker.h"
+#include "editing/services/markeredits.h"
 #include "editing/services/textformatops.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapeopframe.h"

@@ -1,7 +1,7 @@
 // The 3-D look of the selected forms: a camera and light rig, a top bevel,
 // the default scene and no top bevel, each one undo step that imports 3-D
 // property bags into the forms.
-#include "editing/marker/marker.h"
+#include "editing/services/markeredits.h"
 #include "editing/services/textformatops.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapeopframe.h"

@@ -21,8 +21,8 @@
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
-#include "editing/marker/marker.h"
 #include "editing/services/editservices.h"
+#include "editing/services/markeredits.h"
 #include "editing/services/markertext.h"
 #include "editing/shapes/shapestateeditor.h"
 #include "editing/undo/formundoitem.h"
@@ -183,7 +183,7 @@ int CZorShapeHandler::RegroupSelection(bool group)
     bool animationsRemoved = false;
     {
         // The forms' animations go in the same step.
-        const ZorShapeHandling::OneUndoStep step(m_marker->GetUndoManager());
+        const ZorShapeHandling::OneUndoStep step(m_marker->CurrentUndoManager());
         animationsRemoved = RemoveAnimationsOfForms(page, range);
         auto before = Snapshot();
         Qel::Shape::Forms& forms = page->GetContent().GetForms();

@@ -2,7 +2,7 @@
 // (fills, lines, effects, styles, geometry, locks, connector types), each
 // change one undo step over the range of the selected forms.
 #include "document/pages/baseslide.h"
-#include "editing/marker/marker.h"
+#include "editing/services/markeredits.h"
 #include "editing/services/textformatops.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapeopframe.h"

@@ -19,8 +19,8 @@
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
-#include "editing/marker/marker.h"
 #include "editing/services/editservices.h"
+#include "editing/services/markeredits.h"
 #include "editing/services/markertext.h"
 #include "editing/shapes/shapestateeditor.h"
 #include "editing/undo/formundoitem.h"
@@ -79,7 +79,7 @@ int IndexOfForm(const Qel::Shape::Forms& forms, const Form* form)
     return -1;
 }
 
-void GiveDefaultContents(CZorMarker& marker, Form* form)
+void GiveDefaultContents(IZorMarkerEdits& marker, Form* form)
 {
     if (!AsZorShape(form) || Qel::Shape::GroupHolder(form).Get() || FramesTable(form)) return;
     if (!marker.HasTextObject(form)) marker.AttachTextObject(form);

@@ -35,7 +35,7 @@ class CZorGlyphora;
 class HyperlinkInfo;
 class IZorShape;
 class CZorShape;
-class CZorMarker;
+class IZorMarkerEdits;
 class CZorPlaceholder;
 class CZorUndoManager;
 class IZorShapeScan;
@@ -272,7 +272,7 @@ enum PointEditKind
 class CZorShapeHandler final : public CQelNotCounted<IZorShapeHandler>
 {
 public:
-    explicit CZorShapeHandler(CZorMarker* marker) : m_marker(marker) {}
+    explicit CZorShapeHandler(IZorMarkerEdits* marker) : m_marker(marker) {}
     CZorShapeHandler(const CZorShapeHandler&) = delete;
     CZorShapeHandler& operator=(const CZorShapeHandler&) = delete;
     ~CZorShapeHandler() = default;
@@ -417,5 +417,5 @@ private:
     // its forms.
     int RegroupSelection(bool group);
 
-    CZorMarker* m_marker; // not owned
+    IZorMarkerEdits* m_marker; // not owned
 };

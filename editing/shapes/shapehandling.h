@@ -9,7 +9,7 @@
 #include "foundation/memory/shareptr.h"
 #include "shape/form/form.h"
 
-class CZorMarker;
+class IZorMarkerEdits;
 
 namespace ZorShapeHandling {
 
@@ -27,7 +27,7 @@ int IndexOfForm(const Qel::Shape::Forms& forms, const Qel::Shape::Form* form);
 Qel::Shape::FormHandles AttachedConnectors(const Qel::Shape::Forms& forms,
                                            const Qel::Shape::FormHandles& range);
 // A shape that takes text and has none gets its empty text.
-void GiveDefaultContents(CZorMarker& marker, Qel::Shape::Form* form);
+void GiveDefaultContents(IZorMarkerEdits& marker, Qel::Shape::Form* form);
 // A new table takes the engine's default style (its option flags stay) and
 // the document learns that style; nothing without an engine style.
 void ApplyDefaultTableStyle(Qel::Shape::Table::Table& table, CZorShapeHandler& handler);

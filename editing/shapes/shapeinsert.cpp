@@ -24,8 +24,8 @@
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
-#include "editing/marker/marker.h"
 #include "editing/services/editservices.h"
+#include "editing/services/markeredits.h"
 #include "editing/services/markertext.h"
 #include "editing/shapes/shapestateeditor.h"
 #include "editing/undo/formundoitem.h"
@@ -116,7 +116,7 @@ int CZorShapeHandler::InsertShapeWithDefaults(CZorBaseSlide* page, const SharePt
     page->EnsureLoaded();
     // A caller that makes the insertion part of a step of its own passes 0:
     // nothing of it is recorded here.
-    CZorUndoManager* manager = m_marker->GetUndoManager();
+    CZorUndoManager* manager = m_marker->CurrentUndoManager();
     if (manager && !record) manager->AdjustCounter(1);
     OptRectF before;
     {
@@ -247,7 +247,7 @@ int CZorShapeHandler::InsertFormsOnCurrentPage(Qel::Shape::Forms& forms)
     if (!IsShapeEditing()) return 6;
     if (forms.GetCount() == 0) return 4;
     CZorBaseSlide* page = EditedPage();
-    CZorUndoManager* manager = m_marker->GetUndoManager();
+    CZorUndoManager* manager = m_marker->CurrentUndoManager();
     if (!page || !manager) return 10;
     std::unique_ptr<CZorInsertShapes> rules;
     switch (page->GetPageType()) {
@@ -325,7 +325,7 @@ int CZorShapeHandler::DeleteSelection(CZorBaseSlide* pageData)
     if (!scan) return 10;
     if (m_marker->IsTextEditing()) m_marker->EndTextEdit(0);
     CZorBaseSlide* page = EditedPage();
-    CZorUndoManager* manager = m_marker->GetUndoManager();
+    CZorUndoManager* manager = m_marker->CurrentUndoManager();
     if (!page || !manager) return 10;
     const FormHandles range = SelectionRange(*page);
     if (range.empty()) return 7;
@@ -377,7 +377,7 @@ int CZorShapeHandler::DeleteForms(CZorBaseSlide* page, const FormHandles& forms)
     Qel::Shape::Api::CollectAttachedConnectors(connectors, FormHandles(pageForms.begin(), pageForms.end()),
                                                forms);
     // The forms and their animations go in one step.
-    CZorUndoManager* manager = m_marker->GetUndoManager();
+    CZorUndoManager* manager = m_marker->CurrentUndoManager();
     bool animationsRemoved{};
     {
         const ZorShapeHandling::OneUndoStep step(manager);

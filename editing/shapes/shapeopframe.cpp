@@ -1,7 +1,7 @@
 #include "editing/shapes/shapeopframe.h"
 
 #include "document/pages/baseslide.h"
-#include "editing/marker/marker.h"
+#include "editing/services/markeredits.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/undo/formundoitem.h"
 #include "editing/undo/undorecorder.h"

@@ -10,7 +10,7 @@
 #include <memory>
 
 class CZorBaseSlide;
-class CZorMarker;
+class IZorMarkerEdits;
 class IZorMarker;
 class IZorShapeScan;
 struct PointEditRef;
@@ -23,7 +23,7 @@ namespace ZorShapeFrame {
 
 struct Target
 {
-    CZorMarker* marker = nullptr;
+    IZorMarkerEdits* marker = nullptr;
     CZorBaseSlide* page = nullptr;
     IZorShapeScan* scan = nullptr;
     Qel::Shape::FormHandles range; // the selected forms in the page's order

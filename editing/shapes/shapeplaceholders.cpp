@@ -22,8 +22,8 @@
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
-#include "editing/marker/marker.h"
 #include "editing/services/editservices.h"
+#include "editing/services/markeredits.h"
 #include "editing/services/markertext.h"
 #include "editing/shapes/shapestateeditor.h"
 #include "editing/undo/formundoitem.h"
@@ -202,7 +202,7 @@ int CZorShapeHandler::FillPlaceholder(CZorPlaceholder& placeholder, const ShareP
     int position = -1;
     {
         // The placeholder's animations go in the same step as its content.
-        const ZorShapeHandling::OneUndoStep step(m_marker->GetUndoManager());
+        const ZorShapeHandling::OneUndoStep step(m_marker->CurrentUndoManager());
         animationsRemoved = RemoveAnimationsOfForms(page, {ZorMarkerText::ShareOnPage(*page, &placeholder)});
         position = PutContentIntoPlaceholder(placeholder, content, frame, locks);
     }

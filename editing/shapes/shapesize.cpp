@@ -1,7 +1,7 @@
 // Sizing, moving, rotating and flipping the selected forms from a parameter
 // set: each change present is its own undo step, in a fixed order, and the
 // connectors attached to the forms follow.
-#include "editing/marker/marker.h"
+#include "editing/services/markeredits.h"
 #include "editing/services/textformatops.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapeopframe.h"

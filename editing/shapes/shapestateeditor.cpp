@@ -1,7 +1,7 @@
 #include "editing/shapes/shapestateeditor.h"
 
 #include "document/shapes/shapefactory.h"
-#include "editing/marker/marker.h"
+#include "editing/services/markeredits.h"
 #include "editing/undo/formundoitem.h"
 #include "formats/marker/markersite.h"
 #include "shape/editor/cropeditor.h"
@@ -25,7 +25,7 @@ int EnterEditPointsOf(IZorMarker* marker)
 
 } // namespace
 
-CZorShapeStateEditor::CZorShapeStateEditor(CZorMarker* marker) : m_marker(marker)
+CZorShapeStateEditor::CZorShapeStateEditor(IZorMarkerEdits* marker) : m_marker(marker)
 {
     m_copy.text.Attach(CreateParameterSet(kFormatCopyTextSetId));
     CZorFormUndoItem::SetEditPointsEntry(&EnterEditPointsOf);

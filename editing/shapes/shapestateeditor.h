@@ -26,7 +26,7 @@ class EditorHolder;
 }
 } // namespace Qel::Shape
 
-class CZorMarker;
+class IZorMarkerEdits;
 class IZorMarkerSite;
 
 // The state codes with a meaning outside the view.
@@ -50,7 +50,7 @@ struct ZorShapeState
 class CZorShapeStateEditor final : public CQelNotCounted<IUnknown>
 {
 public:
-    explicit CZorShapeStateEditor(CZorMarker* marker);
+    explicit CZorShapeStateEditor(IZorMarkerEdits* marker);
     CZorShapeStateEditor(const CZorShapeStateEditor&) = delete;
     CZorShapeStateEditor& operator=(const CZorShapeStateEditor&) = delete;
     ~CZorShapeStateEditor();
@@ -111,7 +111,7 @@ private:
     Qel::Shape::Editor::EditorHolder* Holder();
     void TakeFormatting();
 
-    CZorMarker* m_marker; // not owned
+    IZorMarkerEdits* m_marker; // not owned
     ZorFormatCopyRecord m_copy;
     ZorShapeState m_state;
 };

@@ -1,7 +1,7 @@
 // Edits of the single selected table: cell fills, borders, splitting and
 // merging, lines, sizes, the table style and its options, and border moves.
 // Each records the table before it changes as one undo step.
-#include "editing/marker/marker.h"
+#include "editing/services/markeredits.h"
 #include "editing/services/selectionqueries.h"
 #include "editing/services/textformatops.h"
 #include "editing/shapes/shapehandler.h"

@@ -4,7 +4,7 @@
 #include "document/pages/document.h"
 #include "document/shapes/chart.h"
 #include "document/shapes/izorshape.h"
-#include "editing/marker/marker.h"
+#include "editing/services/markeredits.h"
 #include "editing/services/selectionqueries.h"
 #include "editing/shapes/shapehandler.h"
 #include "formats/engine/zorengine.h"

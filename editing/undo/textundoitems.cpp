@@ -12,7 +12,7 @@
 #include "document/pages/slidepage.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
-#include "editing/marker/marker.h"
+#include "editing/services/markeredits.h"
 #include "editing/services/markertext.h"
 #include "editing/services/pageviews.h"
 #include "editing/services/textformatops.h"

@@ -1,7 +1,7 @@
 #include "editing/undo/undoitem.h"
 
 #include "document/pages/document.h"
-#include "editing/marker/marker.h"
+#include "editing/services/markeredits.h"
 #include "editing/services/pageviews.h"
 #include "editing/undo/pageundoitems.h"
 #include "formats/marker/markersite.h"
@@ -38,7 +38,7 @@ int CZorUndoItem::Merge(IZorDocument* owner, IZorUndoItem* item)
 
 int CZorUndoItem::Run(IZorMarker* marker, int undo)
 {
-    auto* own = dynamic_cast<CZorMarker*>(marker);
+    auto* own = MarkerEdits(marker);
     if (!own) return 0;
     BeforeApply(own, undo);
     return Apply(own, undo) ? 1 : 0;

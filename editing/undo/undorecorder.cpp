@@ -9,7 +9,7 @@
 #include "document/pages/slidepage.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
-#include "editing/marker/marker.h"
+#include "editing/services/markeredits.h"
 #include "editing/services/markertext.h"
 #include "editing/undo/backgroundundoitems.h"
 #include "editing/undo/formundoitem.h"
@@ -76,7 +76,7 @@ HRESULT CZorUndoRecorder::QueryInterface(REFIID, void** out)
 
 CZorUndoManager* CZorUndoRecorder::ChooseManager()
 {
-    return m_marker ? m_marker->GetUndoManager() : nullptr;
+    return m_marker ? m_marker->CurrentUndoManager() : nullptr;
 }
 
 int CZorUndoRecorder::ViewMode()

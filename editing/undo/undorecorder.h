@@ -28,7 +28,7 @@
 class CQelParameterSet;
 class CZorActiveSlide;
 class CZorBaseSlide;
-class CZorMarker;
+class IZorMarkerEdits;
 class CZorPlaceholder;
 class CZorSlideLayout;
 class CZorSlideMaster;
@@ -132,7 +132,7 @@ protected:
 class CZorUndoRecorder final : public CQelNotCounted<IZorUndoRecorder>
 {
 public:
-    explicit CZorUndoRecorder(CZorMarker* marker) : m_marker(marker) {}
+    explicit CZorUndoRecorder(IZorMarkerEdits* marker) : m_marker(marker) {}
     CZorUndoRecorder(const CZorUndoRecorder&) = delete;
     CZorUndoRecorder& operator=(const CZorUndoRecorder&) = delete;
     ~CZorUndoRecorder() = default;
@@ -257,5 +257,5 @@ private:
     int AddItem(CZorUndoManager* manager, QelRefHolder<IZorUndoItem> item);
     static CQelStringW Description(UINT id);
 
-    CZorMarker* m_marker; // not owned
+    IZorMarkerEdits* m_marker; // not owned
 };
