@@ -153,6 +153,14 @@ public:
     const CQelViewScroller& GetScroller() const { return m_scroller; }
     // The bar and dock manager: the toolbar docked at the top.
     CQelFrameBarManager* GetBarManager() override { return m_bars.get(); }
+    // The bar-shrinking option: dock rows too short for their bars shrink
+    // them (off: they pack them). Off; nothing in the viewer switches it.
+    bool IsBarShrinkEnabled() const { return m_barShrink; }
+    void SetBarShrinkEnabled(bool on)
+    {
+        m_barShrink = on;
+        if (m_bars) m_bars->OnBarShrinkChanged(on);
+    }
     IQelItemVisitor* GetCommandStateVisitor() override { return &m_commandStates; }
     // The bars' command states, then the status bar's panes; the controls
     // among the bars' items update through a command-UI context of the
@@ -265,6 +273,7 @@ private:
         void ReturnFocusToView() override { m_owner->ReturnFocusToView(); }
         void SetPromptCommand(UINT command) override { m_owner->RuzuCommandPrompt(command); }
         bool IsToolTipTracking() override { return m_owner->GetRuzuTooltips(); }
+        bool IsBarShrinkEnabled() override { return m_owner->m_barShrink; }
         void SetCustomizeSelection(const QelDropPosition* selection) override;
         bool RuzuCustomizeMenu(POINT client) override;
         bool DragMenuEntry(CQelFrameCtrlItem* menu, CQelFrameCtrlItem* entry) override;
@@ -346,6 +355,7 @@ private:
     XBarFrame m_barFrame{this};
     XCustomizeFrame m_customizeFrame{this};
     bool m_customizing = false;
+    bool m_barShrink = false;
     // A press on a bar's item ran the customisation drag.
     bool m_barDragRan = false;
     XCommandStates m_commandStates{this};

@@ -56,6 +56,9 @@ public:
     virtual void SetPromptCommand(UINT command) { (void)command; }
     // A press on a bar's window control while the frame window has the focus.
     virtual void BeginPaneKeyboardEntry() {}
+    // The frame's bar-shrinking option (one bit of its options): dock rows
+    // too short for their bars shrink them instead of packing them.
+    virtual bool IsBarShrinkEnabled() { return false; }
     // The item selected in customisation mode (null: none).
     virtual void SetCustomizeSelection(const struct QelDropPosition* selection) { (void)selection; }
     // Customisation mode: the frame's customisation menu at the point (in

@@ -125,6 +125,12 @@ public:
     RECT GetSiteRect(int side) override;
     void SetMouseBar(CQelToolBar* bar) override;
     RECT GetOwnerRect() override { return m_layoutRect; }
+    // Asks the frame (false without a frame).
+    bool IsBarShrinkEnabled() override;
+    // The frame's bar-shrinking option was switched: switched on, every dock
+    // row too short for its bars shrinks them at once; the frame is laid
+    // out again either way. No frame of this program switches the option.
+    void OnBarShrinkChanged(bool on);
 
     // Layout: the sites around the rectangle, the status bar at its bottom.
     void RecalcLayout(const RECT& rect);
