@@ -374,7 +374,7 @@ bool CQelTabPanelBase::RemovePages(bool onlyFlagged)
     }
     std::vector<IQelWorkspacePage*> going;
     for (IQelWorkspacePage* page : m_pages)
-        if (!page->IsPageVisible()) going.push_back(page);
+        if (page->IsPageVisible()) going.push_back(page);
     const bool activeGoes = std::find(going.begin(), going.end(), m_active) != going.end();
     for (IQelWorkspacePage* page : going)
         Forget(page);

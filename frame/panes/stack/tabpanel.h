@@ -210,8 +210,9 @@ public:
     // When the page is the active one, a replacement comes from the
     // history (pickReplacement) or none does.
     bool RemovePage(IQelWorkspacePage* page, bool pickReplacement);
-    // Removes every page (onlyHidden: only the pages that are not visible).
-    bool RemovePages(bool onlyHidden);
+    // Removes every page (onlyFlagged: only the pages whose visible test
+    // holds).
+    bool RemovePages(bool onlyFlagged);
     bool ContainsPage(IQelWorkspacePage* page) const;
     int GetPageCount() const { return int(m_pages.size()); }
     int GetVisiblePageCount() const;
