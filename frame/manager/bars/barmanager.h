@@ -536,6 +536,7 @@ private:
         CQelPaneStack* FindTaskPaneStackAt(POINT screen) override;
         void OnStackChanged(CQelPaneStack* stack) override;
         void DockStackBack(CQelFloatingPaneWnd* window) override;
+        IQelFrameSite* GetFloatFrameSite() override { return m_owner->GetFrameSite(); }
         void OnFloatingPaneWindowDestroyed(CQelFloatingPaneWnd* window) override;
         bool FloatPage(CQelPaneStack* from, IQelWorkspacePage* page, const RECT& screen,
                        bool startMoving) override

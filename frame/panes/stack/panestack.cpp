@@ -412,6 +412,22 @@ void CQelPaneStack::NotifyPanes(int code, int value)
         pane->NotifyPages(code, value);
 }
 
+void CQelPaneStack::ApplyDockSide()
+{
+    if (!m_dockBar) return;
+    const int side = m_dockBar->GetTaskPaneDockSide();
+    for (const auto& pane : m_panes)
+        for (int i = 0; i < pane->GetPageCount(); ++i)
+            if (IQelWorkspacePage* page = pane->GetPageAt(i)) page->SetPageDockSide(side);
+}
+
+void CQelPaneStack::SetPagesFloatRect(const RECT& rect)
+{
+    for (const auto& pane : m_panes)
+        for (int i = 0; i < pane->GetPageCount(); ++i)
+            if (IQelWorkspacePage* page = pane->GetPageAt(i)) page->SetPageFloatRect(rect);
+}
+
 void CQelPaneStack::SetPanesOrientation(int value)
 {
     for (const auto& pane : m_panes)

@@ -132,6 +132,10 @@ public:
     void SetPanesParent(HWND window);
     void NotifyPanes(int code, int value);
     void SetPanesOrientation(int value);
+    // A docked stack tells every page the side its dock bar is docked on.
+    void ApplyDockSide();
+    // Every page of every pane is told its floating window's rectangle.
+    void SetPagesFloatRect(const RECT& rect);
     // The first page of the panes whose tab, or whose content (activeOnly:
     // the active page's), holds the screen point; null when none.
     IQelWorkspacePage* PageTabAtScreenPoint(POINT screen);
