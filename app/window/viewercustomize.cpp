@@ -231,7 +231,9 @@ bool CZorViewerFrame::XBarFrame::DragBarItem(int startMode)
     site.Reset();
     QelCustomizeDragState state;
     state.site = &site;
+    m_owner->m_itemDragRunning = true;
     DragCustomizeItem(&state, startMode);
+    m_owner->m_itemDragRunning = false;
     site.Reset();
     m_owner->m_barDragRan = state.startMode != -1;
     return m_owner->m_barDragRan;

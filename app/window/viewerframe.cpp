@@ -340,6 +340,14 @@ bool CZorViewerFrame::XBarFrame::UpdateStatusBar(UINT message, WPARAM wParam, LP
     return bar && bar->HasPaneFocus() && bar->OnKeyMessage(message, wParam, lParam);
 }
 
+void CZorViewerFrame::XBarFrame::OnFrameWindowChanged(HWND, int change)
+{
+    // A window of the frame's own coming up over the bars ends the tooltip
+    // of the bar it came from.
+    if (change != QEL_FRAME_WINDOW_HIDDEN)
+        if (HWND frame = m_owner->GetHwnd()) QelSetWindowTooltip(frame, nullptr);
+}
+
 void CZorViewerFrame::XBarFrame::RequestFrameLayout()
 {
     m_owner->RecalcFrameLayout();
@@ -1340,10 +1348,16 @@ void CZorViewerFrame::RecalcFrameLayout()
 {
     // A new size draws the slide anew at its new scale.
     DropPicture();
+    // The window's client area as it is now: a window shown at the size it
+    // was made with has had no size message yet.
+    RECT client = GetLastClientRect();
+    if (RECT now{};
+        GetHwnd() && GetClientRect(GetHwnd(), &now) && now.right > now.left && now.bottom > now.top)
+        client = now;
     if (m_bars)
-        m_bars->RecalcLayout(GetLastClientRect());
+        m_bars->RecalcLayout(client);
     else if (m_statusBar)
-        m_statusBar->SetItemRect(GetLastClientRect());
+        m_statusBar->SetItemRect(client);
 }
 
 RECT CZorViewerFrame::GetSlideRect() const

@@ -271,6 +271,7 @@ private:
         bool IsCustomizing() override { return m_owner->m_customizing; }
         void RefreshCommandStates() override { m_owner->RefreshCommandUI(); }
         void ReturnFocusToView() override { m_owner->ReturnFocusToView(); }
+        void OnFrameWindowChanged(HWND window, int change) override;
         void SetPromptCommand(UINT command) override { m_owner->RuzuCommandPrompt(command); }
         bool IsToolTipTracking() override { return m_owner->GetRuzuTooltips(); }
         bool IsBarShrinkEnabled() override { return m_owner->m_barShrink; }
@@ -278,6 +279,7 @@ private:
         bool RuzuCustomizeMenu(POINT client) override;
         bool DragMenuEntry(CQelFrameCtrlItem* menu, CQelFrameCtrlItem* entry) override;
         bool DragBarItem(int startMode) override;
+        bool IsItemDragBlocking(IQelFrameBar*) override { return m_owner->m_itemDragRunning; }
         bool OpenEntryCommandMenu(CQelFrameCtrlItem* entry, HWND window, POINT screen) override;
         void FilterMenuItems(std::vector<CQelFrameCtrlItem*>& displayList,
                              std::vector<std::unique_ptr<CQelFrameCtrlItem>>& dynamicItems) override;
@@ -358,6 +360,8 @@ private:
     bool m_barShrink = false;
     // A press on a bar's item ran the customisation drag.
     bool m_barDragRan = false;
+    // An item drag of the customisation runs (its loop holds the mouse).
+    bool m_itemDragRunning = false;
     XCommandStates m_commandStates{this};
     std::unique_ptr<CQelFrameBarManager> m_bars;
     UINT m_prompt = 0;

@@ -64,7 +64,7 @@ CQelFrameCtrlItem* CQelMenuBar::GetTrailingItem(int index) const
     return index >= 0 && index < GetTrailingCount() ? m_trailing[size_t(index)].get() : nullptr;
 }
 
-void CQelMenuBar::AppendMenuEntries(const CQelMenu& menu)
+void CQelMenuBar::AppendMenuEntries(const CQelMenu& menu, bool fullRule)
 {
     for (int position = 0; position < menu.GetMenuItemCount(); ++position) {
         int id = menu.GetMenuItemID(position);
@@ -77,10 +77,17 @@ void CQelMenuBar::AppendMenuEntries(const CQelMenu& menu)
         QelDecodeMenuText(text);
         const bool star = !text.empty() && text[0] == u'*';
         if (star) text.erase(0, 1);
-        item->SetRuzuImage(star);
-        item->SetRuzuMenuImage(star);
-        item->SetRuzuText(!text.empty());
-        item->SetUserFlag(!text.empty());
+        if (fullRule) {
+            item->SetRuzuImage(star);
+            item->SetRuzuMenuImage(star);
+            item->SetRuzuText(!text.empty());
+            item->SetUserFlag(!text.empty());
+            item->SetParentItem(nullptr);
+            item->SetOwnerBar(this);
+        } else {
+            // A menu handed over whole keeps the entries' own text flags.
+            item->SetRuzuMenuImage(star);
+        }
         InsertItem(std::move(made), -1);
         if (id == -1) {
             item->SetCommandName(text.c_str());
@@ -97,7 +104,7 @@ int CQelMenuBar::FillMenuItems(const int* ids, int menuId)
     if (GetItemCount() || !m_trailing.empty()) RemoveAllItems();
     InsertItem(CreateFrameCtrlItemForCommand(kGripperCommand, 0), -1);
     CQelMenu menu;
-    if (menu.LoadMenu(GetCommandInfoRegistry()->GetResourceModule(), menuId)) AppendMenuEntries(menu);
+    if (menu.LoadMenu(GetCommandInfoRegistry()->GetResourceModule(), menuId)) AppendMenuEntries(menu, true);
     InsertItem(CreateFrameCtrlItemForCommand(kChevronCommand, 0), -1);
     if (ids)
         for (const int* id = ids; *id != 0; ++id) {
@@ -115,7 +122,7 @@ bool CQelMenuBar::FillFromMenu(const CQelMenu& menu)
 {
     RemoveAllItems();
     InsertItem(CreateFrameCtrlItemForCommand(kGripperCommand, 0), -1);
-    AppendMenuEntries(menu);
+    AppendMenuEntries(menu, false);
     InsertItem(CreateFrameCtrlItemForCommand(kChevronCommand, 0), -1);
     SetFlag(kLayoutValid | kSizeCached, false);
     return GetItemCount() > 0;

@@ -59,7 +59,9 @@ public:
 
 private:
     // One item per entry of the menu, between the gripper and the chevron.
-    void AppendMenuEntries(const CQelMenu& menu);
+    // The full entry rule (a bar filled from its menu resource) or the
+    // shorter one of a menu handed over whole (only the star's menu image).
+    void AppendMenuEntries(const CQelMenu& menu, bool fullRule);
     bool OpenTitle(CQelFrameCtrlItem* item, int initialSelection);
     SIZE TrailingSize();
     void DrawTitle(CHDrawCtx& ctx, CQelFrameCtrlItem* item);

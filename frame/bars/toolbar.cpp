@@ -82,6 +82,8 @@ void CQelToolBar::RemoveAllItems()
     m_lastVisibleItem = nullptr;
     m_capturedItem = nullptr;
     m_customizeItem = nullptr;
+    m_lastDrop = QelDropPosition{};
+    m_dropMarkShown = false;
     m_items.clear();
 }
 
@@ -170,6 +172,10 @@ void CQelToolBar::ForgetItem(CQelFrameCtrlItem* item)
     if (m_customizeItem == item) m_customizeItem = nullptr;
     if (m_lastVisibleItem == item) m_lastVisibleItem = nullptr;
     if (m_capturedItem == item) m_capturedItem = nullptr;
+    if (m_lastDrop.target == item) {
+        m_lastDrop = QelDropPosition{};
+        m_dropMarkShown = false;
+    }
 }
 
 bool CQelToolBar::RemoveItemAt(int index)
@@ -1430,13 +1436,56 @@ void CQelToolBar::ClearCustomizeSelection()
 
 void CQelToolBar::DrawCustomizeSelection(CHDrawCtx& ctx)
 {
-    if (!m_customizeItem) return;
-    RECT r = m_customizeItem->GetItemRect();
-    r.left += 2;
-    r.top += 2;
-    r.right -= 2;
-    r.bottom -= 2;
-    ctx.FrameRect(r, QelGetSkinManager().GetColor(kSkinPressedFace), 2);
+    const COLORREF color = QelGetSkinManager().GetColor(kSkinPressedFace);
+    if (m_customizeItem) {
+        RECT r = m_customizeItem->GetItemRect();
+        r.left += 2;
+        r.top += 2;
+        r.right -= 2;
+        r.bottom -= 2;
+        ctx.FrameRect(r, color, 2);
+    }
+    if (!m_dropMarkShown) return;
+    // An I-beam two pixels thick along the place: the two lines of the
+    // beam and a short stroke across each end, 6 pixels wide.
+    const RECT m = GetDropMarkRect();
+    if (IsHorizontal()) {
+        const int x = int(m.left), top = int(m.top), bottom = int(m.bottom) - 1;
+        ctx.Line(x + 2, top, x + 2, bottom, color);
+        ctx.Line(x + 3, top, x + 3, bottom, color);
+        for (int i = 0; i < 2; ++i) {
+            ctx.Line(x + i, top + i, x + 5 - i, top + i, color);
+            ctx.Line(x + i, bottom - i, x + 5 - i, bottom - i, color);
+        }
+    } else {
+        const int y = int(m.top), left = int(m.left), right = int(m.right) - 1;
+        ctx.Line(left, y + 2, right, y + 2, color);
+        ctx.Line(left, y + 3, right, y + 3, color);
+        for (int i = 0; i < 2; ++i) {
+            ctx.Line(left + i, y + i, left + i, y + 5 - i, color);
+            ctx.Line(right - i, y + i, right - i, y + 5 - i, color);
+        }
+    }
+}
+
+RECT CQelToolBar::GetDropMarkRect()
+{
+    if (!m_dropMarkShown || !m_lastDrop.target) return RECT{};
+    const RECT r = m_lastDrop.target->GetItemRect();
+    if (IsHorizontal()) {
+        const LONG x = m_lastDrop.before ? r.left : r.right;
+        return RECT{x - 3, r.top, x + 3, r.bottom};
+    }
+    const LONG y = m_lastDrop.before ? r.top : r.bottom;
+    return RECT{r.left, y - 3, r.right, y + 3};
+}
+
+void CQelToolBar::ClearDropMark()
+{
+    if (!m_dropMarkShown) return;
+    const RECT old = GetDropMarkRect();
+    m_dropMarkShown = false;
+    if (m_hostWindow) InvalidateRect(m_hostWindow, &old, FALSE);
 }
 
 bool CQelToolBar::OnCustomizeMouseMove(const CQelFrameItemMsg& msg)
@@ -1459,6 +1508,11 @@ bool CQelToolBar::OnCustomizeMouseButton(const CQelFrameItemMsg& msg)
     if (QelToolBarImpl::AltDown() && (msg.message == WM_RBUTTONDOWN || msg.message == WM_RBUTTONUP))
         return false;
     if (m_kind == QEL_BAR_TOOLBOX || m_kind == QEL_BAR_MENUTABBAR) return false;
+    IQelFrameSite* site = FrameSite();
+    if (site && site->IsItemDragBlocking(this)) {
+        ClearCustomizeSelection();
+        return false;
+    }
     if (msg.message != WM_LBUTTONDOWN && msg.message != WM_RBUTTONUP) return false;
     const POINT point{msg.x, msg.y};
     CQelFrameCtrlItem* under = ItemFromPoint(point);
@@ -1471,6 +1525,10 @@ bool CQelToolBar::OnCustomizeMouseButton(const CQelFrameItemMsg& msg)
     }
     if (IQelMenuTracker* tracker = m_site ? m_site->GetMenuTracker() : nullptr)
         if (tracker->IsMenuOpen()) tracker->EndTracking();
+    if (site && site->RefusesCustomizeBar(under->GetOwnerBar() ? under->GetOwnerBar() : this)) {
+        ClearCustomizeSelection();
+        return false;
+    }
     if (m_customizeItem && m_customizeItem != under) m_customizeItem->Invalidate();
     m_customizeItem = under;
     under->Invalidate();
@@ -1478,9 +1536,11 @@ bool CQelToolBar::OnCustomizeMouseButton(const CQelFrameItemMsg& msg)
     selection.bar = this;
     selection.index = IndexOf(under);
     selection.target = under;
-    IQelFrameSite* site = FrameSite();
     if (!site) return false;
     site->SetCustomizeSelection(&selection);
+    // An item that takes the point for itself (a combo box's width drag
+    // at its edge) keeps the press: no menu, no drag.
+    if (under->OnSetCursor(point)) return false;
     if (msg.message == WM_RBUTTONUP) {
         // The customisation menu of the item, at the point in the frame
         // window's client coordinates (a floating bar's window lies
@@ -1505,12 +1565,17 @@ bool CQelToolBar::TrackDropPosition(POINT clientPoint, QelDropPosition& drop)
     drop = QelDropPosition{};
     drop.bar = this;
     if (GetItemCount() < 2) return false;
-    if (m_items[1]->GetItemType() == QelToolBarImpl::kTypeChevron) {
-        // A bar without command items takes the item after its gripper, so
-        // that an emptied bar can be filled again.
+    const bool commandItems = std::any_of(m_items.begin(), m_items.end(), [](const auto& item) {
+        return item->GetItemType() != QelToolBarImpl::kTypeGripper &&
+               item->GetItemType() != QelToolBarImpl::kTypeChevron;
+    });
+    if (!commandItems) {
+        // A bar of only its gripper and chevron takes no drop; one that
+        // holds more such items takes it after its gripper.
+        if (GetItemCount() < 4) return false;
         drop.index = 1;
         drop.before = true;
-        drop.target = GetGripperItem();
+        drop.target = m_items.front().get();
     } else {
         CQelFrameCtrlItem* target = ItemFromPoint(clientPoint);
         if (!target) return false;
@@ -1521,10 +1586,18 @@ bool CQelToolBar::TrackDropPosition(POINT clientPoint, QelDropPosition& drop)
                                      : (clientPoint.y - r.top < (r.bottom - r.top) / 2);
         if (drop.index == 0) drop.before = false;
     }
-    if (m_lastDrop.target && (m_lastDrop.target != drop.target || m_lastDrop.before != drop.before))
+    if (m_lastDrop.target && (m_lastDrop.target != drop.target || m_lastDrop.before != drop.before)) {
+        ClearDropMark();
         m_lastDrop.target->Invalidate();
+    }
     m_lastDrop = drop;
     drop.target->Invalidate();
+    // The insert mark at the place, drawn with the bar.
+    m_dropMarkShown = true;
+    if (m_hostWindow) {
+        const RECT mark = GetDropMarkRect();
+        InvalidateRect(m_hostWindow, &mark, FALSE);
+    }
     // A menu title (or another button with a menu) under the pointer opens
     // its menu in place of the open ones, so that the item can be dropped
     // into it; not the item picked, which may be the one dragged.

@@ -282,6 +282,11 @@ public:
     // Where a dragged item would go at the point (host-window client
     // coordinates); false when the bar takes no drop there.
     bool TrackDropPosition(POINT clientPoint, QelDropPosition& drop);
+    // The insert mark of the last drop position, drawn until the drag leaves
+    // the bar or ends.
+    void ClearDropMark();
+    bool HasDropMark() const { return m_dropMarkShown; }
+    RECT GetDropMarkRect();
 
     // Keyboard mode: the frame hands its keys to the bar; one item at a
     // time is hot and Left/Right move it, Enter or Space runs it.
@@ -363,4 +368,5 @@ protected:
     POINT m_savedPoint{};
     bool m_keyboardMode = false;
     QelDropPosition m_lastDrop;
+    bool m_dropMarkShown = false;
 };

@@ -57,12 +57,20 @@ QelDragEnd QelRunDragLoop(const QelDragLoopOptions& options, const QelDragMoveHa
                 end = QelDragEnd::Accepted;
                 break;
             }
-            if (msg.message == WM_RBUTTONDOWN || msg.message == WM_CAPTURECHANGED) break;
+            if (msg.message == WM_CAPTURECHANGED) break;
+            if (msg.message == WM_RBUTTONDOWN && options.rightDownCancels) break;
+            if (msg.message == WM_RBUTTONUP && options.rightUpCancels) break;
+            if (msg.message == WM_KEYUP && options.keyUpCancels) break;
             if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
                 if (msg.wParam == WPARAM(VK_ESCAPE) || options.anyKeyCancels) break;
-                continue;
+                if (msg.message == WM_SYSKEYDOWN && options.sysKeyCancels) break;
+                if (!options.dispatchKeys) continue;
+                if (msg.message == WM_KEYDOWN && onMove && !onMove(QelDragLoopImpl::ScreenPointOf(msg))) {
+                    end = QelDragEnd::Stopped;
+                    break;
+                }
             }
-            if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) continue;
+            if ((msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) && !options.dispatchKeys) continue;
             if (msg.message == WM_MOUSEMOVE) {
                 if (onMove && !onMove(QelDragLoopImpl::ScreenPointOf(msg))) {
                     end = QelDragEnd::Stopped;

@@ -27,6 +27,17 @@ struct QelDragLoopOptions
     HWND captureWindow = nullptr;
     // Whether a key other than Escape also cancels the drag.
     bool anyKeyCancels = true;
+    // Whether a key's release, the right button's release and the right
+    // button's press cancel the drag too.
+    bool keyUpCancels = false;
+    bool rightUpCancels = false;
+    bool rightDownCancels = true;
+    // Whether any key pressed with Alt (Escape aside) cancels the drag.
+    bool sysKeyCancels = false;
+    // Keys that do not end the drag go on to their windows (else they are
+    // swallowed), and a key press hands the pointer's place to the move
+    // handler as a move does.
+    bool dispatchKeys = false;
     // The pointer shape during the drag (0: unchanged), a standard cursor id.
     UINT cursor = 0;
 };

@@ -26,15 +26,25 @@ public:
     virtual bool IsMenuOpen() = 0;
     // Ends the tracking of the open menus (a menu entry ran).
     virtual void EndTracking() = 0;
+    // The sliding toolbox window closed: what was opened from it goes too.
+    virtual void OnSlidingToolboxClosed() {}
 
 protected:
     ~IQelMenuTracker() = default;
 };
 
+// What happened to a window of the frame's own (a sliding window).
+constexpr int QEL_FRAME_WINDOW_CREATED = 0;
+constexpr int QEL_FRAME_WINDOW_SHOWN = 1;
+constexpr int QEL_FRAME_WINDOW_HIDDEN = 2;
+
 // The frame as its controls see it.
 class IQelFrameSite
 {
 public:
+    // A window of the frame's own was made, shown or hidden
+    // (QEL_FRAME_WINDOW_*).
+    virtual void OnFrameWindowChanged(HWND window, int change) { (void)window, (void)change; }
     // The frame is in customisation mode of bars and menus.
     virtual bool IsCustomizing() = 0;
     // The frame's command-UI pass (enabled and checked states).
@@ -78,6 +88,20 @@ public:
     virtual bool DragMenuEntry(CQelFrameCtrlItem* menu, CQelFrameCtrlItem* entry)
     {
         (void)menu, (void)entry;
+        return false;
+    }
+    // Customisation mode: an item drag runs that the bar cannot take part
+    // in (a press reached it meanwhile).
+    virtual bool IsItemDragBlocking(IQelFrameBar* bar)
+    {
+        (void)bar;
+        return false;
+    }
+    // Customisation mode: the frame takes no item of the bar as the
+    // customisation selection.
+    virtual bool RefusesCustomizeBar(IQelFrameBar* bar)
+    {
+        (void)bar;
         return false;
     }
     // Customisation mode: the drag of the bar item under the pointer (start
@@ -230,6 +254,13 @@ public:
     // The provider of the galleries on the manager's bars (the recently
     // used entries they show first); null when there is none.
     virtual IQelGroupPickerProvider* GetGroupPickerProvider() { return nullptr; }
+    // The window is one of the manager's own (a floating bar or pane
+    // window).
+    virtual bool IsManagerWindow(HWND window)
+    {
+        (void)window;
+        return false;
+    }
     // The object among the panes that has the frame's keyboard (a pane
     // stack the user pressed on; null: none, as after a press on a bar).
     virtual void SetActiveObject(void* object) { (void)object; }

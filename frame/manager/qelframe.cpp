@@ -154,6 +154,11 @@ BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, L
         return TRUE;
     }
     if (QelIsPointerOrWheelMessage(message)) {
+        // A press in the frame takes the keyboard back from a window of the
+        // frame's own that had it (the sliding toolbox).
+        if ((message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_LBUTTONDBLCLK) &&
+            window == m_hwnd && m_hwnd)
+            if (const HWND focus = GetFocus(); focus && focus != m_hwnd) SetFocus(m_hwnd);
         RouteMouseToBars(window, message, wParam, lParam);
         result = 0;
         return TRUE;

@@ -315,7 +315,19 @@ void CQelImageTileGallery::OpenDropDown()
     // The picker's own drop-down shows the full gallery.
     CQelPopupItem* popup = QelAsPopupItem(m_source.get());
     IQelFrameBar* bar = m_host ? m_host->GetCommandBar() : nullptr;
-    if (popup && bar) popup->OpenFromPoint(bar->GetBarManager(), QEL_POPUP_NO_SELECTION);
+    if (!popup || !bar) return;
+    popup->OpenFromPoint(bar->GetBarManager(), QEL_POPUP_NO_SELECTION);
+    // Record flag bit 0: the drop-down covers the gallery, 21 pixels up and
+    // 2 to the right, unless it opened above the gallery or is there
+    // already.
+    HWND window = popup->GetPopupWindow();
+    RECT drop{}, host{};
+    if (!(m_record.extra & 1) || !window || !GetHostWindow() || !QelGetWindowScreenRect(window, &drop) ||
+        !QelGetWindowScreenRect(GetHostWindow(), &host))
+        return;
+    const LONG top = host.top + m_rect.top;
+    if (drop.top < top || drop.top == top + 21) return;
+    QelSetWindowScreenRect(window, RECT{drop.left + 2, drop.top - 21, drop.right + 2, drop.bottom - 21});
 }
 
 bool CQelImageTileGallery::OnMouseMessage(UINT message, int x, int y)

@@ -305,8 +305,10 @@ int CQelCommandPanel::DistributeExtraWidth(int extra)
             held = extra / 2;
             extra -= held;
         }
-        // The elements of this kind keep their own widths: the width is
-        // passed on unchanged.
+        // Each element takes what it can use (a gallery widens by whole
+        // columns) and passes the rest on.
+        for (const auto& element : group->elements)
+            extra = element->FitWidth(extra);
         extra += held;
     }
     return extra;

@@ -15,6 +15,9 @@ namespace QelMenuTabBarImpl {
 
 constexpr UINT_PTR kScrollTimer = 1;
 constexpr UINT_PTR kRepeatTimer = 2;
+// The frame bar below the toolbox whose undocking leaves a line under the
+// tabs.
+constexpr int kLowerBarId = 23554;
 
 bool Inside(const RECT& r, POINT p)
 {
@@ -588,8 +591,11 @@ void CQelMenuTabBar::Draw(CHDrawCtx& ctx)
     QelDrawScrollArrow(ctx, m_right, false);
     for (const auto& item : m_trailing)
         item->Draw(ctx);
-    // Folded away, the toolbox leaves a line under the tabs.
-    if (tabs && tabs->IsToolboxOutOfDock() && !tabs->IsSlidingToolboxOpen())
+    // Folded away, the toolbox leaves a line under the tabs where the
+    // frame's bar below them is out of its dock too.
+    IQelFrameBarManager* manager = GetBarManager();
+    IQelFrameBar* below = manager ? manager->GetBar(QelMenuTabBarImpl::kLowerBarId) : nullptr;
+    if (tabs && tabs->IsToolboxOutOfDock() && !tabs->IsSlidingToolboxOpen() && below && !below->IsDocked())
         ctx.Line(int(bar.left), int(bar.bottom) - 1, int(bar.right) - 1, int(bar.bottom) - 1,
                  skin.GetColor(kSkinBarBorder));
 }

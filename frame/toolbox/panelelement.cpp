@@ -352,6 +352,16 @@ void CQelPanelGalleryElement::SetRect(const RECT& rect)
     m_gallery->SetRect(rect);
 }
 
+int CQelPanelGalleryElement::FitWidth(int width)
+{
+    return m_gallery->FitWidth(width);
+}
+
+bool CQelPanelGalleryElement::IsAtMaxColumns()
+{
+    return m_gallery->IsAtMaxColumns();
+}
+
 bool CQelPanelGalleryElement::OnMouseMessage(const CQelFrameItemMsg& msg)
 {
     return m_gallery->OnMouseMessage(msg.message, msg.x, msg.y);

@@ -43,6 +43,11 @@ public:
     virtual bool IsReady() { return true; }
     virtual void SetRect(const RECT& rect) { m_rect = rect; }
     RECT GetRect() const { return m_rect; }
+    // Offered extra width: the element widens by what it can use and
+    // answers what is left (an element of a fixed width leaves it all).
+    virtual int FitWidth(int width) { return width; }
+    // Whether the element has reached its largest width.
+    virtual bool IsAtMaxColumns() { return true; }
     virtual void VisitItems(int code, IQelItemVisitor* visitor);
     // Whether the element took the message.
     virtual bool OnMouseMessage(const CQelFrameItemMsg& msg);
@@ -123,6 +128,8 @@ public:
     void SetRect(const RECT& rect) override;
     bool OnMouseMessage(const CQelFrameItemMsg& msg) override;
     void ClearHot() override;
+    int FitWidth(int width) override;
+    bool IsAtMaxColumns() override;
     CQelImageTileGallery* GetGallery() { return m_gallery.get(); }
 
 private:

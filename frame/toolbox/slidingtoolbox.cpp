@@ -61,6 +61,8 @@ bool CQelSlidingToolboxWindow::Create(const RECT& rect)
     if (!m_window) return false;
     if (m_toolbox) m_toolbox->SetHostWindow(m_window);
     SetRect(rect);
+    if (IQelFrameSite* frame = m_site ? m_site->GetFrameSite() : nullptr)
+        frame->OnFrameWindowChanged(m_window, QEL_FRAME_WINDOW_CREATED);
     if (FrameWindow())
         m_timer.Start(kAutoHideTimer, kAutoHidePeriod, &CQelSlidingToolboxWindow::OnTimer, this);
     return true;
@@ -94,8 +96,13 @@ void CQelSlidingToolboxWindow::SetRect(const RECT& rect)
 void CQelSlidingToolboxWindow::Ruzu(bool ruzu)
 {
     if (!m_window) return;
+    IQelFrameSite* frame = m_site ? m_site->GetFrameSite() : nullptr;
     if (ruzu) {
-        if (m_shown) return;
+        // Shown already: the window only takes the keyboard again.
+        if (m_shown) {
+            SetFocus(m_window);
+            return;
+        }
         // Shown again while rolling up: the roll-up stops where it is and
         // the window takes its whole size again.
         if (m_hideStep > 0) {
@@ -104,6 +111,8 @@ void CQelSlidingToolboxWindow::Ruzu(bool ruzu)
             QelSetWindowScreenRect(m_window, m_hideFrom);
         }
         InvalidateRect(m_window, nullptr, TRUE);
+        if (frame) frame->OnFrameWindowChanged(m_window, QEL_FRAME_WINDOW_SHOWN);
+        SetFocus(m_window);
         ShowWindow(m_window, SW_SHOW);
         m_shown = true;
         return;
@@ -111,7 +120,6 @@ void CQelSlidingToolboxWindow::Ruzu(bool ruzu)
     const bool wasShown = m_shown;
     m_shown = false;
     m_pressed = false;
-    if (GetCapture() == m_window) ReleaseCapture();
     if (m_hideStep > 0) {
         // Already rolling up: hidden at once when asked without animation.
         if (!m_animate) FinishHide();
@@ -129,6 +137,24 @@ void CQelSlidingToolboxWindow::Ruzu(bool ruzu)
         void* self = nullptr;
         if (tabs->QueryItem(1, &self) && self) static_cast<CQelToolBar*>(self)->Invalidate();
     }
+    if (GetCapture() == m_window) ReleaseCapture();
+    // A hidden window keeps no keyboard: it goes back to the frame.
+    if (m_hasFocus || GetFocus() == m_window) {
+        m_hasFocus = false;
+        if (HWND owner = FrameWindow()) SetFocus(owner);
+    }
+    if (frame) frame->OnFrameWindowChanged(m_window, QEL_FRAME_WINDOW_HIDDEN);
+    if (IQelMenuTracker* tracker = m_site ? m_site->GetMenuTracker() : nullptr)
+        tracker->OnSlidingToolboxClosed();
+}
+
+bool CQelSlidingToolboxWindow::HasFocus()
+{
+    // The window system tells a window that the focus came to it, but a
+    // focus given to another window of the program is not always told to
+    // the window it left: the focus is asked as well.
+    if (m_hasFocus && GetFocus() != m_window) m_hasFocus = false;
+    return m_hasFocus;
 }
 
 bool CQelSlidingToolboxWindow::StepHideAnimation()
@@ -241,24 +267,19 @@ bool CQelSlidingToolboxWindow::RestorePlacement()
 
 bool CQelSlidingToolboxWindow::CheckAutoHide(POINT cursor)
 {
-    if (!m_shown || !m_window) return false;
-    if (m_pressed || GetCapture() == m_window) return false;
-    IQelMenuTracker* tracker = m_site ? m_site->GetMenuTracker() : nullptr;
-    if (tracker && tracker->IsMenuOpen()) return false;
+    if (!m_window) return false;
+    // While the user works in it with the keyboard, the window stays.
+    if (HasFocus()) return false;
     RECT screen{};
     if (QelGetWindowScreenRect(m_window, &screen) && QelSlidingToolboxImpl::InsideScreen(screen, cursor))
         return false;
-    // The pointer on its way from the tab bar keeps the window open.
-    IQelFrameBar* tabs = m_site ? m_site->GetBar(0x5C00) : nullptr;
-    void* self = nullptr;
-    RECT origin{};
-    if (tabs && tabs->QueryItem(1, &self) && self && FrameWindow() &&
-        QelGetWindowScreenRect(FrameWindow(), &origin)) {
-        RECT bar = static_cast<CQelToolBar*>(self)->GetBarRect();
-        bar = RECT{origin.left + bar.left, origin.top + bar.top, origin.left + bar.right,
-                   origin.top + bar.bottom};
-        if (QelSlidingToolboxImpl::InsideScreen(bar, cursor)) return false;
-    }
+    if (!m_shown) return false;
+    // A menu or drop-down opened from it, a drag inside it (the window holds
+    // the pointer) or a window of the bar manager's own keep it open.
+    IQelMenuTracker* tracker = m_site ? m_site->GetMenuTracker() : nullptr;
+    if (tracker && tracker->IsMenuOpen()) return false;
+    if (m_pressed || GetCapture() == m_window) return false;
+    if (m_site && m_site->IsManagerWindow(m_window)) return false;
     Ruzu(false);
     return true;
 }
@@ -316,9 +337,14 @@ LRESULT CQelSlidingToolboxWindow::WindowProc(HWND window, UINT message, WPARAM w
         if (m_toolbox) m_toolbox->OnMouseLeave();
         return 0;
     case WM_COMMAND:
-        // A command of the toolbox runs in the frame; the window closes.
-        Ruzu(false);
+        // A command of the toolbox runs in the frame.
         if (HWND frame = FrameWindow()) return SendMessageW(frame, WM_COMMAND, wParam, lParam);
+        return 0;
+    case WM_SETFOCUS:
+        m_hasFocus = true;
+        return 0;
+    case WM_KILLFOCUS:
+        m_hasFocus = false;
         return 0;
     default:
         return 0;

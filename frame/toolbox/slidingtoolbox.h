@@ -1,11 +1,11 @@
 // CQelSlidingToolboxWindow: the toolbox dropped down under the menu tab bar
 // while it is folded away from the frame. A click on a tab of the folded
 // toolbox opens this pop-up window just below the tab bar with the tab's
-// page; the toolbox bar is drawn in it and gets its mouse messages, and the
-// commands its buttons run go on to the frame. The window hides itself when
-// the pointer is neither over it nor over the tab bar and nothing of it is
-// in use (checked every 100 ms), when a command of it runs, and when the
-// user presses the mouse elsewhere in the frame.
+// page and takes the keyboard focus; the toolbox bar is drawn in it and gets
+// its mouse messages, and the commands its buttons run go on to the frame.
+// The window hides itself (checked every 100 ms) once it no longer has the
+// focus (the user pressed the mouse elsewhere in the frame), the pointer is
+// off it and nothing of it is in use.
 #pragma once
 
 #include "platform/ui/window.h"
@@ -43,6 +43,8 @@ public:
     // The auto-hide rule for a pointer position on the screen; true when
     // it hid the window.
     bool CheckAutoHide(POINT cursor);
+    // The window has the keyboard focus.
+    bool HasFocus();
     // Hiding rolls the window up over a few frames while set (the default);
     // cleared, hiding is immediate.
     void SetAnimate(bool animate) { m_animate = animate; }
@@ -84,6 +86,7 @@ private:
     RECT m_rect{};
     bool m_shown = false;
     bool m_pressed = false;
+    bool m_hasFocus = false;
     CQelTimer m_timer;
     bool m_animate = true;
     int m_hideStep = 0;

@@ -695,12 +695,23 @@ void CQelToolBox::Draw(CHDrawCtx& ctx)
     tabBar->CollectItems(controller->GetCurrentPage(), current);
     const COLORREF border = skin.GetColor(kSkinBarBorder);
     const int top = int(bar.top);
-    if (current.size() != 1 || tabBar->GetBarRect().bottom != bar.top) {
+    // The tab bar may live in another window than this bar (the sliding
+    // toolbox): its rectangles are taken into this bar's window.
+    POINT shift{0, 0};
+    RECT from{}, to{};
+    if (tabBar->GetHostWindow() && GetHostWindow() && tabBar->GetHostWindow() != GetHostWindow() &&
+        QelGetWindowScreenRect(tabBar->GetHostWindow(), &from) &&
+        QelGetWindowScreenRect(GetHostWindow(), &to))
+        shift = POINT{from.left - to.left, from.top - to.top};
+    const auto moved = [&](RECT r) {
+        return RECT{r.left + shift.x, r.top + shift.y, r.right + shift.x, r.bottom + shift.y};
+    };
+    if (current.size() != 1 || moved(tabBar->GetBarRect()).bottom != bar.top) {
         ctx.Line(int(bar.left), top, int(bar.right) - 1, top, border);
         return;
     }
-    const RECT tabArea = tabBar->GetClientRect();
-    RECT tab = current.front()->GetItemRect();
+    const RECT tabArea = moved(tabBar->GetClientRect());
+    RECT tab = moved(current.front()->GetItemRect());
     tab.left = std::max(tab.left, tabArea.left);
     tab.right = std::min(tab.right, tabArea.right);
     if (tab.left >= tab.right) {

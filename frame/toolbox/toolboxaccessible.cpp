@@ -362,9 +362,8 @@ HRESULT CQelToolBoxSectionAccessible::GetChildAccessible(int child, CQelFrameAcc
 HRESULT CQelToolBoxSectionAccessible::GetName(CQelStringW* name)
 {
     if (!name) return E_POINTER;
+    // The caption as the section shows it.
     *name = m_section->GetCaption().c_str();
-    BlankMnemonicParentheses(*name);
-    StripMnemonicMarks(*name);
     return S_OK;
 }
 
@@ -374,8 +373,6 @@ HRESULT CQelToolBoxSectionAccessible::GetChildName(int child, CQelStringW* name)
     switch (ChildAt(child)) {
     case Child::Caption:
         *name = m_section->GetCaption().c_str();
-        BlankMnemonicParentheses(*name);
-        StripMnemonicMarks(*name);
         return S_OK;
     case Child::Items:
         return m_items.GetName(name);
@@ -397,9 +394,8 @@ HRESULT CQelToolBoxSectionAccessible::GetChildRole(int child, int* role)
 {
     switch (ChildAt(child)) {
     case Child::Caption:
-        // The section's name is a label: it runs nothing, and a screen
-        // reader that heard a menu item would look for a menu.
-        return ToolBoxRole(role, QEL_ROLE_STATICTEXT);
+        // A caption may run its command (a section's caption command).
+        return ToolBoxRole(role, QEL_ROLE_MENUITEM);
     case Child::Grip:
         return ToolBoxRole(role, QEL_ROLE_GRIP);
     case Child::Items:

@@ -177,7 +177,7 @@ def read_show(app, args):
 def read_toolbox(app, args):
     """The toolbox's set: the tab bar holds the caption group button; the
     scroll buttons of a toolbox whose sections fit are neither visible nor
-    showing; a section's name is a label, not a menu item."""
+    showing; a section's caption is a menu item named as the section shows it."""
     tabs = wait_for(lambda: find(app, lambda n: n.role() == "tool bar" and n.label() == "Menu Tabs"), args.wait,
                     "no tab bar")
     if tabs is None:
@@ -199,7 +199,7 @@ def read_toolbox(app, args):
     section = find(box, lambda n: n.role() == "panel" and n.label() == "Presentation")
     if check(section is not None, "no Presentation section in the toolbox"):
         roles = [(c.label(), c.role()) for c in section.children()]
-        check(("Presentation", "label") in roles and all(role != "menu item" for _, role in roles),
+        check(("Presentation", "menu item") in roles and ("Toolbox Separator", "separator") in roles,
               "the Presentation section's parts are %r" % roles)
     if FAILURES:
         return report()

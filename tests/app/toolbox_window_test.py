@@ -9,7 +9,7 @@ arrow keys and Return) and Ctrl+Shift with the wheel; it narrows the window
 until the sections take their smaller levels, and narrower still until the
 row scrolls behind an arrow; a double click on the current tab folds the
 toolbox away; folded, a click on a tab drops the page down in the sliding
-toolbox, which goes when the pointer leaves it; and a second double click
+toolbox, which goes after a press in the slide area; and a second double click
 brings the toolbox back. The sliding toolbox shows each section's name in a
 band at its left. The Help page's "Home Page" hands the program's web address
 to the desktop's handler of web addresses (a stand-in handler of the test's
@@ -262,7 +262,7 @@ def run(args, tmp):
         fail("the tab bar lost its tabs when the toolbox folded")
 
     # Folded, a click on a tab drops its page down below the tab bar in a
-    # window of its own, which goes when the pointer leaves it.
+    # window of its own.
     xdotool(env, "mousemove", "--window", window, *tab_point(0), "sleep", "0.3", "click", "1")
     sliding = wait_for_sliding(env, True)
     keep("root", env, "sliding")
@@ -276,7 +276,9 @@ def run(args, tmp):
     dropped = steady_shot(sliding, env)
     if caption_columns(dropped, 1, 17, 4, h - 4) < 5:
         fail("the sliding toolbox shows no section name at the left of its first section")
-    xdotool(env, "mousemove", "--window", window, "450", "400")
+    # It has the keyboard until a press in the slide area takes it back;
+    # the pointer off it, it then rolls up.
+    xdotool(env, "mousemove", "--window", window, "450", "400", "click", "1")
     wait_for_sliding(env, False)
     if slide_area_top(screenshot(window, env)) >= 40:
         fail("the toolbox came back into the frame with the sliding toolbox")

@@ -581,16 +581,16 @@ TEST(FrameAccessible, ToolboxBarListsItsSectionsBetweenTheScrollButtons)
     ASSERT_EQ(atk_object_get_n_accessible_children(set), 1);
     AtkObject* object = Child(set, 0);
     EXPECT_EQ(atk_object_get_parent(object), set);
-    // A section: its caption (read without its mnemonic mark), its items
-    // and its grip.
-    EXPECT_EQ(Name(object), "Font   F ");
+    // A section: its caption (as the section shows it), its items and its
+    // grip.
+    EXPECT_EQ(Name(object), "Font (&F)");
     EXPECT_EQ(ChildNames(object),
-              (std::vector<std::string>{"Font   F ", "Toolbox Items", "Toolbox Separator"}));
+              (std::vector<std::string>{"Font (&F)", "Toolbox Items", "Toolbox Separator"}));
     AtkObject* caption = Child(object, 0);
     AtkObject* items = Child(object, 1);
     AtkObject* grip = Child(object, 2);
-    // The caption is a label: it runs nothing.
-    EXPECT_EQ(atk_object_get_role(caption), ATK_ROLE_LABEL);
+    // The caption is a menu item (it may run the section's command).
+    EXPECT_EQ(atk_object_get_role(caption), ATK_ROLE_MENU_ITEM);
     EXPECT_EQ(atk_object_get_role(items), ATK_ROLE_TOOL_BAR);
     // The sections fit: neither scroll button is visible or showing.
     for (int child : {0, 2}) {
@@ -701,9 +701,10 @@ TEST(FrameAccessible, PaneStackListsPanesAndTheirPageTabs)
     AtkObject* control = Child(root, 0);
     EXPECT_EQ(Name(control), "Task Pane Control");
     EXPECT_EQ(atk_object_get_role(control), ATK_ROLE_PANEL);
-    // Without a caption the page collection is the pane's first child.
-    ASSERT_EQ(atk_object_get_n_accessible_children(control), 1);
-    AtkObject* pages = Child(control, 0);
+    // The active page titles the pane: its caption, then the page
+    // collection.
+    ASSERT_EQ(atk_object_get_n_accessible_children(control), 2);
+    AtkObject* pages = Child(control, 1);
     EXPECT_EQ(Name(pages), "Task Pane Items");
     ASSERT_EQ(atk_object_get_n_accessible_children(pages), 2);
     AtkObject* item = Child(pages, 0);

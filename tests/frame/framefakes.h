@@ -16,8 +16,10 @@ struct Tracker : IQelMenuTracker
 {
     bool open = false;
     int ends = 0;
+    int toolboxCloses = 0;
     bool IsMenuOpen() override { return open; }
     void EndTracking() override { ++ends; }
+    void OnSlidingToolboxClosed() override { ++toolboxCloses; }
 };
 
 struct Site : IQelFrameSite
@@ -25,6 +27,9 @@ struct Site : IQelFrameSite
     bool customizing = false;
     int focusReturns = 0;
     HWND window = nullptr;
+    // What the frame was told of its own windows (QEL_FRAME_WINDOW_*).
+    std::vector<int> windowChanges;
+    void OnFrameWindowChanged(HWND, int change) override { windowChanges.push_back(change); }
     // What the customisation asked of the frame.
     std::vector<UINT> prompts;
     QelDropPosition selection;
@@ -55,6 +60,10 @@ struct Site : IQelFrameSite
         return true;
     }
     std::vector<int> barDrags;
+    bool dragBlocking = false;
+    bool refusesBar = false;
+    bool IsItemDragBlocking(IQelFrameBar*) override { return dragBlocking; }
+    bool RefusesCustomizeBar(IQelFrameBar*) override { return refusesBar; }
     bool DragBarItem(int startMode) override
     {
         barDrags.push_back(startMode);

@@ -1579,6 +1579,18 @@ TEST(ImageTileGallery, PanelRowMakesTheGallery)
         if (m.message == GetRegisteredMessage(ZorRegisteredMessage::GroupChange)) ++changes;
     EXPECT_EQ(changes, 1);
     element->ClearHot();
+
+    // Offered extra width, the element widens the gallery by whole columns
+    // up to its most and leaves the rest; an element of a fixed width
+    // leaves it all.
+    EXPECT_FALSE(element->IsAtMaxColumns());
+    const int left = element->FitWidth(1000);
+    EXPECT_LT(left, 1000);
+    EXPECT_TRUE(element->IsAtMaxColumns());
+    EXPECT_EQ(gallery->GetGallery()->GetColumnCount(), 4);
+    std::unique_ptr<CQelPanelElement> separator = CreatePanelElement(QEL_PANEL_SEPARATOR);
+    ASSERT_NE(separator, nullptr);
+    EXPECT_EQ(separator->FitWidth(40), 40);
 }
 
 TEST(ImageTileGallery, AccessibleObjectsListTheWhollyVisibleTilesAndTheButtons)

@@ -11,6 +11,7 @@
 #include "frame/menus/ctrlitemfactory.h"
 #include "framefakes.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/skinmanager.h"
 #include "platform/ui/textcontrol.h"
 
 #include <gtest/gtest.h>
@@ -275,6 +276,18 @@ TEST(ToolBar, CustomisationSelectsInsteadOfRunning)
     EXPECT_EQ(f.host.manager.site.customizeMenus[1].y, floatRect.top - frameRect.top + at.y);
     f.bar.Dock(f.host.window.hwnd, 1);
     f.bar.SetItemRect(RECT{0, 0, 400, 28});
+    // A drag running that the bar cannot take, or a bar the frame refuses
+    // as the customisation's target: the selection goes and the press is
+    // not the bar's.
+    f.host.manager.site.dragBlocking = true;
+    EXPECT_FALSE(f.bar.OnMouseMessage(f.Msg(WM_RBUTTONUP, at)));
+    EXPECT_EQ(f.bar.GetCustomizeItem(), nullptr);
+    f.host.manager.site.dragBlocking = false;
+    f.host.manager.site.refusesBar = true;
+    EXPECT_FALSE(f.bar.OnMouseMessage(f.Msg(WM_RBUTTONUP, at)));
+    EXPECT_EQ(f.bar.GetCustomizeItem(), nullptr);
+    EXPECT_EQ(f.host.manager.site.customizeMenus.size(), 2u);
+    f.host.manager.site.refusesBar = false;
     f.bar.SetCustomizeMode(false);
     EXPECT_EQ(f.bar.GetCustomizeItem(), nullptr);
 
@@ -285,17 +298,37 @@ TEST(ToolBar, CustomisationSelectsInsteadOfRunning)
     ASSERT_TRUE(f.bar.TrackDropPosition(POINT{r.left + 2, 10}, drop));
     EXPECT_EQ(drop.target, b);
     EXPECT_TRUE(drop.before);
+    // The insert mark stands on the place: a 6-pixel I-beam across the
+    // button's left edge, then its right edge, drawn with the bar.
+    EXPECT_TRUE(f.bar.HasDropMark());
+    RECT mark = f.bar.GetDropMarkRect();
+    EXPECT_EQ(mark.left, r.left - 3);
+    EXPECT_EQ(mark.right - mark.left, 6);
     ASSERT_TRUE(f.bar.TrackDropPosition(POINT{r.right - 2, 10}, drop));
     EXPECT_FALSE(drop.before);
     EXPECT_EQ(drop.index, 2);
-    // An emptied bar (gripper and chevron) still takes a drop after its
-    // gripper, so that it can be filled again.
+    mark = f.bar.GetDropMarkRect();
+    EXPECT_EQ(mark.left, r.right - 3);
+    {
+        CHImageSurface surface(400, 28);
+        f.bar.Draw(surface.GetContext());
+        const COLORREF c = QelGetSkinManager().GetColor(kSkinPressedFace);
+        const DWORD color = 0xFF000000u | DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
+        // The beam's two lines and the end strokes.
+        EXPECT_EQ(surface.GetPixel(int(r.right) - 1, int(r.top + r.bottom) / 2), color);
+        EXPECT_EQ(surface.GetPixel(int(r.right), int(r.top + r.bottom) / 2), color);
+        EXPECT_EQ(surface.GetPixel(int(r.right) - 3, int(r.top)), color);
+        EXPECT_EQ(surface.GetPixel(int(r.right) + 2, int(r.bottom) - 1), color);
+        EXPECT_NE(surface.GetPixel(int(r.right) - 3, int(r.top + r.bottom) / 2), color);
+    }
+    // The drag leaving the bar takes the mark away.
+    f.bar.ClearDropMark();
+    EXPECT_FALSE(f.bar.HasDropMark());
+    // A bar of only its gripper and chevron takes no drop.
     BarFixture empty(0);
     empty.bar.SetItemRect(RECT{0, 0, 400, 28});
-    ASSERT_TRUE(empty.bar.TrackDropPosition(POINT{5, 10}, drop));
-    EXPECT_EQ(drop.index, 1);
-    EXPECT_TRUE(drop.before);
-    EXPECT_EQ(drop.target, empty.bar.GetGripperItem());
+    EXPECT_FALSE(empty.bar.TrackDropPosition(POINT{5, 10}, drop));
+    EXPECT_FALSE(empty.bar.HasDropMark());
 }
 
 TEST(ToolBar, CommandStatePassVisitsEveryButtonButSeparators)

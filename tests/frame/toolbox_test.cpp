@@ -960,12 +960,13 @@ TEST(MenuTabBar, TabsThatDoNotFitScrollIntoView)
 
 namespace {
 
-TEST(SlidingToolbox, DropsDownUnderTheTabsAndGoesWhenThePointerLeaves)
+TEST(SlidingToolbox, DropsDownUnderTheTabsTakesTheKeyboardAndGoesWhenItIsLeft)
 {
     TabsFixture f;
     QelFrameFakes::RecordingWindow frame;
     f.manager.window = frame.hwnd;
-    // Folded away, a tab's page drops down right under the tab bar.
+    // Folded away, a tab's page drops down right under the tab bar and the
+    // window takes the keyboard.
     f.manager.RuzuBar(QEL_TOOLBOX_BAR_ID, false);
     f.manager.tabs.ShowPage(23301);
     CQelSlidingToolboxWindow* sliding = f.manager.tabs.GetSlidingToolbox();
@@ -975,15 +976,28 @@ TEST(SlidingToolbox, DropsDownUnderTheTabsAndGoesWhenThePointerLeaves)
     EXPECT_EQ(f.manager.tabs.GetCurrentPage(), 23301);
     EXPECT_EQ(sliding->GetRect().top, f.tabBar.GetBarRect().bottom);
     EXPECT_EQ(f.toolbox.GetHostWindow(), sliding->GetWindow());
+    EXPECT_EQ(GetFocus(), sliding->GetWindow());
+    EXPECT_TRUE(sliding->HasFocus());
+    EXPECT_EQ(f.manager.site.windowChanges,
+              (std::vector<int>{QEL_FRAME_WINDOW_CREATED, QEL_FRAME_WINDOW_SHOWN}));
     RECT screen{};
     ASSERT_TRUE(QelGetWindowScreenRect(sliding->GetWindow(), &screen));
     RECT origin{};
     ASSERT_TRUE(QelGetWindowScreenRect(frame.hwnd, &origin));
-    // Over the window or over the tab bar it stays; a held button keeps it.
+    const POINT away{screen.left + 5, screen.bottom + 40};
+    const POINT overTabs{origin.left + 10, origin.top + 10};
+    // While it has the keyboard, the pointer off it changes nothing.
+    EXPECT_FALSE(sliding->CheckAutoHide(away));
+    // The keyboard given elsewhere (a press in the frame): the pointer over
+    // it, a menu opened from it or a held button keep it; the tab bar is no
+    // longer part of it.
+    SetFocus(frame.hwnd);
+    EXPECT_FALSE(sliding->HasFocus());
     EXPECT_FALSE(
         sliding->CheckAutoHide(POINT{(screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2}));
-    EXPECT_FALSE(sliding->CheckAutoHide(POINT{origin.left + 10, origin.top + 10}));
-    const POINT away{screen.left + 5, screen.bottom + 40};
+    f.manager.tracker.open = true;
+    EXPECT_FALSE(sliding->CheckAutoHide(away));
+    f.manager.tracker.open = false;
     sliding->WindowProc(sliding->GetWindow(), WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
     EXPECT_FALSE(sliding->CheckAutoHide(away));
     sliding->WindowProc(sliding->GetWindow(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
@@ -993,9 +1007,20 @@ TEST(SlidingToolbox, DropsDownUnderTheTabsAndGoesWhenThePointerLeaves)
                         MAKELPARAM(5, WORD(screen.bottom - screen.top + 20)));
     sliding->WindowProc(sliding->GetWindow(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     EXPECT_EQ(f.manager.tracker.ends, 1);
-    EXPECT_TRUE(sliding->CheckAutoHide(away));
+    // Shown again while it is shown: the keyboard only comes back to it.
+    f.manager.tabs.ShowPage(23301);
+    EXPECT_TRUE(sliding->HasFocus());
+    EXPECT_EQ(f.manager.site.windowChanges.size(), 2u);
+    // A command of it goes to the frame and leaves it open.
+    sliding->WindowProc(sliding->GetWindow(), WM_COMMAND, 34001, 0);
+    EXPECT_TRUE(f.manager.tabs.IsSlidingToolboxOpen());
+    EXPECT_FALSE(sliding->CheckAutoHide(away));
+    SetFocus(frame.hwnd);
+    EXPECT_TRUE(sliding->CheckAutoHide(overTabs));
     EXPECT_FALSE(f.manager.tabs.IsSlidingToolboxOpen());
     EXPECT_TRUE(f.manager.tabs.IsToolboxOutOfDock());
+    EXPECT_EQ(f.manager.site.windowChanges.back(), QEL_FRAME_WINDOW_HIDDEN);
+    EXPECT_EQ(f.manager.tracker.toolboxCloses, 1);
     // Docked again, the window goes and the toolbox is the frame's again.
     f.manager.RuzuBar(QEL_TOOLBOX_BAR_ID, true);
     EXPECT_EQ(f.manager.tabs.GetSlidingToolbox(), nullptr);
@@ -1005,6 +1030,34 @@ TEST(SlidingToolbox, DropsDownUnderTheTabsAndGoesWhenThePointerLeaves)
     EXPECT_EQ(f.manager.tabs.GetToolboxMode(), 0);
     EXPECT_EQ(f.toolbox.GetHostWindow(), frame.hwnd);
     EXPECT_FALSE(f.manager.tabs.IsToolboxOutOfDock());
+}
+
+// In the sliding window the toolbox's top edge still opens under the
+// current tab: the tab bar's rectangles are taken from the frame's window
+// into the sliding one.
+TEST(SlidingToolbox, TopEdgeOpensUnderTheCurrentTab)
+{
+    TabsFixture f;
+    QelFrameFakes::RecordingWindow frame;
+    f.manager.window = frame.hwnd;
+    f.tabBar.SetHostWindow(frame.hwnd);
+    f.manager.RuzuBar(QEL_TOOLBOX_BAR_ID, false);
+    f.manager.tabs.ShowPage(23301);
+    CQelSlidingToolboxWindow* sliding = f.manager.tabs.GetSlidingToolbox();
+    ASSERT_NE(sliding, nullptr);
+    std::vector<CQelFrameCtrlItem*> current;
+    f.tabBar.CollectItems(23301, current);
+    ASSERT_EQ(current.size(), 1u);
+    const RECT tab = current.front()->GetItemRect();
+    const RECT bar = f.toolbox.GetBarRect();
+    ASSERT_EQ(bar.top, 0);
+    CHImageSurface surface(int(bar.right), int(bar.bottom) + 1);
+    f.toolbox.Draw(surface.GetContext());
+    const DWORD border = 0xFF000000u | DWORD(GetRValue(QelGetSkinManager().GetColor(kSkinBarBorder))) << 16 |
+                         DWORD(GetGValue(QelGetSkinManager().GetColor(kSkinBarBorder))) << 8 |
+                         GetBValue(QelGetSkinManager().GetColor(kSkinBarBorder));
+    EXPECT_NE(surface.GetPixel(int(tab.left + tab.right) / 2, 0), border);
+    EXPECT_EQ(surface.GetPixel(int(bar.right) - 3, 0), border);
 }
 
 // The placement the window had when it last closed is in the settings: a

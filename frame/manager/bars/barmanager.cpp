@@ -79,6 +79,22 @@ void CQelFrameBarManager::Tracker::EndTracking()
     if (owner) owner->CloseChain();
 }
 
+void CQelFrameBarManager::Tracker::OnSlidingToolboxClosed()
+{
+    // A drop-down of a toolbox button has nothing to hang from any more.
+    if (IsMenuOpen()) EndTracking();
+}
+
+bool CQelFrameBarManager::IsManagerWindow(HWND window)
+{
+    if (!window) return false;
+    for (const auto& floating : m_floatingBars)
+        if (floating->GetWindow() == window) return true;
+    for (const auto& pane : m_floatingPanes)
+        if (pane->GetWindow() == window) return true;
+    return false;
+}
+
 IQelFrameBar* CQelFrameBarManager::GetBar(int id)
 {
     return GetOrCreateBar(id);

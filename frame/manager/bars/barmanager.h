@@ -112,6 +112,7 @@ public:
     IQelFrameBar* GetBar(int id) override;
     IQelTabController* GetTabController() override { return &m_tabs; }
     std::u16string GetToolbarSetKey() override;
+    bool IsManagerWindow(HWND window) override;
     // The toolbox pages the menu tab bar and the toolbox show (not owned).
     void SetToolboxPages(const QelToolboxPageRecord* table) { m_tabs.SetPageTable(table); }
     CQelTabController& GetTabs() { return m_tabs; }
@@ -487,6 +488,7 @@ private:
     {
         bool IsMenuOpen() override;
         void EndTracking() override;
+        void OnSlidingToolboxClosed() override;
         IQelPopupOwner* owner = nullptr;
     };
 

@@ -253,6 +253,7 @@ public:
     }
     void InvalidateEntry(CQelFrameCtrlItem* entry) override
     {
+        m_bar->ClearDropMark();
         if (entry && m_bar->HasItem(entry)) entry->Invalidate();
     }
 
@@ -353,6 +354,8 @@ void CQelBarCustomizeSite::OnDragLoop(bool running)
     // The marks go; the menus take the pointer again.
     for (const auto& entry : m_menus)
         entry.first->EndDropTarget();
+    for (const auto& entry : m_containers)
+        if (entry.first) entry.first->ClearDropMark();
     if (owner) owner->SetCustomizeDrag(false);
 }
 
@@ -373,7 +376,15 @@ IQelCustomizeContainer* CQelBarCustomizeSite::ContainerFromPoint(POINT screen)
     CQelPopupItem* menu = owner ? owner->MenuAtPoint(screen) : nullptr;
     for (const auto& entry : m_menus)
         if (entry.first != menu) entry.first->ClearDropMark();
-    if (menu) return ContainerOfMenu(menu);
+    IQelCustomizeContainer* found = menu ? ContainerOfMenu(menu) : FindBarContainer(screen);
+    // So does the mark of a bar the pointer left.
+    for (const auto& entry : m_containers)
+        if (entry.first && entry.second.get() != found) entry.first->ClearDropMark();
+    return found;
+}
+
+IQelCustomizeContainer* CQelBarCustomizeSite::FindBarContainer(POINT screen)
+{
     // Floating bars stand above the frame.
     for (int i = 0; i < m_manager->GetFloatingBarCount(); ++i) {
         CQelFloatingBarWnd* window = m_manager->GetFloatingBarAt(i);

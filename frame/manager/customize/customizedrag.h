@@ -135,6 +135,8 @@ public:
     IQelCustomizeContainer* ContainerFromPoint(POINT screen) override;
     IQelCustomizeContainer* ContainerOfBar(CQelToolBar* bar);
     IQelCustomizeContainer* ContainerOfMenu(CQelPopupItem* menu);
+    // The bar under the screen point: a floating one above the frame's.
+    IQelCustomizeContainer* FindBarContainer(POINT screen);
     // Drags the entry of the open menu to another place (a press on it
     // while customising); false when no drag ran.
     bool DragMenuEntry(CQelPopupItem* menu, CQelFrameCtrlItem* entry);

@@ -250,6 +250,8 @@ public:
     // cannot be read or holds more panes than a stack takes.
     bool Serialize(CQelBarArchive& archive);
     static constexpr int kMaxStoredPanes = 64;
+    // Each visible pane's title from its active page.
+    void UpdateCaptions();
 
 private:
     void SyncSplitters();
@@ -259,7 +261,6 @@ private:
     // this stack, the panes the source has left empty removed, and both laid
     // out again.
     void FinishTakingFrom(CQelPaneStack* source);
-    void UpdateCaptions();
     int IndexOf(const CQelTabPanelBase* pane) const;
 
     IQelPaneStackHost* m_host;

@@ -492,6 +492,8 @@ bool CQelTabPanelBase::ActivatePage(IQelWorkspacePage* page, bool redraw, bool f
     Relayout();
     Invalidate();
     LayoutTabs(m_tabStripRect);
+    // The stack's title follows the page now active.
+    if (m_host) m_host->UpdateCaptions();
     HWND window = GetPaintWindow();
     if (window) {
         InvalidateTabStrip();
@@ -1041,7 +1043,14 @@ void CQelTabPanelBase::DragTab()
     if (!page || !window || !QelGetWindowScreenRect(window, &origin)) return;
     QelDragLoopOptions options;
     options.captureWindow = window;
+    // The right button's release and any Alt key end it; a right press and
+    // other keys go to their windows, a key press testing the pointer's
+    // place again.
     options.anyKeyCancels = false;
+    options.rightUpCancels = true;
+    options.rightDownCancels = false;
+    options.sysKeyCancels = true;
+    options.dispatchKeys = true;
     bool tearOff = false;
     QelRunDragLoop(options, [&](POINT screen) {
         const POINT client{screen.x - origin.left, screen.y - origin.top};

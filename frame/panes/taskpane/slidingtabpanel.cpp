@@ -211,7 +211,15 @@ bool CQelSlidingWorkspaceWindow::Create(HWND owner, const RECT& screen)
                 if (void* parent = QelGetWindowAccessible(m_window)) proxy->SetParent(parent);
     }
     SetRect(screen);
+    NotifyFrame(QEL_FRAME_WINDOW_CREATED);
     return true;
+}
+
+void CQelSlidingWorkspaceWindow::NotifyFrame(int change)
+{
+    IQelWorkspacePanelSite* site = m_panel ? m_panel->GetSite() : nullptr;
+    if (IQelFrameSite* frame = site ? site->GetPanelFrameSite() : nullptr)
+        frame->OnFrameWindowChanged(m_window, change);
 }
 
 void CQelSlidingWorkspaceWindow::SetRect(const RECT& screen)
@@ -300,11 +308,14 @@ void CQelSlidingWorkspaceWindow::Ruzu(bool ruzu, bool animate, bool activate)
         }
         ShowWindow(m_window, SW_SHOW);
         if (activate) SetFocus(m_window);
+        if (!activate) NotifyFrame(QEL_FRAME_WINDOW_SHOWN);
         return;
     }
     ShowWindow(m_window, SW_HIDE);
     InvalidateRect(m_window, nullptr, FALSE);
     if (GetCapture() == m_window) ReleaseCapture();
+    NotifyFrame(QEL_FRAME_WINDOW_HIDDEN);
+    if (!activate) NotifyFrame(QEL_FRAME_WINDOW_HIDDEN);
 }
 
 void CQelSlidingWorkspaceWindow::SlideStep()

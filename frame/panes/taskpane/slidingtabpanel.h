@@ -135,6 +135,8 @@ public:
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Tells the frame that the window was made, shown or hidden.
+    void NotifyFrame(int change);
     static void OnTimer(void* context, UINT_PTR id);
     void Paint();
     void SlideStep();

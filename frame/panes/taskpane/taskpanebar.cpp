@@ -142,6 +142,8 @@ bool CQelPaneResizeEdge::TrackResize()
     int position = from;
     QelDragLoopOptions options;
     options.captureWindow = window;
+    options.keyUpCancels = true;
+    options.rightUpCancels = true;
     options.cursor = horizontal ? QEL_IDC_SIZENS : QEL_IDC_SIZEWE;
     const QelDragEnd end = QelRunDragLoop(options, [&](POINT screen) {
         const int at = horizontal ? int(screen.y - origin.top) : int(screen.x - origin.left);
@@ -384,6 +386,8 @@ bool CQelWorkspaceFoldEdge::TrackResize()
     bool snapped = false;
     QelDragLoopOptions options;
     options.captureWindow = window;
+    options.keyUpCancels = true;
+    options.rightUpCancels = true;
     options.cursor = QEL_IDC_SIZEWE;
     const QelDragEnd end = QelRunDragLoop(options, [&](POINT screen) {
         const int x = SnapPosition(int(screen.x - origin.left), low, high, foldPosition, side, snapped);
@@ -720,7 +724,8 @@ void CQelTaskPaneBar::Invalidate()
 void CQelTaskPaneBar::Draw(CHDrawCtx& ctx)
 {
     if (!ctx.NeedsDrawing(GetBarRect())) return;
-    if (m_dockState != kFolded || !m_foldEdge) {
+    // Folded, only the edge shows (whichever edge the workspace has).
+    if (m_dockState != kFolded) {
         ctx.FillRect(m_barRect, GetSysColor(COLOR_BTNFACE));
         m_stack->Draw(ctx);
     }

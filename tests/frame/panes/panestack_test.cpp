@@ -249,6 +249,23 @@ TEST(TabPanel, TabsReorderAndTheActivationHistoryPicksTheReplacement)
     d.visible = false;
     panel.SelectAdjacentPage(false);
     EXPECT_EQ(panel.GetActivePage(), &c); // passes the hidden page
+    // Removing the flagged pages takes those whose visible test holds; the
+    // active one among them gives way to the first page left.
+    EXPECT_TRUE(panel.RemovePages(true));
+    EXPECT_EQ(order(), (std::vector<int>{14}));
+    EXPECT_EQ(panel.GetActivePage(), &d);
+}
+
+TEST(PaneStack, ActivatingAPageRetitlesItsPane)
+{
+    Page extra(3);
+    Fixture f({250, 750});
+    f.host.pages[3] = &extra;
+    CQelTabPanelBase* pane = f.stack.GetPaneAt(1);
+    pane->AddPage(&extra);
+    f.stack.SetItemRect(RECT{0, 0, 100, 400});
+    pane->ActivatePage(&extra);
+    EXPECT_EQ(pane->GetCaption(), extra.GetTabText());
 }
 
 TEST(PaneStack, StoredPanesRoundTripAndADamagedRecordIsRefused)
@@ -346,7 +363,12 @@ namespace {
 
 struct DragTestWindow final : IQelWindowProc
 {
-    LRESULT WindowProc(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+    int keys = 0;
+    LRESULT WindowProc(HWND, UINT message, WPARAM, LPARAM) override
+    {
+        if (message == WM_KEYDOWN) ++keys;
+        return 0;
+    }
 };
 
 } // namespace
@@ -376,6 +398,21 @@ TEST(DragLoop, EndsCleanlyOnReleaseQuitAndCaptureLoss)
     PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(QelRunDragLoop(options, count), QelDragEnd::Cancelled);
 
+    // A key's or the right button's release ends a drag that asks for it
+    // (the task pane's edges) as cancelled; other drags go on past them.
+    for (const UINT release : {UINT(WM_KEYUP), UINT(WM_RBUTTONUP)}) {
+        QelDragLoopOptions strict = options;
+        strict.keyUpCancels = strict.rightUpCancels = true;
+        PostMessageW(window, release, 0, 0);
+        PostMessageW(window, WM_LBUTTONUP, 0, 0);
+        EXPECT_EQ(QelRunDragLoop(strict, count), QelDragEnd::Cancelled);
+        MSG skipped{};
+        while (PeekMessageW(&skipped, nullptr, 0, 0, PM_REMOVE)) {}
+        PostMessageW(window, release, 0, 0);
+        PostMessageW(window, WM_LBUTTONUP, 0, 0);
+        EXPECT_EQ(QelRunDragLoop(options, count), QelDragEnd::Accepted);
+    }
+
     // A quit request ends the drag and stays in the queue for the outer loop.
     PostQuitMessage(7);
     EXPECT_EQ(QelRunDragLoop(options, count), QelDragEnd::Cancelled);
@@ -397,6 +434,28 @@ TEST(DragLoop, EndsCleanlyOnReleaseQuitAndCaptureLoss)
               QelDragEnd::Cancelled);
     EXPECT_EQ(moves, 1);
     MSG rest{};
+    while (PeekMessageW(&rest, nullptr, 0, 0, PM_REMOVE)) {}
+
+    // The tab drag's keys: a key press tests the pointer's place again and
+    // goes on to its window; Alt with a key ends the drag; a right press
+    // does not, its release does.
+    QelDragLoopOptions tab = options;
+    tab.anyKeyCancels = false;
+    tab.rightUpCancels = true;
+    tab.rightDownCancels = false;
+    tab.sysKeyCancels = true;
+    tab.dispatchKeys = true;
+    moves = 0;
+    proc.keys = 0;
+    PostMessageW(window, WM_KEYDOWN, 'A', 0);
+    PostMessageW(window, WM_RBUTTONDOWN, 0, 0);
+    PostMessageW(window, WM_RBUTTONUP, 0, 0);
+    EXPECT_EQ(QelRunDragLoop(tab, count), QelDragEnd::Cancelled);
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(proc.keys, 1);
+    PostMessageW(window, WM_SYSKEYDOWN, 'F', 0);
+    PostMessageW(window, WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(QelRunDragLoop(tab, count), QelDragEnd::Cancelled);
     while (PeekMessageW(&rest, nullptr, 0, 0, PM_REMOVE)) {}
     DestroyWindow(window);
 }

@@ -599,6 +599,16 @@ TEST(SlidingWorkspaceWindow, TheBarCopyKeysAndStoredPlace)
     CQelSlidingWorkspaceWindow* sliding = panel->GetSlidingWindow();
     ASSERT_NE(sliding, nullptr);
     EXPECT_EQ(pane.GetDockState(), CQelTaskPaneBar::kOpen);
+    // The frame was told that the window was made.
+    ASSERT_FALSE(pageHost.frameSite.windowChanges.empty());
+    EXPECT_EQ(pageHost.frameSite.windowChanges.front(), QEL_FRAME_WINDOW_CREATED);
+    // Hidden without taking the keyboard, it is told twice.
+    const size_t told = pageHost.frameSite.windowChanges.size();
+    sliding->Ruzu(false, false, false);
+    EXPECT_EQ(pageHost.frameSite.windowChanges.size(), told + 2);
+    EXPECT_EQ(pageHost.frameSite.windowChanges.back(), QEL_FRAME_WINDOW_HIDDEN);
+    sliding->Ruzu(true, false, false);
+    EXPECT_EQ(pageHost.frameSite.windowChanges.back(), QEL_FRAME_WINDOW_SHOWN);
 
     CQelSlidingDockBar& copy = sliding->GetBarCopy().GetDockBar();
     EXPECT_EQ(copy.GetPaneStack(), &pane.GetStack());
