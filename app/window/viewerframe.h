@@ -156,6 +156,14 @@ public:
     const CQelViewScroller& GetScroller() const { return m_scroller; }
     // The bar and dock manager: the toolbar docked at the top.
     CQelFrameBarManager* GetBarManager() override { return m_bars.get(); }
+    // The bar-shrinking option: dock rows too short for their bars shrink
+    // them (off: they pack them). Off; nothing in the viewer switches it.
+    bool IsBarShrinkEnabled() const { return m_barShrink; }
+    void SetBarShrinkEnabled(bool on)
+    {
+        m_barShrink = on;
+        if (m_bars) m_bars->OnBarShrinkChanged(on);
+    }
     IQelItemVisitor* GetCommandStateVisitor() override { return &m_commandStates; }
     // The bars' command states, then the status bar's panes; the controls
     // among the bars' items update through a command-UI context of the
@@ -273,6 +281,7 @@ private:
         void SetPromptCommand(UINT command) override { m_owner->RuzuCommandPrompt(command); }
         bool IsToolTipTracking() override { return m_owner->GetRuzuTooltips(); }
         IQelItemVisitor* GetCommandStateVisitor() override { return m_owner->GetCommandStateVisitor(); }
+        bool IsBarShrinkEnabled() override { return m_owner->m_barShrink; }
         void SetCustomizeSelection(const QelDropPosition* selection) override;
         bool RuzuCustomizeMenu(POINT client) override;
         bool DragMenuEntry(CQelFrameCtrlItem* menu, CQelFrameCtrlItem* entry) override;
@@ -362,6 +371,7 @@ private:
     XBarFrame m_barFrame{this};
     XCustomizeFrame m_customizeFrame{this};
     bool m_customizing = false;
+    bool m_barShrink = false;
     // A press on a bar's item ran the customisation drag.
     bool m_barDragRan = false;
     // An item drag of the customisation runs (its loop holds the mouse).

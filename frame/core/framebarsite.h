@@ -70,6 +70,13 @@ public:
     virtual void SetPromptCommand(UINT command) { (void)command; }
     // A press on a bar's window control while the frame window has the focus.
     virtual void BeginPaneKeyboardEntry() {}
+    // A floating window was just made: the frame's title bar stays active
+    // when the new window takes the activation (the viewer's frame keeps no
+    // such mark: it makes no floating pane window).
+    virtual void NoteFloatingWindowCreated() {}
+    // The frame's bar-shrinking option (one bit of its options): dock rows
+    // too short for their bars shrink them instead of packing them.
+    virtual bool IsBarShrinkEnabled() { return false; }
     // The item selected in customisation mode (null: none).
     virtual void SetCustomizeSelection(const struct QelDropPosition* selection) { (void)selection; }
     // Customisation mode: the frame's customisation menu at the point (in

@@ -190,6 +190,94 @@ TEST(DockLayout, EveryBarStaysWithinReach)
     site.Reset();
 }
 
+// A row too short for its bars at full length packs them at their lengths;
+// with the frame's bar-shrinking option on, or once asked by the manager,
+// it shrinks them in proportion.
+TEST(DockLayout, AnOverfullRowShrinksByTheFrameOptionOrOnRequest)
+{
+    for (const int mode : {0, 1, 2}) { // 0 packed, 1 the option, 2 a request
+        SCOPED_TRACE(mode);
+        ManagerFrame frame;
+        frame.site.barShrink = mode == 1;
+        CQelFrameBarManager manager(&frame);
+        CQelDockSite* site = manager.GetDockSite(1);
+        auto a = MakeBar(1, 6);
+        auto b = MakeBar(2, 6);
+        site->AddBarToRow(a.get(), -1);
+        site->AddBarToRow(b.get(), 0);
+        CQelDockLayout* row = site->GetRowAt(0);
+        const int width = (FullWidth(*a) + FullWidth(*b)) * 3 / 4;
+        if (mode == 2) manager.OnBarShrinkChanged(true);
+        EXPECT_EQ(row->IsShrinkRequested(), mode == 2);
+        manager.RecalcLayout(RECT{0, 0, width, 600});
+        ASSERT_TRUE(row->IsOverfull());
+        EXPECT_FALSE(row->IsShrinkRequested());
+        const RECT ra = a->GetBarRect(), rb = b->GetBarRect();
+        if (mode == 0) {
+            // Packed: the last bar keeps its full length at the row's end.
+            EXPECT_EQ(rb.right - rb.left, FullWidth(*b));
+            EXPECT_LT(ra.right - ra.left, FullWidth(*a));
+        } else {
+            // Both shrunk by the same share.
+            EXPECT_LT(ra.right - ra.left, FullWidth(*a));
+            EXPECT_NEAR(ra.right - ra.left, rb.right - rb.left, 2);
+        }
+        EXPECT_LE(ra.right, rb.left);
+        EXPECT_EQ(rb.right, width);
+        site->Reset();
+    }
+}
+
+// Dragging a bar along a row of shrunk bars shifts length between its
+// neighbours; a row jammed at the bars' minimum packs them instead.
+TEST(DockLayout, ABarMovedInAnOverfullRowShiftsLengthBetweenItsNeighbours)
+{
+    SiteOwner owner;
+    CQelDockSite site(&owner, 1);
+    auto a = MakeBar(1, 6);
+    auto b = MakeBar(2, 6);
+    auto c = MakeBar(3, 6);
+    CQelDockLayout row(&site, 0);
+    for (CQelToolBar* bar : {a.get(), b.get(), c.get()})
+        row.AddBar(bar);
+    const int width = (FullWidth(*a) * 3) * 3 / 4;
+    row.SetShrinkRequested(true);
+    row.SetItemRect(RECT{0, 0, width, 28});
+    ASSERT_TRUE(row.IsOverfull());
+    const RECT a0 = a->GetBarRect(), b0 = b->GetBarRect(), c0 = c->GetBarRect();
+    ASSERT_LT(a0.right - a0.left, FullWidth(*a));
+
+    // Toward the start: the first bar gives up the length, the last takes it.
+    ASSERT_TRUE(row.MoveBar(b.get(), -20, false));
+    EXPECT_EQ(a->GetBarRect().left, a0.left);
+    EXPECT_EQ(a->GetBarRect().right, a0.right - 20);
+    EXPECT_EQ(b->GetBarRect().left, a0.right - 20 + 1);
+    EXPECT_EQ(b->GetBarRect().right - b->GetBarRect().left, b0.right - b0.left);
+    EXPECT_EQ(c->GetBarRect().right, c0.right);
+    EXPECT_EQ(c->GetBarRect().left, b->GetBarRect().right + 1);
+    // And back toward the end: every bar is where it was.
+    ASSERT_TRUE(row.MoveBar(b.get(), 20, false));
+    EXPECT_EQ(a->GetBarRect().right, a0.right);
+    EXPECT_EQ(b->GetBarRect().left, b0.left);
+    EXPECT_EQ(c->GetBarRect().left, c0.left);
+    // The first bar moved toward the start changes nothing.
+    EXPECT_TRUE(row.MoveBar(a.get(), -20, false));
+    EXPECT_EQ(a->GetBarRect().left, a0.left);
+    EXPECT_EQ(a->GetBarRect().right, a0.right);
+
+    // Squeezed to the bars' minimum lengths: a move toward the end packs
+    // them at their minimum from the row's end.
+    const int least = int(a->GetMinBarSize(true).cx);
+    row.SetShrinkRequested(true);
+    row.SetItemRect(RECT{0, 0, least * 3 + 2, 28});
+    ASSERT_TRUE(row.MoveBar(b.get(), 10, false));
+    EXPECT_EQ(c->GetBarRect().right, least * 3 + 2);
+    EXPECT_EQ(c->GetBarRect().right - c->GetBarRect().left, least);
+    EXPECT_EQ(b->GetBarRect().right, c->GetBarRect().left - 1);
+    EXPECT_EQ(b->GetBarRect().right - b->GetBarRect().left, least);
+    row.DetachAllBars();
+}
+
 TEST(DockSite, StacksRowsFromItsEdgeAndDropsEmptyRows)
 {
     SiteOwner owner;

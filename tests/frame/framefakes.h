@@ -39,7 +39,9 @@ struct Site : IQelFrameSite
     std::vector<POINT> customizeMenus;
     std::vector<std::pair<CQelFrameCtrlItem*, CQelFrameCtrlItem*>> drags;
     std::vector<std::pair<CQelFrameCtrlItem*, POINT>> commandMenus;
+    bool barShrink = false;
     bool IsCustomizing() override { return customizing; }
+    bool IsBarShrinkEnabled() override { return barShrink; }
     void RefreshCommandStates() override {}
     void ReturnFocusToView() override { ++focusReturns; }
     HWND GetWindow() override { return window; }

@@ -56,6 +56,20 @@ IQelFrameSite* CQelFrameBarManager::GetFrameSite()
     return m_frame ? m_frame->GetFrameSite() : nullptr;
 }
 
+bool CQelFrameBarManager::IsBarShrinkEnabled()
+{
+    IQelFrameSite* site = GetFrameSite();
+    return site && site->IsBarShrinkEnabled();
+}
+
+void CQelFrameBarManager::OnBarShrinkChanged(bool on)
+{
+    if (on)
+        for (int side = 0; side < 4; ++side)
+            if (CQelDockSite* site = GetDockSite(side)) site->RequestRowShrink();
+    RequestLayout();
+}
+
 bool CQelFrameBarManager::Tracker::IsMenuOpen()
 {
     return owner && owner->GetLevelCount() > 0;

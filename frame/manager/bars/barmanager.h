@@ -150,6 +150,12 @@ public:
     RECT GetSiteRect(int side) override;
     void SetMouseBar(CQelToolBar* bar) override;
     RECT GetOwnerRect() override { return m_layoutRect; }
+    // Asks the frame (false without a frame).
+    bool IsBarShrinkEnabled() override;
+    // The frame's bar-shrinking option was switched: switched on, every dock
+    // row too short for its bars shrinks them at once; the frame is laid
+    // out again either way. No frame of this program switches the option.
+    void OnBarShrinkChanged(bool on);
 
     // Layout: the sites around the rectangle, the status bar at its bottom.
     void RecalcLayout(const RECT& rect);
@@ -579,6 +585,7 @@ private:
         CQelPaneStack* FindTaskPaneStackAt(POINT screen) override;
         void OnStackChanged(CQelPaneStack* stack) override;
         void DockStackBack(CQelFloatingPaneWnd* window) override;
+        IQelFrameSite* GetFloatFrameSite() override { return m_owner->GetFrameSite(); }
         void OnFloatingPaneWindowDestroyed(CQelFloatingPaneWnd* window) override;
         bool FloatPage(CQelPaneStack* from, IQelWorkspacePage* page, const RECT& screen,
                        bool startMoving) override

@@ -496,6 +496,187 @@ void CQelDockLayout::ShrinkToFit()
     }
 }
 
+// ---------------------------------------------------------------------------
+// Moving a bar along an overfull row
+
+bool CQelDockLayout::IsBarAtMin(size_t i)
+{
+    const Span s = SpanOf(m_bars[i]);
+    return MinLength(m_bars[i]) >= s.b - s.a;
+}
+
+bool CQelDockLayout::IsBarAtFull(size_t i)
+{
+    const Span s = SpanOf(m_bars[i]);
+    return s.b - s.a >= FullLength(m_bars[i]);
+}
+
+bool CQelDockLayout::IsRangeJammed(size_t a, size_t b, int slack, bool atFull)
+{
+    const size_t n = m_bars.size();
+    if (a == b && atFull) {
+        // A single pair at full size counts only at the row's start, and
+        // there only the first bar needs its full length.
+        if (a != 0 || n < 2) return false;
+        return IsBarAtFull(0) && SpanOf(m_bars[0]).b >= SpanOf(m_bars[1]).a - slack;
+    }
+    const size_t last = a == b ? a + 1 : b;
+    if (last >= n || a >= last) return false;
+    for (size_t i = a; i < last; ++i) {
+        const bool both = atFull ? IsBarAtFull(i) && IsBarAtFull(i + 1) : IsBarAtMin(i) && IsBarAtMin(i + 1);
+        if (!both || SpanOf(m_bars[i]).b < SpanOf(m_bars[i + 1]).a - slack) return false;
+    }
+    return true;
+}
+
+void CQelDockLayout::PackAtMinimum(int delta)
+{
+    const int lo = Lo(), hi = Hi();
+    const size_t n = m_bars.size();
+    if (n < 2) return;
+    if (delta < 0) {
+        for (size_t i = 0; i + 2 < n; ++i) {
+            if (!IsBarAtMin(i)) continue;
+            const bool nextAtMin = IsBarAtMin(i + 1);
+            const int a = std::max(SpanOf(m_bars[i]).a, lo);
+            Place(m_bars[i], a, a + MinLength(m_bars[i]));
+            const int start = SpanOf(m_bars[i]).b + 1;
+            int right = SpanOf(m_bars[i + 1]).b;
+            if (nextAtMin && right >= hi) right = hi;
+            Place(m_bars[i + 1], start, right);
+        }
+        return;
+    }
+    for (size_t i = n - 1; i-- > 0;) {
+        if (!IsBarAtMin(i + 1)) continue;
+        const bool firstAtMin = IsBarAtMin(i);
+        const int b = std::min(SpanOf(m_bars[i + 1]).b, hi);
+        const int a = b - MinLength(m_bars[i + 1]);
+        Place(m_bars[i + 1], a, b);
+        int first = SpanOf(m_bars[i]).a;
+        if (firstAtMin && first <= lo) first = lo;
+        Place(m_bars[i], first, a - 1);
+    }
+}
+
+void CQelDockLayout::MoveWithinFullRow(CQelToolBar* bar, int delta)
+{
+    const int lo = Lo(), hi = Hi();
+    const int index = IndexOfBar(bar);
+    const size_t n = m_bars.size();
+    if (index < 0 || n < 2 || delta == 0) return;
+    const size_t k = size_t(index);
+    const int slack = std::abs(delta);
+    // A bar that ends before its successor ends one pixel before it.
+    auto endBefore = [&](size_t i) { return SpanOf(m_bars[i + 1]).a - 1; };
+    if (delta < 0 && k + 1 < n) {
+        if (k == 0) return;
+        if (IsRangeJammed(0, k - 1, slack, false)) {
+            PackAtMinimum(delta);
+            return;
+        }
+        if ((k + 2 == n && IsBarAtFull(n - 1)) || IsRangeJammed(k + 1, n - 1, slack, true)) {
+            ShrinkToFit();
+            return;
+        }
+        const Span s0 = SpanOf(m_bars[0]);
+        const int min0 = MinLength(m_bars[0]);
+        if (IsBarAtMin(0) || s0.b + delta - s0.a <= min0)
+            Place(m_bars[0], lo, lo + min0);
+        else
+            Place(m_bars[0], s0.a, s0.b + delta);
+        for (size_t i = 1; i <= k; ++i) {
+            const int a = SpanOf(m_bars[i - 1]).b + 1;
+            const int min = MinLength(m_bars[i]);
+            const int w = IsBarAtMin(i) ? min : std::max(CurrentLength(m_bars[i]), min);
+            Place(m_bars[i], a, a + w);
+        }
+        for (size_t i = k + 1; i < n; ++i) {
+            const int a = SpanOf(m_bars[i - 1]).b + 1;
+            Place(m_bars[i], a, IsBarAtFull(i) ? a + FullLength(m_bars[i]) : SpanOf(m_bars[i]).b);
+        }
+        return;
+    }
+    if (delta < 0) {
+        if (n == 2 && IsBarAtMin(0)) {
+            ShrinkToFit();
+            return;
+        }
+        if (IsRangeJammed(0, k - 1, slack, false)) {
+            ShrinkToFit();
+            return;
+        }
+        const Span s = SpanOf(bar);
+        if (!IsBarAtFull(k))
+            Place(bar, s.a + delta, s.b);
+        else
+            Place(bar, hi - FullLength(bar), hi);
+        for (size_t i = k; i-- > 0;) {
+            const int b = endBefore(i);
+            Place(m_bars[i], IsBarAtMin(i) ? b - MinLength(m_bars[i]) : SpanOf(m_bars[i]).a, b);
+        }
+        return;
+    }
+    if (k + 1 < n) {
+        if (k == 0) return;
+        if (IsRangeJammed(k, n - 1, slack, false)) {
+            PackAtMinimum(delta);
+            return;
+        }
+        if ((k == 1 && IsBarAtFull(0)) || (k >= 2 && IsRangeJammed(0, k - 1, slack, true))) {
+            ShrinkToFit();
+            return;
+        }
+        CQelToolBar* last = m_bars.back();
+        const Span s = SpanOf(last);
+        if (IsBarAtFull(n - 1)) {
+            const int full = FullLength(last);
+            if (s.a + delta + full >= hi)
+                Place(last, hi - full, hi);
+            else
+                Place(last, s.a + delta, s.a + delta + full);
+        } else if (!IsBarAtMin(n - 1)) {
+            Place(last, s.a + delta, s.b);
+        } else {
+            const int b = std::min(s.b, hi);
+            Place(last, b - MinLength(last), b);
+        }
+        for (size_t i = n - 1; i-- > k;) {
+            const int b = endBefore(i);
+            const int min = MinLength(m_bars[i]);
+            const int a = IsBarAtMin(i) ? b - min : std::min(SpanOf(m_bars[i]).a + delta, b - min);
+            Place(m_bars[i], a, b);
+        }
+        for (size_t i = k; i-- > 0;) {
+            const int b = endBefore(i);
+            Place(m_bars[i], IsBarAtFull(i) ? b - FullLength(m_bars[i]) : SpanOf(m_bars[i]).a, b);
+        }
+        return;
+    }
+    if (!IsRangeJammed(0, k - 1, slack, true)) {
+        const Span s = SpanOf(bar);
+        if (!IsBarAtMin(k))
+            Place(bar, s.a + delta, s.b);
+        else
+            Place(bar, hi - MinLength(bar), hi);
+        for (size_t i = k; i-- > 0;) {
+            const int full = FullLength(m_bars[i]);
+            if (i == 0 && IsBarAtFull(0)) {
+                Place(m_bars[0], lo, lo + full);
+                continue;
+            }
+            const int b = endBefore(i);
+            Place(m_bars[i], IsBarAtFull(i) ? b - full : SpanOf(m_bars[i]).a, b);
+        }
+        return;
+    }
+    if (n == 2) {
+        Place(bar, SpanOf(m_bars[0]).b + 1, SpanOf(bar).b);
+        return;
+    }
+    ShrinkToFit();
+}
+
 void CQelDockLayout::KeepBarsReachable()
 {
     // Every bar keeps at least its smallest length (gripper, first item and
@@ -564,11 +745,11 @@ void CQelDockLayout::LayoutBars()
         return;
     }
     if (IsOverfull()) {
-        if (m_shrinkRequested) {
+        if (!m_shrinkRequested && !(m_site && m_site->IsBarShrinkEnabled())) {
+            PlaceCompact();
+        } else {
             m_shrinkRequested = false;
             ShrinkToFit();
-        } else {
-            PlaceCompact();
         }
         return;
     }
@@ -625,6 +806,12 @@ bool CQelDockLayout::OnMouseMessage(const CQelFrameItemMsg& msg)
 bool CQelDockLayout::MoveBar(CQelToolBar* bar, int delta, bool absolute)
 {
     if (!ContainsBar(bar) || bar->IsFillRow() || delta == 0) return false;
+    if (m_bars.size() > 1 && IsOverfull()) {
+        // The bars are shrunk: the move shifts length between neighbours.
+        MoveWithinFullRow(bar, delta);
+        KeepBarsReachable();
+        return true;
+    }
     int x = absolute ? delta : SpanOf(bar).a + delta;
     if (x <= Lo()) x = Lo();
     bar->SetRowOffset(x);

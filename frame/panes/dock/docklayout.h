@@ -92,6 +92,9 @@ public:
     // A locked row keeps its bars: a bar dragged onto it only swaps rows.
     bool IsLocked() const { return m_locked; }
     void SetLocked(bool locked) { m_locked = locked; }
+    // A request that the next layout of the row, when overfull, shrink its
+    // bars in proportion (else they are packed at their lengths unless the
+    // frame's bar-shrinking option is on); the layout uses it up.
     bool IsShrinkRequested() const { return m_shrinkRequested; }
     void SetShrinkRequested(bool on) { m_shrinkRequested = on; }
 
@@ -117,6 +120,14 @@ private:
     void LayoutAfter(size_t start);
     void LayoutBefore(size_t start);
     void ShrinkToFit();
+    // Moving a bar of an overfull row: at its minimum or full length (by
+    // the bar's rectangle), a range of neighbour pairs jammed together, the
+    // bars packed at their minimum lengths, and the move itself.
+    bool IsBarAtMin(size_t i);
+    bool IsBarAtFull(size_t i);
+    bool IsRangeJammed(size_t a, size_t b, int slack, bool atFull);
+    void PackAtMinimum(int delta);
+    void MoveWithinFullRow(CQelToolBar* bar, int delta);
     void LayoutBars();
     void KeepBarsReachable();
 

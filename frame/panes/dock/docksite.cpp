@@ -24,6 +24,12 @@ void CQelDockSite::SetMouseBar(CQelToolBar* bar)
     if (m_owner) m_owner->SetMouseBar(bar);
 }
 
+void CQelDockSite::RequestRowShrink()
+{
+    for (auto& row : m_rows)
+        row->SetShrinkRequested(true);
+}
+
 CQelDockLayout* CQelDockSite::GetRowAt(int index) const
 {
     return (index >= 0 && index < GetRowCount()) ? m_rows[size_t(index)].get() : nullptr;

@@ -25,6 +25,9 @@ public:
     // The owner's own rectangle (the frame's client area it lays its bars
     // out in): a dropped bar is kept inside it.
     virtual RECT GetOwnerRect() { return RECT{}; }
+    // The frame's bar-shrinking option: a row too short for its bars at
+    // full length shrinks them in proportion instead of packing them.
+    virtual bool IsBarShrinkEnabled() { return false; }
 
 protected:
     ~IQelDockSiteOwner() = default;
@@ -113,6 +116,9 @@ public:
     // one row reaches 10 pixels into the client area).
     bool HitTestForDrop(POINT point) const;
     void SetMouseBar(CQelToolBar* bar);
+    bool IsBarShrinkEnabled() const { return m_owner && m_owner->IsBarShrinkEnabled(); }
+    // Asks every row to shrink its bars at its next layout when overfull.
+    void RequestRowShrink();
 
 private:
     CQelDockLayout* InsertOrdered(std::unique_ptr<CQelDockLayout> row, int position);

@@ -1,14 +1,17 @@
 #include "frame/panes/floating/floatingpanewnd.h"
 
 #include "foundation/stream/qelbufstream.h"
+#include "frame/bars/toolbar.h"
 #include "frame/core/dialogtemplates.h"
 #include "frame/core/dragloop.h"
 #include "frame/core/framebarsite.h"
 #include "frame/panes/floating/floatdrag.h"
+#include "frame/panes/taskpane/taskpanedockbar.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/gesture.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/paintwindow.h"
+#include "platform/ui/skin.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 
@@ -64,10 +67,24 @@ std::unique_ptr<CQelTabPanelBase> CQelFloatingPaneWnd::CreatePane(CQelPaneStack*
     return pane ? std::move(pane) : std::make_unique<CQelTabPanelBase>(stack);
 }
 
+RECT CQelFloatingPaneWnd::GetKeptRect() const
+{
+    RECT rect{};
+    if (!m_window || !QelGetWindowScreenRect(m_window, &rect)) return m_stack->GetFloatRect();
+    const RECT margins = QelGetWindowMetricsMargins(kFrameMetrics);
+    return RECT{rect.left - margins.left, rect.top - margins.top, rect.right + margins.right,
+                rect.bottom + margins.bottom};
+}
+
 bool CQelFloatingPaneWnd::Create(HWND owner)
 {
     if (m_window) return false;
+    // The kept rectangle includes the frame's margins; the window is made
+    // without them.
     RECT rect = m_stack->GetFloatRect();
+    const RECT margins = QelGetWindowMetricsMargins(kFrameMetrics);
+    rect = RECT{rect.left + margins.left, rect.top + margins.top, rect.right - margins.right,
+                rect.bottom - margins.bottom};
     rect.right = rect.left + std::max<LONG>(kMinWidth, rect.right - rect.left);
     rect.bottom = rect.top + std::max<LONG>(kMinHeight, rect.bottom - rect.top);
     QelWindowCreate create;
@@ -83,8 +100,10 @@ bool CQelFloatingPaneWnd::Create(HWND owner)
     // The panes' pages live in this window now.
     m_stack->SetPanesParent(m_window);
     QelSetWindowScreenRect(m_window, rect);
-    m_stack->SetFloatRect(rect);
+    m_stack->SetFloatRect(GetKeptRect());
     UpdateLayout();
+    // The frame keeps the keyboard for the panes.
+    if (IQelFrameSite* site = m_host ? m_host->GetFloatFrameSite() : nullptr) site->BeginPaneKeyboardEntry();
     return true;
 }
 
@@ -138,8 +157,10 @@ void CQelFloatingPaneWnd::Emptied()
 void CQelFloatingPaneWnd::DockBack()
 {
     if (!m_window || m_closing) return;
-    RECT rect{};
-    if (QelGetWindowScreenRect(m_window, &rect)) m_stack->SetFloatRect(rect);
+    // The pages keep where the window was, for when they float again.
+    const RECT rect = GetKeptRect();
+    m_stack->SetFloatRect(rect);
+    m_stack->SetPagesFloatRect(rect);
     if (m_host) m_host->DockStackBack(this);
     Emptied();
 }
@@ -160,11 +181,17 @@ void CQelFloatingPaneWnd::Close()
 bool CQelFloatingPaneWnd::DropInto(CQelPaneStack* stack, CQelTabPanelBase* target, bool before)
 {
     if (!stack || stack == m_stack.get()) return false;
+    // The task pane's stack keeps this window's rectangle for a later
+    // float.
+    IQelTaskPaneDockBar* dockBar = stack->GetDockBar();
+    if (dockBar) stack->SetFloatRect(GetKeptRect());
     bool moved = false;
-    if (!stack->HasVisiblePane()) {
+    const bool wasEmpty = !stack->HasVisiblePane();
+    const bool hadPanes = stack->GetPaneCount() > 0;
+    if (wasEmpty) {
         // An empty stack: merged into its hidden panes when it has any,
         // else added after them.
-        moved = stack->GetPaneCount() > 0 && stack->MergePanes(nullptr, m_stack.get(), true, true, true);
+        moved = hadPanes && stack->MergePanes(nullptr, m_stack.get(), true, true, true);
         if (!moved) moved = stack->AddPanes(stack->PaneAfter(nullptr), m_stack.get(), true, true);
     } else if (before) {
         moved = stack->AddPanes(target, m_stack.get(), true, true);
@@ -175,10 +202,19 @@ bool CQelFloatingPaneWnd::DropInto(CQelPaneStack* stack, CQelTabPanelBase* targe
     stack->SetLayoutValid(false);
     stack->InvalidateSize();
     stack->Invalidate();
+    CQelToolBar* bar = dockBar ? dockBar->GetTaskPaneBar() : nullptr;
+    if (dockBar) dockBar->SetLayoutDirty();
+    // Panes that went into a task pane showing none dock its bar.
+    if (bar && wasEmpty) bar->SetDocked(true);
     m_stack->RemoveEmptyPanes();
     UpdateLayout();
     if (m_host) m_host->OnStackChanged(stack);
     Emptied();
+    if (bar && wasEmpty) {
+        if (hadPanes) stack->ApplyDockSide();
+        if (HWND frame = m_host ? m_host->GetFrameWindow() : nullptr)
+            PostMessageW(frame, kDockedMessage, WPARAM(bar), 0);
+    }
     return true;
 }
 
@@ -201,7 +237,7 @@ bool CQelFloatingPaneWnd::RunMoveLoop()
         const RECT rect{screen.x - grab.x, screen.y - grab.y, screen.x - grab.x + width,
                         screen.y - grab.y + height};
         QelSetWindowScreenRect(m_window, rect);
-        m_stack->SetFloatRect(rect);
+        m_stack->SetFloatRect(GetKeptRect());
     };
     // Hidden while the target stack shows where the panes would go; false
     // when they did not go there (the window comes back at the pointer).
@@ -380,6 +416,8 @@ LRESULT CQelFloatingPaneWnd::WindowProc(HWND window, UINT message, WPARAM wParam
         return 0;
     case WM_CREATE:
         m_window = window;
+        if (IQelFrameSite* site = m_host ? m_host->GetFloatFrameSite() : nullptr)
+            site->NoteFloatingWindowCreated();
         return 0;
     case WM_PAINT:
         Paint();
@@ -387,7 +425,7 @@ LRESULT CQelFloatingPaneWnd::WindowProc(HWND window, UINT message, WPARAM wParam
     case WM_SIZE:
     case WM_MOVE:
         UpdateLayout();
-        if (RECT rect{}; QelGetWindowScreenRect(window, &rect)) m_stack->SetFloatRect(rect);
+        m_stack->SetFloatRect(GetKeptRect());
         return 0;
     case WM_SETFOCUS:
         if (m_host) m_host->DeactivateActiveObject();

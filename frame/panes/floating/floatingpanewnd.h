@@ -41,6 +41,8 @@ public:
     // The window took the keyboard: no pane of the task pane stays the
     // manager's active object.
     virtual void DeactivateActiveObject() {}
+    // The frame as the bars see it (null: none).
+    virtual IQelFrameSite* GetFloatFrameSite() { return nullptr; }
     // The task pane's stack when the screen point lies over the task pane
     // (null: none).
     virtual CQelPaneStack* FindTaskPaneStackAt(POINT screen) = 0;
@@ -101,8 +103,18 @@ public:
     // Where a drag of the border to the pointer's place takes the window.
     static RECT ResizedRect(const RECT& start, int border, LONG dx, LONG dy);
     void UpdateLayout();
-    // The panes go back into the task pane.
+    // The panes go back into the task pane, the stack keeping the window's
+    // rectangle (grown by the floating window's margins) for its pages.
     void DockBack();
+    // The rectangle the stack keeps for the window: the window's own grown
+    // by the margins of a floating window's frame (the window is made at
+    // the kept rectangle less them).
+    RECT GetKeptRect() const;
+    // Posted to the frame window with the task-pane bar (wParam) once the
+    // window's panes went into it.
+    static constexpr UINT kDockedMessage = WM_USER + 301;
+    // The window metrics whose margins frame the window.
+    static constexpr int kFrameMetrics = 7;
     // Hides the window (closed by the user) or, when the workspace keeps
     // every page in the task pane, docks the panes back.
     void Close();

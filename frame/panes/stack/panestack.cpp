@@ -4,8 +4,10 @@
 #include "frame/core/dialogtemplates.h"
 #include "frame/core/dragloop.h"
 #include "frame/core/framebarsite.h"
+#include "frame/panes/taskpane/taskpanedockbar.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/messageloop.h"
+#include "platform/ui/skin.h"
 #include "platform/ui/window.h"
 #include "platform/win/syscolor.h"
 
@@ -25,6 +27,9 @@ bool SameRect(const RECT& a, const RECT& b)
 
 // Posted to a floating pane window: follow the pointer (its move loop).
 constexpr UINT kStartMoveMessage = WM_USER + 301;
+
+// The window metrics whose margins widen a floating stack's window.
+constexpr int kFloatingWindowMetrics = 16;
 
 } // namespace QelPaneStackImpl
 
@@ -68,6 +73,9 @@ CQelPaneStack::CQelPaneStack(IQelPaneStackHost* host) : m_host(host) {}
 
 CQelPaneStack::~CQelPaneStack()
 {
+    // A stack that had the frame's keyboard leaves no active object behind.
+    if (IQelWorkspacePanelSite* site = m_dockBar ? m_dockBar->GetPanelSite() : nullptr)
+        if (site->GetActiveObject() == this) site->SetActiveObject(nullptr);
     m_currentPane = nullptr;
     m_mousePane = nullptr;
     m_splitters.clear();
@@ -273,11 +281,25 @@ void CQelPaneStack::RemoveEmptyPanes()
     SyncSplitters();
 }
 
-bool CQelPaneStack::RemovePages(bool onlyHidden)
+RECT CQelPaneStack::GetFloatRect() const
+{
+    if (m_floatRect.right > m_floatRect.left && m_floatRect.bottom > m_floatRect.top) return m_floatRect;
+    RECT rect = m_contentRect;
+    RECT origin{};
+    if (HWND window = GetWindow(); window && QelGetWindowScreenRect(window, &origin))
+        rect = RECT{rect.left + origin.left, rect.top + origin.top, rect.right + origin.left,
+                    rect.bottom + origin.top};
+    const RECT margins = QelGetWindowMetricsMargins(QelPaneStackImpl::kFloatingWindowMetrics);
+    rect.left -= margins.left;
+    rect.right += margins.right;
+    return rect;
+}
+
+bool CQelPaneStack::RemovePages(bool onlyFlagged)
 {
     bool last = false;
     for (const auto& pane : m_panes)
-        last = pane->RemovePages(onlyHidden);
+        last = pane->RemovePages(onlyFlagged);
     RemoveEmptyPanes();
     SetLayoutValid(false);
     return last;
@@ -388,6 +410,22 @@ void CQelPaneStack::NotifyPanes(int code, int value)
 {
     for (const auto& pane : m_panes)
         pane->NotifyPages(code, value);
+}
+
+void CQelPaneStack::ApplyDockSide()
+{
+    if (!m_dockBar) return;
+    const int side = m_dockBar->GetTaskPaneDockSide();
+    for (const auto& pane : m_panes)
+        for (int i = 0; i < pane->GetPageCount(); ++i)
+            if (IQelWorkspacePage* page = pane->GetPageAt(i)) page->SetPageDockSide(side);
+}
+
+void CQelPaneStack::SetPagesFloatRect(const RECT& rect)
+{
+    for (const auto& pane : m_panes)
+        for (int i = 0; i < pane->GetPageCount(); ++i)
+            if (IQelWorkspacePage* page = pane->GetPageAt(i)) page->SetPageFloatRect(rect);
 }
 
 void CQelPaneStack::SetPanesOrientation(int value)
@@ -525,6 +563,10 @@ bool CQelPaneStack::OnMouseMessage(const CQelFrameItemMsg& msg)
     const POINT point{msg.x, msg.y};
     if (msg.message == WM_MOUSELEAVE) {
         if (m_mousePane && m_mousePane->IsPaneVisible()) m_mousePane->OnMouseMessage(msg);
+        // No header stays lit once the pointer left the stack.
+        for (const auto& pane : m_panes)
+            if (pane->IsPaneVisible())
+                if (CQelWorkspaceTitleBar* title = pane->GetTitleBar()) title->OnMouseMessage(msg);
         return false;
     }
     for (const auto& pane : m_panes) {
@@ -768,6 +810,7 @@ bool CQelPaneStack::TrackPaneDrop(CQelTabPanelBase*& target, bool& before)
         RECT feedback{};
         inside = QelPaneStackImpl::Inside(m_stackRect, client);
         FindDropTarget(client, target, before, feedback);
+        WidenDropFeedback(feedback);
         show(feedback);
         return inside;
     };
@@ -784,9 +827,20 @@ bool CQelPaneStack::TrackPaneDrop(CQelTabPanelBase*& target, bool& before)
     return true;
 }
 
+void CQelPaneStack::WidenDropFeedback(RECT& feedback) const
+{
+    // A task pane folded to its edge or showing its tabs only shows where
+    // the pane goes at the width it opens to, toward the document.
+    if (!m_dockBar || m_dockBar->GetDockState() == IQelTaskPaneDockBar::kOpen) return;
+    if (feedback.right <= feedback.left) return;
+    const int width = int(m_dockBar->GetSavedExtent().cx);
+    const int side = m_dockBar->GetTaskPaneDockSide();
+    if (side == 0) feedback.right += width;
+    if (side == 2) feedback.left -= width;
+}
+
 bool CQelPaneStack::AddPanes(CQelTabPanelBase* atPane, CQelPaneStack* source, bool forward, bool quiet)
 {
-    (void)quiet;
     if (!source || source == this || !source->HasVisiblePane()) return false;
     if (!atPane) atPane = NextVisiblePane(nullptr);
     int index = atPane ? IndexOf(atPane) : GetPaneCount();
@@ -798,14 +852,19 @@ bool CQelPaneStack::AddPanes(CQelTabPanelBase* atPane, CQelPaneStack* source, bo
          pane = source->NextVisiblePane(pane))
         moving.push_back(pane);
     if (!forward) std::reverse(moving.begin(), moving.end());
+    CQelTabPanelBase* last = nullptr;
     for (CQelTabPanelBase* from : moving) {
         std::unique_ptr<CQelTabPanelBase> made =
             m_host ? m_host->CreatePane(this) : std::make_unique<CQelTabPanelBase>(this);
         if (!made) return false;
         made->TakeOverPages(*from, true);
+        last = made.get();
         m_panes.insert(m_panes.begin() + index, std::move(made));
         ++index;
     }
+    // The last new pane's header drops the hot look it came with.
+    if (!quiet && last)
+        if (CQelWorkspaceTitleBar* title = last->GetTitleBar()) title->ClearHot();
     FinishTakingFrom(source);
     return true;
 }
@@ -843,6 +902,7 @@ bool CQelPaneStack::MergePanes(CQelTabPanelBase* target, CQelPaneStack* source, 
 RECT CQelPaneStack::GetResizeRect() const
 {
     RECT r = m_stackRect;
+    if (!m_dockBar || m_dockBar->GetDockState() != IQelTaskPaneDockBar::kFolded) return r;
     if (m_dockSide == 0) r.right += 6;
     if (m_dockSide == 2) r.left -= 6;
     return r;

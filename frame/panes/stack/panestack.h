@@ -18,6 +18,7 @@
 #include <vector>
 
 class CQelPaneStack;
+class IQelTaskPaneDockBar;
 
 class CQelPaneSplitter final : public IQelFrameLayoutPart
 {
@@ -131,6 +132,10 @@ public:
     void SetPanesParent(HWND window);
     void NotifyPanes(int code, int value);
     void SetPanesOrientation(int value);
+    // A docked stack tells every page the side its dock bar is docked on.
+    void ApplyDockSide();
+    // Every page of every pane is told its floating window's rectangle.
+    void SetPagesFloatRect(const RECT& rect);
     // The first page of the panes whose tab, or whose content (activeOnly:
     // the active page's), holds the screen point; null when none.
     IQelWorkspacePage* PageTabAtScreenPoint(POINT screen);
@@ -158,8 +163,9 @@ public:
     CQelTabPanelBase* GetCurrentPane() const { return m_currentPane; }
     // Every pane without pages goes, with the last splitter.
     void RemoveEmptyPanes();
-    // Every pane drops its pages (or only the hidden ones); empty panes go.
-    bool RemovePages(bool onlyHidden);
+    // Every pane drops its pages (or, onlyFlagged, those its visible test
+    // holds for); empty panes go.
+    bool RemovePages(bool onlyFlagged);
     // Splits a pane: a new pane below it takes the page, and the two share
     // the pane's height.
     CQelTabPanelBase* SplitPane(CQelTabPanelBase* pane, IQelWorkspacePage* page);
@@ -167,7 +173,10 @@ public:
     void SetFloatWindow(HWND window);
     void ClearFloatWindow() { SetFloatWindow(nullptr); }
     bool IsFloating() const { return (m_flags & kFloating) != 0; }
-    RECT GetFloatRect() const { return m_floatRect; }
+    // The screen rectangle of the stack's floating window: the one stored,
+    // or, while none is, the content rectangle on the screen widened by the
+    // left and right margins of a floating window.
+    RECT GetFloatRect() const;
     void SetFloatRect(const RECT& rect) { m_floatRect = rect; }
     void SetStackFlag(DWORD value) { m_stackFlag = value; }
     bool IsStackFlagSet() const { return m_stackFlag != 0; }
@@ -213,6 +222,9 @@ public:
     // (the target framed); true when the left button went up over a target.
     bool TrackPaneDrop(CQelTabPanelBase*& target, bool& before);
     RECT GetDropFeedback() const { return m_dropFeedback; }
+    // The feedback of a drop into a task pane that is not open, widened
+    // toward the document by the width the pane opens to.
+    void WidenDropFeedback(RECT& feedback) const;
     // The panes of another stack inserted before atPane (the first visible
     // pane for null), each taking one source pane's pages, share and active
     // page; the pages leave the source. False when the source has no
@@ -224,9 +236,13 @@ public:
     bool MergePanes(CQelTabPanelBase* target, CQelPaneStack* source, bool forward, bool fallbackToFirst,
                     bool select);
     // The rectangle in which a floating pane is taken in: the stack's
-    // rectangle, widened by 6 pixels toward the document when the stack is
-    // docked on side 0 (left) or 2 (right).
+    // rectangle, widened by 6 pixels toward the document when the stack's
+    // dock bar is folded (dock state 0) on side 0 (left) or 2 (right).
     RECT GetResizeRect() const;
+    // The dock-bar face of the task pane that holds the stack (null for a
+    // floating window's stack).
+    void SetDockBar(IQelTaskPaneDockBar* dockBar) { m_dockBar = dockBar; }
+    IQelTaskPaneDockBar* GetDockBar() const { return m_dockBar; }
     void SetDockSide(int side) { m_dockSide = side; }
 
     // Stores the flags, the pane count, each pane and the splitter count,
@@ -248,6 +264,7 @@ private:
     int IndexOf(const CQelTabPanelBase* pane) const;
 
     IQelPaneStackHost* m_host;
+    IQelTaskPaneDockBar* m_dockBar = nullptr;
     std::vector<std::unique_ptr<CQelTabPanelBase>> m_panes;
     std::vector<std::unique_ptr<CQelPaneSplitter>> m_splitters;
     HWND m_floatWindow = nullptr;

@@ -106,6 +106,11 @@ public:
     }
     // The workspace's orientation (0 horizontal, 1 vertical).
     virtual void SetOrientation(int value) { (void)value; }
+    // The side the task pane holding the page is docked on (0 left, 1 top,
+    // 2 right, 3 bottom), and the screen rectangle the page's floating
+    // window has when it floats again.
+    virtual void SetPageDockSide(int) {}
+    virtual void SetPageFloatRect(const RECT&) {}
     // Kind 1: the page's dialog template (null when the page shows no
     // dialog).
     virtual void* QueryPage(int kind)
@@ -210,8 +215,9 @@ public:
     // When the page is the active one, a replacement comes from the
     // history (pickReplacement) or none does.
     bool RemovePage(IQelWorkspacePage* page, bool pickReplacement);
-    // Removes every page (onlyHidden: only the pages that are not visible).
-    bool RemovePages(bool onlyHidden);
+    // Removes every page (onlyFlagged: only the pages whose visible test
+    // holds).
+    bool RemovePages(bool onlyFlagged);
     bool ContainsPage(IQelWorkspacePage* page) const;
     int GetPageCount() const { return int(m_pages.size()); }
     int GetVisiblePageCount() const;

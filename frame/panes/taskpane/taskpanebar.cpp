@@ -426,6 +426,7 @@ CQelTaskPaneBar::CQelTaskPaneBar(HWND hostWindow, IQelPaneStackHost* stackHost, 
       m_stack(std::make_unique<CQelPaneStack>(stackHost)), m_edge(std::make_unique<CQelPaneResizeEdge>(this))
 {
     m_stack->SetDockSide(m_side);
+    m_stack->SetDockBar(this);
     m_margins = QelGetWindowMetricsMargins(QelTaskPaneBarImpl::kMarginsClass);
     // A sliding workspace starts folded; any other pane is opened.
     m_dockState = kFolded;

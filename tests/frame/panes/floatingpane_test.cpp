@@ -10,6 +10,7 @@
 #include "frame/panes/stack/panestack.h"
 #include "frame/panes/taskpane/slidingtabpanel.h"
 #include "frame/panes/taskpane/taskpanebar.h"
+#include "frame/panes/taskpane/taskpanetoolbar.h"
 #include "platform/ui/gesture.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/skin.h"
@@ -243,8 +244,10 @@ struct PaneHost final : IQelFloatingPaneHost
     int changes = 0;
     HWND frame = nullptr;
     int deactivations = 0;
+    QelFrameFakes::Site* site = nullptr;
     HWND GetFrameWindow() override { return frame; }
     void DeactivateActiveObject() override { ++deactivations; }
+    IQelFrameSite* GetFloatFrameSite() override { return site; }
     std::unique_ptr<CQelTabPanelBase> CreatePane(CQelPaneStack* stack) override
     {
         return std::make_unique<CQelTabPanelBase>(stack);
@@ -489,6 +492,90 @@ TEST(FloatingPaneWindow, DroppingItsPanesIntoAStackEmptiesAndEndsIt)
     EXPECT_EQ(f.host.gone.size(), 1u);
     // Nothing more to give.
     EXPECT_FALSE(f.window->DropInto(&f.taskPane, nullptr, false));
+}
+
+// Panes dropped into the docked task pane's bar: the bar is docked and
+// marked for layout, its stack keeps the window's rectangle and tells its
+// pages their side, and the frame hears of it with the bar; docking back
+// hands the pages the window's rectangle. Making the window tells the frame.
+TEST(FloatingPaneWindow, PanesDockedIntoTheTaskPaneDockItsBarAndTellTheFrame)
+{
+    struct SidePage final : IQelWorkspacePage
+    {
+        int id;
+        int side = -1;
+        RECT floatRect{};
+        explicit SidePage(int pageId) : id(pageId) {}
+        int GetPageId() override { return id; }
+        std::u16string GetTabText() override { return u"Page"; }
+        bool IsPageVisible() override { return true; }
+        void DrawContent(CHDrawCtx&, const RECT&) override {}
+        void SetPageDockSide(int value) override { side = value; }
+        void SetPageFloatRect(const RECT& rect) override { floatRect = rect; }
+    };
+    struct Counting final : QelFrameFakes::Site
+    {
+        int created = 0;
+        int entries = 0;
+        void NoteFloatingWindowCreated() override { ++created; }
+        void BeginPaneKeyboardEntry() override { ++entries; }
+    };
+    QelUiSetHeadless(true);
+    QelWindowCreate frameCreate;
+    frameCreate.rect = RECT{0, 0, 800, 600};
+    HWND frame = QelCreateWindow(frameCreate);
+    ASSERT_NE(frame, nullptr);
+    for (const bool hiddenPane : {false, true}) {
+        SCOPED_TRACE(hiddenPane);
+        SidePage kept(1), moving(2);
+        Counting site;
+        PaneHost host;
+        host.frame = frame;
+        host.site = &site;
+        CQelTaskPaneToolBar bar(7, 0, u"", 2, nullptr);
+        CQelPaneStack& task = bar.GetTaskPane().GetStack();
+        // A pane without pages is hidden.
+        if (hiddenPane) task.AppendPane();
+        ASSERT_FALSE(task.HasVisiblePane());
+        auto window = std::make_unique<CQelFloatingPaneWnd>(&host);
+        window->GetStack().OpenFirstPane(&moving, true);
+        window->GetStack().SetFloatRect(RECT{40, 50, 240, 250});
+        ASSERT_TRUE(window->Create(nullptr));
+        EXPECT_EQ(site.created, 1);
+        EXPECT_EQ(site.entries, 1);
+        RECT screen{};
+        ASSERT_TRUE(QelGetWindowScreenRect(window->GetWindow(), &screen));
+        const RECT margins = QelGetWindowMetricsMargins(CQelFloatingPaneWnd::kFrameMetrics);
+
+        ASSERT_TRUE(window->DropInto(&task, nullptr, false));
+        EXPECT_TRUE(bar.IsDocked());
+        EXPECT_EQ(task.GetFloatRect().left, screen.left - margins.left);
+        EXPECT_EQ(task.GetFloatRect().bottom, screen.bottom + margins.bottom);
+        // Only a stack that had panes of its own has its pages told the side.
+        EXPECT_EQ(moving.side, hiddenPane ? 2 : -1);
+        MSG msg{};
+        std::vector<WPARAM> told;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (msg.hwnd == frame && msg.message == CQelFloatingPaneWnd::kDockedMessage)
+                told.push_back(msg.wParam);
+        EXPECT_EQ(told, std::vector<WPARAM>{WPARAM(static_cast<CQelToolBar*>(&bar))});
+        window.reset();
+
+        // Docking back: the pages keep the window's rectangle.
+        auto back = std::make_unique<CQelFloatingPaneWnd>(&host);
+        back->GetStack().OpenFirstPane(&kept, true);
+        back->GetStack().SetFloatRect(RECT{300, 100, 500, 300});
+        ASSERT_TRUE(back->Create(nullptr));
+        host.taskPane = &task;
+        back->DockBack();
+        EXPECT_EQ(kept.floatRect.left, 300 - margins.left);
+        EXPECT_EQ(kept.floatRect.top, 100 - margins.top);
+        EXPECT_TRUE(task.FindPane(&kept)->ContainsPage(&kept));
+        back.reset();
+        task.RemoveAllPanes();
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {}
+    }
+    DestroyWindow(frame);
 }
 
 TEST(WorkspaceFoldEdge, TheButtonFoldsAndUnfoldsThePaneAndTheEdgeOnlyWhenOpen)

@@ -10,6 +10,7 @@
 #include "frame/panes/stack/panestack.h"
 #include "frame/panes/taskpane/taskpanebar.h"
 #include "platform/ui/messageloop.h"
+#include "platform/ui/skin.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 
@@ -558,4 +559,77 @@ TEST(TaskPaneBar, StoresItsExtentsDockStateAndStack)
     CQelTaskPaneBar capped(nullptr, &f.host, 0);
     EXPECT_TRUE(load(capped, bad));
     EXPECT_EQ(capped.GetExtent(), CQelTaskPaneBar::kMaxExtent);
+}
+
+// The stack's floating rectangle before one is stored, and a removal of
+// the pages that pass their visible test.
+TEST(PaneStack, AnUnsetFloatRectIsTheContentWidenedAndFlaggedPagesGo)
+{
+    Fixture f({500, 500});
+    f.stack.SetItemRect(RECT{0, 0, 100, 300});
+    const RECT margins = QelGetWindowMetricsMargins(16);
+    const RECT computed = f.stack.GetFloatRect();
+    EXPECT_EQ(computed.left, -margins.left);
+    EXPECT_EQ(computed.right, 100 + margins.right);
+    EXPECT_EQ(computed.top, 0);
+    EXPECT_EQ(computed.bottom, 300);
+    f.stack.SetFloatRect(RECT{5, 6, 205, 306});
+    EXPECT_EQ(f.stack.GetFloatRect().left, 5);
+    EXPECT_EQ(f.stack.GetFloatRect().bottom, 306);
+
+    f.pages[1]->visible = false;
+    f.stack.RemovePages(true);
+    ASSERT_EQ(f.stack.GetPaneCount(), 1);
+    EXPECT_TRUE(f.stack.GetPaneAt(0)->ContainsPage(f.pages[1].get()));
+    f.stack.RemovePages(false);
+    EXPECT_EQ(f.stack.GetPaneCount(), 0);
+}
+
+// The task pane's stack: taken-in and drop rectangles widened toward the
+// document only while the pane is not open, and a stack that had the
+// frame's keyboard leaves no active object when it goes.
+TEST(TaskPaneBar, ItsStackWidensWhileNotOpenAndLeavesNoActiveObjectBehind)
+{
+    struct PanelSite final : IQelWorkspacePanelSite
+    {};
+    Host host;
+    PanelSite site;
+    for (const int side : {0, 2}) {
+        SCOPED_TRACE(side);
+        Page page(1);
+        CQelTaskPaneBar bar(nullptr, &host, side, nullptr, &site);
+        CQelPaneStack& stack = bar.GetStack();
+        ASSERT_EQ(stack.GetDockBar(), &bar);
+        ASSERT_TRUE(stack.OpenFirstPane(&page, false));
+        stack.SetItemRect(RECT{100, 0, 300, 400});
+        const int width = int(bar.GetSavedExtent().cx);
+        ASSERT_GT(width, 0);
+        for (const int state :
+             {IQelTaskPaneDockBar::kFolded, IQelTaskPaneDockBar::kTabsOnly, IQelTaskPaneDockBar::kOpen}) {
+            SCOPED_TRACE(state);
+            bar.SetDockState(state);
+            const RECT taken = stack.GetResizeRect();
+            const bool folded = state == IQelTaskPaneDockBar::kFolded;
+            EXPECT_EQ(taken.right, side == 0 && folded ? 306 : 300);
+            EXPECT_EQ(taken.left, side == 2 && folded ? 94 : 100);
+            RECT feedback{110, 10, 290, 200};
+            stack.WidenDropFeedback(feedback);
+            const bool open = state == IQelTaskPaneDockBar::kOpen;
+            EXPECT_EQ(feedback.right, side == 0 && !open ? 290 + width : 290);
+            EXPECT_EQ(feedback.left, side == 2 && !open ? 110 - width : 110);
+        }
+    }
+    // A stack without a dock bar (a floating window's) is never widened.
+    Fixture f({1000});
+    f.stack.SetItemRect(RECT{100, 0, 300, 400});
+    f.stack.SetDockSide(0);
+    EXPECT_EQ(f.stack.GetResizeRect().right, 300);
+
+    int other = 0;
+    for (const bool active : {true, false}) {
+        auto bar = std::make_unique<CQelTaskPaneBar>(nullptr, &host, 0, nullptr, &site);
+        site.SetActiveObject(active ? static_cast<void*>(&bar->GetStack()) : &other);
+        bar.reset();
+        EXPECT_EQ(site.GetActiveObject(), active ? nullptr : &other);
+    }
 }
