@@ -189,7 +189,9 @@ IQelFramePopup* CQelPopupItem::ClosePopup()
     IQelFramePopup* popup = m_popup;
     CloseChildPopups(true);
     if (popup) popup->Close(true);
-    DetachPopup();
+    // Closing the window of a drop-down that stands on a bar has let go of
+    // its content already: it is let go of once.
+    if (!popup || m_popup) DetachPopup();
     SetHot(false, false);
     if (m_hotChild) m_hotChild->SetHot(false, false);
     m_hotChild = nullptr;

@@ -46,6 +46,8 @@ class Program:
 
     def __init__(self, path, env):
         self.proc = subprocess.Popen([path], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # Every line expect read, in order.
+        self.seen = []
         self.lines = queue.Queue()
         self.err = []
         threading.Thread(target=self._read, args=(self.proc.stdout, self.lines.put), daemon=True).start()
@@ -70,6 +72,7 @@ class Program:
                     fail("%s: the program ended (status %s)\n%s" % (what, self.proc.returncode,
                                                                    "\n".join(self.err[-40:])))
                 continue
+            self.seen.append(line)
             if line.startswith(prefix):
                 return line
         self.proc.kill()
@@ -156,6 +159,7 @@ def test(args, env, shots):
     xdo(env, "key", "Right")
     xdo(env, "key", "Right")
     save(env, shots, "2-colour-keys")
+    before_keys = len(program.seen)
     xdo(env, "key", "Return")
     line = program.expect("pick colour", "Return in the colour grid")
     if line != "pick colour FFC000":
@@ -220,6 +224,10 @@ def test(args, env, shots):
     save(env, shots, "5-table-keys")
     xdo(env, "key", "Return")
     line = program.expect("pick table", "Return in the table grid")
+    # The colour drop-down closed by the keys told the frame once.
+    closed = program.seen[before_keys:].count("closed colour")
+    if closed != 1:
+        fail("the colour drop-down closed by Return told the frame %d times" % closed)
     if line != "pick table 3x3":
         fail("the keys picked %r" % line)
     wait_popups(env, 0, "the table pick with the keys")
