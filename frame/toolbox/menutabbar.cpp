@@ -1,8 +1,12 @@
 #include "frame/toolbox/menutabbar.h"
 
+#include "frame/bars/menubar.h"
+#include "frame/controls/commandinfo.h"
 #include "frame/controls/ctrlitem.h"
 #include "frame/core/framebarsite.h"
 #include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/dropdownitems.h"
+#include "frame/menus/menutemplate.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
@@ -27,6 +31,22 @@ bool Inside(const RECT& r, POINT p)
 bool SameRect(const RECT& a, const RECT& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The item kinds a click selects as a tab: commands, check items, drop-downs
+// and split buttons.
+bool IsTabType(CQelFrameCtrlItem* item)
+{
+    const int type = item->GetItemType();
+    return type == 1 || type == 10 || type == 17 || type == 42;
+}
+
+// Whether the item's drop-down part claims the point (its arrow).
+bool DropDownTakes(CQelFrameCtrlItem* item, POINT point)
+{
+    void* face = nullptr;
+    return item->QueryItem(17, &face) && face &&
+           static_cast<IQelFrameDropDownHost*>(face)->IsOnArrow(point.x, point.y);
 }
 
 } // namespace QelMenuTabBarImpl
@@ -59,11 +79,26 @@ bool CQelMenuTabBar::QueryItem(int kind, void** out)
 
 int CQelMenuTabBar::FillItems(const int* ids)
 {
+    return FillMenuItems(ids, 0);
+}
+
+int CQelMenuTabBar::FillMenuItems(const int* ids, int menuId)
+{
     m_pressedTrailing = nullptr;
     m_trailing.clear();
-    const int count = CQelToolBar::FillItems(ids);
+    if (GetItemCount()) RemoveAllItems();
+    InsertItem(CreateFrameCtrlItemForCommand(kGripperCommand, 0), -1);
+    CQelMenu menu;
+    if (menuId != 0 && menu.LoadMenu(GetCommandInfoRegistry()->GetResourceModule(), menuId))
+        QelAppendMenuEntries(*this, menu, true);
+    if (ids)
+        for (const int* id = ids; *id != 0; ++id)
+            if (std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(*id, 0))
+                InsertItem(std::move(item), -1);
+    InsertItem(CreateFrameCtrlItemForCommand(kChevronCommand, 0), -1);
+    SetFlag(kLayoutValid | kSizeCached, false);
     MakeTrailingItems();
-    return count;
+    return GetItemCount();
 }
 
 bool CQelMenuTabBar::Serialize(CQelBarArchive& archive)
@@ -130,6 +165,19 @@ int CQelMenuTabBar::GetTabCount() const
 CQelFrameCtrlItem* CQelMenuTabBar::GetTab(int index) const
 {
     return index >= 0 && index < GetTabCount() ? GetItem(index + 1) : nullptr;
+}
+
+bool CQelMenuTabBar::AcceptsTabPoint(int x, int y)
+{
+    const POINT point{x, y};
+    for (int i = 0; i < GetItemCount(); ++i) {
+        CQelFrameCtrlItem* item = GetItem(i);
+        const int type = item->GetItemType();
+        if ((type == 17 || type == 40) && item->HitTest(point) &&
+            !QelMenuTabBarImpl::DropDownTakes(item, point))
+            return false;
+    }
+    return true;
 }
 
 CQelFrameCtrlItem* CQelMenuTabBar::FindTab(int pageId) const
@@ -397,8 +445,12 @@ bool CQelMenuTabBar::TabClickRule(const CQelFrameItemMsg& msg)
     const POINT point{msg.x, msg.y};
     CQelFrameCtrlItem* tab = nullptr;
     for (int i = 0; i < GetTabCount() && !tab; ++i)
-        if (GetTab(i)->HitTest(point) && QelMenuTabBarImpl::Inside(m_tabArea, point)) tab = GetTab(i);
+        if (QelMenuTabBarImpl::IsTabType(GetTab(i)) && GetTab(i)->HitTest(point) &&
+            QelMenuTabBarImpl::Inside(m_tabArea, point))
+            tab = GetTab(i);
     if (!tab) return false;
+    // A press on a drop-down's arrow opens the drop-down, it is no tab click.
+    if (QelMenuTabBarImpl::DropDownTakes(tab, point)) return false;
     IQelTabController* tabs = Tabs();
     const int current = tabs ? tabs->GetCurrentPage() : -1;
     switch (msg.message) {

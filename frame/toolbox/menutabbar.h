@@ -19,6 +19,10 @@ public:
     // the trailing items at the bar's right end: the pager glyph and, unless
     // the style has kStyleNoCaptionGroup, the caption group button.
     int FillItems(const int* ids) override;
+    // As FillItems, with one item per entry of menu menuId of the frame's
+    // menu tables (made as a menu bar makes its titles) before the tabs
+    // (0: no menu).
+    int FillMenuItems(const int* ids, int menuId);
     // A stored record brings the tabs back; the trailing items are made
     // anew.
     bool Serialize(CQelBarArchive& archive) override;
@@ -50,6 +54,9 @@ public:
     CQelFrameCtrlItem* GetTrailingItem(int index) const;
     int GetExtraItemCount() const override { return GetTrailingCount(); }
     CQelFrameCtrlItem* GetExtraItem(int index) const override { return GetTrailingItem(index); }
+    // False only when the point lies on a drop-down item (or an item of type
+    // 40) whose drop-down part does not claim it.
+    bool AcceptsTabPoint(int x, int y);
     // The pager glyph's rectangle; empty without one.
     RECT GetPagerRect() const;
     bool OnMouseLeave() override;
