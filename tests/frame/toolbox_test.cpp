@@ -11,6 +11,7 @@
 #include "frame/manager/bars/barregistry.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/dropdownitems.h"
+#include "frame/menus/menubarface.h"
 #include "frame/menus/menutemplate.h"
 #include "frame/panes/workspace/customizecontext.h"
 #include "frame/panes/workspace/workspacetree.h"
@@ -903,6 +904,52 @@ TEST(MenuTabBar, ADropDownsArrowIsNoTabClick)
     f.tabBar.OnMouseMessage(Message(WM_LBUTTONUP, int(at[0].x), int(at[0].y)));
     f.Click(WM_LBUTTONDOWN, 0);
     EXPECT_EQ(f.tabBar.GetClickState(), 1);
+}
+
+// The tab bar answers the menu bar's keyboard face, so a menu dropped from
+// one of its items steps to the neighbouring tabs (wrapping around); the
+// Ctrl+Shift wheel steps by that face over an item of type 40 and never
+// wraps.
+TEST(MenuTabBar, TheKeyboardFaceStepsFromTabToTab)
+{
+    TabsFixture f;
+    void* face = nullptr;
+    ASSERT_TRUE(f.tabBar.QueryItem(QEL_QUERY_MENUBAR, &face));
+    auto* keys = static_cast<IQelMenuBarKeyboard*>(face);
+    ASSERT_TRUE(keys);
+    CQelFrameCtrlItem* first = f.tabBar.GetTab(0);
+    CQelFrameCtrlItem* second = f.tabBar.GetTab(1);
+    EXPECT_EQ(keys->GetNextItem(first, false), second);
+    EXPECT_EQ(keys->GetNextItem(second, false), first);
+    EXPECT_EQ(keys->GetNextItem(first, true), second);
+    EXPECT_EQ(keys->GetNextItem(nullptr, false), first);
+    EXPECT_EQ(keys->TitleAtPoint(f.TabPoint(1)), second);
+    keys->SetKeyboardSelection(true);
+    EXPECT_TRUE(first->IsHot());
+    keys->SetKeyboardSelection(false);
+    EXPECT_FALSE(first->IsHot());
+
+    // An item of type 40 between the two tabs is stepped over by the wheel.
+    QelCtrlItemDesc desc{};
+    desc.id = 0xDB45;
+    desc.type = 40;
+    CQelDetachedCommandInfo info(desc);
+    info.info.id = desc.id;
+    std::unique_ptr<CQelFrameCtrlItem> made(CreateFrameCtrlItem(info.info));
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made->GetItemType(), 40);
+    made->SetOwnerBar(&f.tabBar);
+    f.tabBar.InsertItem(std::move(made), 2);
+    f.tabBar.SetLayoutValid(false);
+    f.tabBar.SetItemRect(RECT{0, 0, 400, 24});
+    f.tabBar.OnMouseWheel(Wheel(-120, 5, 5, 0x8 | 0x4));
+    EXPECT_EQ(f.manager.tabs.GetCurrentPage(), 23301);
+    f.tabBar.OnMouseWheel(Wheel(-120, 5, 5, 0x8 | 0x4));
+    EXPECT_EQ(f.manager.tabs.GetCurrentPage(), 23301);
+    f.tabBar.OnMouseWheel(Wheel(120, 5, 5, 0x8 | 0x4));
+    EXPECT_EQ(f.manager.tabs.GetCurrentPage(), 23300);
+    f.tabBar.OnMouseWheel(Wheel(120, 5, 5, 0x8 | 0x4));
+    EXPECT_EQ(f.manager.tabs.GetCurrentPage(), 23300);
 }
 
 // A bar's stored record (what a dock layout keeps) brings the tab bar back
