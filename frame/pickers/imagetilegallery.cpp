@@ -50,9 +50,40 @@ CQelImageTileGallery::~CQelImageTileGallery()
     if (m_picker) (void)m_picker->SetDrawMode(1);
 }
 
+// The item the command-state pass visits for the gallery: the gallery's
+// command, answered by the gallery's facade.
+namespace QelImageTileFacade {
+
+class FacadeItem final : public CQelFrameCtrlItem
+{
+public:
+    FacadeItem(const CQelCommandInfo& info, CQelImageTileGallery* gallery)
+        : CQelFrameCtrlItem(info), m_gallery(gallery)
+    {}
+    IQelCtrlItemCommandUI* GetCommandUI() override { return m_gallery->GetFacade(); }
+
+private:
+    CQelImageTileGallery* m_gallery;
+};
+
+} // namespace QelImageTileFacade
+
+IQelGroupPickItem* CQelImageTileGallery::QueryFacade(REFIID iid)
+{
+    void* face = nullptr;
+    return SUCCEEDED(m_facade.QueryInterface(iid, &face)) ? static_cast<IQelGroupPickItem*>(face) : nullptr;
+}
+
 void CQelImageTileGallery::Init(const QelTileGalleryRecord& record)
 {
     m_record = record;
+    QelCtrlItemDesc desc{};
+    desc.id = uint16_t(record.id);
+    desc.type = 1;
+    m_facadeItem.reset();
+    m_facadeInfo = std::make_unique<CQelDetachedCommandInfo>(desc);
+    m_facadeInfo->info.id = record.id;
+    m_facadeItem = std::make_unique<QelImageTileFacade::FacadeItem>(m_facadeInfo->info, this);
     m_minColumns = std::max(record.setStyle, 1);
     m_maxColumns = std::max(record.clearStyle, m_minColumns);
     m_columns = m_minColumns;
