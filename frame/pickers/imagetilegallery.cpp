@@ -1,5 +1,6 @@
 #include "frame/pickers/imagetilegallery.h"
 
+#include "frame/controls/faceitem.h"
 #include "frame/core/registeredmessages.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popupitem.h"
@@ -50,24 +51,6 @@ CQelImageTileGallery::~CQelImageTileGallery()
     if (m_picker) (void)m_picker->SetDrawMode(1);
 }
 
-// The item the command-state pass visits for the gallery: the gallery's
-// command, answered by the gallery's facade.
-namespace QelImageTileFacade {
-
-class FacadeItem final : public CQelFrameCtrlItem
-{
-public:
-    FacadeItem(const CQelCommandInfo& info, CQelImageTileGallery* gallery)
-        : CQelFrameCtrlItem(info), m_gallery(gallery)
-    {}
-    IQelCtrlItemCommandUI* GetCommandUI() override { return m_gallery->GetFacade(); }
-
-private:
-    CQelImageTileGallery* m_gallery;
-};
-
-} // namespace QelImageTileFacade
-
 IQelGroupPickItem* CQelImageTileGallery::QueryFacade(REFIID iid)
 {
     void* face = nullptr;
@@ -77,13 +60,9 @@ IQelGroupPickItem* CQelImageTileGallery::QueryFacade(REFIID iid)
 void CQelImageTileGallery::Init(const QelTileGalleryRecord& record)
 {
     m_record = record;
-    QelCtrlItemDesc desc{};
-    desc.id = uint16_t(record.id);
-    desc.type = 1;
-    m_facadeItem.reset();
-    m_facadeInfo = std::make_unique<CQelDetachedCommandInfo>(desc);
-    m_facadeInfo->info.id = record.id;
-    m_facadeItem = std::make_unique<QelImageTileFacade::FacadeItem>(m_facadeInfo->info, this);
+    // The command-state pass meets the gallery as its command, answered by
+    // the facade.
+    m_facadeItem = std::make_unique<CQelFaceItem>(record.id, &m_facade);
     m_minColumns = std::max(record.setStyle, 1);
     m_maxColumns = std::max(record.clearStyle, m_minColumns);
     m_columns = m_minColumns;

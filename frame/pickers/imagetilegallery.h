@@ -13,7 +13,6 @@
 // handlers treat it like the gallery drop-down.
 #pragma once
 
-#include "frame/controls/commandinfo.h"
 #include "frame/pickers/groupitems.h"
 #include "platform/ui/gesture.h"
 #include "platform/win/timer.h"
@@ -221,7 +220,6 @@ private:
     int m_stepPause = 10;
     CQelTimer m_timer;
     Facade m_facade{this};
-    std::unique_ptr<CQelDetachedCommandInfo> m_facadeInfo;
     std::unique_ptr<CQelFrameCtrlItem> m_facadeItem;
     std::unique_ptr<CQelImageTileAccessible> m_accessible;
 };

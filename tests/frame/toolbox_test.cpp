@@ -593,6 +593,42 @@ TEST(ToolBox, LevelsAreKeptInTheSettings)
     EXPECT_EQ(g.Levels(), (std::vector<int>{1, 0}));
 }
 
+// The command-state pass meets each section's caption as its command with
+// the caption's face: it hides or shows the caption, retitles it and keeps
+// a value for the command's handler.
+TEST(ToolBoxSection, TheCommandStatePassHidesAndRetitlesCaptions)
+{
+    ToolboxFixture f(2);
+    f.Layout(600);
+    f.toolbox.GetSection(1)->SetCaptionCommand(0xDB50);
+    struct Visitor : IQelItemVisitor
+    {
+        std::vector<int> captions;
+        void VisitItem(int, CQelFrameCtrlItem* item) override
+        {
+            if (item->GetCommandId() != 0xDB50) return;
+            captions.push_back(item->GetCommandId());
+            IQelCtrlItemCommandUI* ui = item->GetCommandUI();
+            (void)ui->Enable(FALSE);
+            (void)ui->SetText(u"Renamed");
+            (void)ui->SetData(7);
+        }
+    } visitor;
+    f.toolbox.UpdateCommandUI(&visitor);
+    EXPECT_EQ(visitor.captions, std::vector<int>{0xDB50});
+    CQelToolBoxSection* section = f.toolbox.GetSection(1);
+    EXPECT_TRUE(section->GetCaptionState() & CQelToolBoxSection::kCaptionHidden);
+    EXPECT_FALSE(f.toolbox.GetSection(0)->GetCaptionState() & CQelToolBoxSection::kCaptionHidden);
+    IQelCtrlItemCommandUI* face = section->GetCaptionFace();
+    EXPECT_EQ(section->GetCaption(), u"Renamed");
+    EXPECT_EQ(std::u16string(face->GetText()), u"Renamed");
+    EXPECT_EQ(face->GetData(), 7);
+    EXPECT_FALSE(face->IsEnabled());
+    (void)face->Enable(TRUE);
+    EXPECT_TRUE(face->IsEnabled());
+    EXPECT_FALSE(section->GetCaptionState() & CQelToolBoxSection::kCaptionHidden);
+}
+
 TEST(ToolBoxSection, DraggingTheGripChangesTheLevel)
 {
     ToolboxFixture f(1, 50, 150, 0);
