@@ -10,6 +10,7 @@
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
+#include "platform/win/refcounted.h"
 #include "platform/win/window.h"
 
 #include <algorithm>
@@ -442,7 +443,7 @@ void CQelToolBoxSection::DragTo(int x)
 
 // ---------------------------------------------------------------------------
 
-class CQelToolBoxSection::CaptionFace final : public IQelCtrlItemCommandUI
+class CQelToolBoxSection::CaptionFace final : public CQelNotCounted<IQelCtrlItemCommandUI>
 {
 public:
     explicit CaptionFace(CQelToolBoxSection* section) : m_section(section) {}
@@ -455,8 +456,6 @@ public:
         *out = static_cast<IQelCtrlItemCommandUI*>(this);
         return S_OK;
     }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
     HRESULT Enable(BOOL enable) override
     {
         m_section->SetCaptionState(kCaptionHidden, !enable);
