@@ -34,14 +34,6 @@ bool SameRect(const RECT& a, const RECT& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-// The item kinds a click selects as a tab: commands, check items, drop-downs
-// and split buttons.
-bool IsTabType(CQelFrameCtrlItem* item)
-{
-    const int type = item->GetItemType();
-    return type == 1 || type == 10 || type == 17 || type == 42;
-}
-
 // Whether the item's drop-down part claims the point (its arrow).
 bool DropDownTakes(CQelFrameCtrlItem* item, POINT point)
 {
@@ -450,9 +442,7 @@ bool CQelMenuTabBar::TabClickRule(const CQelFrameItemMsg& msg)
     const POINT point{msg.x, msg.y};
     CQelFrameCtrlItem* tab = nullptr;
     for (int i = 0; i < GetTabCount() && !tab; ++i)
-        if (QelMenuTabBarImpl::IsTabType(GetTab(i)) && GetTab(i)->HitTest(point) &&
-            QelMenuTabBarImpl::Inside(m_tabArea, point))
-            tab = GetTab(i);
+        if (GetTab(i)->HitTest(point) && QelMenuTabBarImpl::Inside(m_tabArea, point)) tab = GetTab(i);
     if (!tab) return false;
     // A press on a drop-down's arrow opens the drop-down, it is no tab click.
     if (QelMenuTabBarImpl::DropDownTakes(tab, point)) return false;
