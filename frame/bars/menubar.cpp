@@ -64,7 +64,7 @@ CQelFrameCtrlItem* CQelMenuBar::GetTrailingItem(int index) const
     return index >= 0 && index < GetTrailingCount() ? m_trailing[size_t(index)].get() : nullptr;
 }
 
-void CQelMenuBar::AppendMenuEntries(const CQelMenu& menu, bool fullRule)
+void QelAppendMenuEntries(CQelToolBar& bar, const CQelMenu& menu, bool fullRule)
 {
     for (int position = 0; position < menu.GetMenuItemCount(); ++position) {
         int id = menu.GetMenuItemID(position);
@@ -83,12 +83,12 @@ void CQelMenuBar::AppendMenuEntries(const CQelMenu& menu, bool fullRule)
             item->SetRuzuText(!text.empty());
             item->SetUserFlag(!text.empty());
             item->SetParentItem(nullptr);
-            item->SetOwnerBar(this);
+            item->SetOwnerBar(&bar);
         } else {
             // A menu handed over whole keeps the entries' own text flags.
             item->SetRuzuMenuImage(star);
         }
-        InsertItem(std::move(made), -1);
+        bar.InsertItem(std::move(made), -1);
         if (id == -1) {
             item->SetCommandName(text.c_str());
             if (const CQelMenu* sub = menu.GetSubMenu(position))
@@ -104,7 +104,8 @@ int CQelMenuBar::FillMenuItems(const int* ids, int menuId)
     if (GetItemCount() || !m_trailing.empty()) RemoveAllItems();
     InsertItem(CreateFrameCtrlItemForCommand(kGripperCommand, 0), -1);
     CQelMenu menu;
-    if (menu.LoadMenu(GetCommandInfoRegistry()->GetResourceModule(), menuId)) AppendMenuEntries(menu, true);
+    if (menu.LoadMenu(GetCommandInfoRegistry()->GetResourceModule(), menuId))
+        QelAppendMenuEntries(*this, menu, true);
     InsertItem(CreateFrameCtrlItemForCommand(kChevronCommand, 0), -1);
     if (ids)
         for (const int* id = ids; *id != 0; ++id) {
@@ -122,7 +123,7 @@ bool CQelMenuBar::FillFromMenu(const CQelMenu& menu)
 {
     RemoveAllItems();
     InsertItem(CreateFrameCtrlItemForCommand(kGripperCommand, 0), -1);
-    AppendMenuEntries(menu, false);
+    QelAppendMenuEntries(*this, menu, false);
     InsertItem(CreateFrameCtrlItemForCommand(kChevronCommand, 0), -1);
     SetFlag(kLayoutValid | kSizeCached, false);
     return GetItemCount() > 0;

@@ -16,6 +16,12 @@
 
 class CQelMenu;
 
+// Appends one item per entry of the menu to the bar's items: the full entry
+// rule (a bar filled from its menu resource: a leading star shows the
+// image, the text shows when there is one, the bar owns the item) or the
+// shorter one of a menu handed over whole (only the star's menu image).
+void QelAppendMenuEntries(CQelToolBar& bar, const CQelMenu& menu, bool fullRule);
+
 class CQelMenuBar final : public CQelToolBar, public IQelMenuBarKeyboard
 {
 public:
@@ -58,10 +64,6 @@ public:
     int GetReportedIndex() const { return m_reportedIndex; }
 
 private:
-    // One item per entry of the menu, between the gripper and the chevron.
-    // The full entry rule (a bar filled from its menu resource) or the
-    // shorter one of a menu handed over whole (only the star's menu image).
-    void AppendMenuEntries(const CQelMenu& menu, bool fullRule);
     bool OpenTitle(CQelFrameCtrlItem* item, int initialSelection);
     SIZE TrailingSize();
     void DrawTitle(CHDrawCtx& ctx, CQelFrameCtrlItem* item);

@@ -1,5 +1,6 @@
 #include "frame/pickers/imagetilegallery.h"
 
+#include "frame/controls/faceitem.h"
 #include "frame/core/registeredmessages.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popupitem.h"
@@ -50,9 +51,18 @@ CQelImageTileGallery::~CQelImageTileGallery()
     if (m_picker) (void)m_picker->SetDrawMode(1);
 }
 
+IQelGroupPickItem* CQelImageTileGallery::QueryFacade(REFIID iid)
+{
+    void* face = nullptr;
+    return SUCCEEDED(m_facade.QueryInterface(iid, &face)) ? static_cast<IQelGroupPickItem*>(face) : nullptr;
+}
+
 void CQelImageTileGallery::Init(const QelTileGalleryRecord& record)
 {
     m_record = record;
+    // The command-state pass meets the gallery as its command, answered by
+    // the facade.
+    m_facadeItem = std::make_unique<CQelFaceItem>(record.id, &m_facade);
     m_minColumns = std::max(record.setStyle, 1);
     m_maxColumns = std::max(record.clearStyle, m_minColumns);
     m_columns = m_minColumns;

@@ -124,6 +124,13 @@ public:
     void GetTilePosition(const ImageTile& tile, int* group, int* index);
     IQelGroupPickItem* GetPicker() const { return m_picker; }
     IQelGroupPickItem* GetFacade() { return &m_facade; }
+    // The gallery as the command-state pass meets it: an item of the
+    // gallery's command whose command face is the facade (null before Init).
+    CQelFrameCtrlItem* GetFacadeItem() { return m_facadeItem.get(); }
+    // The picker command's item the tiles come from (null without one).
+    CQelFrameCtrlItem* GetSourceItem() { return m_source.get(); }
+    // The facade when the id is one of the command face's; null otherwise.
+    IQelGroupPickItem* QueryFacade(REFIID iid);
     bool IsRepeating() const { return m_timer.IsRunning(); }
     // The window the gallery is drawn in (its rectangles are in its client
     // coordinates).
@@ -213,5 +220,6 @@ private:
     int m_stepPause = 10;
     CQelTimer m_timer;
     Facade m_facade{this};
+    std::unique_ptr<CQelFrameCtrlItem> m_facadeItem;
     std::unique_ptr<CQelImageTileAccessible> m_accessible;
 };

@@ -1,8 +1,13 @@
 #include "frame/toolbox/menutabbar.h"
 
+#include "frame/bars/menubar.h"
+#include "frame/controls/commandinfo.h"
 #include "frame/controls/ctrlitem.h"
 #include "frame/core/framebarsite.h"
 #include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/dropdownitems.h"
+#include "frame/menus/menutemplate.h"
+#include "frame/menus/popupitem.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
@@ -27,6 +32,14 @@ bool Inside(const RECT& r, POINT p)
 bool SameRect(const RECT& a, const RECT& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Whether the item's drop-down part claims the point (its arrow).
+bool DropDownTakes(CQelFrameCtrlItem* item, POINT point)
+{
+    void* face = nullptr;
+    return item->QueryItem(17, &face) && face &&
+           static_cast<IQelFrameDropDownHost*>(face)->IsOnArrow(point.x, point.y);
 }
 
 } // namespace QelMenuTabBarImpl
@@ -54,16 +67,35 @@ bool CQelMenuTabBar::QueryItem(int kind, void** out)
         *out = this;
         return true;
     }
+    if (kind == QEL_QUERY_MENUBAR) {
+        if (out) *out = static_cast<IQelMenuBarKeyboard*>(this);
+        return true;
+    }
     return CQelToolBar::QueryItem(kind, out);
 }
 
 int CQelMenuTabBar::FillItems(const int* ids)
 {
+    return FillMenuItems(ids, 0);
+}
+
+int CQelMenuTabBar::FillMenuItems(const int* ids, int menuId)
+{
     m_pressedTrailing = nullptr;
     m_trailing.clear();
-    const int count = CQelToolBar::FillItems(ids);
+    if (GetItemCount()) RemoveAllItems();
+    InsertItem(CreateFrameCtrlItemForCommand(kGripperCommand, 0), -1);
+    CQelMenu menu;
+    if (menuId != 0 && menu.LoadMenu(GetCommandInfoRegistry()->GetResourceModule(), menuId))
+        QelAppendMenuEntries(*this, menu, true);
+    if (ids)
+        for (const int* id = ids; *id != 0; ++id)
+            if (std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(*id, 0))
+                InsertItem(std::move(item), -1);
+    InsertItem(CreateFrameCtrlItemForCommand(kChevronCommand, 0), -1);
+    SetFlag(kLayoutValid | kSizeCached, false);
     MakeTrailingItems();
-    return count;
+    return GetItemCount();
 }
 
 bool CQelMenuTabBar::Serialize(CQelBarArchive& archive)
@@ -130,6 +162,19 @@ int CQelMenuTabBar::GetTabCount() const
 CQelFrameCtrlItem* CQelMenuTabBar::GetTab(int index) const
 {
     return index >= 0 && index < GetTabCount() ? GetItem(index + 1) : nullptr;
+}
+
+bool CQelMenuTabBar::AcceptsTabPoint(int x, int y)
+{
+    const POINT point{x, y};
+    for (int i = 0; i < GetItemCount(); ++i) {
+        CQelFrameCtrlItem* item = GetItem(i);
+        const int type = item->GetItemType();
+        if ((type == 17 || type == 40) && item->HitTest(point) &&
+            !QelMenuTabBarImpl::DropDownTakes(item, point))
+            return false;
+    }
+    return true;
 }
 
 CQelFrameCtrlItem* CQelMenuTabBar::FindTab(int pageId) const
@@ -399,6 +444,8 @@ bool CQelMenuTabBar::TabClickRule(const CQelFrameItemMsg& msg)
     for (int i = 0; i < GetTabCount() && !tab; ++i)
         if (GetTab(i)->HitTest(point) && QelMenuTabBarImpl::Inside(m_tabArea, point)) tab = GetTab(i);
     if (!tab) return false;
+    // A press on a drop-down's arrow opens the drop-down, it is no tab click.
+    if (QelMenuTabBarImpl::DropDownTakes(tab, point)) return false;
     IQelTabController* tabs = Tabs();
     const int current = tabs ? tabs->GetCurrentPage() : -1;
     switch (msg.message) {
@@ -511,14 +558,16 @@ bool CQelMenuTabBar::OnMouseWheel(const CQelFrameItemMsg& msg)
     if (control != shift) return false;
     IQelTabController* tabs = Tabs();
     if (!tabs) return true;
-    int index = -1;
-    for (int i = 0; i < GetTabCount(); ++i)
-        if (GetTab(i)->GetCommandId() == tabs->GetCurrentPage()) index = i;
-    if (index < 0) return true;
-    // No wrapping around the ends.
-    const int next = delta < 1 ? index + 1 : index - 1;
-    if (next < 0 || next >= GetTabCount()) return true;
-    CQelFrameCtrlItem* tab = GetTab(next);
+    CQelFrameCtrlItem* current = FindTab(tabs->GetCurrentPage());
+    if (!current) return true;
+    // The keyboard face's step, over one item of type 40; no wrapping around
+    // the ends.
+    const bool backward = delta >= 1;
+    CQelFrameCtrlItem* tab = GetNextItem(current, backward);
+    if (tab && tab->GetItemType() == 40) tab = GetNextItem(tab, backward);
+    const int from = IndexOf(current);
+    const int to = IndexOf(tab);
+    if (!tab || tab == current || (backward ? to >= from : to <= from)) return true;
     tabs->SwitchPage(tab->GetCommandId());
     ScrollTabIntoView(tab, true);
     if (IQelFrameSite* site = manager ? manager->GetFrameSite() : nullptr) site->RefreshCommandStates();
@@ -541,6 +590,91 @@ void CQelMenuTabBar::MoveKeyboardSelection(bool back)
     m_scrollOffset = offset;
     Relayout();
     if (HWND window = GetHostWindow()) UpdateWindow(window);
+}
+
+// ---------------------------------------------------------------------------
+// The keyboard face
+
+std::vector<CQelFrameCtrlItem*> CQelMenuTabBar::VisibleTabs() const
+{
+    std::vector<CQelFrameCtrlItem*> tabs;
+    int first = 0, end = 0;
+    VisibleRange(first, end);
+    for (int i = std::max(first, 1); i < std::min(end, GetItemCount() - 1); ++i)
+        if (GetItem(i)->GetItemType() != 2) tabs.push_back(GetItem(i));
+    return tabs;
+}
+
+bool CQelMenuTabBar::SetKeyboardSelection(bool on)
+{
+    CQelFrameCtrlItem* hot = GetHotItem();
+    if (on && !hot) {
+        if (CQelFrameCtrlItem* first = GetNextItem(nullptr, false)) first->SetHot(true, true);
+    } else if (hot) {
+        hot->SetHot(false, true);
+    }
+    return true;
+}
+
+CQelFrameCtrlItem* CQelMenuTabBar::GetNextItem(CQelFrameCtrlItem* item, bool backward)
+{
+    const std::vector<CQelFrameCtrlItem*> tabs = VisibleTabs();
+    if (tabs.empty()) return nullptr;
+    const auto at = std::find(tabs.begin(), tabs.end(), item);
+    if (!item || at == tabs.end()) return tabs.front();
+    const size_t count = tabs.size();
+    const size_t index = size_t(at - tabs.begin());
+    return tabs[backward ? (index + count - 1) % count : (index + 1) % count];
+}
+
+CQelFrameCtrlItem* CQelMenuTabBar::TitleAtPoint(POINT clientPoint)
+{
+    for (CQelFrameCtrlItem* tab : VisibleTabs())
+        if (tab->HitTest(clientPoint)) return tab;
+    return nullptr;
+}
+
+bool CQelMenuTabBar::OpenTab(CQelFrameCtrlItem* item, int initialSelection)
+{
+    CQelPopupItem* menu = QelAsPopupItem(item);
+    if (!menu || item->IsDisabled()) return false;
+    for (CQelFrameCtrlItem* tab : VisibleTabs())
+        if (tab != item && tab->IsHot()) tab->SetHot(false, true);
+    item->SetHot(true, true);
+    ScrollTabIntoView(item, true);
+    return menu->OpenFromPoint(m_site, initialSelection);
+}
+
+bool CQelMenuTabBar::OpenHotItem()
+{
+    CQelFrameCtrlItem* hot = GetHotItem();
+    return hot && OpenTab(hot, 0);
+}
+
+bool CQelMenuTabBar::OpenItemAt(int index, int initialSelection)
+{
+    return OpenTab(GetItem(index), initialSelection);
+}
+
+bool CQelMenuTabBar::ReportItemIndex(CQelFrameCtrlItem* item)
+{
+    const int index = IndexOf(item);
+    if (index < 0) return false;
+    if (IQelFrameSite* site = FrameSite()) site->SetMenuItemIndex(index);
+    return true;
+}
+
+bool CQelMenuTabBar::FillFromMenu(const CQelMenu& menu)
+{
+    m_pressedTrailing = nullptr;
+    m_trailing.clear();
+    RemoveAllItems();
+    InsertItem(CreateFrameCtrlItemForCommand(kGripperCommand, 0), -1);
+    QelAppendMenuEntries(*this, menu, false);
+    InsertItem(CreateFrameCtrlItemForCommand(kChevronCommand, 0), -1);
+    SetFlag(kLayoutValid | kSizeCached, false);
+    MakeTrailingItems();
+    return GetItemCount() > 0;
 }
 
 bool CQelMenuTabBar::OpenByMnemonic(WCHAR ch)

@@ -7,9 +7,12 @@
 // double-clicking it folds the toolbox away or brings it back.
 #pragma once
 
+#include "frame/menus/menubarface.h"
 #include "frame/toolbox/toolbox.h"
 
-class CQelMenuTabBar : public CQelToolBar
+#include <vector>
+
+class CQelMenuTabBar : public CQelToolBar, public IQelMenuBarKeyboard
 {
 public:
     CQelMenuTabBar(int barId, DWORD style, const WCHAR* name, int dockSide, IQelFrameBarManager* site);
@@ -19,6 +22,10 @@ public:
     // the trailing items at the bar's right end: the pager glyph and, unless
     // the style has kStyleNoCaptionGroup, the caption group button.
     int FillItems(const int* ids) override;
+    // As FillItems, with one item per entry of menu menuId of the frame's
+    // menu tables (made as a menu bar makes its titles) before the tabs
+    // (0: no menu).
+    int FillMenuItems(const int* ids, int menuId);
     // A stored record brings the tabs back; the trailing items are made
     // anew.
     bool Serialize(CQelBarArchive& archive) override;
@@ -33,8 +40,20 @@ public:
     bool OnMouseMessage(const CQelFrameItemMsg& msg) override;
     bool OnMouseMove(const CQelFrameItemMsg& msg) override;
     bool OnMouseWheel(const CQelFrameItemMsg& msg) override;
+    // Both the toolbar's keyboard mode and the keyboard face: the next
+    // (previous) tab becomes hot and is scrolled into the tab area.
     void MoveKeyboardSelection(bool back) override;
     bool OpenByMnemonic(WCHAR ch) override;
+
+    // IQelMenuBarKeyboard: the open menus and the frame's keyboard menu mode
+    // step from tab to tab and open a tab's menu as on a menu bar.
+    bool SetKeyboardSelection(bool on) override;
+    bool OpenHotItem() override;
+    bool OpenItemAt(int index, int initialSelection) override;
+    bool ReportItemIndex(CQelFrameCtrlItem* item) override;
+    bool FillFromMenu(const CQelMenu& menu) override;
+    CQelFrameCtrlItem* GetNextItem(CQelFrameCtrlItem* item, bool backward) override;
+    CQelFrameCtrlItem* TitleAtPoint(POINT clientPoint) override;
 
     // The tabs in display order.
     int GetTabCount() const;
@@ -50,6 +69,9 @@ public:
     CQelFrameCtrlItem* GetTrailingItem(int index) const;
     int GetExtraItemCount() const override { return GetTrailingCount(); }
     CQelFrameCtrlItem* GetExtraItem(int index) const override { return GetTrailingItem(index); }
+    // False only when the point lies on a drop-down item (or an item of type
+    // 40) whose drop-down part does not claim it.
+    bool AcceptsTabPoint(int x, int y);
     // The pager glyph's rectangle; empty without one.
     RECT GetPagerRect() const;
     bool OnMouseLeave() override;
@@ -76,6 +98,9 @@ private:
     // button (unless the style leaves it out) follow them.
     void MakeTrailingItems();
     IQelTabController* Tabs() const;
+    // The visible tabs (no gripper, separator or chevron) in display order.
+    std::vector<CQelFrameCtrlItem*> VisibleTabs() const;
+    bool OpenTab(CQelFrameCtrlItem* item, int initialSelection);
     int LargestOffset() const;
     void PlaceArrows();
     void Relayout();

@@ -396,6 +396,21 @@ bool CQelPanelGalleryElement::IsAtMaxColumns()
     return m_gallery->IsAtMaxColumns();
 }
 
+void CQelPanelGalleryElement::VisitItems(int code, IQelItemVisitor* visitor)
+{
+    if (visitor && m_gallery->GetFacadeItem()) visitor->VisitItem(code, m_gallery->GetFacadeItem());
+}
+
+void CQelPanelGalleryElement::SetParentItem(CQelFrameCtrlItem* item)
+{
+    if (CQelFrameCtrlItem* source = m_gallery->GetSourceItem()) source->SetParentItem(item);
+}
+
+IQelGroupPickItem* CQelPanelGalleryElement::QueryFacade()
+{
+    return m_gallery->QueryFacade(IID_IQelCtrlItemCommandUI);
+}
+
 bool CQelPanelGalleryElement::OnMouseMessage(const CQelFrameItemMsg& msg)
 {
     return m_gallery->OnMouseMessage(msg.message, msg.x, msg.y);

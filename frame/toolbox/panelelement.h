@@ -17,6 +17,7 @@ class CHDrawCtx;
 class CQelFrameCtrlItem;
 class IQelFrameBar;
 class IQelItemVisitor;
+struct IQelGroupPickItem;
 struct CQelFrameItemMsg;
 
 class CQelPanelElement
@@ -133,6 +134,12 @@ public:
     void ClearHot() override;
     int FitWidth(int width) override;
     bool IsAtMaxColumns() override;
+    // The command-state pass meets the gallery as its facade.
+    void VisitItems(int code, IQelItemVisitor* visitor) override;
+    // Handed on to the picker command's item.
+    void SetParentItem(CQelFrameCtrlItem* item) override;
+    // The gallery's facade, asked for under the command face's id.
+    IQelGroupPickItem* QueryFacade();
     CQelImageTileGallery* GetGallery() { return m_gallery.get(); }
 
 private:

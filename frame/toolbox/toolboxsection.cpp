@@ -2,6 +2,7 @@
 
 #include "frame/toolbox/toolboxaccessible.h"
 
+#include "frame/controls/faceitem.h"
 #include "frame/core/framebarsite.h"
 #include "frame/toolbox/toolbox.h"
 #include "platform/ui/drawctx.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
+#include "platform/win/refcounted.h"
 #include "platform/win/window.h"
 
 #include <algorithm>
@@ -441,8 +443,58 @@ void CQelToolBoxSection::DragTo(int x)
 
 // ---------------------------------------------------------------------------
 
+class CQelToolBoxSection::CaptionFace final : public CQelNotCounted<IQelCtrlItemCommandUI>
+{
+public:
+    explicit CaptionFace(CQelToolBoxSection* section) : m_section(section) {}
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IQelCtrlItemCommandUI && iid != IID_IQelCtrlItemCommandUI2)
+            return E_NOINTERFACE;
+        *out = static_cast<IQelCtrlItemCommandUI*>(this);
+        return S_OK;
+    }
+    HRESULT Enable(BOOL enable) override
+    {
+        m_section->SetCaptionState(kCaptionHidden, !enable);
+        return S_OK;
+    }
+    HRESULT SetCheck(int) override { return S_OK; }
+    HRESULT SetText(const WCHAR* text) override
+    {
+        m_section->m_caption = text ? text : u"";
+        return S_OK;
+    }
+    int GetData() override { return m_section->m_captionValue; }
+    int GetImageId() override { return m_section->m_captionCommand; }
+    BOOL IsEnabled() override { return (m_section->m_captionState & kCaptionHidden) ? FALSE : TRUE; }
+    const WCHAR* GetText() override { return m_section->m_caption.c_str(); }
+    HRESULT SetData(int value) override
+    {
+        m_section->m_captionValue = value;
+        return S_OK;
+    }
+
+private:
+    CQelToolBoxSection* m_section;
+};
+
+IQelCtrlItemCommandUI* CQelToolBoxSection::GetCaptionFace()
+{
+    if (!m_captionFace) m_captionFace = std::make_unique<CaptionFace>(this);
+    return m_captionFace.get();
+}
+
 void CQelToolBoxSection::UpdateCommandUI(IQelItemVisitor* visitor)
 {
+    // The caption first, then the panel's entries.
+    if (visitor) {
+        if (!m_captionItem || m_captionItem->GetCommandId() != m_captionCommand)
+            m_captionItem = std::make_unique<CQelFaceItem>(m_captionCommand, GetCaptionFace());
+        visitor->VisitItem(0, m_captionItem.get());
+    }
     if (m_panel) m_panel->VisitItems(0, visitor);
 }
 

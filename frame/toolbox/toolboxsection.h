@@ -54,6 +54,11 @@ public:
     // The width the caption asks of the panel: its text and, for a caption
     // button, the button's room; 0 without caption.
     int GetCaptionWidth() const;
+    // The caption's command face, which the frame's command-state pass uses
+    // on it: Enable shows or hides the caption, SetText retitles it, the
+    // data is a value kept for the command's handler, IsEnabled answers
+    // whether it is shown.
+    IQelCtrlItemCommandUI* GetCaptionFace();
 
     // Inserts a level, kept in ascending order of the level values.
     void AddEntry(const QelToolboxLevel* entry);
@@ -147,4 +152,10 @@ private:
     CQelTimer m_fadeTimer;
     bool m_dragging = false;
     std::unique_ptr<CQelFrameAccessible> m_accessible;
+    class CaptionFace;
+    std::unique_ptr<CaptionFace> m_captionFace;
+    // The caption as the command-state pass visits it (its command, its
+    // face); made again when the command changes.
+    std::unique_ptr<CQelFrameCtrlItem> m_captionItem;
+    int m_captionValue = 0;
 };

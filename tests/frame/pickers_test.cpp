@@ -1602,6 +1602,30 @@ TEST(ImageTileGallery, PanelRowMakesTheGallery)
     std::unique_ptr<CQelPanelElement> separator = CreatePanelElement(QEL_PANEL_SEPARATOR);
     ASSERT_NE(separator, nullptr);
     EXPECT_EQ(separator->FitWidth(40), 40);
+
+    // The command-state pass meets the gallery's command answered by its
+    // facade: disabling it disables the gallery; the element's facade is
+    // the same one; a parent item reaches the picker command's item.
+    struct Visitor : IQelItemVisitor
+    {
+        std::vector<int> ids;
+        void VisitItem(int, CQelFrameCtrlItem* item) override
+        {
+            ids.push_back(item->GetCommandId());
+            (void)item->GetCommandUI()->Enable(FALSE);
+        }
+    } visitor;
+    element->VisitItems(0, &visitor);
+    EXPECT_EQ(visitor.ids, std::vector<int>{kTileGalleryCmd});
+    EXPECT_FALSE(gallery->GetGallery()->IsEnabled());
+    EXPECT_EQ(gallery->QueryFacade(), facade);
+    CQelFrameCtrlItem* parent =
+        gallery->GetGallery()->GetPicker() ? gallery->GetGallery()->GetSourceItem() : nullptr;
+    ASSERT_NE(parent, nullptr);
+    std::unique_ptr<CQelFrameCtrlItem> owner = CreateFrameCtrlItemForCommand(kTileGalleryCmd, 0);
+    element->SetParentItem(owner.get());
+    EXPECT_EQ(parent->GetParentItem(), owner.get());
+    element->SetParentItem(nullptr);
 }
 
 TEST(ImageTileGallery, AccessibleObjectsListTheWhollyVisibleTilesAndTheButtons)

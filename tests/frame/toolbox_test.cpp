@@ -5,11 +5,16 @@
 #include "barframefixtures.h"
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
+#include "frame/controls/commandinfo.h"
 #include "frame/controls/hostedctrlitem.h"
 #include "frame/controls/pickeritems.h"
 #include "frame/core/dialogtemplates.h"
 #include "frame/core/stores/imageset.h"
+#include "frame/manager/bars/barregistry.h"
 #include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/dropdownitems.h"
+#include "frame/menus/menubarface.h"
+#include "frame/menus/menutemplate.h"
 #include "frame/panes/workspace/customizecontext.h"
 #include "frame/panes/workspace/workspacetree.h"
 #include "frame/toolbox/commandpanel.h"
@@ -742,6 +747,42 @@ TEST(ToolBox, LevelsAreKeptInTheSettings)
     EXPECT_EQ(g.Levels(), (std::vector<int>{1, 0}));
 }
 
+// The command-state pass meets each section's caption as its command with
+// the caption's face: it hides or shows the caption, retitles it and keeps
+// a value for the command's handler.
+TEST(ToolBoxSection, TheCommandStatePassHidesAndRetitlesCaptions)
+{
+    ToolboxFixture f(2);
+    f.Layout(600);
+    f.toolbox.GetSection(1)->SetCaptionCommand(0xDB50);
+    struct Visitor : IQelItemVisitor
+    {
+        std::vector<int> captions;
+        void VisitItem(int, CQelFrameCtrlItem* item) override
+        {
+            if (item->GetCommandId() != 0xDB50) return;
+            captions.push_back(item->GetCommandId());
+            IQelCtrlItemCommandUI* ui = item->GetCommandUI();
+            (void)ui->Enable(FALSE);
+            (void)ui->SetText(u"Renamed");
+            (void)ui->SetData(7);
+        }
+    } visitor;
+    f.toolbox.UpdateCommandUI(&visitor);
+    EXPECT_EQ(visitor.captions, std::vector<int>{0xDB50});
+    CQelToolBoxSection* section = f.toolbox.GetSection(1);
+    EXPECT_TRUE(section->GetCaptionState() & CQelToolBoxSection::kCaptionHidden);
+    EXPECT_FALSE(f.toolbox.GetSection(0)->GetCaptionState() & CQelToolBoxSection::kCaptionHidden);
+    IQelCtrlItemCommandUI* face = section->GetCaptionFace();
+    EXPECT_EQ(section->GetCaption(), u"Renamed");
+    EXPECT_EQ(std::u16string(face->GetText()), u"Renamed");
+    EXPECT_EQ(face->GetData(), 7);
+    EXPECT_FALSE(face->IsEnabled());
+    (void)face->Enable(TRUE);
+    EXPECT_TRUE(face->IsEnabled());
+    EXPECT_FALSE(section->GetCaptionState() & CQelToolBoxSection::kCaptionHidden);
+}
+
 TEST(ToolBoxSection, DraggingTheGripChangesTheLevel)
 {
     ToolboxFixture f(1, 50, 150, 0);
@@ -984,6 +1025,121 @@ TEST(MenuTabBar, PagerAndCaptionGroupStandAtTheRightEnd)
     plain.FillItems(f.ids);
     ASSERT_EQ(plain.GetTrailingCount(), 1);
     EXPECT_EQ(plain.GetTrailingItem(0)->GetCommandId(), CQelMenuTabBar::kPagerCommand);
+}
+
+// The bar's row names a menu: its entries stand as items before the tabs,
+// made as a menu bar makes its titles (a leading star shows the image, the
+// bar owns the item); the row's tabs follow, the trailing items stay.
+TEST(MenuTabBar, TheRowsMenuEntriesStandBeforeTheTabs)
+{
+    TabsFixture f;
+    constexpr int kMenuId = 0x7E21;
+    const QelMenuRow rows[] = {{kMenuRowItem, 0xDB41, u"*&Home", 0}, {kMenuRowItem, 0xDB42, u"&Insert", 0}};
+    HMODULE module = GetCommandInfoRegistry()->GetResourceModule();
+    QelRegisterMenuTable(module, kMenuId, rows, std::size(rows));
+    const QelBarDescriptor row{QEL_MENU_TAB_BAR_ID, 0, f.ids, 0, QEL_BAR_MENUTABBAR, kMenuId, 1, 0, 0};
+    CQelBarRegistry::FillBar(f.tabBar, row);
+    QelRegisterMenuTable(module, kMenuId, nullptr, 0);
+    ASSERT_EQ(f.tabBar.GetTabCount(), 4);
+    const int expected[] = {0xDB41, 0xDB42, 23300, 23301};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(f.tabBar.GetTab(i)->GetCommandId(), expected[i]) << i;
+    EXPECT_TRUE(f.tabBar.GetTab(0)->IsRuzuImage());
+    EXPECT_FALSE(f.tabBar.GetTab(1)->IsRuzuImage());
+    EXPECT_EQ(f.tabBar.GetTab(1)->GetOwnerBar(), &f.tabBar);
+    EXPECT_EQ(f.tabBar.GetTrailingCount(), 2);
+    // A row without a menu (the viewer's) holds the tabs alone.
+    const QelBarDescriptor plain{QEL_MENU_TAB_BAR_ID, 0, f.ids, 0, QEL_BAR_MENUTABBAR, 0, 1, 0, 0};
+    CQelBarRegistry::FillBar(f.tabBar, plain);
+    EXPECT_EQ(f.tabBar.GetTabCount(), 2);
+}
+
+// Drop-downs among the tabs: a split one's arrow (the tab bar's arrow is
+// wide) takes the press, so it is no tab click and still a tab point; a
+// plain drop-down is no tab point; a plain tab is.
+TEST(MenuTabBar, ADropDownsArrowIsNoTabClick)
+{
+    TabsFixture f;
+    CQelFrameCtrlItem* drops[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        QelCtrlItemDesc desc{};
+        desc.id = uint16_t(0xDB43 + i);
+        desc.type = 17;
+        desc.style = i == 0 ? QEL_DROPDOWN_SPLIT : 0;
+        CQelDetachedCommandInfo info(desc);
+        info.info.id = desc.id;
+        std::unique_ptr<CQelFrameCtrlItem> made(CreateFrameCtrlItem(info.info));
+        ASSERT_TRUE(made);
+        ASSERT_EQ(made->GetItemType(), 17);
+        drops[i] = made.get();
+        made->SetOwnerBar(&f.tabBar);
+        f.tabBar.InsertItem(std::move(made), 2 + i);
+    }
+    f.tabBar.SetLayoutValid(false);
+    f.tabBar.SetItemRect(RECT{0, 0, 400, 24});
+    POINT at[2];
+    for (int i = 0; i < 2; ++i) {
+        const RECT r = drops[i]->GetItemRect();
+        ASSERT_GT(r.right, r.left);
+        at[i] = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    EXPECT_TRUE(f.tabBar.AcceptsTabPoint(int(at[0].x), int(at[0].y)));
+    EXPECT_FALSE(f.tabBar.AcceptsTabPoint(int(at[1].x), int(at[1].y)));
+    const POINT tab = f.TabPoint(0);
+    EXPECT_TRUE(f.tabBar.AcceptsTabPoint(int(tab.x), int(tab.y)));
+    // A press on the split arrow leaves the click state alone; on the plain
+    // drop-down, a tab too, it starts.
+    f.tabBar.OnMouseMessage(Message(WM_LBUTTONDOWN, int(at[0].x), int(at[0].y)));
+    EXPECT_EQ(f.tabBar.GetClickState(), 0);
+    f.tabBar.OnMouseMessage(Message(WM_LBUTTONUP, int(at[0].x), int(at[0].y)));
+    f.Click(WM_LBUTTONDOWN, 0);
+    EXPECT_EQ(f.tabBar.GetClickState(), 1);
+}
+
+// The tab bar answers the menu bar's keyboard face, so a menu dropped from
+// one of its items steps to the neighbouring tabs (wrapping around); the
+// Ctrl+Shift wheel steps by that face over an item of type 40 and never
+// wraps.
+TEST(MenuTabBar, TheKeyboardFaceStepsFromTabToTab)
+{
+    TabsFixture f;
+    void* face = nullptr;
+    ASSERT_TRUE(f.tabBar.QueryItem(QEL_QUERY_MENUBAR, &face));
+    auto* keys = static_cast<IQelMenuBarKeyboard*>(face);
+    ASSERT_TRUE(keys);
+    CQelFrameCtrlItem* first = f.tabBar.GetTab(0);
+    CQelFrameCtrlItem* second = f.tabBar.GetTab(1);
+    EXPECT_EQ(keys->GetNextItem(first, false), second);
+    EXPECT_EQ(keys->GetNextItem(second, false), first);
+    EXPECT_EQ(keys->GetNextItem(first, true), second);
+    EXPECT_EQ(keys->GetNextItem(nullptr, false), first);
+    EXPECT_EQ(keys->TitleAtPoint(f.TabPoint(1)), second);
+    keys->SetKeyboardSelection(true);
+    EXPECT_TRUE(first->IsHot());
+    keys->SetKeyboardSelection(false);
+    EXPECT_FALSE(first->IsHot());
+
+    // An item of type 40 between the two tabs is stepped over by the wheel.
+    QelCtrlItemDesc desc{};
+    desc.id = 0xDB45;
+    desc.type = 40;
+    CQelDetachedCommandInfo info(desc);
+    info.info.id = desc.id;
+    std::unique_ptr<CQelFrameCtrlItem> made(CreateFrameCtrlItem(info.info));
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made->GetItemType(), 40);
+    made->SetOwnerBar(&f.tabBar);
+    f.tabBar.InsertItem(std::move(made), 2);
+    f.tabBar.SetLayoutValid(false);
+    f.tabBar.SetItemRect(RECT{0, 0, 400, 24});
+    f.tabBar.OnMouseWheel(Wheel(-120, 5, 5, 0x8 | 0x4));
+    EXPECT_EQ(f.manager.tabs.GetCurrentPage(), 23301);
+    f.tabBar.OnMouseWheel(Wheel(-120, 5, 5, 0x8 | 0x4));
+    EXPECT_EQ(f.manager.tabs.GetCurrentPage(), 23301);
+    f.tabBar.OnMouseWheel(Wheel(120, 5, 5, 0x8 | 0x4));
+    EXPECT_EQ(f.manager.tabs.GetCurrentPage(), 23300);
+    f.tabBar.OnMouseWheel(Wheel(120, 5, 5, 0x8 | 0x4));
+    EXPECT_EQ(f.manager.tabs.GetCurrentPage(), 23300);
 }
 
 // A bar's stored record (what a dock layout keeps) brings the tab bar back

@@ -57,6 +57,8 @@ void CQelBarRegistry::FillBar(CQelToolBar& bar, const QelBarDescriptor& row)
     // holds the trailing items.
     if (auto* menu = dynamic_cast<CQelMenuBar*>(&bar))
         menu->FillMenuItems(row.items, row.itemParam);
+    else if (auto* tabs = dynamic_cast<CQelMenuTabBar*>(&bar))
+        tabs->FillMenuItems(row.items, row.itemParam);
     else
         bar.FillItems(row.items);
 }
