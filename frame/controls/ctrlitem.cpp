@@ -20,9 +20,9 @@ namespace QelCtrlItemImpl {
 constexpr WCHAR kUuidMarker[] = u"##ua_UUID##";
 constexpr WCHAR kTypeMarker[] = u"##ua_Type##";
 // Bits a stored item leaves out: hot, disabled, checked, pressed and
-// indeterminate. Whether its sizes are measured is stored as it stands; a
-// loaded item measures them again all the same.
-constexpr DWORD kTransientBits = 0xF0 | (1u << 14);
+// indeterminate, and whether its sizes are measured (a loaded item measures
+// them again, so a stored record read back is the same record).
+constexpr DWORD kTransientBits = 0xF0 | (1u << 14) | (1u << 2) | (1u << 9);
 constexpr int kLoadBufferSize = 520;
 
 } // namespace QelCtrlItemImpl
