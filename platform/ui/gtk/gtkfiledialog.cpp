@@ -367,6 +367,9 @@ void ShowError(GtkFileChooser* chooser, const std::string& text)
 {
     GtkWidget* message = gtk_message_dialog_new(GTK_WINDOW(chooser), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
                                                 GTK_BUTTONS_OK, "%s", text.c_str());
+    // Laid out as the program's other message boxes: a long folder name
+    // wraps inside itself, so the box keeps to the screen.
+    QelLayOutDialogButtons(message, GTK_RESPONSE_OK);
     gtk_dialog_run(GTK_DIALOG(message));
     gtk_widget_destroy(message);
 }
