@@ -73,10 +73,13 @@ void LineBand(const CZorTextObject& text, int body, int, const CZorTextParagraph
     }
 }
 
-bool PlaceOfPosition(const CZorTextObject& text, int offset, TextPlace& out)
+// The place of a position in its own body (an outline entry's body stands
+// below the ones before it).
+bool PlaceOfPosition(const CZorTextObject& text, TextPosition position, TextPlace& out)
 {
-    const CZorTextDocument* document = text.GetDocument(0);
-    const CZorTextDocumentSite* body = text.GetDocumentSite(0);
+    const int offset = position.offset;
+    const CZorTextDocument* document = text.GetDocument(position.body);
+    const CZorTextDocumentSite* body = text.GetDocumentSite(position.body);
     int index = 0;
     if (!document || !body || !document->ParagraphOfChar(offset, index)) return false;
     const CZorTextParagraph& paragraph = *document->ParagraphAt(index);
@@ -89,7 +92,7 @@ bool PlaceOfPosition(const CZorTextObject& text, int offset, TextPlace& out)
     out.paragraph = index;
     out.line = line;
     out.vertical = IsVerticalText(text);
-    LineBand(text, 0, index, *site, line, out.bandFrom, out.bandTo);
+    LineBand(text, position.body, index, *site, line, out.bandFrom, out.bandTo);
     const float base = out.vertical ? site->box.top : 0.0f;
     if (length == 0) {
         out.along = out.charFrom = out.charTo = base + site->firstLineStart;
@@ -276,7 +279,7 @@ int CZorTextEditor::RangeRect(TextPosition start, TextPosition end, RECT& out, b
     const CZorTextParagraphSite* site = body->ParagraphSiteAt(index);
     if (!site || site->LineCount() == 0 || site->dirty) Relayout(0, 0, 1, 1);
     TextPlace a, b;
-    if (!PlaceOfPosition(*m_text, start.offset, a) || !PlaceOfPosition(*m_text, end.offset, b)) return 0;
+    if (!PlaceOfPosition(*m_text, start, a) || !PlaceOfPosition(*m_text, end, b)) return 0;
     const bool hasBullet = document->ParagraphAt(a.paragraph)->GetResolvedData().HasBullet();
     const RECT frame = FrameRect(false);
     const LONG frameSize = a.vertical ? frame.bottom - kMargin - frame.top : frame.right - frame.left;
@@ -359,7 +362,12 @@ bool CZorTextEditor::InvalidateEditedLines(const RECT& oldExtent, const TextRang
         }
     }
     if (result == -1) {
-        RECT extent = TextExtent(true);
+        // The caret body's extent, in text pixels: InvalidateTextRect zooms
+        // and places it.
+        RECT extent{};
+        const int caretBody = m_caret ? m_caret->position.body : 0;
+        if (const CZorTextDocumentSite* site = m_text->GetDocumentSite(caretBody))
+            site->GetExtentRect(extent);
         extent.right = std::max(extent.right, oldExtent.right);
         InvalidateTextRect(extent);
         return true;

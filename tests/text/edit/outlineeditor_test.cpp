@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -404,6 +405,25 @@ TEST(OutlineEditor, CaretsAndClicksStandInTheirOwnEntries)
     o.editor.CaretFromPoint(POINT{LONG(o.editor.EntryIndent() + 1), 1000});
     EXPECT_EQ(caret.position.body, 3);
     EXPECT_EQ(caret.position.offset, 6);
+}
+
+TEST(OutlineEditor, RangesAreMeasuredInTheirOwnEntries)
+{
+    OeOutline o;
+    o.editor.UpdateScrollBar(true);
+    const CZorTextDocumentSite& third = *o.text->GetDocumentSite(2);
+    const CZorTextDocumentSite& fourth = *o.text->GetDocumentSite(3);
+    const CZorTextParagraphSite& build = *third.ParagraphSiteAt(0);
+    RECT r;
+    ASSERT_EQ(o.editor.RangeRect(TextPosition(2, 1), TextPosition(2, 3), r, false, false), 1);
+    EXPECT_GE(r.top, LONG(third.extentTop));
+    EXPECT_LE(r.bottom, LONG(std::ceil(fourth.extentTop)));
+    EXPECT_EQ(r.left, LONG(build.CharBoxAt(1).left + build.CharBoxAt(1).alignmentOffset));
+    EXPECT_EQ(r.right, LONG(std::ceil(build.CharBoxAt(3).left + build.CharBoxAt(3).alignmentOffset)));
+    // An offset past the first entry's end: the second paragraph of the
+    // last entry, below that entry's first line.
+    ASSERT_EQ(o.editor.RangeRect(TextPosition(3, 7), TextPosition(3, 8), r, false, false), 1);
+    EXPECT_GT(r.top, LONG(fourth.extentTop));
 }
 
 } // namespace

@@ -451,6 +451,38 @@ TEST(TextEditorEdit, RepaintsEditedLinesOrWholeWindow)
     EXPECT_EQ(t.Lines(0), "0+4");
 }
 
+TEST(TextEditorEdit, AWiderFrameOfTheSameHeightRepaintsTheCaretBodyZoomedOnce)
+{
+    LaidOutText t;
+    t.Set(u"one two|three");
+    t.Format(200);
+    CZorTextEditor editor;
+    RecordingWindow window;
+    window.painter = &t.painter;
+    editor.SetTextObject(t.text.get());
+    editor.SetWindow(&window);
+    editor.SetListener(&window);
+    editor.SetCaretPosition(TextPosition(0, 3), editor.CaretHolder(), true);
+    t.text->GetDrawAttribute()->zoomX = t.text->GetDrawAttribute()->zoomY = 200;
+    const RECT frame = editor.FrameRect(true);
+    // The frame was narrower before, as high as now.
+    const RECT oldClient{0, 0, frame.right - frame.left - 20, frame.bottom - frame.top};
+    const RECT oldExtent{0, 0, 5, 5};
+    window.invalidated.clear();
+    TextRange range;
+    range.start = range.end = TextPosition(0, 3);
+    editor.InvalidateEdit(range, oldClient, oldExtent, nullptr);
+    ASSERT_FALSE(window.invalidated.empty());
+    RECT extent;
+    t.text->GetDocumentSite(0)->GetExtentRect(extent);
+    ASSERT_GT(extent.right, 5);
+    const RECT& r = window.invalidated.back();
+    EXPECT_EQ(r.left, 2 * extent.left);
+    EXPECT_EQ(r.top, 2 * extent.top);
+    EXPECT_EQ(r.right, 2 * extent.right);
+    EXPECT_EQ(r.bottom, 2 * extent.bottom + 10);
+}
+
 TEST(TextEditorEdit, RangeRectangles)
 {
     LaidOutText t;
