@@ -49,6 +49,7 @@
 #include "ruzu/view/frameruzumanager.h"
 #include "shape/editor/editorengine.h"
 #include "shape/table/tableengine.h"
+#include "tests/support/chartpluginstub.h"
 #include "tests/support/fixturedecks.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/textpatterns.h"
@@ -164,30 +165,13 @@ namespace {
 
 // A chart plug-in standing in for an installed chart module while a test
 // asks for one: it records the view it is given and the window it lives in.
-struct ChartModuleStandIn final : IQelChartPlugin, IQelChartPluginFactory
+struct ChartModuleStandIn final : TestSupport::ChartPluginStub, IQelChartPluginFactory
 {
-    void SetOwner(IQelPluginOwner*) override {}
     HWND GetWindow() override { return window; }
-    int IsReady() override { return 1; }
     void SetParentWindow(HWND w) override { parent = w; }
     int Load(const std::vector<BYTE>&) override { return 1; }
     int Save(std::vector<BYTE>&) override { return 1; }
-    void SetDefaultWindowProc() override {}
-    int Draw(const ChartDrawRequest&) override { return 0; }
-    void AfterCreate(int) override {}
-    int Command(int) override { return 0; }
-    int Query(int, int) override { return 0; }
-    CQelStringW QueryText(int, int) override { return {}; }
-    CQelStringW QueryShortText(int, int, int) override { return {}; }
-    void Configure(int, int, int, int) override {}
-    void SetColorMode(int) override {}
-    void SetZoom(float) override {}
-    void SetClip(const RECT&) override {}
-    void SetTransform(const float[3][3]) override {}
-    int Import(const std::vector<BYTE>&) override { return 0; }
     void AfterAttach() override { ++attached; }
-    LRESULT OnWindowMessage(HWND, UINT, WPARAM, LPARAM) override { return 0; }
-    IQelChartPlugin* Clone() override { return nullptr; }
     void AttachWindow(HWND w) override { window = w; }
     // One object for the test's one chart; none at other times.
     IQelChartPlugin* CreatePlugin() override { return active && !made ? (made = true, this) : nullptr; }

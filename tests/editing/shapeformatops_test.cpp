@@ -61,10 +61,10 @@
 #include "shape/table/style/tablestylelist.h"
 #include "shape/table/table.h"
 #include "shape/table/tableengine.h"
-#include "tests/editing/chartpluginstub.h"
 #include "tests/editing/editingview.h"
 #include "tests/editing/textediting.h"
 #include "tests/formats/testengine.h"
+#include "tests/support/chartpluginstub.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1031,7 +1031,7 @@ TEST_F(ShapeFormatOpsTest, ACameraOfDefaultsTurnsTheSelectionBackAndAResetDropsA
     EXPECT_EQ(camera(), (std::pair<int, float>{-1, -1.0f}));
 }
 // A chart plug-in that answers its texts.
-class TextPlugin final : public EditingTest::ChartPluginStub
+class TextPlugin final : public TestSupport::ChartPluginStub
 {
 public:
     int Command(int value) override

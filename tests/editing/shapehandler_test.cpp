@@ -41,10 +41,10 @@
 #include "shape/table/tableeditor.h"
 #include "shape/table/tableengine.h"
 #include "shape/table/tabletrackers.h"
-#include "tests/editing/chartpluginstub.h"
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
 #include "tests/platform/media/testmedia.h"
+#include "tests/support/chartpluginstub.h"
 #include "text/model/textobject.h"
 
 #include <array>
@@ -1093,7 +1093,7 @@ namespace {
 
 // A chart plug-in standing in for an installed chart module while a test
 // asks for one: it records how it is set up and the window it lives in.
-struct ChartPluginStandIn final : EditingTest::ChartPluginStub, IQelChartPluginFactory
+struct ChartPluginStandIn final : TestSupport::ChartPluginStub, IQelChartPluginFactory
 {
     void SetParentWindow(HWND w) override { parent = w; }
     int Load(const std::vector<BYTE>&) override { return 1; }

@@ -32,10 +32,10 @@
 #include "shape/form/holders.h"
 #include "shape/form/worldtransform.h"
 #include "tests/document/shapes/recordingchartplugin.h"
-#include "tests/editing/chartpluginstub.h"
 #include "tests/editing/editingview.h"
 #include "tests/editing/textediting.h"
 #include "tests/formats/testengine.h"
+#include "tests/support/chartpluginstub.h"
 #include "text/edit/texteditor.h"
 #include "text/layout/viewmode.h"
 #include "text/model/textdocument.h"
@@ -127,7 +127,7 @@ public:
 };
 
 // A chart plug-in whose data is a byte string; saving can be made to fail.
-class FakeChartPlugin final : public EditingTest::ChartPluginStub
+class FakeChartPlugin final : public TestSupport::ChartPluginStub
 {
 public:
     int Load(const std::vector<BYTE>& storage) override

@@ -5,6 +5,7 @@
 
 #include "document/shapes/chart.h"
 #include "platform/win/module.h"
+#include "tests/support/chartpluginstub.h"
 
 #include <array>
 #include <vector>
@@ -25,13 +26,9 @@ inline RecordedChartCalls& RecordedCalls()
     return calls;
 }
 
-class RecordingChartPlugin final : public IQelChartPlugin
+class RecordingChartPlugin final : public TestSupport::ChartPluginStub
 {
 public:
-    void SetOwner(IQelPluginOwner*) override {}
-    HWND GetWindow() override { return nullptr; }
-    int IsReady() override { return 1; }
-    void SetParentWindow(HWND) override {}
     int Load(const std::vector<BYTE>& storage) override
     {
         RecordedCalls().loaded.push_back(storage);
@@ -42,34 +39,20 @@ public:
         storage.clear();
         return 0;
     }
-    void SetDefaultWindowProc() override {}
-    int Draw(const ChartDrawRequest&) override { return 0; }
-    void AfterCreate(int) override {}
-    int Command(int) override { return 0; }
-    int Query(int, int) override { return 0; }
-    CQelStringW QueryText(int, int) override { return {}; }
-    CQelStringW QueryShortText(int, int, int) override { return {}; }
     void Configure(int a, int b, int c, int d) override
     {
         RecordedCalls().configured.push_back({a, b, c, d});
     }
-    void SetColorMode(int) override {}
-    void SetZoom(float) override {}
-    void SetClip(const RECT&) override {}
-    void SetTransform(const float[3][3]) override {}
     int Import(const std::vector<BYTE>& chartPart) override
     {
         RecordedCalls().imported.push_back(chartPart);
         return 0;
     }
-    void AfterAttach() override {}
-    LRESULT OnWindowMessage(HWND, UINT, WPARAM, LPARAM) override { return 0; }
     IQelChartPlugin* Clone() override
     {
         ++RecordedCalls().alive;
         return new RecordingChartPlugin();
     }
-    void AttachWindow(HWND) override {}
 };
 
 class RecordingChartFactory final : public IQelChartPluginFactory

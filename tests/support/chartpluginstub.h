@@ -1,12 +1,12 @@
-// A chart plug-in that does nothing: the editing tests' plug-ins override
-// only what they watch.
+// A chart plug-in that does nothing: the tests' plug-ins override only what
+// they watch.
 #pragma once
 
 #include "document/shapes/chart.h"
 
 #include <vector>
 
-namespace EditingTest {
+namespace TestSupport {
 
 class ChartPluginStub : public IQelChartPlugin
 {
@@ -37,4 +37,4 @@ public:
     void AttachWindow(HWND) override {}
 };
 
-} // namespace EditingTest
+} // namespace TestSupport
