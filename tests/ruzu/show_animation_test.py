@@ -116,13 +116,17 @@ def run(args, tmp):
     if hidden < 0.004:
         xd.fail("slide 1 showed its animated shapes before the click (%.4f differs)" % hidden)
     click(show, env)
+    # The effects are at rest when two frames in a row are the same: a click
+    # while they still play finishes them instead of starting the transition.
     deadline = time.time() + xd.WAIT
-    before = None
+    before = last = None
     while time.time() < deadline:
         shot = xd.screenshot(show, env)
-        if shot and shot[:2] == first[:2] and share_differing(shot, slide1) < hidden / 2:
+        if (shot and last and shot[:2] == first[:2] and shot[2] == last[2]
+                and share_differing(shot, slide1) < hidden / 2):
             before = shot
             break
+        last = shot
         time.sleep(0.3)
     if not before:
         xd.fail("after the click slide 1 never showed its animated shapes")
