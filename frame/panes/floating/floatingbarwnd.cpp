@@ -92,16 +92,53 @@ int CQelFloatingBarWnd::HeightForWidth(int width)
                          kCaptionHeight + 2 * kBorder + 8);
 }
 
+bool CQelFloatingBarWnd::GetPlacedRect(RECT& rect) const
+{
+    if (!m_window) return false;
+    if (m_dragRect) {
+        rect = *m_dragRect;
+        return true;
+    }
+    return QelGetWindowScreenRect(m_window, &rect) != FALSE;
+}
+
+void CQelFloatingBarWnd::Place(const RECT& rect)
+{
+    // Noted first: without a display the window hears its new size at once.
+    m_givenSize = SIZE{rect.right - rect.left, rect.bottom - rect.top};
+    m_sizeRetries = 0;
+    if (m_dragRect) m_dragRect = rect;
+    QelSetWindowScreenRect(m_window, rect);
+}
+
+void CQelFloatingBarWnd::OnSize(SIZE size)
+{
+    // A window system that answers an older request of size late (a quick
+    // row step after another) may leave the window at that size: the size
+    // given last is asked for again, a few times at most, so that a window
+    // system that keeps its own size is not fought.
+    if (m_givenSize.cx > 0 && (size.cx != m_givenSize.cx || size.cy != m_givenSize.cy) &&
+        m_sizeRetries < kSizeRetries) {
+        RECT at{};
+        if (GetPlacedRect(at)) {
+            ++m_sizeRetries;
+            QelSetWindowScreenRect(m_window,
+                                   RECT{at.left, at.top, at.left + m_givenSize.cx, at.top + m_givenSize.cy});
+        }
+    }
+    RefitLayout();
+}
+
 void CQelFloatingBarWnd::ResizeToWidth(int width, bool leftEdge)
 {
     RECT r{};
-    if (!m_window || !QelGetWindowScreenRect(m_window, &r)) return;
+    if (!GetPlacedRect(r)) return;
     width = std::max(width, GetMinWidth());
     const int height = HeightForWidth(width);
     const RECT next = leftEdge ? RECT{r.right - width, r.top, r.right, r.top + height}
                                : RECT{r.left, r.top, r.left + width, r.top + height};
     if (next.left == r.left && next.right == r.right && next.bottom == r.bottom) return;
-    QelSetWindowScreenRect(m_window, next);
+    Place(next);
     if (m_bar) m_bar->SetFloatRect(next);
     RefitLayout();
     // A stored layout keeps the rows the user gave the window.
@@ -120,9 +157,10 @@ bool CQelFloatingBarWnd::RunResizeLoop(bool leftEdge)
     options.captureWindow = m_window;
     options.anyKeyCancels = false;
     options.cursor = QEL_IDC_SIZEWE;
+    m_dragRect = start;
     const QelDragEnd end = QelRunDragLoop(options, [&](POINT screen) {
         RECT now{};
-        if (!QelGetWindowScreenRect(m_window, &now)) return false;
+        if (!GetPlacedRect(now)) return false;
         int width = leftEdge ? int(now.right - (screen.x - grab)) : int(screen.x + grab - now.left);
         // The bar decides how far its rows follow: unchanged while it
         // refuses, its own size when it answers one.
@@ -134,15 +172,14 @@ bool CQelFloatingBarWnd::RunResizeLoop(bool leftEdge)
         ResizeToWidth(width, leftEdge);
         return true;
     });
+    m_dragRect.reset();
     return end == QelDragEnd::Accepted;
 }
 
 bool CQelFloatingBarWnd::StepRows(int edge, bool grow, LONG pointerY)
 {
     RECT r{};
-    if (!m_window || !m_bar || (m_bar->GetBarStyle() & kStyleNotResizable) ||
-        !QelGetWindowScreenRect(m_window, &r))
-        return false;
+    if (!m_bar || (m_bar->GetBarStyle() & kStyleNotResizable) || !GetPlacedRect(r)) return false;
     const RECT inner{0, 0, r.right - r.left - 2 * kBorder, r.bottom - r.top - kCaptionHeight - 2 * kBorder};
     RECT out{};
     const int before = m_bar->GetFloatRows();
@@ -162,7 +199,7 @@ bool CQelFloatingBarWnd::StepRows(int edge, bool grow, LONG pointerY)
         RefitLayout();
         return false;
     }
-    QelSetWindowScreenRect(m_window, next);
+    Place(next);
     m_bar->SetFloatRect(next);
     RefitLayout();
     m_bar->SetSavedFloatRows(m_bar->GetFloatRows());
@@ -192,13 +229,15 @@ bool CQelFloatingBarWnd::RunRowsLoop(int edge)
     options.captureWindow = m_window;
     options.anyKeyCancels = false;
     options.cursor = QEL_IDC_SIZENS;
+    m_dragRect = start;
     const QelDragEnd end = QelRunDragLoop(options, [&](POINT screen) {
         RECT now{};
-        if (!QelGetWindowScreenRect(m_window, &now)) return false;
+        if (!GetPlacedRect(now)) return false;
         const int step = RowStepAt(edge, screen.y, now, m_bar ? m_bar->GetFloatRows() : 0);
         if (step != 0) StepRows(edge, step > 0, screen.y);
         return true;
     });
+    m_dragRect.reset();
     return end == QelDragEnd::Accepted;
 }
 
@@ -235,7 +274,7 @@ bool CQelFloatingBarWnd::Create(HWND owner, POINT screen, bool useSavedRect)
     } else {
         m_bar->SetFloatRows(0);
     }
-    QelSetWindowScreenRect(m_window, rect);
+    Place(rect);
     m_bar->SetFloatRect(rect);
     m_bar->SetDocked(false);
     // The bar's place is this window until a row takes it again.
@@ -369,6 +408,8 @@ bool CQelFloatingBarWnd::RunMoveLoop(const POINT* grabClient, bool noDocking)
                         screen.y - grab.y + height};
         QelSetWindowScreenRect(m_window, rect);
         last = rect;
+        // What the window uncovered is painted at once.
+        if (m_host) m_host->UpdateAllWindows();
         return true;
     });
     if (docked) {
@@ -391,6 +432,19 @@ void CQelFloatingBarWnd::Destroy()
     if (m_window) DestroyWindow(m_window);
 }
 
+void CQelFloatingBarWnd::Close()
+{
+    if (!m_bar || m_docked) return;
+    // The frame hears that the bar was hidden, as when it is hidden by
+    // command.
+    if (HWND frame = m_host ? m_host->GetFrameWindow() : nullptr)
+        SendMessageW(frame, kBarShownMessage, WPARAM(m_bar->GetBarId()), 0);
+    if (IQelFrameSite* site = m_host ? m_host->GetFloatFrameSite() : nullptr)
+        site->OnFloatingBarClosed(m_bar);
+    m_bar->SetDocked(false);
+    if (m_host) m_host->OnFloatingBarClosed(this);
+}
+
 void CQelFloatingBarWnd::CloseLater()
 {
     if (!m_window || m_docked) return;
@@ -411,6 +465,11 @@ void CQelFloatingBarWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
     const bool onRight = point.x >= client.right - kBorder;
     const bool onBottom = point.y >= client.bottom - kBorder;
     const bool onTop = point.y < client.top + kBorder;
+    // A press on the caption or a border (the window's frame) keeps the
+    // frame and the floating windows active.
+    if (message == WM_LBUTTONDOWN && m_host &&
+        (onLeft || onRight || onTop || onBottom || QelFloatingBarImpl::Inside(GetCaptionRect(), point)))
+        m_host->ActivateFloatingWindows();
     if (resizable && (onBottom || onTop) && !onLeft && !onRight && !GetCapture()) {
         if (message == WM_MOUSEMOVE) QelSetWindowCursor(m_window, QelStandardCursor(QEL_IDC_SIZENS));
         if (message == WM_LBUTTONDOWN) {
@@ -546,12 +605,14 @@ LRESULT CQelFloatingBarWnd::WindowProc(HWND window, UINT message, WPARAM wParam,
     switch (message) {
     case WM_CREATE:
         m_window = window;
+        if (IQelFrameSite* site = m_host ? m_host->GetFloatFrameSite() : nullptr)
+            site->NoteFloatingWindowCreated();
         return 0;
     case WM_PAINT:
         Paint();
         return 0;
     case WM_SIZE:
-        RefitLayout();
+        OnSize(SIZE{LOWORD(DWORD(lParam)), HIWORD(DWORD(lParam))});
         return 0;
     case WM_GESTURENOTIFY:
         return GetGestureEngine().OnGestureNotify(window, wParam, lParam) ? 1 : 0;
@@ -565,18 +626,30 @@ LRESULT CQelFloatingBarWnd::WindowProc(HWND window, UINT message, WPARAM wParam,
         }
         return 0;
     case WM_CLOSE:
-        if (m_host) m_host->OnFloatingBarClosed(this);
+        Close();
+        return 0;
+    case WM_ACTIVATE:
+        // Either way the frame and the floating windows keep the active
+        // look: they stand for one window.
+        if (m_host) m_host->ActivateFloatingWindows();
         return 0;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MOUSEWHEEL:
     case WM_MOUSELEAVE:
         if (m_bar && !m_docked) OnMouse(message, wParam, lParam);
         return 0;
     case WM_KEYDOWN:
     case WM_KEYUP:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
         if (m_bar && !m_docked) m_bar->OnKeyMessage(message, wParam, lParam);
         return 0;
     case kStartMoveMessage:

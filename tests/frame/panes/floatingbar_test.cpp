@@ -843,11 +843,54 @@ TEST(DockLayoutStore, TooManyFloatingPanesMakeADamagedRecord)
     EXPECT_TRUE(f.manager->FindTaskPaneBar()->IsDocked());
 }
 
+// Making a bar's floating window tells the frame; the user closing it tells
+// the frame as hiding the bar by command does (message 24123 with the bar's
+// id and 0) and through its own operation, and the window goes. The bar is
+// in no row; shown again, it floats in a new window where it was.
+TEST(FloatingBar, MakingAndClosingItsWindowTellTheFrame)
+{
+    Settings settings;
+    Frame frame;
+    struct Recorder final : IQelWindowProc
+    {
+        std::vector<std::pair<WPARAM, LPARAM>> shown;
+        LRESULT WindowProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == CQelFrameBarManager::kBarShownMessage) shown.emplace_back(wParam, lParam);
+            return 0;
+        }
+    } recorder;
+    QelSetWindowProc(frame.window, &recorder);
+    auto manager = MakeManager(frame);
+    CQelToolBar* bar = manager->GetOrCreateBar(100);
+    ASSERT_TRUE(manager->FloatBar(bar, POINT{300, 200}, false));
+    EXPECT_EQ(frame.site.floatingWindowsMade, 1);
+    const HWND handle = manager->FindFloatingBarWnd(bar)->GetWindow();
+    recorder.shown.clear();
+    SendMessageW(handle, WM_CLOSE, 0, 0);
+    EXPECT_EQ(recorder.shown, (std::vector<std::pair<WPARAM, LPARAM>>{{100, 0}}));
+    EXPECT_EQ(frame.site.closedBars, std::vector<IQelFrameBar*>{bar});
+    EXPECT_FALSE(bar->IsDocked());
+    EXPECT_FALSE(IsWindowVisible(handle));
+    Drain();
+    EXPECT_FALSE(IsWindow(handle));
+    EXPECT_EQ(manager->FindFloatingBarWnd(bar), nullptr);
+    ASSERT_TRUE(manager->RuzuBar(100, true));
+    ASSERT_NE(manager->FindFloatingBarWnd(bar), nullptr);
+    EXPECT_EQ(ScreenRect(manager->FindFloatingBarWnd(bar)).left, 300);
+    EXPECT_EQ(ScreenRect(manager->FindFloatingBarWnd(bar)).top, 200);
+    EXPECT_EQ(frame.site.floatingWindowsMade, 2);
+    manager.reset();
+    QelSetWindowProc(frame.window, &frame.proc);
+}
+
 namespace {
 
 struct MenuListHost final : IQelFloatingBarHost
 {
     QelFrameFakes::Manager manager;
+    int repaints = 0;
+    void UpdateAllWindows() override { ++repaints; }
     HWND GetFrameWindow() override { return nullptr; }
     IQelFrameBarManager* GetBarManagerFace() override { return &manager; }
     bool DropFloatingBar(CQelFloatingBarWnd*, POINT) override { return false; }
@@ -913,6 +956,36 @@ TEST(FloatingBar, AMenuListHoversOverItsMenusAndANoActivateBarStaysInactive)
         EXPECT_FALSE(window.IsHoverTimerRunning());
         window.Destroy();
     }
+}
+
+// Dragged by its caption, the window follows the pointer from where the
+// caption was taken, and the frame and the floating windows are painted at
+// once after each step (what the window uncovered); the bar keeps where the
+// window was left.
+TEST(FloatingBar, ItsWindowFollowsTheCaptionAndHasTheWindowsPaintedAtOnce)
+{
+    QelUiSetHeadless(true);
+    MenuListHost host;
+    CQelToolBar bar(QEL_BAR_TOOLBAR, 9, 0, u"Moves", 1, &host.manager);
+    bar.InsertItem(CreateFrameCtrlItemForCommand(24192, QEL_ITEM_GRIPPER), -1);
+    bar.InsertItem(MakeWideItem(0x7380), -1);
+    bar.InsertItem(CreateFrameCtrlItemForCommand(24193, QEL_ITEM_CHEVRON), -1);
+    CQelFloatingBarWnd window(&bar, &host);
+    ASSERT_TRUE(window.Create(nullptr, POINT{10, 10}, false));
+    const HWND handle = window.GetWindow();
+    // Without a display a move's point counts from where the window stands
+    // when the move is read: each move takes the window 10 pixels on.
+    const POINT grab{20, 10};
+    PostMessageW(handle, WM_MOUSEMOVE, 1, MAKELPARAM(30, 10));
+    PostMessageW(handle, WM_MOUSEMOVE, 1, MAKELPARAM(30, 10));
+    PostMessageW(handle, WM_LBUTTONUP, 0, MAKELPARAM(30, 10));
+    EXPECT_FALSE(window.RunMoveLoop(&grab, true));
+    const RECT r = ScreenRect(&window);
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.top, 10);
+    EXPECT_EQ(host.repaints, 2);
+    EXPECT_EQ(bar.GetFloatRect().left, 30);
+    window.Destroy();
 }
 
 // The bottom border's rows: a row more makes the window as narrow as wraps
