@@ -90,6 +90,18 @@ bool TakePosted(HWND window, UINT message)
     return found;
 }
 
+// The frame window's record of the bars shown and hidden (the bar's id, 1
+// or 0).
+struct ShownRecorder final : IQelWindowProc
+{
+    std::vector<std::pair<WPARAM, LPARAM>> shown;
+    LRESULT WindowProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == CQelFrameBarManager::kBarShownMessage) shown.emplace_back(wParam, lParam);
+        return 0;
+    }
+};
+
 RECT ScreenRect(CQelFloatingBarWnd* window)
 {
     RECT r{};
@@ -164,15 +176,7 @@ TEST(FloatingBar, ShowingTellsTheFrameAndAFloatFirstBarFloatsOnlyOnce)
         int stateChanges = 0;
         void OnFrameStateChanged() override { ++stateChanges; }
     } frame;
-    struct Recorder final : IQelWindowProc
-    {
-        std::vector<std::pair<WPARAM, LPARAM>> shown;
-        LRESULT WindowProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) override
-        {
-            if (message == CQelFrameBarManager::kBarShownMessage) shown.emplace_back(wParam, lParam);
-            return 0;
-        }
-    } recorder;
+    ShownRecorder recorder;
     QelSetWindowProc(frame.window, &recorder);
     const QelBarDescriptor table[] = {
         {100, 0, kItems, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
@@ -851,15 +855,7 @@ TEST(FloatingBar, MakingAndClosingItsWindowTellTheFrame)
 {
     Settings settings;
     Frame frame;
-    struct Recorder final : IQelWindowProc
-    {
-        std::vector<std::pair<WPARAM, LPARAM>> shown;
-        LRESULT WindowProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) override
-        {
-            if (message == CQelFrameBarManager::kBarShownMessage) shown.emplace_back(wParam, lParam);
-            return 0;
-        }
-    } recorder;
+    ShownRecorder recorder;
     QelSetWindowProc(frame.window, &recorder);
     auto manager = MakeManager(frame);
     CQelToolBar* bar = manager->GetOrCreateBar(100);
