@@ -95,9 +95,12 @@ bool TakePosted(HWND window, UINT message)
 struct ShownRecorder final : IQelWindowProc
 {
     std::vector<std::pair<WPARAM, LPARAM>> shown;
+    // The times the frame was told to look active (WM_NCACTIVATE with 1).
+    int activeLooks = 0;
     LRESULT WindowProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == CQelFrameBarManager::kBarShownMessage) shown.emplace_back(wParam, lParam);
+        if (message == 0x0086 && wParam == 1) ++activeLooks;
         return 0;
     }
 };
@@ -847,7 +850,8 @@ TEST(DockLayoutStore, TooManyFloatingPanesMakeADamagedRecord)
     EXPECT_TRUE(f.manager->FindTaskPaneBar()->IsDocked());
 }
 
-// Making a bar's floating window tells the frame; the user closing it tells
+// Making a bar's floating window tells the frame, and its activation keeps
+// the frame looking active; the user closing it tells
 // the frame as hiding the bar by command does (message 24123 with the bar's
 // id and 0) and through its own operation, and the window goes. The bar is
 // in no row; shown again, it floats in a new window where it was.
@@ -862,6 +866,9 @@ TEST(FloatingBar, MakingAndClosingItsWindowTellTheFrame)
     ASSERT_TRUE(manager->FloatBar(bar, POINT{300, 200}, false));
     EXPECT_EQ(frame.site.floatingWindowsMade, 1);
     const HWND handle = manager->FindFloatingBarWnd(bar)->GetWindow();
+    // Its activation (or its loss) keeps the frame looking active.
+    SendMessageW(handle, WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_EQ(recorder.activeLooks, 1);
     recorder.shown.clear();
     SendMessageW(handle, WM_CLOSE, 0, 0);
     EXPECT_EQ(recorder.shown, (std::vector<std::pair<WPARAM, LPARAM>>{{100, 0}}));
@@ -1082,13 +1089,20 @@ namespace {
 struct FocusBar final : CQelToolBar
 {
     int releases = 0;
+    std::vector<UINT> keys;
     FocusBar(IQelFrameBarManager* manager) : CQelToolBar(QEL_BAR_TOOLBAR, 8, 0, u"Focus", 1, manager) {}
     void ReleaseFocus() override { ++releases; }
+    bool OnKeyMessage(UINT message, WPARAM, LPARAM) override
+    {
+        keys.push_back(message);
+        return true;
+    }
 };
 
 } // namespace
 
-// A floating window's bar gives up the keyboard when the window loses it;
+// A floating window's bar gives up the keyboard when the window loses it
+// and hears every key the window does;
 // while it floats its place is the window, and the stored floating record
 // of a bar whose place is a row brings no window back (a torn-off bar's
 // always does).
@@ -1106,6 +1120,11 @@ TEST(FloatingBar, ReleasesTheKeyboardAndKeepsItsStoredPlaceByItsFlagWord)
     EXPECT_EQ(bar.GetSavedValue2(), CQelFloatingBarWnd::kSavedValueFloating);
     SendMessageW(window.GetWindow(), WM_KILLFOCUS, 0, 0);
     EXPECT_EQ(bar.releases, 1);
+    // Every key message of the window goes to the bar.
+    const std::vector<UINT> keys = {WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR};
+    for (const UINT key : keys)
+        SendMessageW(window.GetWindow(), key, 'A', 0);
+    EXPECT_EQ(bar.keys, keys);
     window.Destroy();
 
     struct Case

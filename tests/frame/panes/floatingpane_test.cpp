@@ -248,6 +248,8 @@ struct PaneHost final : IQelFloatingPaneHost
     QelFrameFakes::Site* site = nullptr;
     HWND GetFrameWindow() override { return frame; }
     void UpdateAllWindows() override { ++repaints; }
+    int activations = 0;
+    void ActivateFloatingWindows() override { ++activations; }
     void DeactivateActiveObject() override { ++deactivations; }
     IQelFrameSite* GetFloatFrameSite() override { return site; }
     std::unique_ptr<CQelTabPanelBase> CreatePane(CQelPaneStack* stack) override
@@ -343,6 +345,7 @@ TEST(FloatingPaneWindow, ClosingHidesItUnlessTheWorkspaceKeepsEveryPageDocked)
 // A new size, and every step of a move by the caption, has the frame and
 // the floating windows painted at once; the stack keeps the window's
 // rectangle with the frame's margins (a move alone paints nothing more).
+// Its activation keeps the frame and the floating windows looking active.
 TEST(FloatingPaneWindow, ASizeOrAMoveByTheCaptionPaintsTheWindowsAtOnce)
 {
     FloatingFixture f;
@@ -356,6 +359,8 @@ TEST(FloatingPaneWindow, ASizeOrAMoveByTheCaptionPaintsTheWindowsAtOnce)
     EXPECT_EQ(f.host.repaints, 0);
     SendMessageW(handle, WM_SIZE, 0, 0);
     EXPECT_EQ(f.host.repaints, 1);
+    SendMessageW(handle, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(f.host.activations, 1);
     // Held by the middle of its caption before its first drag; without a
     // display a move's point counts from where the window stands when it is
     // read.
