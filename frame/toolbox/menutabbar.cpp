@@ -642,7 +642,11 @@ bool CQelMenuTabBar::SetKeyboardSelection(bool on)
 {
     CQelFrameCtrlItem* hot = GetHotItem();
     if (on && !hot) {
-        if (CQelFrameCtrlItem* first = GetNextItem(nullptr, false)) first->SetHot(true, true);
+        // As on a menu bar: the first tab lights at once.
+        if (CQelFrameCtrlItem* first = GetNextItem(nullptr, false)) {
+            first->SetHot(true, true);
+            if (HWND window = GetHostWindow()) UpdateWindow(window);
+        }
     } else if (hot) {
         hot->SetHot(false, true);
     }
