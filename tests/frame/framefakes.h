@@ -46,6 +46,9 @@ struct Site : IQelFrameSite
     std::vector<IQelFrameBar*> closedBars;
     void NoteFloatingWindowCreated() override { ++floatingWindowsMade; }
     void OnFloatingBarClosed(IQelFrameBar* bar) override { closedBars.push_back(bar); }
+    // Whether the frame shows tooltips.
+    bool tooltips = true;
+    bool IsToolTipTracking() override { return tooltips; }
     bool IsCustomizing() override { return customizing; }
     bool IsBarShrinkEnabled() override { return barShrink; }
     void RefreshCommandStates() override {}
