@@ -355,11 +355,12 @@ public:
     // TogglePaneSite, IsPaneSiteShown, DockFloatingPaneFrame, MovePaneSites,
     // RestoreFloatingPanes, FindFloatingPaneFrame, HitTestFloatingPaneFrames,
     // ToggleFloatingPanes, RuzuFloatingPaneFrames, CountOpenFloatingPaneFrames,
-    // CountVisibleFloatingPanes or GetPaneFrameAt. FloatPane is called when a
-    // task-pane bar is dragged off its row (TrackBarDrag): the container of
-    // the bar's side, when it holds panes, floats in a pane window that
-    // follows the pointer, and the bar stays in its row; the viewer's bars
-    // include no task-pane bar.
+    // CountVisibleFloatingPanes or GetPaneFrameAt. FloatPane has one caller:
+    // a task-pane bar dragged off its row (TrackBarDrag) floats the pane
+    // container of the side it is docked on, when that container holds
+    // panes, in a new pane window that follows the pointer; the bar stays
+    // in its row and its drag ends. In this program that container is
+    // always empty (no docking pane) and no bar is a task-pane bar.
     CQelPaneContainer* GetSitePaneContainer(int side);
     bool TogglePaneSite(int side, int param);
     bool IsPaneSiteShown(int side);
@@ -498,6 +499,13 @@ public:
     // A window for the page at the screen rectangle (following the pointer
     // with startMoving); null when none could be made.
     CQelFloatingPaneWnd* FloatTaskPage(IQelWorkspacePage* page, const RECT& screen, bool startMoving);
+    // Where the window of a page torn off the stack goes, from the page's
+    // rectangle there (screen): a page of a floating stack comes left by
+    // half its width and up by the frame's top margin (its window does not
+    // cover the one it left), and on the side the page is docked on the
+    // window stays inside the stack's content. The kept rectangle of the
+    // window (its frame's margins included).
+    static RECT TornOffPageRect(const CQelPaneStack* from, IQelWorkspacePage* page, const RECT& screen);
     int GetFloatingPaneCount() const { return int(m_floatingPanes.size()); }
     CQelFloatingPaneWnd* GetFloatingPaneAt(int index) const;
     static constexpr int kMaxStoredFloatingPanes = 64;

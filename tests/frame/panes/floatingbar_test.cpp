@@ -12,6 +12,7 @@
 #include "frame/panes/floating/floatingbarwnd.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/messageloop.h"
+#include "platform/ui/skin.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "platform/win/window.h"
@@ -713,12 +714,14 @@ struct TaskPage final : IQelWorkspacePage
 {
     int id;
     CQelPaneStack* host = nullptr;
+    int side = -1;
     explicit TaskPage(int pageId) : id(pageId) {}
     int GetPageId() override { return id; }
     std::u16string GetTabText() override { return u"Task"; }
     bool IsPageVisible() override { return true; }
     void DrawContent(CHDrawCtx&, const RECT&) override {}
     void AttachToHost(CQelPaneStack* stack) override { host = stack; }
+    int GetPageDockSide() override { return side; }
 };
 
 const QelBarDescriptor kTaskPaneTable[] = {
@@ -792,6 +795,82 @@ TEST(DockLayoutStore, TheTaskPaneDocksInARowAndItsFloatingPagesComeBack)
     Drain();
     EXPECT_EQ(f.manager->GetFloatingPaneCount(), 0);
     EXPECT_EQ(f.two.host, &f.manager->FindTaskPaneBar()->GetTaskPane().GetStack());
+}
+
+// A page torn off the docked task pane floats where it was, its window the
+// page's place less the frame's margins. Torn off a floating stack, its
+// window comes left by half the page's width and up by the frame's top
+// margin; on the side the page is docked on it stays inside the stack's
+// content (one pixel in), elsewhere it may leave it.
+TEST(DockLayoutStore, APageTornOffAStackFloatsBesideItsPlaceAndInsideItsSide)
+{
+    Settings settings;
+    TaskPaneFrame f;
+    CQelPaneStack& docked = f.manager->FindTaskPaneBar()->GetTaskPane().GetStack();
+    docked.OpenFirstPane(&f.one, true);
+    docked.OpenFirstPane(&f.two, false);
+    f.manager->RecalcLayout(RECT{0, 0, 800, 600});
+    const RECT margins = QelGetWindowMetricsMargins(CQelFloatingPaneWnd::kFrameMetrics);
+    const auto same = [](const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    const RECT page{600, 100, 780, 300};
+    f.two.side = 2;
+    EXPECT_TRUE(same(CQelFrameBarManager::TornOffPageRect(&docked, &f.two, page), page));
+    ASSERT_TRUE(docked.TearOffPage(&f.two, false));
+    ASSERT_EQ(f.manager->GetFloatingPaneCount(), 1);
+    CQelFloatingPaneWnd* window = f.manager->GetFloatingPaneAt(0);
+    CQelPaneStack& floating = window->GetStack();
+    ASSERT_TRUE(floating.IsFloating());
+    RECT origin{};
+    ASSERT_TRUE(QelGetWindowScreenRect(window->GetWindow(), &origin));
+    RECT content = floating.GetContentRect();
+    content = RECT{content.left + origin.left, content.top + origin.top, content.right + origin.left,
+                   content.bottom + origin.top};
+    const LONG width = content.right - content.left - margins.left - margins.right;
+    const LONG height = content.bottom - content.top - margins.top - margins.bottom;
+    struct Case
+    {
+        int side;
+        LONG left, top;
+    } cases[] = {
+        // Left: held at the content's left edge.
+        {0, content.left + 1, content.top},
+        // Elsewhere it stands left of the content.
+        {1, content.left + margins.left - (content.right - content.left) / 2, content.top + 1},
+        {2, content.left + margins.left - (content.right - content.left) / 2, content.top},
+        {-1, content.left + margins.left - (content.right - content.left) / 2, content.top},
+    };
+    for (const Case& c : cases) {
+        f.two.side = c.side;
+        const RECT kept = CQelFrameBarManager::TornOffPageRect(&floating, &f.two, content);
+        // The window: the kept rectangle less the margins.
+        const RECT at{kept.left + margins.left, kept.top + margins.top, kept.right - margins.right,
+                      kept.bottom - margins.bottom};
+        EXPECT_EQ(at.left, c.left) << c.side;
+        EXPECT_EQ(at.top, c.top) << c.side;
+        EXPECT_EQ(at.right - at.left, width) << c.side;
+        EXPECT_EQ(at.bottom - at.top, height) << c.side;
+    }
+    // A right or bottom edge past the content's on the page's side comes
+    // back inside it (a docked stack's page, where no shift takes it).
+    RECT frame{};
+    ASSERT_TRUE(QelGetWindowScreenRect(f.frame.window, &frame));
+    RECT inside = docked.GetContentRect();
+    inside = RECT{inside.left + frame.left, inside.top + frame.top, inside.right + frame.left,
+                  inside.bottom + frame.top};
+    const RECT past{inside.left + 100, inside.top + 100, inside.right + 100, inside.bottom + 100};
+    for (const int side : {2, 3}) {
+        f.two.side = side;
+        const RECT kept = CQelFrameBarManager::TornOffPageRect(&docked, &f.two, past);
+        const RECT at{kept.left + margins.left, kept.top + margins.top, kept.right - margins.right,
+                      kept.bottom - margins.bottom};
+        EXPECT_EQ(side == 2 ? at.right : at.bottom, (side == 2 ? inside.right : inside.bottom) - 1) << side;
+        EXPECT_EQ(side == 2 ? at.bottom : at.right,
+                  (side == 2 ? past.bottom - margins.bottom : past.right - margins.right))
+            << side;
+        EXPECT_EQ(at.right - at.left, past.right - past.left - margins.left - margins.right) << side;
+    }
 }
 
 // A press on the docked task pane gives it the frame's keyboard; a press on
