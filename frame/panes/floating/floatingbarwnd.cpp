@@ -183,8 +183,12 @@ bool CQelFloatingBarWnd::StepRows(int edge, bool grow, LONG pointerY)
     const RECT inner{0, 0, r.right - r.left - 2 * kBorder, r.bottom - r.top - kCaptionHeight - 2 * kBorder};
     RECT out{};
     const int before = m_bar->GetFloatRows();
-    m_bar->StepFloatingRows(15, inner, out, grow);
-    if (m_bar->GetFloatRows() == before || out.right <= out.left) return false;
+    // Without a layout of that many rows the bar keeps the rows it had.
+    if (!m_bar->StepFloatingRows(15, inner, out, grow) || out.right <= out.left) {
+        if (m_bar->GetFloatRows() != before) m_bar->SetFloatRows(before);
+        return false;
+    }
+    if (m_bar->GetFloatRows() == before) return false;
     const LONG width = std::max<LONG>(out.right - out.left + 2 * kBorder, GetMinWidth());
     const LONG height = (out.bottom - out.top) + kCaptionHeight + 2 * kBorder;
     const RECT next = edge == 12 ? RECT{r.left, r.bottom - height, r.left + width, r.bottom}

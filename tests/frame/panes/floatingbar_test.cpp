@@ -1136,6 +1136,47 @@ TEST(FloatingBar, TheBottomBorderStepsTheRowsAndStoredRowsGiveTheWidth)
     window.Destroy();
 }
 
+// Rows the bar's items cannot be wrapped into (a tall last button keeps
+// the buttons in one row at the only width the bar finds): the border's
+// step is refused, the window and the bar's rows stay as they were.
+TEST(FloatingBar, ARowStepWithoutALayoutKeepsTheRows)
+{
+    QelUiSetHeadless(true);
+    struct SizedItem final : CQelFrameCtrlItem
+    {
+        SIZE size;
+        SizedItem(int id, SIZE s) : CQelFrameCtrlItem(CommandInfo(id)), size(s) {}
+        static CQelCommandInfo CommandInfo(int id)
+        {
+            CQelCommandInfo info;
+            info.id = id;
+            return info;
+        }
+        SIZE CalcSize() override { return size; }
+    };
+    MenuListHost host;
+    CQelToolBar bar(QEL_BAR_TOOLBAR, 9, 0, u"Tall", 1, &host.manager);
+    bar.InsertItem(CreateFrameCtrlItemForCommand(24192, QEL_ITEM_GRIPPER), -1);
+    bar.InsertItem(std::make_unique<SizedItem>(0x7380, SIZE{40, 20}), -1);
+    bar.InsertItem(std::make_unique<SizedItem>(0x7381, SIZE{40, 20}), -1);
+    bar.InsertItem(std::make_unique<SizedItem>(0x7382, SIZE{40, 60}), -1);
+    bar.InsertItem(CreateFrameCtrlItemForCommand(24193, QEL_ITEM_CHEVRON), -1);
+    CQelFloatingBarWnd window(&bar, &host);
+    ASSERT_TRUE(window.Create(nullptr, POINT{10, 10}, false));
+    RECT before{};
+    ASSERT_TRUE(QelGetWindowScreenRect(window.GetWindow(), &before));
+    for (const int edge : {15, 12}) {
+        EXPECT_FALSE(window.StepRows(edge, true)) << edge;
+        EXPECT_EQ(bar.GetFloatRows(), 0) << edge;
+        RECT after{};
+        ASSERT_TRUE(QelGetWindowScreenRect(window.GetWindow(), &after));
+        EXPECT_TRUE(after.left == before.left && after.top == before.top && after.right == before.right &&
+                    after.bottom == before.bottom)
+            << edge;
+    }
+    window.Destroy();
+}
+
 // Where a drag of the top or bottom border steps the rows: a row less 20
 // pixels inside the border (margins of the border and the caption), a row
 // more past the border and the margins; never a row less at no rows.
