@@ -9,6 +9,7 @@
 #include "platform/ui/drawctx.h"
 #include "platform/ui/gesture.h"
 #include "platform/ui/messageloop.h"
+#include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/win/window.h"
 
@@ -145,38 +146,7 @@ void CQelFloatingBarWnd::ResizeToWidth(int width, bool leftEdge)
     if (m_bar) m_bar->SetSavedFloatRows(m_bar->GetFloatRows());
 }
 
-bool CQelFloatingBarWnd::RunResizeLoop(bool leftEdge)
-{
-    RECT start{};
-    POINT cursor{};
-    if (!m_window || !QelGetWindowScreenRect(m_window, &start) || !QelGetCursorScreenPos(&cursor))
-        return false;
-    // The pointer keeps its distance to the edge it took.
-    const LONG grab = leftEdge ? cursor.x - start.left : start.right - cursor.x;
-    QelDragLoopOptions options;
-    options.captureWindow = m_window;
-    options.anyKeyCancels = false;
-    options.cursor = QEL_IDC_SIZEWE;
-    m_dragRect = start;
-    const QelDragEnd end = QelRunDragLoop(options, [&](POINT screen) {
-        RECT now{};
-        if (!GetPlacedRect(now)) return false;
-        int width = leftEdge ? int(now.right - (screen.x - grab)) : int(screen.x + grab - now.left);
-        // The bar decides how far its rows follow: unchanged while it
-        // refuses, its own size when it answers one.
-        const RECT dragged{0, 0, width - 2 * kBorder, now.bottom - now.top - kCaptionHeight - 2 * kBorder};
-        RECT sized = dragged;
-        if (!m_bar->CalcFloatingSize(dragged, leftEdge ? 10 : 11, sized)) return true;
-        if (sized.right - sized.left != dragged.right - dragged.left)
-            width = int(sized.right - sized.left) + 2 * kBorder;
-        ResizeToWidth(width, leftEdge);
-        return true;
-    });
-    m_dragRect.reset();
-    return end == QelDragEnd::Accepted;
-}
-
-bool CQelFloatingBarWnd::StepRows(int edge, bool grow, LONG pointerY)
+bool CQelFloatingBarWnd::StepRows(int edge, bool grow, LONG pointer)
 {
     RECT r{};
     if (!m_bar || (m_bar->GetBarStyle() & kStyleNotResizable) || !GetPlacedRect(r)) return false;
@@ -191,12 +161,23 @@ bool CQelFloatingBarWnd::StepRows(int edge, bool grow, LONG pointerY)
     if (m_bar->GetFloatRows() == before) return false;
     const LONG width = std::max<LONG>(out.right - out.left + 2 * kBorder, GetMinWidth());
     const LONG height = (out.bottom - out.top) + kCaptionHeight + 2 * kBorder;
-    const RECT next = edge == 12 ? RECT{r.left, r.bottom - height, r.left + width, r.bottom}
-                                 : RECT{r.left, r.top, r.left + width, r.top + height};
-    // A row more is taken once the pointer has passed where its border
-    // would stand; until then the bar goes back to its rows.
-    const bool notYet = pointerY != kNoPointer && grow &&
-                        (edge == 12 ? pointerY >= next.top - kBorder : pointerY <= next.bottom + kBorder);
+    // The edge dragged moves, the opposite one stays (the top with the
+    // right and bottom borders).
+    const RECT next = edge == 12   ? RECT{r.left, r.bottom - height, r.left + width, r.bottom}
+                      : edge == 10 ? RECT{r.right - width, r.top, r.right, r.top + height}
+                                   : RECT{r.left, r.top, r.left + width, r.top + height};
+    // A row more is taken once the pointer has passed where the border
+    // dragged would stand; until then the bar goes back to its rows. (A
+    // side border's row more narrows the window by much more than the
+    // pointer moved: taken at once, the pointer would lie far beyond the
+    // new border and the next move would widen it again.)
+    bool notYet = false;
+    if (pointer != kNoPointer && grow) {
+        if (edge == 10) notYet = pointer < next.left - kBorder;
+        if (edge == 11) notYet = pointer > next.right + kBorder;
+        if (edge == 12) notYet = pointer >= next.top - kBorder;
+        if (edge == 15) notYet = pointer <= next.bottom + kBorder;
+    }
     if (notYet) {
         m_bar->StepFloatingRows(15, inner, out, false);
         m_bar->SetFloatRows(before);
@@ -210,9 +191,20 @@ bool CQelFloatingBarWnd::StepRows(int edge, bool grow, LONG pointerY)
     return true;
 }
 
-int CQelFloatingBarWnd::RowStepAt(int edge, LONG y, const RECT& window, int rows)
+int CQelFloatingBarWnd::RowStepAt(int edge, LONG at, const RECT& window, int rows, LONG extra)
 {
-    const LONG top = kBorder + kCaptionHeight, bottom = kBorder;
+    const LONG top = kBorder + kCaptionHeight, bottom = kBorder, side = kBorder;
+    const LONG y = at, x = at;
+    if (edge == 10) {
+        if (x > window.left + extra - side - side + 20) return 1;
+        if (x < window.left - side - extra - side) return rows > 0 ? -1 : 0;
+        return 0;
+    }
+    if (edge == 11) {
+        if (x < window.right + side - extra - 20 + side) return 1;
+        if (x > window.right + side + side + extra) return rows > 0 ? -1 : 0;
+        return 0;
+    }
     if (edge == 12) {
         if (y > window.top + top + bottom + 20) return rows > 0 ? -1 : 0;
         if (y < window.top - bottom) return 1;
@@ -229,16 +221,20 @@ bool CQelFloatingBarWnd::RunRowsLoop(int edge)
     POINT cursor{};
     if (!m_window || !QelGetWindowScreenRect(m_window, &start) || !QelGetCursorScreenPos(&cursor))
         return false;
+    const bool across = edge == 10 || edge == 11;
+    // A menu bar's side borders count the skin's extra width.
+    const LONG extra = across && m_bar && m_bar->GetBarKind() == QEL_BAR_MENUBAR ? QelSkinMetric(0x1001C) : 0;
     QelDragLoopOptions options;
     options.captureWindow = m_window;
     options.anyKeyCancels = false;
-    options.cursor = QEL_IDC_SIZENS;
+    options.cursor = across ? QEL_IDC_SIZEWE : QEL_IDC_SIZENS;
     m_dragRect = start;
     const QelDragEnd end = QelRunDragLoop(options, [&](POINT screen) {
         RECT now{};
         if (!GetPlacedRect(now)) return false;
-        const int step = RowStepAt(edge, screen.y, now, m_bar ? m_bar->GetFloatRows() : 0);
-        if (step != 0) StepRows(edge, step > 0, screen.y);
+        const int step =
+            RowStepAt(edge, across ? screen.x : screen.y, now, m_bar ? m_bar->GetFloatRows() : 0, extra);
+        if (step != 0) StepRows(edge, step > 0, across ? screen.x : screen.y);
         return true;
     });
     m_dragRect.reset();
@@ -483,7 +479,7 @@ void CQelFloatingBarWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
     } else if (resizable && (onLeft || onRight) && !GetCapture()) {
         if (message == WM_MOUSEMOVE) QelSetWindowCursor(m_window, QelStandardCursor(QEL_IDC_SIZEWE));
         if (message == WM_LBUTTONDOWN) {
-            RunResizeLoop(onLeft);
+            RunRowsLoop(onLeft ? 10 : 11);
             return;
         }
     } else if (message == WM_MOUSEMOVE && !GetCapture()) {

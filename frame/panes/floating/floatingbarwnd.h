@@ -115,22 +115,23 @@ public:
     // with leftEdge), at least the narrowest one, and the height its
     // wrapped items need.
     void ResizeToWidth(int width, bool leftEdge);
-    // The drag of a side border (a modal loop).
-    bool RunResizeLoop(bool leftEdge);
     // A row more (grow) or one less for the bar's items, the window sized
     // to the narrowest width that wraps them so; false when the bar keeps
-    // its rows. Edge 15 keeps the window's top (the bottom border moves),
-    // edge 12 its bottom (the top border moves). With a pointer's y, a row
-    // more is taken only once the pointer lies beyond the border it would
-    // give (the bar keeps its rows otherwise).
+    // its rows. The border dragged moves: edge 15 (bottom) and 11 (right)
+    // keep the window's top and left, edge 12 (top) its bottom, edge 10
+    // (left) its top and right. With the pointer's x (side borders) or y
+    // (top and bottom), a row more is taken only once the pointer lies
+    // beyond the border it would give (the bar keeps its rows otherwise).
     static constexpr LONG kNoPointer = -0x7FFFFFFF;
-    bool StepRows(int edge, bool grow, LONG pointerY = kNoPointer);
-    // What the drag of the top (12) or bottom (15) border to the pointer's
-    // y does with the window: 1 a row more, -1 a row less (only when the
+    bool StepRows(int edge, bool grow, LONG pointer = kNoPointer);
+    // What the drag of the left (10) or right (11) border to the pointer's
+    // x, or of the top (12) or bottom (15) border to its y, does with the
+    // window: 1 a row more (narrower), -1 a row less (wider; only when the
     // bar has rows to give), 0 nothing. The window's margins around the
-    // bar: the border all round and the caption above.
-    static int RowStepAt(int edge, LONG y, const RECT& window, int rows);
-    // The drag of the top or bottom border (a modal loop).
+    // bar: the border all round and the caption above; extra widens the
+    // side borders' thresholds (a menu bar's).
+    static int RowStepAt(int edge, LONG at, const RECT& window, int rows, LONG extra = 0);
+    // The drag of a border (a modal loop).
     bool RunRowsLoop(int edge);
     // Lays the bar out inside the window again.
     void RefitLayout();

@@ -1123,6 +1123,29 @@ TEST(FloatingBar, TheBottomBorderStepsTheRowsAndStoredRowsGiveTheWidth)
         ASSERT_TRUE(QelGetWindowScreenRect(window.GetWindow(), &after));
         EXPECT_EQ(after.top, before.top);
         EXPECT_GT(after.bottom, before.bottom);
+        ASSERT_TRUE(window.StepRows(15, false));
+        // The side borders: the right one keeps the left edge, the left one
+        // the right edge; the row more only once the pointer reaches the
+        // narrower window's border.
+        EXPECT_FALSE(window.StepRows(11, true, before.right - 20));
+        EXPECT_EQ(bar.GetFloatRows(), 0);
+        ASSERT_TRUE(window.StepRows(11, true, before.left + 3 * 40));
+        ASSERT_TRUE(QelGetWindowScreenRect(window.GetWindow(), &after));
+        EXPECT_EQ(after.left, before.left);
+        EXPECT_EQ(after.top, before.top);
+        EXPECT_EQ(after.right, before.left + 3 * 40 + 2 * CQelFloatingBarWnd::kBorder);
+        ASSERT_TRUE(window.StepRows(11, false));
+        EXPECT_FALSE(window.StepRows(10, true, before.left + 20));
+        ASSERT_TRUE(window.StepRows(10, true, before.right - 3 * 40));
+        ASSERT_TRUE(QelGetWindowScreenRect(window.GetWindow(), &after));
+        EXPECT_EQ(after.right, before.right);
+        EXPECT_EQ(after.top, before.top);
+        EXPECT_EQ(after.left, before.right - 3 * 40 - 2 * CQelFloatingBarWnd::kBorder);
+        EXPECT_GT(rowOf(4), rowOf(1));
+        ASSERT_TRUE(window.StepRows(10, false));
+        ASSERT_TRUE(QelGetWindowScreenRect(window.GetWindow(), &after));
+        EXPECT_EQ(after.left, before.left);
+        EXPECT_EQ(rowOf(6), rowOf(1));
         window.Destroy();
     }
     bar.SetFloatRect(RECT{});
@@ -1192,16 +1215,41 @@ TEST(FloatingBar, TheTopAndBottomBordersStepAtTheirThresholds)
         int rows;
         int step;
     } cases[] = {
-        {15, 160 - bottom - 20, 1, 0},       {15, 160 - bottom - 21, 1, -1},
-        {15, 160 - bottom - 21, 0, 0},       {15, 160 + top + bottom, 0, 0},
-        {15, 160 + top + bottom + 1, 0, 1},  {15, 160, 2, 0},
-        {12, 100 + top + bottom + 20, 1, 0}, {12, 100 + top + bottom + 21, 1, -1},
-        {12, 100 + top + bottom + 21, 0, 0}, {12, 100 - bottom, 0, 0},
-        {12, 100 - bottom - 1, 0, 1},        {12, 100, 2, 0},
+        {15, 160 - bottom - 20, 1, 0},
+        {15, 160 - bottom - 21, 1, -1},
+        {15, 160 - bottom - 21, 0, 0},
+        {15, 160 + top + bottom, 0, 0},
+        {15, 160 + top + bottom + 1, 0, 1},
+        {15, 160, 2, 0},
+        {12, 100 + top + bottom + 20, 1, 0},
+        {12, 100 + top + bottom + 21, 1, -1},
+        {12, 100 + top + bottom + 21, 0, 0},
+        {12, 100 - bottom, 0, 0},
+        {12, 100 - bottom - 1, 0, 1},
+        {12, 100, 2, 0},
+        // The side borders: a row more 14 pixels inside the border (20 less
+        // both side margins), a row less past both margins outside.
+        {11, 300 - 14, 0, 0},
+        {11, 300 - 15, 0, 1},
+        {11, 300 + 6, 1, 0},
+        {11, 300 + 7, 1, -1},
+        {11, 300 + 7, 0, 0},
+        {10, 100 + 14, 0, 0},
+        {10, 100 + 15, 0, 1},
+        {10, 100 - 6, 1, 0},
+        {10, 100 - 7, 1, -1},
+        {10, 100 - 7, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CQelFloatingBarWnd::RowStepAt(c.edge, c.y, window, c.rows), c.step)
             << c.edge << " " << c.y << " " << c.rows;
+    // A menu bar's extra width widens the side thresholds both ways.
+    EXPECT_EQ(CQelFloatingBarWnd::RowStepAt(11, 300 - 15, window, 1, 5), 0);
+    EXPECT_EQ(CQelFloatingBarWnd::RowStepAt(11, 300 - 20, window, 1, 5), 1);
+    EXPECT_EQ(CQelFloatingBarWnd::RowStepAt(11, 300 + 11, window, 1, 5), 0);
+    EXPECT_EQ(CQelFloatingBarWnd::RowStepAt(11, 300 + 12, window, 1, 5), -1);
+    EXPECT_EQ(CQelFloatingBarWnd::RowStepAt(10, 100 + 19, window, 1, 5), 0);
+    EXPECT_EQ(CQelFloatingBarWnd::RowStepAt(10, 100 - 12, window, 1, 5), -1);
 }
 
 namespace {
