@@ -563,6 +563,37 @@ TEST_F(Painter, ClipRectanglesIntersectUntilNothingIsLeft)
     EXPECT_FALSE(graphics->IsClipEmpty());
 }
 
+TEST_F(Painter, InkOutsideTheClipRectangleIsCutUntilTheClipIsRestored)
+{
+    painter->SaveClip();
+    const RECT clip{10, 10, 20, 20};
+    painter->SetClipRect(&clip);
+    painter->FillRectangle(0, 0, 30, 30, 0xFF000000, 0);
+    EXPECT_EQ(At(15, 15), 0xFF000000u);
+    EXPECT_EQ(At(5, 15), 0xFFFFFFFFu);
+    EXPECT_EQ(At(25, 15), 0xFFFFFFFFu);
+    EXPECT_EQ(At(15, 25), 0xFFFFFFFFu);
+    painter->RestoreClip();
+    painter->FillRectangle(0, 0, 30, 30, 0xFF000000, 0);
+    EXPECT_EQ(At(25, 25), 0xFF000000u);
+
+    // The rectangle turns with the text: a quarter turn about (40, 15) puts
+    // (30..50, 10..20) on the columns 35..45 and the rows 5..25.
+    graphics->Clear(0xFFFFFFFF);
+    const POINT centre{40, 15};
+    painter->SetRotation(90, &centre);
+    painter->SaveClip();
+    const RECT wide{30, 10, 50, 20};
+    painter->SetClipRect(&wide);
+    painter->ResetRotations();
+    painter->FillRectangle(0, 0, 80, 40, 0xFF000000, 0);
+    EXPECT_EQ(At(40, 7), 0xFF000000u);
+    EXPECT_EQ(At(40, 23), 0xFF000000u);
+    EXPECT_EQ(At(32, 15), 0xFFFFFFFFu);
+    EXPECT_EQ(At(48, 15), 0xFFFFFFFFu);
+    painter->RestoreClip();
+}
+
 TEST_F(Painter, FilledRectanglesRoundZoomedCoordinatesAwayFromZero)
 {
     // Zoom 150: -3 becomes -4.5, drawn from -5; 3 becomes 4.5, drawn from 5.

@@ -329,6 +329,38 @@ TEST_F(DrawFidelity, LineSpacingInPointsAndPercentages)
     }
 }
 
+// A slanted "ff" of 96-point letters, whose last stroke's ink reaches
+// right of where the letters end, set at the right of a box: the ink that
+// reaches past the text's rectangle is cut off at the box's right edge, on
+// the slide as the text is drawn there. Set at the left of a box of the same
+// width, the same letters draw whole.
+TEST_F(DrawFidelity, TextIsCutAtItsRectangle)
+{
+    const auto box = [](int id, long long y, const char* align) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) +
+               "\" name=\"Box\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>" +
+               Xfrm(914400, y, 2743200, 1828800) +
+               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr><p:txBody><a:bodyPr "
+               "wrap=\"square\" lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\" anchor=\"t\"/><a:lstStyle/>"
+               "<a:p><a:pPr algn=\"" +
+               align +
+               "\"/><a:r><a:rPr lang=\"en-GB\" sz=\"9600\" i=\"1\"><a:solidFill><a:srgbClr "
+               "val=\"000000\"/></a:solidFill><a:latin typeface=\"DejaVu Sans\"/></a:rPr><a:t>ff</a:t></a:r>"
+               "</a:p></p:txBody></p:sp>";
+    };
+    // The boxes: (96, 96) to (384, 288) and (96, 384) to (384, 576).
+    const SlidePicture picture = Draw(OneSlideDeck(box(2, 914400, "r") + box(3, 3657600, "l")), "text_cut");
+    ASSERT_NE(picture.Get(), nullptr);
+    const InkBox cut = InkIn(picture, 0, 0, 960, 340);
+    const InkBox whole = InkIn(picture, 0, 340, 960, 720);
+    ASSERT_GT(whole.Width(), 20);
+    ASSERT_GT(cut.Width(), 20);
+    EXPECT_EQ(cut.Height(), whole.Height());
+    EXPECT_GE(cut.right, 380);
+    EXPECT_LE(cut.right, 383);
+    EXPECT_LT(cut.Width(), whole.Width());
+}
+
 // "WWWWoooo" in a tall box of the vertical kind: capitals at the text's
 // start, small letters at its end.
 const char* const kVerticalWord = "WWWWoooo";
