@@ -51,6 +51,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
@@ -636,6 +637,9 @@ TEST_F(HtmlPaste, LooseRunsGoIntoOneCentredTextBox)
     ASSERT_EQ(pasted.size(), 2u);
     EXPECT_EQ(ClassifyShape(pasted[0]), kShapeKindShape);
     EXPECT_EQ(Characters(TextOf(pasted[1])), u"One\nTwo");
+    // The box's text is the marker's: with the presentation's level styles.
+    EXPECT_EQ(TextOf(pasted[1])->GetSiteObject(),
+              static_cast<IZorTextLevelSource*>(document->GetPresentation()->GetDefaultTextStyle()));
     const auto frame = Qel::Shape::GetWorldTransform(*pasted[1]).frame;
     const auto& size = document->GetPresentation()->SlideSize();
     EXPECT_NEAR(frame.x + frame.width / 2, size.cx / 2.0f, kPoint);
@@ -760,7 +764,28 @@ TEST_F(HtmlPaste, DrawingsInsideTextBecomeShapesOfTheirOwn)
     ASSERT_NE(pastedTable, nullptr);
     SharePtr<Qel::Shape::Contents> contents;
     pastedTable->GetCell(0, 0)->GetContents(contents);
-    EXPECT_EQ(Characters(dynamic_cast<const CZorTextObject*>(contents.Get())), u"In the cell");
+    const auto* cellText = dynamic_cast<const CZorTextObject*>(contents.Get());
+    EXPECT_EQ(Characters(cellText), u"In the cell");
+
+    // The shape's text takes its level styles from the presentation's
+    // default text style at once, as a text the marker makes does. The
+    // cell's text is made in the page's text context as the shape's is: the
+    // presentation's line-breaking rules and the faces of the slide's master.
+    const CZorTextObject* shapeText = TextOf(pasted[1]);
+    ASSERT_NE(shapeText, nullptr);
+    ASSERT_NE(cellText, nullptr);
+    EXPECT_EQ(shapeText->GetSiteObject(),
+              static_cast<IZorTextLevelSource*>(document->GetPresentation()->GetDefaultTextStyle()));
+    EXPECT_NE(shapeText->GetSiteObject(), nullptr);
+    ASSERT_NE(document->GetPresentation()->GetKinsoku(), nullptr);
+    EXPECT_EQ(cellText->GetOwnerObject(), static_cast<void*>(document->GetPresentation()->GetKinsoku()));
+    EXPECT_EQ(cellText->GetOwnerObject(), shapeText->GetOwnerObject());
+    EXPECT_EQ(std::memcmp(cellText->GetFontReference().values, shapeText->GetFontReference().values,
+                          sizeof(FaceTableKey::values)),
+              0);
+    EXPECT_EQ(std::memcmp(cellText->GetFontReference().values, FaceTableKey().values,
+                          sizeof(FaceTableKey::values)) != 0,
+              true);
 }
 
 // ---- HTML as other programs offer it ----
@@ -989,7 +1014,8 @@ TEST_F(HtmlFromPrograms, StylesListsAndBreaksOfGenericHtml)
     EXPECT_NE(FindWord(u"\u2022\tRisks", index), nullptr);
     EXPECT_NE(FindWord(u"First line\nsecond line\nthird line", index), nullptr);
 
-    // Cells spanning rows and columns merge the cells they cover.
+    // Cells spanning rows and columns are one cell each, where they were
+    // read: the rows of the table are kept, the spans are not.
     ASSERT_FALSE(PasteText(corpus / "tables.html", nullptr, false).empty());
     const Qel::Shape::Table::Table* table = nullptr;
     const Qel::Shape::Forms& forms = target->GetContent().GetForms();
@@ -999,13 +1025,19 @@ TEST_F(HtmlFromPrograms, StylesListsAndBreaksOfGenericHtml)
             table = found;
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->GetRowCount(), 3u);
-    EXPECT_EQ(table->GetCell(0, 0)->rowSpan, 2u);
-    EXPECT_TRUE(table->GetCell(1, 0)->vMerge);
-    EXPECT_EQ(table->GetCell(0, 1)->gridSpan, 2u);
-    EXPECT_TRUE(table->GetCell(0, 2)->hMerge);
-    SharePtr<Qel::Shape::Contents> spring;
-    table->GetCell(1, 1)->GetContents(spring);
-    EXPECT_EQ(Characters(dynamic_cast<const CZorTextObject*>(spring.Get())), u"Spring");
+    const char16_t* texts[3][3] = {
+        {u"Region", u"Sales figures", u""}, {u"Spring", u"Autumn", u""}, {u"North", u"120", u"140"}};
+    for (uint32_t r = 0; r < 3; ++r)
+        for (uint32_t c = 0; c < 3; ++c) {
+            SCOPED_TRACE(r * 3 + c);
+            EXPECT_EQ(table->GetCell(r, c)->rowSpan, 1u);
+            EXPECT_EQ(table->GetCell(r, c)->gridSpan, 1u);
+            EXPECT_FALSE(table->GetCell(r, c)->vMerge);
+            EXPECT_FALSE(table->GetCell(r, c)->hMerge);
+            SharePtr<Qel::Shape::Contents> contents;
+            table->GetCell(r, c)->GetContents(contents);
+            EXPECT_EQ(Characters(dynamic_cast<const CZorTextObject*>(contents.Get())), texts[r][c]);
+        }
 
     // A class of an office suite's XHTML export makes its span bold.
     ASSERT_FALSE(PasteText(corpus / "writer-export-xhtml.html", nullptr, false).empty());

@@ -514,6 +514,59 @@ TEST_F(HtmlFormatBuild, ShortRowsAndSingleCellTables)
     EXPECT_TRUE(empty == nullptr || empty->IsEmpty());
 }
 
+// Spans do not reach the grid: each TD is one cell where it was read, and
+// no cell is merged.
+TEST_F(HtmlFormatBuild, SpannedCellsAreOneCellEachWhereTheyWereRead)
+{
+    Run("<table><tr><td rowspan=\"2\">a</td><td colspan=\"2\">b</td></tr>"
+        "<tr><td>c</td><td>d</td></tr></table>");
+    ASSERT_EQ(Count(), 1);
+    Qel::Shape::Table::Table* table = TableOf(At(0));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetRowCount(), 2u);
+    ASSERT_EQ(table->GetColumnCount(), 2u);
+    const char16_t* texts[2][2] = {{u"a", u"b"}, {u"c", u"d"}};
+    for (uint32_t r = 0; r < 2; ++r)
+        for (uint32_t c = 0; c < 2; ++c) {
+            const Qel::Shape::Table::Cell& cell = table->CellAt(r, c);
+            auto* text = dynamic_cast<CZorTextObject*>(cell.contents.Get());
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(Paragraphs(*text).front(), texts[r][c]);
+            EXPECT_EQ(cell.rowSpan, 1u);
+            EXPECT_EQ(cell.gridSpan, 1u);
+            EXPECT_FALSE(cell.vMerge);
+            EXPECT_FALSE(cell.hMerge);
+        }
+}
+
+// The collected cells fill the grid row by row from the front of the list:
+// one that is not the next place's stays for the next table.
+TEST_F(HtmlFormatBuild, ACellOutOfOrderWaitsForTheNextTable)
+{
+    SetHtmlFormatDefaults(m_context);
+    const auto add = [&](int row, int column, const char* attributes) {
+        m_context.row = row;
+        m_context.column = column;
+        ReadCellAttributes(m_context, attributes);
+        AddTableCell(m_context, nullptr, CTableCellObj::Frame{});
+    };
+    add(0, 1, "bgcolor=#00FF00");
+    add(0, 0, "bgcolor=#0000FF");
+    BuildTable(m_context);
+    ASSERT_EQ(Count(), 1);
+    Qel::Shape::Table::Table* table = TableOf(At(0));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetColumnCount(), 2u);
+    EXPECT_TRUE(table->CellAt(0, 0).fill.IsEmpty());
+    const auto* green = dynamic_cast<const Qel::Shape::SolidBrush*>(table->CellAt(0, 1).fill.Get());
+    ASSERT_NE(green, nullptr);
+    EXPECT_EQ(ColorToArgbRaw(&green->GetColor()) & 0xFFFFFF, 0x00FF00u);
+    ASSERT_EQ(m_context.cells.size(), 1u);
+    EXPECT_EQ(m_context.cells.front()->row, 0);
+    EXPECT_EQ(m_context.cells.front()->column, 0);
+    EXPECT_EQ(m_context.cells.front()->background & 0xFFFFFF, 0xFF0000u);
+}
+
 TEST_F(HtmlFormatBuild, HeadStylesScriptsAndUnknownElements)
 {
     Run("<p class=\"big\">styled</p><script>var x = '<b>';</script> <span class=big>big</span>"
