@@ -565,14 +565,16 @@ TEST_F(Painter, ClipRectanglesIntersectUntilNothingIsLeft)
 
 TEST_F(Painter, InkOutsideTheClipRectangleIsCutUntilTheClipIsRestored)
 {
+    // Which of the points the fill reached (black) and which it did not.
+    const auto expectInk = [&](std::initializer_list<std::pair<POINT, bool>> probes) {
+        for (const auto& [at, ink] : probes)
+            EXPECT_EQ(At(at.x, at.y), ink ? 0xFF000000u : 0xFFFFFFFFu) << at.x << "," << at.y;
+    };
     painter->SaveClip();
     const RECT clip{10, 10, 20, 20};
     painter->SetClipRect(&clip);
     painter->FillRectangle(0, 0, 30, 30, 0xFF000000, 0);
-    EXPECT_EQ(At(15, 15), 0xFF000000u);
-    EXPECT_EQ(At(5, 15), 0xFFFFFFFFu);
-    EXPECT_EQ(At(25, 15), 0xFFFFFFFFu);
-    EXPECT_EQ(At(15, 25), 0xFFFFFFFFu);
+    expectInk({{{15, 15}, true}, {{5, 15}, false}, {{25, 15}, false}, {{15, 25}, false}});
     painter->RestoreClip();
     painter->FillRectangle(0, 0, 30, 30, 0xFF000000, 0);
     EXPECT_EQ(At(25, 25), 0xFF000000u);
@@ -587,10 +589,7 @@ TEST_F(Painter, InkOutsideTheClipRectangleIsCutUntilTheClipIsRestored)
     painter->SetClipRect(&wide);
     painter->ResetRotations();
     painter->FillRectangle(0, 0, 80, 40, 0xFF000000, 0);
-    EXPECT_EQ(At(40, 7), 0xFF000000u);
-    EXPECT_EQ(At(40, 23), 0xFF000000u);
-    EXPECT_EQ(At(32, 15), 0xFFFFFFFFu);
-    EXPECT_EQ(At(48, 15), 0xFFFFFFFFu);
+    expectInk({{{40, 7}, true}, {{40, 23}, true}, {{32, 15}, false}, {{48, 15}, false}});
     painter->RestoreClip();
 }
 
