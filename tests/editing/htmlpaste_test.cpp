@@ -788,6 +788,101 @@ TEST_F(HtmlPaste, DrawingsInsideTextBecomeShapesOfTheirOwn)
               true);
 }
 
+// A table's cells merge as their spans say unless the cell tells the spans
+// to be left out; a merged cell's width and height are no one column's or
+// row's, while a cell whose spans are left out sizes its own column. Below a
+// merge in the first row, a cell without a width makes its column an inch
+// wide. Cells take their vertical anchors; a cell's text body becomes its
+// text, an empty one without paragraphs.
+TEST_F(HtmlPaste, TableCellsMergeSizeAndAnchorAsTheirItemsSay)
+{
+    using Qel::Shape::Table::TableFromForm;
+    ASSERT_TRUE(Open("welcome.pptx"));
+    ShowSlide(0);
+    CZorSlidePage* target = Slide(0);
+    const size_t before = size_t(target->GetContent().GetForms().GetCount());
+    ModelTree model;
+    HtmlTreeNode* body = model.Append(model.Append(nullptr, kHtmlRoot), kHtmlTextBody);
+    HtmlTreeNode* tableNode = model.Append(model.Append(body, kHtmlParagraph), kHtmlTable);
+    EXPECT_TRUE(HtmlSetInt(tableNode->value, HtmlTableKey::Rows, 3));
+    EXPECT_TRUE(HtmlSetInt(tableNode->value, HtmlTableKey::Columns, 3));
+    EXPECT_TRUE(HtmlSetInt(tableNode->value, HtmlTableKey::Width, 21600));
+    HtmlTreeNode* rows[3] = {};
+    for (HtmlTreeNode*& row : rows)
+        row = model.Append(tableNode, kHtmlTableRow);
+    const auto cell = [&](int r, int c, std::initializer_list<std::pair<HtmlCellKey, LONG>> items) {
+        HtmlTreeNode* node = model.Append(rows[r], kHtmlTableCell);
+        EXPECT_TRUE(HtmlSetInt(node->value, HtmlCellKey::GridRow, r));
+        EXPECT_TRUE(HtmlSetInt(node->value, HtmlCellKey::GridColumn, c));
+        for (const auto& [key, value] : items)
+            EXPECT_TRUE(HtmlSetInt(node->value, key, value));
+        return node;
+    };
+    HtmlTreeNode* merged = cell(0, 0,
+                                {{HtmlCellKey::RowSpan, 2},
+                                 {HtmlCellKey::ColumnSpan, 2},
+                                 {HtmlCellKey::Width, 14400},
+                                 {HtmlCellKey::Height, 7200}});
+    model.Run(model.Append(model.Append(merged, kHtmlTextContainer), kHtmlParagraph), u"Merged");
+    cell(0, 2, {{HtmlCellKey::Width, 3600}, {HtmlCellKey::VerticalAlign, 1}});
+    model.Append(cell(1, 2, {{HtmlCellKey::VerticalAlign, 2}}), kHtmlTextContainer);
+    cell(2, 0,
+         {{HtmlCellKey::ColumnSpan, 2}, {HtmlCellKey::IgnoreColumnSpan, 1}, {HtmlCellKey::Width, 5400}});
+    cell(2, 2, {{HtmlCellKey::Height, 4320}});
+
+    CXHTMLImport import(marker.get(), model.context);
+    ASSERT_EQ(import.ImportIntoSlide(), 1);
+    const std::vector<Form*> pasted = Added(target, before);
+    ASSERT_EQ(pasted.size(), 1u);
+    Qel::Shape::Table::Table* table = TableFromForm(pasted[0]);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetRowCount(), 3u);
+    ASSERT_EQ(table->GetColumnCount(), 3u);
+    struct Merge
+    {
+        uint32_t rowSpan, gridSpan;
+        bool vMerge, hMerge;
+    };
+    const Merge merges[3][3] = {{{2, 2, false, false}, {2, 1, false, true}, {1, 1, false, false}},
+                                {{1, 2, true, false}, {1, 1, true, true}, {1, 1, false, false}},
+                                {{1, 1, false, false}, {1, 1, false, false}, {1, 1, false, false}}};
+    for (uint32_t r = 0; r < 3; ++r)
+        for (uint32_t c = 0; c < 3; ++c) {
+            SCOPED_TRACE(testing::Message() << r << "," << c);
+            const auto is = table->GetCell(r, c);
+            EXPECT_EQ(is->rowSpan, merges[r][c].rowSpan);
+            EXPECT_EQ(is->gridSpan, merges[r][c].gridSpan);
+            EXPECT_EQ(is->vMerge, merges[r][c].vMerge);
+            EXPECT_EQ(is->hMerge, merges[r][c].hMerge);
+        }
+    // Column 0 from the cell whose spans are left out (54 pt), column 2 an
+    // inch below the merged first row: the columns are then scaled to the
+    // table's width together. The merged cell's height is no row's.
+    const std::vector<float>& grid = table->GetData().grid;
+    EXPECT_NEAR(grid[0] / grid[2], 54.0f / 72.0f, 0.001f);
+    EXPECT_NEAR(table->GetRow(0)->height, table->GetRow(1)->height, 1.0f);
+    EXPECT_GT(table->GetRow(2)->height, 1.5f * table->GetRow(1)->height);
+
+    EXPECT_EQ(table->GetCell(0, 2)->anchor, Qel::Shape::Table::kCellAnchorCenter);
+    EXPECT_EQ(table->GetCell(1, 2)->anchor, Qel::Shape::Table::kCellAnchorBottom);
+    EXPECT_EQ(table->GetCell(2, 2)->anchor, Qel::Shape::Table::kCellAnchorTop);
+    EXPECT_FALSE(table->GetCell(0, 2)->anchorCentered);
+    SharePtr<Qel::Shape::Contents> text;
+    table->GetCell(0, 0)->GetContents(text);
+    EXPECT_EQ(Characters(dynamic_cast<const CZorTextObject*>(text.Get())), u"Merged");
+    table->GetCell(1, 2)->GetContents(text);
+    ASSERT_NE(dynamic_cast<const CZorTextObject*>(text.Get()), nullptr);
+    EXPECT_EQ(Characters(dynamic_cast<const CZorTextObject*>(text.Get())), u"");
+
+    // Three rows without a table height: 36 points each (the layout lets
+    // them grow to hold their cells), centred on the slide.
+    const auto frame = Qel::Shape::GetWorldTransform(*pasted[0]).frame;
+    EXPECT_NEAR(frame.height, 108 * kPoint, 2 * kPoint);
+    EXPECT_NEAR(frame.width, 216 * kPoint, kPoint);
+    const auto& size = document->GetPresentation()->SlideSize();
+    EXPECT_NEAR(frame.y + frame.height / 2, size.cy / 2.0f, kPoint);
+}
+
 // ---- HTML as other programs offer it ----
 
 // The text's characters as Characters gives them, tabs kept.

@@ -138,8 +138,10 @@ protected:
         StartTableEngines();
     }
 
-    // The deck opened, its first slide drawn at 96 pixels per inch.
-    SlidePicture Draw(const std::vector<Entry>& entries, const std::string& name, int* forms = nullptr)
+    // The deck opened, its first slide drawn at 96 pixels per inch times
+    // the scale.
+    SlidePicture Draw(const std::vector<Entry>& entries, const std::string& name, int* forms = nullptr,
+                      float scale = 1.0f)
     {
         const std::string path = m_dir.File(name + ".pptx");
         EXPECT_TRUE(OOXMLTest::WriteZip(path, entries));
@@ -151,7 +153,7 @@ protected:
         CZorSlidePage& slide = *m_document->GetPresentation()->GetSlides().GetAt(0);
         slide.EnsureLoaded();
         if (forms) *forms = slide.GetContent().GetForms().GetCount();
-        SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, slide, 1.0f, {});
+        SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, slide, scale, {});
         if (picture.Get())
             if (const char* folder = std::getenv("QEL_FORMATS_PNG_DIR"))
                 picture->GetImpl()->SaveToFile(
@@ -332,8 +334,8 @@ TEST_F(DrawFidelity, LineSpacingInPointsAndPercentages)
 // A slanted "ff" of 96-point letters, whose last stroke's ink reaches
 // right of where the letters end, set at the right of a box: the ink that
 // reaches past the text's rectangle is cut off at the box's right edge, on
-// the slide as the text is drawn there. Set at the left of a box of the same
-// width, the same letters draw whole.
+// the slide as the text is drawn there, at any scale the slide is drawn at.
+// Set at the left of a box of the same width, the same letters draw whole.
 TEST_F(DrawFidelity, TextIsCutAtItsRectangle)
 {
     const auto box = [](int id, long long y, const char* align) {
@@ -348,17 +350,23 @@ TEST_F(DrawFidelity, TextIsCutAtItsRectangle)
                "val=\"000000\"/></a:solidFill><a:latin typeface=\"DejaVu Sans\"/></a:rPr><a:t>ff</a:t></a:r>"
                "</a:p></p:txBody></p:sp>";
     };
-    // The boxes: (96, 96) to (384, 288) and (96, 384) to (384, 576).
-    const SlidePicture picture = Draw(OneSlideDeck(box(2, 914400, "r") + box(3, 3657600, "l")), "text_cut");
-    ASSERT_NE(picture.Get(), nullptr);
-    const InkBox cut = InkIn(picture, 0, 0, 960, 340);
-    const InkBox whole = InkIn(picture, 0, 340, 960, 720);
-    ASSERT_GT(whole.Width(), 20);
-    ASSERT_GT(cut.Width(), 20);
-    EXPECT_EQ(cut.Height(), whole.Height());
-    EXPECT_GE(cut.right, 380);
-    EXPECT_LE(cut.right, 383);
-    EXPECT_LT(cut.Width(), whole.Width());
+    // The boxes at scale 1: (96, 96) to (384, 288) and (96, 384) to
+    // (384, 576).
+    const auto deck = OneSlideDeck(box(2, 914400, "r") + box(3, 3657600, "l"));
+    for (const float scale : {1.0f, 0.5f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        const auto at = [scale](int v) { return int(float(v) * scale); };
+        const SlidePicture picture = Draw(deck, "text_cut", nullptr, scale);
+        ASSERT_NE(picture.Get(), nullptr);
+        const InkBox cut = InkIn(picture, 0, 0, at(960), at(340));
+        const InkBox whole = InkIn(picture, 0, at(340), at(960), at(720));
+        ASSERT_GT(whole.Width(), at(20));
+        ASSERT_GT(cut.Width(), at(20));
+        EXPECT_NEAR(cut.Height(), whole.Height(), 1);
+        EXPECT_GE(cut.right, at(384) - 4);
+        EXPECT_LE(cut.right, at(384) - 1);
+        EXPECT_LT(cut.Width(), whole.Width());
+    }
 }
 
 // "WWWWoooo" in a tall box of the vertical kind: capitals at the text's
