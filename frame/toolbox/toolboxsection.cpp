@@ -333,6 +333,9 @@ bool CQelToolBoxSection::OnMouseMessage(const CQelFrameItemMsg& msg)
                 SetCaptionState(kCaptionPressed, true);
             } else if (msg.message == WM_MOUSEMOVE) {
                 SetCaptionState(kCaptionHot, true);
+                // The caption command's tip, as a button's.
+                if (IsTooltipAllowed())
+                    QelShowCommandTooltip(HostWindow(), m_captionCommand, m_captionRect, m_caption.c_str());
             }
             return true;
         }
@@ -344,13 +347,14 @@ bool CQelToolBoxSection::OnMouseMessage(const CQelFrameItemMsg& msg)
                 SetGripState(kGripPressed, false);
             } else if (msg.message == WM_MOUSEMOVE) {
                 SetGripState(kGripHot, true);
+                ShowSkinCursor(kSkinCursorResize);
             } else if (msg.message == WM_LBUTTONDOWN) {
                 SetGripState(kGripPressed, true);
                 BeginGripDrag();
             }
             return true;
         }
-        SetGripState(kGripHot | kGripPressed, false);
+        LeaveGrip();
     }
     if (m_panel && m_panel->OnMouseMessage(msg)) return true;
     if (HWND window = HostWindow())
@@ -372,8 +376,29 @@ void CQelToolBoxSection::OnMouseLeave()
         Invalidate();
     }
     SetCaptionState(kCaptionHot | kCaptionPressed, false);
-    SetGripState(kGripHot, false);
+    LeaveGrip();
     if (m_panel) m_panel->ClearHot();
+}
+
+void CQelToolBoxSection::LeaveGrip()
+{
+    // The pointer off the grip shows the arrow again (the resize shape was
+    // set for the whole window).
+    if ((m_gripState & kGripHot) && !m_dragging) ShowSkinCursor(0);
+    SetGripState(kGripHot | kGripPressed, false);
+}
+
+void CQelToolBoxSection::ShowSkinCursor(int number)
+{
+    m_cursor = number;
+    if (HWND window = HostWindow()) QelSetWindowCursor(window, QelGetSkinManager().GetCursor(number));
+}
+
+bool CQelToolBoxSection::IsTooltipAllowed() const
+{
+    IQelFrameBarManager* manager = m_bar ? m_bar->GetBarManager() : nullptr;
+    IQelFrameSite* site = manager ? manager->GetFrameSite() : nullptr;
+    return site && site->IsToolTipTracking();
 }
 
 void CQelToolBoxSection::OnMouseWheel(int delta)
@@ -393,11 +418,13 @@ void CQelToolBoxSection::OnMouseWheel(int delta)
 void CQelToolBoxSection::BeginGripDrag()
 {
     m_dragging = true;
+    ShowSkinCursor(kSkinCursorResize);
 }
 
 void CQelToolBoxSection::EndGripDrag()
 {
     m_dragging = false;
+    ShowSkinCursor(0);
     SetGripState(kGripHot | kGripPressed, false);
 }
 
@@ -422,6 +449,14 @@ void CQelToolBoxSection::DragTo(int x)
             m_extraWidth = x - int(m_sectionRect.left) - a + 20;
             SaveExtraWidth(m_extraWidth);
         }
+        // At the widest level the cursor shows when the panel can grow no
+        // more; below it the section still grows (a limit shown at the
+        // narrowest level does not stay on).
+        if (!next)
+            ShowSkinCursor(!m_panel || m_panel->AreAllElementsReady() ? kSkinCursorResizeLimit
+                                                                      : kSkinCursorResize);
+        else
+            ShowSkinCursor(kSkinCursorResize);
     } else if (const QelToolboxLevel* previous = FindEntry(kPreviousLevel)) {
         const int f = GetLevelWidth(previous->level);
         if (x < m_sectionRect.right + f - a || x < m_sectionRect.right - 20) {
@@ -430,6 +465,10 @@ void CQelToolBoxSection::DragTo(int x)
             m_extraWidth = 0;
             SaveExtraWidth(0);
         }
+        ShowSkinCursor(kSkinCursorResize);
+    } else {
+        // The narrowest level: no smaller one.
+        ShowSkinCursor(kSkinCursorResizeLimit);
     }
     if (m_bar) {
         m_bar->InvalidateSize();

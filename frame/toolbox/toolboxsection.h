@@ -102,6 +102,8 @@ public:
     void BeginGripDrag();
     void DragTo(int x);
     void EndGripDrag();
+    // The skin cursor the grip last showed (QelSkinCursor; 0 the arrow).
+    int GetGripCursor() const { return m_cursor; }
 
     // Caption fade: 0 (plain) to kFadeSteps (full hover look).
     int GetFadeStep() const { return m_fadeStep; }
@@ -130,6 +132,10 @@ private:
     int ToolboxMode() const;
     void SetCaptionState(DWORD bits, bool on);
     void SetGripState(DWORD bits, bool on);
+    // The grip loses its hot and pressed look.
+    void LeaveGrip();
+    void ShowSkinCursor(int number);
+    bool IsTooltipAllowed() const;
 
     CQelToolBox* m_bar;
     int m_sectionId;
@@ -151,6 +157,7 @@ private:
     int m_fadeTicks = 0;
     CQelTimer m_fadeTimer;
     bool m_dragging = false;
+    int m_cursor = 0;
     std::unique_ptr<CQelFrameAccessible> m_accessible;
     class CaptionFace;
     std::unique_ptr<CaptionFace> m_captionFace;

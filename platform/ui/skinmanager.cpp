@@ -3,6 +3,7 @@
 #include "platform/ui/toolkit.h"
 
 #include "platform/ui/skin.h"
+#include "platform/ui/window.h"
 
 #include <algorithm>
 #include <array>
@@ -243,6 +244,21 @@ constexpr std::array<CHDSSkinManager::PartPainter, kSkinPartCount> kPainters = {
 int CHDSSkinManager::GetMetric(int id) const
 {
     return QelSkinMetric(id);
+}
+
+HCURSOR CHDSSkinManager::GetCursor(int number) const
+{
+    switch (number) {
+    case kSkinCursorCopy:
+        return QelStandardCursor(QEL_IDC_CROSS);
+    case kSkinCursorNoDrop:
+    case kSkinCursorResizeLimit:
+        return QelStandardCursor(QEL_IDC_NO);
+    case kSkinCursorResize:
+        return QelStandardCursor(QEL_IDC_SIZEWE);
+    default:
+        return QelStandardCursor(QEL_IDC_ARROW);
+    }
 }
 
 bool CHDSSkinManager::IsHighContrast() const

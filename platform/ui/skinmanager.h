@@ -84,6 +84,18 @@ enum QelSkinGlyph : int
     kSkinGlyphDropArrow = 22,
 };
 
+// Cursor numbers of GetCursor: the customise drag's copy, move and no-drop
+// cursors, and the resize cursor of a toolbox section's grip with its
+// form at the end of the range (the section can go no further that way).
+enum QelSkinCursor : int
+{
+    kSkinCursorCopy = 1,
+    kSkinCursorMove = 2,
+    kSkinCursorNoDrop = 3,
+    kSkinCursorResize = 6,
+    kSkinCursorResizeLimit = 7,
+};
+
 // The skin numbers.
 constexpr int QEL_SKIN_DEFAULT = 0;
 constexpr int QEL_SKIN_HIGH_CONTRAST = 1;
@@ -124,6 +136,9 @@ public:
     void DrawSeparator(CHDrawCtx& ctx, const RECT& rect, DWORD state) const;
     // A small glyph (QelSkinGlyph) centred in the rectangle.
     void DrawGlyph(CHDrawCtx& ctx, const RECT& rect, int glyph, DWORD state) const;
+    // The pointer shape of a cursor number (QelSkinCursor; the arrow for
+    // any other number).
+    HCURSOR GetCursor(int number) const;
 
     // The painter table: tests and skins may replace a painter.
     static PartPainter GetPainter(int part);

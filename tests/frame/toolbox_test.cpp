@@ -30,7 +30,10 @@
 #include "platform/ui/drawctx.h"
 #include "platform/ui/gesture.h"
 #include "platform/ui/skin.h"
+#include "platform/ui/skinmanager.h"
 #include "platform/ui/textcontrol.h"
+#include "platform/ui/tooltip.h"
+#include "platform/ui/window.h"
 #include "platform/win/message.h"
 
 #include <gtest/gtest.h>
@@ -783,6 +786,40 @@ TEST(ToolBoxSection, TheCommandStatePassHidesAndRetitlesCaptions)
     EXPECT_FALSE(section->GetCaptionState() & CQelToolBoxSection::kCaptionHidden);
 }
 
+// A caption with a command shows the command's tip over the caption while
+// the frame lets bars show tips.
+TEST(ToolBoxSection, ACaptionButtonShowsItsCommandsTip)
+{
+    ToolboxFixture f(1);
+    MetricOverride band{0x1002F, 20};
+    QelFrameFakes::RecordingWindow window;
+    f.toolbox.SetHostWindow(window.hwnd);
+    f.toolbox.GetSection(0)->SetCaption(u"Slides");
+    f.toolbox.GetSection(0)->SetCaptionCommand(0xDB51);
+    f.Layout(600);
+    CQelToolBoxSection* section = f.toolbox.GetSection(0);
+    const RECT caption = section->GetCaptionRect();
+    ASSERT_GT(caption.bottom, caption.top);
+    const POINT in{(caption.left + caption.right) / 2, (caption.top + caption.bottom) / 2};
+    for (const bool tracking : {true, false}) {
+        SCOPED_TRACE(tracking);
+        f.manager.site.toolTips = tracking;
+        QelSetWindowTooltip(window.hwnd, nullptr);
+        section->OnMouseMessage(Message(WM_MOUSEMOVE, int(in.x), int(in.y)));
+        EXPECT_TRUE(section->GetCaptionState() & CQelToolBoxSection::kCaptionHot);
+        std::u16string tip;
+        RECT area{};
+        const bool shown = QelGetWindowItemTooltip(window.hwnd, &tip, &area) && !tip.empty();
+        EXPECT_EQ(shown, tracking);
+        if (tracking) {
+            EXPECT_EQ(tip, u"Slides");
+            EXPECT_EQ(area.left, caption.left);
+            EXPECT_EQ(area.right, caption.right);
+        }
+    }
+    f.toolbox.SetHostWindow(nullptr);
+}
+
 TEST(ToolBoxSection, DraggingTheGripChangesTheLevel)
 {
     ToolboxFixture f(1, 50, 150, 0);
@@ -794,13 +831,38 @@ TEST(ToolBoxSection, DraggingTheGripChangesTheLevel)
     ASSERT_EQ(r.right - r.left, wide);
     // Still right of the narrow width but more than 20 pixels left of the
     // edge: the narrow level.
+    QelFrameFakes::RecordingWindow window;
+    f.toolbox.SetHostWindow(window.hwnd);
+    const CHDSSkinManager& skin = QelGetSkinManager();
+    const auto cursor = [&] { return QelGetWindowCursor(window.hwnd); };
+    // The pointer over the grip shows the resize cursor, off it the arrow.
+    const int gripX = int(r.right) - 2, y = int(r.top + r.bottom) / 2;
+    section->OnMouseMessage(Message(WM_MOUSEMOVE, gripX, y));
+    EXPECT_EQ(cursor(), skin.GetCursor(kSkinCursorResize));
+    section->OnMouseMessage(Message(WM_MOUSEMOVE, int(r.left) + 5, y));
+    EXPECT_EQ(cursor(), skin.GetCursor(0));
+    EXPECT_NE(skin.GetCursor(kSkinCursorResize), skin.GetCursor(0));
     section->BeginGripDrag();
+    EXPECT_EQ(section->GetGripCursor(), kSkinCursorResize);
     section->DragTo(int(r.right) - 21);
     EXPECT_EQ(section->GetShownLevel(), 0);
+    EXPECT_EQ(section->GetGripCursor(), kSkinCursorResize);
+    // Further left at the narrowest level: nothing smaller, the limit.
+    section->DragTo(int(r.left) + 1);
+    EXPECT_EQ(section->GetShownLevel(), 0);
+    EXPECT_EQ(cursor(), skin.GetCursor(kSkinCursorResizeLimit));
     // Dragged far enough right again: the wide level.
     section->DragTo(int(r.left) + narrow + wide + 1);
     EXPECT_EQ(section->GetShownLevel(), 1);
+    EXPECT_EQ(section->GetGripCursor(), kSkinCursorResize);
+    // On past the widest level: wider by the extra width, the panel's
+    // elements can grow no more.
+    section->DragTo(int(r.left) + wide + 40);
+    EXPECT_EQ(section->GetShownLevel(), 1);
+    EXPECT_EQ(section->GetGripCursor(), kSkinCursorResizeLimit);
     section->EndGripDrag();
+    EXPECT_EQ(cursor(), skin.GetCursor(0));
+    f.toolbox.SetHostWindow(nullptr);
     // A section without levels measures 100.
     CQelToolBoxSection empty(&f.toolbox, 9);
     EXPECT_EQ(empty.GetLevelWidth(0), 100);

@@ -383,18 +383,31 @@ bool CQelTabPanelBase::RemovePages(bool onlyFlagged)
     return !going.empty();
 }
 
+int CQelTabPanelBase::AddPagesFrom(const CQelTabPanelBase& source, bool visibleOnly)
+{
+    if (&source == this) return 0;
+    const auto next = [&](IQelWorkspacePage* after) {
+        return visibleOnly ? source.NextVisiblePage(after) : source.NextPage(after);
+    };
+    int added = 0;
+    for (IQelWorkspacePage* page = next(nullptr); page; page = next(page))
+        if (AddPage(page)) ++added;
+    return added;
+}
+
 void CQelTabPanelBase::TakeOverPages(CQelTabPanelBase& source, bool select)
 {
     if (&source == this) return;
-    std::vector<IQelWorkspacePage*> moving = source.m_pages;
     IQelWorkspacePage* active = source.m_active;
-    for (IQelWorkspacePage* page : moving)
-        source.Forget(page);
+    AddPagesFrom(source, false);
+    // The source lets the pages go without detaching them: they belong to
+    // this panel now, and a panel that goes detaches every page it lists.
+    source.m_pages.clear();
+    source.m_tabRects.clear();
+    source.m_hot = nullptr;
     source.m_history.clear();
     source.m_active = nullptr;
     source.SetLayoutValid(false);
-    for (IQelWorkspacePage* page : moving)
-        AddPage(page);
     m_size = source.m_size;
     if (active && (select || !m_active)) ActivatePage(active);
     if (!m_active) SetActive(NextVisiblePage(nullptr));

@@ -55,10 +55,17 @@ void CQelTaskPaneToolBar::SyncPane()
     if (m_pane->GetDockSide() != GetDockSide()) m_pane->SetDockSide(GetDockSide());
 }
 
-int CQelTaskPaneToolBar::FillItems(const int*)
+int CQelTaskPaneToolBar::FillItems(const int* ids)
+{
+    return FillPageItems(ids, 0);
+}
+
+int CQelTaskPaneToolBar::FillPageItems(const int*, int value)
 {
     // The task pane shows pages, no command items.
     RemoveAllItems();
+    if (value != 0)
+        if (IQelWorkspacePage* page = FindPage(value)) m_pane->GetStack().OpenFirstPane(page, false);
     return 0;
 }
 

@@ -633,3 +633,43 @@ TEST(TaskPaneBar, ItsStackWidensWhileNotOpenAndLeavesNoActiveObjectBehind)
         EXPECT_EQ(site.GetActiveObject(), active ? nullptr : &other);
     }
 }
+
+// A panel takes another panel's pages (all, or only the visible ones) into
+// its own host; a stack that takes a pane from another stack takes every
+// page of it, hidden ones too, and the source's panes let them go.
+TEST(TabPanel, PagesComeFromAnotherPanelIntoItsHost)
+{
+    Page hidden(7);
+    hidden.visible = false;
+    Page shown(8);
+    Fixture source({1000});
+    CQelTabPanelBase* from = source.stack.GetPaneAt(0);
+    from->AddPage(&hidden);
+    from->AddPage(&shown);
+
+    Host host;
+    CQelPaneStack target(&host);
+    CQelTabPanelBase* into = target.AppendPane();
+    EXPECT_EQ(into->AddPagesFrom(*from, true), 2);
+    EXPECT_EQ(into->GetPageAt(0), source.pages[0].get());
+    EXPECT_EQ(into->GetPageAt(1), &shown);
+    EXPECT_EQ(shown.host, &target);
+    EXPECT_EQ(hidden.host, &source.stack);
+    // Every page now: the ones it holds stay once; the source keeps its list.
+    EXPECT_EQ(into->AddPagesFrom(*from, false), 1);
+    EXPECT_EQ(into->GetPageCount(), 3);
+    EXPECT_EQ(into->GetPageAt(2), &hidden);
+    EXPECT_EQ(from->GetPageCount(), 3);
+    EXPECT_EQ(into->AddPagesFrom(*into, false), 0);
+    into->RemovePages(false);
+
+    // Through the stack: the pane with its hidden page moves over whole.
+    ASSERT_TRUE(target.AddPanes(nullptr, &source.stack, true, true));
+    ASSERT_EQ(target.GetPaneCount(), 2);
+    CQelTabPanelBase* moved = target.GetPaneAt(1);
+    EXPECT_EQ(moved->GetPageCount(), 3);
+    EXPECT_EQ(moved->GetActivePage(), source.pages[0].get());
+    EXPECT_EQ(hidden.host, &target);
+    EXPECT_EQ(source.pages[0]->host, &target);
+    EXPECT_EQ(source.stack.GetPaneCount(), 0);
+}
