@@ -673,8 +673,15 @@ void CQelToolBox::Draw(CHDrawCtx& ctx)
     const RECT content = ContentRect();
     ctx.Save();
     ctx.Clip(content);
+    // The last section whose level lets its caption stand past it shows
+    // the whole caption when it is narrower, over what lies to its right.
+    CQelToolBoxSection* beyond = nullptr;
     for (const auto& section : m_sections)
-        section->Draw(ctx);
+        if (section->ShowsCaptionBeyondWidth()) beyond = section.get();
+    if (beyond && !beyond->IsNarrowerThanCaption()) beyond = nullptr;
+    for (const auto& section : m_sections)
+        section->Draw(ctx, section.get() == beyond);
+    if (beyond) beyond->DrawCaptionBeyond(ctx);
     ctx.Restore();
     // The frame: a line along the bottom edge.
     ctx.Line(int(bar.left), int(bar.bottom) - 1, int(bar.right) - 1, int(bar.bottom) - 1,

@@ -228,17 +228,53 @@ bool CQelToolBoxSection::HitTest(POINT point) const
     return QelToolBoxSectionImpl::Inside(m_sectionRect, point);
 }
 
-void CQelToolBoxSection::Draw(CHDrawCtx& ctx)
+bool CQelToolBoxSection::ShowsCaptionBeyondWidth() const
+{
+    const QelToolboxLevel* shown = m_panel ? m_panel->GetTable() : nullptr;
+    return shown && (shown->flags & QEL_TOOLBOX_LEVEL_CAPTION_BEYOND) && ToolboxMode() != 1;
+}
+
+bool CQelToolBoxSection::IsNarrowerThanCaption() const
+{
+    return !m_caption.empty() && m_sectionRect.right - m_sectionRect.left < GetCaptionWidth();
+}
+
+COLORREF CQelToolBoxSection::CaptionBandColor() const
+{
+    const CHDSSkinManager& skin = QelGetSkinManager();
+    const COLORREF face = skin.GetColor(kSkinBarFace);
+    return m_fadeStep > 0
+               ? QelToolBoxSectionImpl::Mix(face, skin.GetColor(kSkinHotFace), m_fadeStep, kFadeSteps)
+               : face;
+}
+
+COLORREF CQelToolBoxSection::CaptionTextColor() const
+{
+    const CHDSSkinManager& skin = QelGetSkinManager();
+    return QelToolBoxSectionImpl::Mix(skin.GetColor(kSkinDisabledText), skin.GetColor(kSkinText), m_fadeStep,
+                                      kFadeSteps);
+}
+
+void CQelToolBoxSection::DrawCaptionBeyond(CHDrawCtx& ctx)
+{
+    if (m_caption.empty() || (m_captionState & kCaptionHidden) || m_captionRect.bottom <= m_captionRect.top)
+        return;
+    // The band goes on past the section as far as the caption needs, the
+    // whole caption in it.
+    RECT place = m_captionRect;
+    place.right = std::max(place.right, LONG(m_sectionRect.left + GetCaptionWidth()));
+    ctx.FillRect(RECT{m_captionRect.right, place.top, place.right, place.bottom}, CaptionBandColor());
+    ctx.DrawText(m_caption.c_str(), place, QEL_FONT_BAR,
+                 QEL_DT_SINGLELINE | QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_NOPREFIX, CaptionTextColor());
+}
+
+void CQelToolBoxSection::Draw(CHDrawCtx& ctx, bool captionByBar)
 {
     if (!ctx.NeedsDrawing(m_sectionRect)) return;
     const CHDSSkinManager& skin = QelGetSkinManager();
-    const COLORREF face = skin.GetColor(kSkinBarFace);
     // The pointer over the section lights its caption band, faded in.
-    if (m_fadeStep > 0 && m_captionRect.bottom > m_captionRect.top) {
-        const int strength = std::max(1, m_fadeStep);
-        ctx.FillRect(m_captionRect,
-                     QelToolBoxSectionImpl::Mix(face, skin.GetColor(kSkinHotFace), strength, kFadeSteps));
-    }
+    if (m_fadeStep > 0 && m_captionRect.bottom > m_captionRect.top)
+        ctx.FillRect(m_captionRect, CaptionBandColor());
     if ((m_captionState & kCaptionHot) || (m_captionState & kCaptionPressed))
         ctx.FrameRect(m_captionRect, skin.GetColor(kSkinHotBorder));
     // In the sliding form the caption stands in a band on the left, its
@@ -247,10 +283,9 @@ void CQelToolBoxSection::Draw(CHDrawCtx& ctx)
     if (band)
         ctx.Line(int(m_captionRect.right) - 1, int(m_captionRect.top) + 6, int(m_captionRect.right) - 1,
                  int(m_captionRect.bottom) - 7, skin.GetColor(kSkinSeparator));
-    if (!m_caption.empty() && !(m_captionState & kCaptionHidden) &&
+    if (!captionByBar && !m_caption.empty() && !(m_captionState & kCaptionHidden) &&
         m_captionRect.bottom > m_captionRect.top) {
-        const COLORREF text = QelToolBoxSectionImpl::Mix(skin.GetColor(kSkinDisabledText),
-                                                         skin.GetColor(kSkinText), m_fadeStep, kFadeSteps);
+        const COLORREF text = CaptionTextColor();
         RECT place = m_captionRect;
         if (band) place.right -= 2;
         ctx.DrawText(m_caption.c_str(), place, QEL_FONT_BAR,

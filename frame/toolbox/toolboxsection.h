@@ -81,8 +81,16 @@ public:
     int GetSectionExtraWidth(int spare);
     CQelCommandPanel* GetPanel() const { return m_panel.get(); }
 
-    // Layout part.
-    void Draw(CHDrawCtx& ctx);
+    // Layout part. With captionByBar the caption's text is left to the bar
+    // (DrawCaptionBeyond).
+    void Draw(CHDrawCtx& ctx, bool captionByBar = false);
+    // Whether the level shown lets the caption stand past the section (in
+    // the caption band along the top), and whether the section is narrower
+    // than its caption.
+    bool ShowsCaptionBeyondWidth() const;
+    bool IsNarrowerThanCaption() const;
+    // The whole caption, its band going on past the section's right edge.
+    void DrawCaptionBeyond(CHDrawCtx& ctx);
     void SetItemRect(const RECT& rect);
     RECT GetItemRect() const { return m_sectionRect; }
     RECT GetCaptionRect() const { return m_captionRect; }
@@ -135,6 +143,8 @@ private:
     // The grip loses its hot and pressed look.
     void LeaveGrip();
     void ShowSkinCursor(int number);
+    COLORREF CaptionBandColor() const;
+    COLORREF CaptionTextColor() const;
     bool IsTooltipAllowed() const;
 
     CQelToolBox* m_bar;

@@ -786,6 +786,57 @@ TEST(ToolBoxSection, TheCommandStatePassHidesAndRetitlesCaptions)
     EXPECT_FALSE(section->GetCaptionState() & CQelToolBoxSection::kCaptionHidden);
 }
 
+// A level that lets the caption stand past the section makes no room for
+// it: the last such section shows its whole caption on past its right edge,
+// an earlier one keeps its caption within its band.
+TEST(ToolBox, TheLastSectionFlaggedShowsItsCaptionPastItsWidth)
+{
+    MetricOverride band{0x1002F, 20};
+    const QelPanelLayoutRecord rows[] = {Group(QEL_PANEL_GROUP_SMALL2, 0, 1, 1), Gap(10, 20)};
+    for (const uint32_t flags : {0u, QEL_TOOLBOX_LEVEL_CAPTION_BEYOND}) {
+        SCOPED_TRACE(flags);
+        const QelToolboxLevel levels[] = {Level(0, rows, 2, QEL_TOOLBOX_LEVEL_DEFAULT | flags)};
+        const QelToolboxEntry entries[] = {{1, 0, 1, levels}, {2, 0, 1, levels}, {-1, 0, 0, nullptr}};
+        const QelToolboxPageRecord pages[] = {{23300, 0, 0, entries}, {0, 0, 0, nullptr}};
+        Manager manager;
+        CQelToolBox toolbox(QEL_TOOLBOX_BAR_ID, 0, u"Toolbox", 1, &manager);
+        manager.toolbox = &toolbox;
+        manager.tabs.SetPageTable(pages);
+        toolbox.SetDocked(true);
+        toolbox.FillItems(nullptr);
+        for (int i = 0; i < 2; ++i)
+            toolbox.GetSection(i)->SetCaption(u"A caption much wider than the panel");
+        toolbox.SetItemRect(RECT{0, 0, 700, 90});
+        CQelToolBoxSection* first = toolbox.GetSection(0);
+        CQelToolBoxSection* last = toolbox.GetSection(1);
+        const int width = int(last->GetItemRect().right - last->GetItemRect().left);
+        if (!flags) {
+            // The caption widens the panel: nothing stands past.
+            EXPECT_GE(width, last->GetCaptionWidth());
+            EXPECT_FALSE(last->ShowsCaptionBeyondWidth());
+            continue;
+        }
+        ASSERT_EQ(width, 10 + PanelExtra());
+        ASSERT_TRUE(last->ShowsCaptionBeyondWidth() && last->IsNarrowerThanCaption());
+        CHImageSurface surface(700, 90);
+        toolbox.Draw(surface.GetContext());
+        const DWORD face = surface.GetPixel(699, 10);
+        const auto marked = [&](int from, int to) {
+            int count = 0;
+            for (int y = 0; y < 20; ++y)
+                for (int x = from; x < to; ++x)
+                    count += (surface.GetPixel(x, y) & 0xFFFFFF) != (face & 0xFFFFFF);
+            return count;
+        };
+        const RECT r = last->GetItemRect();
+        // The last section's caption goes on past its right edge; the first
+        // one's stays within its own band.
+        EXPECT_GT(marked(int(r.right), int(r.left) + last->GetCaptionWidth()), 0);
+        EXPECT_EQ(marked(int(r.left) + last->GetCaptionWidth(), 700), 0);
+        EXPECT_GT(marked(int(first->GetItemRect().left), int(first->GetItemRect().right)), 0);
+    }
+}
+
 // A caption with a command shows the command's tip over the caption while
 // the frame lets bars show tips.
 TEST(ToolBoxSection, ACaptionButtonShowsItsCommandsTip)
