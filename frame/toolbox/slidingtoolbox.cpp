@@ -110,9 +110,12 @@ void CQelSlidingToolboxWindow::Ruzu(bool ruzu)
             m_hideStep = 0;
             QelSetWindowScreenRect(m_window, m_hideFrom);
         }
-        InvalidateRect(m_window, nullptr, TRUE);
         if (frame) frame->OnFrameWindowChanged(m_window, QEL_FRAME_WINDOW_SHOWN);
         SetFocus(m_window);
+        InvalidateRect(m_window, nullptr, TRUE);
+        UpdateWindow(m_window);
+        // Shown, the window stands above the frame's other windows (the
+        // window system puts a window it maps on top).
         ShowWindow(m_window, SW_SHOW);
         m_shown = true;
         return;
@@ -297,8 +300,10 @@ void CQelSlidingToolboxWindow::Paint()
         const CHDSSkinManager& skin = QelGetSkinManager();
         ctx.FillRect(client, skin.GetColor(kSkinBarFace));
         if (m_toolbox) m_toolbox->Draw(ctx);
-        // A line along the bottom edge, and the sides, against the slide.
-        ctx.FrameRect(client, skin.GetColor(kSkinBarBorder));
+        // A line along the bottom edge; the top edge is the toolbox's own
+        // (open under the current tab).
+        ctx.Line(int(client.left), int(client.bottom) - 1, int(client.right) - 1, int(client.bottom) - 1,
+                 skin.GetColor(kSkinBarBorder));
     });
 }
 

@@ -83,7 +83,7 @@ int CQelToolBoxSection::GetCaptionWidth() const
 {
     if (m_caption.empty()) return 0;
     int width =
-        int(QelMeasureUiText(m_caption.c_str(), QEL_FONT_BAR, QEL_DT_SINGLELINE | QEL_DT_NOPREFIX).cx) + 8;
+        int(QelMeasureUiText(m_caption.c_str(), QEL_FONT_BAR, QEL_DT_SINGLELINE | QEL_DT_NOPREFIX).cx);
     if (m_captionState & kCaptionHasCommand) width += QelSkinMetric(0x10053);
     return width;
 }
@@ -262,7 +262,9 @@ void CQelToolBoxSection::DrawCaptionBeyond(CHDrawCtx& ctx)
     // The band goes on past the section as far as the caption needs, the
     // whole caption in it.
     RECT place = m_captionRect;
-    place.right = std::max(place.right, LONG(m_sectionRect.left + GetCaptionWidth()));
+    const RECT margins = QelGetWindowMetricsMargins(30);
+    place.right =
+        std::max(place.right, LONG(m_sectionRect.left + margins.left + GetCaptionWidth() + margins.right));
     ctx.FillRect(RECT{m_captionRect.right, place.top, place.right, place.bottom}, CaptionBandColor());
     ctx.DrawText(m_caption.c_str(), place, QEL_FONT_BAR,
                  QEL_DT_SINGLELINE | QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_NOPREFIX, CaptionTextColor());

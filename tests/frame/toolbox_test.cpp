@@ -36,6 +36,7 @@
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -831,8 +832,9 @@ TEST(ToolBox, TheLastSectionFlaggedShowsItsCaptionPastItsWidth)
         const RECT r = last->GetItemRect();
         // The last section's caption goes on past its right edge; the first
         // one's stays within its own band.
-        EXPECT_GT(marked(int(r.right), int(r.left) + last->GetCaptionWidth()), 0);
-        EXPECT_EQ(marked(int(r.left) + last->GetCaptionWidth(), 700), 0);
+        const int band = last->GetCaptionWidth() + PanelExtra() - 3;
+        EXPECT_GT(marked(int(r.right), int(r.left) + band), 0);
+        EXPECT_EQ(marked(int(r.left) + band, 700), 0);
         EXPECT_GT(marked(int(first->GetItemRect().left), int(first->GetItemRect().right)), 0);
     }
 }
@@ -1484,6 +1486,22 @@ TEST(SlidingToolbox, TopEdgeOpensUnderTheCurrentTab)
                          GetBValue(QelGetSkinManager().GetColor(kSkinBarBorder));
     EXPECT_NE(surface.GetPixel(int(tab.left + tab.right) / 2, 0), border);
     EXPECT_EQ(surface.GetPixel(int(bar.right) - 3, 0), border);
+    // The window's own paint keeps the gap: its line runs along the bottom
+    // edge only.
+    cairo_surface_t* picture = QelPaintWindowTo(sliding->GetWindow());
+    ASSERT_NE(picture, nullptr);
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    const int height = cairo_image_surface_get_height(picture);
+    const auto at = [&](int x, int y) {
+        return 0xFF000000u |
+               *reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride) + size_t(x) * 4);
+    };
+    EXPECT_NE(at(int(tab.left + tab.right) / 2, 0), border);
+    EXPECT_EQ(at(int(bar.right) - 3, 0), border);
+    EXPECT_EQ(at(int(bar.right) / 2, height - 1), border);
+    EXPECT_NE(at(0, height / 2), border);
+    QelFreeWindowPicture(picture);
 }
 
 // The placement the window had when it last closed is in the settings: a

@@ -229,9 +229,12 @@ void CQelWorkspaceTitleBar::Draw(CHDrawCtx& ctx)
     CQelStringW title;
     title.LoadString(GetCommandInfoRegistry() ? GetCommandInfoRegistry()->GetResourceModule() : nullptr,
                      QelTabPanelImpl::kTitleText);
+    // The text may spell characters as "/u" and four hexadecimal digits.
+    std::vector<WCHAR> expanded(size_t(title.GetLength()) + 1, 0);
+    ExpandUnicodeEscapes(expanded.data(), title.GetString(), int(expanded.size()));
     RECT text = GetTextRect();
     text.left += 4;
-    skin.DrawItemText(ctx, text, title.GetString(), horizontal ? QEL_SKIN_VERTICAL : 0);
+    skin.DrawItemText(ctx, text, expanded.data(), horizontal ? QEL_SKIN_VERTICAL : 0);
     for (const auto& item : m_items)
         if (IsItemShown(item.get()) && !QelTabPanelImpl::IsEmpty(item->GetItemRect())) item->Draw(ctx);
 }
@@ -378,7 +381,10 @@ bool CQelTabPanelBase::RemovePages(bool onlyFlagged)
     const bool activeGoes = std::find(going.begin(), going.end(), m_active) != going.end();
     for (IQelWorkspacePage* page : going)
         Forget(page);
-    if (activeGoes) m_active = m_pages.empty() ? nullptr : m_pages.front();
+    if (activeGoes) {
+        m_active = nullptr;
+        SetActive(m_pages.empty() ? nullptr : m_pages.front());
+    }
     SetLayoutValid(false);
     return !going.empty();
 }
