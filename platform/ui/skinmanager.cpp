@@ -234,9 +234,25 @@ void PaintThumb(const CHDSSkinManager& skin, CHDrawCtx& ctx, const RECT& r, DWOR
     ctx.FrameRect(r, skin.GetColor(kSkinText));
 }
 
+void PaintTaskPane(const CHDSSkinManager& skin, CHDrawCtx& ctx, const RECT& r, DWORD)
+{
+    ctx.FillRect(r, skin.GetColor(kSkinBarFace));
+}
+
+void PaintToolbox(const CHDSSkinManager& skin, CHDrawCtx& ctx, const RECT& r, DWORD state)
+{
+    // The room right of the sections is the bar's face (in both forms);
+    // the frame is a line along the bottom edge.
+    if ((state & 0x3000000) == 0x3000000 || (state & 0x2800000) == 0x2800000)
+        ctx.FillRect(r, skin.GetColor(kSkinBarFace));
+    else
+        ctx.Line(int(r.left), int(r.bottom) - 1, int(r.right) - 1, int(r.bottom) - 1,
+                 skin.GetColor(kSkinBarBorder));
+}
+
 constexpr std::array<CHDSSkinManager::PartPainter, kSkinPartCount> kPainters = {
-    nullptr,      PaintButton,   PaintBar,   PaintStatusBar, PaintStatusPane, PaintTitle,
-    PaintTearOff, PaintSizeGrip, PaintField, PaintProgress,  PaintThumb,
+    nullptr,       PaintButton, PaintBar,      PaintStatusBar, PaintStatusPane, PaintTitle,   PaintTearOff,
+    PaintSizeGrip, PaintField,  PaintProgress, PaintThumb,     PaintTaskPane,   PaintToolbox,
 };
 
 } // namespace QelSkinManagerImpl

@@ -66,6 +66,9 @@ enum QelSkinPart : int
     kSkinPartField = 8,      // a track or field (progress bar, slider, edit)
     kSkinPartProgress = 9,   // the filled part of a progress bar
     kSkinPartThumb = 10,     // a slider's thumb
+    kSkinPartTaskPane = 11,  // the task pane's background (state: 0x10000000 floating, 0x20000000 horizontal)
+    kSkinPartToolbox = 12,   // a toolbox: with 0x3000000 (0x2800000 in the sliding form) the room right
+                             // of its sections, else its frame over the bar
     kSkinPartCount
 };
 

@@ -836,6 +836,10 @@ TEST(ToolBox, TheLastSectionFlaggedShowsItsCaptionPastItsWidth)
         EXPECT_GT(marked(int(r.right), int(r.left) + band), 0);
         EXPECT_EQ(marked(int(r.left) + band, 700), 0);
         EXPECT_GT(marked(int(first->GetItemRect().left), int(first->GetItemRect().right)), 0);
+        // Its items removed, the toolbox has no sections either.
+        toolbox.RemoveAllItems();
+        EXPECT_EQ(toolbox.GetSectionCount(), 0);
+        EXPECT_EQ(toolbox.GetItemCount(), 0);
     }
 }
 

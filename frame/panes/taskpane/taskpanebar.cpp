@@ -726,7 +726,9 @@ void CQelTaskPaneBar::Draw(CHDrawCtx& ctx)
     if (!ctx.NeedsDrawing(GetBarRect())) return;
     // Folded, only the edge shows (whichever edge the workspace has).
     if (m_dockState != kFolded) {
-        ctx.FillRect(m_barRect, GetSysColor(COLOR_BTNFACE));
+        const bool floating = m_bar && !m_bar->IsDocked();
+        QelGetSkinManager().DrawPart(ctx, kSkinPartTaskPane, m_barRect,
+                                     (floating ? 0x10000000u : 0u) | (IsHorizontal() ? 0x20000000u : 0u));
         m_stack->Draw(ctx);
     }
     ActiveEdge().Draw(ctx);
@@ -865,7 +867,7 @@ bool CQelTaskPaneBar::Serialize(CQelBarArchive& archive)
     const auto bounded = [](LONG v) { return std::clamp<LONG>(v, 0, kMaxExtent * 8); };
     m_altExtent = SIZE{bounded(values[3]), bounded(values[4])};
     m_paneExtent = SIZE{bounded(values[5]), bounded(values[6])};
-    if (!m_stack->Serialize(archive)) return false;
+    // The bar's own state comes back before the stack's record is read.
     SetDockState(int(values[2]));
-    return true;
+    return m_stack->Serialize(archive);
 }

@@ -125,6 +125,11 @@ bool CQelTaskPaneToolBar::OnKeyMessage(UINT message, WPARAM wParam, LPARAM lPara
     return m_pane->OnKeyMessage(message, wParam, lParam);
 }
 
+void CQelTaskPaneToolBar::UpdateMetrics(int value)
+{
+    m_pane->UpdateMetrics(value);
+}
+
 bool CQelTaskPaneToolBar::IsEditFocused()
 {
     return m_pageHost && m_pageHost->GetActiveObject() == &m_pane->GetStack();

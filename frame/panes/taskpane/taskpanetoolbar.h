@@ -64,6 +64,9 @@ public:
     // active object.
     bool IsEditFocused() override;
     void UpdateCommandUI(IQelItemVisitor* target) override { (void)target; }
+    // The task pane reads its margins again and lays its stack out anew.
+    using CQelToolBar::UpdateMetrics;
+    void UpdateMetrics(int value) override;
     static constexpr DWORD kAltExtentMode = 1u << 12;
 
     // IQelPaneStackHost.

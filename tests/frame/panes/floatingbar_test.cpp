@@ -811,6 +811,11 @@ TEST(DockLayoutStore, TheTaskPanesRowOpensItsPageInTheFirstPane)
     CQelBarRegistry::FillBar(*pane, table[0]);
     EXPECT_EQ(stack.GetPaneCount(), 1);
     EXPECT_EQ(stack.GetPaneAt(0)->GetPageCount(), 1);
+    // A new skin: the task pane lays its stack out anew (its panes too).
+    f.manager->RecalcLayout(RECT{0, 0, 800, 600});
+    stack.GetPaneAt(0)->SetLayoutValid(false);
+    f.manager->ApplySkin();
+    EXPECT_TRUE(stack.GetPaneAt(0)->IsLayoutValid());
 
     TaskPaneFrame plain;
     EXPECT_EQ(plain.manager->FindTaskPaneBar()->GetTaskPane().GetStack().GetPaneCount(), 0);

@@ -559,6 +559,14 @@ TEST(TaskPaneBar, StoresItsExtentsDockStateAndStack)
     CQelTaskPaneBar capped(nullptr, &f.host, 0);
     EXPECT_TRUE(load(capped, bad));
     EXPECT_EQ(capped.GetExtent(), CQelTaskPaneBar::kMaxExtent);
+    // A record whose stack part is cut off: the bar's own fields are back
+    // all the same, the dock state with them.
+    bad.assign(record.begin(), record.begin() + 7 * 4 + 2);
+    CQelTaskPaneBar cut(nullptr, &f.host, 0);
+    EXPECT_FALSE(load(cut, bad));
+    EXPECT_EQ(cut.GetExtent(), 333);
+    EXPECT_EQ(cut.GetDockState(), CQelTaskPaneBar::kTabsOnly);
+    EXPECT_EQ(cut.GetAltExtent().cx, 280);
 }
 
 // The stack's floating rectangle before one is stored, and a removal of
