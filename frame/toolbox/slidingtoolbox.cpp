@@ -298,7 +298,7 @@ void CQelSlidingToolboxWindow::Paint()
 {
     QelPaintWindow(m_window, [&](CHDrawCtx& ctx, const RECT& client) {
         const CHDSSkinManager& skin = QelGetSkinManager();
-        ctx.FillRect(client, skin.GetColor(kSkinBarFace));
+        skin.DrawPart(ctx, kSkinPartBar, client, QEL_SKIN_MENU_STYLE);
         if (m_toolbox) m_toolbox->Draw(ctx);
         // A line along the bottom edge; the top edge is the toolbox's own
         // (open under the current tab).
