@@ -469,8 +469,8 @@ CQelToolBar* CQelFrameBarManager::GetOrCreateBar(int id)
 {
     CQelToolBar* bar = m_bars.GetOrCreateBar(id, m_currentSet ? m_currentSet->barTable : nullptr);
     // A bar that stands in a window of its own (a floating bar, the sliding
-    // toolbox) keeps it.
-    if (bar && !bar->GetHostWindow()) bar->SetHostWindow(GetWindow());
+    // toolbox) keeps it while that window lives.
+    if (bar && !(bar->GetHostWindow() && IsWindow(bar->GetHostWindow()))) bar->SetHostWindow(GetWindow());
     return bar;
 }
 

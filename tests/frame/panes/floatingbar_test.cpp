@@ -787,6 +787,25 @@ TEST(DockLayoutStore, TheTaskPaneDocksInARowAndItsFloatingPagesComeBack)
     EXPECT_EQ(f.two.host, &f.manager->FindTaskPaneBar()->GetTaskPane().GetStack());
 }
 
+// A bar the manager hands out keeps the window it stands in while that
+// window lives, and stands in the frame's window again once it is gone.
+TEST(DockLayoutStore, ABarKeepsTheLiveWindowItStandsIn)
+{
+    Settings settings;
+    Frame frame;
+    auto manager = MakeManager(frame);
+    CQelToolBar* bar = manager->GetOrCreateBar(100);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetHostWindow(), manager->GetWindow());
+    QelFrameFakes::RecordingWindow other;
+    bar->SetHostWindow(other.hwnd);
+    EXPECT_EQ(manager->GetOrCreateBar(100)->GetHostWindow(), other.hwnd);
+    QelSetWindowProc(other.hwnd, nullptr);
+    DestroyWindow(other.hwnd);
+    other.hwnd = nullptr;
+    EXPECT_EQ(manager->GetOrCreateBar(100)->GetHostWindow(), manager->GetWindow());
+}
+
 // The task pane's row names the page its stack opens first: the bar's fill
 // opens it in the first pane; a row without one leaves the stack empty.
 TEST(DockLayoutStore, TheTaskPanesRowOpensItsPageInTheFirstPane)
