@@ -40,9 +40,10 @@ struct Site : IQelFrameSite
     std::vector<std::pair<CQelFrameCtrlItem*, CQelFrameCtrlItem*>> drags;
     std::vector<std::pair<CQelFrameCtrlItem*, POINT>> commandMenus;
     bool barShrink = false;
-    bool toolTips = true;
+    // Whether the frame shows tooltips.
+    bool tooltips = true;
+    bool IsToolTipTracking() override { return tooltips; }
     bool IsCustomizing() override { return customizing; }
-    bool IsToolTipTracking() override { return toolTips; }
     bool IsBarShrinkEnabled() override { return barShrink; }
     void RefreshCommandStates() override {}
     void ReturnFocusToView() override { ++focusReturns; }
