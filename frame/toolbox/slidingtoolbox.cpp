@@ -30,16 +30,7 @@ CQelSlidingToolboxWindow::CQelSlidingToolboxWindow(IQelFrameBarManager* site, CQ
 
 CQelSlidingToolboxWindow::~CQelSlidingToolboxWindow()
 {
-    m_timer.Stop();
-    m_hideTimer.Stop();
-    if (m_window) {
-        // The toolbox keeps the place it last had on the screen.
-        if (RECT screen{}; m_toolbox && QelGetWindowScreenRect(m_window, &screen))
-            m_toolbox->SetFloatRect(screen);
-        QelSetWindowProc(m_window, nullptr);
-        DestroyWindow(m_window);
-        m_window = nullptr;
-    }
+    Destroy();
 }
 
 HWND CQelSlidingToolboxWindow::FrameWindow() const
@@ -110,6 +101,7 @@ void CQelSlidingToolboxWindow::Ruzu(bool ruzu)
             m_hideStep = 0;
             QelSetWindowScreenRect(m_window, m_hideFrom);
         }
+        if (HWND owner = FrameWindow()) InvalidateRect(owner, &m_rect, FALSE);
         if (frame) frame->OnFrameWindowChanged(m_window, QEL_FRAME_WINDOW_SHOWN);
         SetFocus(m_window);
         InvalidateRect(m_window, nullptr, TRUE);
@@ -134,12 +126,15 @@ void CQelSlidingToolboxWindow::Ruzu(bool ruzu)
     } else {
         ShowWindow(m_window, SW_HIDE);
     }
-    if (wasShown) StorePlacement();
+    // Hidden in its sliding form, the window's place is kept for the next
+    // time it is made (a toolbox going back into the frame keeps none).
+    if (wasShown && m_toolbox && !m_toolbox->IsDocked()) StorePlacement();
     if (m_toolbox) m_toolbox->OnMouseLeave();
     if (IQelFrameBar* tabs = m_site ? m_site->GetBar(0x5C00) : nullptr) {
         void* self = nullptr;
         if (tabs->QueryItem(1, &self) && self) static_cast<CQelToolBar*>(self)->Invalidate();
     }
+    if (HWND owner = FrameWindow()) InvalidateRect(owner, &m_rect, FALSE);
     if (GetCapture() == m_window) ReleaseCapture();
     // A hidden window keeps no keyboard: it goes back to the frame.
     if (m_hasFocus || GetFocus() == m_window) {
@@ -222,10 +217,32 @@ bool CQelSlidingToolboxWindow::LoadPlacement(CQelBufStream& stream)
         r.right - r.left > kMaxExtent || r.bottom - r.top > kMaxExtent || std::abs(r.left) > kMaxExtent ||
         std::abs(r.top) > kMaxExtent)
         return false;
-    if (sliding != 1) return false;
-    if (m_toolbox) m_toolbox->SetDocked(false);
     SetRect(r);
+    if (sliding == 1) {
+        // A toolbox shown in its sliding form when the record was made
+        // stands in this window again.
+        if (m_toolbox && placement[2] != LONG(SW_HIDE)) m_toolbox->SetDocked(false);
+        return true;
+    }
+    // The record says the toolbox stands in the frame: the window goes
+    // (the caller puts the toolbox back into its row).
+    Destroy();
     return true;
+}
+
+void CQelSlidingToolboxWindow::Destroy()
+{
+    m_timer.Stop();
+    m_hideTimer.Stop();
+    m_hideStep = 0;
+    m_shown = false;
+    if (!m_window) return;
+    // The toolbox keeps the place it last had on the screen.
+    if (RECT screen{}; m_toolbox && QelGetWindowScreenRect(m_window, &screen)) m_toolbox->SetFloatRect(screen);
+    if (GetCapture() == m_window) ReleaseCapture();
+    QelSetWindowProc(m_window, nullptr);
+    DestroyWindow(m_window);
+    m_window = nullptr;
 }
 
 std::u16string CQelSlidingToolboxWindow::PlacementKey() const

@@ -698,10 +698,16 @@ void CQelToolBox::Draw(CHDrawCtx& ctx)
     if (client.right > end)
         skin.DrawPart(ctx, kSkinPartToolbox, RECT{end, client.top, client.right, client.bottom},
                       (sliding ? 0x2800000u : 0x3000000u) | state);
-    if (beyond) beyond->DrawCaptionBeyond(ctx);
     ctx.Restore();
-    // The frame over the bar (outside the content's clip).
+    // The frame over the bar (outside the content's clip), then the
+    // caption that stands past its section over both.
     skin.DrawPart(ctx, kSkinPartToolbox, bar, state);
+    if (beyond) {
+        ctx.Save();
+        ctx.Clip(content);
+        beyond->DrawCaptionBeyond(ctx);
+        ctx.Restore();
+    }
     QelDrawScrollArrow(ctx, m_left, true);
     QelDrawScrollArrow(ctx, m_right, false);
     // The connection to the current tab of the menu tab bar: the top edge

@@ -266,8 +266,8 @@ void CQelToolBoxSection::DrawCaptionBeyond(CHDrawCtx& ctx)
     place.right =
         std::max(place.right, LONG(m_sectionRect.left + margins.left + GetCaptionWidth() + margins.right));
     ctx.FillRect(RECT{m_captionRect.right, place.top, place.right, place.bottom}, CaptionBandColor());
-    ctx.DrawText(m_caption.c_str(), place, QEL_FONT_BAR,
-                 QEL_DT_SINGLELINE | QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_NOPREFIX, CaptionTextColor());
+    QelGetSkinManager().DrawSectionCaption(ctx, place, m_caption.c_str(), CaptionTextColor(),
+                                           QEL_SKIN_CAPTION_BEYOND);
 }
 
 void CQelToolBoxSection::Draw(CHDrawCtx& ctx, bool captionByBar)
@@ -287,13 +287,9 @@ void CQelToolBoxSection::Draw(CHDrawCtx& ctx, bool captionByBar)
                  int(m_captionRect.bottom) - 7, skin.GetColor(kSkinSeparator));
     if (!captionByBar && !m_caption.empty() && !(m_captionState & kCaptionHidden) &&
         m_captionRect.bottom > m_captionRect.top) {
-        const COLORREF text = CaptionTextColor();
         RECT place = m_captionRect;
         if (band) place.right -= 2;
-        ctx.DrawText(m_caption.c_str(), place, QEL_FONT_BAR,
-                     QEL_DT_SINGLELINE | QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_NOPREFIX |
-                         QEL_DT_END_ELLIPSIS | (band ? QEL_DT_VERTICAL : 0u),
-                     text);
+        skin.DrawSectionCaption(ctx, place, m_caption.c_str(), CaptionTextColor(), band ? QEL_SKIN_VERTICAL : 0u);
     }
     if (m_panel) m_panel->Draw(ctx);
     // The grip: a line between this section and the next.

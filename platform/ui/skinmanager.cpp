@@ -329,6 +329,16 @@ void CHDSSkinManager::DrawButton(CHDrawCtx& ctx, const RECT& rect, DWORD state, 
     ctx.DrawImage(*image, place, (state & QEL_SKIN_DISABLED) != 0);
 }
 
+void CHDSSkinManager::DrawSectionCaption(CHDrawCtx& ctx, const RECT& rect, const WCHAR* text, COLORREF color,
+                                         DWORD state) const
+{
+    if (!text || !*text || rect.right <= rect.left || rect.bottom <= rect.top) return;
+    UINT flags = QEL_DT_SINGLELINE | QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_NOPREFIX;
+    if (!(state & QEL_SKIN_CAPTION_BEYOND)) flags |= QEL_DT_END_ELLIPSIS;
+    if (state & QEL_SKIN_VERTICAL) flags |= QEL_DT_VERTICAL;
+    ctx.DrawText(text, rect, QEL_FONT_BAR, flags, color);
+}
+
 void CHDSSkinManager::DrawItemText(CHDrawCtx& ctx, const RECT& rect, const WCHAR* text, DWORD state) const
 {
     if (!text || !*text) return;

@@ -26,6 +26,7 @@ constexpr DWORD QEL_SKIN_INDETERMINATE = 0x400000;
 constexpr DWORD QEL_SKIN_FLOATING = 0x800000;
 constexpr DWORD QEL_SKIN_DROPDOWN_ARROW = 0x1000000;
 constexpr DWORD QEL_SKIN_VERTICAL = 0x2000000;
+constexpr DWORD QEL_SKIN_CAPTION_BEYOND = 0x4000000;
 constexpr DWORD QEL_SKIN_SPLIT = 0x8000000;
 constexpr DWORD QEL_SKIN_MENU_STYLE = 0x10000000;
 constexpr DWORD QEL_SKIN_DROPPED_DOWN = 0x20000000;
@@ -130,6 +131,13 @@ public:
     // rectangle and starting at its near edge (vertical with
     // QEL_SKIN_VERTICAL).
     void DrawItemText(CHDrawCtx& ctx, const RECT& rect, const WCHAR* text, DWORD state) const;
+    // A toolbox section's caption in the colour given, centred in the
+    // rectangle: cut short with an ellipsis, or, with
+    // QEL_SKIN_CAPTION_BEYOND, whole (the rectangle stands past the
+    // section as far as the caption needs); QEL_SKIN_VERTICAL turns the
+    // text to run down a band.
+    void DrawSectionCaption(CHDrawCtx& ctx, const RECT& rect, const WCHAR* text, COLORREF color,
+                            DWORD state) const;
     // A large item: the image centred above, the text below.
     void DrawLargeItem(CHDrawCtx& ctx, const RECT& rect, DWORD state, const QelStripImage* image,
                        const WCHAR* text) const;

@@ -1713,14 +1713,30 @@ TEST(SlidingToolbox, PlacementIsKeptInTheSettingsAndHidingRollsUp)
         EXPECT_EQ(f.manager.tabs.GetSlidingToolbox(), nullptr);
     }
     {
-        // A docked toolbox's record is not applied: the window spans the
-        // tab bar at the toolbox's full height.
+        // Going back into the frame kept the record of the last hiding: the
+        // next window takes its place again.
         TabsFixture f;
         QelFrameFakes::RecordingWindow frame;
         CQelSlidingToolboxWindow* sliding = open(f, frame);
         ASSERT_NE(sliding, nullptr);
-        EXPECT_EQ(sliding->GetRect().left, f.tabBar.GetBarRect().left);
-        EXPECT_EQ(sliding->GetRect().right, f.tabBar.GetBarRect().right);
+        EXPECT_EQ(sliding->GetRect().left, 20);
+        EXPECT_EQ(sliding->GetRect().right, 300);
+    }
+    {
+        // A record that says the toolbox stands in the frame: the window
+        // is destroyed and the toolbox goes back into its row.
+        const LONG docked[12] = {44, 0, 1, -1, -1, -1, -1, 20, 0, 300, 70, 0};
+        {
+            CQelRegistry registry((key + u"\\SlidingToolbox").c_str(), HKEY_CURRENT_USER);
+            ASSERT_TRUE(registry.WriteBinaryValue(nullptr, u"Placement", docked, sizeof docked));
+        }
+        TabsFixture f;
+        QelFrameFakes::RecordingWindow frame;
+        EXPECT_EQ(open(f, frame), nullptr);
+        EXPECT_TRUE(f.toolbox.IsDocked());
+        ASSERT_FALSE(f.manager.shown.empty());
+        EXPECT_EQ(f.manager.shown.back(), std::make_pair(int(QEL_TOOLBOX_BAR_ID), true));
+        EXPECT_EQ(f.toolbox.GetHostWindow(), frame.hwnd);
     }
     // Damaged records (a wrong length, an inverted rectangle, too short)
     // are refused.

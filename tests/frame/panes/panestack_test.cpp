@@ -569,6 +569,47 @@ TEST(TaskPaneBar, StoresItsExtentsDockStateAndStack)
     EXPECT_EQ(cut.GetAltExtent().cx, 280);
 }
 
+// The least size of the task pane takes the stack's column along the bar:
+// every visible pane's tab strip and the splitters between them.
+TEST(TaskPaneBar, TheLeastSizeTakesTheStacksColumnAlongTheBar)
+{
+    Host host;
+    Page one(1), two(2), three(3);
+    for (const int side : {0, 1}) {
+        SCOPED_TRACE(side);
+        CQelTaskPaneBar bar(nullptr, &host, side);
+        EXPECT_EQ(bar.GetMinBarSize().cx, 0);
+        EXPECT_EQ(bar.GetMinBarSize().cy, 0);
+        CQelPaneStack& stack = bar.GetStack();
+        ASSERT_TRUE(stack.OpenFirstPane(&one, true));
+        const RECT m = bar.GetPaneMargins();
+        const LONG base = bar.GetMinPaneSize();
+        // A pane's least length: its title strip (when it has one) and its
+        // tab strip.
+        const LONG strip = stack.GetPaneAt(0)->GetTabStripHeight() +
+                           (stack.GetPaneAt(0)->GetTitleBar() ? QelSkinMetric(0x1000B) : 0);
+        ASSERT_GT(strip, 0);
+        const auto expect = [&](LONG column) {
+            const SIZE least = bar.GetMinBarSize();
+            // Docked on the left the column runs down the bar, at the top
+            // along it.
+            EXPECT_EQ(least.cx, base + (side == 1 ? column : 0) + m.left + m.right);
+            EXPECT_EQ(least.cy, base + (side == 1 ? 0 : column) + m.top + m.bottom);
+        };
+        expect(strip);
+        CQelTabPanelBase* second = stack.AppendPane();
+        second->AddPage(&two);
+        second->ActivatePage(&two);
+        expect(2 * strip + CQelPaneSplitter::kThickness);
+        // A pane whose pages are all hidden takes no room.
+        CQelTabPanelBase* third = stack.AppendPane();
+        three.visible = false;
+        third->AddPage(&three);
+        expect(2 * strip + CQelPaneSplitter::kThickness);
+        three.visible = true;
+    }
+}
+
 // The stack's floating rectangle before one is stored, and a removal of
 // the pages that pass their visible test.
 TEST(PaneStack, AnUnsetFloatRectIsTheContentWidenedAndFlaggedPagesGo)
