@@ -338,6 +338,7 @@ LRESULT CQelSlidingToolboxWindow::WindowProc(HWND window, UINT message, WPARAM w
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
     case WM_MOUSEWHEEL: {
         if (message == WM_LBUTTONDOWN) {
             m_pressed = true;
