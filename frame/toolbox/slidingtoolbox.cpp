@@ -238,7 +238,8 @@ void CQelSlidingToolboxWindow::Destroy()
     m_shown = false;
     if (!m_window) return;
     // The toolbox keeps the place it last had on the screen.
-    if (RECT screen{}; m_toolbox && QelGetWindowScreenRect(m_window, &screen)) m_toolbox->SetFloatRect(screen);
+    if (RECT screen{}; m_toolbox && QelGetWindowScreenRect(m_window, &screen))
+        m_toolbox->SetFloatRect(screen);
     if (GetCapture() == m_window) ReleaseCapture();
     QelSetWindowProc(m_window, nullptr);
     DestroyWindow(m_window);

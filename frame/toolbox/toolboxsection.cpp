@@ -289,7 +289,8 @@ void CQelToolBoxSection::Draw(CHDrawCtx& ctx, bool captionByBar)
         m_captionRect.bottom > m_captionRect.top) {
         RECT place = m_captionRect;
         if (band) place.right -= 2;
-        skin.DrawSectionCaption(ctx, place, m_caption.c_str(), CaptionTextColor(), band ? QEL_SKIN_VERTICAL : 0u);
+        skin.DrawSectionCaption(ctx, place, m_caption.c_str(), CaptionTextColor(),
+                                band ? QEL_SKIN_VERTICAL : 0u);
     }
     if (m_panel) m_panel->Draw(ctx);
     // The grip: a line between this section and the next.

@@ -684,7 +684,8 @@ SIZE CQelTaskPaneBar::GetMinBarSize()
     // The stack's own least size goes along the bar: a horizontal bar
     // takes it as it is, a vertical one turned.
     const SIZE stack = m_stack->GetMinSize();
-    SIZE size = IsHorizontal() ? SIZE{least + stack.cx, least + stack.cy} : SIZE{least + stack.cy, least + stack.cx};
+    SIZE size =
+        IsHorizontal() ? SIZE{least + stack.cx, least + stack.cy} : SIZE{least + stack.cy, least + stack.cx};
     size.cx += m_margins.left + m_margins.right;
     size.cy += m_margins.top + m_margins.bottom;
     return size;
