@@ -606,7 +606,7 @@ private:
         CQelPaneStack* FindFloatingStackAt(CQelPaneStack* own, POINT screen) override;
         CQelPaneStack* FindTaskPaneStackAt(POINT screen) override;
         void OnStackChanged(CQelPaneStack* stack) override;
-        void DockStackBack(CQelFloatingPaneWnd* window) override;
+        void DockStackBack(CQelFloatingPaneWnd* window, bool select) override;
         IQelFrameSite* GetFloatFrameSite() override { return m_owner->GetFrameSite(); }
         void UpdateAllWindows() override { m_owner->UpdateAllWindows(); }
         void ActivateFloatingWindows() override { m_owner->ActivateFloatingWindows(); }

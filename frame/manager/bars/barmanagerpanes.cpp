@@ -167,12 +167,12 @@ void CQelFrameBarManager::XPaneHost::OnStackChanged(CQelPaneStack*)
     m_owner->RequestLayout();
 }
 
-void CQelFrameBarManager::XPaneHost::DockStackBack(CQelFloatingPaneWnd* window)
+void CQelFrameBarManager::XPaneHost::DockStackBack(CQelFloatingPaneWnd* window, bool select)
 {
     CQelTaskPaneToolBar* bar = m_owner->FindTaskPaneBar();
     if (!window || !bar) return;
     if (!bar->IsDocked()) m_owner->RuzuBar(bar->GetBarId(), true);
-    window->DropInto(&bar->GetTaskPane().GetStack(), nullptr, false);
+    window->DropInto(&bar->GetTaskPane().GetStack(), nullptr, false, select);
 }
 
 void CQelFrameBarManager::XPaneHost::OnFloatingPaneWindowDestroyed(CQelFloatingPaneWnd* window)

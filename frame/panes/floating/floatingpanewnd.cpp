@@ -159,14 +159,14 @@ void CQelFloatingPaneWnd::Emptied()
     if (m_stack->TotalPageCount() < 1) CloseLater();
 }
 
-void CQelFloatingPaneWnd::DockBack()
+void CQelFloatingPaneWnd::DockBack(bool select)
 {
     if (!m_window || m_closing) return;
     // The pages keep where the window was, for when they float again.
     const RECT rect = GetKeptRect();
     m_stack->SetFloatRect(rect);
     m_stack->SetPagesFloatRect(rect);
-    if (m_host) m_host->DockStackBack(this);
+    if (m_host) m_host->DockStackBack(this, select);
     Emptied();
 }
 
@@ -174,7 +174,7 @@ void CQelFloatingPaneWnd::Close()
 {
     if (!m_window || m_closing) return;
     if (m_host && m_host->GetWorkspaceType() == 1) {
-        DockBack();
+        DockBack(false);
         return;
     }
     // Every pane hears it closes; the window only hides.
@@ -183,7 +183,7 @@ void CQelFloatingPaneWnd::Close()
     m_closedByUser = true;
 }
 
-bool CQelFloatingPaneWnd::DropInto(CQelPaneStack* stack, CQelTabPanelBase* target, bool before)
+bool CQelFloatingPaneWnd::DropInto(CQelPaneStack* stack, CQelTabPanelBase* target, bool before, bool select)
 {
     if (!stack || stack == m_stack.get()) return false;
     // The task pane's stack keeps this window's rectangle for a later
@@ -196,12 +196,12 @@ bool CQelFloatingPaneWnd::DropInto(CQelPaneStack* stack, CQelTabPanelBase* targe
     if (wasEmpty) {
         // An empty stack: merged into its hidden panes when it has any,
         // else added after them.
-        moved = hadPanes && stack->MergePanes(nullptr, m_stack.get(), true, true, true);
-        if (!moved) moved = stack->AddPanes(stack->PaneAfter(nullptr), m_stack.get(), true, true);
+        moved = hadPanes && stack->MergePanes(nullptr, m_stack.get(), true, true, select);
+        if (!moved) moved = stack->AddPanes(stack->PaneAfter(nullptr), m_stack.get(), true, select);
     } else if (before) {
-        moved = stack->AddPanes(target, m_stack.get(), true, true);
+        moved = stack->AddPanes(target, m_stack.get(), true, select);
     } else {
-        moved = stack->MergePanes(target, m_stack.get(), true, false, true);
+        moved = stack->MergePanes(target, m_stack.get(), true, false, select);
     }
     if (!moved) return false;
     stack->SetLayoutValid(false);
@@ -390,7 +390,7 @@ void CQelFloatingPaneWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
         m_lastCaptionPress = now;
         if (second) {
             m_lastCaptionPress = 0;
-            DockBack();
+            DockBack(true);
             return;
         }
         m_grabOffset = point;
@@ -474,7 +474,7 @@ LRESULT CQelFloatingPaneWnd::WindowProc(HWND window, UINT message, WPARAM wParam
         if (!m_closing) RunMoveLoop();
         return 0;
     case QEL_WM_PANE_DOCK_BACK:
-        DockBack();
+        DockBack(wParam != 0);
         return 0;
     case kEmptiedMessage:
         DestroyWindow(window);

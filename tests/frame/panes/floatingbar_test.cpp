@@ -791,7 +791,7 @@ TEST(DockLayoutStore, TheTaskPaneDocksInARowAndItsFloatingPagesComeBack)
     EXPECT_EQ(f.two.host, &window->GetStack());
     EXPECT_EQ(f.one.host, &f.manager->FindTaskPaneBar()->GetTaskPane().GetStack());
     // Docked back: the page joins the task pane and the window goes.
-    window->DockBack();
+    window->DockBack(true);
     Drain();
     EXPECT_EQ(f.manager->GetFloatingPaneCount(), 0);
     EXPECT_EQ(f.two.host, &f.manager->FindTaskPaneBar()->GetTaskPane().GetStack());

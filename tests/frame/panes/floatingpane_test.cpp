@@ -260,9 +260,11 @@ struct PaneHost final : IQelFloatingPaneHost
     CQelPaneStack* FindFloatingStackAt(CQelPaneStack*, POINT) override { return nullptr; }
     CQelPaneStack* FindTaskPaneStackAt(POINT) override { return taskPane; }
     void OnStackChanged(CQelPaneStack*) override { ++changes; }
-    void DockStackBack(CQelFloatingPaneWnd* window) override
+    std::vector<bool> dockBacks;
+    void DockStackBack(CQelFloatingPaneWnd* window, bool select) override
     {
-        if (taskPane) window->DropInto(taskPane, nullptr, false);
+        dockBacks.push_back(select);
+        if (taskPane) window->DropInto(taskPane, nullptr, false, select);
     }
     void OnFloatingPaneWindowDestroyed(CQelFloatingPaneWnd* window) override { gone.push_back(window); }
 };
@@ -332,11 +334,14 @@ TEST(FloatingPaneWindow, ClosingHidesItUnlessTheWorkspaceKeepsEveryPageDocked)
     EXPECT_TRUE(loaded.IsClosedByUser());
     EXPECT_FALSE(IsWindowVisible(loaded.GetWindow()));
 
-    // Workspace type 1: closing docks the page back and the window goes.
+    // Workspace type 1: closing docks the page back, leaving the task pane
+    // on the page it showed, and the window goes.
     f.host.workspaceType = 1;
     SendMessageW(f.window->GetWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(Layout(f.taskPane), (std::vector<std::vector<int>>{{1, 2}}));
     EXPECT_EQ(f.pages[2]->host, &f.taskPane);
+    EXPECT_EQ(f.host.dockBacks, std::vector<bool>{false});
+    EXPECT_EQ(f.taskPane.GetPaneAt(0)->GetActivePage(), f.pages[1].get());
     f.Pump();
     EXPECT_EQ(f.window->GetWindow(), nullptr);
     EXPECT_EQ(f.host.gone, std::vector<CQelFloatingPaneWnd*>{f.window.get()});
@@ -346,6 +351,18 @@ TEST(FloatingPaneWindow, ClosingHidesItUnlessTheWorkspaceKeepsEveryPageDocked)
 // the floating windows painted at once; the stack keeps the window's
 // rectangle with the frame's margins (a move alone paints nothing more).
 // Its activation keeps the frame and the floating windows looking active.
+TEST(FloatingPaneWindow, ADoubleClickOnTheCaptionDocksBackShowingItsPage)
+{
+    FloatingFixture f;
+    ASSERT_TRUE(f.window->Create(nullptr));
+    ShowWindow(f.window->GetWindow(), SW_SHOW);
+    f.window->DockBack(true);
+    EXPECT_EQ(f.host.dockBacks, std::vector<bool>{true});
+    EXPECT_EQ(Layout(f.taskPane), (std::vector<std::vector<int>>{{1, 2}}));
+    EXPECT_EQ(f.taskPane.GetPaneAt(0)->GetActivePage(), f.pages[2].get());
+    f.Pump();
+}
+
 TEST(FloatingPaneWindow, ASizeOrAMoveByTheCaptionPaintsTheWindowsAtOnce)
 {
     FloatingFixture f;
@@ -612,7 +629,7 @@ TEST(FloatingPaneWindow, PanesDockedIntoTheTaskPaneDockItsBarAndTellTheFrame)
         back->GetStack().SetFloatRect(RECT{300, 100, 500, 300});
         ASSERT_TRUE(back->Create(nullptr));
         host.taskPane = &task;
-        back->DockBack();
+        back->DockBack(true);
         EXPECT_EQ(kept.floatRect.left, 300 - margins.left);
         EXPECT_EQ(kept.floatRect.top, 100 - margins.top);
         EXPECT_TRUE(task.FindPane(&kept)->ContainsPage(&kept));
