@@ -7,8 +7,10 @@
 #include "document/model/docengine.h"
 #include "document/pages/baseslide.h"
 #include "document/pages/docpages.h"
+#include "document/pages/pagetextfill.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/izorshape.h"
+#include "document/shapes/pagetextcontext.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/texthyperlinkrecord.h"
 #include "editing/marker/autosavemanager.h"
@@ -118,8 +120,8 @@ void CZorMarker::UpdatePageTextContext()
 {
     IZorDocPages* pages = PagesOfView();
     CZorBaseSlide* page = pages ? pages->GetCurrentPage() : nullptr;
-    PageTextContext* context = DocEngineObject()->GetPageTextContext();
-    if (context && page) PageTextContext::Fill(*context, page);
+    PageTextContext* context = GetPageTextContext();
+    if (context && page) FillPageTextContext(*context, page);
 }
 
 int CZorMarker::GetSelectionTextFormat(CQelParameterSet& set)

@@ -212,6 +212,9 @@ TEST(SlideRendering, SizesInkBackdropsAndThumbnails)
 
 TEST(SlideRendering, NotesPagesShowTheirSlide)
 {
+    // The engines' start registers the renderer the notes pages draw
+    // through; these pages live without the engines.
+    RegisterSlideImageRenderer();
     SampleDeck deck;
     auto notesMaster = SharePtr<CZorNotesMaster>::Adopt(std::make_unique<CZorNotesMaster>(PaleTheme()));
     deck.presentation->AddNotesMaster(notesMaster);
