@@ -66,12 +66,14 @@ bool ChoosePrintFile(IQelParameterSet* set)
 CZorFrameAppDemon::CZorFrameAppDemon()
 {
     SetZorViewerHost(this);
+    SetViewerSite(this);
     SetRuzuHostLookup(&FindFrameRuzuHost);
 }
 
 CZorFrameAppDemon::~CZorFrameAppDemon()
 {
     if (GetZorViewerHost() == this) SetZorViewerHost(nullptr);
+    if (GetViewerSite() == this) SetViewerSite(nullptr);
     SetRuzuHostLookup(nullptr);
 }
 
@@ -197,12 +199,6 @@ CZorViewerAppCtx& GetViewerAppContext()
     return context;
 }
 
-CZorViewerFrame* GetMainFrame()
-{
-    CZorFrameAppDemon* site = GetViewerAppContext().GetSite();
-    return site ? site->GetMainFrameObject() : nullptr;
-}
-
 bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
 {
     CZorBaseApp& base = app.GetBaseApp();
@@ -289,10 +285,4 @@ void CZorViewerAppCtx::Close(CZorViewerApp& app)
         engine->Release();
     }
     m_closed = true;
-}
-
-void ForgetMainFrame(CZorViewerFrame* frame)
-{
-    CZorFrameAppDemon* site = GetViewerAppContext().GetSite();
-    if (site && site->GetMainFrameObject() == frame) site->SetMainFrame(nullptr);
 }
