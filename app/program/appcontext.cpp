@@ -61,13 +61,22 @@ bool ChoosePrintFile(IQelParameterSet* set)
     return ChooseFileDialog(set) != 0;
 }
 
+// The look-up of the show host by a document's marker that the site
+// registers with the commands: the show host of the frame that shows the
+// marker's document.
+IZorFrameRuzuManager* FindFrameRuzuHost(IZorMarker* marker)
+{
+    IZorFrame* frame = FindFrameOfMarker(marker);
+    return frame ? frame->GetRuzuManager() : nullptr;
+}
+
 } // namespace ZorAppContextImpl
 
 CZorFrameAppDemon::CZorFrameAppDemon()
 {
     SetZorViewerHost(this);
     SetViewerSite(this);
-    SetRuzuHostLookup(&FindFrameRuzuHost);
+    SetRuzuHostLookup(&ZorAppContextImpl::FindFrameRuzuHost);
 }
 
 CZorFrameAppDemon::~CZorFrameAppDemon()

@@ -1533,10 +1533,3 @@ void CZorViewerFrame::PaintBars(HDC dc, const RECT& frameClient, const RECT& pai
     }
     (void)paint;
 }
-
-IZorFrameRuzuManager* FindFrameRuzuHost(IZorMarker* marker)
-{
-    // The frame of the engine site that shows the marker's document.
-    IZorFrame* frame = FindFrameOfMarker(marker);
-    return frame ? frame->GetRuzuManager() : nullptr;
-}
