@@ -230,6 +230,8 @@ std::vector<std::string> MissingEngineServices()
     need(loaders && !loaders->Find(CQelStringW(Qel::Shape::Table::kTableGraphicDataUri)).IsEmpty(),
          "table graphic loader");
     need(DocEngineObject() && DocEngineObject()->IsInitialized(), "document engine");
+    need(GetPageTextContext() != nullptr, "page text services");
+    need(GetSlideImageRenderer() != nullptr, "slide image renderer");
     for (const std::string& slot : UnregisteredElementReaders())
         missing.push_back("element reader " + slot);
     for (const std::string& slot : UnregisteredElementWriters())

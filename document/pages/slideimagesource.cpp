@@ -1,5 +1,7 @@
 #include "document/pages/slideimagesource.h"
 
+#include "platform/base/missingservice.h"
+
 #include <atomic>
 
 namespace {
@@ -22,6 +24,9 @@ Qel::Memory::SharePtr<Qel::Shape::Render::Image>
 RenderSlideImageOf(CZorBaseSlide& page, const Qel::Shape::SizeF& slideSize, float width, int colorMode)
 {
     SlideImageRenderer renderer = GetSlideImageRenderer();
-    return renderer ? renderer(page, slideSize, width, colorMode)
-                    : Qel::Memory::SharePtr<Qel::Shape::Render::Image>();
+    if (!renderer) {
+        QelReportMissingService("slide image renderer");
+        return {};
+    }
+    return renderer(page, slideSize, width, colorMode);
 }

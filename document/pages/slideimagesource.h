@@ -24,6 +24,7 @@ using SlideImageRenderer = Qel::Memory::SharePtr<Qel::Shape::Render::Image> (*)(
 void SetSlideImageRenderer(SlideImageRenderer renderer);
 SlideImageRenderer GetSlideImageRenderer();
 
-// The page's picture through the renderer; empty without one.
+// The page's picture through the renderer; empty without one, which is
+// reported as a missing service ("slide image renderer").
 Qel::Memory::SharePtr<Qel::Shape::Render::Image>
 RenderSlideImageOf(CZorBaseSlide& page, const Qel::Shape::SizeF& slideSize, float width, int colorMode);
