@@ -1,6 +1,5 @@
 #include "document/shapes/zorshape.h"
 
-#include "document/model/docengine.h"
 #include "document/model/doctextbody.h"
 #include "document/model/shareutil.h"
 #include "document/model/textservices.h"

@@ -4,7 +4,6 @@
 // copy to another shape, the hyperlink of a shape's text, and the editor's
 // small actions. On the edit road the same commands work on the edited
 // text's selection.
-#include "document/model/docengine.h"
 #include "document/pages/baseslide.h"
 #include "document/pages/docpages.h"
 #include "document/pages/pagetextfill.h"
