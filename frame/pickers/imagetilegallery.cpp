@@ -68,9 +68,25 @@ void CQelImageTileGallery::Init(const QelTileGalleryRecord& record)
     m_columns = m_minColumns;
     GroupPickerFiller& filler = GroupPickerFiller::Instance();
     const SIZE size = filler.FindItemSize(record.stringId, 0);
-    m_source = CreateFrameCtrlItemForCommand(record.stringId, 0);
+    m_source = nullptr;
+    m_dropDown.reset();
+    std::unique_ptr<CQelFrameCtrlItem> source = CreateFrameCtrlItemForCommand(record.stringId, 0);
+    m_source = source.get();
+    if (QelAsPopupItem(m_source)) {
+        m_dropDown.reset(static_cast<CQelPopupItem*>(source.release()));
+    } else if (m_source) {
+        // A gallery that lives in menus drops down as a menu of its own.
+        QelCtrlItemDesc desc{};
+        desc.id = record.stringId;
+        desc.type = uint16_t(QEL_ITEM_POPUP);
+        m_dropDownInfo = std::make_unique<CQelDetachedCommandInfo>(desc);
+        m_dropDownInfo->info.id = desc.id;
+        m_dropDown = std::make_unique<CQelPopupItem>(m_dropDownInfo->info);
+        m_dropDown->InsertChild(std::move(source), -1);
+    }
+    if (m_dropDown && m_host) m_dropDown->SetOwnerBar(m_host->GetCommandBar());
     if (m_source && m_host) m_source->SetOwnerBar(m_host->GetCommandBar());
-    m_picker = QelQueryItemFace<IQelGroupPickItem>(m_source.get(), IID_IQelImageGroupPickItem);
+    m_picker = QelQueryItemFace<IQelGroupPickItem>(m_source, IID_IQelImageGroupPickItem);
     if (!m_picker) return;
     (void)m_picker->SetItemSize(size.cx, size.cy);
     const int groups = m_picker->GetGroupCount();
@@ -323,9 +339,11 @@ void CQelImageTileGallery::OpenDropDown()
     const SIZE minimum = m_picker->GetMinClientSize();
     (void)m_picker->SetMinClientSize(m_columns, int(minimum.cy), QEL_GROUP_SIZE_COLUMNS);
     // The picker's own drop-down shows the full gallery.
-    CQelPopupItem* popup = QelAsPopupItem(m_source.get());
+    CQelPopupItem* popup = m_dropDown.get();
     IQelFrameBar* bar = m_host ? m_host->GetCommandBar() : nullptr;
     if (!popup || !bar) return;
+    // It drops from the gallery's content, where the source item lies.
+    if (popup != m_source) popup->SetItemRect(m_source->GetItemRect());
     popup->OpenFromPoint(bar->GetBarManager(), QEL_POPUP_NO_SELECTION);
     // Record flag bit 0: the drop-down covers the gallery, 21 pixels up and
     // 2 to the right, unless it opened above the gallery or is there

@@ -13,6 +13,8 @@
 // handlers treat it like the gallery drop-down.
 #pragma once
 
+#include "frame/controls/commandinfo.h"
+#include "frame/menus/popupitem.h"
 #include "frame/pickers/groupitems.h"
 #include "platform/ui/gesture.h"
 #include "platform/win/timer.h"
@@ -131,7 +133,10 @@ public:
     // gallery's command whose command face is the facade (null before Init).
     CQelFrameCtrlItem* GetFacadeItem() { return m_facadeItem.get(); }
     // The picker command's item the tiles come from (null without one).
-    CQelFrameCtrlItem* GetSourceItem() { return m_source.get(); }
+    CQelFrameCtrlItem* GetSourceItem() { return m_source; }
+    // What the more button opens: the source item when it is a drop-down
+    // itself, else a drop-down that holds it as its only entry.
+    CQelPopupItem* GetDropDownItem() const { return m_dropDown.get(); }
     // The facade when the id is one of the command face's; null otherwise.
     IQelGroupPickItem* QueryFacade(REFIID iid);
     bool IsRepeating() const { return m_timer.IsRunning(); }
@@ -213,7 +218,11 @@ private:
     RECT m_tileArea{};
     int m_rows = 0;
     std::vector<ImageTile> m_tiles;
-    std::unique_ptr<CQelFrameCtrlItem> m_source;
+    // The source item, owned by the drop-down item (it is the one or its
+    // entry).
+    CQelFrameCtrlItem* m_source = nullptr;
+    std::unique_ptr<CQelDetachedCommandInfo> m_dropDownInfo;
+    std::unique_ptr<CQelPopupItem> m_dropDown;
     IQelGroupPickItem* m_picker = nullptr;
     bool m_enabled = true;
     int m_offset = 0;

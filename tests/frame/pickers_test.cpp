@@ -1363,9 +1363,10 @@ TEST(GalleryDropDown, PreviewReplacesTheImageAndTheWindowSizesTheGallery)
 struct TileHost : IQelTileGalleryHost
 {
     Host host;
+    IQelFrameBar* bar = nullptr; // null: the host's own bar
     int invalidations = 0;
     HWND GetControlHostWindow() override { return host.window.hwnd; }
-    IQelFrameBar* GetCommandBar() override { return &host.bar; }
+    IQelFrameBar* GetCommandBar() override { return bar ? bar : &host.bar; }
     void InvalidateElement(const RECT&) override { ++invalidations; }
     std::vector<RecordingWindow::Message> Notices(ZorRegisteredMessage which) const
     {
@@ -1377,15 +1378,18 @@ struct TileHost : IQelTileGalleryHost
 };
 
 // A gallery of 2 to 4 columns over the picker, with `tiles` entries in one
-// group; tiles are 36 by 36 (32 and margins of 2).
+// group; tiles are 36 by 36 (32 and margins of 2). The record's flags and
+// the command bar are the caller's.
 struct TileFixture
 {
     TileHost host;
     CQelImageTileGallery gallery{&host};
-    explicit TileFixture(int tiles)
+    explicit TileFixture(int tiles, int flags = 0, IQelFrameBar* bar = nullptr)
     {
+        host.bar = bar;
         gallery.SetStepPause(0);
         QelTileGalleryRecord record;
+        record.extra = flags;
         record.id = kTileGalleryCmd;
         record.stringId = kTilePickerCmd;
         record.setStyle = 2;
@@ -1811,6 +1815,62 @@ TEST(ImageTileGallery, AccessibleObjectsListTheWhollyVisibleTilesAndTheButtons)
     ASSERT_EQ(bare->GetChildCount(), 3);
     ASSERT_EQ(bare->GetChildName(1, &name), S_OK);
     EXPECT_EQ(std::u16string(name.GetString()), u"Up");
+}
+
+// The more button drops the picker's full gallery down; with the record's
+// flag bit 0 the drop-down is moved 2 pixels right and 21 up over the
+// gallery, unless it opened above the gallery.
+TEST(ImageTileGallery, MoreButtonDropsThePickerDownOverTheGallery)
+{
+    QelUiSetHeadlessMonitors({RECT{0, 0, 800, 600}});
+    struct Case
+    {
+        int flags;
+        RECT frame; // the bar's window on the screen
+        int dx, dy; // the move against the plain opening
+    } cases[] = {
+        {0, RECT{100, 50, 500, 250}, 0, 0},
+        {1, RECT{100, 50, 500, 250}, 2, -21},
+        // At the screen's foot the drop-down opens above: left alone.
+        {1, RECT{100, 530, 500, 600}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        RecordingWindow frame;
+        ASSERT_TRUE(QelSetWindowScreenRect(frame.hwnd, c.frame));
+        CQelPopupHost popups(frame.hwnd, nullptr);
+        struct PopupBar : Bar
+        {
+            IQelFrameBarManager* popups = nullptr;
+            IQelFrameBarManager* GetBarManager() override { return popups; }
+        } bar;
+        bar.host = frame.hwnd;
+        bar.popups = &popups;
+        const auto open = [&](int flags, RECT& r) {
+            TileFixture f(12, flags, &bar);
+            ASSERT_TRUE(QelSetWindowScreenRect(f.host.GetControlHostWindow(), c.frame));
+            const POINT more = Centre(f.gallery.GetButton(2).rect);
+            f.gallery.OnMouseMessage(WM_LBUTTONDOWN, more.x, more.y);
+            EXPECT_FALSE(f.gallery.GetButton(2).state & CQelImageTileGallery::kPressed);
+            CQelPopupItem* dropDown = f.gallery.GetDropDownItem();
+            ASSERT_NE(dropDown, nullptr);
+            // The picker (a gallery of menus) is the drop-down's entry.
+            ASSERT_EQ(dropDown->GetChildCount(), 1);
+            EXPECT_EQ(dropDown->GetChildAt(0), f.gallery.GetSourceItem());
+            HWND window = dropDown->GetPopupWindow();
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(QelGetWindowScreenRect(window, &r));
+            popups.CloseChain();
+        };
+        RECT plain{}, placed{};
+        open(0, plain);
+        open(c.flags, placed);
+        EXPECT_EQ(placed.left - plain.left, c.dx) << c.flags << " " << c.frame.top;
+        EXPECT_EQ(placed.top - plain.top, c.dy) << c.flags << " " << c.frame.top;
+        EXPECT_EQ(placed.right - placed.left, plain.right - plain.left);
+        EXPECT_EQ(placed.bottom - placed.top, plain.bottom - plain.top);
+        // Above the gallery: the drop-down's top is over the bar's window.
+        if (c.frame.top > 500) EXPECT_LT(plain.top, c.frame.top);
+    }
 }
 
 TEST(ImageTileGallery, TilesReportToTheHostWindow)

@@ -115,6 +115,7 @@ struct Manager : QelFrameFakes::Manager
     CQelTabController tabs{this};
     CQelToolBar* toolbox = nullptr;
     CQelToolBar* tabBar = nullptr;
+    IQelFrameBar* lowerBar = nullptr; // the frame's bar 23554 below the tabs
     std::u16string key;
     int layouts = 0;
     std::vector<std::pair<int, bool>> shown;
@@ -123,6 +124,7 @@ struct Manager : QelFrameFakes::Manager
     {
         if (id == QEL_TOOLBOX_BAR_ID) return toolbox;
         if (id == QEL_MENU_TAB_BAR_ID) return tabBar;
+        if (id == 23554) return lowerBar;
         return nullptr;
     }
     std::u16string GetToolbarSetKey() override { return key; }
@@ -1105,6 +1107,56 @@ TEST(ToolBox, AUserWorkspacesCommandsAreTheControlsOfItsSection)
     f.Layout(400);
     EXPECT_EQ(controls(), all);
     f.manager.tabs.SetUserWorkspaces(nullptr);
+}
+
+// With the toolbox out of its dock and folded away, a line closes the tab
+// bar's bottom, but only where the frame's bar below the tabs is out of its
+// dock as well.
+TEST(MenuTabBar, ABottomLineOnlyWhenTheToolboxIsFoldedAndTheBarBelowFloats)
+{
+    enum Lower
+    {
+        None,
+        Docked,
+        Floating
+    };
+    struct Case
+    {
+        bool toolboxDocked;
+        bool slidingOpen;
+        Lower lower;
+        bool line;
+    } cases[] = {
+        {false, false, Floating, true}, {false, false, Docked, false},  {false, false, None, false},
+        {true, false, Floating, false}, {false, true, Floating, false},
+    };
+    const COLORREF skinBorder = QelGetSkinManager().GetColor(kSkinBarBorder);
+    const DWORD border = 0xFF000000u | DWORD(GetRValue(skinBorder)) << 16 |
+                         DWORD(GetGValue(skinBorder)) << 8 | GetBValue(skinBorder);
+    for (const Case& c : cases) {
+        QelFrameFakes::Bar lower;
+        TabsFixture f;
+        QelFrameFakes::RecordingWindow frame;
+        f.manager.window = frame.hwnd;
+        f.tabBar.SetHostWindow(frame.hwnd);
+        lower.floating = c.lower == Floating;
+        if (c.lower != None) f.manager.lowerBar = &lower;
+        if (!c.toolboxDocked) f.manager.RuzuBar(QEL_TOOLBOX_BAR_ID, false);
+        if (c.slidingOpen) f.manager.tabs.ShowPage(23300);
+        ASSERT_EQ(f.manager.tabs.IsSlidingToolboxOpen(), c.slidingOpen);
+        f.tabBar.SetLayoutValid(false);
+        f.tabBar.SetItemRect(RECT{0, 0, 400, 24});
+        const RECT bar = f.tabBar.GetBarRect();
+        ASSERT_EQ(bar.bottom, 24);
+        CHImageSurface surface(int(bar.right), int(bar.bottom));
+        f.tabBar.Draw(surface.GetContext());
+        // Beside the tabs, inside the frame's outer border.
+        const int x = int(f.tabBar.GetTab(1)->GetItemRect().right) + 6;
+        ASSERT_LT(x, int(bar.right) - int(QelGetWindowMetricsMargins(17).right));
+        EXPECT_EQ(surface.GetPixel(x, int(bar.bottom) - 1) == border, c.line)
+            << c.toolboxDocked << c.slidingOpen << int(c.lower);
+        EXPECT_NE(surface.GetPixel(x, int(bar.bottom) - 2), border);
+    }
 }
 
 TEST(MenuTabBar, ClickAndDoubleClickOnTheCurrentTabFoldTheToolbox)

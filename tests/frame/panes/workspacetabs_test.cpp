@@ -12,6 +12,7 @@
 #include "frame/panes/taskpane/slidingtabpanel.h"
 #include "frame/panes/taskpane/taskpanebar.h"
 #include "frame/panes/taskpane/taskpanetoolbar.h"
+#include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/tooltip.h"
 #include "platform/ui/ui.h"
@@ -464,6 +465,46 @@ TEST(TaskPaneBar, ToggleFollowsTheFoldRule)
         bar.ToggleDockState();
         QelSetKeyState(VK_SHIFT, false);
         EXPECT_EQ(bar.GetDockState(), c.to) << c.from << " " << c.shift;
+    }
+}
+
+// Folded with the plain edge, the bar paints its resize edge and nothing
+// else: neither its background nor its stack, which keeps its place.
+TEST(TaskPaneBar, FoldedWithThePlainEdgeOnlyTheEdgeIsPainted)
+{
+    struct Case
+    {
+        int state;
+        bool body; // background and stack painted
+    };
+    const Case cases[] = {{CQelTaskPaneBar::kFolded, false},
+                          {CQelTaskPaneBar::kTabsOnly, true},
+                          {CQelTaskPaneBar::kOpen, true}};
+    for (const Case& c : cases) {
+        HWND window = HeadlessWindow();
+        StackHost host;
+        host.window = window;
+        TabPage page(51, 40);
+        CQelTaskPaneBar bar(window, &host, 0);
+        bar.GetStack().OpenFirstPane(&page, true);
+        bar.SetWorkspaceType(0);
+        bar.SetDockState(c.state);
+        ASSERT_EQ(bar.GetDockState(), c.state);
+        bar.SetItemRect(RECT{0, 0, 240, 300});
+        const RECT edge = bar.GetResizeEdge().GetItemRect();
+        ASSERT_LT(edge.left, edge.right);
+        CHImageSurface surface(240, 300);
+        bar.Draw(surface.GetContext());
+        int edgePixels = 0, otherPixels = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 240; ++x) {
+                const bool onEdge = x >= edge.left && x < edge.right && y >= edge.top && y < edge.bottom;
+                if ((surface.GetPixel(x, y) >> 24) != 0) ++(onEdge ? edgePixels : otherPixels);
+            }
+        EXPECT_EQ(edgePixels, int((edge.right - edge.left) * (edge.bottom - edge.top))) << c.state;
+        EXPECT_EQ(otherPixels > 0, c.body) << c.state;
+        bar.GetStack().RemoveAllPanes();
+        DestroyWindow(window);
     }
 }
 
