@@ -1542,6 +1542,39 @@ TEST(ImageTileGallery, WidthFittingAndSelectionScrollIntoView)
         EXPECT_FALSE(tile.state & CQelImageTileGallery::kSelected);
 }
 
+// A panel offers its extra width to the gallery of a large-button group,
+// which widens by whole columns; a group marked to split keeps half of it
+// back on a bar that splits extra width; the panel is ready once the
+// gallery has its most columns.
+TEST(ImageTileGallery, APanelGivesItsExtraWidthToItsGallery)
+{
+    int columnWidth = 0;
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split);
+        TileHost host;
+        if (split) host.host.bar.ModifyStyle(0, 0x40000000);
+        const QelPanelLayoutRecord rows[] = {
+            QelPanelLayoutRecord{QEL_PANEL_GROUP_LARGE, QEL_PANEL_SPLIT_EXTRA, 1, 1, 0, nullptr, 0},
+            QelPanelLayoutRecord{QEL_PANEL_GALLERY, kTileGalleryCmd, kTilePickerCmd, 2, 6, nullptr, 0}};
+        const QelToolboxLevel table{0, 0, 2, rows};
+        CQelCommandPanel panel(nullptr, &host.host.bar, &table);
+        EXPECT_FALSE(panel.AreAllElementsReady());
+        if (!split) {
+            // Four columns more take the gallery to its most.
+            const int left = panel.DistributeExtraWidth(10000);
+            ASSERT_EQ((10000 - left) % 4, 0);
+            columnWidth = (10000 - left) / 4;
+            ASSERT_GT(columnWidth, 0);
+            EXPECT_TRUE(panel.AreAllElementsReady());
+        } else {
+            // Half of four columns' width is held back: two columns more,
+            // and the held half comes back unused.
+            EXPECT_EQ(panel.DistributeExtraWidth(4 * columnWidth), 2 * columnWidth);
+            EXPECT_FALSE(panel.AreAllElementsReady());
+        }
+    }
+}
+
 // A command panel's layout row of kind 11 makes the image-tile gallery: the
 // element lays it out, draws its tiles and buttons and passes the pointer
 // on, reporting to the window of the bar that shows the panel.
