@@ -32,6 +32,7 @@
 #include "frame/bars/toolbar.h"
 #include "frame/controls/comboitem.h"
 #include "frame/controls/commandinfo.h"
+#include "frame/controls/imagelist.h"
 #include "frame/core/keysets.h"
 #include "frame/core/registeredmessages.h"
 #include "frame/manager/customize/fixmenustate.h"
@@ -51,6 +52,7 @@
 #include "platform/registry/registry.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/messageloop.h"
+#include "platform/ui/skin.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "platform/win/dc.h"
@@ -656,6 +658,13 @@ std::u16string CZorViewerFrame::LoadPaneString(int stringId)
     CQelStringW text;
     if (stringId > 0) text.LoadString(QelGetProgramInstance(), UINT(stringId));
     return text.GetString();
+}
+
+HBITMAP CZorViewerFrame::LoadPaneBitmap(int bitmapId)
+{
+    if (bitmapId <= 0) return nullptr;
+    if (HBITMAP bitmap = QelLoadBitmapResource(bitmapId)) return bitmap;
+    return QelLoadFrameworkBitmap(bitmapId);
 }
 
 void CZorViewerFrame::ReturnFocusToView()

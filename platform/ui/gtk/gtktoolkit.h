@@ -50,6 +50,7 @@ public:
     void FocusTextControl(CQelTextControl& control) override;
     void TextControlClipboard(CQelTextControl& control, int kind) override;
     double GetScreenDpi() override;
+    std::unique_ptr<IQelThreadSurface> OpenThreadSurface(HWND window) override;
     void* NewAccessibleObject(IQelAccessibleNode* node, CQelAccessibleProxy* proxy) override;
     void* NewAccessibleChild(void* parent, int child) override;
     void DetachAccessibleObject(void* object) override;
