@@ -114,6 +114,7 @@ public:
     // Tells the accessibility bus that the object took the focus.
     virtual void NotifyAccessibleFocus(void* object) = 0;
     virtual void* GetWindowAccessible(HWND window) = 0;
+    virtual void* RefChildWindowAccessible(HWND window, POINT client) = 0;
     virtual bool SetWindowAccessibleChildren(HWND window,
                                              const std::vector<IQelAccessibleNode*>& children) = 0;
 

@@ -57,6 +57,7 @@ public:
     void SetAccessibleParent(void* object, void* parent) override;
     void NotifyAccessibleFocus(void* object) override;
     void* GetWindowAccessible(HWND window) override;
+    void* RefChildWindowAccessible(HWND window, POINT client) override;
     bool SetWindowAccessibleChildren(HWND window, const std::vector<IQelAccessibleNode*>& children) override;
     bool RunFileDialog(HWND owner, const QelFileDialogRequest& request, QelFileDialogAnswer& answer) override;
     void AddRecentDocument(const std::u16string& path) override;
@@ -159,6 +160,9 @@ GtkWidget* QelGetWindowControlLayer(HWND window);
 // The window's drawing area (null for a headless or destroyed window); the
 // accessibility layer parents its objects under the area's own.
 GtkWidget* QelGetWindowDrawingArea(HWND window);
+// The shown control of the window's control layer under the client point
+// (the topmost); null when there is none.
+GtkWidget* QelFindChildWindowAt(HWND window, POINT client);
 
 // The drawing area of the window layer: a drawing area whose accessible
 // object lists the nodes set for its window as its children (a plain
