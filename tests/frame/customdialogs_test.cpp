@@ -874,6 +874,13 @@ TEST(CustomizeSheet, SkinPageOpensTheDialogTransparency)
     ASSERT_EQ(sheet.SetActivePage(1), 1);
     CQelSkinPage* page = sheet.GetSkinPage();
     ASSERT_TRUE(page->IsItemVisible(kQelSkinTransparencyButton));
+    // No built-in skin has settings of its own: their button stays hidden
+    // whichever skin is previewed.
+    for (const int skin : {QEL_SKIN_HIGH_CONTRAST, QEL_SKIN_DEFAULT}) {
+        page->UserSelectRow(kQelSkinCombo, page->FindRowData(kQelSkinCombo, skin));
+        EXPECT_EQ(page->GetPreviewSkin(), skin);
+        EXPECT_FALSE(page->IsItemVisible(kQelSkinSettingsButton)) << skin;
+    }
     std::u16string opened;
     answers.run = [&](CQelParamDialogEx& dialog) {
         opened = dialog.GetWindowText();

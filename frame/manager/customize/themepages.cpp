@@ -7,6 +7,7 @@
 #include "frame/manager/sets/themesets.h"
 #include "frame/manager/sets/toolbarsets.h"
 #include "frame/menus/menutemplate.h"
+#include "platform/base/baselibrary.h"
 #include "platform/ui/dialogtransparency.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"
@@ -368,6 +369,30 @@ void CQelSkinPage::SetPreviewSkin(int number)
     const bool known =
         std::any_of(skins.begin(), skins.end(), [&](const QelSkinInfo& s) { return s.number == number; });
     m_previewSkin = known ? number : QEL_SKIN_HIGH_CONTRAST;
+    // The settings button only for a skin that has settings of its own.
+    ShowItem(kQelSkinSettingsButton,
+             QelGetSkinManager().GetSkinCapability(m_previewSkin, QEL_SKIN_CAP_SETTINGS) != 0);
+    RedrawItem(kQelSkinPreview);
+}
+
+bool CQelSkinPage::IsCurrentSkin()
+{
+    return m_previewSkin == QelGetCurrentSkinNumber();
+}
+
+void CQelSkinPage::ApplySettings()
+{
+    if (!IsCurrentSkin()) {
+        (void)ApplySkinFromPage();
+        return;
+    }
+    // The current skin keeps the settings it was given: every window of
+    // the thread draws with them.
+    if (m_frame) m_frame->RepaintAllWindows();
+}
+
+void CQelSkinPage::RedrawPreview()
+{
     RedrawItem(kQelSkinPreview);
 }
 
@@ -394,6 +419,11 @@ void CQelSkinPage::OnCommand(int id, int code)
             SetPreviewSkin(int(row->data));
         return;
     }
+    if (id == kQelSkinSettingsButton && code == QEL_BN_CLICKED) {
+        (void)QelGetSkinManager().RunSkinSettingsDialog(m_previewSkin,
+                                                        m_frame ? m_frame->GetFrameWindow() : nullptr, this);
+        return;
+    }
     if (id == kQelSkinTransparencyButton && code == QEL_BN_CLICKED) {
         // The dialogs' transparency, in its own dialog over the sheet.
         GetDialogDefaultTransparencyManager().RunSettingsDialog(m_frame ? m_frame->GetFrameWindow()
@@ -405,10 +435,8 @@ void CQelSkinPage::OnCommand(int id, int code)
 
 void CQelSkinPage::OnDrawItem(int id, CHDrawCtx& ctx, const RECT& rect)
 {
-    // The mock main window carries the program's window title.
-    HWND frame = m_frame ? m_frame->GetFrameWindow() : nullptr;
-    if (id == kQelSkinPreview)
-        QelDrawSkinPreview(ctx, rect, m_previewSkin, frame ? QelGetWindowText(frame) : std::u16string());
+    // The mock main window carries the application's title.
+    if (id == kQelSkinPreview) QelDrawSkinPreview(ctx, rect, m_previewSkin, GetQelAppTitle());
 }
 
 namespace QelThemePagesImpl {
@@ -472,8 +500,7 @@ void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u
     ctx.FillRect(window, color(kSkinBarBorder));
     const RECT caption{window.left + 1, window.top + 1, window.right - 1, window.top + 25};
     ctx.FillRect(caption, color(kSkinAccent));
-    ctx.DrawText(title.empty() ? u"Presentation" : title.c_str(),
-                 RECT{caption.left + 8, caption.top, caption.right - 8, caption.bottom}, 0,
+    ctx.DrawText(title.c_str(), RECT{caption.left + 8, caption.top, caption.right - 8, caption.bottom}, 0,
                  QEL_DT_VCENTER | QEL_DT_SINGLELINE, color(kSkinAccentText));
     const RECT client{window.left + 1, caption.bottom, window.right - 1, window.bottom - 1};
     ctx.FillRect(client, color(kSkinBarFace));

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "frame/core/dialogtemplates.h"
+#include "platform/ui/skinmanager.h"
 
 #include <string>
 #include <vector>
@@ -70,7 +71,7 @@ private:
     bool m_refreshLock = false;
 };
 
-class CQelSkinPage final : public THDPropertyPage
+class CQelSkinPage final : public THDPropertyPage, private IQelSkinSettingsListener
 {
 public:
     explicit CQelSkinPage(IQelCustomizeFrame* frame);
@@ -92,6 +93,12 @@ protected:
 
 private:
     void FillSkinList();
+    // The previewed skin's settings dialog: whether its skin is current,
+    // apply (through ApplySkinFromPage when it is not, else every window
+    // of the thread repaints with the settings), redraw the preview.
+    bool IsCurrentSkin() override;
+    void ApplySettings() override;
+    void RedrawPreview() override;
 
     IQelCustomizeFrame* m_frame;
     int m_previewSkin = -1;
