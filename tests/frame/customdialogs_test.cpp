@@ -891,6 +891,29 @@ TEST(CustomizeSheet, SkinPageOpensTheDialogTransparency)
     sheet.SheetCancel();
 }
 
+// The skin preview's mock dialog shows the controls of its template in the
+// previewed skin's colours: the name field, the option's box and the
+// default button, at a third of the width and two fifths of the height.
+TEST(CustomizeSheet, SkinPreviewDrawsTheMockDialogsControlsInTheSkinsColours)
+{
+    const RECT area{0, 0, 500, 270};
+    for (const int skin : {QEL_SKIN_DEFAULT, QEL_SKIN_HIGH_CONTRAST}) {
+        CHImageSurface surface(500, 270, 1);
+        QelDrawSkinPreview(surface.GetContext(), area, skin, u"Viewer");
+        const CHDSSkinManager& skins = QelGetSkinManager();
+        auto rgb = [&](int index) {
+            const COLORREF c = skins.GetSkinColor(skin, index);
+            return DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
+        };
+        // The dialog's client area starts below its 22-pixel caption.
+        const int left = 500 / 3 + 1, top = 270 * 2 / 5 + 22;
+        EXPECT_EQ(surface.GetPixel(left + 200, top + 12) & 0xFFFFFF, rgb(kSkinFieldFace)) << skin;
+        EXPECT_EQ(surface.GetPixel(left + 60, top + 10) & 0xFFFFFF, rgb(kSkinFieldBorder)) << skin;
+        EXPECT_EQ(surface.GetPixel(left + 16, top + 47) & 0xFFFFFF, rgb(kSkinAccent)) << skin;
+        EXPECT_EQ(surface.GetPixel(left + 60, top + 90) & 0xFFFFFF, rgb(kSkinHotFace)) << skin;
+    }
+}
+
 TEST(CustomizeSheet, ThemePageFindsTheThemeSetOfTheCurrentChoices)
 {
     Settings settings;

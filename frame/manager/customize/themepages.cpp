@@ -488,6 +488,73 @@ void QelDrawPreviewScrollBar(CHDrawCtx& ctx, int skin, const RECT& rect, bool ve
     if (track > 2) ctx.FillRect(thumb, color(kSkinAccent));
 }
 
+// The preview's mock dialog: a name field, an option and the two buttons of
+// a dialog, as the previewed skin draws them.
+const QelDlgItem kPreviewDialogItems[] = {
+    {1001, QelDlgCtl::Static, u"&Name:", 10, 12, 48, 18, 0},
+    {1002, QelDlgCtl::Edit, u"Slide 1", 60, 10, 144, 20, 0},
+    {1003, QelDlgCtl::Check, u"&Show on every slide", 10, 38, 194, 18, 0},
+    {1, QelDlgCtl::Button, u"OK", 56, 68, 70, 24, 0},
+    {2, QelDlgCtl::Button, u"Cancel", 134, 68, 70, 24, 0},
+};
+const QelDlgTemplate kPreviewDialog = {kQelSkinPreviewDialogTemplate, nullptr, 214, 98, kPreviewDialogItems,
+                                       std::size(kPreviewDialogItems)};
+
+std::u16string WithoutMnemonic(const char16_t* text)
+{
+    std::u16string out;
+    for (const char16_t* p = text; p && *p; ++p)
+        if (*p != u'&' || p[1] == u'&') out += *p;
+    return out;
+}
+
+// The controls of the mock dialog's template in the client rectangle (the
+// area below its caption), cut to it.
+void QelDrawPreviewDialogControls(CHDrawCtx& ctx, int skin, const RECT& client)
+{
+    const CHDSSkinManager& skins = QelGetSkinManager();
+    auto color = [&](int index) { return skins.GetSkinColor(skin, index); };
+    for (size_t i = 0; i < kPreviewDialog.count; ++i) {
+        const QelDlgItem& item = kPreviewDialog.items[i];
+        RECT r{client.left + item.x, client.top + item.y, client.left + item.x + item.cx,
+               client.top + item.y + item.cy};
+        if (r.left >= client.right || r.top >= client.bottom) continue;
+        r.right = std::min(r.right, client.right);
+        r.bottom = std::min(r.bottom, client.bottom);
+        const std::u16string text = WithoutMnemonic(item.text);
+        const UINT single = QEL_DT_VCENTER | QEL_DT_SINGLELINE | QEL_DT_END_ELLIPSIS;
+        switch (item.kind) {
+        case QelDlgCtl::Edit:
+            ctx.FillRect(r, color(kSkinFieldFace));
+            ctx.FrameRect(r, color(kSkinFieldBorder));
+            ctx.DrawText(text.c_str(), RECT{r.left + 4, r.top, r.right - 2, r.bottom}, 0, single,
+                         color(kSkinText));
+            break;
+        case QelDlgCtl::Check: {
+            const LONG mid = (r.top + r.bottom) / 2;
+            const RECT box{r.left, mid - 6, r.left + 13, mid + 7};
+            ctx.FillRect(box, color(kSkinFieldFace));
+            ctx.FrameRect(box, color(kSkinFieldBorder));
+            ctx.FillRect(RECT{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, color(kSkinAccent));
+            ctx.DrawText(text.c_str(), RECT{box.right + 5, r.top, r.right, r.bottom}, 0, single,
+                         color(kSkinText));
+            break;
+        }
+        case QelDlgCtl::Button: {
+            // The first button is the default one.
+            const bool first = item.id == 1;
+            ctx.FillRect(r, color(first ? kSkinHotFace : kSkinBarFace));
+            ctx.FrameRect(r, color(first ? kSkinHotBorder : kSkinBarBorder));
+            ctx.DrawText(text.c_str(), r, 0, QEL_DT_CENTER | single, color(kSkinText));
+            break;
+        }
+        default:
+            ctx.DrawText(text.c_str(), r, 0, single, color(kSkinText));
+            break;
+        }
+    }
+}
+
 } // namespace QelThemePagesImpl
 
 void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u16string& title)
@@ -578,8 +645,8 @@ void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u
     // A mock dialog at one third of the width and two fifths of the height.
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
     const RECT dialog{rect.left + w / 3, rect.top + h * 2 / 5,
-                      std::min(rect.left + w / 3 + 220, client.right - 8),
-                      std::min(rect.top + h * 2 / 5 + 110, client.bottom - 8)};
+                      std::min(rect.left + w / 3 + kPreviewDialog.cx + 2, client.right - 8),
+                      std::min(rect.top + h * 2 / 5 + kPreviewDialog.cy + 23, client.bottom - 8)};
     ctx.FillRect(dialog, color(kSkinBarFace));
     ctx.FrameRect(dialog, color(kSkinBarBorder));
     const RECT dialogCaption{dialog.left + 1, dialog.top + 1, dialog.right - 1, dialog.top + 22};
@@ -587,8 +654,6 @@ void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u
     ctx.DrawText(QelDialogText(22141).c_str(),
                  RECT{dialogCaption.left + 6, dialogCaption.top, dialogCaption.right, dialogCaption.bottom},
                  0, QEL_DT_VCENTER | QEL_DT_SINGLELINE, color(kSkinText));
-    const RECT button{dialog.right - 80, dialog.bottom - 32, dialog.right - 10, dialog.bottom - 8};
-    ctx.FillRect(button, color(kSkinHotFace));
-    ctx.FrameRect(button, color(kSkinHotBorder));
-    ctx.DrawText(u"OK", button, 0, QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_SINGLELINE, color(kSkinText));
+    QelDrawPreviewDialogControls(
+        ctx, skin, RECT{dialog.left + 1, dialogCaption.bottom, dialog.right - 1, dialog.bottom - 1});
 }

@@ -37,6 +37,8 @@ constexpr int kQelSkinCombo = 22207;
 constexpr int kQelSkinPreview = 22004;
 // The menu whose first submenu the preview shows open.
 constexpr int kQelSkinPreviewMenuId = 22217;
+// The mock dialog the preview shows.
+constexpr int kQelSkinPreviewDialogTemplate = 22216;
 constexpr int kQelSkinSettingsButton = 22220;
 constexpr int kQelSkinTransparencyButton = 22204;
 
