@@ -513,10 +513,12 @@ TEST(StatusBar, TheSmoothingThreadMovesTheBarWhileTheReportsWait)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_GE(bar.GetProgressPos(), reported + 50);
         EXPECT_LE(bar.GetProgressPos(), 980);
-        // A report of less starts the operation anew with a new thread.
+        // A report of less starts the operation anew; the thread goes on
+        // from there.
         bar.SetProgress(10, 100, nullptr);
         EXPECT_TRUE(bar.IsProgressThreadRunning());
-        EXPECT_EQ(bar.GetProgressPos(), 80);
+        EXPECT_GE(bar.GetProgressPos(), 80);
+        EXPECT_LT(bar.GetProgressPos(), reported);
         bar.SetProgress(100, 100, nullptr);
         EXPECT_FALSE(bar.IsProgressThreadRunning());
         EXPECT_FALSE(bar.IsProgressVisible());

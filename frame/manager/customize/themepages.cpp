@@ -383,7 +383,7 @@ bool CQelSkinPage::IsCurrentSkin()
 void CQelSkinPage::ApplySettings()
 {
     if (!IsCurrentSkin()) {
-        (void)ApplySkinFromPage();
+        ApplySkinFromPage();
         return;
     }
     // The current skin keeps the settings it was given: every window of
@@ -420,8 +420,8 @@ void CQelSkinPage::OnCommand(int id, int code)
         return;
     }
     if (id == kQelSkinSettingsButton && code == QEL_BN_CLICKED) {
-        (void)QelGetSkinManager().RunSkinSettingsDialog(m_previewSkin,
-                                                        m_frame ? m_frame->GetFrameWindow() : nullptr, this);
+        QelGetSkinManager().RunSkinSettingsDialog(m_previewSkin,
+                                                  m_frame ? m_frame->GetFrameWindow() : nullptr, this);
         return;
     }
     if (id == kQelSkinTransparencyButton && code == QEL_BN_CLICKED) {

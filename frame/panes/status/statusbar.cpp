@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <system_error>
 
 namespace QelStatusBarImpl {
@@ -874,7 +875,11 @@ void CQelStatusBar::OnProgressTick(void* context, UINT_PTR)
     // smoothing thread, and the bar's own painting follows the position.
     auto* bar = static_cast<CQelStatusBar*>(context);
     bar->m_frameDisabled.store(bar->m_owner && bar->m_owner->IsFrameDisabled());
-    bar->InvalidatePane(bar->m_progressRect);
+    const int pos = bar->m_progressPos.load();
+    if (pos != bar->m_timerPos) {
+        bar->m_timerPos = pos;
+        bar->InvalidatePane(bar->m_progressRect);
+    }
 }
 
 void CQelStatusBar::ProgressTick(int64_t now)
@@ -935,8 +940,11 @@ void CQelStatusBar::ProgressThreadProc()
             }
             Tick(now, false);
         }
-    } catch (...) {
-        // The handle stays until the operation's final report joins it.
+    } catch (const std::system_error&) {
+        // A lock that failed ends the smoothing; the handle stays until the
+        // operation's final report joins it.
+        m_progressRunning.store(false);
+    } catch (const std::bad_alloc&) {
         m_progressRunning.store(false);
     }
 }
@@ -1075,29 +1083,30 @@ void CQelStatusBar::SetProgress(int value, int total, const WCHAR* text)
         if (m_owner) m_frameDisabled.store(m_owner->IsFrameDisabled());
         bool repeated = false;
         {
-            std::unique_lock<std::mutex> lock(m_smootherLock);
+            std::lock_guard<std::mutex> lock(m_smootherLock);
             if (!m_progressVisible || value < m_smoother.GetLastValue() ||
                 total != m_smoother.GetMaxValue()) {
-                // A new operation: the smoothing starts afresh (a new thread
-                // with it).
-                lock.unlock();
-                StopProgressThread();
-                lock.lock();
+                // A new operation: the smoothing starts afresh (a running
+                // thread goes on with the new record).
                 m_smoother.Reset(total, now);
+                m_lastPaintTick = m_lastPaintPos = 0;
                 m_pauseStart = -1;
                 m_progressText = u"";
             }
             repeated =
                 value != 0 && value == m_smoother.GetLastValue() && (!text || m_progressText.IsEqual(text));
         }
-        if (text) m_progressText = text;
+        if (text)
+            m_progressText = text;
+        else if (value < 1)
+            m_progressText = u"";
         m_progressVisible = true;
         if (!smoothing) {
             StopProgressThread();
             std::lock_guard<std::mutex> lock(m_smootherLock);
             m_smoother.Reset(total, now);
         } else {
-            (void)StartProgressThread(total);
+            StartProgressThread(total);
         }
         if (!repeated) {
             std::lock_guard<std::mutex> lock(m_smootherLock);

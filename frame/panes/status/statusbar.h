@@ -543,6 +543,7 @@ private:
     // The interface thread's timer: the frame's disabled state for the
     // thread, and the bar's own painting follows the position.
     CQelTimer m_progressTimer;
+    int m_timerPos = -1; // the position the timer last had repainted
     bool m_progressVisible = false;
     CQelStringW m_progressText;
 };
