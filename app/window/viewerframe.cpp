@@ -52,7 +52,6 @@
 #include "platform/registry/registry.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/messageloop.h"
-#include "platform/ui/skin.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "platform/win/dc.h"
@@ -662,9 +661,7 @@ std::u16string CZorViewerFrame::LoadPaneString(int stringId)
 
 HBITMAP CZorViewerFrame::LoadPaneBitmap(int bitmapId)
 {
-    if (bitmapId <= 0) return nullptr;
-    if (HBITMAP bitmap = QelLoadBitmapResource(bitmapId)) return bitmap;
-    return QelLoadFrameworkBitmap(bitmapId);
+    return bitmapId > 0 ? QelLoadBitmapResource(bitmapId) : nullptr;
 }
 
 void CZorViewerFrame::ReturnFocusToView()

@@ -736,9 +736,12 @@ TEST(ZoomSlider, ItemButtonsShowTheirPicturesAndTheFramesCheckedItems)
     using namespace StatusBarTest;
     struct CheckedOwner : ButtonOwner
     {
+        // The owner's pictures are N pixels wide for id N: the quick item
+        // does not ask it.
         HBITMAP LoadPaneBitmap(int bitmapId) override
         {
-            return ButtonOwner::LoadPaneBitmap(bitmapId == kZoomQuickItemBitmap ? 14 : bitmapId);
+            EXPECT_NE(bitmapId, kZoomQuickItemBitmap);
+            return ButtonOwner::LoadPaneBitmap(bitmapId);
         }
         std::vector<int> GetCheckedZoomItems() override { return {3}; }
     };
@@ -765,7 +768,8 @@ TEST(ZoomSlider, ItemButtonsShowTheirPicturesAndTheFramesCheckedItems)
     EXPECT_TRUE(QelGetBitmapSize(buttons[0].image, &size) && size.cx == 12);
     EXPECT_EQ(buttons[1].image, nullptr);
     ASSERT_NE(buttons[2].image, nullptr);
-    EXPECT_TRUE(QelGetBitmapSize(buttons[2].image, &size) && size.cx == 14);
+    // The framework's 16-pixel fit picture.
+    EXPECT_TRUE(QelGetBitmapSize(buttons[2].image, &size) && size.cx == 16 && size.cy == 16);
     EXPECT_FALSE(buttons[0].checked);
     EXPECT_TRUE(buttons[1].checked);
     // The widest button ("tip 11" after its 12-pixel picture) sets the
