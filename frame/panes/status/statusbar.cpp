@@ -1091,7 +1091,6 @@ void CQelStatusBar::SetProgress(int value, int total, const WCHAR* text)
                 m_smoother.Reset(total, now);
                 m_lastPaintTick = m_lastPaintPos = 0;
                 m_pauseStart = -1;
-                m_progressText = u"";
             }
             repeated =
                 value != 0 && value == m_smoother.GetLastValue() && (!text || m_progressText.IsEqual(text));
@@ -1108,17 +1107,31 @@ void CQelStatusBar::SetProgress(int value, int total, const WCHAR* text)
         } else {
             StartProgressThread(total);
         }
+        bool paint = false;
         if (!repeated) {
             std::lock_guard<std::mutex> lock(m_smootherLock);
-            m_progressPos.store(int(m_smoother.Update(std::max(value, 0), now, smoothing)));
-            m_lastPaintTick = now;
-            m_lastPaintPos = m_progressPos.load();
+            const int64_t pos = m_smoother.Update(std::max(value, 0), now, smoothing);
+            m_progressPos.store(int(pos));
+            // The first report, a jump of more than a tenth, or more than 50
+            // milliseconds since the last paint: painted now (and the
+            // thread's next paint waits from here).
+            if (value <= 0 || pos - m_lastPaintPos > CQelProgressSmoother::kScale / 10 ||
+                now - m_lastPaintTick > 50) {
+                m_lastPaintTick = now;
+                m_lastPaintPos = pos;
+                paint = true;
+            }
         }
         UpdateProgressPictures();
         InvalidatePane(m_progressRect);
         // An operation that holds the interface thread reports between its
         // steps: the bar is painted now, not after the operation.
-        if (!repeated && m_owner) UpdateWindow(m_owner->GetWindow());
+        if (paint) {
+            // The smoothing thread's surface lies over the bar: the report
+            // shows on it at once (unless the thread paints it just now).
+            if (m_progressSurface) PaintProgressNow(m_progressPos.load());
+            if (m_owner) UpdateWindow(m_owner->GetWindow());
+        }
         return;
     }
     // Done (or no total): the thread ends, the bar goes and the frame
