@@ -893,7 +893,8 @@ TEST(CustomizeSheet, SkinPageOpensTheDialogTransparency)
 
 // The skin preview's mock dialog shows the controls of its template in the
 // previewed skin's colours: the name field, the option's box and the
-// default button, at a third of the width and two fifths of the height.
+// default button, at a third of the width and two fifths of the height;
+// the menu's entries show pressed, hot and as a separator.
 TEST(CustomizeSheet, SkinPreviewDrawsTheMockDialogsControlsInTheSkinsColours)
 {
     const RECT area{0, 0, 500, 270};
@@ -911,6 +912,13 @@ TEST(CustomizeSheet, SkinPreviewDrawsTheMockDialogsControlsInTheSkinsColours)
         EXPECT_EQ(surface.GetPixel(left + 60, top + 10) & 0xFFFFFF, rgb(kSkinFieldBorder)) << skin;
         EXPECT_EQ(surface.GetPixel(left + 16, top + 47) & 0xFFFFFF, rgb(kSkinAccent)) << skin;
         EXPECT_EQ(surface.GetPixel(left + 60, top + 90) & 0xFFFFFF, rgb(kSkinHotFace)) << skin;
+        // The open menu below the first tab: its first entry (Open...)
+        // pressed, the second (Print...) hot, then a separator line.
+        const int strip = skins.GetMetric(0x1000A);
+        const int x = 11 + 10 + 2 + 4, first = 30 + strip + 1 + 2;
+        EXPECT_EQ(surface.GetPixel(x, first + strip / 2) & 0xFFFFFF, rgb(kSkinPressedFace)) << skin;
+        EXPECT_EQ(surface.GetPixel(x, first + strip + strip / 2) & 0xFFFFFF, rgb(kSkinHotFace)) << skin;
+        EXPECT_EQ(surface.GetPixel(x + 10, first + 2 * strip + 3) & 0xFFFFFF, rgb(kSkinSeparator)) << skin;
     }
 }
 

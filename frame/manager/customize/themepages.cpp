@@ -6,7 +6,9 @@
 #include "frame/manager/customize/customizesheet.h"
 #include "frame/manager/sets/themesets.h"
 #include "frame/manager/sets/toolbarsets.h"
+#include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/menutemplate.h"
+#include "frame/menus/popupitem.h"
 #include "platform/base/baselibrary.h"
 #include "platform/ui/dialogtransparency.h"
 #include "platform/ui/drawctx.h"
@@ -441,15 +443,18 @@ void CQelSkinPage::OnDrawItem(int id, CHDrawCtx& ctx, const RECT& rect)
 
 namespace QelThemePagesImpl {
 
-// The preview's menu: a File menu as the program's own.
+// The preview's menu: a File menu as the program's own. Its entries run
+// nothing; their ids are of no command of the frame (1 would be a
+// separator).
+constexpr int kPreviewMenuCommand = 0x7F01;
 const QelMenuRow kPreviewMenuRows[] = {
     {kMenuRowPopup, 0, u"&File", 0},
-    {kMenuRowItem, 1, u"&Open...\tCtrl+O", 0},
-    {kMenuRowItem, 2, u"&Print...\tCtrl+P", 0},
+    {kMenuRowItem, kPreviewMenuCommand, u"&Open...\tCtrl+O", 0},
+    {kMenuRowItem, kPreviewMenuCommand + 1, u"&Print...\tCtrl+P", 0},
     {kMenuRowSeparator, 0, nullptr, 0},
-    {kMenuRowItem, 3, u"Propert&ies", 0},
+    {kMenuRowItem, kPreviewMenuCommand + 2, u"Propert&ies", 0},
     {kMenuRowSeparator, 0, nullptr, 0},
-    {kMenuRowItem, 4, u"E&xit", 0},
+    {kMenuRowItem, kPreviewMenuCommand + 3, u"E&xit", 0},
     {kMenuRowEnd, 0, nullptr, 0},
 };
 
@@ -601,43 +606,45 @@ void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u
     QelDrawPreviewScrollBar(
         ctx, skin, RECT{client.left, client.bottom - horizontal, client.right - vertical, client.bottom},
         false);
-    // The first menu of the preview's menu below the first tab: the first
-    // entry pressed, the second hot, separators as lines.
+    // The first menu of the preview's menu resource, made as the pop-up item
+    // an open menu shows, below the first tab: the first entry pressed, the
+    // second hot, separators as lines.
     CQelMenu menus;
-    const CQelMenu* menu = QelLoadPreviewMenu(menus) ? menus.GetSubMenu(0) : nullptr;
-    if (menu) {
+    const CQelMenu* sub = QelLoadPreviewMenu(menus) ? menus.GetSubMenu(0) : nullptr;
+    std::unique_ptr<CQelFrameCtrlItem> made = sub ? CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP) : nullptr;
+    CQelPopupItem* popup = QelAsPopupItem(made.get());
+    if (popup && popup->BuildFromMenu(*sub)) {
         constexpr int margin = 2;
         const int row = strip, separator = 7;
         int height = 2 * margin, width = 120;
-        for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
-            const bool line = menu->GetMenuItemID(i) == 0;
+        for (int i = 0; i < popup->GetChildCount(); ++i) {
+            CQelFrameCtrlItem* entry = popup->GetChildAt(i);
+            const bool line = entry->GetItemType() == QEL_ITEM_SEPARATOR;
             height += line ? separator : row;
-            const std::u16string text = menu->GetMenuString(i);
-            if (!line)
-                width = std::max(width, int(ctx.MeasureText(text.c_str(), 0, QEL_DT_SINGLELINE).cx) + 40);
+            if (!line && entry->GetText())
+                width = std::max(width, int(ctx.MeasureText(entry->GetText(), 0, QEL_DT_SINGLELINE).cx) + 40);
         }
         const RECT box{firstTab.left, firstTab.bottom + 1, firstTab.left + width,
                        firstTab.bottom + 1 + height};
         ctx.FillRect(box, color(kSkinBarFace));
         ctx.FrameRect(box, color(kSkinBarBorder));
         int y = box.top + margin;
-        for (int i = 0, drawn = 0; i < menu->GetMenuItemCount(); ++i) {
-            if (menu->GetMenuItemID(i) == 0) {
+        for (int i = 0, drawn = 0; i < popup->GetChildCount(); ++i) {
+            CQelFrameCtrlItem* entry = popup->GetChildAt(i);
+            if (entry->GetItemType() == QEL_ITEM_SEPARATOR) {
                 ctx.Line(box.left + margin + 4, y + separator / 2, box.right - margin - 4, y + separator / 2,
                          color(kSkinSeparator));
                 y += separator;
                 continue;
             }
-            const RECT entry{box.left + margin, y, box.right - margin, y + row};
-            if (drawn == 0) ctx.FillRect(entry, color(kSkinPressedFace));
-            if (drawn == 1) {
-                ctx.FillRect(entry, color(kSkinHotFace));
-                ctx.FrameRect(entry, color(kSkinHotBorder));
+            const RECT r{box.left + margin, y, box.right - margin, y + row};
+            if (drawn <= 1) {
+                ctx.FillRect(r, color(drawn == 0 ? kSkinPressedFace : kSkinHotFace));
+                ctx.FrameRect(r, color(kSkinHotBorder));
             }
-            std::u16string text = menu->GetMenuString(i);
-            text = text.substr(0, text.find(u'\t'));
-            ctx.DrawText(text.c_str(), RECT{entry.left + 24, entry.top, entry.right, entry.bottom}, 0,
-                         QEL_DT_VCENTER | QEL_DT_SINGLELINE, color(drawn == 1 ? kSkinHotText : kSkinText));
+            if (const WCHAR* text = entry->GetText())
+                ctx.DrawText(text, RECT{r.left + 24, r.top, r.right, r.bottom}, 0,
+                             QEL_DT_VCENTER | QEL_DT_SINGLELINE, color(drawn <= 1 ? kSkinHotText : kSkinText));
             ++drawn;
             y += row;
         }
