@@ -155,8 +155,8 @@ public:
                 if (CQelPopupItem* menu = QelAsPopupItem(item)) {
                     menu->SetText(u"Find");
                     menu->InsertChildItem(CreateFrameCtrlItemForCommand(kFindTextCommand, 11), -1);
-                    if (CQelFrameCtrlItem* next =
-                            menu->InsertChild(CreateFrameCtrlItemForCommand(kFindNextCommand, QEL_ITEM_PLAIN), -1))
+                    if (CQelFrameCtrlItem* next = menu->InsertChild(
+                            CreateFrameCtrlItemForCommand(kFindNextCommand, QEL_ITEM_PLAIN), -1))
                         next->SetText(u"Find Next");
                     m_find = menu;
                 }
@@ -247,12 +247,13 @@ private:
         }
         CQelFrameAccessible* accessible = popup->GetAccessible();
         CQelAccessibleProxy* proxy = nullptr;
-        if (window->m_findReported || !accessible || GetAccessibleProxy(accessible, &proxy) != S_OK || !proxy ||
-            window->m_find->GetChildCount() < 2)
+        if (window->m_findReported || !accessible || GetAccessibleProxy(accessible, &proxy) != S_OK ||
+            !proxy || window->m_find->GetChildCount() < 2)
             return G_SOURCE_CONTINUE;
         auto* object = static_cast<AtkObject*>(proxy->GetAtkObject());
         auto roleAt = [&](int x, int y) {
-            AtkObject* hit = atk_component_ref_accessible_at_point(ATK_COMPONENT(object), x, y, ATK_XY_WINDOW);
+            AtkObject* hit =
+                atk_component_ref_accessible_at_point(ATK_COMPONENT(object), x, y, ATK_XY_WINDOW);
             const std::string role = hit ? atk_role_get_name(atk_object_get_role(hit)) : "none";
             if (hit) g_object_unref(hit);
             return role;
@@ -265,9 +266,9 @@ private:
             over = roleAt(x, int(edit.top + edit.bottom) / 2);
         if (over != "text") return G_SOURCE_CONTINUE;
         const RECT entry = window->m_find->GetChildAt(1)->GetItemRect();
-        const std::string lines = "hit edit " + over + "\nhit entry " +
-                                  roleAt(int(entry.left + entry.right) / 2, int(entry.top + entry.bottom) / 2) +
-                                  "\n";
+        const std::string lines =
+            "hit edit " + over + "\nhit entry " +
+            roleAt(int(entry.left + entry.right) / 2, int(entry.top + entry.bottom) / 2) + "\n";
         std::fputs(lines.c_str(), stdout);
         std::fflush(stdout);
         window->m_findReported = true;

@@ -611,7 +611,8 @@ void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u
     // second hot, separators as lines.
     CQelMenu menus;
     const CQelMenu* sub = QelLoadPreviewMenu(menus) ? menus.GetSubMenu(0) : nullptr;
-    std::unique_ptr<CQelFrameCtrlItem> made = sub ? CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP) : nullptr;
+    std::unique_ptr<CQelFrameCtrlItem> made =
+        sub ? CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP) : nullptr;
     CQelPopupItem* popup = QelAsPopupItem(made.get());
     if (popup && popup->BuildFromMenu(*sub)) {
         constexpr int margin = 2;
@@ -644,7 +645,8 @@ void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u
             }
             if (const WCHAR* text = entry->GetText())
                 ctx.DrawText(text, RECT{r.left + 24, r.top, r.right, r.bottom}, 0,
-                             QEL_DT_VCENTER | QEL_DT_SINGLELINE, color(drawn <= 1 ? kSkinHotText : kSkinText));
+                             QEL_DT_VCENTER | QEL_DT_SINGLELINE,
+                             color(drawn <= 1 ? kSkinHotText : kSkinText));
             ++drawn;
             y += row;
         }
