@@ -110,12 +110,18 @@ def main():
 
         # A screen reader's hit test over a control answers the control's
         # own accessible object (the edit box a text field).
+        # Asked again until the controls are on the screen.
         xdo(env, "windowfocus", "--sync", window)
-        xdo(env, "key", "a")
-        roles = {}
-        for _ in range(3):
-            parts = program.expect("accessible ", "the hit test over the controls").split(None, 2)
-            roles[int(parts[1])] = parts[2]
+        deadline = time.time() + xd.WAIT
+        while True:
+            xdo(env, "key", "a")
+            roles = {}
+            for _ in range(3):
+                parts = program.expect("accessible ", "the hit test over the controls").split(None, 2)
+                roles[int(parts[1])] = parts[2]
+            if "none" not in roles.values() or time.time() > deadline:
+                break
+            time.sleep(0.2)
         if roles[EDIT] != "text" or "none" in roles.values():
             xd.fail("the hit test over the controls answered %r" % roles)
 
