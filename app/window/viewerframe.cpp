@@ -30,6 +30,7 @@
 #include "frame/bars/toolbar.h"
 #include "frame/controls/comboitem.h"
 #include "frame/controls/commandinfo.h"
+#include "frame/controls/imagelist.h"
 #include "frame/core/keysets.h"
 #include "frame/core/registeredmessages.h"
 #include "frame/manager/customize/fixmenustate.h"
@@ -654,6 +655,11 @@ std::u16string CZorViewerFrame::LoadPaneString(int stringId)
     CQelStringW text;
     if (stringId > 0) text.LoadString(QelGetProgramInstance(), UINT(stringId));
     return text.GetString();
+}
+
+HBITMAP CZorViewerFrame::LoadPaneBitmap(int bitmapId)
+{
+    return bitmapId > 0 ? QelLoadBitmapResource(bitmapId) : nullptr;
 }
 
 void CZorViewerFrame::ReturnFocusToView()

@@ -874,6 +874,13 @@ TEST(CustomizeSheet, SkinPageOpensTheDialogTransparency)
     ASSERT_EQ(sheet.SetActivePage(1), 1);
     CQelSkinPage* page = sheet.GetSkinPage();
     ASSERT_TRUE(page->IsItemVisible(kQelSkinTransparencyButton));
+    // No built-in skin has settings of its own: their button stays hidden
+    // whichever skin is previewed.
+    for (const int skin : {QEL_SKIN_HIGH_CONTRAST, QEL_SKIN_DEFAULT}) {
+        page->UserSelectRow(kQelSkinCombo, page->FindRowData(kQelSkinCombo, skin));
+        EXPECT_EQ(page->GetPreviewSkin(), skin);
+        EXPECT_FALSE(page->IsItemVisible(kQelSkinSettingsButton)) << skin;
+    }
     std::u16string opened;
     answers.run = [&](CQelParamDialogEx& dialog) {
         opened = dialog.GetWindowText();
@@ -882,6 +889,37 @@ TEST(CustomizeSheet, SkinPageOpensTheDialogTransparency)
     page->UserClick(kQelSkinTransparencyButton);
     EXPECT_EQ(opened, u"Dialog Transparency");
     sheet.SheetCancel();
+}
+
+// The skin preview's mock dialog shows the controls of its template in the
+// previewed skin's colours: the name field, the option's box and the
+// default button, at a third of the width and two fifths of the height;
+// the menu's entries show pressed, hot and as a separator.
+TEST(CustomizeSheet, SkinPreviewDrawsTheMockDialogsControlsInTheSkinsColours)
+{
+    const RECT area{0, 0, 500, 270};
+    for (const int skin : {QEL_SKIN_DEFAULT, QEL_SKIN_HIGH_CONTRAST}) {
+        CHImageSurface surface(500, 270, 1);
+        QelDrawSkinPreview(surface.GetContext(), area, skin, u"Viewer");
+        const CHDSSkinManager& skins = QelGetSkinManager();
+        auto rgb = [&](int index) {
+            const COLORREF c = skins.GetSkinColor(skin, index);
+            return DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
+        };
+        // The dialog's client area starts below its 22-pixel caption.
+        const int left = 500 / 3 + 1, top = 270 * 2 / 5 + 22;
+        EXPECT_EQ(surface.GetPixel(left + 200, top + 12) & 0xFFFFFF, rgb(kSkinFieldFace)) << skin;
+        EXPECT_EQ(surface.GetPixel(left + 60, top + 10) & 0xFFFFFF, rgb(kSkinFieldBorder)) << skin;
+        EXPECT_EQ(surface.GetPixel(left + 16, top + 47) & 0xFFFFFF, rgb(kSkinAccent)) << skin;
+        EXPECT_EQ(surface.GetPixel(left + 60, top + 90) & 0xFFFFFF, rgb(kSkinHotFace)) << skin;
+        // The open menu below the first tab: its first entry (Open...)
+        // pressed, the second (Print...) hot, then a separator line.
+        const int strip = skins.GetMetric(0x1000A);
+        const int x = 11 + 10 + 2 + 4, first = 30 + strip + 1 + 2;
+        EXPECT_EQ(surface.GetPixel(x, first + strip / 2) & 0xFFFFFF, rgb(kSkinPressedFace)) << skin;
+        EXPECT_EQ(surface.GetPixel(x, first + strip + strip / 2) & 0xFFFFFF, rgb(kSkinHotFace)) << skin;
+        EXPECT_EQ(surface.GetPixel(x + 10, first + 2 * strip + 3) & 0xFFFFFF, rgb(kSkinSeparator)) << skin;
+    }
 }
 
 TEST(CustomizeSheet, ThemePageFindsTheThemeSetOfTheCurrentChoices)
