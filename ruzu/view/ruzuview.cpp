@@ -117,7 +117,7 @@ ZorRuzuAction RuzuMediaKeyAction(int virtualKey)
 {
     switch (virtualKey) {
     case VK_BROWSER_BACK:
-        return kRuzuActionInkPen2;
+        return kRuzuActionInkThickPen;
     case VK_MEDIA_NEXT_TRACK:
         return kRuzuActionNextStep;
     case VK_MEDIA_PREV_TRACK:

@@ -1109,7 +1109,7 @@ TEST_F(Viewer, TheFrameOwnsTheBridgeOfItsControls)
     CZorFrameUIManager* bridge = frame->GetFrameUI();
     ASSERT_NE(bridge, nullptr);
     // The controls' last used values go to the program's settings.
-    bridge->OnItemPicked(kFrameActionSecondStampPicker, 0, 1);
+    bridge->OnItemPicked(kFrameActionCrossStampPicker, 0, 1);
     CZorEngine* engine = GetEngine();
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(engine->GetGlobal()->GetStampSetting(2).kind, 2);
