@@ -17,11 +17,8 @@
 // hold a blank, so it cannot stand for one of them.
 inline constexpr const WCHAR* kQelPdfPrinterName = u"PDF File";
 
-// Where the PDF file printer writes a document that names no output file
-// (its settings, set before printing to it); empty or null: nowhere, and
-// such a document cannot start.
-void QelSetPdfPrinterOutput(const WCHAR* path);
-std::u16string QelGetPdfPrinterOutput();
+// The PDF file printer writes the file its document names (DOCINFOW's
+// lpszOutput); a document that names none cannot start on it.
 
 struct DOCINFOW
 {

@@ -280,8 +280,6 @@ bool RunPrintJob(PrintJob& job)
         if (info.outputFile.IsEmpty()) return false;
         doc.lpszOutput = info.outputFile.GetString();
         job.outputFile = info.outputFile;
-    } else if (info.printerName.Compare(kQelPdfPrinterName) == 0) {
-        job.outputFile = QelGetPdfPrinterOutput().c_str();
     }
 
     if (job.owner) {

@@ -8,10 +8,12 @@
 #include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
 #include "platform/print/printdc.h"
+#include "print/core/printercache.h"
 #include "print/core/printproperty.h"
 #include "print/job/printingdlg.h"
 
 #include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -75,7 +77,7 @@ public:
             return kPrintNoSlides;
         }
         std::unique_ptr<IZorPrintingPanel> panel = MakePanel();
-        CZorPrint print(settings, target);
+        CZorPrint print(settings, JobTarget(*settings, target));
         PrintJob job;
         job.print = &print;
         job.owner = MainFrameWindow();
@@ -107,6 +109,22 @@ public:
     }
 
 private:
+    // A job on the PDF file printer that names no file prints into the one
+    // the print dialog chose for it, which the settings carry.
+    static PrintTarget JobTarget(IZorPrintProperty& settings, const PrintTarget& target)
+    {
+        if (target.output && *target.output) return target;
+        const auto* chosen = dynamic_cast<const CZorPrintPropertyBase*>(&settings);
+        if (!chosen || chosen->GetOutputFile().IsEmpty()) return target;
+        const WCHAR* printer = target.printer;
+        if (!printer) {
+            PrinterInfo* current = GetCurrentPrinter();
+            printer = current ? current->name.GetString() : nullptr;
+        }
+        if (!printer || std::u16string_view(printer) != kQelPdfPrinterName) return target;
+        return PrintTarget{target.printer, chosen->GetOutputFile().GetString()};
+    }
+
     static void TellNotDelivered(const PrintJob& job)
     {
         std::u16string text;

@@ -823,11 +823,8 @@ TEST_F(Viewer, ADeckWithoutSlidesShowsNoSlideAndGreysPrintAndShow)
 TEST_F(Viewer, PrintsFromTheCommandLineIntoAPdfFile)
 {
     const std::string pdf = folder + "/out.pdf";
-    QelSetPdfPrinterOutput(W(pdf).c_str());
-    ASSERT_TRUE(SetCurrentPrinterByName(kQelPdfPrinterName));
     CZorViewerShellCommand shell;
-    EXPECT_EQ(shell.PrintPath(W(kSamples + "/welcome.pptx"), 1, 1, 1), 1);
-    QelSetPdfPrinterOutput(nullptr);
+    EXPECT_TRUE(shell.PrintPathTo(W(kSamples + "/welcome.pptx"), 1, 1, 1, W(pdf)).Printed());
     EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
     // The template shows the printed document (it holds its own reference).
     ASSERT_NE(frame->GetCurrentDocument(), nullptr);

@@ -40,14 +40,12 @@ public:
 bool RunPdfJob(DocDeck& deck, const std::string& path, IZorPrintingPanel* panel, PrintJob& job)
 {
     SetCurrentPrinterByName(kQelPdfPrinterName);
-    QelSetPdfPrinterOutput(Wide(path).c_str());
-    CZorPrint print(deck.marker->GetPdfProperty());
+    const std::u16string output = Wide(path);
+    CZorPrint print(deck.marker->GetPdfProperty(), PrintTarget{nullptr, output.c_str()});
     job.print = &print;
     job.panel = panel;
     job.version = u"8.0";
-    const bool ran = RunPrintJob(job);
-    QelSetPdfPrinterOutput(nullptr);
-    return ran;
+    return RunPrintJob(job);
 }
 
 } // namespace
@@ -132,14 +130,13 @@ TEST(PrintJob, EachPageHoldsAWaitCursor)
     DocDeck deck(2);
     SetCurrentPrinterByName(kQelPdfPrinterName);
     const std::string path = TempFolder() + "/waiting.pdf";
-    QelSetPdfPrinterOutput(Wide(path).c_str());
-    CZorPrint print(deck.marker->GetPdfProperty());
+    const std::u16string output = Wide(path);
+    CZorPrint print(deck.marker->GetPdfProperty(), PrintTarget{nullptr, output.c_str()});
     Watching watching(print);
     PrintJob job;
     job.print = &watching;
     job.version = u"8.0";
     EXPECT_TRUE(RunPrintJob(job));
-    QelSetPdfPrinterOutput(nullptr);
     EXPECT_EQ(watching.waits, (std::vector<int>{1000, 1000}));
     EXPECT_EQ(watching.ids, (std::vector<int>{32514, 32514}));
     EXPECT_EQ(CQelWaitCursor::Current(), nullptr);
