@@ -64,7 +64,7 @@ public:
     {
         IZorPrintProperty* settings =
             usePdf ? static_cast<IZorPrintProperty*>(marker.GetPdfProperty()) : marker.GetPrintProperty();
-        if (!settings) return kPrintNotStarted;
+        if (!settings) return PrintJobOutcome::NotStarted;
         // A deck without slides prints nothing: no file is asked for and no
         // job starts. The print command says so; the other roads tell their
         // caller through the outcome.
@@ -74,7 +74,7 @@ public:
             if (flag == 0)
                 RuzuMessageBox(MB_OK | MB_ICONEXCLAMATION,
                                u"The presentation has no slides: nothing was printed.", nullptr);
-            return kPrintNoSlides;
+            return PrintJobOutcome::NoSlides;
         }
         std::unique_ptr<IZorPrintingPanel> panel = MakePanel();
         CZorPrint print(settings, JobTarget(*settings, target));
@@ -86,7 +86,7 @@ public:
         RunPrintJob(job);
         // The print command's job that could not be delivered says so: the
         // file named, with the system's reason, or the printer.
-        if (flag == 0 && job.outcome == kPrintNotDelivered) TellNotDelivered(job);
+        if (flag == 0 && job.outcome == PrintJobOutcome::NotDelivered) TellNotDelivered(job);
         return job.outcome;
     }
 
@@ -145,7 +145,7 @@ private:
     {
         // A job that was cancelled, failed on a page or could not be
         // delivered has not printed.
-        return outcome == kPrintDelivered ? 1 : 0;
+        return outcome == PrintJobOutcome::Delivered ? 1 : 0;
     }
 };
 

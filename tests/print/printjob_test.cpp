@@ -67,7 +67,7 @@ TEST(PrintJob, EveryPagePrintsWithThePanelUpToDate)
     RecordingPanel panel;
     PrintJob job;
     EXPECT_TRUE(RunPdfJob(deck, path, &panel, job));
-    EXPECT_EQ(job.outcome, kPrintDelivered);
+    EXPECT_EQ(job.outcome, PrintJobOutcome::Delivered);
     EXPECT_EQ(panel.updates, (std::vector<Update>{{0, 2, 0}, {0, 2, 1}, {0, 2, 2}}));
     EXPECT_EQ(panel.shown, 1);
     EXPECT_EQ(panel.hidden, 1);
@@ -88,7 +88,7 @@ TEST(PrintJob, CancelStopsAfterThePageAndAbortsTheDocument)
     panel.cancelAt = 1;
     PrintJob job;
     EXPECT_TRUE(RunPdfJob(deck, path, &panel, job)); // the document was started
-    EXPECT_EQ(job.outcome, kPrintAborted);
+    EXPECT_EQ(job.outcome, PrintJobOutcome::Aborted);
     EXPECT_EQ(panel.updates.size(), 2u);
     EXPECT_EQ(panel.hidden, 1);
     EXPECT_FALSE(FileExists(path));
@@ -101,7 +101,7 @@ TEST(PrintJob, CancelStopsAfterThePageAndAbortsTheDocument)
     PrintJob empty;
     EXPECT_TRUE(RunPdfJob(deck, path, nullptr, empty));
     EXPECT_FALSE(IsPrintAborted());
-    EXPECT_EQ(empty.outcome, kPrintAborted);
+    EXPECT_EQ(empty.outcome, PrintJobOutcome::Aborted);
     EXPECT_FALSE(FileExists(path));
 }
 
@@ -152,7 +152,7 @@ TEST(PrintJob, NothingStartsWithoutAPrinterOrAFile)
     PrintJob job;
     job.print = &print;
     EXPECT_FALSE(RunPrintJob(job)); // no current printer: a message, nothing else
-    EXPECT_EQ(job.outcome, kPrintNotStarted);
+    EXPECT_EQ(job.outcome, PrintJobOutcome::NotStarted);
 
     // Printing to a file asks for the file; nobody to ask means cancel.
     SetCurrentPrinterByName(u"Lab");
@@ -167,7 +167,7 @@ TEST(PrintJob, NothingStartsWithoutAPrinterOrAFile)
         return ParamSetString(CQelParameterSet(set), ZorPrintToFileKey::Path, Wide(target).c_str()) != FALSE;
     });
     EXPECT_TRUE(RunPrintJob(job));
-    EXPECT_EQ(job.outcome, kPrintDelivered);
+    EXPECT_EQ(job.outcome, PrintJobOutcome::Delivered);
     EXPECT_EQ(PdfPages(target), 2);
     EXPECT_TRUE(system.submittedTo.empty());
     target.clear(); // an empty file name stops the job

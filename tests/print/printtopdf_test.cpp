@@ -577,7 +577,7 @@ TEST(MarkerPrinting, ACancelledOrUndeliveredJobReportsFailure)
     SetPrintingPanelFactory([] { return std::make_unique<Cancelling>(); });
     const std::string folder = TempFolder();
     EXPECT_EQ(deck.marker->PrintDocument(1, 0), 0);
-    EXPECT_EQ(deck.marker->PrintDocumentTo(1, 0, {}), kPrintAborted);
+    EXPECT_EQ(deck.marker->PrintDocumentTo(1, 0, {}), PrintJobOutcome::Aborted);
     EXPECT_TRUE(system.submittedTo.empty());
     EXPECT_EQ(deck.marker->PrintToPdfFile(Wide(folder + "/cancelled.pdf").c_str()), 0);
     EXPECT_FALSE(FileExists(folder + "/cancelled.pdf"));
@@ -587,7 +587,7 @@ TEST(MarkerPrinting, ACancelledOrUndeliveredJobReportsFailure)
     QuietPanels quiet;
     system.accept = false;
     EXPECT_EQ(deck.marker->PrintDocument(1, 0), 0);
-    EXPECT_EQ(deck.marker->PrintDocumentTo(1, 0, {}), kPrintNotDelivered);
+    EXPECT_EQ(deck.marker->PrintDocumentTo(1, 0, {}), PrintJobOutcome::NotDelivered);
     ZorPrinterCache().current = nullptr;
 }
 
@@ -609,7 +609,7 @@ TEST(MarkerPrinting, TheFileChosenInThePrintDialogIsWhereThePdfPrinterWrites)
         });
     };
     ASSERT_EQ(choose(kQelPdfPrinterName, path), 1);
-    EXPECT_EQ(deck.marker->PrintDocumentTo(1, 0, {}), kPrintDelivered);
+    EXPECT_EQ(deck.marker->PrintDocumentTo(1, 0, {}), PrintJobOutcome::Delivered);
     EXPECT_EQ(PdfPages(path), 2);
     EXPECT_TRUE(system.submittedTo.empty());
     // A job that names its own file prints there, not into the chosen one.
@@ -621,12 +621,12 @@ TEST(MarkerPrinting, TheFileChosenInThePrintDialogIsWhereThePdfPrinterWrites)
     // file is left as it was.
     std::filesystem::remove(path);
     ASSERT_EQ(choose(u"Office", ""), 1);
-    EXPECT_EQ(deck.marker->PrintDocumentTo(1, 0, {}), kPrintDelivered);
+    EXPECT_EQ(deck.marker->PrintDocumentTo(1, 0, {}), PrintJobOutcome::Delivered);
     EXPECT_EQ(system.submittedTo, u"Office");
     EXPECT_FALSE(FileExists(path));
     // The PDF file printer with no file chosen has nowhere to write.
     SetCurrentPrinterByName(kQelPdfPrinterName);
-    EXPECT_EQ(deck.marker->PrintDocumentTo(1, 0, {}), kPrintNotStarted);
+    EXPECT_EQ(deck.marker->PrintDocumentTo(1, 0, {}), PrintJobOutcome::NotStarted);
     ZorPrinterCache().current = nullptr;
 }
 
