@@ -316,7 +316,7 @@ bool CQelFrameBarManager::RegisterToolbarSet(const WCHAR* name, const QelBarDesc
     set->name = key;
     set->barTable = table;
     set->workspaceTable = workspaceTable;
-    set->value2 = value2;
+    set->extraValue = value2;
     m_sets[key] = std::move(set);
     return true;
 }
