@@ -17,14 +17,13 @@
 // hold a blank, so it cannot stand for one of them.
 inline constexpr const WCHAR* kQelPdfPrinterName = u"PDF File";
 
-// The PDF file printer writes the file its document names (DOCINFOW's
-// lpszOutput); a document that names none cannot start on it.
-
 struct DOCINFOW
 {
     int cbSize;
     LPCWSTR lpszDocName;
-    LPCWSTR lpszOutput; // a file to print into instead of the printer
+    // A file to print into instead of the printer. The PDF file printer
+    // writes only this file: a document that names none cannot start on it.
+    LPCWSTR lpszOutput;
     LPCWSTR lpszDatatype;
     DWORD fwType;
 };

@@ -24,7 +24,7 @@ class CQelTaskbarList
 {
 public:
     // Where the updates go in place of the session bus (null: the bus
-    // again), for a host that shows the progress itself.
+    // again). The program always uses the bus; the tests watch the updates.
     using Receiver = std::function<void(const QelTaskbarUpdate&)>;
 
     enum State : int

@@ -191,7 +191,7 @@ public:
 
     // Toolbar sets.
     bool RegisterToolbarSet(const WCHAR* name, const QelBarDescriptor* table, const void* workspaceTable,
-                            int value2);
+                            int extraValue);
     int CountUsableToolbarSets() const;
     bool SetCurrentToolbarSet(const WCHAR* name);
     // Switches to the set: the open pop-ups close, the layout of the set
