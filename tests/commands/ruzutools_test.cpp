@@ -17,6 +17,7 @@
 #include "platform/gdiplus/image.h"
 #include "shape/editor/brushconverter.h"
 #include "shape/style/color.h"
+#include "tests/formats/testmarker.h"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +184,10 @@ struct Host final : IZorFrameRuzuManager
     Container container;
 };
 
-IZorMarker* const kDocument = reinterpret_cast<IZorMarker*>(uintptr_t(0x1000));
+// The document the commands run for: a marker that answers nothing (no
+// presentation) and names the show in the lookup.
+FormatsTest::TestMarker g_document;
+IZorMarker* const kDocument = &g_document;
 Host* g_host = nullptr;
 
 IZorFrameRuzuManager* LookUp(IZorMarker* marker)
