@@ -260,6 +260,19 @@ TEST(DocumentRecords, ViewPropertiesKeepWhatTheyAreGiven)
     EXPECT_EQ(text.Get()->present, 1);
     EXPECT_EQ(text.Get()->text, CQelStringW(u"-5"));
     EXPECT_EQ(text.Copy().Get()->text, CQelStringW(u"-5"));
+
+    ParagraphImportParts parts;
+    EXPECT_EQ(parts.text.Get(), nullptr);
+    EXPECT_EQ(parts.bullet, nullptr);
+    EXPECT_TRUE(parts.tabStops.empty());
+    parts.ReplaceText(std::make_unique<OptionalText::Record>(OptionalText::Record{CQelStringW(u"*"), 1}));
+    parts.ReplaceText(std::make_unique<OptionalText::Record>(OptionalText::Record{CQelStringW(u"-"), 1}));
+    ASSERT_NE(parts.text.Get(), nullptr);
+    EXPECT_EQ(parts.text.Get()->text, CQelStringW(u"-"));
+    parts.ReplaceBullet(std::make_unique<TextBullet>());
+    EXPECT_NE(parts.bullet, nullptr);
+    parts.ReplaceBullet(nullptr);
+    EXPECT_EQ(parts.bullet, nullptr);
 }
 
 TEST(DocumentRecords, TextBodiesShareParagraphsAndCopyTheirParts)
