@@ -30,10 +30,10 @@
 #include "frame/bars/toolbar.h"
 #include "frame/controls/comboitem.h"
 #include "frame/controls/commandinfo.h"
+#include "frame/controls/fixmenuroot.h"
 #include "frame/controls/imagelist.h"
 #include "frame/core/keysets.h"
 #include "frame/core/registeredmessages.h"
-#include "frame/manager/customize/fixmenustate.h"
 #include "frame/manager/sets/themesets.h"
 #include "frame/manager/sets/toolbarsets.h"
 #include "frame/manager/sets/toolbarsettables.h"
@@ -258,7 +258,7 @@ void CZorViewerFrame::CreateBars()
     RegisterBuiltinToolbarSets(*m_bars);
     RegisterCustomisations(*m_bars, m_barFrame.GetRegistryName());
     m_bars->SetBarsMenuExtra(kQelCustomizeCommand, kViewerCustomizeMenuText);
-    QelSetFixMenuFrameKey(m_barFrame.GetRegistryName());
+    QelSetFixMenuItemsRoot(m_barFrame.GetRegistryName());
     m_bars->SetToolboxPages(GetViewerToolboxPages());
     // The toolbar unless the user's default set is the toolbox's, arranged
     // as the user left it (docked or floating bars); the set's own layout

@@ -833,11 +833,8 @@ TEST_F(Viewer, ADeckWithoutSlidesShowsNoSlideAndGreysPrintAndShow)
 TEST_F(Viewer, PrintsFromTheCommandLineIntoAPdfFile)
 {
     const std::string pdf = folder + "/out.pdf";
-    QelSetPdfPrinterOutput(W(pdf).c_str());
-    ASSERT_TRUE(SetCurrentPrinterByName(kQelPdfPrinterName));
     CZorViewerShellCommand shell;
-    EXPECT_EQ(shell.PrintPath(W(kSamples + "/welcome.pptx"), 1, 1, 1), 1);
-    QelSetPdfPrinterOutput(nullptr);
+    EXPECT_TRUE(shell.PrintPathTo(W(kSamples + "/welcome.pptx"), 1, 1, 1, W(pdf)).Printed());
     EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
     // The template shows the printed document (it holds its own reference).
     ASSERT_NE(frame->GetCurrentDocument(), nullptr);
@@ -1119,7 +1116,7 @@ TEST_F(Viewer, TheFrameOwnsTheBridgeOfItsControls)
     CZorFrameUIManager* bridge = frame->GetFrameUI();
     ASSERT_NE(bridge, nullptr);
     // The controls' last used values go to the program's settings.
-    bridge->OnItemPicked(kFrameActionSecondStampPicker, 0, 1);
+    bridge->OnItemPicked(kFrameActionCrossStampPicker, 0, 1);
     CZorEngine* engine = GetEngine();
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(engine->GetGlobal()->GetStampSetting(2).kind, 2);

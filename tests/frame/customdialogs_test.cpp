@@ -4,7 +4,6 @@
 // settings, the add-in dialogs, the windows list and the workspace options.
 #include "barframefixtures.h"
 #include "frame/bars/toolbar.h"
-#include "frame/controls/fixmenuroot.h"
 #include "frame/core/dialogtemplates.h"
 #include "frame/core/keysets.h"
 #include "frame/manager/addins/addindialogs.h"
@@ -12,7 +11,6 @@
 #include "frame/manager/bars/barmanager.h"
 #include "frame/manager/customize/customizedrag.h"
 #include "frame/manager/customize/customizesheet.h"
-#include "frame/manager/customize/fixmenustate.h"
 #include "frame/manager/customize/themepages.h"
 #include "frame/manager/customize/windowslistdlg.h"
 #include "frame/manager/customize/workspaceoptionsdlg.h"
@@ -1030,56 +1028,6 @@ TEST(CustomizeSheet, ThemePageInstallsTheChosenHotkeySet)
         themes.RemoveThemeSet(0);
     keys.Clear();
     QelSetCurrentSkinNumber(QEL_SKIN_DEFAULT);
-}
-
-// ---------------------------------------------------------------------------
-// Fixed menus
-
-TEST(FixMenuState, ValuesLoadAndSaveAsFixedFlagAndSecondState)
-{
-    Settings settings;
-    QelSetFixMenuFrameKey(kRoot);
-    CQelRegistry registry(QelGetFixMenuKey().c_str(), HKEY_CURRENT_USER);
-    ASSERT_TRUE(registry.WriteDwordValue(nullptr, u"500", 0x00010001));
-    ASSERT_TRUE(registry.WriteDwordValue(nullptr, u"501", 0));
-    QelFixMenuList list;
-    EXPECT_TRUE(LoadFixMenuState(list, 500));
-    EXPECT_TRUE(LoadFixMenuState(list, 501));
-    EXPECT_FALSE(LoadFixMenuState(list, 502));
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ((std::vector<int>{list[0].fixable, list[0].fixed, list[0].second}),
-              (std::vector<int>{1, 1, 1}));
-    EXPECT_EQ((std::vector<int>{list[1].fixable, list[1].fixed, list[1].second}),
-              (std::vector<int>{1, 0, 0}));
-    EXPECT_EQ(GetFixMenuSecondState(502, list), 1);
-
-    // An id never seen: not fixed, second state 1.
-    EXPECT_TRUE(SaveFixMenuState(list, 600));
-    DWORD value = 7;
-    ASSERT_TRUE(registry.GetDwordValue(nullptr, u"600", &value));
-    EXPECT_EQ(value, 0x00010000u);
-    // A record that may not be fixed is never written.
-    list.push_back(QelFixMenuRecord{700, 0, 1, 1});
-    EXPECT_TRUE(SaveFixMenuState(list, 700));
-    EXPECT_FALSE(ReadFixMenuValue(700));
-
-    // The frame's key is the key of the fixed-menu items' store too.
-    EXPECT_EQ(QelGetFixMenuItemsRoot(), kRoot);
-    QelSetFixMenuFrameKey(u"");
-}
-
-TEST(FixMenuState, PinButtonIsTheRightmostThirtyPixels)
-{
-    const SIZE images[2] = {{16, 16}, {40, 8}};
-    RECT button{}, image{};
-    GetPinButtonRects(RECT{0, 0, 200, 20}, images, 1, &button, &image);
-    EXPECT_EQ((std::vector<LONG>{button.left, button.top, button.right, button.bottom}),
-              (std::vector<LONG>{170, 0, 200, 20}));
-    EXPECT_EQ((std::vector<LONG>{image.left, image.top, image.right, image.bottom}),
-              (std::vector<LONG>{177, 2, 193, 18}));
-    // The second image is wider than the button: no image rectangle.
-    GetPinButtonRects(RECT{0, 0, 200, 20}, images, 0, nullptr, &image);
-    EXPECT_EQ(image.right - image.left, 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -417,20 +417,29 @@ TEST(StatusBar, ProgressShowsUntilTheTotalAndHidesAtOnce)
 {
     Settings settings;
     Owner owner;
+    // What the task bar button is told.
+    CQelTaskbarList& taskbar = GetTaskbarList();
+    std::vector<QelTaskbarUpdate> told;
+    taskbar.SetReceiver([&told](const QelTaskbarUpdate& update) { told.push_back(update); });
+    struct Restore
+    {
+        ~Restore() { GetTaskbarList().SetReceiver(nullptr); }
+    } restore;
     CQelStatusBar bar(&owner);
     bar.SetItemRect(RECT{0, 0, 600, 100});
     bar.SetProgress(0, 48, u"Opening");
     EXPECT_TRUE(bar.IsProgressVisible());
     // The task bar button: indeterminate before the first unit, then the
     // exact share; repeated reports of the same share send nothing more.
-    CQelTaskbarList& taskbar = GetTaskbarList();
     EXPECT_EQ(taskbar.GetState(), CQelTaskbarList::kIndeterminate);
     bar.SetProgress(24, 48, nullptr);
     EXPECT_EQ(taskbar.GetState(), CQelTaskbarList::kNormal);
     EXPECT_EQ(taskbar.GetPercent(), 50);
-    const int updates = taskbar.GetUpdateCount();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), (QelTaskbarUpdate{true, 0.5}));
+    const size_t updates = told.size();
     bar.SetProgress(24, 48, nullptr);
-    EXPECT_EQ(taskbar.GetUpdateCount(), updates);
+    EXPECT_EQ(told.size(), updates);
     EXPECT_GT(bar.GetProgressPos(), 0);
     EXPECT_LE(bar.GetProgressPos(), 980);
     EXPECT_EQ(std::u16string(bar.GetProgressText()), u"Opening");
@@ -445,6 +454,7 @@ TEST(StatusBar, ProgressShowsUntilTheTotalAndHidesAtOnce)
     bar.SetProgress(48, 48, nullptr);
     EXPECT_FALSE(bar.IsProgressVisible());
     EXPECT_EQ(taskbar.GetState(), CQelTaskbarList::kNoProgress);
+    EXPECT_EQ(told.back(), (QelTaskbarUpdate{false, 0.0}));
     bar.SetProgress(3, 48, nullptr);
     EXPECT_TRUE(bar.IsProgressVisible());
     bar.SetProgress(0, 0, nullptr);

@@ -227,8 +227,8 @@ void OnSwipe(GtkGestureSwipe*, gdouble velocityX, gdouble velocityY, gpointer da
     auto* w = static_cast<Window*>(data);
     Guarded("swipe", [&] {
         if (!Find(Handle(w)) || w->destroying) return;
-        const int kind = QelSwipeGestureKind(velocityX, velocityY);
-        if (kind >= 0) Route(w, WM_QEL_SWIPE, WPARAM(kind), 0);
+        const QelSwipeKind kind = QelSwipeGestureKind(velocityX, velocityY);
+        if (kind != QelSwipeKind::None) Route(w, WM_QEL_SWIPE, WPARAM(kind), 0);
     });
 }
 
