@@ -20,6 +20,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -481,8 +482,9 @@ int CZorFrameUIManager::CommitControl(UINT id, IZorFrameUICombo& combo)
             document->SetViewOption(combo.GetCurSel());
         return 1;
     case kFrameActionViewChoice:
-        if (combo.GetCurSel() == 0) m_road.ExecuteCommand(marker, kFrameActionViewChoiceFirst);
-        if (combo.GetCurSel() == 1) m_road.ExecuteCommand(marker, kFrameActionViewChoiceSecond);
+        if (const int entry = combo.GetCurSel();
+            entry >= 0 && size_t(entry) < std::size(kFrameViewChoiceCommands))
+            m_road.ExecuteCommand(marker, kFrameViewChoiceCommands[entry]);
         return 1;
     case kFrameActionTableRowHeight:
     case kFrameActionTableColumnWidth: {

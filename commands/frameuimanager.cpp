@@ -51,7 +51,7 @@ bool IsHandledItemPick(UINT id)
                        kFrameActionPictureModeList, kFrameActionBulletGallery, kFrameActionNumberingGallery,
                        kFrameActionWordArtStyle, kFrameActionCommandList, kFrameActionShapeGalleryLastGroup,
                        kFrameActionShapeGallery, kFrameActionTransitionGallery, kFrameActionThemeRuzu,
-                       kFrameActionFirstStampPicker, kFrameActionSecondStampPicker}) ||
+                       kFrameActionTickStampPicker, kFrameActionCrossStampPicker}) ||
            FrameActionIn(kFramePictureShapeGalleries, id) || FrameActionIn(kFrameShapeGalleries, id) ||
            FrameActionIn(kFrameSelectionPickers, id) || FrameActionIn(kFrameTransitionGalleries, id) ||
            IsPagePicker(id) || IsEffectGallery(id) || IsChartSetting(id) ||

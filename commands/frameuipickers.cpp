@@ -428,12 +428,12 @@ void CZorFrameUIManager::PickEffect(UINT id, int index, std::intptr_t data)
 void CZorFrameUIManager::PickPage(UINT id, int index, std::intptr_t data)
 {
     IZorMarker* marker = m_road.CurrentMarker();
-    if (id == kFrameActionFirstStampPicker || id == kFrameActionSecondStampPicker) {
+    if (id == kFrameActionTickStampPicker || id == kFrameActionCrossStampPicker) {
         // The stamps of the show's two stamp commands.
         IZorFrameUIMemory* memory = m_road.Memory();
         if (!memory || data < 0 || size_t(data) >= kStampKinds.size()) return;
         const int size = data <= 4 ? 130 : 46;
-        memory->SetStamp(id == kFrameActionFirstStampPicker ? 1 : 2, kStampKinds[size_t(data)], size, size);
+        memory->SetStamp(id == kFrameActionTickStampPicker ? 1 : 2, kStampKinds[size_t(data)], size, size);
         return;
     }
     IZorFrameUIDocument* document = marker ? m_road.Document(marker) : nullptr;

@@ -19,10 +19,11 @@ enum ZorRuzuAction : UINT
     kRuzuActionVisibleInk = 34467,
     kRuzuActionVisibleMemo = 34468,
     kRuzuActionAddMemo = 34469,
-    // Pens 1 to 4.
-    kRuzuActionInkPen1 = 34470,
-    kRuzuActionInkPen2 = 34471,
-    kRuzuActionInkPen4 = 34473,
+    // The four pens (34470 to 34473; the third has no item of its own): the
+    // pen, the thick pen and the highlighter.
+    kRuzuActionInkPen = 34470,
+    kRuzuActionInkThickPen = 34471,
+    kRuzuActionInkHighlighter = 34473,
     kRuzuActionInkErase = 34474,
     kRuzuActionInkColor = 34475,
     kRuzuActionCursorArrow = 34476,
@@ -42,8 +43,10 @@ enum ZorRuzuAction : UINT
     // The arrow's three modes.
     kRuzuActionFirstArrowMode = 34489,
     kRuzuActionLastArrowMode = 34491,
-    kRuzuActionStamp1 = 34492,
-    kRuzuActionStamp2 = 34493,
+    // The two stamps, each with its own picture and size in the settings:
+    // the tick and the cross at first.
+    kRuzuActionTickStamp = 34492,
+    kRuzuActionCrossStamp = 34493,
     kRuzuActionEraseStamp = 34494,
     kRuzuActionEmphasisOn = 34495,
     kRuzuActionEmphasisOff = 34496,
@@ -198,10 +201,8 @@ enum ZorFrameAction : UINT
     kFrameActionZoom = 53325,
     kFrameActionZoomBox = 53683,
     kFrameActionViewOption = 53682,
-    // Its entries 0 and 1 run the two commands after it.
+    // Its entries run the commands of kFrameViewChoiceCommands.
     kFrameActionViewChoice = 33393,
-    kFrameActionViewChoiceFirst = 33383,
-    kFrameActionViewChoiceSecond = 33384,
     // Tables.
     kFrameActionInsertTable = 33120,
     // Rows and columns picked on a grid.
@@ -292,118 +293,26 @@ enum ZorFrameAction : UINT
     // and the monitor the show runs on.
     kFrameActionTransitionGallery = 34309,
     kFrameActionThemeRuzu = 53447,
-    kFrameActionFirstStampPicker = 53449,
-    kFrameActionSecondStampPicker = 53450,
+    // The pictures of the tick and the cross stamp.
+    kFrameActionTickStampPicker = 53449,
+    kFrameActionCrossStampPicker = 53450,
     kFrameActionRuzuMonitor = 53451,
 
-    // The other copies of controls that stand on several bars (the lists
-    // below).
-    kFrameActionWidthBox2 = 33634,
-    kFrameActionWidthBox3 = 45570,
-    kFrameActionWidthBox4 = 45601,
-    kFrameActionHeightBox2 = 33637,
-    kFrameActionHeightBox3 = 45571,
-    kFrameActionHeightBox4 = 45602,
-    kFrameActionFillColor2 = 45544,
-    kFrameActionPictureShapeGallery2 = 45587,
-    kFrameActionShapeGallery2 = 45534,
-    kFrameActionSelectionPicker2 = 33975,
-    kFrameActionTransitionGallery2 = 34310,
     // The line colour picker without a "no line" entry: a pick always sets a
     // colour.
     kFrameActionLineColorOnly = 45551,
-
-    // The effect galleries, one run of six on each of two bars: three shadow
-    // groups, reflection, glow and soft edge.
-    kFrameActionFirstEffectGallery = 45558,
-    kFrameActionLastEffectGallery = 45563,
-    kFrameActionFirstEffectGallery2 = 45604,
-    kFrameActionLastEffectGallery2 = 45609,
-
-    // The colour modes of the picture colour gallery's first row.
-    kFrameActionPictureColorModeFirst = 45520,
-    kFrameActionPictureColorModeSecond = 45521,
-    kFrameActionPictureColorModeThird = 45522,
-
-    // The chart settings (kFrameChartSettings); the two C ids apply
-    // the same setting.
-    kFrameActionChartSettingA = 33547,
-    kFrameActionChartSettingB = 33548,
-    kFrameActionChartSettingC = 33545,
-    kFrameActionChartSettingC2 = 33546,
-    kFrameActionChartSettingD = 33574,
-    kFrameActionChartSettingE = 33577,
-
-    // Lists whose pick runs a command with a pair set (kFramePairLists), and
-    // those commands; some lists run themselves.
-    kFrameActionPairListA = 33133,
-    kFrameActionPairListB = 33134,
-    kFrameActionPairListB2 = 33135,
-    kFrameActionPairCommandB = 33153,
-    kFrameActionPairListC = 34049,
-    kFrameActionPairCommandC = 34050,
-    kFrameActionPairListD = 34144,
-    kFrameActionPairCommandD = 34145,
-    kFrameActionPairListE = 34151,
-    kFrameActionPairListF = 34153,
-    kFrameActionPairListG = 34154,
-    kFrameActionPairCommandG = 34155,
-    kFrameActionPairListH = 45542,
-    kFrameActionPairListH2 = 45543,
-    kFrameActionPairCommandH = 45440,
-    kFrameActionPairListI = 45547,
-    kFrameActionPairCommandI = 45446,
-    kFrameActionPairListJ = 45585,
-    kFrameActionPairListJ2 = 45586,
-    kFrameActionPairCommandJ = 45518,
-
-    // Page pickers (kFramePagePickers) and the variants of their commands by
-    // the page type edited.
-    kFrameActionPagePickerA = 34071,
-    kFrameActionPagePickerA2 = 34089,
-    kFrameActionPageASlide = 34076,
-    kFrameActionPageASlides = 34078,
-    kFrameActionPageALayout = 34082,
-    kFrameActionPageAMaster = 34080,
-    kFrameActionPageANotes = 34233,
-    kFrameActionPageANotesMaster = 34232,
-    kFrameActionPageAHandout = 34231,
-    kFrameActionPagePickerB = 33954,
-    kFrameActionPageBSlide = 33956,
-    kFrameActionPageBSlides = 33957,
-    kFrameActionPageBMaster = 33958,
-    kFrameActionPageBNotes = 33960,
-    kFrameActionPageBNotesMaster = 33961,
-    kFrameActionPageBHandout = 33962,
-    kFrameActionPagePickerC = 33955,
-    kFrameActionPageCSlide = 33964,
-    kFrameActionPageCSlides = 33965,
-    kFrameActionPageCMaster = 33966,
-    kFrameActionPageCNotes = 33968,
-    kFrameActionPageCNotesMaster = 33969,
-    kFrameActionPageCHandout = 33970,
-    kFrameActionPagePickerD = 33985,
-    kFrameActionPageDSlide = 33988,
-    kFrameActionPageDSlides = 33989,
-    kFrameActionPageDMaster = 33991,
-    kFrameActionPageDNotes = 33994,
-    kFrameActionPageDNotesMaster = 33996,
-    kFrameActionPageDHandout = 33997,
 };
 
 // Controls that stand on several bars, one id for each copy; every copy
-// runs the same handler. The first of each list is the one named above.
-inline constexpr UINT kFrameShapeWidthBoxes[] = {kFrameActionWidthBox, kFrameActionWidthBox2,
-                                                 kFrameActionWidthBox3, kFrameActionWidthBox4};
-inline constexpr UINT kFrameShapeHeightBoxes[] = {kFrameActionHeightBox, kFrameActionHeightBox2,
-                                                  kFrameActionHeightBox3, kFrameActionHeightBox4};
-inline constexpr UINT kFrameFillColorPickers[] = {kFrameActionFillColor, kFrameActionFillColor2};
-inline constexpr UINT kFramePictureShapeGalleries[] = {kFrameActionPictureShapeGallery,
-                                                       kFrameActionPictureShapeGallery2};
-inline constexpr UINT kFrameShapeGalleries[] = {kFrameActionShapeGallery, kFrameActionShapeGallery2};
-inline constexpr UINT kFrameSelectionPickers[] = {kFrameActionSelectionPicker, kFrameActionSelectionPicker2};
-inline constexpr UINT kFrameTransitionGalleries[] = {kFrameActionTransitionGallery,
-                                                     kFrameActionTransitionGallery2};
+// runs the same handler. The first of each list is the one named above; the
+// other copies are known only by their ids.
+inline constexpr UINT kFrameShapeWidthBoxes[] = {kFrameActionWidthBox, 33634, 45570, 45601};
+inline constexpr UINT kFrameShapeHeightBoxes[] = {kFrameActionHeightBox, 33637, 45571, 45602};
+inline constexpr UINT kFrameFillColorPickers[] = {kFrameActionFillColor, 45544};
+inline constexpr UINT kFramePictureShapeGalleries[] = {kFrameActionPictureShapeGallery, 45587};
+inline constexpr UINT kFrameShapeGalleries[] = {kFrameActionShapeGallery, 45534};
+inline constexpr UINT kFrameSelectionPickers[] = {kFrameActionSelectionPicker, 33975};
+inline constexpr UINT kFrameTransitionGalleries[] = {kFrameActionTransitionGallery, 34310};
 
 // An inclusive run of ids.
 struct FrameActionRange
@@ -413,17 +322,23 @@ struct FrameActionRange
 };
 // The effect galleries: three shadow groups, reflection, glow and soft edge,
 // one run of six ids on each of two bars.
-inline constexpr FrameActionRange kFrameEffectGalleries[] = {
-    {kFrameActionFirstEffectGallery, kFrameActionLastEffectGallery},
-    {kFrameActionFirstEffectGallery2, kFrameActionLastEffectGallery2}};
+inline constexpr FrameActionRange kFrameEffectGalleries[] = {{45558, 45563}, {45604, 45609}};
+
+// The ids in the tables below are those of controls and commands that belong
+// to the editing action modules: the frame knows them only by the ids the
+// modules register, and by what it hands them.
+
+// The commands the entries of the view choice box run, by entry.
+inline constexpr UINT kFrameViewChoiceCommands[] = {33383, 33384};
 
 // The colour mode commands of the picture colour gallery's first row, by
 // choice (0, 1, 2); they run with no parameter set.
-inline constexpr UINT kFramePictureColorModeCommands[] = {
-    kFrameActionPictureColorModeFirst, kFrameActionPictureColorModeThird, kFrameActionPictureColorModeSecond};
+inline constexpr UINT kFramePictureColorModeCommands[] = {45520, 45522, 45521};
 
 // The chart settings: the id of the control, the undo record (kind,
-// description string) and the chart plug-in operation it applies.
+// description string) and the chart plug-in operation it applies (its
+// position in the plug-in's operation list, counted from 0). The controls
+// 33545 and 33546 apply the same setting.
 struct FrameChartSetting
 {
     UINT id;
@@ -431,29 +346,9 @@ struct FrameChartSetting
     int undoText;
     int operation;
 };
-// The undo kinds and description strings of the chart settings' records,
-// and the chart plug-in operations they apply (positions in the plug-in's
-// operation list, counted from 0).
-namespace ZorChartSettingUndo {
-constexpr int KindA = 155, TextA = 268, OperationA = 46;
-constexpr int KindB = 156, TextB = 269, OperationB = 50;
-constexpr int KindC = 158, TextC = 277, OperationC = 63;
-constexpr int KindD = 159, TextD = 278, OperationD = 59;
-constexpr int KindE = 160, TextE = 279, OperationE = 61;
-} // namespace ZorChartSettingUndo
 inline constexpr FrameChartSetting kFrameChartSettings[] = {
-    {kFrameActionChartSettingA, ZorChartSettingUndo::KindA, ZorChartSettingUndo::TextA,
-     ZorChartSettingUndo::OperationA},
-    {kFrameActionChartSettingB, ZorChartSettingUndo::KindB, ZorChartSettingUndo::TextB,
-     ZorChartSettingUndo::OperationB},
-    {kFrameActionChartSettingC, ZorChartSettingUndo::KindC, ZorChartSettingUndo::TextC,
-     ZorChartSettingUndo::OperationC},
-    {kFrameActionChartSettingC2, ZorChartSettingUndo::KindC, ZorChartSettingUndo::TextC,
-     ZorChartSettingUndo::OperationC},
-    {kFrameActionChartSettingD, ZorChartSettingUndo::KindD, ZorChartSettingUndo::TextD,
-     ZorChartSettingUndo::OperationD},
-    {kFrameActionChartSettingE, ZorChartSettingUndo::KindE, ZorChartSettingUndo::TextE,
-     ZorChartSettingUndo::OperationE},
+    {33547, 155, 268, 46}, {33548, 156, 269, 50}, {33545, 158, 277, 63},
+    {33546, 158, 277, 63}, {33574, 159, 278, 59}, {33577, 160, 279, 61},
 };
 
 // Lists whose pick runs a command with the pair set {index or 0, data}: the
@@ -466,19 +361,10 @@ struct FramePairList
     bool firstIsIndex;
 };
 inline constexpr FramePairList kFramePairLists[] = {
-    {kFrameActionPairListA, kFrameActionPairListA, false},
-    {kFrameActionPairListB, kFrameActionPairCommandB, true},
-    {kFrameActionPairListB2, kFrameActionPairCommandB, true},
-    {kFrameActionPairListC, kFrameActionPairCommandC, true},
-    {kFrameActionPairListD, kFrameActionPairCommandD, true},
-    {kFrameActionPairListE, kFrameActionPairListE, true},
-    {kFrameActionPairListF, kFrameActionPairListF, true},
-    {kFrameActionPairListG, kFrameActionPairCommandG, true},
-    {kFrameActionPairListH, kFrameActionPairCommandH, false},
-    {kFrameActionPairListH2, kFrameActionPairCommandH, false},
-    {kFrameActionPairListI, kFrameActionPairCommandI, false},
-    {kFrameActionPairListJ, kFrameActionPairCommandJ, false},
-    {kFrameActionPairListJ2, kFrameActionPairCommandJ, false},
+    {33133, 33133, false}, {33134, 33153, true},  {33135, 33153, true},  {34049, 34050, true},
+    {34144, 34145, true},  {34151, 34151, true},  {34153, 34153, true},  {34154, 34155, true},
+    {45542, 45440, false}, {45543, 45440, false}, {45547, 45446, false}, {45585, 45518, false},
+    {45586, 45518, false},
 };
 
 // Page pickers: each runs the variant of its command for the page type
@@ -490,16 +376,11 @@ struct FramePagePicker
     UINT slide, slides, layout, master, notes, notesMaster, handout;
 };
 inline constexpr FramePagePicker kFramePagePickers[] = {
-    {kFrameActionPagePickerA, kFrameActionPageASlide, kFrameActionPageASlides, kFrameActionPageALayout,
-     kFrameActionPageAMaster, kFrameActionPageANotes, kFrameActionPageANotesMaster, kFrameActionPageAHandout},
-    {kFrameActionPagePickerA2, kFrameActionPageASlide, kFrameActionPageASlides, kFrameActionPageALayout,
-     kFrameActionPageAMaster, kFrameActionPageANotes, kFrameActionPageANotesMaster, kFrameActionPageAHandout},
-    {kFrameActionPagePickerB, kFrameActionPageBSlide, kFrameActionPageBSlides, kFrameActionPageBMaster,
-     kFrameActionPageBMaster, kFrameActionPageBNotes, kFrameActionPageBNotesMaster, kFrameActionPageBHandout},
-    {kFrameActionPagePickerC, kFrameActionPageCSlide, kFrameActionPageCSlides, kFrameActionPageCMaster,
-     kFrameActionPageCMaster, kFrameActionPageCNotes, kFrameActionPageCNotesMaster, kFrameActionPageCHandout},
-    {kFrameActionPagePickerD, kFrameActionPageDSlide, kFrameActionPageDSlides, kFrameActionPageDMaster,
-     kFrameActionPageDMaster, kFrameActionPageDNotes, kFrameActionPageDNotesMaster, kFrameActionPageDHandout},
+    {34071, 34076, 34078, 34082, 34080, 34233, 34232, 34231},
+    {34089, 34076, 34078, 34082, 34080, 34233, 34232, 34231},
+    {33954, 33956, 33957, 33958, 33958, 33960, 33961, 33962},
+    {33955, 33964, 33965, 33966, 33966, 33968, 33969, 33970},
+    {33985, 33988, 33989, 33991, 33991, 33994, 33996, 33997},
 };
 
 // True when id is one of ids.

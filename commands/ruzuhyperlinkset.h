@@ -49,10 +49,8 @@ constexpr DWORD Shape = 0x7000;
 constexpr DWORD Link = 0x7001;
 } // namespace ZorHyperlinkCommandKey
 
-// Keys of the link set itself. In place of its fields, the set may carry a
-// copy of the link's record (a custom item) under Record.
+// Keys of the link set itself.
 namespace ZorHyperlinkSetKey {
-constexpr DWORD Record = 0x7000;
 constexpr DWORD ActionKind = 0x7000;
 constexpr DWORD EndSound = 0x7003;
 constexpr DWORD HighlightClick = 0x7004;

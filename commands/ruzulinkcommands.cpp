@@ -84,12 +84,8 @@ protected:
         const LONG shapeId = set->HasItem(kShapeItem) ? ParamGetInt(set, kShapeItem) : 0;
         CQelParameterSet sub;
         if (!ParamGetSubSet(set, kLinkItem, sub)) return 0;
-        // The link as a copy of its record, or as the fields of the show's
-        // hyperlink set.
         const std::unique_ptr<HyperlinkInfo> link =
-            ParamGetCustom(sub, ZorHyperlinkSetKey::Record)
-                ? HyperlinkInfoFromParameterSet(sub)
-                : ReadHyperlinkFromParameterSet(sub, GetMarker() ? GetMarker()->GetPresentation() : nullptr);
+            ReadHyperlinkFromParameterSet(sub, GetMarker() ? GetMarker()->GetPresentation() : nullptr);
         if (!link) return 0;
 
         if (link->endSound || link->GetSound()) PlaySound(*link);

@@ -1,18 +1,14 @@
 #include "commands/ruzulinks.h"
 
-#include "commands/ruzuhyperlinkset.h"
-
 #include "document/model/docengine.h"
 #include "document/model/soundlist.h"
 #include "document/pages/document.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "formats/catalog/contentslist.h"
-#include "foundation/params/qelparameterset.h"
 #include "foundation/text/linkdetect.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/ui/launcher.h"
 #include "platform/ui/ui.h"
-#include "platform/win/refcounted.h"
 #include "platform/win/resource.h"
 
 namespace ZorRuzuLinks {
@@ -26,45 +22,7 @@ bool StartsWith(const CQelStringW& text, const char16_t* prefix)
     return view.substr(0, std::char_traits<char16_t>::length(prefix)) == prefix;
 }
 
-// Keeps copies of hyperlink records in parameter sets.
-struct HyperlinkValueHandler final : CQelNotCounted<IQelParameterValueHandler>
-{
-    HRESULT QueryInterface(REFIID, void** out) override
-    {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    void* CloneValue(void* value) override
-    {
-        return value ? new HyperlinkInfo(*static_cast<HyperlinkInfo*>(value)) : nullptr;
-    }
-    void ReleaseValue(void* value) override { delete static_cast<HyperlinkInfo*>(value); }
-    BOOL CompareValues(void* value, void* other) override
-    {
-        if (!value || !other) return value == other;
-        return *static_cast<HyperlinkInfo*>(value) == *static_cast<HyperlinkInfo*>(other) ? TRUE : FALSE;
-    }
-};
-
-HyperlinkValueHandler g_hyperlinkValues;
-
-constexpr DWORD kRecordItem = ZorHyperlinkSetKey::Record;
-
 } // namespace ZorRuzuLinks
-
-bool HyperlinkInfoToParameterSet(const HyperlinkInfo& link, const CQelParameterSet& set)
-{
-    return ParamSetCustom(set, ZorRuzuLinks::kRecordItem, &ZorRuzuLinks::g_hyperlinkValues,
-                          const_cast<HyperlinkInfo*>(&link)) != FALSE;
-}
-
-std::unique_ptr<HyperlinkInfo> HyperlinkInfoFromParameterSet(const CQelParameterSet& set)
-{
-    if (ParamGetItemHandler(set, ZorRuzuLinks::kRecordItem) != &ZorRuzuLinks::g_hyperlinkValues)
-        return nullptr;
-    const auto* link = static_cast<const HyperlinkInfo*>(ParamGetCustom(set, ZorRuzuLinks::kRecordItem));
-    return link ? link->Clone() : nullptr;
-}
 
 CQelStringW GetHyperlinkSoundPath(const HyperlinkSound& sound, CZorDocument* document)
 {

@@ -7,20 +7,9 @@
 
 #include "foundation/string/qelstring.h"
 
-#include <memory>
-
-class CQelParameterSet;
-class HyperlinkInfo;
 class IZorHyperlinkAction;
 class CZorDocument;
 struct HyperlinkSound;
-
-// The hyperlink handed to "RuzuShapeHyperlink" as its parameter sub-set:
-// item 0x7000 holds a copy of the record (a custom item). False when it
-// cannot be stored.
-bool HyperlinkInfoToParameterSet(const HyperlinkInfo& link, const CQelParameterSet& set);
-// A copy of the record of the sub-set; null without item 0x7000.
-std::unique_ptr<HyperlinkInfo> HyperlinkInfoFromParameterSet(const CQelParameterSet& set);
 
 // The file a hyperlink sound plays from: a sound of the program's gallery by
 // its name, a sound stored in the document as a file of the binary cache

@@ -5,6 +5,7 @@
 // commands find nothing and answer 0.
 #pragma once
 
+#include "foundation/print/printoutcome.h"
 #include "platform/base/wintypes.h"
 
 #include <string>
@@ -13,6 +14,7 @@ class CQelStringW;
 class CZorDocument;
 class IZorFrameRuzuManager;
 class IZorMarker;
+struct IQelAction;
 struct IQelParameterSet;
 struct IZorDocument;
 
@@ -135,12 +137,22 @@ constexpr DWORD Path = 0x7000;
 constexpr DWORD PrintWhat = 0x7001;
 constexpr DWORD HandoutNoteLines = 0x7002;
 constexpr DWORD ColorMode = 0x7003;
-// The PDF file to print into through the PDF file printer; without it the
-// document goes to the current printer.
-constexpr DWORD Output = 0x7004;
-// Left by the command: how the job ended (a PrintJobOutcome).
-constexpr DWORD Outcome = 0x7005;
 } // namespace ZorPrintCommandKey
+
+// What a print from the command line asks beyond the command's set, and
+// what it learns: the PDF file the document is printed into through the PDF
+// file printer (empty: the current printer, which stays current) and, once
+// the command ran, how its job ended.
+struct ZorCommandLinePrint
+{
+    std::u16string pdfOutput;
+    PrintJobOutcome outcome = PrintJobOutcome::NotStarted;
+};
+// Runs the print command of the command line ("PrintCommandViewer") with
+// its set and the request; the command's answer. Any other action runs with
+// the set alone and leaves the request as it was.
+[[nodiscard]] int ExecuteCommandLinePrint(IQelAction& action, IQelParameterSet* set,
+                                          ZorCommandLinePrint& request);
 
 class IZorViewerHost
 {

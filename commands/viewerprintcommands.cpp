@@ -97,10 +97,21 @@ public:
     {
         return FindViewerActionClass("APrintCommandViewer");
     }
+    // Execute with the request beside the set.
+    int ExecuteWith(IQelParameterSet* set, ZorCommandLinePrint& request)
+    {
+        m_request = &request;
+        const int result = Execute(set);
+        m_request = nullptr;
+        return result;
+    }
 
 protected:
     DWORD OnGetParameterSetId() override { return ZorViewerSetId::PrintCommand; }
     int OnExecute(CQelParameterSet& set) override;
+
+private:
+    ZorCommandLinePrint* m_request = nullptr;
 };
 
 // Applies the command line's print options, unless a print preset is set.
@@ -135,16 +146,15 @@ int APrintCommandViewer::OnExecute(CQelParameterSet& set)
     IZorMarker* marker = docTemplate->GetMarker();
     // A named output file is printed into by the PDF file printer for this
     // job only; the current printer stays as it is.
-    const WCHAR* output =
-        set->HasItem(ZorPrintCommandKey::Output) ? ParamGetString(set, ZorPrintCommandKey::Output) : nullptr;
     PrintTarget target;
-    if (output && *output) target = PrintTarget{kQelPdfPrinterName, output};
-    PrintJobOutcome outcome = kPrintNotStarted;
+    if (m_request && !m_request->pdfOutput.empty())
+        target = PrintTarget{kQelPdfPrinterName, m_request->pdfOutput.c_str()};
+    PrintJobOutcome outcome = PrintJobOutcome::NotStarted;
     if (ApplyPrintSettings(set, marker)) outcome = marker->PrintDocumentTo(1, 0, target);
-    ParamSetInt(set, ZorPrintCommandKey::Outcome, outcome, PARAM_INT32);
+    if (m_request) m_request->outcome = outcome;
     // Only a delivered document has printed. The road ends the program: the
     // printed document is left to the exit.
-    const int result = outcome == kPrintDelivered ? 1 : 0;
+    const int result = outcome == PrintJobOutcome::Delivered ? 1 : 0;
     if (result)
         LeavePrintedDocumentToExit(document);
     else
@@ -153,6 +163,13 @@ int APrintCommandViewer::OnExecute(CQelParameterSet& set)
 }
 
 } // namespace ZorViewerPrintCommands
+
+int ExecuteCommandLinePrint(IQelAction& action, IQelParameterSet* set, ZorCommandLinePrint& request)
+{
+    if (auto* print = dynamic_cast<ZorViewerPrintCommands::APrintCommandViewer*>(&action))
+        return print->ExecuteWith(set, request);
+    return action.Execute(set);
+}
 
 bool ReadPrintPresetValue(DWORD* value)
 {

@@ -29,7 +29,7 @@
 namespace ZorViewerRuzuTools {
 constexpr UINT kArrowCommand = kRuzuActionCursorArrow;
 constexpr UINT kArrowPicture = kRuzuActionArrowImageCursor;
-constexpr UINT kFirstPen = kRuzuActionInkPen1;
+constexpr UINT kFirstPen = kRuzuActionInkPen;
 constexpr UINT kPauseCommand = kRuzuActionPause;
 constexpr int kInkMode = 3;
 
@@ -281,13 +281,13 @@ public:
     }
 
 protected:
-    bool KnowsId(UINT id) const override { return id == kRuzuActionStamp1 || id == kRuzuActionStamp2; }
+    bool KnowsId(UINT id) const override { return id == kRuzuActionTickStamp || id == kRuzuActionCrossStamp; }
     int OnExecute(CQelParameterSet& set) override
     {
         if (!KnowsId(GetCommandId())) return 0;
         IZorCommandEngine* engine = GetCommandEngine();
         const ZorStampSetting* stored =
-            engine ? engine->GetRuzuStampSetting(GetCommandId() == kRuzuActionStamp1 ? 1 : 2) : nullptr;
+            engine ? engine->GetRuzuStampSetting(GetCommandId() == kRuzuActionTickStamp ? 1 : 2) : nullptr;
         m_setting = stored ? *stored : ZorStampSetting{};
         CQelStringW language;
         GetLanguageSuffix(language);

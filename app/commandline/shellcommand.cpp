@@ -397,7 +397,6 @@ CZorViewerShellCommand::PrintResult CZorViewerShellCommand::PrintPathTo(const st
     set.Attach(CreateParameterSet(ZorViewerSetId::PrintCommand));
     if (!set) return result;
     ParamSetString(set, ZorPrintCommandKey::Path, path.c_str());
-    if (!pdfOutput.empty()) ParamSetString(set, ZorPrintCommandKey::Output, pdfOutput.c_str());
     // The handout codes 1 to 6 are the print kinds of 1 to 9 slides a page.
     int what = kPrintSlides, noteLines = 0;
     switch (printKind) {
@@ -428,13 +427,14 @@ CZorViewerShellCommand::PrintResult CZorViewerShellCommand::PrintPathTo(const st
     ActionHold hold(kCmdPrintCommandViewer);
     IQelAction* action = hold.Get();
     if (!action) return result;
-    // The command answers whether the document printed and leaves how its
-    // job ended on the set; a command that did not get to a job leaves
-    // nothing there (not started).
-    const int printed = action->Execute(set.Get());
+    // The command answers whether the document printed and tells the
+    // request how its job ended; a command that did not get to a job leaves
+    // it not started.
+    ZorCommandLinePrint request{pdfOutput};
+    const int printed = ExecuteCommandLinePrint(*action, set.Get(), request);
     result.ran = true;
-    result.outcome = PrintJobOutcome(ParamGetInt(set, ZorPrintCommandKey::Outcome));
-    QEL_ASSERT((printed != 0) == (result.outcome == kPrintDelivered));
+    result.outcome = request.outcome;
+    QEL_ASSERT((printed != 0) == (result.outcome == PrintJobOutcome::Delivered));
     return result;
 }
 
@@ -675,12 +675,12 @@ int DispatchViewRequest(const ZorViewRequest& request)
         // The print road always ends the program; its status tells how the
         // print went.
         if (!printed) {
-            if (ran && toPdf && outcome == kPrintNotDelivered)
+            if (ran && toPdf && outcome == PrintJobOutcome::NotDelivered)
                 std::fprintf(stderr,
                              "the pages of %s were printed, but the PDF file %s could not be written\n",
                              QelUtf16ToUtf8(path).c_str(),
                              QelUtf16ToUtf8(ZorShellCommandImpl::FullPath(request.output)).c_str());
-            else if (outcome == kPrintNoSlides)
+            else if (outcome == PrintJobOutcome::NoSlides)
                 std::fprintf(stderr, "%s cannot be printed: the presentation has no slides\n",
                              QelUtf16ToUtf8(path).c_str());
             else

@@ -40,8 +40,8 @@ public:
     struct PrintResult
     {
         bool ran = false;
-        PrintJobOutcome outcome = kPrintNotStarted;
-        bool Printed() const { return ran && outcome == kPrintDelivered; }
+        PrintJobOutcome outcome = PrintJobOutcome::NotStarted;
+        bool Printed() const { return ran && outcome == PrintJobOutcome::Delivered; }
     };
     // Prints as PrintPath; a non-empty pdfOutput is the PDF file written
     // through the PDF file printer instead of printing to the current

@@ -119,6 +119,8 @@ int CZorEngine::Initialize(HINSTANCE module)
     CopyMachineOptions();
     (void)QelRegisterModulePath(u"Trelk", module);
     m_onlineServiceEnabled = ReadOnlineServicePolicy();
+    // The base library names the program as its windows do.
+    QelSetAppTitle(GetApplicationTitle());
     m_initialized = 1;
     return 1;
 }
@@ -129,6 +131,7 @@ int CZorEngine::InitializeEx(float unitsPerInch, HINSTANCE module, HINSTANCE res
     (void)QelRegisterModulePath(u"Trelk", module);
     const int started = LoadDefaultResources(unitsPerInch, resources);
     m_onlineServiceEnabled = ReadOnlineServicePolicy();
+    QelSetAppTitle(GetApplicationTitle());
     m_initialized = 1;
     return started;
 }

@@ -143,8 +143,8 @@ public:
     // The operations that open, save and close documents in the site's
     // frames (app/program/engineframes.h).
     int OpenDocument(const WCHAR* path) { return ZorEngineFrames::OpenDocument(*this, path); }
-    int OpenDocumentEx(const WCHAR* path, const ZorReadOnlyRequests& readOnly, int markModified, int runRuzu,
-                       int frameKind)
+    ZorOpenResult OpenDocumentEx(const WCHAR* path, const ZorReadOnlyRequests& readOnly, int markModified,
+                                 int runRuzu, int frameKind)
     {
         return ZorEngineFrames::OpenDocumentEx(*this, path, readOnly, markModified, runRuzu, frameKind);
     }

@@ -261,15 +261,16 @@ int OpenDocument(CZorEngine& engine, const WCHAR* path)
     return load.result;
 }
 
-int OpenDocumentEx(CZorEngine& engine, const WCHAR* path, const ZorReadOnlyRequests& readOnlyRequests,
-                   int markModified, int runRuzu, int frameKind)
+ZorOpenResult OpenDocumentEx(CZorEngine& engine, const WCHAR* path,
+                             const ZorReadOnlyRequests& readOnlyRequests, int markModified, int runRuzu,
+                             int frameKind)
 {
     if (!IsFile(path)) {
         TellMissing(kMissingFileText, path);
-        return kZorOpenFailed;
+        return ZorOpenResult::Failed;
     }
     IZorEngineFrameSite* site = FrameSite(engine);
-    if (site && site->IsDocumentOpen(path)) return kZorOpenAlreadyOpen;
+    if (site && site->IsDocumentOpen(path)) return ZorOpenResult::AlreadyOpen;
     const bool readOnly = OpensReadOnly(path, readOnlyRequests);
 
     // The main frame is reused while it shows an untouched new document.
@@ -279,19 +280,19 @@ int OpenDocumentEx(CZorEngine& engine, const WCHAR* path, const ZorReadOnlyReque
     bool created = false;
     if (!needsFrame) {
         IZorFrameEditHost* host = frame->GetEditHost();
-        if (!host) return kZorOpenFailed;
+        if (!host) return ZorOpenResult::Failed;
         host->HostEnd(1);
         if (IZorMarker* marker = frame->GetDocTemplate()->GetMarker()) UpdateAllViews(*marker, 0);
     } else {
         IZorDocFrameManager* manager = FrameManager(engine);
         frame = manager ? manager->CreateFrameForPath(path, frameKind, 1) : nullptr;
-        if (!frame) return kZorOpenFailed;
+        if (!frame) return ZorOpenResult::Failed;
         created = true;
     }
     BringToFront(frame);
     if (IZorDocFrameManager* manager = FrameManager(engine)) manager->ActivateFrame(frame);
     IZorDocTemplate* docTemplate = frame->GetDocTemplate();
-    if (!docTemplate) return kZorOpenFailed;
+    if (!docTemplate) return ZorOpenResult::Failed;
 
     const std::u16string name = frame->GetName();
     frame->Refresh();
@@ -307,7 +308,7 @@ int OpenDocumentEx(CZorEngine& engine, const WCHAR* path, const ZorReadOnlyReque
         frame->SetProgress(0, 0, nullptr);
         frame->SetName(name);
         if (created) frame->CloseWith(0, 0);
-        return kZorOpenFailed;
+        return ZorOpenResult::Failed;
     }
 
     CZorDocument* document = DocumentOf(docTemplate);
@@ -337,7 +338,7 @@ int OpenDocumentEx(CZorEngine& engine, const WCHAR* path, const ZorReadOnlyReque
         SetFrameCaption(engine, path, frame, readOnly);
     }
     IZorFrameEditHost* host = frame->GetEditHost();
-    if (!host) return kZorOpenFailed;
+    if (!host) return ZorOpenResult::Failed;
     host->HostFlush(0);
 
     if (marker) {
@@ -346,12 +347,12 @@ int OpenDocumentEx(CZorEngine& engine, const WCHAR* path, const ZorReadOnlyReque
         UpdateAllViews(*marker, 0);
     }
     IZorFrameCompanion* companion = frame->GetCompanion();
-    if (!companion) return kZorOpenFailed;
+    if (!companion) return ZorOpenResult::Failed;
     companion->Signal(1);
     // The show of the opened document, in its frame.
     if (runRuzu)
         if (IZorFrameRuzuManager* shows = frame->GetRuzuManager(); shows && document) shows->RunRuzu();
-    return kZorOpenSucceeded;
+    return ZorOpenResult::Succeeded;
 }
 
 IZorFrame* OpenDocumentAsNew(CZorEngine& engine, const WCHAR* path)

@@ -61,10 +61,14 @@ protected:
     ~IZorEngineFrameSite() = default;
 };
 
-// Results of OpenDocumentEx.
-constexpr int kZorOpenSucceeded = 0;
-constexpr int kZorOpenFailed = 10;
-constexpr int kZorOpenAlreadyOpen = 15;
+// Results of OpenDocumentEx (the numbers are the codes it has always
+// answered).
+enum class ZorOpenResult : int
+{
+    Succeeded = 0,
+    Failed = 10,
+    AlreadyOpen = 15,
+};
 
 // The reasons OpenDocumentEx opens a file read-only.
 struct ZorReadOnlyRequests
@@ -92,9 +96,8 @@ namespace ZorEngineFrames {
 // the frame has none), under the wait cursor; 0 for a missing file (told),
 // no frame or no template.
 int OpenDocument(CZorEngine& engine, const WCHAR* path);
-// kZorOpenSucceeded, kZorOpenFailed or kZorOpenAlreadyOpen.
-int OpenDocumentEx(CZorEngine& engine, const WCHAR* path, const ZorReadOnlyRequests& readOnly,
-                   int markModified, int runRuzu, int frameKind);
+ZorOpenResult OpenDocumentEx(CZorEngine& engine, const WCHAR* path, const ZorReadOnlyRequests& readOnly,
+                             int markModified, int runRuzu, int frameKind);
 // The file as a new untitled document in a new frame; null when the file is
 // missing (told) or open, or no frame can be made.
 IZorFrame* OpenDocumentAsNew(CZorEngine& engine, const WCHAR* path);

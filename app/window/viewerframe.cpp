@@ -30,9 +30,10 @@
 #include "frame/bars/toolbar.h"
 #include "frame/controls/comboitem.h"
 #include "frame/controls/commandinfo.h"
+#include "frame/controls/fixmenuroot.h"
+#include "frame/controls/imagelist.h"
 #include "frame/core/keysets.h"
 #include "frame/core/registeredmessages.h"
-#include "frame/manager/customize/fixmenustate.h"
 #include "frame/manager/sets/themesets.h"
 #include "frame/manager/sets/toolbarsets.h"
 #include "frame/manager/sets/toolbarsettables.h"
@@ -257,7 +258,7 @@ void CZorViewerFrame::CreateBars()
     RegisterBuiltinToolbarSets(*m_bars);
     RegisterCustomisations(*m_bars, m_barFrame.GetRegistryName());
     m_bars->SetBarsMenuExtra(kQelCustomizeCommand, kViewerCustomizeMenuText);
-    QelSetFixMenuFrameKey(m_barFrame.GetRegistryName());
+    QelSetFixMenuItemsRoot(m_barFrame.GetRegistryName());
     m_bars->SetToolboxPages(GetViewerToolboxPages());
     // The toolbar unless the user's default set is the toolbox's, arranged
     // as the user left it (docked or floating bars); the set's own layout
@@ -654,6 +655,11 @@ std::u16string CZorViewerFrame::LoadPaneString(int stringId)
     CQelStringW text;
     if (stringId > 0) text.LoadString(QelGetProgramInstance(), UINT(stringId));
     return text.GetString();
+}
+
+HBITMAP CZorViewerFrame::LoadPaneBitmap(int bitmapId)
+{
+    return bitmapId > 0 ? QelLoadBitmapResource(bitmapId) : nullptr;
 }
 
 void CZorViewerFrame::ReturnFocusToView()

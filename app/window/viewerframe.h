@@ -192,6 +192,9 @@ public:
     std::vector<int> GetZoomPresets() override;
     void OnZoomRefused(int minZoom, int maxZoom) override;
     std::u16string LoadPaneString(int stringId) override;
+    // A picture the panes name: the program's bitmap resource (null when
+    // it has none).
+    HBITMAP LoadPaneBitmap(int bitmapId) override;
     bool OpenPaneMenu(CQelPopupItem* menu, POINT screen) override;
 
     // IZorRuzuHostFrame.

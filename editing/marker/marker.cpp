@@ -466,7 +466,7 @@ PrintJobOutcome CZorMarker::PrintDocumentTo(int flag, int usePdf, const PrintTar
     if (!print) {
         QelReportMissingService("print service");
         RuzuResourceMessageBox(MB_OK | MB_ICONEXCLAMATION, FormatsResourceModule(), 17614);
-        return kPrintNotStarted;
+        return PrintJobOutcome::NotStarted;
     }
     return print->PrintTo(*this, flag, usePdf, target);
 }

@@ -75,27 +75,28 @@ public:
 
 } // namespace
 
-int XhtmlDetectSource(std::string_view text)
+XhtmlSource XhtmlDetectSource(std::string_view text)
 {
     const size_t nul = text.find('\0');
     if (nul != std::string_view::npos) text = text.substr(0, nul);
     const size_t open = text.find('<'), close = text.find('>');
-    if (open == std::string_view::npos || close == std::string_view::npos || open > close) return -1;
+    if (open == std::string_view::npos || close == std::string_view::npos || open > close)
+        return XhtmlSource::Unknown;
     const std::string_view tag = text.substr(open, close - open);
     static constexpr struct
     {
         const char* declaration;
-        int source;
+        XhtmlSource source;
     } kSources[] = {
-        {"xmlns:kb=\"urn:schemas-trelk-com:office:words\"", 0},
-        {"xmlns:kd=\"urn:schemas-trelk-com:office:sheets\"", 1},
-        {"xmlns:w=\"urn:schemas-microsoft-com:office:word\"", 3},
-        {"xmlns:x=\"urn:schemas-microsoft-com:office:excel\"", 4},
-        {"xmlns:p=\"urn:schemas-microsoft-com:office:tolvira\"", 5},
+        {"xmlns:kb=\"urn:schemas-trelk-com:office:words\"", XhtmlSource::MakerWordProcessor},
+        {"xmlns:kd=\"urn:schemas-trelk-com:office:sheets\"", XhtmlSource::MakerSpreadsheet},
+        {"xmlns:w=\"urn:schemas-microsoft-com:office:word\"", XhtmlSource::WordProcessor},
+        {"xmlns:x=\"urn:schemas-microsoft-com:office:excel\"", XhtmlSource::Spreadsheet},
+        {"xmlns:p=\"urn:schemas-microsoft-com:office:tolvira\"", XhtmlSource::Presentation},
     };
     for (const auto& known : kSources)
         if (tag.find(known.declaration) != std::string_view::npos) return known.source;
-    return -1;
+    return XhtmlSource::Unknown;
 }
 
 CZorFilterItemXHTML::CZorFilterItemXHTML() : CZorBuiltInFilterItem(kFilterXHTML) {}
@@ -103,7 +104,7 @@ CZorFilterItemXHTML::CZorFilterItemXHTML() : CZorBuiltInFilterItem(kFilterXHTML)
 void CZorFilterItemXHTML::Init()
 {
     CZorBuiltInFilterItem::Init();
-    m_source = -1;
+    m_source = XhtmlSource::Unknown;
 }
 
 int CZorFilterItemXHTML::Detect(CZorFileSource& source)
@@ -119,7 +120,7 @@ int CZorFilterItemXHTML::Detect(CZorFileSource& source)
     // Without a first tag the last detection stands.
     if (open == std::string_view::npos || close == std::string_view::npos || open > close) return 0;
     m_source = XhtmlDetectSource(text);
-    return m_source != -1 ? 1 : 0;
+    return m_source != XhtmlSource::Unknown ? 1 : 0;
 }
 
 int CZorFilterItemXHTML::ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR*, int)
@@ -160,7 +161,7 @@ int CZorFilterItemXHTML::Paste(IZorMarker* marker, std::string document)
     // HTML of other programs (a web page, say) goes to the HTML formatter:
     // text boxes down the slide, tables and pictures; while a text is
     // edited, the clipboard's plain text goes in at the caret instead.
-    if (m_source == -1) {
+    if (m_source == XhtmlSource::Unknown) {
         IZorHtmlPlacementSite* placement = GetZorHtmlPlacementSite();
         if (placement && placement->IsEditingText(marker)) return PasteClipboardText(marker);
         return PasteOwnedFormattedHtml(marker, std::move(document));

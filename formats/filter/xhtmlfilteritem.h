@@ -37,11 +37,21 @@ constexpr UINT kStringPastingClipboard = 13296;
 // there is nothing to tell). Taking it clears it.
 std::u16string TakeXhtmlPasteNotice();
 
-// The source a text's first tag declares: 0 and 1 this maker's word
-// processor and spreadsheet, 3 a word processor, 4 a spreadsheet, 5 a
-// presentation program, -1 none of them or no first tag. The first tag is
-// the text from the first "<" up to the first ">", when the "<" comes first.
-int XhtmlDetectSource(std::string_view text);
+// The program an HTML text says it comes from (the numbers are those the
+// import has always counted them by).
+enum class XhtmlSource : int
+{
+    Unknown = -1, // none of these, or no first tag
+    MakerWordProcessor = 0,
+    MakerSpreadsheet = 1,
+    WordProcessor = 3,
+    Spreadsheet = 4,
+    Presentation = 5,
+};
+
+// The source a text's first tag declares. The first tag is the text from
+// the first "<" up to the first ">", when the "<" comes first.
+XhtmlSource XhtmlDetectSource(std::string_view text);
 
 class CZorFilterItemXHTML final : public CZorBuiltInFilterItem
 {
@@ -55,7 +65,7 @@ public:
     [[nodiscard]] int ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR* options,
                                int capacity) override;
     // The source of the last detection that found a first tag.
-    int GetSource() const { return m_source; }
+    XhtmlSource GetSource() const { return m_source; }
 
 private:
     // Pastes the document (with its body) by the detected source; the
@@ -68,7 +78,7 @@ private:
     // edits; 1 when it went in.
     int PasteIntoEditedText(CXHTMLImport& import, IZorTextEditController& editing);
 
-    int m_source = -1;
+    XhtmlSource m_source = XhtmlSource::Unknown;
 };
 
 CZorFilterItem* CreateXhtmlFilterItem();

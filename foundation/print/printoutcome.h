@@ -6,13 +6,13 @@
 #include "platform/base/wintypes.h"
 
 // How a run ended.
-enum PrintJobOutcome : int
+enum class PrintJobOutcome : int
 {
-    kPrintNotStarted = 0,   // nothing was printed (no printer, no device context, no start)
-    kPrintDelivered = 1,    // every page printed and the document delivered
-    kPrintAborted = 2,      // no pages, a page failed or the job was cancelled
-    kPrintNotDelivered = 3, // printed, but the document could not be written or spooled
-    kPrintNoSlides = 4,     // nothing was printed: the presentation has no slides
+    NotStarted = 0,   // nothing was printed (no printer, no device context, no start)
+    Delivered = 1,    // every page printed and the document delivered
+    Aborted = 2,      // no pages, a page failed or the job was cancelled
+    NotDelivered = 3, // printed, but the document could not be written or spooled
+    NoSlides = 4,     // nothing was printed: the presentation has no slides
 };
 
 // Where a job prints. A null printer is the application's current printer,

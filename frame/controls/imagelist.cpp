@@ -52,6 +52,11 @@ void QelUnregisterBitmapResource(int resourceId)
     QelImageListImpl::Registered().erase(resourceId);
 }
 
+HBITMAP QelLoadBitmapResource(int resourceId)
+{
+    return QelImageListImpl::LoadPicture(resourceId);
+}
+
 CQelImageList::CQelImageList(HBITMAP strip, int width, COLORREF mask)
     : m_bitmap(strip), m_width(std::max(width, 1))
 {

@@ -52,3 +52,6 @@ private:
 // The picture of a bitmap resource (the program and tests register them).
 void QelRegisterBitmapResource(int resourceId, const std::u16string& path);
 void QelUnregisterBitmapResource(int resourceId);
+// The picture of a bitmap resource of the program, a new bitmap its owner
+// frees (QelDeleteBitmap); null when the resource has no picture.
+HBITMAP QelLoadBitmapResource(int resourceId);

@@ -144,6 +144,15 @@ HRESULT CQelFramePopupAccessible::HitTest(POINT screen, CQelFrameAccessible** ob
     return S_OK;
 }
 
+void* CQelFramePopupAccessible::AccRefChildWindowAt(POINT screen)
+{
+    // A control shown over its entry (an edit or combo box in the pop-up)
+    // lies on top of the entry: the point is the control's.
+    RECT window{};
+    if (GetLocation(&window) != S_OK || !QelAccRectContains(window, screen)) return nullptr;
+    return QelRefChildWindowAccessible(GetHostWindow(), POINT{screen.x - window.left, screen.y - window.top});
+}
+
 HRESULT CQelFramePopupAccessible::SelectChild(int child, DWORD flags)
 {
     if (!(flags & kSelectTakeFocus)) return E_NOTIMPL;

@@ -37,6 +37,9 @@ public:
     // The entry under a point of the window (a point on the window but on
     // no entry is the menu itself).
     [[nodiscard]] HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+    // A child window of the pop-up under the point (an edit or combo box it
+    // shows) answers with that window's own accessible object.
+    void* AccRefChildWindowAt(POINT screen) override;
     // Taking the focus makes the entry the menu's selected one.
     [[nodiscard]] HRESULT SelectChild(int child, DWORD flags) override;
 

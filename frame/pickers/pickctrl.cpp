@@ -782,7 +782,6 @@ void CQelRecentCodePickCtrl::RecordCode(const WCHAR* code)
 
 void CQelRecentCodePickCtrl::Initialize()
 {
-    ++m_initializations;
     const size_t shown = m_shown > 0 ? size_t(m_shown) : m_record.size();
     m_codes.assign(m_record.begin(), m_record.begin() + std::min(shown, m_record.size()));
     if (m_index >= int(m_codes.size())) m_index = -1;

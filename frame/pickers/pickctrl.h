@@ -340,7 +340,6 @@ public:
     int GetCount() const { return int(m_codes.size()); }
     // The most recent code shown; null when the list is empty.
     const WCHAR* GetMostRecentCode() const;
-    int GetInitializeCount() const { return m_initializations; }
 
     bool GetClientSize(SIZE* size) override;
     bool OnMouseEvent(const CHMouseEvent& event) override;
@@ -356,7 +355,6 @@ private:
     std::vector<std::u16string> m_codes;
     int m_index = -1;
     int m_focus = -1;
-    int m_initializations = 0;
 };
 
 // The table-size grid: the user sweeps out columns by rows. The seven

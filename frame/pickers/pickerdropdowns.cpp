@@ -482,7 +482,6 @@ void CQelTablePickItem::CreateContent()
     const QelCtrlItemDesc* desc = GetDesc();
     if (!desc) return;
     if (!m_contentObject) SetContentObject(std::make_unique<CQelTablePickContent>(this));
-    ++m_creations;
     CQelTablePickContent* content = GetTableContent();
     content->SetHost(m_host);
     CQelTablePickCtrl& control = content->GetControl();

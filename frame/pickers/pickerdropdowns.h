@@ -226,12 +226,10 @@ public:
     bool OnPopupKey(int key) override;
     void DrawContentObject(CHDrawCtx& ctx) override;
     CQelTablePickContent* GetTableContent() const;
-    int GetContentCreations() const { return m_creations; }
 
 protected:
     void CreateContent() override;
 
 private:
     bool ForwardToGrid(const CQelFrameItemMsg& msg);
-    int m_creations = 0;
 };

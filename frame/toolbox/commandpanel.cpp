@@ -325,7 +325,7 @@ bool CQelCommandPanel::AreAllElementsReady()
     for (const auto& group : m_groups)
         if (group->kind == QEL_PANEL_GROUP_LARGE)
             for (const auto& element : group->elements)
-                if (!element->IsReady()) return false;
+                if (!element->IsAtMaxColumns()) return false;
     return true;
 }
 

@@ -44,15 +44,13 @@ public:
     virtual void Draw(CHDrawCtx& ctx);
     virtual void Init(const QelPanelLayoutRecord& record);
     virtual SIZE CalcSize();
-    // Whether the element is ready for its full width (an element that
-    // still loads its content answers false).
-    virtual bool IsReady() { return true; }
     virtual void SetRect(const RECT& rect) { m_rect = rect; }
     RECT GetRect() const { return m_rect; }
     // Offered extra width: the element widens by what it can use and
     // answers what is left (an element of a fixed width leaves it all).
     virtual int FitWidth(int width) { return width; }
-    // Whether the element has reached its largest width.
+    // Whether the element has reached its largest width (a gallery below its
+    // most columns answers false); a panel whose elements all have is ready.
     virtual bool IsAtMaxColumns() { return true; }
     virtual void VisitItems(int code, IQelItemVisitor* visitor);
     // Whether the element took the message.

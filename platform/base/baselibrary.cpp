@@ -71,6 +71,7 @@ void QelSetExecuteOptionStr(const WCHAR* name, DWORD value)
 
 namespace QelBaseLibrary {
 std::map<std::u16string, std::u16string> g_textOptions;
+std::u16string g_appTitle;
 } // namespace QelBaseLibrary
 
 std::u16string GetQelExecuteOptionText(const WCHAR* name)
@@ -89,6 +90,18 @@ void QelSetExecuteOptionText(const WCHAR* name, const std::u16string& text)
         QelBaseLibrary::g_textOptions.erase(name);
     else
         QelBaseLibrary::g_textOptions[name] = text;
+}
+
+std::u16string GetQelAppTitle()
+{
+    std::lock_guard<std::mutex> g(QelBaseLibrary::g_namedOptionLock);
+    return QelBaseLibrary::g_appTitle;
+}
+
+void QelSetAppTitle(const std::u16string& title)
+{
+    std::lock_guard<std::mutex> g(QelBaseLibrary::g_namedOptionLock);
+    QelBaseLibrary::g_appTitle = title;
 }
 
 void QelGetBaseLibraryVersion(DWORD* mostSignificant, DWORD* leastSignificant)

@@ -22,6 +22,11 @@ void QelSetExecuteOptionStr(const WCHAR* name, DWORD value);
 std::u16string GetQelExecuteOptionText(const WCHAR* name);
 void QelSetExecuteOptionText(const WCHAR* name, const std::u16string& text);
 
+// The application's title, as the program names itself in its windows'
+// captions (the program sets it when it starts; empty until then).
+std::u16string GetQelAppTitle();
+void QelSetAppTitle(const std::u16string& title);
+
 // The base library's file version as two words: major << 16 | minor and
 // build << 16 | revision.
 void QelGetBaseLibraryVersion(DWORD* mostSignificant, DWORD* leastSignificant);

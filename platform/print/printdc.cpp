@@ -76,11 +76,6 @@ std::map<HDC, std::unique_ptr<PrintDc>>& printDcs()
     static QelNoDestructor<std::map<HDC, std::unique_ptr<PrintDc>>> m;
     return *m;
 }
-std::u16string& pdfOutput()
-{
-    static QelNoDestructor<std::u16string> s;
-    return *s;
-}
 int g_jobs = 0;
 
 PrintDc* find(HDC dc)
@@ -210,18 +205,6 @@ bool deliverToFile(const Document& d)
 
 } // namespace
 
-void QelSetPdfPrinterOutput(const WCHAR* path)
-{
-    std::lock_guard<std::mutex> g(g_lock);
-    pdfOutput() = path ? path : u"";
-}
-
-std::u16string QelGetPdfPrinterOutput()
-{
-    std::lock_guard<std::mutex> g(g_lock);
-    return pdfOutput();
-}
-
 HDC CreateDCW(LPCWSTR, LPCWSTR device, LPCWSTR, const DEVMODEW* settings)
 {
     if (!device || !*device) return nullptr;
@@ -300,10 +283,7 @@ int StartDocW(HDC dc, const DOCINFOW* info)
     PrintDc* p = find(dc);
     if (!p || !info || p->doc) return SP_ERROR;
     auto doc = std::make_unique<Document>();
-    if (info->lpszOutput && *info->lpszOutput)
-        doc->output = info->lpszOutput;
-    else if (p->filePrinter)
-        doc->output = QelGetPdfPrinterOutput();
+    if (info->lpszOutput && *info->lpszOutput) doc->output = info->lpszOutput;
     if (p->filePrinter && doc->output.empty()) return SP_ERROR; // the file printer needs a file
     if (info->lpszDocName) doc->title = info->lpszDocName;
 

@@ -17,17 +17,13 @@
 // hold a blank, so it cannot stand for one of them.
 inline constexpr const WCHAR* kQelPdfPrinterName = u"PDF File";
 
-// Where the PDF file printer writes a document that names no output file
-// (its settings, set before printing to it); empty or null: nowhere, and
-// such a document cannot start.
-void QelSetPdfPrinterOutput(const WCHAR* path);
-std::u16string QelGetPdfPrinterOutput();
-
 struct DOCINFOW
 {
     int cbSize;
     LPCWSTR lpszDocName;
-    LPCWSTR lpszOutput; // a file to print into instead of the printer
+    // A file to print into instead of the printer. The PDF file printer
+    // writes only this file: a document that names none cannot start on it.
+    LPCWSTR lpszOutput;
     LPCWSTR lpszDatatype;
     DWORD fwType;
 };

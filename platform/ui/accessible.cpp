@@ -53,6 +53,12 @@ void* QelGetWindowAccessible(HWND window)
     return toolkit ? toolkit->GetWindowAccessible(window) : nullptr;
 }
 
+void* QelRefChildWindowAccessible(HWND window, POINT client)
+{
+    IQelUiToolkit* toolkit = QelUiWidgetToolkit();
+    return toolkit && window ? toolkit->RefChildWindowAccessible(window, client) : nullptr;
+}
+
 bool QelSetWindowAccessibleChildren(HWND window, const std::vector<IQelAccessibleNode*>& children)
 {
     IQelUiToolkit* toolkit = QelUiWidgetToolkit();

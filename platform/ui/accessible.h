@@ -82,6 +82,15 @@ public:
     // The proxy that shows this part, made on first request (null when it
     // cannot be made).
     virtual CQelAccessibleProxy* AccProxy() = 0;
+    // A child window of the part's window under the screen point (a text
+    // control shown over the part): that window's own accessible object (an
+    // AtkObject*, a new reference for the caller), asked before AccHitTest;
+    // null when there is none.
+    virtual void* AccRefChildWindowAt(POINT screen)
+    {
+        (void)screen;
+        return nullptr;
+    }
 
 protected:
     ~IQelAccessibleNode() = default;
@@ -117,6 +126,11 @@ private:
 // The ATK object of a window's drawing area, under which the frame's
 // accessible tree is parented (null for a headless window).
 void* QelGetWindowAccessible(HWND window);
+
+// The accessible object (an AtkObject*, a new reference) of the shown child
+// window (a text control on the window's control layer) under the client
+// point, the topmost first; null when there is none or no display.
+void* QelRefChildWindowAccessible(HWND window, POINT client);
 
 // The nodes the window's drawing area lists, in order (each must outlive
 // the listing: set an empty list before destroying one). False for a

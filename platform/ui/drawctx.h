@@ -139,6 +139,8 @@ public:
     DWORD GetPixel(int x, int y);
     // Writes the picture as PNG; FALSE on failure.
     [[nodiscard]] BOOL WritePng(const char* path);
+    // The picture's cairo surface (owned by this object).
+    _cairo_surface* GetSurface() const { return m_surface; }
 
 private:
     int m_width;

@@ -156,6 +156,36 @@ BOOL QelDeleteBitmap(HBITMAP bitmap)
     return TRUE;
 }
 
+HBITMAP QelLoadFrameworkBitmap(int bitmapId)
+{
+    if (bitmapId != QEL_FRAMEWORK_BITMAP_ZOOM_FIT) return nullptr;
+    // A blue frame 14 x 12 with a clear band inside and the page filled
+    // light blue within it, on a transparent ground.
+    constexpr int kSize = 16;
+    GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, kSize, kSize);
+    if (!picture) return nullptr;
+    gdk_pixbuf_fill(picture, 0x00000000);
+    guchar* pixels = gdk_pixbuf_get_pixels(picture);
+    const int stride = gdk_pixbuf_get_rowstride(picture);
+    auto put = [&](int x, int y, guint32 rgba) {
+        guchar* p = pixels + size_t(y) * size_t(stride) + size_t(x) * 4;
+        p[0] = guchar(rgba >> 24);
+        p[1] = guchar(rgba >> 16);
+        p[2] = guchar(rgba >> 8);
+        p[3] = guchar(rgba);
+    };
+    for (int y = 2; y < 14; ++y)
+        for (int x = 1; x < 15; ++x) {
+            const bool edge = y == 2 || y == 13 || x == 1 || x == 14;
+            const bool page = y >= 5 && y < 11 && x >= 4 && x < 12;
+            if (edge)
+                put(x, y, 0x2B579AFF);
+            else if (page)
+                put(x, y, 0x6FA0DCFF);
+        }
+    return reinterpret_cast<HBITMAP>(picture);
+}
+
 HBITMAP QelMakeInactiveBitmap(HBITMAP bitmap, COLORREF shade, COLORREF transparent)
 {
     auto* source = reinterpret_cast<GdkPixbuf*>(bitmap);

@@ -36,6 +36,11 @@ HBITMAP HLoadBitmapFromFile(const WCHAR* path);
 // transparent; null for a null bitmap.
 HBITMAP QelBitmapWithColorKey(HBITMAP bitmap, COLORREF key);
 BOOL QelDeleteBitmap(HBITMAP bitmap);
+// A bitmap of the framework's own resources, a new bitmap its owner frees;
+// null for an id the framework has none of. 20522: the fit-zoom picture of
+// the zoom slider's quick item (16 x 16, a page inside a frame).
+constexpr int QEL_FRAMEWORK_BITMAP_ZOOM_FIT = 20522;
+HBITMAP QelLoadFrameworkBitmap(int bitmapId);
 // The inactive look of a bitmap, a new bitmap (its owner frees it): every
 // pixel of the transparent colour, and every fully transparent one, becomes
 // transparent; the others take the grey between their brightness and the

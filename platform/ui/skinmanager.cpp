@@ -296,6 +296,24 @@ COLORREF CHDSSkinManager::GetSkinColor(int skin, int index) const
                                           : QelSkinManagerImpl::DefaultPalette()[size_t(index)];
 }
 
+int CHDSSkinManager::GetSkinCapability(int skin, int capability) const
+{
+    // The built-in skins draw from their palettes alone: no settings of
+    // their own.
+    (void)skin;
+    (void)capability;
+    return 0;
+}
+
+bool CHDSSkinManager::RunSkinSettingsDialog(int skin, HWND owner, IQelSkinSettingsListener* listener) const
+{
+    // No built-in skin has a settings dialog.
+    (void)skin;
+    (void)owner;
+    (void)listener;
+    return false;
+}
+
 CHDSSkinManager::PartPainter CHDSSkinManager::GetPainter(int part)
 {
     if (part <= 0 || part >= kSkinPartCount) return nullptr;

@@ -104,6 +104,22 @@ enum QelSkinCursor : int
 constexpr int QEL_SKIN_DEFAULT = 0;
 constexpr int QEL_SKIN_HIGH_CONTRAST = 1;
 
+constexpr int QEL_SKIN_CAP_SETTINGS = 65608;
+
+// What a skin's settings dialog tells the page that opened it, in this
+// order: whether the skin it sets is the current one, apply the settings,
+// redraw the preview.
+class IQelSkinSettingsListener
+{
+public:
+    virtual bool IsCurrentSkin() = 0;
+    virtual void ApplySettings() = 0;
+    virtual void RedrawPreview() = 0;
+
+protected:
+    ~IQelSkinSettingsListener() = default;
+};
+
 class CHDSSkinManager
 {
 public:
@@ -118,6 +134,13 @@ public:
     COLORREF GetSkinColor(int skin, int index) const;
     // Whether the current skin is the high-contrast one.
     bool IsHighContrast() const;
+    // What a skin offers, by capability number (0: not offered).
+    // QEL_SKIN_CAP_SETTINGS: the skin has a settings dialog of its own;
+    // none of the built-in skins has one.
+    int GetSkinCapability(int skin, int capability) const;
+    // Opens the skin's own settings dialog over the owner, telling the
+    // listener what it does; false when the skin has none.
+    bool RunSkinSettingsDialog(int skin, HWND owner, IQelSkinSettingsListener* listener) const;
 
     // Draws a part by its painter; nothing for an unknown part.
     void DrawPart(CHDrawCtx& ctx, int part, const RECT& rect, DWORD state) const;

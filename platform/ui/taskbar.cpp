@@ -52,15 +52,18 @@ void CQelTaskbarList::SetProgressState(HWND, int state)
 
 void CQelTaskbarList::Send()
 {
-    ++m_updates;
+    // The signal knows no indeterminate progress: an empty bar stands for it.
+    const QelTaskbarUpdate update{m_state != kNoProgress, m_percent / 100.0};
+    if (m_receiver) {
+        m_receiver(update);
+        return;
+    }
     GDBusConnection* bus = QelTaskbarImpl::SessionBus();
     if (!bus) return;
     GVariantBuilder properties;
     g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
-    // The signal knows no indeterminate progress: an empty bar stands for it.
-    g_variant_builder_add(&properties, "{sv}", "progress-visible",
-                          g_variant_new_boolean(m_state != kNoProgress));
-    g_variant_builder_add(&properties, "{sv}", "progress", g_variant_new_double(m_percent / 100.0));
+    g_variant_builder_add(&properties, "{sv}", "progress-visible", g_variant_new_boolean(update.visible));
+    g_variant_builder_add(&properties, "{sv}", "progress", g_variant_new_double(update.progress));
     g_dbus_connection_emit_signal(bus, nullptr, QelTaskbarImpl::kObjectPath,
                                   "com.canonical.Unity.LauncherEntry", "Update",
                                   g_variant_new("(sa{sv})", QelTaskbarImpl::kAppUri, &properties), nullptr);

@@ -8,10 +8,25 @@
 #include "platform/base/wintypes.h"
 
 #include <cstdint>
+#include <functional>
+#include <utility>
+
+// What one update tells the desktop: whether the button shows progress, and
+// how far it is (0 to 1; an indeterminate progress shows as 0).
+struct QelTaskbarUpdate
+{
+    bool visible = false;
+    double progress = 0.0;
+    bool operator==(const QelTaskbarUpdate&) const = default;
+};
 
 class CQelTaskbarList
 {
 public:
+    // Where the updates go in place of the session bus (null: the bus
+    // again). The program always uses the bus; the tests watch the updates.
+    using Receiver = std::function<void(const QelTaskbarUpdate&)>;
+
     enum State : int
     {
         kNoProgress = 0,
@@ -27,15 +42,14 @@ public:
     int GetState() const { return m_state; }
     // The shown progress in percent.
     int GetPercent() const { return m_percent; }
-    // How many updates went out (or would have, without a bus).
-    int GetUpdateCount() const { return m_updates; }
+    void SetReceiver(Receiver receiver) { m_receiver = std::move(receiver); }
 
 private:
     void Send();
 
     int m_state = kNoProgress;
     int m_percent = 0;
-    int m_updates = 0;
+    Receiver m_receiver;
 };
 
 // The process's task bar list (interface thread only).

@@ -10,7 +10,9 @@
 #include "platform/ui/filedialog.h"
 #include "platform/ui/paramdialog.h"
 #include "platform/ui/printsheetdialog.h"
+#include "platform/ui/threadsurface.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,7 @@ public:
     // Tells the accessibility bus that the object took the focus.
     virtual void NotifyAccessibleFocus(void* object) = 0;
     virtual void* GetWindowAccessible(HWND window) = 0;
+    virtual void* RefChildWindowAccessible(HWND window, POINT client) = 0;
     virtual bool SetWindowAccessibleChildren(HWND window,
                                              const std::vector<IQelAccessibleNode*>& children) = 0;
 
@@ -220,6 +223,10 @@ public:
     virtual void FreeCursor(_GdkCursor* made) = 0;
     virtual bool GetCursorClientPos(QelWindowLayer::Window* w, POINT* point) = 0;
     virtual bool SetCursorClientPos(QelWindowLayer::Window* w, POINT point) = 0;
+
+    // A surface a worker thread paints over the window's client area
+    // (threadsurface.h); null when the display offers none.
+    virtual std::unique_ptr<IQelThreadSurface> OpenThreadSurface(HWND window) = 0;
 
 protected:
     ~IQelUiToolkit() = default;

@@ -977,14 +977,14 @@ BOOL QelSetWindowCursor(HWND window, HCURSOR cursor)
     return TRUE;
 }
 
-int QelSwipeGestureKind(double velocityX, double velocityY)
+QelSwipeKind QelSwipeGestureKind(double velocityX, double velocityY)
 {
     // Slower than this a finger is dragging, not swiping.
     constexpr double kMinimumSpeed = 300.0;
     const double ax = velocityX < 0 ? -velocityX : velocityX, ay = velocityY < 0 ? -velocityY : velocityY;
-    if (!(ax >= kMinimumSpeed || ay >= kMinimumSpeed)) return -1;
-    if (ax >= ay) return velocityX > 0 ? 0 : 1;
-    return velocityY < 0 ? 2 : 3;
+    if (!(ax >= kMinimumSpeed || ay >= kMinimumSpeed)) return QelSwipeKind::None;
+    if (ax >= ay) return velocityX > 0 ? QelSwipeKind::Right : QelSwipeKind::Left;
+    return velocityY < 0 ? QelSwipeKind::Up : QelSwipeKind::Down;
 }
 
 void QelBeginBusyCursor(HCURSOR cursor)

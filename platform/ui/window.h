@@ -295,9 +295,9 @@ BOOL QelSetWindowCursor(HWND window, HCURSOR cursor);
 // The shape last set for the window (null when none or hidden).
 HCURSOR QelGetWindowCursor(HWND window);
 // The kind of a swipe of the velocity (pixels per second, y downwards), as
-// WM_QEL_SWIPE carries it: 0 to the right, 1 to the left, 2 upwards, 3
-// downwards; -1 for a move too slow to be a swipe.
-int QelSwipeGestureKind(double velocityX, double velocityY);
+// WM_QEL_SWIPE carries it: its stronger axis and direction; None for a move
+// too slow to be a swipe.
+QelSwipeKind QelSwipeGestureKind(double velocityX, double velocityY);
 
 // While the program is busy every window shows the busy shape, whatever
 // shape it sets meanwhile; each begin is ended once, and at the last end

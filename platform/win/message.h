@@ -72,9 +72,18 @@ constexpr UINT WM_GESTURENOTIFY = 0x011A;
 // menu of that mnemonic.
 constexpr UINT WM_MENUCHAR = 0x0120;
 // The window layer's own message for a swipe of fingers over the window
-// (touch screen or touchpad); wParam is its kind (QelSwipeGestureKind). It is
-// not a WM_GESTURE: pans and zooms carry their record there.
+// (touch screen or touchpad); wParam is its kind (a QelSwipeKind, never
+// None). It is not a WM_GESTURE: pans and zooms carry their record there.
 constexpr UINT WM_QEL_SWIPE = 0x011B;
+// The kinds of a swipe, by its direction (None: too slow to be a swipe).
+enum class QelSwipeKind : int
+{
+    None = -1,
+    Right = 0,
+    Left = 1,
+    Up = 2,
+    Down = 3,
+};
 // Sent by a modal loop when it has nothing to do (never restarts idle work).
 constexpr UINT WM_SYSTIMER = 0x0118;
 constexpr UINT WM_MOUSEMOVE = 0x0200;

@@ -43,6 +43,11 @@ class CZorPrintPropertyBase
 public:
     CZorPrintPropertyBase(CZorDocument* document, CZorDocPagesContainer* pages);
     void SetDocument(CZorDocument* document) { m_document = document; }
+    // The PDF file the print dialog chose for the PDF file printer; empty
+    // when it chose a printer. A job on the PDF file printer that names no
+    // file of its own prints into it.
+    const CQelStringW& GetOutputFile() const { return m_outputFile; }
+    void SetOutputFile(const CQelStringW& path) { m_outputFile = path; }
 
 protected:
     int NotesPageLandscape();
@@ -63,6 +68,7 @@ protected:
     int m_printToFile = 0;
     CQelParameterSet m_attached; // set id 517
     int m_printPreset348 = 1;
+    CQelStringW m_outputFile;
 };
 
 class CZorPrintProperty final : public CQelNotCounted<IZorPrintProperty>, public CZorPrintPropertyBase

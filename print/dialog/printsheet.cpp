@@ -223,9 +223,10 @@ bool CZorDefaultPrintPage::Create(CQelParameterSet& set)
 void CZorDefaultPrintPage::Load(CQelParameterSet& set)
 {
     const CQelParameterSet sub = PrintSheetSettings(set);
-    const CQelStringW printer = controls.printer;
+    const CQelStringW printer = controls.printer, outputFile = controls.outputFile;
     controls = PrintControlsFromParameters(sub);
     controls.printer = printer;
+    controls.outputFile = outputFile;
     firstSlide = int(ParamGetInt(sub, kPrintParamFirstSlide));
     slideCount = int(ParamGetInt(sub, kPrintParamSlideCount));
     notesLandscape = ParamGetInt(sub, kPrintParamNotesLandscape) == 1;
@@ -276,6 +277,9 @@ int RunPrintDialog(IZorMarker* marker, const PrintSheetView& view)
         return 2;
     }
     ApplyPrintParameters(*settings, set.Get());
+    // The file chosen for the PDF file printer goes with the settings to
+    // the job.
+    settings->SetOutputFile(sheet.GetGeneralPage().controls.outputFile);
     return 1;
 }
 
@@ -347,7 +351,8 @@ PropertySheetResult RunPrintSheetWindow(CZorPrintSheet& sheet)
         // A file chosen in the dialog is printed by the PDF file printer.
         out.printer = f.printer.empty() && !f.outputFile.empty() ? CQelStringW(kQelPdfPrinterName)
                                                                  : CQelStringW(f.printer.c_str());
-        if (!f.outputFile.empty()) QelSetPdfPrinterOutput(f.outputFile.c_str());
+        out.outputFile =
+            out.printer.Compare(kQelPdfPrinterName) == 0 ? CQelStringW(f.outputFile.c_str()) : CQelStringW();
         if (PrinterInfo* printer = out.printer.IsEmpty()
                                        ? nullptr
                                        : GetPrinterInfo(ZorPrinterCache(), out.printer.GetString())) {

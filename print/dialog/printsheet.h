@@ -21,6 +21,7 @@ class IZorMarker;
 struct PrintPageControls
 {
     CQelStringW printer;     // the selected printer's name; empty: none
+    CQelStringW outputFile;  // the PDF file chosen for the PDF file printer; empty: none
     int rangeKind = 0;       // 0 all, 1 current, 2 from current, 3 to current, 4 the text
     CQelStringW rangeText;   // the range-text edit
     int printWhat = 0;       // radios: 0 slides, 1 handouts, 2 notes pages, 3 outline

@@ -268,7 +268,7 @@ bool PrintPages(PrintJob& job, HDC dc, int first, int last)
 bool RunPrintJob(PrintJob& job)
 {
     g_abort.store(false);
-    job.outcome = kPrintNotStarted;
+    job.outcome = PrintJobOutcome::NotStarted;
     if (!job.print) return false;
     PrintInfo info;
     if (!job.print->Prepare(info) || !info.dc) return false;
@@ -280,8 +280,6 @@ bool RunPrintJob(PrintJob& job)
         if (info.outputFile.IsEmpty()) return false;
         doc.lpszOutput = info.outputFile.GetString();
         job.outputFile = info.outputFile;
-    } else if (info.printerName.Compare(kQelPdfPrinterName) == 0) {
-        job.outputFile = QelGetPdfPrinterOutput().c_str();
     }
 
     if (job.owner) {
@@ -301,10 +299,10 @@ bool RunPrintJob(PrintJob& job)
     WriteDocumentComment(info.dc, job.version);
     (void)QelSetPrintDocumentProperties(info.dc, info.properties);
     if (PrintPages(job, info.dc, info.firstPage, info.lastPage)) {
-        job.outcome = EndDoc(info.dc) > 0 ? kPrintDelivered : kPrintNotDelivered;
+        job.outcome = EndDoc(info.dc) > 0 ? PrintJobOutcome::Delivered : PrintJobOutcome::NotDelivered;
     } else {
         AbortDoc(info.dc);
-        job.outcome = kPrintAborted;
+        job.outcome = PrintJobOutcome::Aborted;
     }
     if (job.owner) EnableWindow(job.owner, TRUE);
     if (job.panel) job.panel->Hide();

@@ -124,7 +124,7 @@ struct PrintJob
     HWND owner = nullptr;
     IZorPrintingPanel* panel = nullptr;
     CQelStringW version;
-    PrintJobOutcome outcome = kPrintNotStarted;
+    PrintJobOutcome outcome = PrintJobOutcome::NotStarted;
     // Where the document went or was to go: the file it was printed into
     // (printing to a file, or the PDF file printer's file), else empty.
     CQelStringW outputFile;

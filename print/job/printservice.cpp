@@ -8,10 +8,12 @@
 #include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
 #include "platform/print/printdc.h"
+#include "print/core/printercache.h"
 #include "print/core/printproperty.h"
 #include "print/job/printingdlg.h"
 
 #include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -62,7 +64,7 @@ public:
     {
         IZorPrintProperty* settings =
             usePdf ? static_cast<IZorPrintProperty*>(marker.GetPdfProperty()) : marker.GetPrintProperty();
-        if (!settings) return kPrintNotStarted;
+        if (!settings) return PrintJobOutcome::NotStarted;
         // A deck without slides prints nothing: no file is asked for and no
         // job starts. The print command says so; the other roads tell their
         // caller through the outcome.
@@ -72,10 +74,10 @@ public:
             if (flag == 0)
                 RuzuMessageBox(MB_OK | MB_ICONEXCLAMATION,
                                u"The presentation has no slides: nothing was printed.", nullptr);
-            return kPrintNoSlides;
+            return PrintJobOutcome::NoSlides;
         }
         std::unique_ptr<IZorPrintingPanel> panel = MakePanel();
-        CZorPrint print(settings, target);
+        CZorPrint print(settings, JobTarget(*settings, target));
         PrintJob job;
         job.print = &print;
         job.owner = MainFrameWindow();
@@ -84,7 +86,7 @@ public:
         RunPrintJob(job);
         // The print command's job that could not be delivered says so: the
         // file named, with the system's reason, or the printer.
-        if (flag == 0 && job.outcome == kPrintNotDelivered) TellNotDelivered(job);
+        if (flag == 0 && job.outcome == PrintJobOutcome::NotDelivered) TellNotDelivered(job);
         return job.outcome;
     }
 
@@ -107,6 +109,22 @@ public:
     }
 
 private:
+    // A job on the PDF file printer that names no file prints into the one
+    // the print dialog chose for it, which the settings carry.
+    static PrintTarget JobTarget(IZorPrintProperty& settings, const PrintTarget& target)
+    {
+        if (target.output && *target.output) return target;
+        const auto* chosen = dynamic_cast<const CZorPrintPropertyBase*>(&settings);
+        if (!chosen || chosen->GetOutputFile().IsEmpty()) return target;
+        const WCHAR* printer = target.printer;
+        if (!printer) {
+            PrinterInfo* current = GetCurrentPrinter();
+            printer = current ? current->name.GetString() : nullptr;
+        }
+        if (!printer || std::u16string_view(printer) != kQelPdfPrinterName) return target;
+        return PrintTarget{target.printer, chosen->GetOutputFile().GetString()};
+    }
+
     static void TellNotDelivered(const PrintJob& job)
     {
         std::u16string text;
@@ -127,7 +145,7 @@ private:
     {
         // A job that was cancelled, failed on a page or could not be
         // delivered has not printed.
-        return outcome == kPrintDelivered ? 1 : 0;
+        return outcome == PrintJobOutcome::Delivered ? 1 : 0;
     }
 };
 

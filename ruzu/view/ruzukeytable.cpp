@@ -37,7 +37,7 @@ constexpr QEL_ACCEL kTable[] = {
     {QelHotKey('T', kCtrl), 0, kRuzuActionTrayWindow},
     {QelHotKey('M', kCtrl), 0, kRuzuActionVisibleInk},
     {QelHotKey('S', kCtrl), 0, kRuzuActionSpotlighting},
-    {QelHotKey('P', kCtrl), 0, kRuzuActionInkPen2},
+    {QelHotKey('P', kCtrl), 0, kRuzuActionInkThickPen},
     {QelHotKey('0', kCtrl), 0, kRuzuActionCursorArrow},
     {QelHotKey('A', kCtrl), 0, kRuzuActionCursorArrow},
     {QelHotKey('1', kCtrl), 0, kRuzuActionFirstImageCursor},

@@ -305,13 +305,13 @@ void CZorRuzuToolbarHost::OnToolbarCommand(const POINT& point, int code)
         RunRuzuAction(m_runner, kRuzuActionNextStepPastTransition);
         break;
     case 5:
-        RunRuzuAction(m_runner, kRuzuActionInkPen1);
+        RunRuzuAction(m_runner, kRuzuActionInkPen);
         break;
     case 6:
-        RunRuzuAction(m_runner, kRuzuActionInkPen2);
+        RunRuzuAction(m_runner, kRuzuActionInkThickPen);
         break;
     case 7:
-        RunRuzuAction(m_runner, kRuzuActionInkPen4);
+        RunRuzuAction(m_runner, kRuzuActionInkHighlighter);
         break;
     case 8:
         RunRuzuAction(m_runner, kRuzuActionCursorArrow);

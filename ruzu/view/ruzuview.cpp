@@ -117,7 +117,7 @@ ZorRuzuAction RuzuMediaKeyAction(int virtualKey)
 {
     switch (virtualKey) {
     case VK_BROWSER_BACK:
-        return kRuzuActionInkPen2;
+        return kRuzuActionInkThickPen;
     case VK_MEDIA_NEXT_TRACK:
         return kRuzuActionNextStep;
     case VK_MEDIA_PREV_TRACK:
@@ -1196,14 +1196,23 @@ void CZorRuzuRunRuzuView::OnWheel(HWND window, WPARAM wParam, LPARAM lParam)
     if (IsWindow(window)) ApplyEditorCursor();
 }
 
-LRESULT CZorRuzuRunRuzuView::OnGesture(HWND window, int kind)
+LRESULT CZorRuzuRunRuzuView::OnGesture(HWND window, QelSwipeKind kind)
 {
     // A swipe to the right or downwards is a wheel turn up (back), to the
     // left or upwards one down (on).
     int delta = 0;
-    if (kind == 0 || kind == 3) delta = 120;
-    if (kind == 1 || kind == 2) delta = -120;
-    if (!delta) return 0;
+    switch (kind) {
+    case QelSwipeKind::Right:
+    case QelSwipeKind::Down:
+        delta = 120;
+        break;
+    case QelSwipeKind::Left:
+    case QelSwipeKind::Up:
+        delta = -120;
+        break;
+    default:
+        return 0;
+    }
     if (m_marker && m_holder) {
         m_holder->OnMouseWheel(nullptr, POINT{0, 0}, 0, delta);
         if (IsWindow(window)) ApplyEditorCursor();
@@ -1273,7 +1282,7 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
         OnWheel(window, wParam, lParam);
         return 0;
     case WM_QEL_SWIPE:
-        return OnGesture(window, int(wParam));
+        return OnGesture(window, QelSwipeKind(int(wParam)));
     case WM_CLOSE:
         OnClose(window);
         return 0;

@@ -237,7 +237,7 @@ private:
     LRESULT OnRightButtonDown(HWND window, LPARAM lParam);
     void OnWheel(HWND window, WPARAM wParam, LPARAM lParam);
     // A swipe (WM_QEL_SWIPE): 1 for the four kinds, each a wheel turn.
-    LRESULT OnGesture(HWND window, int kind);
+    LRESULT OnGesture(HWND window, QelSwipeKind kind);
     void OnClose(HWND window);
     void OnDestroy();
     // The page's click groups, or its automatic advance when it has none.

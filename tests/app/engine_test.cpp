@@ -186,6 +186,12 @@ TEST_F(Engine, TheApplicationTitle)
     const std::u16string title = engine->GetApplicationTitle();
     EXPECT_EQ(title, u"Pellimore Viewer");
     EXPECT_EQ(engine->GetApplicationTitle(), engine->GetApplicationTitle()); // worked out once
+    // Started, the engine gives the base library the title (the skin
+    // preview's mock window carries it).
+    QelSetAppTitle(u"");
+    EXPECT_EQ(engine->Initialize(nullptr), 1);
+    EXPECT_EQ(GetQelAppTitle(), title);
+    engine->Shutdown();
     engine->Release();
 }
 

@@ -160,7 +160,7 @@ protected:
         IZorDocument* face = docTemplate ? docTemplate->GetDocument() : nullptr;
         return face ? face->GetDocument() : nullptr;
     }
-    int OpenEx(const std::string& path, ZorReadOnlyRequests readOnly = {}, int markModified = 0)
+    ZorOpenResult OpenEx(const std::string& path, ZorReadOnlyRequests readOnly = {}, int markModified = 0)
     {
         return engine->OpenDocumentEx(QelUtf8ToUtf16(path).c_str(), readOnly, markModified, 0, 1);
     }
@@ -193,7 +193,7 @@ TEST_F(EngineFrames, AnOpenThatRunsTheShowStartsTheFramesOwnShow)
         int runs = 0, lists = 0;
     } shows;
     main->shows = &shows;
-    ASSERT_EQ(engine->OpenDocumentEx(QelUtf8ToUtf16(deck).c_str(), {}, 0, 1, 1), kZorOpenSucceeded);
+    ASSERT_EQ(engine->OpenDocumentEx(QelUtf8ToUtf16(deck).c_str(), {}, 0, 1, 1), ZorOpenResult::Succeeded);
     EXPECT_EQ(shows.runs, 1);
     EXPECT_EQ(shows.lists, 0);
     main->shows = nullptr;
@@ -201,7 +201,7 @@ TEST_F(EngineFrames, AnOpenThatRunsTheShowStartsTheFramesOwnShow)
 
 TEST_F(EngineFrames, AnUntouchedMainFrameTakesTheFileAndIsCaptionedByItsName)
 {
-    ASSERT_EQ(OpenEx(deck), kZorOpenSucceeded);
+    ASSERT_EQ(OpenEx(deck), ZorOpenResult::Succeeded);
     EXPECT_EQ(log.steps, (std::vector<std::string>{"end 1", "activate", "register deck.pptx",
                                                    "register deck.pptx", "flush 0", "signal 1"}));
     CZorDocument* document = DocumentOf(mainTemplate);
@@ -219,7 +219,7 @@ TEST_F(EngineFrames, AnUntouchedMainFrameTakesTheFileAndIsCaptionedByItsName)
     const std::string show = folder + "/show.PPSX";
     std::filesystem::copy_file(deck, show);
     log.steps.clear();
-    ASSERT_EQ(OpenEx(show, {}, 1), kZorOpenSucceeded);
+    ASSERT_EQ(OpenEx(show, {}, 1), ZorOpenResult::Succeeded);
     ASSERT_EQ(manager->made.size(), 1u);
     CZorDocument* shown = DocumentOf(manager->made[0]->docTemplate);
     ASSERT_NE(shown, nullptr);
@@ -237,25 +237,25 @@ TEST_F(EngineFrames, OpenResultsForMissingOpenAndUnframedFiles)
 {
     // A missing file is named in a message; an open one is not read again.
     testing::internal::CaptureStderr();
-    EXPECT_EQ(OpenEx(folder + "/missing.pptx"), kZorOpenFailed);
+    EXPECT_EQ(OpenEx(folder + "/missing.pptx"), ZorOpenResult::Failed);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("missing.pptx"), std::string::npos);
     site.openPath = QelUtf8ToUtf16(deck);
-    EXPECT_EQ(OpenEx(deck), kZorOpenAlreadyOpen);
+    EXPECT_EQ(OpenEx(deck), ZorOpenResult::AlreadyOpen);
     site.openPath.clear();
     // A frame without an edit host cannot take the file; neither can a new
     // frame the manager does not make.
     main->hasHost = false;
-    EXPECT_EQ(OpenEx(deck), kZorOpenFailed);
+    EXPECT_EQ(OpenEx(deck), ZorOpenResult::Failed);
     main->hasHost = true;
     mainTemplate->GetZorMarker()->SetModified(1);
     manager->makesFrames = false;
-    EXPECT_EQ(OpenEx(deck), kZorOpenFailed);
+    EXPECT_EQ(OpenEx(deck), ZorOpenResult::Failed);
     EXPECT_EQ(log.steps.back(), "frame for path 1");
     // Asked to open untitled, the document loses its path and name and is
     // modified; the flag is used once.
     mainTemplate->GetZorMarker()->SetModified(0);
     engine->SetOpenUntitled(1);
-    ASSERT_EQ(OpenEx(deck), kZorOpenSucceeded);
+    ASSERT_EQ(OpenEx(deck), ZorOpenResult::Succeeded);
     CZorDocument* document = DocumentOf(mainTemplate);
     EXPECT_TRUE(document->GetPath().IsEmpty());
     EXPECT_TRUE(document->IsModified());
@@ -265,7 +265,7 @@ TEST_F(EngineFrames, OpenResultsForMissingOpenAndUnframedFiles)
 
 TEST_F(EngineFrames, SavesGoThroughTheEditHostAndCloseResetsTheMainFrame)
 {
-    ASSERT_EQ(OpenEx(deck), kZorOpenSucceeded);
+    ASSERT_EQ(OpenEx(deck), ZorOpenResult::Succeeded);
     const std::string copy = folder + "/copy.pptx", saved = folder + "/saved.pptx";
     log.steps.clear();
     EXPECT_EQ(engine->SaveDocumentCopy(QelUtf8ToUtf16(copy).c_str()), 1);
@@ -346,7 +346,7 @@ TEST_F(EngineFrames, TheViewersSiteOpensIntoItsMainFrameButMakesNoFrames)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(QelUtf16ToUtf8(DocumentOf(frame->GetDocTemplate())->GetPath().GetString()), deck);
     // The rest stops where a frame manager or an edit host is needed.
-    EXPECT_EQ(engine->OpenDocumentEx(path.c_str(), {}, 0, 0, 1), kZorOpenFailed);
+    EXPECT_EQ(engine->OpenDocumentEx(path.c_str(), {}, 0, 0, 1), ZorOpenResult::Failed);
     EXPECT_EQ(engine->OpenDocumentAsNew(path.c_str()), nullptr);
     EXPECT_EQ(engine->SaveDocument(path.c_str(), 1), 0);
     EXPECT_EQ(engine->NewFrame(1), nullptr);

@@ -256,9 +256,16 @@ def run(args, tmp):
     click(window, pane + 16, bar_middle, env)
     wait_until(window, env, lambda s: abs(slide_width(s) - fitted) <= 1, "the quick button did not fit the slide")
 
-    # Its fit button fits the slide again and closes it.
+    # Its fit button shows the fit picture (blue, the face and text are
+    # grey) before its text; it fits the slide again and closes the pop-up.
     popup = open_popup(window, env, pane, bar_middle)
     px, py, pw, ph = geometry(popup, env)
+
+    def fit_picture(shot):
+        _, height, rows = shot
+        return any(saturated(rows[y][x * 3:x * 3 + 3]) for y in range(height // 2 - 6, height // 2 + 6)
+                   for x in range(60, pw - 6))
+    wait_until(popup, env, fit_picture, "the zoom slider pop-up's fit button shows no picture")
     subprocess.run(["xdotool", "mousemove", str(px + pw - 40), str(py + ph // 2), "sleep", "0.2", "click", "1"],
                    env=env, check=True, capture_output=True, timeout=60)
     wait_gone(popup, env, "the fit button did not close the zoom slider pop-up")

@@ -41,6 +41,7 @@
 #include "platform/print/printdc.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/messageloop.h"
+#include "platform/ui/skin.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "platform/win/module.h"
@@ -348,6 +349,15 @@ TEST_F(Viewer, StatusBarShowsTheSlideNumberAndZooms)
     EXPECT_EQ(frame->GetZoom(), 0);
     // The box names the fit instead of its percentage.
     EXPECT_EQ(std::u16string(zoom->GetText()), u"Fit");
+    // The slider pop-up's fit button shows the framework's fit picture
+    // before its text.
+    ASSERT_NE(zoom->GetPopup(), nullptr);
+    const std::vector<CQelZoomSliderWnd::Button> items = zoom->GetPopup()->GetItemButtons();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].text, u"Fit");
+    SIZE picture{};
+    ASSERT_NE(items[0].image, nullptr);
+    EXPECT_TRUE(QelGetBitmapSize(items[0].image, &picture) && picture.cx == 16 && picture.cy == 16);
     ASSERT_TRUE(QelSnapshotWindow(frame->GetHwnd(), (folder + "/status.png").c_str()));
     EXPECT_EQ(frame->GetSlideRect().right - frame->GetSlideRect().left, fitted.right - fitted.left);
     EXPECT_EQ(frame->GetSlideRect().top, fitted.top);
@@ -823,11 +833,8 @@ TEST_F(Viewer, ADeckWithoutSlidesShowsNoSlideAndGreysPrintAndShow)
 TEST_F(Viewer, PrintsFromTheCommandLineIntoAPdfFile)
 {
     const std::string pdf = folder + "/out.pdf";
-    QelSetPdfPrinterOutput(W(pdf).c_str());
-    ASSERT_TRUE(SetCurrentPrinterByName(kQelPdfPrinterName));
     CZorViewerShellCommand shell;
-    EXPECT_EQ(shell.PrintPath(W(kSamples + "/welcome.pptx"), 1, 1, 1), 1);
-    QelSetPdfPrinterOutput(nullptr);
+    EXPECT_TRUE(shell.PrintPathTo(W(kSamples + "/welcome.pptx"), 1, 1, 1, W(pdf)).Printed());
     EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
     // The template shows the printed document (it holds its own reference).
     ASSERT_NE(frame->GetCurrentDocument(), nullptr);
@@ -1109,7 +1116,7 @@ TEST_F(Viewer, TheFrameOwnsTheBridgeOfItsControls)
     CZorFrameUIManager* bridge = frame->GetFrameUI();
     ASSERT_NE(bridge, nullptr);
     // The controls' last used values go to the program's settings.
-    bridge->OnItemPicked(kFrameActionSecondStampPicker, 0, 1);
+    bridge->OnItemPicked(kFrameActionCrossStampPicker, 0, 1);
     CZorEngine* engine = GetEngine();
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(engine->GetGlobal()->GetStampSetting(2).kind, 2);

@@ -192,7 +192,7 @@ TEST(ViewerMenus, TheShowsPopupMenuOfEachKind)
     };
     const std::set<int> steps{int(kRuzuActionNextStepPastTransition), int(kRuzuActionPreviousStep),
                               int(kRuzuActionLastWorkingPage), kRuzuMenuSlideList, kRuzuMenuCustomShowList};
-    const std::set<int> pointer{int(kRuzuActionCursorArrow), int(kRuzuActionInkPen1),
+    const std::set<int> pointer{int(kRuzuActionCursorArrow), int(kRuzuActionInkPen),
                                 int(kRuzuActionSpotLaser), int(kRuzuActionInkErase),
                                 int(kRuzuActionFirstArrowMode)};
     const std::set<int> screen{int(kRuzuActionBlackScreen), int(kRuzuActionWhiteScreen), int(kRuzuActionHelp),

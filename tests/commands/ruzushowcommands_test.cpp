@@ -7,7 +7,6 @@
 #include "commands/ruzuactionids.h"
 #include "commands/ruzuhost.h"
 #include "commands/ruzuhyperlinkset.h"
-#include "commands/ruzulinks.h"
 #include "commands/viewercommands.h"
 #include "document/model/docengine.h"
 #include "document/pages/document.h"
@@ -251,19 +250,48 @@ protected:
         manager.ReleaseAction(action);
         return result;
     }
-    // A hyperlink request for the shape with the action.
-    CQelParameterSet LinkRequest(std::unique_ptr<IZorHyperlinkAction> action, int endSound = 0)
+    // A hyperlink request for shape 7 as the show sends it: the link's kind
+    // and end-sound flag, and the action's own set under its item, filled
+    // by fill (none for item 0).
+    template <typename Fill>
+    static CQelParameterSet LinkRequest(LONG kind, DWORD item, DWORD id, Fill fill, LONG endSound = 0)
     {
-        HyperlinkInfo link;
-        if (action) link.SetAction(std::move(action));
-        link.endSound = endSound;
         CQelParameterSet set;
-        set.Attach(CreateParameterSet(0));
+        set.Attach(CreateParameterSet(ZorHyperlinkSetId::Command));
         ParamSetInt(set, ZorHyperlinkCommandKey::Shape, 7, PARAM_INT32);
-        CQelParameterSet sub;
-        EXPECT_TRUE(ParamCreateSubSet(set, ZorHyperlinkCommandKey::Link, 0, sub));
-        EXPECT_TRUE(HyperlinkInfoToParameterSet(link, sub));
+        CQelParameterSet link, action;
+        EXPECT_TRUE(ParamCreateSubSet(set, ZorHyperlinkCommandKey::Link, ZorHyperlinkSetId::Link, link));
+        ParamSetInt(link, ZorHyperlinkSetKey::ActionKind, kind, PARAM_UINT32);
+        ParamSetInt(link, ZorHyperlinkSetKey::HighlightClick, 0, PARAM_UINT8);
+        ParamSetInt(link, ZorHyperlinkSetKey::EndSound, endSound, PARAM_UINT8);
+        if (item) {
+            EXPECT_TRUE(ParamCreateSubSet(link, item, id, action));
+            fill(action);
+        }
         return set;
+    }
+    // A link whose action set holds one value (a jump, a slide index, a
+    // custom show).
+    static CQelParameterSet ValueLink(LONG kind, DWORD item, DWORD id, LONG value)
+    {
+        return LinkRequest(kind, item, id, [value](CQelParameterSet& action) {
+            ParamSetInt(action, ZorHyperlinkActionKey::Value, value, PARAM_UINT32);
+        });
+    }
+    // A file, program or address link to the text.
+    static CQelParameterSet TextLink(LONG kind, const char16_t* text)
+    {
+        if (kind == kHyperlinkActionTarget)
+            return LinkRequest(kind, ZorHyperlinkSetKey::TargetSet, ZorHyperlinkSetId::Target,
+                               [text](CQelParameterSet& action) {
+                                   ParamSetInt(action, ZorHyperlinkActionKey::Value, 0, PARAM_UINT8);
+                                   ParamSetString(action, ZorHyperlinkActionKey::Target, text);
+                               });
+        const bool file = kind == kHyperlinkActionFile;
+        return LinkRequest(
+            kind, file ? ZorHyperlinkSetKey::FileSet : ZorHyperlinkSetKey::ProgramSet,
+            file ? ZorHyperlinkSetId::File : ZorHyperlinkSetId::Program,
+            [text](CQelParameterSet& action) { ParamSetString(action, ZorHyperlinkActionKey::Value, text); });
     }
 
     CZorDocumentPtr document = CreateDocument();
@@ -374,31 +402,34 @@ TEST_F(ShowCommands, AddingAndRemovingAMemoAreUndoSteps)
 
 TEST_F(ShowCommands, HyperlinksJumpPlayAndOpenSafely)
 {
+    using namespace ZorHyperlinkSetKey;
+    namespace Id = ZorHyperlinkSetId;
     // Jumps within the show run the show's commands by the link's jump.
     const std::pair<int, const char*> jumps[] = {{0, "next"}, {1, "previous"}, {2, "first"}, {3, "last"}};
     for (const auto& [jump, move] : jumps) {
-        CQelParameterSet set = LinkRequest(std::make_unique<CZorHyperlinkRuzuJumpAction>(jump));
+        CQelParameterSet set = ValueLink(kHyperlinkActionRuzuJump, JumpSet, Id::Jump, jump);
         EXPECT_EQ(Run(34514, set.Get()), 1);
         ASSERT_FALSE(host.marker.moves.empty());
         EXPECT_EQ(host.marker.moves.back(), move);
     }
-    CQelParameterSet end = LinkRequest(std::make_unique<CZorHyperlinkRuzuJumpAction>(5));
+    CQelParameterSet end = ValueLink(kHyperlinkActionRuzuJump, JumpSet, Id::Jump, 5);
     EXPECT_EQ(Run(34514, end.Get()), 1);
     EXPECT_TRUE(host.ended);
 
-    // A slide of the presentation; a slide no longer in it does nothing.
+    // A slide of the presentation by its index; an index past its slides
+    // does nothing.
     host.marker.moves.clear();
-    CQelParameterSet slide = LinkRequest(std::make_unique<CZorHyperlinkSlideJumpAction>(Slide(1)));
+    CQelParameterSet slide = ValueLink(kHyperlinkActionSlideJump, SlideSet, Id::Slide, 1);
     EXPECT_EQ(Run(34514, slide.Get()), 1);
     EXPECT_EQ(host.marker.moves, (std::vector<std::string>{"slide 1"}));
-    auto gone = SharePtr<CZorSlidePage>::Adopt(std::make_unique<CZorSlidePage>(nullptr));
-    CQelParameterSet deleted = LinkRequest(std::make_unique<CZorHyperlinkSlideJumpAction>(gone.Get()));
-    EXPECT_EQ(Run(34514, deleted.Get()), 1);
+    CQelParameterSet past = ValueLink(kHyperlinkActionSlideJump, SlideSet, Id::Slide, 9);
+    EXPECT_EQ(Run(34514, past.Get()), 1);
     EXPECT_EQ(host.marker.moves.size(), 1u);
 
     // The end-sound flag without an action stops the sound.
     host.first.sets.clear();
-    CQelParameterSet stop = LinkRequest(nullptr, 1);
+    const auto noActionSet = [](CQelParameterSet&) {};
+    CQelParameterSet stop = LinkRequest(kHyperlinkActionNone, 0, 0, noActionSet, 1);
     EXPECT_EQ(Run(34514, stop.Get()), 1);
     ASSERT_EQ(host.first.codes.back(), 18);
     EXPECT_EQ(ParamGetInt(host.first.sets.back(), ZorRuzuNotifyKey::SoundStop), 1);
@@ -412,7 +443,14 @@ TEST_F(ShowCommands, HyperlinksJumpPlayAndOpenSafely)
     }
     ASSERT_NE(cache, nullptr);
     const int movie = cache->Add("MOVIE", 5);
-    CQelParameterSet play = LinkRequest(std::make_unique<CZorHyperlinkVideoFileAction>(movie, 4));
+    CQelParameterSet play =
+        LinkRequest(kHyperlinkActionMedia, MediaSet, Id::Media, [movie](CQelParameterSet& media) {
+            ParamSetInt(media, ZorHyperlinkActionKey::Value, kHyperlinkMediaMovie, PARAM_UINT8);
+            CQelParameterSet file;
+            ASSERT_TRUE(ParamCreateSubSet(media, ZorHyperlinkActionKey::MediaInner, Id::MediaFile, file));
+            ParamSetInt(file, ZorHyperlinkMediaFileKey::Stored, 1, PARAM_UINT8);
+            ParamSetInt(file, ZorHyperlinkMediaFileKey::CacheId, movie, PARAM_UINT32);
+        });
     EXPECT_EQ(Run(34514, play.Get()), 1);
     ASSERT_EQ(host.first.codes.back(), 17);
     const CQelParameterSet& media = host.first.sets.back();
@@ -421,59 +459,27 @@ TEST_F(ShowCommands, HyperlinksJumpPlayAndOpenSafely)
     const std::u16string path = ParamGetString(media, ZorRuzuNotifyKey::MediaPath);
     EXPECT_EQ(path.substr(path.size() - 4), u".bin");
 
-    // Hostile targets reach nothing; an address goes to the desktop.
-    for (auto* action : std::initializer_list<IZorHyperlinkAction*>{
-             new CZorHyperlinkProgramAction(u"/bin/sh"), new CZorHyperlinkFileAction(u"; rm -rf ~"),
-             new CZorHyperlinkTargetAction(u"javascript:alert(1)")}) {
-        CQelParameterSet set = LinkRequest(std::unique_ptr<IZorHyperlinkAction>(action));
+    // Hostile targets reach nothing; addresses go to the desktop.
+    const std::pair<LONG, const char16_t*> hostile[] = {{kHyperlinkActionProgram, u"/bin/sh"},
+                                                        {kHyperlinkActionFile, u"; rm -rf ~"},
+                                                        {kHyperlinkActionTarget, u"javascript:alert(1)"}};
+    for (const auto& [kind, text] : hostile) {
+        CQelParameterSet set = TextLink(kind, text);
         EXPECT_EQ(Run(34514, set.Get()), 1);
     }
     EXPECT_TRUE(g_opened.empty());
-    CQelParameterSet web = LinkRequest(std::make_unique<CZorHyperlinkTargetAction>(u"www.example.org"));
+    CQelParameterSet web = TextLink(kHyperlinkActionTarget, u"www.example.org");
     EXPECT_EQ(Run(34514, web.Get()), 1);
-    EXPECT_EQ(g_opened, (std::vector<std::string>{"http://www.example.org"}));
-
-    // The same links as the fields of the show's hyperlink set: the next
-    // page, a slide by its index, an address.
-    const auto fieldRequest = [](LONG kind, DWORD item, DWORD id, auto fill) {
-        CQelParameterSet set;
-        set.Attach(CreateParameterSet(12460));
-        ParamSetInt(set, ZorHyperlinkCommandKey::Shape, 7, PARAM_INT32);
-        CQelParameterSet link, action;
-        EXPECT_TRUE(ParamCreateSubSet(set, ZorHyperlinkCommandKey::Link, 12417, link));
-        ParamSetInt(link, ZorHyperlinkSetKey::ActionKind, kind, PARAM_UINT32);
-        ParamSetInt(link, ZorHyperlinkSetKey::HighlightClick, 0, PARAM_UINT8);
-        ParamSetInt(link, ZorHyperlinkSetKey::EndSound, 0, PARAM_UINT8);
-        EXPECT_TRUE(ParamCreateSubSet(link, item, id, action));
-        fill(action);
-        return set;
-    };
-    host.marker.moves.clear();
-    CQelParameterSet next = fieldRequest(1, ZorHyperlinkSetKey::JumpSet, 12420, [](CQelParameterSet& a) {
-        ParamSetInt(a, ZorHyperlinkActionKey::Value, 0, PARAM_UINT32);
-    });
-    EXPECT_EQ(Run(34514, next.Get()), 1);
-    CQelParameterSet second = fieldRequest(2, ZorHyperlinkSetKey::SlideSet, 12419, [](CQelParameterSet& a) {
-        ParamSetInt(a, ZorHyperlinkActionKey::Value, 1, PARAM_UINT32);
-    });
-    EXPECT_EQ(Run(34514, second.Get()), 1);
-    EXPECT_EQ(host.marker.moves, (std::vector<std::string>{"next", "slide 1"}));
-    CQelParameterSet site = fieldRequest(7, ZorHyperlinkSetKey::TargetSet, 12422, [](CQelParameterSet& a) {
-        ParamSetInt(a, ZorHyperlinkActionKey::Value, 0, PARAM_UINT8);
-        ParamSetString(a, ZorHyperlinkActionKey::Target, u"https://example.org/show");
-    });
+    CQelParameterSet site = TextLink(kHyperlinkActionTarget, u"https://example.org/show");
     EXPECT_EQ(Run(34514, site.Get()), 1);
-    EXPECT_EQ(g_opened.back(), "https://example.org/show");
+    EXPECT_EQ(g_opened, (std::vector<std::string>{"http://www.example.org", "https://example.org/show"}));
 
     // A custom show: the views stop their page, the show goes on as the
     // custom show and shows its page; an unknown one shows the page again.
     for (const LONG id : {0, 3}) {
         host.first.codes.clear();
         host.marker.moves.clear();
-        CQelParameterSet custom =
-            fieldRequest(3, ZorHyperlinkSetKey::CustomRuzuSet, 12421, [id](CQelParameterSet& a) {
-                ParamSetInt(a, ZorHyperlinkActionKey::Value, id, PARAM_UINT32);
-            });
+        CQelParameterSet custom = ValueLink(kHyperlinkActionCustomRuzu, CustomRuzuSet, Id::CustomRuzu, id);
         EXPECT_EQ(Run(34514, custom.Get()), 1);
         EXPECT_EQ(host.first.codes, (std::vector<int>{2, 3})) << id;
         EXPECT_EQ(host.marker.moves,

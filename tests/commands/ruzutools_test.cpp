@@ -7,11 +7,9 @@
 #include "commands/actionmodule.h"
 #include "commands/ruzuhost.h"
 #include "commands/ruzuhyperlinkset.h"
-#include "commands/ruzulinks.h"
 #include "commands/ruzutools.h"
 #include "commands/viewercommands.h"
 #include "document/shapes/hyperlinkactions.h"
-#include "document/shapes/hyperlinkinfo.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
@@ -19,6 +17,7 @@
 #include "platform/gdiplus/image.h"
 #include "shape/editor/brushconverter.h"
 #include "shape/style/color.h"
+#include "tests/formats/testmarker.h"
 
 #include <gtest/gtest.h>
 
@@ -185,7 +184,10 @@ struct Host final : IZorFrameRuzuManager
     Container container;
 };
 
-IZorMarker* const kDocument = reinterpret_cast<IZorMarker*>(uintptr_t(0x1000));
+// The document the commands run for: a marker that answers nothing (no
+// presentation) and names the show in the lookup.
+FormatsTest::TestMarker g_document;
+IZorMarker* const kDocument = &g_document;
 Host* g_host = nullptr;
 
 IZorFrameRuzuManager* LookUp(IZorMarker* marker)
@@ -280,14 +282,15 @@ TEST(RuzuTools, ACustomShowFromALinkStartsWithThePlainArrow)
     ASSERT_EQ(show.Run(34487), 1); // a laser pointer
     show.Tools();
     show.host.marker.arrowMode = 2;
-    HyperlinkInfo record;
-    record.SetAction(std::make_unique<CZorHyperlinkCustomRuzuAction>(0));
-    CQelParameterSet command, link;
+    // The link to custom show 0, as the show sends it.
+    CQelParameterSet command, link, custom;
     command.Attach(CreateParameterSet(ZorHyperlinkSetId::Command));
-    link.Attach(CreateParameterSet(ZorHyperlinkSetId::Link));
-    ASSERT_TRUE(command && link);
-    ASSERT_TRUE(HyperlinkInfoToParameterSet(record, link));
-    ASSERT_TRUE(ParamSetSubSet(command, ZorHyperlinkCommandKey::Link, link.Get()));
+    ASSERT_TRUE(command);
+    ASSERT_TRUE(ParamCreateSubSet(command, ZorHyperlinkCommandKey::Link, ZorHyperlinkSetId::Link, link));
+    ParamSetInt(link, ZorHyperlinkSetKey::ActionKind, kHyperlinkActionCustomRuzu, PARAM_UINT32);
+    ASSERT_TRUE(
+        ParamCreateSubSet(link, ZorHyperlinkSetKey::CustomRuzuSet, ZorHyperlinkSetId::CustomRuzu, custom));
+    ParamSetInt(custom, ZorHyperlinkActionKey::Value, 0, PARAM_UINT32);
     EXPECT_EQ(show.Run(kRuzuActionShapeHyperlink, command.Get()), 1);
     EXPECT_EQ(show.Tools(), (Log{"arrow 34476 mode 2 1"}));
 }

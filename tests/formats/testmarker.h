@@ -101,7 +101,10 @@ public:
     int SiteStepBackward() override { return 0; }
     IZorPrintProperty* GetPrintProperty() override { return nullptr; }
     int PrintDocument(int, int) override { return 0; }
-    PrintJobOutcome PrintDocumentTo(int, int, const PrintTarget&) override { return kPrintNotStarted; }
+    PrintJobOutcome PrintDocumentTo(int, int, const PrintTarget&) override
+    {
+        return PrintJobOutcome::NotStarted;
+    }
     int PrintToPrinter(const WCHAR*) override { return 0; }
     int PrintToPdfFile(const WCHAR* path) override
     {

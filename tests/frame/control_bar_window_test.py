@@ -108,6 +108,23 @@ def main():
             left, top, _, bottom = rects[item]
             return left + dx, (top + bottom) // 2
 
+        # A screen reader's hit test over a control answers the control's
+        # own accessible object (the edit box a text field).
+        # Asked again until the controls are on the screen.
+        xdo(env, "windowfocus", "--sync", window)
+        deadline = time.time() + xd.WAIT
+        while True:
+            xdo(env, "key", "a")
+            roles = {}
+            for _ in range(3):
+                parts = program.expect("accessible ", "the hit test over the controls").split(None, 2)
+                roles[int(parts[1])] = parts[2]
+            if "none" not in roles.values() or time.time() > deadline:
+                break
+            time.sleep(0.2)
+        if roles[EDIT] != "text" or "none" in roles.values():
+            xd.fail("the hit test over the controls answered %r" % roles)
+
         # The edit box: Enter runs the command with the typed text.
         type_into(env, window, *inside(EDIT), "hello", "Return")
         line = program.expect("command %d " % EDIT, "Enter in the edit box")

@@ -5,6 +5,10 @@
 // layer reads from the item's control:
 //   item <id> <left> <top> <right> <bottom>
 //   command <id> <text>
+// A in the window prints, for the middle of each item, the role of the
+// accessible object of the child window there (what a screen reader's hit
+// test over the control answers; "none" without one):
+//   accessible <id> <role>
 // Closing the window, or Q pressed outside the controls, ends it (status
 // 0). Status 77 without a display.
 #include "frame/bars/toolbar.h"
@@ -13,12 +17,15 @@
 #include "frame/controls/combospinitem.h"
 #include "frame/controls/edititem.h"
 #include "platform/base/convert.h"
+#include "platform/ui/accessible.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/gtk/gtkui.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "platform/win/window.h"
+
+#include <atk/atk.h>
 
 #include <cstdio>
 #include <string>
@@ -104,6 +111,22 @@ public:
         std::fflush(stdout);
     }
 
+    void ReportAccessibles()
+    {
+        for (int id : {kComboId, kEditId, kSpinId}) {
+            std::vector<CQelFrameCtrlItem*> items;
+            bar.CollectItems(id, items);
+            if (items.empty()) continue;
+            const RECT r = items.front()->GetItemRect();
+            void* object =
+                QelRefChildWindowAccessible(hwnd, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+            std::printf("accessible %d %s\n", id,
+                        object ? atk_role_get_name(atk_object_get_role(ATK_OBJECT(object))) : "none");
+            if (object) g_object_unref(object);
+        }
+        std::fflush(stdout);
+    }
+
     void Fill()
     {
         std::vector<CQelFrameCtrlItem*> items;
@@ -176,6 +199,7 @@ public:
         case WM_KEYDOWN:
             // Q in the window (not in a control) ends the program.
             if (wParam == 'Q') DestroyWindow(window);
+            if (wParam == 'A') ReportAccessibles();
             return 0;
         case WM_CLOSE:
             DestroyWindow(window);

@@ -4,7 +4,6 @@
 // settings, the add-in dialogs, the windows list and the workspace options.
 #include "barframefixtures.h"
 #include "frame/bars/toolbar.h"
-#include "frame/controls/fixmenuroot.h"
 #include "frame/core/dialogtemplates.h"
 #include "frame/core/keysets.h"
 #include "frame/manager/addins/addindialogs.h"
@@ -12,7 +11,6 @@
 #include "frame/manager/bars/barmanager.h"
 #include "frame/manager/customize/customizedrag.h"
 #include "frame/manager/customize/customizesheet.h"
-#include "frame/manager/customize/fixmenustate.h"
 #include "frame/manager/customize/themepages.h"
 #include "frame/manager/customize/windowslistdlg.h"
 #include "frame/manager/customize/workspaceoptionsdlg.h"
@@ -874,6 +872,13 @@ TEST(CustomizeSheet, SkinPageOpensTheDialogTransparency)
     ASSERT_EQ(sheet.SetActivePage(1), 1);
     CQelSkinPage* page = sheet.GetSkinPage();
     ASSERT_TRUE(page->IsItemVisible(kQelSkinTransparencyButton));
+    // No built-in skin has settings of its own: their button stays hidden
+    // whichever skin is previewed.
+    for (const int skin : {QEL_SKIN_HIGH_CONTRAST, QEL_SKIN_DEFAULT}) {
+        page->UserSelectRow(kQelSkinCombo, page->FindRowData(kQelSkinCombo, skin));
+        EXPECT_EQ(page->GetPreviewSkin(), skin);
+        EXPECT_FALSE(page->IsItemVisible(kQelSkinSettingsButton)) << skin;
+    }
     std::u16string opened;
     answers.run = [&](CQelParamDialogEx& dialog) {
         opened = dialog.GetWindowText();
@@ -882,6 +887,37 @@ TEST(CustomizeSheet, SkinPageOpensTheDialogTransparency)
     page->UserClick(kQelSkinTransparencyButton);
     EXPECT_EQ(opened, u"Dialog Transparency");
     sheet.SheetCancel();
+}
+
+// The skin preview's mock dialog shows the controls of its template in the
+// previewed skin's colours: the name field, the option's box and the
+// default button, at a third of the width and two fifths of the height;
+// the menu's entries show pressed, hot and as a separator.
+TEST(CustomizeSheet, SkinPreviewDrawsTheMockDialogsControlsInTheSkinsColours)
+{
+    const RECT area{0, 0, 500, 270};
+    for (const int skin : {QEL_SKIN_DEFAULT, QEL_SKIN_HIGH_CONTRAST}) {
+        CHImageSurface surface(500, 270, 1);
+        QelDrawSkinPreview(surface.GetContext(), area, skin, u"Viewer");
+        const CHDSSkinManager& skins = QelGetSkinManager();
+        auto rgb = [&](int index) {
+            const COLORREF c = skins.GetSkinColor(skin, index);
+            return DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
+        };
+        // The dialog's client area starts below its 22-pixel caption.
+        const int left = 500 / 3 + 1, top = 270 * 2 / 5 + 22;
+        EXPECT_EQ(surface.GetPixel(left + 200, top + 12) & 0xFFFFFF, rgb(kSkinFieldFace)) << skin;
+        EXPECT_EQ(surface.GetPixel(left + 60, top + 10) & 0xFFFFFF, rgb(kSkinFieldBorder)) << skin;
+        EXPECT_EQ(surface.GetPixel(left + 16, top + 47) & 0xFFFFFF, rgb(kSkinAccent)) << skin;
+        EXPECT_EQ(surface.GetPixel(left + 60, top + 90) & 0xFFFFFF, rgb(kSkinHotFace)) << skin;
+        // The open menu below the first tab: its first entry (Open...)
+        // pressed, the second (Print...) hot, then a separator line.
+        const int strip = skins.GetMetric(0x1000A);
+        const int x = 11 + 10 + 2 + 4, first = 30 + strip + 1 + 2;
+        EXPECT_EQ(surface.GetPixel(x, first + strip / 2) & 0xFFFFFF, rgb(kSkinPressedFace)) << skin;
+        EXPECT_EQ(surface.GetPixel(x, first + strip + strip / 2) & 0xFFFFFF, rgb(kSkinHotFace)) << skin;
+        EXPECT_EQ(surface.GetPixel(x + 10, first + 2 * strip + 3) & 0xFFFFFF, rgb(kSkinSeparator)) << skin;
+    }
 }
 
 TEST(CustomizeSheet, ThemePageFindsTheThemeSetOfTheCurrentChoices)
@@ -992,56 +1028,6 @@ TEST(CustomizeSheet, ThemePageInstallsTheChosenHotkeySet)
         themes.RemoveThemeSet(0);
     keys.Clear();
     QelSetCurrentSkinNumber(QEL_SKIN_DEFAULT);
-}
-
-// ---------------------------------------------------------------------------
-// Fixed menus
-
-TEST(FixMenuState, ValuesLoadAndSaveAsFixedFlagAndSecondState)
-{
-    Settings settings;
-    QelSetFixMenuFrameKey(kRoot);
-    CQelRegistry registry(QelGetFixMenuKey().c_str(), HKEY_CURRENT_USER);
-    ASSERT_TRUE(registry.WriteDwordValue(nullptr, u"500", 0x00010001));
-    ASSERT_TRUE(registry.WriteDwordValue(nullptr, u"501", 0));
-    QelFixMenuList list;
-    EXPECT_TRUE(LoadFixMenuState(list, 500));
-    EXPECT_TRUE(LoadFixMenuState(list, 501));
-    EXPECT_FALSE(LoadFixMenuState(list, 502));
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ((std::vector<int>{list[0].fixable, list[0].fixed, list[0].second}),
-              (std::vector<int>{1, 1, 1}));
-    EXPECT_EQ((std::vector<int>{list[1].fixable, list[1].fixed, list[1].second}),
-              (std::vector<int>{1, 0, 0}));
-    EXPECT_EQ(GetFixMenuSecondState(502, list), 1);
-
-    // An id never seen: not fixed, second state 1.
-    EXPECT_TRUE(SaveFixMenuState(list, 600));
-    DWORD value = 7;
-    ASSERT_TRUE(registry.GetDwordValue(nullptr, u"600", &value));
-    EXPECT_EQ(value, 0x00010000u);
-    // A record that may not be fixed is never written.
-    list.push_back(QelFixMenuRecord{700, 0, 1, 1});
-    EXPECT_TRUE(SaveFixMenuState(list, 700));
-    EXPECT_FALSE(ReadFixMenuValue(700));
-
-    // The frame's key is the key of the fixed-menu items' store too.
-    EXPECT_EQ(QelGetFixMenuItemsRoot(), kRoot);
-    QelSetFixMenuFrameKey(u"");
-}
-
-TEST(FixMenuState, PinButtonIsTheRightmostThirtyPixels)
-{
-    const SIZE images[2] = {{16, 16}, {40, 8}};
-    RECT button{}, image{};
-    GetPinButtonRects(RECT{0, 0, 200, 20}, images, 1, &button, &image);
-    EXPECT_EQ((std::vector<LONG>{button.left, button.top, button.right, button.bottom}),
-              (std::vector<LONG>{170, 0, 200, 20}));
-    EXPECT_EQ((std::vector<LONG>{image.left, image.top, image.right, image.bottom}),
-              (std::vector<LONG>{177, 2, 193, 18}));
-    // The second image is wider than the button: no image rectangle.
-    GetPinButtonRects(RECT{0, 0, 200, 20}, images, 0, nullptr, &image);
-    EXPECT_EQ(image.right - image.left, 0);
 }
 
 // ---------------------------------------------------------------------------

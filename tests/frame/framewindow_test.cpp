@@ -264,15 +264,22 @@ TEST_F(FrameWindow, ThemeChangeReachesTheApplicationOnceAndBroadcastsReachThePan
     EXPECT_EQ(app.refreshes, 2);
 
     // The dialog broadcast of code 0 reaches what the sides hold.
-    auto pane = std::make_unique<CQelDockingPane>(0x7A00, u"Pane", 0);
-    CQelDockingPane* made = pane.get();
+    // A pane that keeps what it was told, as a pane with contents redraws.
+    struct Pane final : CQelDockingPane
+    {
+        Pane() : CQelDockingPane(0x7A00, u"Pane", 0) {}
+        void Refresh() override { ++refreshed; }
+        int refreshed = 0;
+    };
+    auto pane = std::make_unique<Pane>();
+    Pane* made = pane.get();
     ASSERT_TRUE(frame->bars->GetPaneManager().AddPane(std::move(pane)));
     ASSERT_TRUE(frame->bars->GetSitePaneContainer(0)->AddPane(made, false));
     const UINT broadcast = GetRegisteredMessage(ZorRegisteredMessage::DialogBroadcast);
     SendMessageW(window, broadcast, 1, 0);
-    EXPECT_EQ(made->GetRefreshCount(), 0);
+    EXPECT_EQ(made->refreshed, 0);
     SendMessageW(window, broadcast, 0, 7);
-    EXPECT_EQ(made->GetRefreshCount(), 1);
+    EXPECT_EQ(made->refreshed, 1);
 }
 
 TEST_F(FrameWindow, KeysReachTheBarsOnlyWhileTheFrameHoldsTheirFocus)

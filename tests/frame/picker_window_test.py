@@ -14,7 +14,9 @@ pop-up closing), clicks and sees "pick table 3x2"; opened again, Right,
 Right, Right, Down, Down and Return give "pick table 3x3". Then it opens the third
 button's drop-down, presses its size grip at the pop-up's far corner and
 drags it right and down: the content is given the larger size ("content
-WxH") and the pop-up window grows with it. Q ends the program, which must
+WxH") and the pop-up window grows with it. Last it opens the Find drop-down,
+whose edit box a screen reader's hit test answers with the box's own object
+and whose button with the entry's. Q ends the program, which must
 end with status 0 and no sanitizer report.
 
 With PICKER_SHOTS set to a folder, the screen is saved there as PNG at each
@@ -113,7 +115,7 @@ def test(args, env, shots):
     program = Program(args.program, env)
     items = {}
     margins = None
-    while len(items) < 4 or margins is None:
+    while len(items) < 5 or margins is None:
         line = program.expect("", "start-up")
         parts = line.split()
         if parts[0] == "item":
@@ -293,6 +295,23 @@ def test(args, env, shots):
     xdo(env, "key", "Escape")
     wait_popups(env, 0, "Escape after the grip drag")
     save(env, shots, "9-done")
+
+    # The Find drop-down shows an edit box over its pop-up: a screen
+    # reader's hit test of the open pop-up answers the box's own object over
+    # the box and the entry's own object over the button below it.
+    find_item = items[31205]
+    xdo(env, "mousemove", "--window", window, (find_item[0] + find_item[2]) // 2,
+        (find_item[1] + find_item[3]) // 2, "click", 1)
+    wait_popups(env, 1, "a click on the Find drop-down")
+    save(env, shots, "10-find")
+    hits = {}
+    while len(hits) < 2:
+        parts = program.expect("hit ", "the hit test of the open Find drop-down").split(None, 2)
+        hits[parts[1]] = parts[2]
+    if hits != {"edit": "text", "entry": "menu item"}:
+        fail("the hit test of the open Find drop-down answered %r" % hits)
+    xdo(env, "key", "Escape")
+    wait_popups(env, 0, "Escape in the Find drop-down")
 
     subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, capture_output=True, timeout=30)
     xdo(env, "key", "q")

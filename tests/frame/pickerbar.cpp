@@ -6,16 +6,23 @@
 // below the bar; the drop-down's content prints each size it is given
 // ("content WxH"). The image button's grid and face show the two pictures
 // of a bitmap the program writes at start (green, then blue, 16 x 16).
+// The Find drop-down holds an edit box and a button; once it is open the
+// program prints the role of what a screen reader's hit test of the open
+// pop-up answers over the box and over the button ("hit edit ROLE", "hit
+// entry ROLE").
 #include "frame/bars/toolbar.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/controls/imagelist.h"
+#include "frame/core/frameaccessible.h"
 #include "frame/core/registeredmessages.h"
+#include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/dropdownitems.h"
 #include "frame/menus/popuphost.h"
 #include "frame/menus/popupitem.h"
 #include "frame/pickers/pickerdropdowns.h"
 #include "frame/pickers/pickeritems.h"
 #include "platform/base/tempfile.h"
+#include "platform/ui/accessible.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/gtk/gtkui.h"
 #include "platform/ui/messageloop.h"
@@ -24,6 +31,9 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "platform/win/window.h"
+
+#include <atk/atk.h>
+#include <glib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -36,6 +46,9 @@ constexpr int kColorCommand = 31201;
 constexpr int kTableCommand = 31202;
 constexpr int kGripCommand = 31203;
 constexpr int kImageCommand = 31204;
+constexpr int kFindCommand = 31205;
+constexpr int kFindTextCommand = 31206;
+constexpr int kFindNextCommand = 31207;
 constexpr int kImageBitmap = 31210;
 constexpr int kBarHeight = 30;
 
@@ -50,7 +63,7 @@ QelCtrlItemDesc Desc(int id, int type, uint32_t style)
 
 const QelCtrlItemDesc* BarDescs()
 {
-    static QelCtrlItemDesc table[7];
+    static QelCtrlItemDesc table[10];
     // The colour button and its grid: a "No Colour" button above the grid
     // and a "More Colours..." button below it.
     table[0] = Desc(kColorCommand, 8, QEL_ITEM_TEXT_ONLY);
@@ -73,7 +86,13 @@ const QelCtrlItemDesc* BarDescs()
     table[5].param[3] = kImageBitmap;
     table[5].param[4] = 16;
     table[5].param[6] = QEL_NO_MASK;
-    table[6] = Desc(0, 0, 0);
+    // A drop-down of one item a row: an edit box and a button below it.
+    table[6] = Desc(kFindCommand, QEL_ITEM_POPUP, QEL_ITEM_TEXT_ONLY);
+    table[6].param[3] = 1 << 16;
+    table[7] = Desc(kFindTextCommand, 11, 0);
+    table[7].cx = 120;
+    table[8] = Desc(kFindNextCommand, QEL_ITEM_PLAIN, QEL_ITEM_TEXT_ONLY);
+    table[9] = Desc(0, 0, 0);
     return table;
 }
 
@@ -121,7 +140,7 @@ public:
         m_host = std::make_unique<CQelPopupHost>(m_hwnd, nullptr);
         m_bar = std::make_unique<CQelToolBar>(QEL_BAR_TOOLBAR, 0x5D10, 0, u"Pickers", 1, m_host.get());
         m_bar->SetHostWindow(m_hwnd);
-        const int ids[] = {kColorCommand, kTableCommand, kGripCommand, kImageCommand, 0};
+        const int ids[] = {kColorCommand, kTableCommand, kGripCommand, kImageCommand, kFindCommand, 0};
         m_bar->FillItems(ids);
         for (int i = 0; i < m_bar->GetItemCount(); ++i) {
             CQelFrameCtrlItem* item = m_bar->GetItem(i);
@@ -132,10 +151,19 @@ public:
                 if (auto* dropDown = dynamic_cast<CQelSplitDropDownItem*>(item))
                     dropDown->SetContentObject(std::make_unique<GripContent>());
             }
+            if (item->GetCommandId() == kFindCommand)
+                if (CQelPopupItem* menu = QelAsPopupItem(item)) {
+                    menu->SetText(u"Find");
+                    menu->InsertChildItem(CreateFrameCtrlItemForCommand(kFindTextCommand, 11), -1);
+                    if (CQelFrameCtrlItem* next = menu->InsertChild(
+                            CreateFrameCtrlItemForCommand(kFindNextCommand, QEL_ITEM_PLAIN), -1))
+                        next->SetText(u"Find Next");
+                    m_find = menu;
+                }
         }
         m_bar->SetItemRect(RECT{0, 0, 420, kBarHeight});
         // Where the test finds the buttons and the grids.
-        for (int id : {kColorCommand, kTableCommand, kGripCommand, kImageCommand})
+        for (int id : {kColorCommand, kTableCommand, kGripCommand, kImageCommand, kFindCommand})
             if (CQelFrameCtrlItem* item = FindItem(id)) {
                 const RECT r = item->GetItemRect();
                 std::printf("item %d %d %d %d %d\n", id, int(r.left), int(r.top), int(r.right),
@@ -144,6 +172,7 @@ public:
         const RECT margins = CQelPopupItem::GetPopupMargins();
         std::printf("margins %d %d\n", int(margins.left), int(margins.top));
         ShowWindow(m_hwnd, SW_SHOW);
+        g_timeout_add(100, &PickerBarWindow::WatchFind, this);
         return true;
     }
 
@@ -205,6 +234,47 @@ public:
     }
 
 private:
+    // Once the Find drop-down is open with its edit box shown: the roles of
+    // the objects the open pop-up's hit test answers over the box and over
+    // the button below it.
+    static gboolean WatchFind(gpointer self)
+    {
+        auto* window = static_cast<PickerBarWindow*>(self);
+        IQelFramePopup* popup = window->m_find ? window->m_find->GetPopup() : nullptr;
+        if (!popup) {
+            window->m_findReported = false;
+            return G_SOURCE_CONTINUE;
+        }
+        CQelFrameAccessible* accessible = popup->GetAccessible();
+        CQelAccessibleProxy* proxy = nullptr;
+        if (window->m_findReported || !accessible || GetAccessibleProxy(accessible, &proxy) != S_OK ||
+            !proxy || window->m_find->GetChildCount() < 2)
+            return G_SOURCE_CONTINUE;
+        auto* object = static_cast<AtkObject*>(proxy->GetAtkObject());
+        auto roleAt = [&](int x, int y) {
+            AtkObject* hit =
+                atk_component_ref_accessible_at_point(ATK_COMPONENT(object), x, y, ATK_XY_WINDOW);
+            const std::string role = hit ? atk_role_get_name(atk_object_get_role(hit)) : "none";
+            if (hit) g_object_unref(hit);
+            return role;
+        };
+        // Over the edit box (somewhere along its entry); only once the box
+        // is shown on the pop-up's window.
+        const RECT edit = window->m_find->GetChildAt(0)->GetItemRect();
+        std::string over;
+        for (int x = int(edit.right) - 3; x > int(edit.left) && over != "text"; x -= 4)
+            over = roleAt(x, int(edit.top + edit.bottom) / 2);
+        if (over != "text") return G_SOURCE_CONTINUE;
+        const RECT entry = window->m_find->GetChildAt(1)->GetItemRect();
+        const std::string lines =
+            "hit edit " + over + "\nhit entry " +
+            roleAt(int(entry.left + entry.right) / 2, int(entry.top + entry.bottom) / 2) + "\n";
+        std::fputs(lines.c_str(), stdout);
+        std::fflush(stdout);
+        window->m_findReported = true;
+        return G_SOURCE_CONTINUE;
+    }
+
     CQelFrameCtrlItem* FindItem(int id)
     {
         for (int i = 0; m_bar && i < m_bar->GetItemCount(); ++i)
@@ -272,6 +342,8 @@ private:
     HWND m_hwnd = nullptr;
     std::unique_ptr<CQelPopupHost> m_host;
     std::unique_ptr<CQelToolBar> m_bar;
+    CQelPopupItem* m_find = nullptr;
+    bool m_findReported = false;
     std::u16string m_last = u"No pick yet";
     COLORREF m_lastColor = QEL_NO_COLOR;
 };

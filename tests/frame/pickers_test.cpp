@@ -615,16 +615,22 @@ TEST(PickerItems, RecentCodeReselectsOrRereads)
     control.RecordCode(u"B");
     control.RecordCode(u"A");
     control.Initialize();
-    const int reads = control.GetInitializeCount();
-    picker->SetMostRecent(u"A");
-    EXPECT_EQ(control.GetInitializeCount(), reads);
-    EXPECT_EQ(control.GetIndex(), 0);
+    // B is used again: the record leads with it, the shown list not yet.
     control.RecordCode(u"B");
+    // The code shown first is selected; the list is not read again (it
+    // would lead with B).
+    picker->SetMostRecent(u"A");
+    EXPECT_EQ(control.GetIndex(), 0);
+    EXPECT_EQ(std::u16string(control.GetMostRecentCode()), u"A");
+    // A code further down: the list is read again from the record.
     picker->SetMostRecent(u"B");
-    EXPECT_EQ(control.GetInitializeCount(), reads + 1);
+    EXPECT_EQ(control.GetIndex(), 0);
     EXPECT_EQ(std::u16string(control.GetMostRecentCode()), u"B");
+    // A code the list does not show changes nothing.
+    control.RecordCode(u"A");
     picker->SetMostRecent(u"Z");
-    EXPECT_EQ(control.GetInitializeCount(), reads + 1);
+    EXPECT_EQ(std::u16string(control.GetMostRecentCode()), u"B");
+    EXPECT_EQ(control.GetCount(), 2);
 }
 
 TEST(PickerItems, UnsupportedImageCellsFollowTheUnsupportedPart)
@@ -843,7 +849,6 @@ TEST(PickerDropDowns, TableDataAndOneContentForEveryOpening)
     table->ReleaseContent();
     table->PlaceContent(popup.hwnd);
     EXPECT_EQ(table->GetTableContent(), first);
-    EXPECT_EQ(table->GetContentCreations(), 2);
     // Reconfigured: the sweep starts afresh.
     EXPECT_EQ(first->GetControl().GetSelColumns(), 0);
     EXPECT_EQ(first->GetControl().GetCtrlID(), kTableCmd);
@@ -1544,6 +1549,39 @@ TEST(ImageTileGallery, WidthFittingAndSelectionScrollIntoView)
     EXPECT_EQ(f.gallery.GetSelectedId(), -1);
     for (const auto& tile : f.gallery.GetTiles())
         EXPECT_FALSE(tile.state & CQelImageTileGallery::kSelected);
+}
+
+// A panel offers its extra width to the gallery of a large-button group,
+// which widens by whole columns; a group marked to split keeps half of it
+// back on a bar that splits extra width; the panel is ready once the
+// gallery has its most columns.
+TEST(ImageTileGallery, APanelGivesItsExtraWidthToItsGallery)
+{
+    int columnWidth = 0;
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split);
+        TileHost host;
+        if (split) host.host.bar.ModifyStyle(0, 0x40000000);
+        const QelPanelLayoutRecord rows[] = {
+            QelPanelLayoutRecord{QEL_PANEL_GROUP_LARGE, QEL_PANEL_SPLIT_EXTRA, 1, 1, 0, nullptr, 0},
+            QelPanelLayoutRecord{QEL_PANEL_GALLERY, kTileGalleryCmd, kTilePickerCmd, 2, 6, nullptr, 0}};
+        const QelToolboxLevel table{0, 0, 2, rows};
+        CQelCommandPanel panel(nullptr, &host.host.bar, &table);
+        EXPECT_FALSE(panel.AreAllElementsReady());
+        if (!split) {
+            // Four columns more take the gallery to its most.
+            const int left = panel.DistributeExtraWidth(10000);
+            ASSERT_EQ((10000 - left) % 4, 0);
+            columnWidth = (10000 - left) / 4;
+            ASSERT_GT(columnWidth, 0);
+            EXPECT_TRUE(panel.AreAllElementsReady());
+        } else {
+            // Half of four columns' width is held back: two columns more,
+            // and the held half comes back unused.
+            EXPECT_EQ(panel.DistributeExtraWidth(4 * columnWidth), 2 * columnWidth);
+            EXPECT_FALSE(panel.AreAllElementsReady());
+        }
+    }
 }
 
 // A command panel's layout row of kind 11 makes the image-tile gallery: the

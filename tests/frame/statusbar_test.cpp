@@ -19,10 +19,12 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace StatusBarTest {
@@ -42,6 +44,13 @@ struct Owner : IQelStatusBarOwner
             if (m.message == GetStatusPaneCommandMessage()) commands.push_back(m.lParam);
         return commands;
     }
+};
+
+// An owner without a frame window: no smoothing thread, the test's own
+// ticks move the bar.
+struct WindowlessOwner : Owner
+{
+    HWND GetWindow() override { return nullptr; }
 };
 
 StatusPaneInfo Marker(int group)
@@ -408,20 +417,29 @@ TEST(StatusBar, ProgressShowsUntilTheTotalAndHidesAtOnce)
 {
     Settings settings;
     Owner owner;
+    // What the task bar button is told.
+    CQelTaskbarList& taskbar = GetTaskbarList();
+    std::vector<QelTaskbarUpdate> told;
+    taskbar.SetReceiver([&told](const QelTaskbarUpdate& update) { told.push_back(update); });
+    struct Restore
+    {
+        ~Restore() { GetTaskbarList().SetReceiver(nullptr); }
+    } restore;
     CQelStatusBar bar(&owner);
     bar.SetItemRect(RECT{0, 0, 600, 100});
     bar.SetProgress(0, 48, u"Opening");
     EXPECT_TRUE(bar.IsProgressVisible());
     // The task bar button: indeterminate before the first unit, then the
     // exact share; repeated reports of the same share send nothing more.
-    CQelTaskbarList& taskbar = GetTaskbarList();
     EXPECT_EQ(taskbar.GetState(), CQelTaskbarList::kIndeterminate);
     bar.SetProgress(24, 48, nullptr);
     EXPECT_EQ(taskbar.GetState(), CQelTaskbarList::kNormal);
     EXPECT_EQ(taskbar.GetPercent(), 50);
-    const int updates = taskbar.GetUpdateCount();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), (QelTaskbarUpdate{true, 0.5}));
+    const size_t updates = told.size();
     bar.SetProgress(24, 48, nullptr);
-    EXPECT_EQ(taskbar.GetUpdateCount(), updates);
+    EXPECT_EQ(told.size(), updates);
     EXPECT_GT(bar.GetProgressPos(), 0);
     EXPECT_LE(bar.GetProgressPos(), 980);
     EXPECT_EQ(std::u16string(bar.GetProgressText()), u"Opening");
@@ -436,6 +454,7 @@ TEST(StatusBar, ProgressShowsUntilTheTotalAndHidesAtOnce)
     bar.SetProgress(48, 48, nullptr);
     EXPECT_FALSE(bar.IsProgressVisible());
     EXPECT_EQ(taskbar.GetState(), CQelTaskbarList::kNoProgress);
+    EXPECT_EQ(told.back(), (QelTaskbarUpdate{false, 0.0}));
     bar.SetProgress(3, 48, nullptr);
     EXPECT_TRUE(bar.IsProgressVisible());
     bar.SetProgress(0, 0, nullptr);
@@ -473,9 +492,58 @@ TEST(StatusBar, NoProgressBarThreadOptionShowsTheExactShare)
                   accentRgb);
         bar.SetProgress(100, 100, nullptr);
     }
-    // Without the option the same report is smoothed below its share.
-    bar.SetProgress(37, 100, nullptr);
-    EXPECT_LT(bar.GetProgressPos(), 370);
+    // Without the option the same report is smoothed below its share (a
+    // bar without a window: no thread moves it on meanwhile).
+    WindowlessOwner windowless;
+    CQelStatusBar smoothed(&windowless);
+    smoothed.SetItemRect(RECT{0, 0, 600, 100});
+    smoothed.SetProgress(37, 100, nullptr);
+    EXPECT_FALSE(smoothed.IsProgressThreadRunning());
+    EXPECT_EQ(smoothed.GetProgressPos(), 296);
+    smoothed.SetProgress(100, 100, nullptr);
+}
+
+// While an operation holds the interface thread between its reports, the
+// smoothing thread moves the bar on: nothing of this thread runs while the
+// test waits. The final report ends the thread; so does the bar's end.
+TEST(StatusBar, TheSmoothingThreadMovesTheBarWhileTheReportsWait)
+{
+    Settings settings;
+    Owner owner;
+    {
+        CQelStatusBar bar(&owner);
+        bar.SetItemRect(RECT{0, 0, 600, 100});
+        bar.SetProgress(0, 100, u"Opening");
+        bar.SetProgress(35, 100, nullptr);
+        EXPECT_TRUE(bar.IsProgressThreadRunning());
+        const int reported = bar.GetProgressPos();
+        EXPECT_EQ(reported, 280);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (bar.GetProgressPos() < reported + 50 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_GE(bar.GetProgressPos(), reported + 50);
+        EXPECT_LE(bar.GetProgressPos(), 980);
+        // A report of less starts the operation anew; the thread goes on
+        // from there.
+        bar.SetProgress(10, 100, nullptr);
+        EXPECT_TRUE(bar.IsProgressThreadRunning());
+        EXPECT_GE(bar.GetProgressPos(), 80);
+        EXPECT_LT(bar.GetProgressPos(), reported);
+        bar.SetProgress(100, 100, nullptr);
+        EXPECT_FALSE(bar.IsProgressThreadRunning());
+        EXPECT_FALSE(bar.IsProgressVisible());
+        EXPECT_EQ(bar.GetProgressPos(), 0);
+        // Going away in the middle of an operation joins the thread.
+        bar.SetProgress(1, 10, nullptr);
+        EXPECT_TRUE(bar.IsProgressThreadRunning());
+    }
+    // Without a window there is nothing to paint and no thread.
+    WindowlessOwner windowless;
+    CQelStatusBar bar(&windowless);
+    bar.SetItemRect(RECT{0, 0, 600, 100});
+    bar.SetProgress(35, 100, nullptr);
+    EXPECT_TRUE(bar.IsProgressVisible());
+    EXPECT_FALSE(bar.IsProgressThreadRunning());
     bar.SetProgress(100, 100, nullptr);
 }
 
@@ -678,9 +746,12 @@ TEST(ZoomSlider, ItemButtonsShowTheirPicturesAndTheFramesCheckedItems)
     using namespace StatusBarTest;
     struct CheckedOwner : ButtonOwner
     {
+        // The owner's pictures are N pixels wide for id N: the quick item
+        // does not ask it.
         HBITMAP LoadPaneBitmap(int bitmapId) override
         {
-            return ButtonOwner::LoadPaneBitmap(bitmapId == kZoomQuickItemBitmap ? 14 : bitmapId);
+            EXPECT_NE(bitmapId, kZoomQuickItemBitmap);
+            return ButtonOwner::LoadPaneBitmap(bitmapId);
         }
         std::vector<int> GetCheckedZoomItems() override { return {3}; }
     };
@@ -707,7 +778,8 @@ TEST(ZoomSlider, ItemButtonsShowTheirPicturesAndTheFramesCheckedItems)
     EXPECT_TRUE(QelGetBitmapSize(buttons[0].image, &size) && size.cx == 12);
     EXPECT_EQ(buttons[1].image, nullptr);
     ASSERT_NE(buttons[2].image, nullptr);
-    EXPECT_TRUE(QelGetBitmapSize(buttons[2].image, &size) && size.cx == 14);
+    // The framework's 16-pixel fit picture.
+    EXPECT_TRUE(QelGetBitmapSize(buttons[2].image, &size) && size.cx == 16 && size.cy == 16);
     EXPECT_FALSE(buttons[0].checked);
     EXPECT_TRUE(buttons[1].checked);
     // The widest button ("tip 11" after its 12-pixel picture) sets the
@@ -873,7 +945,7 @@ TEST(StatusBar, ProgressStandsStillWhileTheFrameIsDisabled)
 {
     using namespace StatusBarTest;
     Settings settings;
-    struct PausingOwner : Owner
+    struct PausingOwner : WindowlessOwner
     {
         bool disabled = false;
         bool IsFrameDisabled() override { return disabled; }

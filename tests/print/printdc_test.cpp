@@ -109,18 +109,11 @@ TEST(PrintDeviceContext, ThePdfPrinterWritesItsFileInOneStep)
     EXPECT_NEAR(height, 841.89, 0.1);
     EXPECT_EQ(FilesIn(folder), 1); // the file was replaced, nothing left beside it
 
-    // The printer's own output setting serves documents that name none.
-    const std::string second = folder + "/second.pdf";
-    QelSetPdfPrinterOutput(Wide(second).c_str());
-    EXPECT_TRUE(PrintPagesTo(dc, u"", 1));
-    QelSetPdfPrinterOutput(nullptr);
-    EXPECT_EQ(PdfPages(second), 1);
-
     // A file that cannot be written fails the end of the document and
     // leaves nothing behind.
     const std::string blocked = path + "/inside.pdf"; // below a file, not a folder
     EXPECT_FALSE(PrintPagesTo(dc, Wide(blocked), 1));
-    EXPECT_EQ(FilesIn(folder), 2);
+    EXPECT_EQ(FilesIn(folder), 1);
     EXPECT_TRUE(DeleteDC(dc));
 }
 

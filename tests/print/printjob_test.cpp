@@ -40,14 +40,12 @@ public:
 bool RunPdfJob(DocDeck& deck, const std::string& path, IZorPrintingPanel* panel, PrintJob& job)
 {
     SetCurrentPrinterByName(kQelPdfPrinterName);
-    QelSetPdfPrinterOutput(Wide(path).c_str());
-    CZorPrint print(deck.marker->GetPdfProperty());
+    const std::u16string output = Wide(path);
+    CZorPrint print(deck.marker->GetPdfProperty(), PrintTarget{nullptr, output.c_str()});
     job.print = &print;
     job.panel = panel;
     job.version = u"8.0";
-    const bool ran = RunPrintJob(job);
-    QelSetPdfPrinterOutput(nullptr);
-    return ran;
+    return RunPrintJob(job);
 }
 
 } // namespace
@@ -69,7 +67,7 @@ TEST(PrintJob, EveryPagePrintsWithThePanelUpToDate)
     RecordingPanel panel;
     PrintJob job;
     EXPECT_TRUE(RunPdfJob(deck, path, &panel, job));
-    EXPECT_EQ(job.outcome, kPrintDelivered);
+    EXPECT_EQ(job.outcome, PrintJobOutcome::Delivered);
     EXPECT_EQ(panel.updates, (std::vector<Update>{{0, 2, 0}, {0, 2, 1}, {0, 2, 2}}));
     EXPECT_EQ(panel.shown, 1);
     EXPECT_EQ(panel.hidden, 1);
@@ -90,7 +88,7 @@ TEST(PrintJob, CancelStopsAfterThePageAndAbortsTheDocument)
     panel.cancelAt = 1;
     PrintJob job;
     EXPECT_TRUE(RunPdfJob(deck, path, &panel, job)); // the document was started
-    EXPECT_EQ(job.outcome, kPrintAborted);
+    EXPECT_EQ(job.outcome, PrintJobOutcome::Aborted);
     EXPECT_EQ(panel.updates.size(), 2u);
     EXPECT_EQ(panel.hidden, 1);
     EXPECT_FALSE(FileExists(path));
@@ -103,7 +101,7 @@ TEST(PrintJob, CancelStopsAfterThePageAndAbortsTheDocument)
     PrintJob empty;
     EXPECT_TRUE(RunPdfJob(deck, path, nullptr, empty));
     EXPECT_FALSE(IsPrintAborted());
-    EXPECT_EQ(empty.outcome, kPrintAborted);
+    EXPECT_EQ(empty.outcome, PrintJobOutcome::Aborted);
     EXPECT_FALSE(FileExists(path));
 }
 
@@ -132,14 +130,13 @@ TEST(PrintJob, EachPageHoldsAWaitCursor)
     DocDeck deck(2);
     SetCurrentPrinterByName(kQelPdfPrinterName);
     const std::string path = TempFolder() + "/waiting.pdf";
-    QelSetPdfPrinterOutput(Wide(path).c_str());
-    CZorPrint print(deck.marker->GetPdfProperty());
+    const std::u16string output = Wide(path);
+    CZorPrint print(deck.marker->GetPdfProperty(), PrintTarget{nullptr, output.c_str()});
     Watching watching(print);
     PrintJob job;
     job.print = &watching;
     job.version = u"8.0";
     EXPECT_TRUE(RunPrintJob(job));
-    QelSetPdfPrinterOutput(nullptr);
     EXPECT_EQ(watching.waits, (std::vector<int>{1000, 1000}));
     EXPECT_EQ(watching.ids, (std::vector<int>{32514, 32514}));
     EXPECT_EQ(CQelWaitCursor::Current(), nullptr);
@@ -155,7 +152,7 @@ TEST(PrintJob, NothingStartsWithoutAPrinterOrAFile)
     PrintJob job;
     job.print = &print;
     EXPECT_FALSE(RunPrintJob(job)); // no current printer: a message, nothing else
-    EXPECT_EQ(job.outcome, kPrintNotStarted);
+    EXPECT_EQ(job.outcome, PrintJobOutcome::NotStarted);
 
     // Printing to a file asks for the file; nobody to ask means cancel.
     SetCurrentPrinterByName(u"Lab");
@@ -170,7 +167,7 @@ TEST(PrintJob, NothingStartsWithoutAPrinterOrAFile)
         return ParamSetString(CQelParameterSet(set), ZorPrintToFileKey::Path, Wide(target).c_str()) != FALSE;
     });
     EXPECT_TRUE(RunPrintJob(job));
-    EXPECT_EQ(job.outcome, kPrintDelivered);
+    EXPECT_EQ(job.outcome, PrintJobOutcome::Delivered);
     EXPECT_EQ(PdfPages(target), 2);
     EXPECT_TRUE(system.submittedTo.empty());
     target.clear(); // an empty file name stops the job

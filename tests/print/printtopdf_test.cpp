@@ -3,6 +3,7 @@
 #include "foundation/print/printerinfo.h"
 #include "platform/gdiplus/image.h"
 #include "print/core/printercache.h"
+#include "print/dialog/printsheet.h"
 #include "print/job/printservice.h"
 #include "shape/form/printedlayers.h"
 #include "shape/render/imagesource.h"
@@ -13,6 +14,7 @@
 #include "tests/shape/testsupport.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -575,7 +577,7 @@ TEST(MarkerPrinting, ACancelledOrUndeliveredJobReportsFailure)
     SetPrintingPanelFactory([] { return std::make_unique<Cancelling>(); });
     const std::string folder = TempFolder();
     EXPECT_EQ(deck.marker->PrintDocument(1, 0), 0);
-    EXPECT_EQ(deck.marker->PrintDocumentTo(1, 0, {}), kPrintAborted);
+    EXPECT_EQ(deck.marker->PrintDocumentTo(1, 0, {}), PrintJobOutcome::Aborted);
     EXPECT_TRUE(system.submittedTo.empty());
     EXPECT_EQ(deck.marker->PrintToPdfFile(Wide(folder + "/cancelled.pdf").c_str()), 0);
     EXPECT_FALSE(FileExists(folder + "/cancelled.pdf"));
@@ -585,7 +587,46 @@ TEST(MarkerPrinting, ACancelledOrUndeliveredJobReportsFailure)
     QuietPanels quiet;
     system.accept = false;
     EXPECT_EQ(deck.marker->PrintDocument(1, 0), 0);
-    EXPECT_EQ(deck.marker->PrintDocumentTo(1, 0, {}), kPrintNotDelivered);
+    EXPECT_EQ(deck.marker->PrintDocumentTo(1, 0, {}), PrintJobOutcome::NotDelivered);
+    ZorPrinterCache().current = nullptr;
+}
+
+// The PDF file chosen in the print dialog goes with the print settings to
+// the job on the PDF file printer; a printer chosen afterwards takes it away.
+TEST(MarkerPrinting, TheFileChosenInThePrintDialogIsWhereThePdfPrinterWrites)
+{
+    QuietPanels quiet;
+    RecordingPrintSystem system;
+    SetCurrentPrinterByName(u"Office");
+    DocDeck deck(2);
+    const std::string folder = TempFolder(), path = folder + "/chosen.pdf";
+    auto choose = [&](const char16_t* printer, const std::string& file) {
+        return RunPrintDialog(deck.marker, [&](CZorPrintSheet& sheet) {
+            PrintPageControls& c = sheet.GetGeneralPage().controls;
+            c.printer = printer;
+            c.outputFile = Wide(file).c_str();
+            return sheet.Ok();
+        });
+    };
+    ASSERT_EQ(choose(kQelPdfPrinterName, path), 1);
+    EXPECT_EQ(deck.marker->PrintDocumentTo(1, 0, {}), PrintJobOutcome::Delivered);
+    EXPECT_EQ(PdfPages(path), 2);
+    EXPECT_TRUE(system.submittedTo.empty());
+    // A job that names its own file prints there, not into the chosen one.
+    const std::string own = folder + "/own.pdf";
+    EXPECT_EQ(deck.marker->PrintToPdfFile(Wide(own).c_str()), 1);
+    EXPECT_EQ(PdfPages(own), 2);
+
+    // The dialog's next choice is a printer: the job goes to it, and the
+    // file is left as it was.
+    std::filesystem::remove(path);
+    ASSERT_EQ(choose(u"Office", ""), 1);
+    EXPECT_EQ(deck.marker->PrintDocumentTo(1, 0, {}), PrintJobOutcome::Delivered);
+    EXPECT_EQ(system.submittedTo, u"Office");
+    EXPECT_FALSE(FileExists(path));
+    // The PDF file printer with no file chosen has nowhere to write.
+    SetCurrentPrinterByName(kQelPdfPrinterName);
+    EXPECT_EQ(deck.marker->PrintDocumentTo(1, 0, {}), PrintJobOutcome::NotStarted);
     ZorPrinterCache().current = nullptr;
 }
 

@@ -44,14 +44,14 @@ TEST(RuzuShortcuts, EachActionRunsItsCommand)
         ZorRuzuAction action;
         UINT id;
     } cases[] = {
-        {kRuzuActionQuit, 34499},         {kRuzuActionEnd, 34500},
-        {kRuzuActionNextPage, 34505},     {kRuzuActionPreviousPage, 34506},
-        {kRuzuActionFirstPage, 34507},    {kRuzuActionLastPage, 34508},
-        {kRuzuActionInkPen1, 34470},      {kRuzuActionInkPen2, 34471},
-        {kRuzuActionInkPen4, 34473},      {kRuzuActionCursorArrow, 34476},
-        {kRuzuActionSpotlighting, 34486}, {kRuzuActionNextStep, 34501},
-        {kRuzuActionPreviousStep, 34502}, {kRuzuActionNextStepPastTransition, 34520},
-        {kRuzuActionPause, 34503},        {kRuzuActionResume, 34504},
+        {kRuzuActionQuit, 34499},           {kRuzuActionEnd, 34500},
+        {kRuzuActionNextPage, 34505},       {kRuzuActionPreviousPage, 34506},
+        {kRuzuActionFirstPage, 34507},      {kRuzuActionLastPage, 34508},
+        {kRuzuActionInkPen, 34470},         {kRuzuActionInkThickPen, 34471},
+        {kRuzuActionInkHighlighter, 34473}, {kRuzuActionCursorArrow, 34476},
+        {kRuzuActionSpotlighting, 34486},   {kRuzuActionNextStep, 34501},
+        {kRuzuActionPreviousStep, 34502},   {kRuzuActionNextStepPastTransition, 34520},
+        {kRuzuActionPause, 34503},          {kRuzuActionResume, 34504},
     };
     for (const auto& c : cases) {
         RecordingRunner runner;
@@ -107,7 +107,7 @@ TEST(RuzuShortcuts, TheKeyTableTellsKeysApartByTheirModifiers)
         {'1', QEL_HOTKEY_CONTROL, kRuzuActionFirstImageCursor},
         {'1', 0, kRuzuActionNone}, // a typed slide number
         {'P', 0, kRuzuActionPreviousStep},
-        {'P', QEL_HOTKEY_CONTROL, kRuzuActionInkPen2},
+        {'P', QEL_HOTKEY_CONTROL, kRuzuActionInkThickPen},
         {'P', QEL_HOTKEY_ALT, ZorRuzuAction(34564)}, // the print command
         {'P', QEL_HOTKEY_SHIFT, kRuzuActionNone},
         {VK_F10, QEL_HOTKEY_SHIFT, kRuzuActionPopupMenu},

@@ -465,8 +465,9 @@ TEST(RuzuView, ShowsItsPageFittedAndTurnsInputIntoShowActions)
     // Swipes turn the wheel: to the left and upwards on, to the right and
     // downwards back; another kind is no swipe of the show's.
     site.actions.clear();
-    for (int kind : {1, 2, 0, 3, 7})
-        EXPECT_EQ(SendMessageW(window, WM_QEL_SWIPE, WPARAM(kind), 0), kind == 7 ? 0 : 1);
+    using Swipe = QelSwipeKind;
+    for (Swipe kind : {Swipe::Left, Swipe::Up, Swipe::Right, Swipe::Down, Swipe(7)})
+        EXPECT_EQ(SendMessageW(window, WM_QEL_SWIPE, WPARAM(kind), 0), kind == Swipe(7) ? 0 : 1);
     EXPECT_EQ(site.actions, (std::vector<UINT>{34520, 34520, 34502, 34502}));
     // The browser-back and media keys: second pen, next and previous step,
     // black screen.

@@ -306,7 +306,7 @@ void CQelFrameBarManager::CancelTracking()
 // Toolbar sets
 
 bool CQelFrameBarManager::RegisterToolbarSet(const WCHAR* name, const QelBarDescriptor* table,
-                                             const void* workspaceTable, int value2)
+                                             const void* workspaceTable, int extraValue)
 {
     if (!name) return false;
     std::u16string key(name);
@@ -316,7 +316,7 @@ bool CQelFrameBarManager::RegisterToolbarSet(const WCHAR* name, const QelBarDesc
     set->name = key;
     set->barTable = table;
     set->workspaceTable = workspaceTable;
-    set->value2 = value2;
+    set->extraValue = extraValue;
     m_sets[key] = std::move(set);
     return true;
 }

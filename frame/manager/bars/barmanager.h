@@ -106,13 +106,14 @@ protected:
 };
 
 // A registered toolbar set: its name (at most 259 characters), its bar
-// table (ended by a row of id -1, not owned) and a value kept with it.
+// table (ended by a row of id -1, not owned) and the extra value its
+// registration kept with it (the program registers 0).
 struct QelToolbarSetRecord
 {
     std::u16string name;
     const QelBarDescriptor* barTable = nullptr;
     const void* workspaceTable = nullptr;
-    int value2 = 0;
+    int extraValue = 0;
 };
 
 // A function of a command id kept under a key for the frame's control
@@ -190,7 +191,7 @@ public:
 
     // Toolbar sets.
     bool RegisterToolbarSet(const WCHAR* name, const QelBarDescriptor* table, const void* workspaceTable,
-                            int value2);
+                            int extraValue);
     int CountUsableToolbarSets() const;
     bool SetCurrentToolbarSet(const WCHAR* name);
     // Switches to the set: the open pop-ups close, the layout of the set

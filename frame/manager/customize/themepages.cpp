@@ -6,7 +6,10 @@
 #include "frame/manager/customize/customizesheet.h"
 #include "frame/manager/sets/themesets.h"
 #include "frame/manager/sets/toolbarsets.h"
+#include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/menutemplate.h"
+#include "frame/menus/popupitem.h"
+#include "platform/base/baselibrary.h"
 #include "platform/ui/dialogtransparency.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"
@@ -368,6 +371,30 @@ void CQelSkinPage::SetPreviewSkin(int number)
     const bool known =
         std::any_of(skins.begin(), skins.end(), [&](const QelSkinInfo& s) { return s.number == number; });
     m_previewSkin = known ? number : QEL_SKIN_HIGH_CONTRAST;
+    // The settings button only for a skin that has settings of its own.
+    ShowItem(kQelSkinSettingsButton,
+             QelGetSkinManager().GetSkinCapability(m_previewSkin, QEL_SKIN_CAP_SETTINGS) != 0);
+    RedrawItem(kQelSkinPreview);
+}
+
+bool CQelSkinPage::IsCurrentSkin()
+{
+    return m_previewSkin == QelGetCurrentSkinNumber();
+}
+
+void CQelSkinPage::ApplySettings()
+{
+    if (!IsCurrentSkin()) {
+        ApplySkinFromPage();
+        return;
+    }
+    // The current skin keeps the settings it was given: every window of
+    // the thread draws with them.
+    if (m_frame) m_frame->RepaintAllWindows();
+}
+
+void CQelSkinPage::RedrawPreview()
+{
     RedrawItem(kQelSkinPreview);
 }
 
@@ -394,6 +421,11 @@ void CQelSkinPage::OnCommand(int id, int code)
             SetPreviewSkin(int(row->data));
         return;
     }
+    if (id == kQelSkinSettingsButton && code == QEL_BN_CLICKED) {
+        QelGetSkinManager().RunSkinSettingsDialog(m_previewSkin,
+                                                  m_frame ? m_frame->GetFrameWindow() : nullptr, this);
+        return;
+    }
     if (id == kQelSkinTransparencyButton && code == QEL_BN_CLICKED) {
         // The dialogs' transparency, in its own dialog over the sheet.
         GetDialogDefaultTransparencyManager().RunSettingsDialog(m_frame ? m_frame->GetFrameWindow()
@@ -405,23 +437,24 @@ void CQelSkinPage::OnCommand(int id, int code)
 
 void CQelSkinPage::OnDrawItem(int id, CHDrawCtx& ctx, const RECT& rect)
 {
-    // The mock main window carries the program's window title.
-    HWND frame = m_frame ? m_frame->GetFrameWindow() : nullptr;
-    if (id == kQelSkinPreview)
-        QelDrawSkinPreview(ctx, rect, m_previewSkin, frame ? QelGetWindowText(frame) : std::u16string());
+    // The mock main window carries the application's title.
+    if (id == kQelSkinPreview) QelDrawSkinPreview(ctx, rect, m_previewSkin, GetQelAppTitle());
 }
 
 namespace QelThemePagesImpl {
 
-// The preview's menu: a File menu as the program's own.
+// The preview's menu: a File menu as the program's own. Its entries run
+// nothing; their ids are of no command of the frame (1 would be a
+// separator).
+constexpr int kPreviewMenuCommand = 0x7F01;
 const QelMenuRow kPreviewMenuRows[] = {
     {kMenuRowPopup, 0, u"&File", 0},
-    {kMenuRowItem, 1, u"&Open...\tCtrl+O", 0},
-    {kMenuRowItem, 2, u"&Print...\tCtrl+P", 0},
+    {kMenuRowItem, kPreviewMenuCommand, u"&Open...\tCtrl+O", 0},
+    {kMenuRowItem, kPreviewMenuCommand + 1, u"&Print...\tCtrl+P", 0},
     {kMenuRowSeparator, 0, nullptr, 0},
-    {kMenuRowItem, 3, u"Propert&ies", 0},
+    {kMenuRowItem, kPreviewMenuCommand + 2, u"Propert&ies", 0},
     {kMenuRowSeparator, 0, nullptr, 0},
-    {kMenuRowItem, 4, u"E&xit", 0},
+    {kMenuRowItem, kPreviewMenuCommand + 3, u"E&xit", 0},
     {kMenuRowEnd, 0, nullptr, 0},
 };
 
@@ -460,6 +493,73 @@ void QelDrawPreviewScrollBar(CHDrawCtx& ctx, int skin, const RECT& rect, bool ve
     if (track > 2) ctx.FillRect(thumb, color(kSkinAccent));
 }
 
+// The preview's mock dialog: a name field, an option and the two buttons of
+// a dialog, as the previewed skin draws them.
+const QelDlgItem kPreviewDialogItems[] = {
+    {1001, QelDlgCtl::Static, u"&Name:", 10, 12, 48, 18, 0},
+    {1002, QelDlgCtl::Edit, u"Slide 1", 60, 10, 144, 20, 0},
+    {1003, QelDlgCtl::Check, u"&Show on every slide", 10, 38, 194, 18, 0},
+    {1, QelDlgCtl::Button, u"OK", 56, 68, 70, 24, 0},
+    {2, QelDlgCtl::Button, u"Cancel", 134, 68, 70, 24, 0},
+};
+const QelDlgTemplate kPreviewDialog = {kQelSkinPreviewDialogTemplate, nullptr, 214, 98, kPreviewDialogItems,
+                                       std::size(kPreviewDialogItems)};
+
+std::u16string WithoutMnemonic(const char16_t* text)
+{
+    std::u16string out;
+    for (const char16_t* p = text; p && *p; ++p)
+        if (*p != u'&' || p[1] == u'&') out += *p;
+    return out;
+}
+
+// The controls of the mock dialog's template in the client rectangle (the
+// area below its caption), cut to it.
+void QelDrawPreviewDialogControls(CHDrawCtx& ctx, int skin, const RECT& client)
+{
+    const CHDSSkinManager& skins = QelGetSkinManager();
+    auto color = [&](int index) { return skins.GetSkinColor(skin, index); };
+    for (size_t i = 0; i < kPreviewDialog.count; ++i) {
+        const QelDlgItem& item = kPreviewDialog.items[i];
+        RECT r{client.left + item.x, client.top + item.y, client.left + item.x + item.cx,
+               client.top + item.y + item.cy};
+        if (r.left >= client.right || r.top >= client.bottom) continue;
+        r.right = std::min(r.right, client.right);
+        r.bottom = std::min(r.bottom, client.bottom);
+        const std::u16string text = WithoutMnemonic(item.text);
+        const UINT single = QEL_DT_VCENTER | QEL_DT_SINGLELINE | QEL_DT_END_ELLIPSIS;
+        switch (item.kind) {
+        case QelDlgCtl::Edit:
+            ctx.FillRect(r, color(kSkinFieldFace));
+            ctx.FrameRect(r, color(kSkinFieldBorder));
+            ctx.DrawText(text.c_str(), RECT{r.left + 4, r.top, r.right - 2, r.bottom}, 0, single,
+                         color(kSkinText));
+            break;
+        case QelDlgCtl::Check: {
+            const LONG mid = (r.top + r.bottom) / 2;
+            const RECT box{r.left, mid - 6, r.left + 13, mid + 7};
+            ctx.FillRect(box, color(kSkinFieldFace));
+            ctx.FrameRect(box, color(kSkinFieldBorder));
+            ctx.FillRect(RECT{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, color(kSkinAccent));
+            ctx.DrawText(text.c_str(), RECT{box.right + 5, r.top, r.right, r.bottom}, 0, single,
+                         color(kSkinText));
+            break;
+        }
+        case QelDlgCtl::Button: {
+            // The first button is the default one.
+            const bool first = item.id == 1;
+            ctx.FillRect(r, color(first ? kSkinHotFace : kSkinBarFace));
+            ctx.FrameRect(r, color(first ? kSkinHotBorder : kSkinBarBorder));
+            ctx.DrawText(text.c_str(), r, 0, QEL_DT_CENTER | single, color(kSkinText));
+            break;
+        }
+        default:
+            ctx.DrawText(text.c_str(), r, 0, single, color(kSkinText));
+            break;
+        }
+    }
+}
+
 } // namespace QelThemePagesImpl
 
 void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u16string& title)
@@ -472,8 +572,7 @@ void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u
     ctx.FillRect(window, color(kSkinBarBorder));
     const RECT caption{window.left + 1, window.top + 1, window.right - 1, window.top + 25};
     ctx.FillRect(caption, color(kSkinAccent));
-    ctx.DrawText(title.empty() ? u"Presentation" : title.c_str(),
-                 RECT{caption.left + 8, caption.top, caption.right - 8, caption.bottom}, 0,
+    ctx.DrawText(title.c_str(), RECT{caption.left + 8, caption.top, caption.right - 8, caption.bottom}, 0,
                  QEL_DT_VCENTER | QEL_DT_SINGLELINE, color(kSkinAccentText));
     const RECT client{window.left + 1, caption.bottom, window.right - 1, window.bottom - 1};
     ctx.FillRect(client, color(kSkinBarFace));
@@ -507,43 +606,47 @@ void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u
     QelDrawPreviewScrollBar(
         ctx, skin, RECT{client.left, client.bottom - horizontal, client.right - vertical, client.bottom},
         false);
-    // The first menu of the preview's menu below the first tab: the first
-    // entry pressed, the second hot, separators as lines.
+    // The first menu of the preview's menu resource, made as the pop-up item
+    // an open menu shows, below the first tab: the first entry pressed, the
+    // second hot, separators as lines.
     CQelMenu menus;
-    const CQelMenu* menu = QelLoadPreviewMenu(menus) ? menus.GetSubMenu(0) : nullptr;
-    if (menu) {
+    const CQelMenu* sub = QelLoadPreviewMenu(menus) ? menus.GetSubMenu(0) : nullptr;
+    std::unique_ptr<CQelFrameCtrlItem> made =
+        sub ? CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP) : nullptr;
+    CQelPopupItem* popup = QelAsPopupItem(made.get());
+    if (popup && popup->BuildFromMenu(*sub)) {
         constexpr int margin = 2;
         const int row = strip, separator = 7;
         int height = 2 * margin, width = 120;
-        for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
-            const bool line = menu->GetMenuItemID(i) == 0;
+        for (int i = 0; i < popup->GetChildCount(); ++i) {
+            CQelFrameCtrlItem* entry = popup->GetChildAt(i);
+            const bool line = entry->GetItemType() == QEL_ITEM_SEPARATOR;
             height += line ? separator : row;
-            const std::u16string text = menu->GetMenuString(i);
-            if (!line)
-                width = std::max(width, int(ctx.MeasureText(text.c_str(), 0, QEL_DT_SINGLELINE).cx) + 40);
+            if (!line && entry->GetText())
+                width = std::max(width, int(ctx.MeasureText(entry->GetText(), 0, QEL_DT_SINGLELINE).cx) + 40);
         }
         const RECT box{firstTab.left, firstTab.bottom + 1, firstTab.left + width,
                        firstTab.bottom + 1 + height};
         ctx.FillRect(box, color(kSkinBarFace));
         ctx.FrameRect(box, color(kSkinBarBorder));
         int y = box.top + margin;
-        for (int i = 0, drawn = 0; i < menu->GetMenuItemCount(); ++i) {
-            if (menu->GetMenuItemID(i) == 0) {
+        for (int i = 0, drawn = 0; i < popup->GetChildCount(); ++i) {
+            CQelFrameCtrlItem* entry = popup->GetChildAt(i);
+            if (entry->GetItemType() == QEL_ITEM_SEPARATOR) {
                 ctx.Line(box.left + margin + 4, y + separator / 2, box.right - margin - 4, y + separator / 2,
                          color(kSkinSeparator));
                 y += separator;
                 continue;
             }
-            const RECT entry{box.left + margin, y, box.right - margin, y + row};
-            if (drawn == 0) ctx.FillRect(entry, color(kSkinPressedFace));
-            if (drawn == 1) {
-                ctx.FillRect(entry, color(kSkinHotFace));
-                ctx.FrameRect(entry, color(kSkinHotBorder));
+            const RECT r{box.left + margin, y, box.right - margin, y + row};
+            if (drawn <= 1) {
+                ctx.FillRect(r, color(drawn == 0 ? kSkinPressedFace : kSkinHotFace));
+                ctx.FrameRect(r, color(kSkinHotBorder));
             }
-            std::u16string text = menu->GetMenuString(i);
-            text = text.substr(0, text.find(u'\t'));
-            ctx.DrawText(text.c_str(), RECT{entry.left + 24, entry.top, entry.right, entry.bottom}, 0,
-                         QEL_DT_VCENTER | QEL_DT_SINGLELINE, color(drawn == 1 ? kSkinHotText : kSkinText));
+            if (const WCHAR* text = entry->GetText())
+                ctx.DrawText(text, RECT{r.left + 24, r.top, r.right, r.bottom}, 0,
+                             QEL_DT_VCENTER | QEL_DT_SINGLELINE,
+                             color(drawn <= 1 ? kSkinHotText : kSkinText));
             ++drawn;
             y += row;
         }
@@ -551,8 +654,8 @@ void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u
     // A mock dialog at one third of the width and two fifths of the height.
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
     const RECT dialog{rect.left + w / 3, rect.top + h * 2 / 5,
-                      std::min(rect.left + w / 3 + 220, client.right - 8),
-                      std::min(rect.top + h * 2 / 5 + 110, client.bottom - 8)};
+                      std::min(rect.left + w / 3 + kPreviewDialog.cx + 2, client.right - 8),
+                      std::min(rect.top + h * 2 / 5 + kPreviewDialog.cy + 23, client.bottom - 8)};
     ctx.FillRect(dialog, color(kSkinBarFace));
     ctx.FrameRect(dialog, color(kSkinBarBorder));
     const RECT dialogCaption{dialog.left + 1, dialog.top + 1, dialog.right - 1, dialog.top + 22};
@@ -560,8 +663,6 @@ void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u
     ctx.DrawText(QelDialogText(22141).c_str(),
                  RECT{dialogCaption.left + 6, dialogCaption.top, dialogCaption.right, dialogCaption.bottom},
                  0, QEL_DT_VCENTER | QEL_DT_SINGLELINE, color(kSkinText));
-    const RECT button{dialog.right - 80, dialog.bottom - 32, dialog.right - 10, dialog.bottom - 8};
-    ctx.FillRect(button, color(kSkinHotFace));
-    ctx.FrameRect(button, color(kSkinHotBorder));
-    ctx.DrawText(u"OK", button, 0, QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_SINGLELINE, color(kSkinText));
+    QelDrawPreviewDialogControls(
+        ctx, skin, RECT{dialog.left + 1, dialogCaption.bottom, dialog.right - 1, dialog.bottom - 1});
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "frame/core/dialogtemplates.h"
+#include "platform/ui/skinmanager.h"
 
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ constexpr int kQelSkinCombo = 22207;
 constexpr int kQelSkinPreview = 22004;
 // The menu whose first submenu the preview shows open.
 constexpr int kQelSkinPreviewMenuId = 22217;
+// The mock dialog the preview shows.
+constexpr int kQelSkinPreviewDialogTemplate = 22216;
 constexpr int kQelSkinSettingsButton = 22220;
 constexpr int kQelSkinTransparencyButton = 22204;
 
@@ -70,7 +73,7 @@ private:
     bool m_refreshLock = false;
 };
 
-class CQelSkinPage final : public THDPropertyPage
+class CQelSkinPage final : public THDPropertyPage, private IQelSkinSettingsListener
 {
 public:
     explicit CQelSkinPage(IQelCustomizeFrame* frame);
@@ -92,6 +95,12 @@ protected:
 
 private:
     void FillSkinList();
+    // The previewed skin's settings dialog: whether its skin is current,
+    // apply (through ApplySkinFromPage when it is not, else every window
+    // of the thread repaints with the settings), redraw the preview.
+    bool IsCurrentSkin() override;
+    void ApplySettings() override;
+    void RedrawPreview() override;
 
     IQelCustomizeFrame* m_frame;
     int m_previewSkin = -1;

@@ -31,7 +31,6 @@ public:
     bool IsPaneShown() override { return m_shown; }
     DWORD GetOptionFlags() override { return m_options; }
     std::u16string GetPaneCaption() override { return m_caption; }
-    void Refresh() override { ++m_refreshes; }
     int GetPaneDockSide() override { return m_dockSide; }
     void SetPaneShown(bool shown) override { m_shown = shown; }
     bool IsPaneActive() override { return m_active; }
@@ -44,7 +43,6 @@ public:
     void SetDockFlags(DWORD flags) { m_dockFlags = flags; }
     void SetVertical(bool vertical) override { m_vertical = vertical; }
     bool IsVertical() const { return m_vertical; }
-    int GetRefreshCount() const { return m_refreshes; }
 
 private:
     int m_id;
@@ -57,7 +55,6 @@ private:
     bool m_auto = false;
     bool m_vertical = false;
     int m_mode = 0;
-    int m_refreshes = 0;
 };
 
 class CQelPaneContainer

@@ -10,6 +10,7 @@
 #include "platform/base/log.h"
 #include "platform/base/tickcount.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/taskbar.h"
@@ -18,7 +19,10 @@
 #include "platform/win/window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <new>
+#include <system_error>
 
 namespace QelStatusBarImpl {
 
@@ -383,7 +387,7 @@ CQelStatusBar::CQelStatusBar(IQelStatusBarOwner* owner) : m_owner(owner) {}
 
 CQelStatusBar::~CQelStatusBar()
 {
-    m_progressTimer.Stop();
+    StopProgressThread();
     RemoveAllPanes();
 }
 
@@ -566,18 +570,8 @@ void CQelStatusBar::Draw(CHDrawCtx& ctx)
         pane->Draw(ctx);
     }
     if (!(m_owner && m_owner->IsFrameMaximized())) skin.DrawPart(ctx, kSkinPartSizeGrip, m_gripRect, 0);
-    if (m_progressVisible && m_progressPos > 0) {
-        skin.DrawPart(ctx, kSkinPartField, m_progressRect, 0);
-        RECT fill = m_progressRect;
-        fill = RECT{fill.left + 1, fill.top + 1, fill.right - 1, fill.bottom - 1};
-        fill.right =
-            fill.left + LONG(int64_t(fill.right - fill.left) * m_progressPos / CQelProgressSmoother::kScale);
-        skin.DrawPart(ctx, kSkinPartProgress, fill, 0);
-        if (!m_progressText.IsEmpty())
-            ctx.DrawText(m_progressText.GetString(), m_progressRect, QEL_FONT_BAR,
-                         QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_SINGLELINE | QEL_DT_END_ELLIPSIS,
-                         skin.GetColor(kSkinText));
-    }
+    if (m_progressVisible && m_progressPos.load() > 0)
+        DrawProgressBar(ctx, m_progressRect, m_progressPos.load());
 }
 
 void CQelStatusBar::CancelTracking()
@@ -875,35 +869,197 @@ int CQelStatusBar::IsPaneButtonChecked(int id, int index)
 // ---------------------------------------------------------------------------
 // Progress
 
-void CQelStatusBar::StopProgressTimer()
-{
-    m_progressTimer.Stop();
-}
-
 void CQelStatusBar::OnProgressTick(void* context, UINT_PTR)
 {
+    // The interface thread's share: the frame's disabled state for the
+    // smoothing thread, and the bar's own painting follows the position.
     auto* bar = static_cast<CQelStatusBar*>(context);
-    bar->ProgressTick(int64_t(GetTickCount()));
+    bar->m_frameDisabled.store(bar->m_owner && bar->m_owner->IsFrameDisabled());
+    const int pos = bar->m_progressPos.load();
+    if (pos != bar->m_timerPos) {
+        bar->m_timerPos = pos;
+        bar->InvalidatePane(bar->m_progressRect);
+    }
 }
 
 void CQelStatusBar::ProgressTick(int64_t now)
 {
-    CQelStatusBar* bar = this;
-    // While a modal dialog keeps the frame from taking input the bar stands
-    // still, and the time it stood does not count as the operation's.
-    if (m_owner && m_owner->IsFrameDisabled()) {
-        if (m_pauseStart < 0) m_pauseStart = now;
-        return;
+    Tick(now, m_owner && m_owner->IsFrameDisabled());
+}
+
+void CQelStatusBar::Tick(int64_t now, bool frameDisabled)
+{
+    int pos = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_smootherLock);
+        // While a modal dialog keeps the frame from taking input the bar
+        // stands still, and the time it stood does not count as the
+        // operation's.
+        if (frameDisabled) {
+            if (m_pauseStart < 0) m_pauseStart = now;
+            return;
+        }
+        if (m_pauseStart >= 0) {
+            m_smoother.Shift(std::max<int64_t>(0, now - m_pauseStart));
+            m_pauseStart = -1;
+        }
+        m_lastPaintTick = now;
+        pos = int(m_smoother.Advance(now));
+        m_lastPaintPos = pos;
     }
-    if (m_pauseStart >= 0) {
-        m_smoother.Shift(std::max<int64_t>(0, now - m_pauseStart));
+    m_progressPos.store(pos);
+    PaintProgressNow(pos);
+}
+
+void CQelStatusBar::ProgressThreadProc()
+{
+    using namespace std::chrono_literals;
+    std::this_thread::yield();
+    const int64_t start = int64_t(GetTickCount());
+    try {
+        while (m_progressRunning.load()) {
+            const int64_t now = int64_t(GetTickCount());
+            if (m_frameDisabled.load()) {
+                Tick(now, true);
+                std::this_thread::sleep_for(50ms);
+                continue;
+            }
+            int64_t sincePaint = 0;
+            {
+                std::lock_guard<std::mutex> lock(m_smootherLock);
+                sincePaint = now - m_lastPaintTick;
+            }
+            if (sincePaint >= 0 && sincePaint < 51) {
+                // Short operations still show movement: the first three
+                // seconds only give way to other threads.
+                if (now - start < 3000)
+                    std::this_thread::yield();
+                else
+                    std::this_thread::sleep_for(50ms);
+                continue;
+            }
+            Tick(now, false);
+        }
+    } catch (const std::system_error&) {
+        // A lock that failed ends the smoothing; the handle stays until the
+        // operation's final report joins it.
+        m_progressRunning.store(false);
+    } catch (const std::bad_alloc&) {
+        m_progressRunning.store(false);
+    }
+}
+
+bool CQelStatusBar::StartProgressThread(int total)
+{
+    const int64_t now = int64_t(GetTickCount());
+    if (m_progressRunning.load() || m_progressThread.joinable()) return false;
+    m_progressRunning.store(true);
+    {
+        std::lock_guard<std::mutex> lock(m_smootherLock);
+        m_smoother.Reset(total, now);
+        m_lastPaintTick = m_lastPaintPos = 0;
         m_pauseStart = -1;
     }
-    const int pos = int(bar->m_smoother.Advance(now));
-    if (pos != bar->m_progressPos) {
-        bar->m_progressPos = pos;
-        bar->InvalidatePane(bar->m_progressRect);
+    // The thread paints onto the frame window: without one it has nothing
+    // to paint. Without a thread the running flag stays set: the record
+    // smooths the reports, nothing moves the bar between them.
+    HWND window = m_owner ? m_owner->GetWindow() : nullptr;
+    if (!window) return false;
+    m_progressSurface = QelOpenThreadSurface(window);
+    m_frameDisabled.store(m_owner->IsFrameDisabled());
+    try {
+        m_progressThread = std::thread(&CQelStatusBar::ProgressThreadProc, this);
+    } catch (const std::system_error& error) {
+        QelLogWarning(std::string("status bar: no smoothing thread: ") + error.what());
+        m_progressSurface.reset();
+        return false;
     }
+    m_progressTimer.Start(QelStatusBarImpl::kProgressTimerId, QelStatusBarImpl::kProgressPeriod,
+                          &CQelStatusBar::OnProgressTick, this);
+    return true;
+}
+
+void CQelStatusBar::StopProgressThread()
+{
+    m_progressTimer.Stop();
+    m_progressRunning.store(false);
+    // The thread looks at the flag at least every 50 milliseconds; it is
+    // always joined, never left running on a bar that goes away.
+    if (m_progressThread.joinable()) m_progressThread.join();
+    if (m_progressSurface) m_progressSurface->Hide();
+    m_progressSurface.reset();
+}
+
+void CQelStatusBar::PaintProgressNow(int pos)
+{
+    if (m_progressPainters.fetch_add(1) == 0 && m_progressSurface) {
+        std::lock_guard<std::mutex> lock(m_pictureLock);
+        if (m_emptyPicture && m_fullPicture && pos > 0) {
+            // The filled share as the bar's paint draws it: inside the
+            // field's one-pixel frame.
+            const int width = int(m_pictureRect.right - m_pictureRect.left);
+            const int split = 1 + int(int64_t(std::max(width - 2, 0)) * pos / CQelProgressSmoother::kScale);
+            m_progressSurface->Paint(m_pictureRect, *m_fullPicture, *m_emptyPicture, split);
+        } else if (pos <= 0) {
+            m_progressSurface->Hide();
+        }
+    }
+    m_progressPainters.fetch_sub(1);
+}
+
+void CQelStatusBar::DrawProgressBar(CHDrawCtx& ctx, const RECT& field, int pos) const
+{
+    const CHDSSkinManager& skin = QelGetSkinManager();
+    skin.DrawPart(ctx, kSkinPartField, field, 0);
+    RECT fill{field.left + 1, field.top + 1, field.right - 1, field.bottom - 1};
+    fill.right = fill.left + LONG(int64_t(fill.right - fill.left) * pos / CQelProgressSmoother::kScale);
+    if (pos > 0) skin.DrawPart(ctx, kSkinPartProgress, fill, 0);
+    if (!m_progressText.IsEmpty())
+        ctx.DrawText(m_progressText.GetString(), field, QEL_FONT_BAR,
+                     QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_SINGLELINE | QEL_DT_END_ELLIPSIS,
+                     skin.GetColor(kSkinText));
+}
+
+void CQelStatusBar::UpdateProgressPictures()
+{
+    const int width = int(m_progressRect.right - m_progressRect.left);
+    const int height = int(m_progressRect.bottom - m_progressRect.top);
+    {
+        std::lock_guard<std::mutex> lock(m_pictureLock);
+        const RECT& was = m_pictureRect;
+        if (m_emptyPicture && was.left == m_progressRect.left && was.top == m_progressRect.top &&
+            was.right == m_progressRect.right && was.bottom == m_progressRect.bottom &&
+            m_pictureText.IsEqual(m_progressText.GetString()))
+            return;
+    }
+    std::unique_ptr<CHImageSurface> pictures[2];
+    if (m_progressVisible && width > 0 && height > 0)
+        for (int i = 0; i < 2; ++i) {
+            // The bar's ground under the field, then the field empty or full.
+            auto picture = std::make_unique<CHImageSurface>(width, height);
+            if (!picture->IsValid()) break;
+            CHDrawCtx& ctx = picture->GetContext();
+            const RECT ground{m_barRect.left - m_progressRect.left, m_barRect.top - m_progressRect.top,
+                              m_barRect.right - m_progressRect.left, m_barRect.bottom - m_progressRect.top};
+            QelGetSkinManager().DrawPart(ctx, kSkinPartStatusBar, ground, 0);
+            DrawProgressBar(ctx, RECT{0, 0, width, height}, i == 0 ? 0 : int(CQelProgressSmoother::kScale));
+            pictures[i] = std::move(picture);
+        }
+    std::lock_guard<std::mutex> lock(m_pictureLock);
+    const bool made = pictures[0] && pictures[1];
+    m_emptyPicture = made ? std::move(pictures[0]) : nullptr;
+    m_fullPicture = made ? std::move(pictures[1]) : nullptr;
+    m_pictureRect = made ? m_progressRect : RECT{};
+    m_pictureText = made ? m_progressText : CQelStringW();
+}
+
+void CQelStatusBar::DropProgressPictures()
+{
+    std::lock_guard<std::mutex> lock(m_pictureLock);
+    m_emptyPicture.reset();
+    m_fullPicture.reset();
+    m_pictureRect = RECT{};
+    m_pictureText = CQelStringW();
 }
 
 void CQelStatusBar::SetProgress(int value, int total, const WCHAR* text)
@@ -924,35 +1080,66 @@ void CQelStatusBar::SetProgress(int value, int total, const WCHAR* text)
         // The execute option "NoProgressBarThread" turns the smoothing off:
         // each report shows its exact proportion and is painted at once.
         const bool smoothing = GetQelExecuteOptionStr(u"NoProgressBarThread") == 0;
-        if (!m_progressVisible || value < m_smoother.GetLastValue() || total != m_smoother.GetMaxValue()) {
-            m_smoother.Reset(total, now);
-            m_pauseStart = -1;
+        if (m_owner) m_frameDisabled.store(m_owner->IsFrameDisabled());
+        bool repeated = false;
+        {
+            std::lock_guard<std::mutex> lock(m_smootherLock);
+            if (!m_progressVisible || value < m_smoother.GetLastValue() ||
+                total != m_smoother.GetMaxValue()) {
+                // A new operation: the smoothing starts afresh (a running
+                // thread goes on with the new record).
+                m_smoother.Reset(total, now);
+                m_lastPaintTick = m_lastPaintPos = 0;
+                m_pauseStart = -1;
+            }
+            repeated =
+                value != 0 && value == m_smoother.GetLastValue() && (!text || m_progressText.IsEqual(text));
+        }
+        if (text)
+            m_progressText = text;
+        else if (value < 1)
             m_progressText = u"";
-        }
-        const bool repeated =
-            value != 0 && value == m_smoother.GetLastValue() && (!text || m_progressText.IsEqual(text));
-        if (text) m_progressText = text;
-        if (!repeated) {
-            if (!smoothing) m_smoother.Reset(total, now);
-            m_progressPos = int(m_smoother.Update(std::max(value, 0), now, smoothing));
-        }
         m_progressVisible = true;
-        // The smoothing runs on this thread's timer: no other thread paints.
-        if (smoothing && !m_progressTimer.IsRunning())
-            m_progressTimer.Start(QelStatusBarImpl::kProgressTimerId, QelStatusBarImpl::kProgressPeriod,
-                                  &CQelStatusBar::OnProgressTick, this);
-        else if (!smoothing)
-            StopProgressTimer();
+        if (!smoothing) {
+            StopProgressThread();
+            std::lock_guard<std::mutex> lock(m_smootherLock);
+            m_smoother.Reset(total, now);
+        } else {
+            StartProgressThread(total);
+        }
+        bool paint = false;
+        if (!repeated) {
+            std::lock_guard<std::mutex> lock(m_smootherLock);
+            const int64_t pos = m_smoother.Update(std::max(value, 0), now, smoothing);
+            m_progressPos.store(int(pos));
+            // The first report, a jump of more than a tenth, or more than 50
+            // milliseconds since the last paint: painted now (and the
+            // thread's next paint waits from here).
+            if (value <= 0 || pos - m_lastPaintPos > CQelProgressSmoother::kScale / 10 ||
+                now - m_lastPaintTick > 50) {
+                m_lastPaintTick = now;
+                m_lastPaintPos = pos;
+                paint = true;
+            }
+        }
+        UpdateProgressPictures();
         InvalidatePane(m_progressRect);
         // An operation that holds the interface thread reports between its
         // steps: the bar is painted now, not after the operation.
-        if (!repeated && m_owner) UpdateWindow(m_owner->GetWindow());
+        if (paint) {
+            // The smoothing thread's surface lies over the bar: the report
+            // shows on it at once (unless the thread paints it just now).
+            if (m_progressSurface) PaintProgressNow(m_progressPos.load());
+            if (m_owner) UpdateWindow(m_owner->GetWindow());
+        }
         return;
     }
-    // Done (or no total): the bar goes and the frame repaints.
-    StopProgressTimer();
+    // Done (or no total): the thread ends, the bar goes and the frame
+    // repaints.
+    StopProgressThread();
+    DropProgressPictures();
     m_progressVisible = false;
-    m_progressPos = 0;
+    m_progressPos.store(0);
     m_progressText = u"";
     if (m_owner) InvalidateRect(m_owner->GetWindow(), nullptr, FALSE);
 }

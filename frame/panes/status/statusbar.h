@@ -12,14 +12,19 @@
 #include "frame/core/framebarsite.h"
 #include "frame/panes/status/progresssmoother.h"
 #include "frame/panes/status/statuspaneui.h"
+#include "platform/ui/threadsurface.h"
 #include "platform/win/refcounted.h"
 #include "platform/win/timer.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CHDrawCtx;
+class CHImageSurface;
 class CQelFrameCtrlItem;
 class CQelMenu;
 class CQelPopupItem;
@@ -456,11 +461,16 @@ public:
     void SetProgress(int value, int total, const WCHAR* text);
     bool IsProgressVisible() const { return m_progressVisible; }
     // The shown position on the 0 to 1000 scale.
-    int GetProgressPos() const { return m_progressPos; }
+    int GetProgressPos() const { return m_progressPos.load(); }
     RECT GetProgressRect() const { return m_progressRect; }
     const WCHAR* GetProgressText() const { return m_progressText.GetString(); }
-    // One tick of the smoothing timer at the time (milliseconds).
+    // One turn of the smoothing at the time (milliseconds): the record
+    // advances (not while the frame takes no input) and the bar is painted.
+    // The smoothing thread runs it about 20 times a second while an
+    // operation reports; a bar whose owner has no window has no thread.
     void ProgressTick(int64_t now);
+    // Whether a smoothing thread runs for the operation.
+    bool IsProgressThreadRunning() const { return m_progressThread.joinable() && m_progressRunning.load(); }
 
     IQelStatusBarOwner* GetOwner() const { return m_owner; }
     size_t GetPaneCount() const { return m_panes.size(); }
@@ -475,7 +485,22 @@ public:
 
 private:
     void LayOut();
-    void StopProgressTimer();
+    // The bar's progress field over the rectangle: the field, the filled
+    // share (position of 1000, none at 0) and the text.
+    void DrawProgressBar(CHDrawCtx& ctx, const RECT& field, int pos) const;
+    // Starts the smoothing thread for an operation of total units (nothing
+    // while one runs or its handle is kept); false when none started.
+    bool StartProgressThread(int total);
+    void StopProgressThread();
+    void ProgressThreadProc();
+    void Tick(int64_t now, bool frameDisabled);
+    // Paints the bar's field at the position onto the thread surface at
+    // once; a paint while another runs is skipped.
+    void PaintProgressNow(int pos);
+    // The pictures of the field empty and full (UI thread), made anew when
+    // the field's place or text changed.
+    void UpdateProgressPictures();
+    void DropProgressPictures();
     static void OnProgressTick(void* context, UINT_PTR id);
 
     IQelStatusBarOwner* m_owner;
@@ -490,13 +515,35 @@ private:
     RECT m_gripRect{};
     RECT m_progressRect{};
 
-    // Progress: the smoothing record, the UI-thread timer that advances it
-    // and what the bar shows.
+    // Progress. The interface thread reports, the smoothing thread advances
+    // the record and paints the field onto a surface of its own over the
+    // frame window (threadsurface.h), so that the bar moves while a long
+    // operation holds the interface thread. The record, the paint marks and
+    // the pause are guarded by m_smootherLock; the pictures by
+    // m_pictureLock; the rest the thread reads is atomic.
+    std::mutex m_smootherLock;
     CQelProgressSmoother m_smoother;
-    CQelTimer m_progressTimer;
-    bool m_progressVisible = false;
-    int m_progressPos = 0;
+    int64_t m_lastPaintTick = 0;
+    int64_t m_lastPaintPos = 0;
     // When the frame was found disabled (-1: it is not).
     int64_t m_pauseStart = -1;
+    std::atomic<int> m_progressPos{0};
+    std::atomic<bool> m_progressRunning{false};
+    // The frame takes no input (the interface thread keeps it up to date).
+    std::atomic<bool> m_frameDisabled{false};
+    // Painters of the surface at this moment (one paints, others skip).
+    std::atomic<int> m_progressPainters{0};
+    std::thread m_progressThread;
+    std::unique_ptr<IQelThreadSurface> m_progressSurface;
+    std::mutex m_pictureLock;
+    RECT m_pictureRect{};
+    std::unique_ptr<CHImageSurface> m_emptyPicture;
+    std::unique_ptr<CHImageSurface> m_fullPicture;
+    CQelStringW m_pictureText;
+    // The interface thread's timer: the frame's disabled state for the
+    // thread, and the bar's own painting follows the position.
+    CQelTimer m_progressTimer;
+    int m_timerPos = -1; // the position the timer last had repainted
+    bool m_progressVisible = false;
     CQelStringW m_progressText;
 };

@@ -282,10 +282,13 @@ void CQelZoomSliderWnd::BuildItems()
                 record->type == QEL_ZOOM_ITEM_QUICK ? kZoomQuickItemString : record->stringId;
             const int bitmapId =
                 record->type == QEL_ZOOM_ITEM_QUICK ? kZoomQuickItemBitmap : record->bitmapId;
-            if (m_owner) {
-                item.button.text = m_owner->LoadPaneString(stringId);
-                if (bitmapId > 0) item.button.image = m_owner->LoadPaneBitmap(bitmapId);
-            }
+            // The quick item's picture is the framework's own; the others
+            // name pictures of the program.
+            if (record->type == QEL_ZOOM_ITEM_QUICK)
+                item.button.image = QelLoadFrameworkBitmap(bitmapId);
+            else if (m_owner && bitmapId > 0)
+                item.button.image = m_owner->LoadPaneBitmap(bitmapId);
+            if (m_owner) item.button.text = m_owner->LoadPaneString(stringId);
             if (item.button.text.empty()) item.button.text = Percent(record->value);
             item.button.value = record->value;
             if (record->type == QEL_ZOOM_ITEM_QUICK) m_quickValue = record->value;

@@ -290,6 +290,7 @@ AtkObject* RefAccessibleAtPoint(AtkComponent* component, gint x, gint y, AtkCoor
     IQelAccessibleNode* node = nullptr;
     int child = 0;
     const POINT screen{LONG(x + origin.x), LONG(y + origin.y)};
+    if (void* window = self->node->AccRefChildWindowAt(screen)) return ATK_OBJECT(window);
     if (!self->node->AccHitTest(screen, &node, &child) || !node || (node == self->node && child == 0))
         return nullptr;
     return RefNodeObject(node, child);
@@ -520,6 +521,13 @@ void* CQelGtkToolkit::GetWindowAccessible(HWND window)
 {
     GtkWidget* area = QelGetWindowDrawingArea(window);
     return area ? gtk_widget_get_accessible(area) : nullptr;
+}
+
+void* CQelGtkToolkit::RefChildWindowAccessible(HWND window, POINT client)
+{
+    GtkWidget* control = QelFindChildWindowAt(window, client);
+    AtkObject* object = control ? gtk_widget_get_accessible(control) : nullptr;
+    return object ? g_object_ref(object) : nullptr;
 }
 
 bool CQelGtkToolkit::SetWindowAccessibleChildren(HWND window,

@@ -50,12 +50,14 @@ public:
     void FocusTextControl(CQelTextControl& control) override;
     void TextControlClipboard(CQelTextControl& control, int kind) override;
     double GetScreenDpi() override;
+    std::unique_ptr<IQelThreadSurface> OpenThreadSurface(HWND window) override;
     void* NewAccessibleObject(IQelAccessibleNode* node, CQelAccessibleProxy* proxy) override;
     void* NewAccessibleChild(void* parent, int child) override;
     void DetachAccessibleObject(void* object) override;
     void SetAccessibleParent(void* object, void* parent) override;
     void NotifyAccessibleFocus(void* object) override;
     void* GetWindowAccessible(HWND window) override;
+    void* RefChildWindowAccessible(HWND window, POINT client) override;
     bool SetWindowAccessibleChildren(HWND window, const std::vector<IQelAccessibleNode*>& children) override;
     bool RunFileDialog(HWND owner, const QelFileDialogRequest& request, QelFileDialogAnswer& answer) override;
     void AddRecentDocument(const std::u16string& path) override;
@@ -158,6 +160,9 @@ GtkWidget* QelGetWindowControlLayer(HWND window);
 // The window's drawing area (null for a headless or destroyed window); the
 // accessibility layer parents its objects under the area's own.
 GtkWidget* QelGetWindowDrawingArea(HWND window);
+// The shown control of the window's control layer under the client point
+// (the topmost); null when there is none.
+GtkWidget* QelFindChildWindowAt(HWND window, POINT client);
 
 // The drawing area of the window layer: a drawing area whose accessible
 // object lists the nodes set for its window as its children (a plain

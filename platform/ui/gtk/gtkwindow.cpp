@@ -227,8 +227,8 @@ void OnSwipe(GtkGestureSwipe*, gdouble velocityX, gdouble velocityY, gpointer da
     auto* w = static_cast<Window*>(data);
     Guarded("swipe", [&] {
         if (!Find(Handle(w)) || w->destroying) return;
-        const int kind = QelSwipeGestureKind(velocityX, velocityY);
-        if (kind >= 0) Route(w, WM_QEL_SWIPE, WPARAM(kind), 0);
+        const QelSwipeKind kind = QelSwipeGestureKind(velocityX, velocityY);
+        if (kind != QelSwipeKind::None) Route(w, WM_QEL_SWIPE, WPARAM(kind), 0);
     });
 }
 
@@ -937,6 +937,27 @@ GtkWidget* QelGetWindowControlLayer(HWND window)
         gtk_widget_show(w->controlLayer);
     }
     return w->controlLayer;
+}
+
+GtkWidget* QelFindChildWindowAt(HWND window, POINT client)
+{
+    Window* w = Find(window);
+    if (!w || w->destroying || !w->controlLayer || !w->area) return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(w->controlLayer));
+    GtkWidget* found = nullptr;
+    // The last child lies on top.
+    for (GList* node = g_list_last(children); node && !found; node = node->prev) {
+        GtkWidget* child = GTK_WIDGET(node->data);
+        int x = 0, y = 0;
+        if (!gtk_widget_is_visible(child) || !gtk_widget_get_mapped(child) ||
+            !gtk_widget_translate_coordinates(child, w->area, 0, 0, &x, &y))
+            continue;
+        const int width = gtk_widget_get_allocated_width(child);
+        const int height = gtk_widget_get_allocated_height(child);
+        if (client.x >= x && client.x < x + width && client.y >= y && client.y < y + height) found = child;
+    }
+    g_list_free(children);
+    return found;
 }
 
 int QelVirtualKeyFromKeyval(unsigned int keyval)

@@ -409,19 +409,20 @@ TEST(XhtmlImport, TextImportStopsAtTheSixteenBitLimit)
 
 TEST(XhtmlImport, TheFirstTagTellsTheSource)
 {
-    const std::pair<const char*, int> cases[] = {
+    const std::pair<const char*, XhtmlSource> cases[] = {
         {"<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
          "xmlns:w=\"urn:schemas-microsoft-com:office:word\"><body></body></html>",
-         3},
-        {"<html><body xmlns:w=\"urn:schemas-microsoft-com:office:word\"></body></html>", -1},
-        {"> <html xmlns:w=\"urn:schemas-microsoft-com:office:word\">", -1},
+         XhtmlSource::WordProcessor},
+        {"<html><body xmlns:w=\"urn:schemas-microsoft-com:office:word\"></body></html>",
+         XhtmlSource::Unknown},
+        {"> <html xmlns:w=\"urn:schemas-microsoft-com:office:word\">", XhtmlSource::Unknown},
         {"<html xmlns:p=\"urn:schemas-microsoft-com:office:tolvira\" "
          "xmlns:w=\"urn:schemas-microsoft-com:office:word\">",
-         3},
-        {"<html xmlns:p=\"urn:schemas-microsoft-com:office:tolvira\">", 5},
-        {"<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\">", 4},
-        {"<html xmlns:w='urn:schemas-microsoft-com:office:word'>", -1},
-        {"", -1},
+         XhtmlSource::WordProcessor},
+        {"<html xmlns:p=\"urn:schemas-microsoft-com:office:tolvira\">", XhtmlSource::Presentation},
+        {"<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\">", XhtmlSource::Spreadsheet},
+        {"<html xmlns:w='urn:schemas-microsoft-com:office:word'>", XhtmlSource::Unknown},
+        {"", XhtmlSource::Unknown},
     };
     for (const auto& [text, source] : cases)
         EXPECT_EQ(XhtmlDetectSource(text), source) << text;
@@ -450,10 +451,10 @@ TEST(XhtmlImport, TheItemReportsFailuresAsFailures)
     EXPECT_EQ(import("other", "<html><body><p>Text</p></body></html>"), 0);
     // Read, but with no slide to place it on.
     EXPECT_EQ(import("word", word), 0);
-    EXPECT_EQ(item.GetSource(), 3);
+    EXPECT_EQ(item.GetSource(), XhtmlSource::WordProcessor);
     CZorFileSource missing(u"/nonexistent/file.html");
     EXPECT_EQ(item.Detect(missing), 0);
-    EXPECT_EQ(item.GetSource(), 3);
+    EXPECT_EQ(item.GetSource(), XhtmlSource::WordProcessor);
 }
 
 } // namespace XhtmlImportTest

@@ -62,8 +62,10 @@ TEST(Swipe, KindsByTheStrongerAxis)
     struct Case
     {
         double x, y;
-        int kind;
-    } cases[] = {{900, 100, 0}, {-900, 300, 1}, {50, -700, 2}, {-100, 800, 3}, {100, -100, -1}, {0, 0, -1}};
+        QelSwipeKind kind;
+    } cases[] = {{900, 100, QelSwipeKind::Right}, {-900, 300, QelSwipeKind::Left},
+                 {50, -700, QelSwipeKind::Up},    {-100, 800, QelSwipeKind::Down},
+                 {100, -100, QelSwipeKind::None}, {0, 0, QelSwipeKind::None}};
     for (const Case& c : cases)
         EXPECT_EQ(QelSwipeGestureKind(c.x, c.y), c.kind) << c.x << "," << c.y;
 }
