@@ -560,16 +560,22 @@ def sharp_in_window_at_double_scale(args, tmp, config, name):
     xd.close_window(viewer, window, env, "closing the window at scale 2 (%s)" % name)
 
 
-def show_sharp_at_double_scale(args, tmp):
-    """The show at GDK_SCALE=2 covers the screen; its slide is drawn at the
-    screen's pixels, not at the window's and enlarged."""
+def start_show_at_double_scale(args, tmp):
+    """The show of the sample deck at GDK_SCALE=2: the viewer, its
+    environment and the show's window."""
     args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
     env = dict(args.env, GDK_SCALE="2")
     # The pointer on the black band above the slide: nothing is outlined.
     xd.xdotool(env, "mousemove", "0", "0")
     viewer = subprocess.Popen([args.viewer, "/l", "-AutoPlay", args.deck], env=env, cwd=tmp,
                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    show = sw.show_window(env)
+    return viewer, env, sw.show_window(env)
+
+
+def show_sharp_at_double_scale(args, tmp):
+    """The show at GDK_SCALE=2 covers the screen; its slide is drawn at the
+    screen's pixels, not at the window's and enlarged."""
+    viewer, env, show = start_show_at_double_scale(args, tmp)
     counts = []
 
     def sharp():
@@ -605,12 +611,7 @@ def spotlight_sharp_at_double_scale(args, tmp):
     pixels enlarged: within the spot (the undimmed square around the
     pointer, on the title) the show is nearer to the renderer's picture at
     the screen's size than to the doubled one."""
-    args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
-    env = dict(args.env, GDK_SCALE="2")
-    xd.xdotool(env, "mousemove", "0", "0")
-    viewer = subprocess.Popen([args.viewer, "/l", "-AutoPlay", args.deck], env=env, cwd=tmp,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    show = sw.show_window(env)
+    viewer, env, show = start_show_at_double_scale(args, tmp)
     shot = xd.poll(lambda: (lambda s: s if s and s[0] >= 1000 else None)(xd.screenshot(show, env)),
                    "the show at scale 2 did not cover the screen")
     width, height, _ = shot
