@@ -59,10 +59,11 @@ python=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) || python=p
 # include exceptions still allowed above. Each has its ceiling here; a change
 # that lowers a figure lowers its ceiling with it.
 max_void_discards=183
-max_include_exceptions=46
+max_include_exceptions=0
 void_discards=$(git ls-files '*.h' '*.cpp' | grep -v -E '^(tests|fuzz)/' |
     xargs grep -o -P '\(void\)\s*[A-Za-z_:~][A-Za-z0-9_:.\->\[\]]*\s*\(' | wc -l)
-include_exceptions=$(grep -c -v -E '^(#|\[|[[:space:]]*$)' scripts/include-directions-allowlist.txt)
+# (grep -c says 0 and fails when no line is left.)
+include_exceptions=$(grep -c -v -E '^(#|\[|[[:space:]]*$)' scripts/include-directions-allowlist.txt || true)
 echo "(void) discards in product code: $void_discards (ceiling $max_void_discards)"
 echo "include exceptions: $include_exceptions (ceiling $max_include_exceptions)"
 if ((void_discards > max_void_discards)); then

@@ -3,9 +3,7 @@
 #include "app/commandline/commandline.h"
 #include "app/files/docload.h"
 #include "app/files/slideimages.h"
-#include "app/program/appcontext.h"
-#include "app/program/engine.h"
-#include "app/program/viewerapp.h"
+#include "app/settings/viewerservices.h"
 #include "app/window/viewerframe.h"
 #include "commands/action.h"
 #include "commands/actionmanager.h"
@@ -528,7 +526,7 @@ int CZorViewerShellCommand::ExportImages(const std::u16string& path, const std::
         std::fprintf(stderr, "-i takes a picture width of 640, 800, 1024, 1152, 1280 or 1600\n");
         return 0;
     }
-    CZorEngine* engine = GetEngine();
+    IZorViewerEngine* engine = GetViewerEngine();
     if (!engine) return 0;
     const std::u16string full = FullPath(path);
     struct stat st
@@ -588,7 +586,7 @@ int CZorViewerShellCommand::ExportImages(const std::u16string& path, const std::
         ParamSetInt(set, ZorSlideImageKey::PixelSize, sizeCode, PARAM_INT32);
         ParamSetInt(set, ZorSlideImageKey::ClosingMessage, 0, PARAM_INT32);
         ConsoleExportProgress progress(slides > 5 ? int(slides) : 0);
-        CZorFrameAppDemon* site = GetViewerAppContext().GetSite();
+        IZorViewerSite* site = GetViewerSite();
         if (site) site->SetProgress(&progress);
         SlideImageExport report;
         const int ran = engine->ExportSlideImages(document, set.Get(), &report);
@@ -645,7 +643,7 @@ int DispatchViewRequest(const ZorViewRequest& request)
         if (request.toPdf && request.output.empty()) {
             // "/pdf FILE" without the PDF file: nothing goes to a printer.
             std::fprintf(stderr, "/pdf needs the PDF file to write: /pdf FILE OUT.pdf\n");
-            if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(1);
+            if (IZorViewerProgram* app = GetViewerProgram()) app->SetExitStatus(1);
             return 0;
         }
         // What is plainly wrong is said before the job, with the reason.
@@ -661,7 +659,7 @@ int DispatchViewRequest(const ZorViewRequest& request)
         }
         if (!problem.empty()) {
             std::fprintf(stderr, "%s\n", problem.c_str());
-            if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(1);
+            if (IZorViewerProgram* app = GetViewerProgram()) app->SetExitStatus(1);
             return 0;
         }
         // The PDF file is named to the job itself: the current printer is not
@@ -688,7 +686,7 @@ int DispatchViewRequest(const ZorViewRequest& request)
             else
                 std::fprintf(stderr, "%s could not be printed\n", QelUtf16ToUtf8(path).c_str());
         }
-        if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(printed ? 0 : 1);
+        if (IZorViewerProgram* app = GetViewerProgram()) app->SetExitStatus(printed ? 0 : 1);
         return 0;
     }
     case ZorRequestMode::AutoPlay: {
@@ -696,7 +694,7 @@ int DispatchViewRequest(const ZorViewRequest& request)
         if (path.empty()) std::fprintf(stderr, "/l needs the presentation to show: /l FILE\n");
         const int shown = shell.OpenPaths(paths, request.autoPlay ? 1 : 0);
         if (!shown)
-            if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(1);
+            if (IZorViewerProgram* app = GetViewerProgram()) app->SetExitStatus(1);
         return shown;
     }
     case ZorRequestMode::ExportImages: {
@@ -704,7 +702,7 @@ int DispatchViewRequest(const ZorViewRequest& request)
         // whether every slide was written.
         ZorShellCommandImpl::SayUnusedPaths(request, 2, "/images writes the slides of one presentation");
         const int done = shell.ExportImages(path, request.output, request.imageSizeCode);
-        if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(done ? 0 : 1);
+        if (IZorViewerProgram* app = GetViewerProgram()) app->SetExitStatus(done ? 0 : 1);
         return 0;
     }
     case ZorRequestMode::OpenDialog:

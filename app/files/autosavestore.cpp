@@ -1,8 +1,8 @@
 #include "app/files/autosavestore.h"
 
 #include "app/files/docload.h"
-#include "app/program/engine.h"
 #include "app/settings/optiongroups.h"
+#include "app/settings/viewerservices.h"
 #include "document/pages/document.h"
 #include "editing/marker/autosavemanager.h"
 #include "formats/marker/izormarker.h"
@@ -144,7 +144,7 @@ void ArmAutoSave(IZorMarker* marker)
     IZorAutoSaveManager* manager = marker ? marker->GetAutoSaveManager() : nullptr;
     if (!manager) return;
     LONG periodic = 1, minutes = 10, idle = 1, seconds = 30;
-    if (CZorEngine* engine = GetEngine()) {
+    if (IZorViewerEngine* engine = GetViewerEngine()) {
         CZorGlobal* global = engine->GetGlobal();
         global->GetOptionIntIfPresent(kOptionGroupFile, ZorFileOption::AutoSave, &periodic);
         global->GetOptionIntIfPresent(kOptionGroupFile, ZorFileOption::AutoSaveMinutes, &minutes);

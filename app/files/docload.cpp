@@ -2,7 +2,7 @@
 
 #include "app/crash/crashrecord.h"
 #include "app/files/doctemplate.h"
-#include "app/program/engine.h"
+#include "app/settings/viewerservices.h"
 #include "commands/ruzuhost.h"
 #include "commands/viewerhost.h"
 
@@ -520,7 +520,7 @@ IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password, bool prin
         RefuseWithMessage(message);
         return nullptr;
     }
-    if (CZorEngine* engine = GetEngine()) engine->GetGlobal()->SetErrorReported(0);
+    if (IZorViewerEngine* engine = GetViewerEngine()) engine->GetGlobal()->SetErrorReported(0);
     GetDocSerializeToken();
     IZorDocument* face = OpenNativeDocument(text.c_str(), password ? password : u"", printOnly);
     // The slides that follow their placeholders take the inherited parts

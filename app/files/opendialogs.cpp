@@ -1,9 +1,9 @@
 #include "app/files/opendialogs.h"
 
 #include "app/files/filedialog.h"
-#include "app/program/engine.h"
 #include "app/settings/global.h"
 #include "app/settings/optiongroups.h"
+#include "app/settings/viewerservices.h"
 #include "formats/engine/zorengine.h"
 #include "foundation/file/filenames.h"
 #include "foundation/ui/messagebox.h"
@@ -89,7 +89,7 @@ CQelStringW ProgramString(UINT id)
 
 HWND MainFrameWindow()
 {
-    CZorEngine* engine = GetEngine();
+    IZorViewerEngine* engine = GetViewerEngine();
     IZorEngineSite* site = engine ? engine->GetSite() : nullptr;
     return site ? site->GetMainFrameWindow() : nullptr;
 }
@@ -112,7 +112,7 @@ void SplitPath(const std::u16string& path, std::u16string& folder, std::u16strin
 void ReadSharedSlot()
 {
     if (g_sharedSlotRead) return;
-    CZorEngine* engine = GetEngine();
+    IZorViewerEngine* engine = GetViewerEngine();
     CZorGlobal* global = engine ? engine->GetGlobal() : nullptr;
     if (!global) return;
     g_sharedSlotRead = true;

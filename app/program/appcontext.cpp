@@ -61,17 +61,28 @@ bool ChoosePrintFile(IQelParameterSet* set)
     return ChooseFileDialog(set) != 0;
 }
 
+// The look-up of the show host by a document's marker that the site
+// registers with the commands: the show host of the frame that shows the
+// marker's document.
+IZorFrameRuzuManager* FindFrameRuzuHost(IZorMarker* marker)
+{
+    IZorFrame* frame = FindFrameOfMarker(marker);
+    return frame ? frame->GetRuzuManager() : nullptr;
+}
+
 } // namespace ZorAppContextImpl
 
 CZorFrameAppDemon::CZorFrameAppDemon()
 {
     SetZorViewerHost(this);
-    SetRuzuHostLookup(&FindFrameRuzuHost);
+    SetViewerSite(this);
+    SetRuzuHostLookup(&ZorAppContextImpl::FindFrameRuzuHost);
 }
 
 CZorFrameAppDemon::~CZorFrameAppDemon()
 {
     if (GetZorViewerHost() == this) SetZorViewerHost(nullptr);
+    if (GetViewerSite() == this) SetViewerSite(nullptr);
     SetRuzuHostLookup(nullptr);
 }
 
@@ -197,12 +208,6 @@ CZorViewerAppCtx& GetViewerAppContext()
     return context;
 }
 
-CZorViewerFrame* GetMainFrame()
-{
-    CZorFrameAppDemon* site = GetViewerAppContext().GetSite();
-    return site ? site->GetMainFrameObject() : nullptr;
-}
-
 bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
 {
     CZorBaseApp& base = app.GetBaseApp();
@@ -289,10 +294,4 @@ void CZorViewerAppCtx::Close(CZorViewerApp& app)
         engine->Release();
     }
     m_closed = true;
-}
-
-void ForgetMainFrame(CZorViewerFrame* frame)
-{
-    CZorFrameAppDemon* site = GetViewerAppContext().GetSite();
-    if (site && site->GetMainFrameObject() == frame) site->SetMainFrame(nullptr);
 }

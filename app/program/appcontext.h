@@ -8,6 +8,7 @@
 
 #include "app/files/docload.h"
 #include "app/program/engineframes.h"
+#include "app/settings/viewerservices.h"
 #include "commands/viewerhost.h"
 #include "formats/engine/zorengine.h"
 
@@ -19,7 +20,7 @@ class CZorViewerApp;
 class CZorViewerFrame;
 class IZorMarker;
 
-class CZorFrameAppDemon final : public IZorEngineFrameSite, public IZorViewerHost
+class CZorFrameAppDemon final : public IZorEngineFrameSite, public IZorViewerHost, public IZorViewerSite
 {
 public:
     CZorFrameAppDemon();
@@ -39,14 +40,14 @@ public:
     // The viewer makes no frames of its own for documents: no frame manager,
     // no document reported open, nothing done when frames change.
 
-    CZorViewerFrame* GetMainFrameObject() const { return m_frame; }
-    void SetMainFrame(CZorViewerFrame* frame) { m_frame = frame; }
+    CZorViewerFrame* GetMainFrameObject() const override { return m_frame; }
+    void SetMainFrame(CZorViewerFrame* frame) override { m_frame = frame; }
 
     // IZorEngineSite (the file formats' view).
     // The frame shows no progress; a road without windows may set a sink of
     // its own (null: none).
     ProgressSink* GetProgress() override { return m_progress; }
-    void SetProgress(ProgressSink* sink) { m_progress = sink; }
+    void SetProgress(ProgressSink* sink) override { m_progress = sink; }
     void RunFrameCommand(int* command) override;
     // The frame's command states and status panes.
     void RefreshFrameUI() override;
@@ -91,7 +92,3 @@ private:
 };
 
 CZorViewerAppCtx& GetViewerAppContext();
-// The main frame the context's site holds (null when none).
-CZorViewerFrame* GetMainFrame();
-// The site lets go of a frame that is being deleted.
-void ForgetMainFrame(CZorViewerFrame* frame);

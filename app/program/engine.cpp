@@ -82,6 +82,7 @@ CZorEngine::CZorEngine()
     ZorEngineImpl::g_engine.store(this);
     SetZorEngine(this);
     SetCommandEngine(this);
+    SetViewerEngine(this);
     // Pastes hand their data to the paste options button.
     SetZorPasteOptions(m_smartTag.get());
     // Other programs' pictures and texts paste through the editing layer.
@@ -103,6 +104,7 @@ CZorEngine::~CZorEngine()
     m_site = nullptr;
     if (GetZorEngine() == this) SetZorEngine(nullptr);
     if (GetCommandEngine() == this) SetCommandEngine(nullptr);
+    if (GetViewerEngine() == this) SetViewerEngine(nullptr);
     CZorEngine* self = this;
     if (ZorEngineImpl::g_engine.compare_exchange_strong(self, nullptr)) {
         SetPresetAnswerWordSource(nullptr);

@@ -7,11 +7,14 @@
 // It is made at start-up, given its site, initialised and kept until the
 // program closes, when it is shut down and released. While it exists the
 // file formats and the commands reach it through their own registrations
-// (GetZorEngine, GetCommandEngine); everything else through GetEngine.
+// (GetZorEngine, GetCommandEngine), the settings, files, window and command
+// line through GetViewerEngine (app/settings/viewerservices.h); program/
+// itself through GetEngine.
 #pragma once
 
 #include "app/program/engineframes.h"
 #include "app/settings/global.h"
+#include "app/settings/viewerservices.h"
 #include "commands/actionmanager.h"
 #include "formats/engine/zorengine.h"
 #include "platform/win/refcounted.h"
@@ -44,7 +47,7 @@ struct ZorAdminSettings
     int toolbarSetKind = 0;
 };
 
-class CZorEngine final : public CQelRefCounted<IZorEngine>, public IZorCommandEngine
+class CZorEngine final : public CQelRefCounted<IZorEngine>, public IZorCommandEngine, public IZorViewerEngine
 {
 public:
     CZorEngine();
@@ -113,7 +116,7 @@ public:
     // The title of the program's windows, worked out once: the localised
     // title when the texts are of the system's code page, else the other;
     // "Presentation" when the chosen text is empty.
-    const WCHAR* GetApplicationTitle();
+    const WCHAR* GetApplicationTitle() override;
 
     // The file formats' view.
     int IsActionPreviewRunning() override { return 0; }
@@ -134,7 +137,8 @@ public:
     // Writes the chosen slides of the document as picture files
     // (app/files/slideimages.h), with progress on the site's progress bar; 1 when
     // the export ran; report, when given, gets the files written.
-    int ExportSlideImages(IZorDocument* document, IQelParameterSet* set, SlideImageExport* report = nullptr);
+    int ExportSlideImages(IZorDocument* document, IQelParameterSet* set,
+                          SlideImageExport* report = nullptr) override;
 
     // The operations that open, save and close documents in the site's
     // frames (app/program/engineframes.h).
@@ -174,10 +178,10 @@ public:
     // Document templates: a new template over a new document (noDefaults
     // passed on), closing one (its document released, the working set
     // trimmed), finding one by its marker.
-    CZorDocTemplate* CreateDocTemplate(int noDefaults);
+    CZorDocTemplate* CreateDocTemplate(int noDefaults) override;
     // The same, as the face the frames hold.
     IZorDocTemplate* CreateDocTemplateFace(int noDefaults);
-    void CloseDocTemplate(IZorDocTemplate* docTemplate);
+    void CloseDocTemplate(IZorDocTemplate* docTemplate) override;
     CZorDocTemplate* FindDocTemplate(IZorMarker* marker);
     CZorDocTemplateList& GetTemplateList();
 

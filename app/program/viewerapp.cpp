@@ -222,6 +222,7 @@ CZorViewerApp::CZorViewerApp()
 {
     m_baseApp.SetOwner(this);
     ZorViewerAppImpl::g_app.store(this);
+    SetViewerProgram(this);
     QelSetFrameApp(&m_baseApp);
     QelSetKeyDispatcher(m_baseApp.GetKeyDispatcher());
 }
@@ -235,6 +236,7 @@ CZorViewerApp::~CZorViewerApp()
     CloseAppContext();
     if (QelGetFrameApp() == &m_baseApp) QelSetFrameApp(nullptr);
     if (QelGetKeyDispatcher() == m_baseApp.GetKeyDispatcher()) QelSetKeyDispatcher(nullptr);
+    if (GetViewerProgram() == this) SetViewerProgram(nullptr);
     CZorViewerApp* self = this;
     ZorViewerAppImpl::g_app.compare_exchange_strong(self, nullptr);
 }
@@ -242,12 +244,6 @@ CZorViewerApp::~CZorViewerApp()
 CZorViewerApp* GetViewerApp()
 {
     return ZorViewerAppImpl::g_app.load();
-}
-
-IQelActionManager* GetAppActionManager()
-{
-    CZorViewerApp* app = GetViewerApp();
-    return app ? app->GetBaseApp().GetActionManager() : nullptr;
 }
 
 void CZorViewerApp::SetCommandLine(int argc, const char* const* argv)

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/commandline/commandline.h"
+#include "app/settings/viewerservices.h"
 #include "frame/core/frameapp.h"
 #include "frame/core/keysets.h"
 #include "frame/manager/framewindowlist.h"
@@ -77,7 +78,7 @@ private:
 
 class CZorMessageLoop;
 
-class CZorViewerApp
+class CZorViewerApp final : public IZorViewerProgram
 {
 public:
     // The answer of the base library's version question: true to go on.
@@ -125,7 +126,8 @@ public:
     // start-up (mode 0 before it); what the program does follows the
     // request above.
     const CQelFrameCommandLineInfo& GetFrameCommandLineInfo() const { return m_frameCommandLine; }
-    void SetExitStatus(int status) { m_exitStatus = status; }
+    void SetExitStatus(int status) override { m_exitStatus = status; }
+    IQelActionManager* GetAppActions() override { return m_baseApp.GetActionManager(); }
 
     // The message loop of a thread while it runs (null otherwise).
     CZorMessageLoop* GetMessageLoop(std::thread::id thread);
@@ -187,8 +189,6 @@ private:
 
 // The application object of the process (null while there is none).
 CZorViewerApp* GetViewerApp();
-// The action manager, asked of the application.
-IQelActionManager* GetAppActionManager();
 
 // The base library version check: passes when the found version (two
 // words: major << 16 | minor, build << 16 | revision) is 8.11.2.1232 or

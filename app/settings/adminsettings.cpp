@@ -1,6 +1,5 @@
 #include "app/settings/adminsettings.h"
 
-#include "app/program/engine.h"
 #include "app/settings/registrypaths.h"
 #include "commands/action.h"
 #include "commands/actionmanager.h"

@@ -1,13 +1,13 @@
 #include "app/settings/frameuisettings.h"
 
-#include "app/program/engine.h"
 #include "app/settings/global.h"
+#include "app/settings/viewerservices.h"
 #include "formats/engine/optionkeys.h"
 
 CZorGlobal* CZorFrameUISettings::Global() const
 {
     if (m_global) return m_global;
-    CZorEngine* engine = GetEngine();
+    IZorViewerEngine* engine = GetViewerEngine();
     return engine ? engine->GetGlobal() : nullptr;
 }
 

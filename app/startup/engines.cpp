@@ -4,6 +4,9 @@
 #include "animation/engine/shapeanimationcatalog.h"
 #include "document/model/docengine.h"
 #include "document/pages/animationrecords.h"
+#include "document/pages/slideimagesource.h"
+#include "document/render/sliderender.h"
+#include "document/shapes/pagetextcontext.h"
 #include "editing/marker/printservice.h"
 #include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/drawingml/hyperlink.h"
@@ -99,6 +102,11 @@ int StartShapeEngines(float unitsPerInch)
     // embedded in the files read (without it every embedded object is left
     // out as unreadable).
     DocEngine::Initialize(*DocEngineObject());
+    // Its slide shapes' part: the page text context and the reader of text
+    // hyperlink records.
+    StartPageTextServices();
+    // A notes page's slide image draws its slide through the renderer.
+    RegisterSlideImageRenderer();
     // Pictures a deck links on the web, and those fills name by a web
     // address, are fetched when the user allows it.
     SetLinkedPictureFetcher(
@@ -115,6 +123,8 @@ void StopShapeEngines()
     using namespace Qel::Shape::OOXml;
     SetLinkedPictureFetcher(nullptr);
     Qel::Shape::ParameterSet::SetBrushPictureFetcher(nullptr);
+    SetSlideImageRenderer(nullptr);
+    StopPageTextServices();
     DocEngine::Shutdown(*DocEngineObject());
     StopTableEngines();
     ShapeEngine::Instance()->Uninitialize();
@@ -220,6 +230,8 @@ std::vector<std::string> MissingEngineServices()
     need(loaders && !loaders->Find(CQelStringW(Qel::Shape::Table::kTableGraphicDataUri)).IsEmpty(),
          "table graphic loader");
     need(DocEngineObject() && DocEngineObject()->IsInitialized(), "document engine");
+    need(GetPageTextContext() != nullptr, "page text services");
+    need(GetSlideImageRenderer() != nullptr, "slide image renderer");
     for (const std::string& slot : UnregisteredElementReaders())
         missing.push_back("element reader " + slot);
     for (const std::string& slot : UnregisteredElementWriters())

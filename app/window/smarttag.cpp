@@ -1,7 +1,6 @@
 #include "app/window/smarttag.h"
 
-#include "app/program/appcontext.h"
-#include "app/program/engine.h"
+#include "app/settings/viewerservices.h"
 #include "app/window/viewerframe.h"
 #include "commands/action.h"
 #include "editing/clipboard/clipboarddata.h"
@@ -309,7 +308,7 @@ void CZorSmartTagManager::RunCommand(UINT command)
         m_runner(command);
         return;
     }
-    CZorEngine* engine = GetEngine();
+    IZorViewerEngine* engine = GetViewerEngine();
     CZorViewerFrame* frame = GetMainFrame();
     if (!engine) return;
     const QelCommandRecord record{command, frame ? frame->GetActiveMarker() : nullptr};

@@ -1,6 +1,6 @@
 #include "app/window/tooltipcontentholder.h"
 
-#include "app/program/viewerapp.h"
+#include "app/settings/viewerservices.h"
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
 #include "platform/base/processobject.h"

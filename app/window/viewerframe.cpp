@@ -1,12 +1,10 @@
 #include "app/window/viewerframe.h"
 
 #include "app/files/doctemplate.h"
-#include "app/program/appcontext.h"
-#include "app/program/engine.h"
-#include "app/program/viewerapp.h"
 #include "app/settings/frameuisettings.h"
 #include "app/settings/global.h"
 #include "app/settings/registrypaths.h"
+#include "app/settings/viewerservices.h"
 #include "app/window/framecmduictx.h"
 #include "app/window/slideobjects.h"
 #include "app/window/viewerbars.h"
@@ -138,14 +136,14 @@ std::vector<std::u16string> BuildPageTitleList(const std::vector<ZorRuzuPageInfo
 CZorViewerFrame::CZorViewerFrame()
 {
     m_accelerators = QelCreateAcceleratorTable(GetRuzuAcceleratorTable(), -1);
-    if (CZorEngine* engine = GetEngine()) engine->GetGlobal();
+    if (IZorViewerEngine* engine = GetViewerEngine()) engine->GetGlobal();
 }
 
 CZorViewerFrame::~CZorViewerFrame()
 {
     if (m_slideListIdle) g_source_remove(m_slideListIdle);
     m_slideListIdle = 0;
-    if (CZorFrameAppDemon* site = GetViewerAppContext().GetSite())
+    if (IZorViewerSite* site = GetViewerSite())
         if (site->GetProgress() == &m_progress) site->SetProgress(nullptr);
     ForgetMainFrame(this);
     // The open menus close while the bars that hold their items still exist.
@@ -155,7 +153,7 @@ CZorViewerFrame::~CZorViewerFrame()
     m_accelerators = nullptr;
     ReleaseShown();
     if (m_template)
-        if (CZorEngine* engine = GetEngine()) engine->CloseDocTemplate(m_template);
+        if (IZorViewerEngine* engine = GetViewerEngine()) engine->CloseDocTemplate(m_template);
     m_template = nullptr;
     PostQuitMessage(0);
     m_ruzuHost.reset();
@@ -185,7 +183,7 @@ LRESULT CZorViewerFrame::OnCreate()
         [this](HWND owner, POINT screen, const std::array<ZorFramePopupItem, 6>& items) {
             return OpenControlPopup(owner, screen, items);
         });
-    CZorEngine* engine = GetEngine();
+    IZorViewerEngine* engine = GetViewerEngine();
     if (m_template && engine) engine->CloseDocTemplate(m_template);
     m_template = engine ? engine->CreateDocTemplate(1) : nullptr;
     if (!m_template) return 0;
@@ -618,7 +616,7 @@ void CZorViewerFrame::CreateStatusBar()
     m_statusBar = std::make_unique<CQelStatusBar>(this);
     // The frame's status bar shows the progress unless a road without
     // windows set a sink of its own.
-    if (CZorFrameAppDemon* site = GetViewerAppContext().GetSite())
+    if (IZorViewerSite* site = GetViewerSite())
         if (!site->GetProgress()) site->SetProgress(&m_progress);
     m_statusBar->SetPanes(ZorViewerFrameImpl::kStatusPanes, int(std::size(ZorViewerFrameImpl::kStatusPanes)));
     UpdateStatusPanes();
@@ -756,7 +754,7 @@ IZorMarker* CZorViewerFrame::GetActiveMarker()
 
 int CZorViewerFrame::GetRuzuMonitorIndex()
 {
-    CZorEngine* engine = GetEngine();
+    IZorViewerEngine* engine = GetViewerEngine();
     CZorGlobal* global = engine ? engine->GetGlobal() : nullptr;
     return global ? global->GetRuzuMonitorIndex() : 0;
 }
@@ -1328,7 +1326,7 @@ IZorDocPages* CZorViewerFrame::ShownSlides()
 
 std::u16string CZorViewerFrame::CaptionOf(const CZorDocument* document) const
 {
-    CZorEngine* engine = GetEngine();
+    IZorViewerEngine* engine = GetViewerEngine();
     std::u16string title = engine ? engine->GetApplicationTitle() : u"Pellimore Viewer";
     if (document && !document->GetName().IsEmpty())
         title = std::u16string(document->GetName().GetString()) + u" - " + title;
@@ -1534,11 +1532,4 @@ void CZorViewerFrame::PaintBars(HDC dc, const RECT& frameClient, const RECT& pai
         m_statusBar->Draw(ctx);
     }
     (void)paint;
-}
-
-IZorFrameRuzuManager* FindFrameRuzuHost(IZorMarker* marker)
-{
-    // The frame of the engine site that shows the marker's document.
-    IZorFrame* frame = FindFrameOfMarker(marker);
-    return frame ? frame->GetRuzuManager() : nullptr;
 }

@@ -449,7 +449,3 @@ private:
     POINT m_pendingScroll{};
     bool m_scrollPending = false;
 };
-
-// The look-up of the show host by a document's marker that the frame
-// registers with the commands.
-IZorFrameRuzuManager* FindFrameRuzuHost(IZorMarker* marker);

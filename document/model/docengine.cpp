@@ -2,10 +2,6 @@
 
 #include "document/model/docglobals.h"
 #include "document/model/textservices.h"
-#include "document/pages/baseslide.h"
-#include "document/pages/presentation.h"
-#include "document/shapes/texthyperlinkrecord.h"
-#include "document/shapes/zorshape.h"
 #include "foundation/process/qelprocessobjectgetter.h"
 #include "platform/base/convert.h"
 #include "platform/base/copyfile.h"
@@ -32,27 +28,6 @@
 #include <unistd.h>
 
 using Qel::Memory::SharePtr;
-
-namespace {
-
-// The preset of the template text box.
-constexpr int kTemplatePreset = 200;
-// The face slot the template's empty text is given.
-constexpr WORD kTemplateFaceIndex = 7;
-
-bool SameRules(const LineBreakRuleRecord& a, const LineBreakRuleRecord& b)
-{
-    return a.reserved == b.reserved && a.ownSets == b.ownSets &&
-           a.lineStartProhibited == b.lineStartProhibited && a.lineEndProhibited == b.lineEndProhibited;
-}
-
-bool SameDefaults(const Qel::Shape::ObjectDefaults* a, const Qel::Shape::ObjectDefaults* b)
-{
-    if (!a || !b) return !a && !b;
-    return *a == *b;
-}
-
-} // namespace
 
 // ---- CZorBinCacheManager ----
 
@@ -285,87 +260,6 @@ CQelStringW CZorBinCacheManager::GetFilePath(int id, const WCHAR* extension)
     return BinCacheWide(path);
 }
 
-// ---- PageTextContext ----
-
-PageTextContext::PageTextContext() = default;
-PageTextContext::~PageTextContext() = default;
-
-void PageTextContext::Fill(PageTextContext& context, CZorBaseSlide* page)
-{
-    if (!page) return;
-    const SharePtr<KinsokuHolder> kinsoku = page->GetKinsoku();
-    const LineBreakRuleRecord rules = kinsoku.Get() ? kinsoku->settings : LineBreakRuleRecord();
-    if (!SameRules(context.kinsoku, rules)) {
-        context.kinsoku = rules;
-        context.dirty = 1;
-    }
-    const GUID master = page->GetMasterId();
-    if (!IsEqualGUID(master, context.masterId)) {
-        context.masterId = master;
-        context.dirty = 1;
-    }
-    const int pageType = page->GetPageType();
-    if (pageType != context.pageType) {
-        context.pageType = pageType;
-        context.dirty = 1;
-    }
-    const SharePtr<Qel::Shape::Theme>& theme = page->GetTheme();
-    const Qel::Shape::ObjectDefaults* defaults = theme.Get() ? theme->GetObjectDefaults(true) : nullptr;
-    if (!SameDefaults(context.objectDefaults.get(), defaults)) {
-        context.objectDefaults = Qel::Shape::ObjectDefaults::Clone(defaults);
-        context.dirty = 1;
-    }
-    context.theme = theme;
-    context.backgroundColor = GetSlideBackgroundColor(*page, theme.Get());
-}
-
-int PageTextContext::SaveEmptyText(PageTextContext& context, CQelParameterSet& sink)
-{
-    if (!context.dirty) {
-        if (!context.templateShape) return 0;
-        SharePtr<Qel::Shape::Contents> contents;
-        context.templateShape->GetContents(contents);
-        auto* text = dynamic_cast<CZorTextObject*>(contents.Get());
-        return text ? text->Save(sink) : 0;
-    }
-
-    Qel::Shape::ShapeEngine* engine = Qel::Shape::ShapeEngine::Instance();
-    SharePtr<Qel::Shape::Form> form;
-    // Without a catalog (an engine not started) the template is a plain
-    // shape, as the catalog itself answers for a preset it cannot make.
-    if (engine->catalog)
-        form = SharePtr<Qel::Shape::Form>::Adopt(
-            engine->catalog->CreateForm(kTemplatePreset, context.theme.Get()));
-    else
-        form = SharePtr<Qel::Shape::Form>::Adopt(Qel::Shape::Shape::Create(
-            Qel::Memory::UniquePtr<Qel::Shape::Brush>(), Qel::Memory::UniquePtr<Qel::Shape::Pen>(),
-            Qel::Memory::UniquePtr<Qel::Shape::Effects>(), Qel::Memory::UniquePtr<Qel::Shape::Scene3D>(),
-            Qel::Memory::UniquePtr<Qel::Shape::Sp3D>()));
-    context.templateShape = form.Get() ? NewZorShape(form) : nullptr;
-    if (!context.templateShape) return 0;
-
-    CZorShape& shape = *context.templateShape;
-    shape.SetContents(CZorTextObject::Create(&TextFontManagerObject()->GetFaceNameTable(), &shape,
-                                             &context.kinsoku, context.pageType,
-                                             MasterFaceKey(context.masterId)));
-    SharePtr<Qel::Shape::Contents> contents;
-    shape.GetContents(contents);
-    auto* text = dynamic_cast<CZorTextObject*>(contents.Get());
-    if (!text || !text->GetDrawAttribute()) return 0;
-    text->GetDrawAttribute()->SetColor(std::make_unique<Qel::Shape::Color>(context.backgroundColor));
-
-    CZorTextString* string = text->GetString();
-    if (!string) return 0;
-    for (auto it = string->Begin(); it != string->End(); ++it) {
-        CZorTextFont font = it->GetRunFormat().GetFont();
-        font.SetFaceIndex(kTemplateFaceIndex);
-        it->SetFontWithMask(font, static_cast<WORD>(ZorFontApplied::Faces));
-    }
-    if (context.objectDefaults) context.objectDefaults->ApplyTo(*form, true);
-    context.dirty = 0;
-    return text->Save(sink);
-}
-
 // ---- DocEngine ----
 
 DocEngine::DocEngine() = default;
@@ -374,8 +268,6 @@ DocEngine::~DocEngine() = default;
 void DocEngine::Initialize(DocEngine& engine)
 {
     if (!engine.m_binCache) engine.m_binCache = std::make_unique<CZorBinCacheManager>();
-    engine.m_context = std::make_unique<PageTextContext>();
-    SetTextLinkRecordReader(&ReadTextHyperlinkRecord);
     engine.m_initialized = 1;
 }
 
@@ -383,9 +275,6 @@ void DocEngine::Shutdown(DocEngine& engine)
 {
     // The cache goes with the engines, and its files with it.
     engine.m_binCache.reset();
-    if (engine.m_context) engine.m_context->templateShape.reset();
-    engine.m_context.reset();
-    SetTextLinkRecordReader(nullptr);
     if (IZorDocGlobals* globals = GetDocGlobals()) globals->ResetDefaultTextBrush();
     // Stopped: the engines' check of their services finds it missing until
     // the next start, instead of a cache that is gone.

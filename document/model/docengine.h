@@ -1,31 +1,17 @@
 // The document engine: the document model's process-wide object
 // ("Zor_Doc_Engine"). It owns the binary cache of embedded data (pictures and
-// sounds kept in memory, handed out as files on request) and the page text
-// context: the formatting context of the page whose shapes are being
-// scanned, with a template text box whose empty text stands in for the text
-// of shapes that have none.
+// sounds kept in memory, handed out as files on request).
 #pragma once
 
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
-#include "shape/style/color.h"
-#include "text/layout/linebreakrule.h"
 
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-class CQelParameterSet;
-class CZorBaseSlide;
-class CZorShape;
-
-namespace Qel::Shape {
-class ObjectDefaults;
-class Theme;
-} // namespace Qel::Shape
 
 // The binary cache: embedded content kept under cache ids 1, 2, 3 ... in
 // the order it came (-2 names no entry, and so do 0 and negative ids). An
@@ -96,33 +82,6 @@ private:
 // (platform/base/missingservice.h).
 CZorBinCacheManager* GetBinaryCache();
 
-// The formatting context of the page whose shapes are scanned.
-struct PageTextContext
-{
-    PageTextContext();
-    ~PageTextContext();
-    PageTextContext(const PageTextContext&) = delete;
-    PageTextContext& operator=(const PageTextContext&) = delete;
-
-    // Takes the page's kinsoku settings, master, page type, object defaults,
-    // theme and background colour; a change of the first four makes the
-    // context dirty. Nothing for a null page.
-    static void Fill(PageTextContext& context, CZorBaseSlide* page);
-    // Saves the empty text of the template shape into the sink, rebuilding
-    // the template first when the context is dirty; the text's save result,
-    // 0 when no template text can be made.
-    [[nodiscard]] static int SaveEmptyText(PageTextContext& context, CQelParameterSet& sink);
-
-    std::unique_ptr<CZorShape> templateShape;
-    LineBreakRuleRecord kinsoku;
-    GUID masterId{};
-    int pageType = 0;
-    std::unique_ptr<Qel::Shape::ObjectDefaults> objectDefaults;
-    Qel::Memory::SharePtr<Qel::Shape::Theme> theme;
-    Qel::Shape::Color backgroundColor;
-    int dirty = 1;
-};
-
 class DocEngine
 {
 public:
@@ -131,21 +90,20 @@ public:
     DocEngine(const DocEngine&) = delete;
     DocEngine& operator=(const DocEngine&) = delete;
 
-    // A bin cache manager when there is none; a new page text context in
-    // place of the previous one.
+    // A bin cache manager when there is none. The slide shapes' part of the
+    // engine (the page text context and the reader of text hyperlink
+    // records) is started beside it (document/shapes/pagetextcontext.h).
     static void Initialize(DocEngine& engine);
-    // The context and its template shape go; the global settings' default
-    // text brush is reset; the engine counts as not initialised.
+    // The cache goes; the global settings' default text brush is reset; the
+    // engine counts as not initialised.
     static void Shutdown(DocEngine& engine);
 
     bool IsInitialized() const { return m_initialized != 0; }
     CZorBinCacheManager* GetBinCacheManager() const { return m_binCache.get(); }
-    PageTextContext* GetPageTextContext() const { return m_context.get(); }
 
 private:
     int32_t m_initialized = 0;
     std::unique_ptr<CZorBinCacheManager> m_binCache;
-    std::unique_ptr<PageTextContext> m_context;
 };
 
 // The process's document engine, made on first use and released at exit.

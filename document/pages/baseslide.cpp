@@ -285,6 +285,16 @@ SharePtr<Render::Image> CZorBaseSlide::RenderSlideImage(float, float, int)
     return SharePtr<Render::Image>();
 }
 
+int CZorBaseSlide::GetPromptOf(int placeholderType, CQelStringW& out)
+{
+    return GetPlaceholderPrompt(GetPageType(), placeholderType, out);
+}
+
+void CZorBaseSlide::PlaceholderChanged(uint32_t flags, CZorPlaceholder* placeholder)
+{
+    NotifyPlaceholderChanged(*this, flags, placeholder);
+}
+
 namespace {
 
 // Cell texts are made outside any page: the texts of every table of the form

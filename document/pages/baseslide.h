@@ -12,6 +12,7 @@
 #pragma once
 
 #include "document/pages/slidebackground.h"
+#include "document/shapes/placeholderpage.h"
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
@@ -113,28 +114,8 @@ struct HeaderFooterSettings
     }
 };
 
-// The box holding a page's parent (a slide page's layout, a layout's master,
-// a notes slide's notes master). Placeholders keep the box they were linked
-// with: when the page changes parent a new box replaces the old one, and a
-// placeholder holding another box than its page's knows to re-link.
-struct ParentLink
-{
-    CZorBaseSlide* page = nullptr;
-};
-using ParentLinkRef = Qel::Memory::SharePtr<ParentLink>;
 // A new box holding the parent (null allowed).
 ParentLinkRef NewParentLink(CZorBaseSlide* parent);
-
-// The page kinds (GetPageType).
-enum PageType : int
-{
-    kPageSlide = 1,
-    kPageLayout = 2,
-    kPageSlideMaster = 3,
-    kPageNotesSlide = 4,
-    kPageNotesMaster = 5,
-    kPageHandoutMaster = 6,
-};
 
 // Results of EnsureLoaded.
 enum PageLoadResult : int
@@ -142,15 +123,6 @@ enum PageLoadResult : int
     kPageLoadFailed = -1, // the part could not be read; the page keeps no content of it
     kPageLoadNothing = 0, // not pending, or no loader
     kPageLoadRead = 1,
-};
-
-// The text list styles a page hands out by kind (GetTextStyle).
-enum TextStyleKind : int
-{
-    kTextStyleDefault = 0,
-    kTextStyleTitle = 1,
-    kTextStyleBody = 2,
-    kTextStyleOther = 3,
 };
 
 // The head of every page: its own background, its top-level forms in drawing
@@ -224,7 +196,7 @@ private:
     static thread_local HeldPages* t_flushing;
 };
 
-class CZorBaseSlide
+class CZorBaseSlide : public IZorPlaceholderPage
 {
 public:
     // Takes over the background and the colour map (either may be null).
@@ -242,7 +214,8 @@ public:
     virtual const Qel::Shape::ColorMap* GetColorMap() = 0;
     virtual CZorBaseSlide* GetParent() { return nullptr; }
     virtual ParentLinkRef GetParentLink() { return ParentLinkRef(); }
-    virtual int GetPageType() = 0;
+    CZorBaseSlide* GetSlide() override { return this; }
+    int GetPageType() override = 0;
 
     virtual bool HasHeaderFooter() { return m_headerFooter != nullptr; }
     [[nodiscard]] virtual std::unique_ptr<HeaderFooterSettings> GetHeaderFooter();
@@ -277,20 +250,25 @@ public:
     // The own placeholder that answers a placeholder key: the first of the
     // key's type, a title for a centred-title key, or a body for a body-like
     // key, whichever comes first.
-    virtual CZorPlaceholder* FindPlaceholder(const CZorPlaceholder& key);
-    virtual int HasPlaceholder(const CZorPlaceholder& key, const CZorPlaceholder* except);
+    CZorPlaceholder* FindPlaceholder(const CZorPlaceholder& key) override;
+    int HasPlaceholder(const CZorPlaceholder& key, const CZorPlaceholder* except) override;
     // The effective theme holder (an empty handle when there is none).
     virtual const Qel::Memory::SharePtr<Qel::Shape::Theme>& GetTheme() = 0;
     // The GUID of the page's master.
-    virtual GUID GetMasterId() = 0;
-    virtual IZorTextStyles* GetTextStyle(int kind) = 0;
+    GUID GetMasterId() override = 0;
+    IZorTextStyles* GetTextStyle(int kind) override = 0;
     virtual ThumbnailStore* GetThumbnailStore() = 0;
     // The presentation's kinsoku holder (empty when none).
     virtual Qel::Memory::SharePtr<KinsokuHolder> GetKinsoku() = 0;
     // The picture a slide-image placeholder shows (document units, colour
     // mode 0 colour, 1 greyscale, 2 black and white); empty by default.
-    virtual Qel::Memory::SharePtr<Qel::Shape::Render::Image> RenderSlideImage(float width, float height,
-                                                                              int colorMode);
+    Qel::Memory::SharePtr<Qel::Shape::Render::Image> RenderSlideImage(float width, float height,
+                                                                      int colorMode) override;
+    // The prompt of pages/pageplaceholders.h for this page's kind.
+    int GetPromptOf(int placeholderType, CQelStringW& out) override;
+    // Passes the change on through the pages' placeholder propagation
+    // (NotifyPlaceholderChanged, pages/pageplaceholders.h).
+    void PlaceholderChanged(uint32_t flags, CZorPlaceholder* placeholder) override;
     // Binds the text of the forms to the default and other text styles and
     // gives every form the presentation's kinsoku rules.
     virtual void AttachTextSites(IZorTextStyles* defaultStyle, IZorTextStyles* otherStyle);

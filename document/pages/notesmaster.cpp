@@ -5,9 +5,9 @@
 #include "document/pages/pageplaceholders.h"
 #include "document/pages/presentation.h"
 #include "document/pages/sizeupdater.h"
+#include "document/pages/slideimagesource.h"
 #include "document/pages/slidelayout.h"
 #include "document/pages/slidemaster.h"
-#include "document/render/sliderender.h"
 #include "document/shapes/placeholder.h"
 #include "platform/base/guid.h"
 #include "shape/core/colormap.h"
@@ -96,7 +96,7 @@ SharePtr<Render::Image> CZorNotesMaster::RenderSlideImage(float width, float, in
     CZorSlideMaster* master = m_presentation ? m_presentation->FirstMaster() : nullptr;
     if (!master) return {};
     const SlideSizeRecord& size = m_presentation->SlideSize();
-    return RenderSlidePicture(*master, SizeF{float(size.cx), float(size.cy)}, width, colorMode);
+    return RenderSlideImageOf(*master, SizeF{float(size.cx), float(size.cy)}, width, colorMode);
 }
 
 void CZorNotesMaster::InvalidateTextLayout(int reason)

@@ -3,9 +3,9 @@
 #include "document/pages/notesmaster.h"
 #include "document/pages/pageplaceholders.h"
 #include "document/pages/presentation.h"
+#include "document/pages/slideimagesource.h"
 #include "document/pages/slidelayout.h"
 #include "document/pages/slidepage.h"
-#include "document/render/sliderender.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/userextension.h"
 #include "shape/render/surface.h"
@@ -130,7 +130,7 @@ SharePtr<Render::Image> CZorNotesSlide::RenderSlideImage(float width, float, int
     PresentationModel* presentation = m_notesMaster ? m_notesMaster->GetPresentation() : nullptr;
     if (!m_page || !presentation) return {};
     const SlideSizeRecord& size = presentation->SlideSize();
-    return RenderSlidePicture(*m_page, SizeF{float(size.cx), float(size.cy)}, width, colorMode);
+    return RenderSlideImageOf(*m_page, SizeF{float(size.cx), float(size.cy)}, width, colorMode);
 }
 
 std::vector<CZorPlaceholder*> CZorNotesSlide::FindDependentPlaceholders(const CZorPlaceholder& parent)

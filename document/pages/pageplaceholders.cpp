@@ -94,7 +94,7 @@ void NotifyPlaceholderChanged(CZorBaseSlide& slide, uint32_t flags, CZorPlacehol
     }
 }
 
-CZorPlaceholder* FindPlaceholderByIndex(CZorBaseSlide& page, CZorBaseSlide* parent,
+CZorPlaceholder* FindPlaceholderByIndex(CZorBaseSlide& page, IZorPlaceholderPage* parent,
                                         const CZorPlaceholder& key)
 {
     page.EnsureLoaded();
@@ -104,7 +104,7 @@ CZorPlaceholder* FindPlaceholderByIndex(CZorBaseSlide& page, CZorBaseSlide* pare
     return nullptr;
 }
 
-int HasPlaceholderByIndex(CZorBaseSlide& page, CZorBaseSlide* parent, const CZorPlaceholder& key,
+int HasPlaceholderByIndex(CZorBaseSlide& page, IZorPlaceholderPage* parent, const CZorPlaceholder& key,
                           const CZorPlaceholder* except)
 {
     page.EnsureLoaded();

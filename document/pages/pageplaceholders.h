@@ -11,6 +11,7 @@
 class CQelStringW;
 class CZorBaseSlide;
 class CZorPlaceholder;
+class IZorPlaceholderPage;
 class IZorTextStyles;
 
 // Links the form when it is a placeholder, then appends it with the id
@@ -41,9 +42,9 @@ void NotifyPlaceholderChanged(CZorBaseSlide& slide, uint32_t flags, CZorPlacehol
 // without index goes to the parent page; any other is answered by the first
 // own placeholder of its index only. The existence test falls back to the
 // parent when no own placeholder other than except has the index.
-CZorPlaceholder* FindPlaceholderByIndex(CZorBaseSlide& page, CZorBaseSlide* parent,
+CZorPlaceholder* FindPlaceholderByIndex(CZorBaseSlide& page, IZorPlaceholderPage* parent,
                                         const CZorPlaceholder& key);
-int HasPlaceholderByIndex(CZorBaseSlide& page, CZorBaseSlide* parent, const CZorPlaceholder& key,
+int HasPlaceholderByIndex(CZorBaseSlide& page, IZorPlaceholderPage* parent, const CZorPlaceholder& key,
                           const CZorPlaceholder* except);
 
 // The first own placeholder of the page of the type, a title type (title or

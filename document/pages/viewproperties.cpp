@@ -112,3 +112,16 @@ void OptionalText::SetNumber(int32_t value)
     }
     m_record->text.Format(u"%d", value);
 }
+
+ParagraphImportParts::ParagraphImportParts() = default;
+ParagraphImportParts::~ParagraphImportParts() = default;
+
+void ParagraphImportParts::ReplaceText(std::unique_ptr<OptionalText::Record> record)
+{
+    text.Assign(std::move(record));
+}
+
+void ParagraphImportParts::ReplaceBullet(std::unique_ptr<TextBullet> value)
+{
+    bullet = std::move(value);
+}

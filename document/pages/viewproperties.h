@@ -7,6 +7,7 @@
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
 #include "shape/core/keptmarkup.h"
+#include "text/model/doctextprops.h"
 
 #include <memory>
 #include <vector>
@@ -225,4 +226,25 @@ public:
 
 private:
     std::unique_ptr<Record> m_record;
+};
+
+// What the DrawingML reader of a paragraph's properties gathers before it
+// hands them to the paragraph: the bullet character's text (when the file
+// gives one), the bullet and the tab stops. A new record holds neither text
+// nor bullet, and room for 20 tab stops.
+class ParagraphImportParts
+{
+public:
+    ParagraphImportParts();
+    ~ParagraphImportParts();
+    ParagraphImportParts(const ParagraphImportParts&) = delete;
+    ParagraphImportParts& operator=(const ParagraphImportParts&) = delete;
+
+    // Each replaces what the record held (deleting it); null empties it.
+    void ReplaceText(std::unique_ptr<OptionalText::Record> text);
+    void ReplaceBullet(std::unique_ptr<TextBullet> bullet);
+
+    OptionalText text;
+    std::unique_ptr<TextBullet> bullet;
+    TabStopList tabStops;
 };

@@ -2,6 +2,7 @@
 
 #include "document/pages/baseslide.h"
 #include "document/pages/presentation.h"
+#include "document/pages/slideimagesource.h"
 #include "document/pages/slidelayout.h"
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
@@ -260,6 +261,11 @@ SlidePicture RenderSlidePicture(CZorBaseSlide& page, const SizeF& slideSize, flo
                           : colorMode == 2 ? uint32_t(kRenderBlackWhite)
                                            : 0u;
     return RenderSlideToImage(slideSize, page, scale, Qel::Type::Flag(mode, kRenderSlideThumbnail));
+}
+
+void RegisterSlideImageRenderer()
+{
+    SetSlideImageRenderer(&RenderSlidePicture);
 }
 
 SlidePicture RenderThemeThumbnail(CZorSlideMaster* master, const Qel::Type::Flag& options)

@@ -70,6 +70,9 @@ SlidePicture RenderSlideBackdrop(const Qel::Shape::SizeF& pageSize, CZorBaseSlid
 // (document units) in colour mode 0 colour, 1 greyscale, 2 black and white.
 SlidePicture RenderSlidePicture(CZorBaseSlide& page, const Qel::Shape::SizeF& slideSize, float width,
                                 int colorMode);
+// RenderSlidePicture as the notes pages' slide image renderer
+// (document/pages/slideimagesource.h); the engines' start registers it.
+void RegisterSlideImageRenderer();
 // A 64 x 48 picture of the master's first title layout, else of the master.
 SlidePicture RenderThemeThumbnail(CZorSlideMaster* master, const Qel::Type::Flag& options);
 

@@ -5,7 +5,6 @@
 #include "document/model/doctextbody.h"
 #include "document/model/textliststyles.h"
 #include "document/model/textservices.h"
-#include "document/pages/pageplaceholders.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/placeholdermenu.h"
 #include "document/shapes/shapefactory.h"
@@ -187,11 +186,11 @@ void CZorPlaceholder::SetType(int32_t type)
 
 CZorPlaceholder* CZorPlaceholder::GetParentPlaceholder()
 {
-    CZorBaseSlide* parent = m_parentLink.Get() ? m_parentLink->page : nullptr;
+    IZorPlaceholderPage* parent = m_parentLink.Get() ? m_parentLink->page : nullptr;
     return parent ? parent->FindPlaceholder(*this) : nullptr;
 }
 
-void CZorPlaceholder::AttachToPage(CZorBaseSlide* page)
+void CZorPlaceholder::AttachToPage(IZorPlaceholderPage* page)
 {
     m_page = page;
     BindTextHost();
@@ -243,7 +242,7 @@ IZorTextStyles* CZorPlaceholder::GetInheritedTextStyles()
         kind = kTextStyleDefault;
     else if (m_record.type == kPhTable)
         kind = kTextStyleOther;
-    CZorBaseSlide* page = m_parentLink.Get() && m_parentLink->page ? m_parentLink->page : m_page;
+    IZorPlaceholderPage* page = m_parentLink.Get() && m_parentLink->page ? m_parentLink->page : m_page;
     return page ? page->GetTextStyle(kind) : nullptr;
 }
 
@@ -310,8 +309,7 @@ void CZorPlaceholder::UpdatePromptText()
     }
     if (!m_page) return;
     CQelStringW prompt;
-    if (GetPlaceholderPrompt(m_page->GetPageType(), m_record.type, prompt))
-        text->ShowPrompt(*contents, prompt.GetString());
+    if (m_page->GetPromptOf(m_record.type, prompt)) text->ShowPrompt(*contents, prompt.GetString());
 }
 
 void CZorPlaceholder::MakeSlideImageContent()
@@ -367,7 +365,7 @@ void CZorPlaceholder::NotifyPlacementChanged(bool reset)
 {
     if (!m_page) return;
     if (reset) ResetInherited(kPhChangeResetOwn);
-    NotifyPlaceholderChanged(*m_page, kPhChangeResetOwn | kPhChangeThisOnly, this);
+    m_page->PlaceholderChanged(kPhChangeResetOwn | kPhChangeThisOnly, this);
 }
 
 // ---- Drawable ----

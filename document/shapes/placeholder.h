@@ -10,8 +10,8 @@
 // is cached: every query looks the parent up again.
 #pragma once
 
-#include "document/pages/baseslide.h"
 #include "document/shapes/izorshape.h"
+#include "document/shapes/placeholderpage.h"
 #include "shape/style/transformation.h"
 
 #include <memory>
@@ -164,14 +164,14 @@ public:
 
     const ParentLinkRef& GetParentLinkRef() const { return m_parentLink; }
     void SetParentLinkRef(const ParentLinkRef& link) { m_parentLink = link; }
-    CZorBaseSlide* GetPage() const { return m_page; }
+    IZorPlaceholderPage* GetPage() const { return m_page; }
     CZorPlaceholderMenu* GetMenu() override { return m_menu.Get(); }
 
     // The placeholder of the parent page that this one inherits from.
     CZorPlaceholder* GetParentPlaceholder();
     // The owning page; then text host, list style and prompt are brought up
     // to date, and the menu hides on pages other than slides.
-    void AttachToPage(CZorBaseSlide* page);
+    void AttachToPage(IZorPlaceholderPage* page);
     // A new reference to the inner slide shape.
     Qel::Memory::SharePtr<Qel::Shape::Form> GetWrappedForm() const { return m_inner; }
     void SetWrappedForm(const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
@@ -323,7 +323,7 @@ private:
     CZorTransformationRef m_transformRef{this};
     CZorRenderRef m_renderRef{this};
     ParentLinkRef m_parentLink;
-    CZorBaseSlide* m_page = nullptr;
+    IZorPlaceholderPage* m_page = nullptr;
     Qel::Memory::SharePtr<CZorPlaceholderMenu> m_menu;
     Qel::Shape::Transformation m_frozen;
     std::unique_ptr<CZOR_UserExtensionLst> m_extensions;

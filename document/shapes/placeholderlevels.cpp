@@ -7,7 +7,6 @@
 
 #include "document/model/doctextbody.h"
 #include "document/model/textservices.h"
-#include "document/pages/pageplaceholders.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/placeholdermenu.h"
 #include "document/shapes/shapefactory.h"
@@ -38,7 +37,7 @@ namespace {
 // before it is asked: its levels name face sets under the key the page's
 // texts read them under.
 template <class Query>
-IQelParameterSet* AskStyles(IZorTextStyles* styles, CZorBaseSlide* page, Query query)
+IQelParameterSet* AskStyles(IZorTextStyles* styles, IZorPlaceholderPage* page, Query query)
 {
     if (!styles) return nullptr;
     if (page) styles->BindToMaster(page->GetMasterId());

@@ -7,7 +7,6 @@
 
 #include "document/model/doctextbody.h"
 #include "document/model/textservices.h"
-#include "document/pages/pageplaceholders.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/placeholdermenu.h"
 #include "document/shapes/shapefactory.h"

@@ -1,10 +1,10 @@
 #include "document/shapes/zorshape.h"
 
-#include "document/model/docengine.h"
 #include "document/model/doctextbody.h"
 #include "document/model/shareutil.h"
 #include "document/model/textservices.h"
 #include "document/shapes/hyperlinkinfo.h"
+#include "document/shapes/pagetextcontext.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/userextension.h"
 #include "shape/form/formdata.h"
@@ -688,7 +688,7 @@ int CZorShape::GetTextParameters(CQelParameterSet& set)
     }
     Contents* contents = ContentsOf(*this);
     if (!contents) {
-        PageTextContext* context = DocEngineObject()->GetPageTextContext();
+        PageTextContext* context = GetPageTextContext();
         return context ? PageTextContext::SaveEmptyText(*context, set) : 0;
     }
     auto* text = dynamic_cast<CZorTextObject*>(contents);

@@ -140,6 +140,15 @@ int CZorClipboardPasteSite::IsEditingText(IZorMarker* marker)
     return editing && editing->IsTextEditing() ? 1 : 0;
 }
 
+CZorTextObject* CZorClipboardPasteSite::CreateShapeText(IZorMarker* marker, Qel::Shape::Form& shape)
+{
+    auto* editing = MarkerEdits(marker);
+    if (!editing || !editing->AttachTextObject(&shape, 1)) return nullptr;
+    Qel::Memory::SharePtr<Qel::Shape::Contents> contents;
+    if (auto* slideShape = AsZorShape(&shape)) slideShape->GetContents(contents);
+    return dynamic_cast<CZorTextObject*>(contents.Get());
+}
+
 void InstallZorClipboardPasteSite()
 {
     static CZorClipboardPasteSite site;

@@ -16,6 +16,7 @@ public:
     CZorBaseSlide* GetCurrentSlide(IZorMarker* marker) override;
     int InsertShape(IZorMarker* marker, const Qel::Memory::SharePtr<Qel::Shape::Form>& shape) override;
     int IsEditingText(IZorMarker* marker) override;
+    CZorTextObject* CreateShapeText(IZorMarker* marker, Qel::Shape::Form& shape) override;
 };
 
 class IZorMarker;

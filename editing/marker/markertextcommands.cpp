@@ -87,8 +87,10 @@ int CZorMarker::AttachTextObject(Form* shape, int relayoutFlag, int withBodyDefa
 {
     IZorShape* slideShape = AsZorShape(shape);
     if (!slideShape || shape->IsLocked(Qel::Shape::LockNoTextEdit)) return 0;
+    // The page of the marker's current collection, else the one its view
+    // edits.
     IZorDocPages* pages = m_site ? GetCurrentPages() : nullptr;
-    CZorBaseSlide* page = pages ? pages->GetCurrentPage() : nullptr;
+    CZorBaseSlide* page = pages ? pages->GetCurrentPage() : m_site ? EditedPage() : nullptr;
     if (!page) return 0;
     // The text is made in the page's text context (its kind, its master's
     // faces, the presentation's line-breaking rules), with the page's

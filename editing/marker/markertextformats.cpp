@@ -4,11 +4,12 @@
 // copy to another shape, the hyperlink of a shape's text, and the editor's
 // small actions. On the edit road the same commands work on the edited
 // text's selection.
-#include "document/model/docengine.h"
 #include "document/pages/baseslide.h"
 #include "document/pages/docpages.h"
+#include "document/pages/pagetextfill.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/izorshape.h"
+#include "document/shapes/pagetextcontext.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/texthyperlinkrecord.h"
 #include "editing/marker/autosavemanager.h"
@@ -118,8 +119,8 @@ void CZorMarker::UpdatePageTextContext()
 {
     IZorDocPages* pages = PagesOfView();
     CZorBaseSlide* page = pages ? pages->GetCurrentPage() : nullptr;
-    PageTextContext* context = DocEngineObject()->GetPageTextContext();
-    if (context && page) PageTextContext::Fill(*context, page);
+    PageTextContext* context = GetPageTextContext();
+    if (context && page) FillPageTextContext(*context, page);
 }
 
 int CZorMarker::GetSelectionTextFormat(CQelParameterSet& set)

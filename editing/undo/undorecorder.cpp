@@ -199,7 +199,8 @@ int CZorUndoRecorder::RecordPlaceholderProperty(CZorPlaceholder* placeholder, in
                                                 int code, UINT id)
 {
     if (!m_marker || !placeholder) return 0;
-    CZorBaseSlide* page = placeholder->GetPage() ? placeholder->GetPage() : m_marker->EditedPage();
+    CZorBaseSlide* page =
+        placeholder->GetPage() ? placeholder->GetPage()->GetSlide() : m_marker->EditedPage();
     const SharePtr<Form> holder = page ? ZorMarkerText::ShareOnPage(*page, placeholder) : SharePtr<Form>();
     if (holder.IsEmpty()) return 0;
     std::unique_ptr<ShapeEditForms> selection;

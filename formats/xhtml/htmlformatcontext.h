@@ -13,7 +13,6 @@
 #include <list>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -96,9 +95,6 @@ public:
 
     int32_t row;
     int32_t column;
-    // The rows and columns the cell spans (1 each without spans).
-    int32_t rowSpan = 1;
-    int32_t columnSpan = 1;
     std::unique_ptr<CZorTextObject> text;
     Frame frame;
     uint32_t background = 0;
@@ -155,11 +151,6 @@ struct HtmlBuildContext
     std::unique_ptr<Qel::Shape::Table::Cell> currentCell;
     int32_t row = 0;
     int32_t column = 0;
-    // The spans of the cell being read, and the grid places the table's
-    // cells cover so far (a cell starts at the first free column).
-    int32_t cellRowSpan = 1;
-    int32_t cellColumnSpan = 1;
-    std::set<std::pair<int32_t, int32_t>> covered;
     // Where the next text box or table stands (document units).
     float position = 0.0f;
     int32_t newParagraph = 0;

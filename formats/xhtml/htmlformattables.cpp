@@ -96,10 +96,6 @@ void ReadCellAttributes(HtmlBuildContext& context, std::string_view attributes)
 {
     context.cellHasBackground = 0;
     if (!context.currentCell) context.currentCell = Cell::Create(1, false, 1, false, {}, {}, true);
-    // The cell starts at the first column its row has free (cells of the
-    // rows above may reach into it) and covers its spans.
-    while (context.column < kHtmlPasteMaxTableColumns && context.covered.count({context.row, context.column}))
-        ++context.column;
     // Black borders 2 pt wide on the four sides.
     std::unique_ptr<Qel::Shape::Pen> pen = Qel::Shape::Pen::CreateDefault();
     if (pen) {
@@ -113,17 +109,12 @@ void ReadCellAttributes(HtmlBuildContext& context, std::string_view attributes)
     std::vector<std::string> items;
     SplitAttributes(items, attributes, '=');
     std::string name, value;
-    context.cellRowSpan = 1;
-    context.cellColumnSpan = 1;
     for (const std::string& item : items) {
         CutAttribute(item, '=', name, value);
         // "width" and "height" are read and not applied: the grid's cells
-        // have one size.
+        // have one size. Nor do spans reach the grid: each TD is one cell.
         if (HtmlEqualsNoCase(name, "WIDTH") || HtmlEqualsNoCase(name, "HEIGHT")) {
             continue;
-        } else if (HtmlEqualsNoCase(name, "ROWSPAN") || HtmlEqualsNoCase(name, "COLSPAN")) {
-            const int span = std::clamp(std::atoi(value.c_str()), 1, kHtmlMaxSpan);
-            (HtmlEqualsNoCase(name, "ROWSPAN") ? context.cellRowSpan : context.cellColumnSpan) = span;
         } else if (HtmlEqualsNoCase(name, "BGCOLOR")) {
             context.cellBackground = ParseColor(value);
             context.cellHasBackground = 1;
@@ -170,8 +161,6 @@ void AddTableCell(HtmlBuildContext& context, std::unique_ptr<CZorTextObject> tex
                   const CTableCellObj::Frame& frame)
 {
     auto cell = std::make_unique<CTableCellObj>(context.row, context.column, std::move(text), frame);
-    cell->rowSpan = context.cellRowSpan;
-    cell->columnSpan = context.cellColumnSpan;
     if (context.cellHasBackground) {
         cell->background = context.cellBackground;
         cell->hasBackground = 1;
@@ -184,24 +173,10 @@ void GetGridSize(const HtmlBuildContext& context, int& columns, int& rows)
 {
     rows = 0;
     for (const std::unique_ptr<CTableCellObj>& cell : context.cells)
-        rows = std::max(rows, cell->row + cell->rowSpan);
+        rows = std::max(rows, cell->row + 1);
     columns = 0;
     for (const std::unique_ptr<CTableCellObj>& cell : context.cells)
-        if (cell->row >= 0 && cell->row < rows) columns = std::max(columns, cell->column + cell->columnSpan);
-}
-
-void EndTableCell(HtmlBuildContext& context)
-{
-    // The places the cell covers; the next cell of the row starts after it.
-    const int32_t rows = std::min(context.cellRowSpan, kHtmlPasteMaxTableRows);
-    const int32_t columns = std::min(context.cellColumnSpan, kHtmlPasteMaxTableColumns);
-    if (rows > 1 || columns > 1)
-        for (int32_t r = 0; r < rows; ++r)
-            for (int32_t c = 0; c < columns; ++c)
-                context.covered.emplace(context.row + r, context.column + c);
-    context.column += columns;
-    context.cellRowSpan = 1;
-    context.cellColumnSpan = 1;
+        if (cell->row >= 0 && cell->row < rows) columns = std::max(columns, cell->column + 1);
 }
 
 void BuildTable(HtmlBuildContext& context)
@@ -219,6 +194,7 @@ void BuildTable(HtmlBuildContext& context)
     int columns = 0, rows = 0;
     GetGridSize(context, columns, rows);
     if (columns < 1 || rows < 1) return;
+    const int fullRows = rows, fullColumns = columns;
     HtmlPasteTableBound(rows, columns);
 
     // A grid of equal cells, 40 mm wide and 10 mm high, whatever sizes the
@@ -231,32 +207,23 @@ void BuildTable(HtmlBuildContext& context)
     std::unique_ptr<Qel::Shape::Table::Table> table = Qel::Shape::Table::Table::CreateSizedTable(
         uint32_t(rows), uint32_t(columns), frame, {}, {}, false, true);
     if (!table) return;
-    // Every collected cell is taken: one beyond the grid is left out, so
-    // that it cannot stay behind for the next table.
-    while (std::unique_ptr<CTableCellObj> taken = TakeFirstCell(context)) {
-        const int r = taken->row, c = taken->column;
-        if (r < 0 || r >= rows || c < 0 || c >= columns) continue;
-        Cell* cell = table->GetCell(uint32_t(r), uint32_t(c)).Get();
-        if (!cell) continue;
-        FillTableCell(*cell, *taken);
-        // A spanning cell merges the cells it covers.
-        const int rowSpan = std::min(taken->rowSpan, rows - r),
-                  columnSpan = std::min(taken->columnSpan, columns - c);
-        if (rowSpan == 1 && columnSpan == 1) continue;
-        for (int rr = r; rr < r + rowSpan; ++rr)
-            for (int cc = c; cc < c + columnSpan; ++cc) {
-                Cell* covered = table->GetCell(uint32_t(rr), uint32_t(cc)).Get();
-                if (!covered) continue;
-                if (rr == r)
-                    covered->rowSpan = uint32_t(rowSpan);
-                else
-                    covered->vMerge = true;
-                if (cc == c)
-                    covered->gridSpan = uint32_t(columnSpan);
-                else
-                    covered->hMerge = true;
-            }
-    }
+    // The cells fill the grid row by row as they were read: a cell is taken
+    // only where it stands at the front of the list; one that does not
+    // match stays there for the next table.
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            if (context.cells.empty() || context.cells.front()->row != r ||
+                context.cells.front()->column != c)
+                continue;
+            const std::unique_ptr<CTableCellObj> taken = TakeFirstCell(context);
+            if (Cell* cell = table->GetCell(uint32_t(r), uint32_t(c)).Get()) FillTableCell(*cell, *taken);
+        }
+    // A table larger than a paste takes leaves its cells past that size out:
+    // they belong to no later table.
+    if (rows < fullRows || columns < fullColumns)
+        context.cells.remove_if([&](const std::unique_ptr<CTableCellObj>& cell) {
+            return cell->row >= rows || cell->column >= columns;
+        });
     // Laid out with its texts, the rows grow to hold them: the table's frame
     // then shows where the next shape may start.
     table->GetLayout().DropCaches();

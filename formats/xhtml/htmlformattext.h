@@ -47,10 +47,8 @@ void ApplyCellBorderStyle(HtmlBuildContext& context, std::string_view declaratio
 // background.
 void AddTableCell(HtmlBuildContext& context, std::unique_ptr<CZorTextObject> text,
                   const CTableCellObj::Frame& frame);
-// Columns and rows the collected cells span.
+// The grid of the collected cells: the largest row index + 1, and the
+// largest column index + 1 among the cells of those rows.
 void GetGridSize(const HtmlBuildContext& context, int& columns, int& rows);
-// A cell's end: the grid places it spans are covered, and the next cell of
-// its row starts after it.
-void EndTableCell(HtmlBuildContext& context);
 // Makes the table shape from the collected cells (one cell: a text box).
 void BuildTable(HtmlBuildContext& context);

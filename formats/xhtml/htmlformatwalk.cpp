@@ -236,7 +236,6 @@ bool TableTag(HtmlBuildContext& context, const std::string& name, const std::str
         context.inTable = 1;
         context.row = 0;
         context.column = 0;
-        context.covered.clear();
     } else if (Is(name, "/TABLE")) {
         EndBlock(context);
         BuildTable(context);
@@ -253,7 +252,7 @@ bool TableTag(HtmlBuildContext& context, const std::string& name, const std::str
         if (const CTextStyleObj* rule = FindStyleRule(context, "TD")) MergeStyle(context.style, *rule);
     } else if (Is(name, "/TD") || Is(name, "/TH")) {
         EndBlock(context);
-        EndTableCell(context);
+        ++context.column;
     } else {
         return false;
     }

@@ -1,7 +1,9 @@
 #include "formats/xhtml/xhtmlimport.h"
 
+#include "document/model/textservices.h"
 #include "document/operations/pageoperations.h"
 #include "document/pages/baseslide.h"
+#include "document/pages/presentation.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
 #include "formats/html/html/cfhtml.h"
@@ -94,6 +96,15 @@ const Qel::Shape::Theme* MarkerTheme(IZorMarker* marker)
         if (const Qel::Shape::Theme* theme = marker->GetCurrentTheme()) return theme;
     const Qel::Shape::ShapeEngine* engine = Qel::Shape::ShapeEngine::Instance();
     return engine ? engine->GetDefaultTheme().Get() : nullptr;
+}
+
+// A pasted text takes its level styles from the document's default text
+// style, as the texts of the slide's other shapes do.
+void AttachDocumentLevelStyles(IZorMarker* marker, CZorTextObject& text)
+{
+    PresentationModel* presentation = marker ? marker->GetPresentation() : nullptr;
+    if (IZorTextStyles* styles = presentation ? presentation->GetDefaultTextStyle() : nullptr)
+        CZorTextObject::AttachSiteObject(text, styles);
 }
 
 std::unique_ptr<Form> CatalogForm(int preset, const Qel::Shape::Theme* theme)
@@ -615,9 +626,10 @@ int CXHTMLImport::ImportParagraphs(const CZorHtmlNode& firstParagraph)
             if (IsPlacedElement(child->elementId)) placed += Place(BuildElement(*child));
         }
         if (!refused && !text && hasRuns) {
-            // The runs of the paragraphs go into one text box of their own.
+            // The runs of the paragraphs go into one text box of their own,
+            // whose text the marker makes as for a box drawn on the slide.
             std::unique_ptr<CZorShape> made = CreateTextBox(MarkerTheme(m_marker));
-            if (made) text = CreatePageText(*made, *slide);
+            if (made) text = ZorHtmlCreateShapeText(m_marker, *made);
             if (text) {
                 CZorTextDocumentChanger settings(text);
                 settings.SetAutofitKind(ZorAutofitShape);
@@ -647,6 +659,9 @@ int CXHTMLImport::ImportParagraphs(const CZorHtmlNode& firstParagraph)
             0, OptRectF{1, 0, 0, Qel::Shape::InchesToUnits(1.0f), Qel::Shape::InchesToUnits(1.0f)},
             Qel::Util::Degree(0.0f)));
         text->SetHost(dynamic_cast<Qel::Shape::ContentsSite*>(box.Get()));
+        // Laid out here at the box's frame: a layout the marker's text
+        // creation left pending is made now.
+        text->SetLayoutDirty(0);
         text->Relayout(0);
         Qel::Shape::Transformation placement = box->GetTransform();
         const float widest = Qel::Shape::CentimetresToUnits(10.0f);
@@ -930,6 +945,7 @@ SharePtr<Form> CXHTMLImport::BuildShape(const CZorHtmlNode& element)
                     ? HtmlGetInt(*position, HtmlShapeLayoutKey::VerticalAlign, 0)
                     : HtmlGetInt(*position, HtmlShapeLayoutKey::TextAnchorVertical, 0);
             SetTextAnchor(int(anchor), text->GetDocument());
+            AttachDocumentLevelStyles(m_marker, *text);
             text->Relayout(0);
         }
     }
@@ -1230,7 +1246,9 @@ SharePtr<Form> CXHTMLImport::BuildTable(const CZorHtmlNode& element)
                 std::clamp<LONG>(HtmlGetInt(*cellNode, HtmlCellKey::RowSpan, 1), 1, rows - row);
             const LONG columnSpan =
                 std::clamp<LONG>(HtmlGetInt(*cellNode, HtmlCellKey::ColumnSpan, 1), 1, columns - column);
-            if ((rowSpan > 1 || columnSpan > 1) && !HtmlGetInt(*cellNode, HtmlCellKey::IgnoreColumnSpan, 0)) {
+            const bool merged =
+                (rowSpan > 1 || columnSpan > 1) && !HtmlGetInt(*cellNode, HtmlCellKey::IgnoreColumnSpan, 0);
+            if (merged) {
                 for (LONG rr = row; rr < std::min<LONG>(row + rowSpan, rows); ++rr)
                     for (LONG cc = column; cc < std::min<LONG>(column + columnSpan, columns); ++cc) {
                         const CellPtr covered = table->GetCell(uint32_t(rr), uint32_t(cc));
@@ -1248,12 +1266,14 @@ SharePtr<Form> CXHTMLImport::BuildTable(const CZorHtmlNode& element)
                 if (row == 0) mergedFirstRow = true;
             }
             // Sizes: a merged cell's width covers its columns and is not
-            // one column's width.
-            if (const LONG width = HtmlGetInt(*cellNode, HtmlCellKey::Width, 0); width > 0 && columnSpan == 1)
+            // one column's width (nor its height one row's).
+            if (const LONG width = HtmlGetInt(*cellNode, HtmlCellKey::Width, 0);
+                width > 0 && !(merged && columnSpan > 1))
                 grid[size_t(column)] = XhtmlLengthToUnits(width);
             else if (width == 0 && mergedFirstRow && row != 0)
                 grid[size_t(column)] = ImportUnitsPerInch();
-            if (const LONG height = HtmlGetInt(*cellNode, HtmlCellKey::Height, 0); height > 0 && rowSpan == 1)
+            if (const LONG height = HtmlGetInt(*cellNode, HtmlCellKey::Height, 0);
+                height > 0 && !(merged && rowSpan > 1))
                 if (const auto& rowData = table->GetRow(uint32_t(row)); rowData.Get())
                     rowData->height = XhtmlLengthToUnits(height);
             if (const CZorHtmlNode* shading =
@@ -1262,10 +1282,14 @@ SharePtr<Form> CXHTMLImport::BuildTable(const CZorHtmlNode& element)
                     cell->SetFill(UniquePtr<Qel::Shape::Brush>::Adopt(std::move(brush)));
             // The cell's text.
             if (const CZorHtmlNode* body = Child(*cellNode, kHtmlTextContainer); body && slide) {
+                // Made in the page's text context: the presentation's
+                // line-breaking rules, the page's kind and its master's faces.
                 CZorTextFontManager* fonts = TextFontManagerObject();
+                const SharePtr<KinsokuHolder> rules = slide->GetKinsoku();
                 std::unique_ptr<CZorTextObject> text =
-                    CZorTextObject::Create(fonts ? &fonts->GetFaceNameTable() : nullptr, cell.Get(), nullptr,
-                                           slide->GetPageType(), FaceTableKey());
+                    CZorTextObject::Create(fonts ? &fonts->GetFaceNameTable() : nullptr, cell.Get(),
+                                           rules.Get() ? &rules->settings : nullptr, slide->GetPageType(),
+                                           MasterFaceKey(slide->GetMasterId()));
                 if (text) {
                     CZorTextObject* target = text.get();
                     cell->SetContents(std::move(text));
@@ -1274,6 +1298,7 @@ SharePtr<Form> CXHTMLImport::BuildTable(const CZorHtmlNode& element)
             }
             const LONG anchor = HtmlGetInt(*cellNode, HtmlCellKey::VerticalAlign, 0);
             cell->anchor = anchor == 1 ? kCellAnchorCenter : anchor == 2 ? kCellAnchorBottom : kCellAnchorTop;
+            cell->anchorCentered = false;
         }
     }
     // The frame: the table's width, and its height or 36 points a row.

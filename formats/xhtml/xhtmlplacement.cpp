@@ -33,6 +33,11 @@ CZorBaseSlide* ZorHtmlCurrentSlide(IZorMarker* marker)
     return marker && g_placementSite ? g_placementSite->GetCurrentSlide(marker) : nullptr;
 }
 
+CZorTextObject* ZorHtmlCreateShapeText(IZorMarker* marker, Qel::Shape::Form& shape)
+{
+    return marker && g_placementSite ? g_placementSite->CreateShapeText(marker, shape) : nullptr;
+}
+
 Qel::Shape::PointF ZorHtmlPasteCentre(IZorMarker* marker)
 {
     Qel::Shape::PointF centre;

@@ -8,6 +8,7 @@
 #include "foundation/memory/shareptr.h"
 
 class CZorBaseSlide;
+class CZorTextObject;
 class IZorMarker;
 namespace Qel::Shape {
 class Form;
@@ -24,6 +25,10 @@ public:
     virtual int InsertShape(IZorMarker* marker, const Qel::Memory::SharePtr<Qel::Shape::Form>& shape) = 0;
     // Whether a text is being edited in the marker's view.
     virtual int IsEditingText(IZorMarker* marker) = 0;
+    // Has the marker give the shape its text object as its own text
+    // creation does (the page's text context, the document's level styles);
+    // null when the marker refuses, as for a shape that forbids text editing.
+    virtual CZorTextObject* CreateShapeText(IZorMarker* marker, Qel::Shape::Form& shape) = 0;
 
 protected:
     ~IZorHtmlPlacementSite() = default;
@@ -38,6 +43,9 @@ void SetZorHtmlPlacementSite(IZorHtmlPlacementSite* site);
 int ZorAddShapeToCurrentSlide(IZorMarker* marker, const Qel::Memory::SharePtr<Qel::Shape::Form>& shape);
 // The marker's current slide through the site; null without one.
 CZorBaseSlide* ZorHtmlCurrentSlide(IZorMarker* marker);
+// The shape's text object made by the marker through the site; null without
+// a marker or a site, or when the marker refuses.
+CZorTextObject* ZorHtmlCreateShapeText(IZorMarker* marker, Qel::Shape::Form& shape);
 // The point pasted content is centred on, in document units: the site's
 // origin when it gives one, else the middle of the slide (0, 0 without a
 // presentation).

@@ -49,6 +49,9 @@ public:
     static constexpr DWORD kStyleNoFrameClicks = 0x200;
     static constexpr DWORD kStyleFillRow = 0x2000;
     static constexpr DWORD kStyleMenuTracking = 0x4000;
+    // A floating bar that lists menus (its entries open their submenus on
+    // hover, as a menu does).
+    static constexpr DWORD kStyleMenuList = 0x40000;
 
     static constexpr int kGripperCommand = 24192;
     static constexpr int kChevronCommand = 24193;
@@ -195,6 +198,13 @@ public:
     // Whether the last row step settled the row count.
     bool GetRowCountChanged() const { return m_rowCountChanged; }
     void UpdateMetrics();
+    // The skin's metrics changed: the margins are read again (a bar with
+    // parts of its own tells them too); the value is not used here.
+    virtual void UpdateMetrics(int value)
+    {
+        (void)value;
+        UpdateMetrics();
+    }
     const RECT& GetMargins() const { return m_margins; }
 
     // Docking state.

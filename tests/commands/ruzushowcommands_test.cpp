@@ -15,6 +15,7 @@
 #include "document/pages/slidepage.h"
 #include "document/shapes/comment.h"
 #include "document/shapes/hyperlinkactions.h"
+#include "document/shapes/pagetextcontext.h"
 #include "editing/marker/marker.h"
 #include "formats/engine/optionkeys.h"
 #include "foundation/params/qelparameterset.h"
@@ -406,6 +407,7 @@ TEST_F(ShowCommands, HyperlinksJumpPlayAndOpenSafely)
     CZorBinCacheManager* cache = GetBinaryCache();
     if (!cache) {
         DocEngine::Initialize(*DocEngineObject());
+        StartPageTextServices();
         cache = GetBinaryCache();
     }
     ASSERT_NE(cache, nullptr);

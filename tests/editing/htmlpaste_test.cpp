@@ -51,6 +51,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
@@ -636,6 +637,9 @@ TEST_F(HtmlPaste, LooseRunsGoIntoOneCentredTextBox)
     ASSERT_EQ(pasted.size(), 2u);
     EXPECT_EQ(ClassifyShape(pasted[0]), kShapeKindShape);
     EXPECT_EQ(Characters(TextOf(pasted[1])), u"One\nTwo");
+    // The box's text is the marker's: with the presentation's level styles.
+    EXPECT_EQ(TextOf(pasted[1])->GetSiteObject(),
+              static_cast<IZorTextLevelSource*>(document->GetPresentation()->GetDefaultTextStyle()));
     const auto frame = Qel::Shape::GetWorldTransform(*pasted[1]).frame;
     const auto& size = document->GetPresentation()->SlideSize();
     EXPECT_NEAR(frame.x + frame.width / 2, size.cx / 2.0f, kPoint);
@@ -760,7 +764,123 @@ TEST_F(HtmlPaste, DrawingsInsideTextBecomeShapesOfTheirOwn)
     ASSERT_NE(pastedTable, nullptr);
     SharePtr<Qel::Shape::Contents> contents;
     pastedTable->GetCell(0, 0)->GetContents(contents);
-    EXPECT_EQ(Characters(dynamic_cast<const CZorTextObject*>(contents.Get())), u"In the cell");
+    const auto* cellText = dynamic_cast<const CZorTextObject*>(contents.Get());
+    EXPECT_EQ(Characters(cellText), u"In the cell");
+
+    // The shape's text takes its level styles from the presentation's
+    // default text style at once, as a text the marker makes does. The
+    // cell's text is made in the page's text context as the shape's is: the
+    // presentation's line-breaking rules and the faces of the slide's master.
+    const CZorTextObject* shapeText = TextOf(pasted[1]);
+    ASSERT_NE(shapeText, nullptr);
+    ASSERT_NE(cellText, nullptr);
+    EXPECT_EQ(shapeText->GetSiteObject(),
+              static_cast<IZorTextLevelSource*>(document->GetPresentation()->GetDefaultTextStyle()));
+    EXPECT_NE(shapeText->GetSiteObject(), nullptr);
+    ASSERT_NE(document->GetPresentation()->GetKinsoku(), nullptr);
+    EXPECT_EQ(cellText->GetOwnerObject(), static_cast<void*>(document->GetPresentation()->GetKinsoku()));
+    EXPECT_EQ(cellText->GetOwnerObject(), shapeText->GetOwnerObject());
+    EXPECT_EQ(std::memcmp(cellText->GetFontReference().values, shapeText->GetFontReference().values,
+                          sizeof(FaceTableKey::values)),
+              0);
+    EXPECT_EQ(std::memcmp(cellText->GetFontReference().values, FaceTableKey().values,
+                          sizeof(FaceTableKey::values)) != 0,
+              true);
+}
+
+// A table's cells merge as their spans say unless the cell tells the spans
+// to be left out; a merged cell's width and height are no one column's or
+// row's, while a cell whose spans are left out sizes its own column. Below a
+// merge in the first row, a cell without a width makes its column an inch
+// wide. Cells take their vertical anchors; a cell's text body becomes its
+// text, an empty one without paragraphs.
+TEST_F(HtmlPaste, TableCellsMergeSizeAndAnchorAsTheirItemsSay)
+{
+    using Qel::Shape::Table::TableFromForm;
+    ASSERT_TRUE(Open("welcome.pptx"));
+    ShowSlide(0);
+    CZorSlidePage* target = Slide(0);
+    const size_t before = size_t(target->GetContent().GetForms().GetCount());
+    ModelTree model;
+    HtmlTreeNode* body = model.Append(model.Append(nullptr, kHtmlRoot), kHtmlTextBody);
+    HtmlTreeNode* tableNode = model.Append(model.Append(body, kHtmlParagraph), kHtmlTable);
+    EXPECT_TRUE(HtmlSetInt(tableNode->value, HtmlTableKey::Rows, 3));
+    EXPECT_TRUE(HtmlSetInt(tableNode->value, HtmlTableKey::Columns, 3));
+    EXPECT_TRUE(HtmlSetInt(tableNode->value, HtmlTableKey::Width, 21600));
+    HtmlTreeNode* rows[3] = {};
+    for (HtmlTreeNode*& row : rows)
+        row = model.Append(tableNode, kHtmlTableRow);
+    const auto cell = [&](int r, int c, std::initializer_list<std::pair<HtmlCellKey, LONG>> items) {
+        HtmlTreeNode* node = model.Append(rows[r], kHtmlTableCell);
+        EXPECT_TRUE(HtmlSetInt(node->value, HtmlCellKey::GridRow, r));
+        EXPECT_TRUE(HtmlSetInt(node->value, HtmlCellKey::GridColumn, c));
+        for (const auto& [key, value] : items)
+            EXPECT_TRUE(HtmlSetInt(node->value, key, value));
+        return node;
+    };
+    HtmlTreeNode* merged = cell(0, 0,
+                                {{HtmlCellKey::RowSpan, 2},
+                                 {HtmlCellKey::ColumnSpan, 2},
+                                 {HtmlCellKey::Width, 14400},
+                                 {HtmlCellKey::Height, 7200}});
+    model.Run(model.Append(model.Append(merged, kHtmlTextContainer), kHtmlParagraph), u"Merged");
+    cell(0, 2, {{HtmlCellKey::Width, 3600}, {HtmlCellKey::VerticalAlign, 1}});
+    model.Append(cell(1, 2, {{HtmlCellKey::VerticalAlign, 2}}), kHtmlTextContainer);
+    cell(2, 0,
+         {{HtmlCellKey::ColumnSpan, 2}, {HtmlCellKey::IgnoreColumnSpan, 1}, {HtmlCellKey::Width, 5400}});
+    cell(2, 2, {{HtmlCellKey::Height, 4320}});
+
+    CXHTMLImport import(marker.get(), model.context);
+    ASSERT_EQ(import.ImportIntoSlide(), 1);
+    const std::vector<Form*> pasted = Added(target, before);
+    ASSERT_EQ(pasted.size(), 1u);
+    Qel::Shape::Table::Table* table = TableFromForm(pasted[0]);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetRowCount(), 3u);
+    ASSERT_EQ(table->GetColumnCount(), 3u);
+    struct Merge
+    {
+        uint32_t rowSpan, gridSpan;
+        bool vMerge, hMerge;
+    };
+    const Merge merges[3][3] = {{{2, 2, false, false}, {2, 1, false, true}, {1, 1, false, false}},
+                                {{1, 2, true, false}, {1, 1, true, true}, {1, 1, false, false}},
+                                {{1, 1, false, false}, {1, 1, false, false}, {1, 1, false, false}}};
+    for (uint32_t r = 0; r < 3; ++r)
+        for (uint32_t c = 0; c < 3; ++c) {
+            SCOPED_TRACE(testing::Message() << r << "," << c);
+            const auto is = table->GetCell(r, c);
+            EXPECT_EQ(is->rowSpan, merges[r][c].rowSpan);
+            EXPECT_EQ(is->gridSpan, merges[r][c].gridSpan);
+            EXPECT_EQ(is->vMerge, merges[r][c].vMerge);
+            EXPECT_EQ(is->hMerge, merges[r][c].hMerge);
+        }
+    // Column 0 from the cell whose spans are left out (54 pt), column 2 an
+    // inch below the merged first row: the columns are then scaled to the
+    // table's width together. The merged cell's height is no row's.
+    const std::vector<float>& grid = table->GetData().grid;
+    EXPECT_NEAR(grid[0] / grid[2], 54.0f / 72.0f, 0.001f);
+    EXPECT_NEAR(table->GetRow(0)->height, table->GetRow(1)->height, 1.0f);
+    EXPECT_GT(table->GetRow(2)->height, 1.5f * table->GetRow(1)->height);
+
+    EXPECT_EQ(table->GetCell(0, 2)->anchor, Qel::Shape::Table::kCellAnchorCenter);
+    EXPECT_EQ(table->GetCell(1, 2)->anchor, Qel::Shape::Table::kCellAnchorBottom);
+    EXPECT_EQ(table->GetCell(2, 2)->anchor, Qel::Shape::Table::kCellAnchorTop);
+    EXPECT_FALSE(table->GetCell(0, 2)->anchorCentered);
+    SharePtr<Qel::Shape::Contents> text;
+    table->GetCell(0, 0)->GetContents(text);
+    EXPECT_EQ(Characters(dynamic_cast<const CZorTextObject*>(text.Get())), u"Merged");
+    table->GetCell(1, 2)->GetContents(text);
+    ASSERT_NE(dynamic_cast<const CZorTextObject*>(text.Get()), nullptr);
+    EXPECT_EQ(Characters(dynamic_cast<const CZorTextObject*>(text.Get())), u"");
+
+    // Three rows without a table height: 36 points each (the layout lets
+    // them grow to hold their cells), centred on the slide.
+    const auto frame = Qel::Shape::GetWorldTransform(*pasted[0]).frame;
+    EXPECT_NEAR(frame.height, 108 * kPoint, 2 * kPoint);
+    EXPECT_NEAR(frame.width, 216 * kPoint, kPoint);
+    const auto& size = document->GetPresentation()->SlideSize();
+    EXPECT_NEAR(frame.y + frame.height / 2, size.cy / 2.0f, kPoint);
 }
 
 // ---- HTML as other programs offer it ----
@@ -989,7 +1109,8 @@ TEST_F(HtmlFromPrograms, StylesListsAndBreaksOfGenericHtml)
     EXPECT_NE(FindWord(u"\u2022\tRisks", index), nullptr);
     EXPECT_NE(FindWord(u"First line\nsecond line\nthird line", index), nullptr);
 
-    // Cells spanning rows and columns merge the cells they cover.
+    // Cells spanning rows and columns are one cell each, where they were
+    // read: the rows of the table are kept, the spans are not.
     ASSERT_FALSE(PasteText(corpus / "tables.html", nullptr, false).empty());
     const Qel::Shape::Table::Table* table = nullptr;
     const Qel::Shape::Forms& forms = target->GetContent().GetForms();
@@ -999,13 +1120,19 @@ TEST_F(HtmlFromPrograms, StylesListsAndBreaksOfGenericHtml)
             table = found;
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->GetRowCount(), 3u);
-    EXPECT_EQ(table->GetCell(0, 0)->rowSpan, 2u);
-    EXPECT_TRUE(table->GetCell(1, 0)->vMerge);
-    EXPECT_EQ(table->GetCell(0, 1)->gridSpan, 2u);
-    EXPECT_TRUE(table->GetCell(0, 2)->hMerge);
-    SharePtr<Qel::Shape::Contents> spring;
-    table->GetCell(1, 1)->GetContents(spring);
-    EXPECT_EQ(Characters(dynamic_cast<const CZorTextObject*>(spring.Get())), u"Spring");
+    const char16_t* texts[3][3] = {
+        {u"Region", u"Sales figures", u""}, {u"Spring", u"Autumn", u""}, {u"North", u"120", u"140"}};
+    for (uint32_t r = 0; r < 3; ++r)
+        for (uint32_t c = 0; c < 3; ++c) {
+            SCOPED_TRACE(r * 3 + c);
+            EXPECT_EQ(table->GetCell(r, c)->rowSpan, 1u);
+            EXPECT_EQ(table->GetCell(r, c)->gridSpan, 1u);
+            EXPECT_FALSE(table->GetCell(r, c)->vMerge);
+            EXPECT_FALSE(table->GetCell(r, c)->hMerge);
+            SharePtr<Qel::Shape::Contents> contents;
+            table->GetCell(r, c)->GetContents(contents);
+            EXPECT_EQ(Characters(dynamic_cast<const CZorTextObject*>(contents.Get())), texts[r][c]);
+        }
 
     // A class of an office suite's XHTML export makes its span bold.
     ASSERT_FALSE(PasteText(corpus / "writer-export-xhtml.html", nullptr, false).empty());

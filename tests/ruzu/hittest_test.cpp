@@ -10,6 +10,7 @@
 #include "document/model/docengine.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/hyperlinkactions.h"
+#include "document/shapes/pagetextcontext.h"
 #include "document/shapes/texthyperlinkrecord.h"
 #include "document/shapes/zorshape.h"
 #include "formats/filter/filtermanager.h"
@@ -263,7 +264,10 @@ TEST(RuzuHitTest, HyperlinkTooltipsClickEffectsAndMedia)
 
     // A sound the shape keeps in the document plays from a file of the
     // binary cache with the sound's extension; a linked one from its path.
-    if (!DocEngineObject()->IsInitialized()) DocEngine::Initialize(*DocEngineObject());
+    if (!DocEngineObject()->IsInitialized()) {
+        DocEngine::Initialize(*DocEngineObject());
+        StartPageTextServices();
+    }
     CZorBinCacheManager* cache = GetBinaryCache();
     ASSERT_TRUE(cache);
     const char riff[] = "RIFF\x24\0\0\0WAVEfmt ";

@@ -6,6 +6,7 @@
 #include "document/pages/animationrecords.h"
 #include "document/pages/document.h"
 #include "document/pages/slidetransition.h"
+#include "document/shapes/pagetextcontext.h"
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"
 #include "platform/media/mediaplayer.h"
@@ -336,7 +337,10 @@ TEST_F(ShowMedia, PageShapesPauseResumeAndStopTogetherAndShapesWithoutMediaAreLe
 
 TEST(ShowSounds, EffectAndTransitionSoundFilesStayInTheCacheWhateverTheirName)
 {
-    if (!DocEngineObject()->IsInitialized()) DocEngine::Initialize(*DocEngineObject());
+    if (!DocEngineObject()->IsInitialized()) {
+        DocEngine::Initialize(*DocEngineObject());
+        StartPageTextServices();
+    }
     CZorBinCacheManager* cache = GetBinaryCache();
     ASSERT_NE(nullptr, cache);
     const BYTE bytes[] = {'R', 'I', 'F', 'F'};

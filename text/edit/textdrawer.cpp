@@ -208,6 +208,8 @@ struct Pass
     float lineTextX = 0, lineTextY = 0;
 
     void DrawTextBodies();
+    // Gives the painter the text's whole rectangle as its clip.
+    void ClipToText();
     void DrawTextBody(int index);
     void DrawOutlineEntryHeader(int index, float offset);
     void DrawParagraphLines(int index, CZorTextParagraph& paragraph, CZorTextParagraphSite& site, int level,
@@ -352,7 +354,9 @@ void DrawTextObject(CZorTextObject& text, CZorTextDrawer& holder, IZorTextPainte
     ctx.outputMode = Qel::Shape::BlackWhiteModeToColorMode(mode);
     ctx.colours = colours;
     ctx.colourMode = colourMode;
-    ctx.clip = ctx.attribute->layoutRect;
+    ctx.clip = WholeTextRect(text);
+    const bool clipped = ctx.clip.right > ctx.clip.left && ctx.clip.bottom > ctx.clip.top;
+    if (clipped) painter.SaveClip();
 
     ctx.target = TextStyleContext(&text);
     int vertical = 0;
@@ -373,6 +377,66 @@ void DrawTextObject(CZorTextObject& text, CZorTextDrawer& holder, IZorTextPainte
     painter.SetVertical(0);
     ctx.target.Clear();
     ctx.faces.EndPass();
+    if (clipped) painter.RestoreClip();
+}
+
+RECT WholeTextRect(CZorTextObject& text)
+{
+    const CZorTextDrawAttribute* attribute = text.GetDrawAttribute();
+    RECT whole = attribute ? attribute->layoutRect : RECT{};
+    auto unite = [&whole](const RECT& r) {
+        if (r.right <= r.left || r.bottom <= r.top) return;
+        if (whole.right <= whole.left || whole.bottom <= whole.top) {
+            whole = r;
+            return;
+        }
+        whole = {std::min(whole.left, r.left), std::min(whole.top, r.top), std::max(whole.right, r.right),
+                 std::max(whole.bottom, r.bottom)};
+    };
+    // The bodies as they are drawn: text that runs past its frame is part
+    // of the text. A line's glyphs reach past the box the layout gives it
+    // (accents above its top, descenders below its bottom): across the
+    // lines a body holds a quarter of its tallest line more on each side.
+    const bool outline = text.IsOutlineText();
+    CZorTextDocument* document = text.GetDocument();
+    const bool vertical = document && document->IsVertical();
+    const POINT origin = outline || !attribute ? POINT{0, 0} : TextOrigin(text);
+    for (int i = 0; i < text.GetDocumentCount(); ++i) {
+        const CZorTextDocumentSite* site = text.GetDocumentSite(i);
+        if (!site) continue;
+        RECT extent;
+        site->GetExtentRect(extent);
+        if (outline) extent.left = 0;
+        float tallest = 0;
+        for (int p = 0; p < site->ParagraphSiteCount(); ++p)
+            if (const CZorTextParagraphSite* paragraph = site->ParagraphSiteAt(p))
+                for (int l = 0; l < paragraph->LineCount(); ++l)
+                    tallest = std::max(tallest, paragraph->LineAt(l)->height);
+        const LONG margin = LONG(std::ceil(tallest / 4.0f));
+        const LONG across = vertical ? 0 : margin, along = vertical ? margin : 0;
+        unite({extent.left + origin.x - along, extent.top + origin.y - across,
+               extent.right + origin.x + along, extent.bottom + origin.y + across});
+    }
+    return whole;
+}
+
+void Pass::ClipToText()
+{
+    const RECT& whole = ctx.clip;
+    if (whole.right <= whole.left || whole.bottom <= whole.top) return;
+    if (!ctx.text->IsOutlineText() || !ctx.attribute) {
+        // Ordinary text is drawn in its own pixels, which the painter's
+        // transform takes to the device: so is its rectangle.
+        painter.SetClipRect(&whole);
+        return;
+    }
+    // Outline entries are drawn zoomed and placed on the device, right of
+    // the view's indentation; the slide numbers stand left of it.
+    RECT device = ZoomRect(whole, *ctx.attribute);
+    const LONG dx = ctx.deviceOffset ? ctx.deviceOffset->x : 0,
+               dy = ctx.deviceOffset ? ctx.deviceOffset->y : 0;
+    device = {device.left + dx, device.top + dy, device.right + dx + ctx.outlineIndent, device.bottom + dy};
+    painter.SetClipRect(&device);
 }
 
 // The walk
@@ -390,6 +454,7 @@ void Pass::DrawTextBodies()
         ctx.originY = float(origin.y);
         ScaledTextOrigin(text, true, ctx.originZoomX, ctx.originZoomY);
     }
+    ClipToText();
     for (int i = 0; i < text.GetDocumentCount(); ++i) {
         CZorTextDocumentSite* site = text.GetDocumentSite(i);
         CZorTextDocument* document = text.GetDocument(i);

@@ -143,6 +143,10 @@ void DrawTextObject(CZorTextObject& text, CZorTextDrawer& holder, IZorTextPainte
 // Whether the rectangle (text pixels) meets the painter's bounds once zoomed
 // and placed; always when the painter has no bounds or turns the text.
 bool IsAreaVisible(const RECT& rect, const CZorTextDrawer& holder, IZorTextPainter& painter);
+// The text's whole rectangle in its own pixels: its layout rectangle
+// united with its bodies as they are drawn (outline entries from the left
+// edge). Empty when the text has neither.
+RECT WholeTextRect(CZorTextObject& text);
 
 // The part of a line (from lineStart to lineEnd, body positions) that the
 // selection or else the find match covers, along the line; the empty line of

@@ -136,6 +136,8 @@ struct TextPainterRunFont
 struct CZorTextGdiplusPainter::Impl
 {
     Qel::Gdiplus::Graphics* graphics = nullptr; // owned unless the device kind is 0
+    // The graphics states SaveClip kept, the newest last.
+    std::vector<Qel::Gdiplus::GraphicsState> savedClips;
     std::unique_ptr<Qel::Gdiplus::StringFormat> format;
     HWND window = nullptr;
     HDC dc = nullptr;      // of device kinds 1 and 4, released once

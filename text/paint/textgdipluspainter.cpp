@@ -660,7 +660,23 @@ void CZorTextGdiplusPainter::SetClipRect(const RECT* rect)
     Graphics* g = m_impl->graphics;
     if (!g || !rect) return;
     const Rect r{rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
+    // The rectangle turns and stretches with the text drawn in it; the clip
+    // stays where it fell on the device after the transform is given back.
+    const std::optional<Matrix> saved = ApplyTextTransform();
     g->SetClip(r, g->IsClipEmpty() ? CombineMode::Replace : CombineMode::Intersect);
+    RestoreTransform(saved);
+}
+
+void CZorTextGdiplusPainter::SaveClip()
+{
+    if (m_impl->graphics) m_impl->savedClips.push_back(m_impl->graphics->Save());
+}
+
+void CZorTextGdiplusPainter::RestoreClip()
+{
+    if (!m_impl->graphics || m_impl->savedClips.empty()) return;
+    m_impl->graphics->Restore(m_impl->savedClips.back());
+    m_impl->savedClips.pop_back();
 }
 
 void CZorTextGdiplusPainter::ResetClip()

@@ -139,6 +139,8 @@ public:
     int MultiplyTransform(const Qel::Gdiplus::Matrix* const* matrix) override;
     void SetClipRect(const RECT* rect) override;
     void ResetClip() override;
+    void SaveClip() override;
+    void RestoreClip() override;
     int GetTransparency() override;
     void SetTransparency(int transparency) override;
 

@@ -204,6 +204,11 @@ public:
     virtual int MultiplyTransform(const Qel::Gdiplus::Matrix* const* matrix) = 0;
     virtual void SetClipRect(const RECT* rect) = 0;
     virtual void ResetClip() = 0;
+    // SaveClip keeps the clip as it is; RestoreClip gives it back, whatever
+    // clip rectangles were set in between. A painter without clipping does
+    // nothing.
+    virtual void SaveClip() {}
+    virtual void RestoreClip() {}
     virtual int GetTransparency() = 0;
     virtual void SetTransparency(int transparency) = 0;
 };

@@ -183,7 +183,10 @@ int CZORD_TextParagraphProperties::ImportProperties()
 {
     ReadAttributes(GetSource(), m_target.GetAttributes(), kParagraphAttributes);
     const int result = Import();
-    if (m_bullet) m_target.SetBullet(std::move(m_bullet));
+    // The bullet character is given to the bullet once every child is read;
+    // the bullet then goes to the paragraph.
+    if (const OptionalText::Record* character = m_parts.text.Get()) Bullet().SetCharacter(character->text);
+    if (m_parts.bullet) m_target.SetBullet(std::move(m_parts.bullet));
     // Bullets that follow the text and extensions go out as they came.
     auto kept = std::make_unique<KeptElements>();
     kept->KeepChildren(GetSource(), {El::a_buClrTx, El::a_buSzTx, El::a_buFontTx, El::a_extLst});
@@ -247,8 +250,8 @@ int CZORD_TextParagraphProperties::ReadBulletFont(OOXMLElement* child)
 
 TextBullet& CZORD_TextParagraphProperties::Bullet()
 {
-    if (!m_bullet) m_bullet = std::make_unique<TextBullet>();
-    return *m_bullet;
+    if (!m_parts.bullet) m_parts.ReplaceBullet(std::make_unique<TextBullet>());
+    return *m_parts.bullet;
 }
 
 int CZORD_TextParagraphProperties::ReadBullet(OOXMLElement* child)
@@ -270,9 +273,10 @@ int CZORD_TextParagraphProperties::ReadBullet(OOXMLElement* child)
         break;
     }
     case El::a_buChar: {
-        CQelStringW character;
-        (void)child->GetString(At::char_, &character);
-        Bullet().SetCharacter(character);
+        auto character = std::make_unique<OptionalText::Record>();
+        character->present = child->GetString(At::char_, &character->text) ? 1 : 0;
+        Bullet();
+        m_parts.ReplaceText(std::move(character));
         break;
     }
     case El::a_buBlip: {
@@ -292,10 +296,10 @@ int CZORD_TextParagraphProperties::ReadBullet(OOXMLElement* child)
 
 int CZORD_TextParagraphProperties::ReadTabStops(OOXMLElement* child)
 {
-    TabStopList stops;
-    CZORD_TextTabStopList importer(child, GetPart(), stops);
+    m_parts.tabStops.clear();
+    CZORD_TextTabStopList importer(child, GetPart(), m_parts.tabStops);
     if (!importer.Import()) RaiseStatus(PartLoadPartFailed);
-    m_target.SetTabStops(stops);
+    m_target.SetTabStops(m_parts.tabStops);
     return 1;
 }
 

@@ -9,6 +9,7 @@
 // writers, hyperlinks by the hyperlink element.
 #pragma once
 
+#include "document/pages/viewproperties.h"
 #include "formats/ooxml/base/importhelper.h"
 
 class CZorDocRegularTextRun;
@@ -101,7 +102,7 @@ private:
     TextBullet& Bullet();
 
     DocTextParagraphProperties& m_target;
-    std::unique_ptr<TextBullet> m_bullet;
+    ParagraphImportParts m_parts;
 };
 
 class CZORD_TextParagraphProperties_Export

@@ -3,6 +3,7 @@
 #include "document/model/docengine.h"
 #include "document/model/soundlist.h"
 #include "document/pages/document.h"
+#include "document/shapes/pagetextcontext.h"
 #include "formats/catalog/contentslist.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/partname.h"
@@ -66,7 +67,10 @@ CQelStringW DocumentMediaServices::GetSoundFilePath(CZorDocument& document, cons
 void RegisterMediaServices()
 {
     DocEngine* engine = DocEngineObject();
-    if (engine && !engine->GetBinCacheManager()) DocEngine::Initialize(*engine);
+    if (engine && !engine->GetBinCacheManager()) {
+        DocEngine::Initialize(*engine);
+        StartPageTextServices();
+    }
     static DocumentMediaServices services;
     SetHyperlinkMediaServices(&services);
 }

@@ -43,14 +43,22 @@ public:
     virtual void DeactivateActiveObject() {}
     // The frame as the bars see it (null: none).
     virtual IQelFrameSite* GetFloatFrameSite() { return nullptr; }
+    // Paints what waits to be painted in the frame and its floating
+    // windows now (the window was sized, or moved away from what it
+    // covered).
+    virtual void UpdateAllWindows() {}
+    // The window was activated: the frame and every floating window keep
+    // their active look.
+    virtual void ActivateFloatingWindows() {}
     // The task pane's stack when the screen point lies over the task pane
     // (null: none).
     virtual CQelPaneStack* FindTaskPaneStackAt(POINT screen) = 0;
     // The stack lost panes or took new ones: the frame lays itself out.
     virtual void OnStackChanged(CQelPaneStack* stack) = 0;
     // Docks the window's panes back into the task pane (the window goes
-    // when it has no page left).
-    virtual void DockStackBack(CQelFloatingPaneWnd* window) = 0;
+    // when it has no page left); with select the pages that come in become
+    // the shown ones.
+    virtual void DockStackBack(CQelFloatingPaneWnd* window, bool select) = 0;
     // The window is gone; the host may delete the object now.
     virtual void OnFloatingPaneWindowDestroyed(CQelFloatingPaneWnd* window) = 0;
     // A page of the window's stack is torn off into a window of its own.
@@ -104,12 +112,15 @@ public:
     static RECT ResizedRect(const RECT& start, int border, LONG dx, LONG dy);
     void UpdateLayout();
     // The panes go back into the task pane, the stack keeping the window's
-    // rectangle (grown by the floating window's margins) for its pages.
-    void DockBack();
+    // rectangle (grown by the floating window's margins) for its pages; with
+    // select (a double click on the caption) the pages that come in are
+    // shown, without (the window closed) the task pane keeps its page.
+    void DockBack(bool select);
     // The rectangle the stack keeps for the window: the window's own grown
     // by the margins of a floating window's frame (the window is made at
     // the kept rectangle less them).
     RECT GetKeptRect() const;
+    static RECT KeptRectOf(const RECT& window);
     // Posted to the frame window with the task-pane bar (wParam) once the
     // window's panes went into it.
     static constexpr UINT kDockedMessage = WM_USER + 301;
@@ -121,9 +132,10 @@ public:
     // The move by the caption; true when the panes went into another stack.
     bool RunMoveLoop();
     // Gives the window's panes to the target stack (before or onto
-    // the target pane); true when they went. The window goes once it has
-    // no page left.
-    bool DropInto(CQelPaneStack* stack, CQelTabPanelBase* target, bool before);
+    // the target pane); true when they went. Without select the pane they
+    // join keeps the page it shows. The window goes once it has no page
+    // left.
+    bool DropInto(CQelPaneStack* stack, CQelTabPanelBase* target, bool before, bool select = true);
     // Hides the window now and destroys it once the message being handled
     // is done.
     void CloseLater();

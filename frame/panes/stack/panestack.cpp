@@ -283,7 +283,12 @@ void CQelPaneStack::RemoveEmptyPanes()
 
 RECT CQelPaneStack::GetFloatRect() const
 {
-    if (m_floatRect.right > m_floatRect.left && m_floatRect.bottom > m_floatRect.top) return m_floatRect;
+    const auto set = [](const RECT& r) { return r.right > r.left && r.bottom > r.top; };
+    if (set(m_floatRect)) return m_floatRect;
+    // A dock bar whose pages keep their own: the current page's.
+    if (m_dockBar && m_dockBar->KeepsPageFloatRects() && m_currentPane)
+        if (IQelWorkspacePage* page = m_currentPane->GetActivePage(); page && set(page->GetPageFloatRect()))
+            return page->GetPageFloatRect();
     RECT rect = m_contentRect;
     RECT origin{};
     if (HWND window = GetWindow(); window && QelGetWindowScreenRect(window, &origin))
@@ -375,6 +380,19 @@ void CQelPaneStack::SetItemRect(const RECT& rect)
     UpdateCaptions();
     Invalidate();
     SetLayoutValid(true);
+}
+
+SIZE CQelPaneStack::GetMinSize() const
+{
+    LONG length = 0;
+    int visible = 0;
+    for (const auto& pane : m_panes) {
+        if (!pane->IsPaneVisible()) continue;
+        if (visible++ > 0) length += CQelPaneSplitter::kThickness;
+        if (pane->GetTitleBar()) length += QelSkinMetric(0x1000B);
+        length += pane->GetTabStripHeight();
+    }
+    return SIZE{length, 0};
 }
 
 void CQelPaneStack::UpdateCaptions()

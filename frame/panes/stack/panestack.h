@@ -111,6 +111,10 @@ public:
     CQelTabPanelBase* GetPaneAt(int index) const;
     int CountShownPages() const;
     int TotalPageCount() const;
+    // The least size of the stack: in cx the length of its column (each
+    // visible pane's title and tab strip, the splitters between them), in
+    // cy its thickness across it (nothing: the panes take any width).
+    SIZE GetMinSize() const;
     // The first visible pane after the pane (from the start for null); null
     // when none follows or the pane is not in the stack.
     CQelTabPanelBase* NextVisiblePane(CQelTabPanelBase* pane) const;
@@ -174,8 +178,10 @@ public:
     void ClearFloatWindow() { SetFloatWindow(nullptr); }
     bool IsFloating() const { return (m_flags & kFloating) != 0; }
     // The screen rectangle of the stack's floating window: the one stored,
-    // or, while none is, the content rectangle on the screen widened by the
-    // left and right margins of a floating window.
+    // or, while none is, the current page's own when the stack's dock bar
+    // keeps one per page and the page has one, else the content rectangle
+    // on the screen widened by the left and right margins of a floating
+    // window.
     RECT GetFloatRect() const;
     void SetFloatRect(const RECT& rect) { m_floatRect = rect; }
     void SetStackFlag(DWORD value) { m_stackFlag = value; }

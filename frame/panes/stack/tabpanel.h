@@ -107,10 +107,12 @@ public:
     // The workspace's orientation (0 horizontal, 1 vertical).
     virtual void SetOrientation(int value) { (void)value; }
     // The side the task pane holding the page is docked on (0 left, 1 top,
-    // 2 right, 3 bottom), and the screen rectangle the page's floating
-    // window has when it floats again.
+    // 2 right, 3 bottom; -1 none told), and the screen rectangle the page's
+    // floating window has when it floats again (empty: none kept).
     virtual void SetPageDockSide(int) {}
+    virtual int GetPageDockSide() { return -1; }
     virtual void SetPageFloatRect(const RECT&) {}
+    virtual RECT GetPageFloatRect() { return RECT{}; }
     // Kind 1: the page's dialog template (null when the page shows no
     // dialog).
     virtual void* QueryPage(int kind)
@@ -256,6 +258,11 @@ public:
     // when none is); false for a page not in the list.
     bool RuzuPage(IQelWorkspacePage* page, bool ruzu, bool activate);
 
+    // Appends the pages the source panel lists (visibleOnly: only its
+    // visible pages), in its order, each attached to this panel's host; a
+    // page already here stays once. The source keeps its list. The number
+    // of pages added.
+    int AddPagesFrom(const CQelTabPanelBase& source, bool visibleOnly);
     // Moves every page of the source panel here (the pages keep their
     // order and leave the source), with the source's share and active
     // page; with select the active page is selected here.

@@ -7,8 +7,10 @@
 #include "document/pages/document.h"
 #include "document/pages/notesslide.h"
 #include "document/pages/presentation.h"
+#include "document/pages/slideimagesource.h"
 #include "document/pages/slidepage.h"
 #include "document/render/sliderender.h"
+#include "document/shapes/pagetextcontext.h"
 #include "editing/marker/printservice.h"
 #include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/drawingml/hyperlink.h"
@@ -126,6 +128,8 @@ TEST_F(Engines, AMissingServiceIsReportedByName)
         {"text animation painter", [] { SetTextAnimationPainterFactory(nullptr); }, [] {}},
         {"timing animation services", [] { SetTimingAnimationServices(nullptr); }, [] {}},
         {"media services", [] { SetHyperlinkMediaServices(nullptr); }, [] {}},
+        {"page text services", &StopPageTextServices, [] {}},
+        {"slide image renderer", [] { SetSlideImageRenderer(nullptr); }, [] {}},
         {"element reader slide", [] { GetPartElementReaders().slide = nullptr; }, [] {}},
         {"element writer shapeTree", [] { GetPartElementWriters().shapeTree = nullptr; }, [] {}},
     };

@@ -7,8 +7,10 @@
 #include "document/operations/textundodata.h"
 #include "document/pages/defaultproperty.h"
 #include "document/pages/document.h"
+#include "document/pages/pagetextfill.h"
 #include "document/pages/viewproperties.h"
 #include "document/shapes/hyperlinkactions.h"
+#include "document/shapes/pagetextcontext.h"
 #include "document/shapes/texthyperlinkrecord.h"
 #include "foundation/memory/uniqueptr.h"
 #include "foundation/record/hyperlinksound.h"
@@ -260,6 +262,19 @@ TEST(DocumentRecords, ViewPropertiesKeepWhatTheyAreGiven)
     EXPECT_EQ(text.Get()->present, 1);
     EXPECT_EQ(text.Get()->text, CQelStringW(u"-5"));
     EXPECT_EQ(text.Copy().Get()->text, CQelStringW(u"-5"));
+
+    ParagraphImportParts parts;
+    EXPECT_EQ(parts.text.Get(), nullptr);
+    EXPECT_EQ(parts.bullet, nullptr);
+    EXPECT_TRUE(parts.tabStops.empty());
+    parts.ReplaceText(std::make_unique<OptionalText::Record>(OptionalText::Record{CQelStringW(u"*"), 1}));
+    parts.ReplaceText(std::make_unique<OptionalText::Record>(OptionalText::Record{CQelStringW(u"-"), 1}));
+    ASSERT_NE(parts.text.Get(), nullptr);
+    EXPECT_EQ(parts.text.Get()->text, CQelStringW(u"-"));
+    parts.ReplaceBullet(std::make_unique<TextBullet>());
+    EXPECT_NE(parts.bullet, nullptr);
+    parts.ReplaceBullet(nullptr);
+    EXPECT_EQ(parts.bullet, nullptr);
 }
 
 TEST(DocumentRecords, TextBodiesShareParagraphsAndCopyTheirParts)
@@ -401,14 +416,18 @@ TEST(DocumentRecords, TextUndoSwapsThePlaceholderBodyAndTheMasterStyle)
 
 TEST(DocumentEngine, EngineAndPageTextContext)
 {
+    // The process's page text services, put back as they were at the end.
+    const bool servicesRan = GetPageTextContext() != nullptr;
     DocEngine engine;
     DocEngine::Initialize(engine);
+    StartPageTextServices();
     CZorBinCacheManager* cache = engine.GetBinCacheManager();
-    PageTextContext* first = engine.GetPageTextContext();
+    PageTextContext* first = GetPageTextContext();
     ASSERT_NE(cache, nullptr);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->dirty, 1);
     DocEngine::Initialize(engine);
+    StartPageTextServices();
     EXPECT_EQ(engine.GetBinCacheManager(), cache); // kept
     EXPECT_TRUE(engine.IsInitialized());
 
@@ -421,29 +440,31 @@ TEST(DocumentEngine, EngineAndPageTextContext)
     SharePtr<CZorSlidePage> sameMaster = deck.AddSlide();
     SharePtr<CZorSlidePage> elsewhere = deck.AddSlide(otherLayout.Get());
 
-    PageTextContext& context = *engine.GetPageTextContext();
-    PageTextContext::Fill(context, slide.Get());
+    PageTextContext& context = *GetPageTextContext();
+    FillPageTextContext(context, slide.Get());
     CQelParameterSet sink;
     sink.Attach(CreateParameterSet(ZorTextClass::TextObject));
     EXPECT_NE(PageTextContext::SaveEmptyText(context, sink), 0);
     EXPECT_EQ(context.dirty, 0);
     ASSERT_NE(context.templateShape, nullptr);
     const CZorShape* templateShape = context.templateShape.get();
-    PageTextContext::Fill(context, sameMaster.Get());
+    FillPageTextContext(context, sameMaster.Get());
     EXPECT_EQ(context.dirty, 0);
     CQelParameterSet again;
     again.Attach(CreateParameterSet(ZorTextClass::TextObject));
     EXPECT_NE(PageTextContext::SaveEmptyText(context, again), 0);
     EXPECT_EQ(context.templateShape.get(), templateShape); // not rebuilt
-    PageTextContext::Fill(context, elsewhere.Get());
+    FillPageTextContext(context, elsewhere.Get());
     EXPECT_EQ(context.dirty, 1);
-    PageTextContext::Fill(context, nullptr); // nothing
+    FillPageTextContext(context, nullptr); // nothing
 
     FakeGlobals globals;
+    StopPageTextServices();
     DocEngine::Shutdown(engine);
-    EXPECT_EQ(engine.GetPageTextContext(), nullptr);
+    EXPECT_EQ(GetPageTextContext(), nullptr);
     EXPECT_EQ(globals.resets, 1);
     EXPECT_EQ(DocEngineObject(), DocEngineObject());
+    if (servicesRan) StartPageTextServices();
 }
 
 // A text hyperlink saves its whole record (flags, tooltip, the action's own
@@ -451,8 +472,10 @@ TEST(DocumentEngine, EngineAndPageTextContext)
 // equals it, for every kind of action and both kinds of sound.
 TEST(DocumentEngine, TextHyperlinksSaveAndReadTheirActionsAndSounds)
 {
+    const bool servicesRan = GetPageTextContext() != nullptr;
     DocEngine engine;
     DocEngine::Initialize(engine);
+    StartPageTextServices();
     CZorSlidePage* slide = reinterpret_cast<CZorSlidePage*>(alignof(CZorSlidePage) * 64); // never followed
     std::vector<std::unique_ptr<IZorHyperlinkAction>> actions;
     actions.push_back(std::make_unique<CZorHyperlinkRuzuJumpAction>(3));
@@ -545,5 +568,7 @@ TEST(DocumentEngine, TextHyperlinksSaveAndReadTheirActionsAndSounds)
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(second.Save(holder), 1);
     EXPECT_EQ(TextLinkKeptActionCount(), kept + 1);
+    StopPageTextServices();
     DocEngine::Shutdown(engine);
+    if (servicesRan) StartPageTextServices();
 }

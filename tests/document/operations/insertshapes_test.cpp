@@ -2,6 +2,7 @@
 #include "document/operations/insertshapes.h"
 #include "document/pages/notesmaster.h"
 #include "document/pages/notesslide.h"
+#include "document/render/sliderender.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/slideimage.h"
@@ -274,6 +275,7 @@ TEST(InsertShapes, APlaceholderBecomingAShapeTakesItsTextRebuiltForTheTargetPage
 
 TEST(InsertShapes, ASlideImageArrivesAsAShapeWithoutTheSlidePicture)
 {
+    RegisterSlideImageRenderer(); // as the engines' start does
     FakeTextServices text;
     Pages pages;
     CZorPlaceholder* placed = FindPlaceholderOfType(*pages.slide->GetNotesSlide(), kPhSlideImage);

@@ -1,6 +1,9 @@
 #include "document/pages/notesmaster.h"
 #include "document/pages/notesslide.h"
+#include "document/pages/slideimagesource.h"
 #include "document/render/sliderender.h"
+#include "platform/base/error.h"
+#include "platform/base/missingservice.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/surface.h"
 #include "shape/style/colorscheme.h"
@@ -212,6 +215,9 @@ TEST(SlideRendering, SizesInkBackdropsAndThumbnails)
 
 TEST(SlideRendering, NotesPagesShowTheirSlide)
 {
+    // The engines' start registers the renderer the notes pages draw
+    // through; these pages live without the engines.
+    RegisterSlideImageRenderer();
     SampleDeck deck;
     auto notesMaster = SharePtr<CZorNotesMaster>::Adopt(std::make_unique<CZorNotesMaster>(PaleTheme()));
     deck.presentation->AddNotesMaster(notesMaster);
@@ -240,4 +246,13 @@ TEST(SlideRendering, NotesPagesShowTheirSlide)
     // A notes slide without its slide page renders nothing.
     CZorNotesSlide detached(notesMaster.Get());
     EXPECT_FALSE(detached.RenderSlideImage(width, 0, 0).Get());
+
+    // Without the renderer the slide image is empty and says what it missed.
+    SetSlideImageRenderer(nullptr);
+    QelClearMissingService();
+    EXPECT_FALSE(notes->RenderSlideImage(width, 0, 0).Get());
+    EXPECT_EQ(QelLastMissingService(), "slide image renderer");
+    QelClearMissingService();
+    QelSetError(0);
+    RegisterSlideImageRenderer();
 }

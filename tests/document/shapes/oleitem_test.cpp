@@ -3,6 +3,7 @@
 #include "document/model/docengine.h"
 #include "document/shapes/oleclientitem.h"
 #include "document/shapes/oleobject.h"
+#include "document/shapes/pagetextcontext.h"
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"
 #include "platform/storage/storage.h"
@@ -82,6 +83,7 @@ protected:
     void SetUp() override
     {
         DocEngine::Initialize(*DocEngineObject());
+        StartPageTextServices();
         QelUiSetHeadless(true);
         SetOleServiceProvider(nullptr);
     }

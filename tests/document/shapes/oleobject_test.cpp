@@ -2,6 +2,7 @@
 #include "document/shapes/oleclientitem.h"
 #include "document/shapes/oleobject.h"
 #include "document/shapes/oleobjecteditor.h"
+#include "document/shapes/pagetextcontext.h"
 #include "foundation/property/propertybag.h"
 #include "platform/base/convert.h"
 #include "shape/editor/editorengine.h"
@@ -81,6 +82,7 @@ protected:
     void SetUp() override
     {
         DocEngine::Initialize(*DocEngineObject());
+        StartPageTextServices();
         g_log = FakeItemLog();
         SetOleClientItemFactory(nullptr);
     }

@@ -453,8 +453,8 @@ TEST_F(HtmlFormatBuild, TextBeyondWhatATextBoxHoldsGoesOnInTheNextOne)
 
 TEST_F(HtmlFormatBuild, TwoRowsOfTwoCellsMakeATwoByTwoTable)
 {
-    Run("<p>above</p><table><tr><td width=\"500\" style=\"border-top-style: dotted\">a</td>"
-        "<td style=\"border-bottom-style: none; border-left-width: 3pt\">b</td>"
+    Run("<p>above</p><table><tr><td width=\"500\" rowspan=\"2\" style=\"border-top-style: dotted\">a</td>"
+        "<td colspan=\"2\" style=\"border-bottom-style: none; border-left-width: 3pt\">b</td>"
         "</tr><tr><td bgcolor=\"#FF0000\">c</td><td>d</td></tr></table>");
     ASSERT_EQ(Count(), 2);
     Qel::Shape::Table::Table* table = TableOf(At(1));
@@ -471,6 +471,8 @@ TEST_F(HtmlFormatBuild, TwoRowsOfTwoCellsMakeATwoByTwoTable)
     // Rows of 10 mm, grown where the text needs more.
     EXPECT_GE(frame.height, Qel::Shape::MillimetresToUnits(20.0f) - 1.0f);
 
+    // Spans do not reach the grid either: each TD is one cell where it was
+    // read, and no cell is merged.
     const char16_t* texts[2][2] = {{u"a", u"b"}, {u"c", u"d"}};
     for (uint32_t r = 0; r < 2; ++r)
         for (uint32_t c = 0; c < 2; ++c) {
@@ -478,6 +480,10 @@ TEST_F(HtmlFormatBuild, TwoRowsOfTwoCellsMakeATwoByTwoTable)
             auto* text = dynamic_cast<CZorTextObject*>(cell.contents.Get());
             ASSERT_NE(text, nullptr);
             EXPECT_EQ(Paragraphs(*text).front(), texts[r][c]);
+            EXPECT_EQ(cell.rowSpan, 1u);
+            EXPECT_EQ(cell.gridSpan, 1u);
+            EXPECT_FALSE(cell.vMerge);
+            EXPECT_FALSE(cell.hMerge);
         }
     // Borders: black 2 pt, the bottom of b without a line, its left 3 pt.
     const Qel::Shape::Table::Cell& a = table->CellAt(0, 0);
@@ -512,6 +518,34 @@ TEST_F(HtmlFormatBuild, ShortRowsAndSingleCellTables)
     EXPECT_EQ(table->GetColumnCount(), 3u);
     const auto* empty = dynamic_cast<CZorTextObject*>(table->CellAt(1, 2).contents.Get());
     EXPECT_TRUE(empty == nullptr || empty->IsEmpty());
+}
+
+// The collected cells fill the grid row by row from the front of the list:
+// one that is not the next place's stays for the next table.
+TEST_F(HtmlFormatBuild, ACellOutOfOrderWaitsForTheNextTable)
+{
+    SetHtmlFormatDefaults(m_context);
+    const auto add = [&](int row, int column, const char* attributes) {
+        m_context.row = row;
+        m_context.column = column;
+        ReadCellAttributes(m_context, attributes);
+        AddTableCell(m_context, nullptr, CTableCellObj::Frame{});
+    };
+    add(0, 1, "bgcolor=#00FF00");
+    add(0, 0, "bgcolor=#0000FF");
+    BuildTable(m_context);
+    ASSERT_EQ(Count(), 1);
+    Qel::Shape::Table::Table* table = TableOf(At(0));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetColumnCount(), 2u);
+    EXPECT_TRUE(table->CellAt(0, 0).fill.IsEmpty());
+    const auto* green = dynamic_cast<const Qel::Shape::SolidBrush*>(table->CellAt(0, 1).fill.Get());
+    ASSERT_NE(green, nullptr);
+    EXPECT_EQ(ColorToArgbRaw(&green->GetColor()) & 0xFFFFFF, 0x00FF00u);
+    ASSERT_EQ(m_context.cells.size(), 1u);
+    EXPECT_EQ(m_context.cells.front()->row, 0);
+    EXPECT_EQ(m_context.cells.front()->column, 0);
+    EXPECT_EQ(m_context.cells.front()->background & 0xFFFFFF, 0xFF0000u);
 }
 
 TEST_F(HtmlFormatBuild, HeadStylesScriptsAndUnknownElements)

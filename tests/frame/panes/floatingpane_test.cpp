@@ -244,8 +244,12 @@ struct PaneHost final : IQelFloatingPaneHost
     int changes = 0;
     HWND frame = nullptr;
     int deactivations = 0;
+    int repaints = 0;
     QelFrameFakes::Site* site = nullptr;
     HWND GetFrameWindow() override { return frame; }
+    void UpdateAllWindows() override { ++repaints; }
+    int activations = 0;
+    void ActivateFloatingWindows() override { ++activations; }
     void DeactivateActiveObject() override { ++deactivations; }
     IQelFrameSite* GetFloatFrameSite() override { return site; }
     std::unique_ptr<CQelTabPanelBase> CreatePane(CQelPaneStack* stack) override
@@ -256,9 +260,11 @@ struct PaneHost final : IQelFloatingPaneHost
     CQelPaneStack* FindFloatingStackAt(CQelPaneStack*, POINT) override { return nullptr; }
     CQelPaneStack* FindTaskPaneStackAt(POINT) override { return taskPane; }
     void OnStackChanged(CQelPaneStack*) override { ++changes; }
-    void DockStackBack(CQelFloatingPaneWnd* window) override
+    std::vector<bool> dockBacks;
+    void DockStackBack(CQelFloatingPaneWnd* window, bool select) override
     {
-        if (taskPane) window->DropInto(taskPane, nullptr, false);
+        dockBacks.push_back(select);
+        if (taskPane) window->DropInto(taskPane, nullptr, false, select);
     }
     void OnFloatingPaneWindowDestroyed(CQelFloatingPaneWnd* window) override { gone.push_back(window); }
 };
@@ -328,14 +334,70 @@ TEST(FloatingPaneWindow, ClosingHidesItUnlessTheWorkspaceKeepsEveryPageDocked)
     EXPECT_TRUE(loaded.IsClosedByUser());
     EXPECT_FALSE(IsWindowVisible(loaded.GetWindow()));
 
-    // Workspace type 1: closing docks the page back and the window goes.
+    // Workspace type 1: closing docks the page back, leaving the task pane
+    // on the page it showed, and the window goes.
     f.host.workspaceType = 1;
     SendMessageW(f.window->GetWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(Layout(f.taskPane), (std::vector<std::vector<int>>{{1, 2}}));
     EXPECT_EQ(f.pages[2]->host, &f.taskPane);
+    EXPECT_EQ(f.host.dockBacks, std::vector<bool>{false});
+    EXPECT_EQ(f.taskPane.GetPaneAt(0)->GetActivePage(), f.pages[1].get());
     f.Pump();
     EXPECT_EQ(f.window->GetWindow(), nullptr);
     EXPECT_EQ(f.host.gone, std::vector<CQelFloatingPaneWnd*>{f.window.get()});
+}
+
+// A new size, and every step of a move by the caption, has the frame and
+// the floating windows painted at once; the stack keeps the window's
+// rectangle with the frame's margins (a move alone paints nothing more).
+// Its activation keeps the frame and the floating windows looking active.
+TEST(FloatingPaneWindow, ADoubleClickOnTheCaptionDocksBackShowingItsPage)
+{
+    FloatingFixture f;
+    ASSERT_TRUE(f.window->Create(nullptr));
+    ShowWindow(f.window->GetWindow(), SW_SHOW);
+    f.window->DockBack(true);
+    EXPECT_EQ(f.host.dockBacks, std::vector<bool>{true});
+    EXPECT_EQ(Layout(f.taskPane), (std::vector<std::vector<int>>{{1, 2}}));
+    EXPECT_EQ(f.taskPane.GetPaneAt(0)->GetActivePage(), f.pages[2].get());
+    f.Pump();
+}
+
+TEST(FloatingPaneWindow, ASizeOrAMoveByTheCaptionPaintsTheWindowsAtOnce)
+{
+    FloatingFixture f;
+    // No stack to take the panes under the pointer.
+    f.host.taskPane = nullptr;
+    f.window->GetStack().SetFloatRect(RECT{40, 50, 340, 350});
+    ASSERT_TRUE(f.window->Create(nullptr));
+    const HWND handle = f.window->GetWindow();
+    f.host.repaints = 0;
+    SendMessageW(handle, WM_MOVE, 0, 0);
+    EXPECT_EQ(f.host.repaints, 0);
+    SendMessageW(handle, WM_SIZE, 0, 0);
+    EXPECT_EQ(f.host.repaints, 1);
+    SendMessageW(handle, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(f.host.activations, 1);
+    // Held by the middle of its caption before its first drag; without a
+    // display a move's point counts from where the window stands when it is
+    // read.
+    RECT start{};
+    ASSERT_TRUE(QelGetWindowScreenRect(handle, &start));
+    const LONG width = start.right - start.left;
+    const POINT held{width / 2 + 10, CQelFloatingPaneWnd::kBorder + CQelFloatingPaneWnd::kCaptionHeight / 2};
+    f.host.repaints = 0;
+    PostMessageW(handle, WM_MOUSEMOVE, 1, MAKELPARAM(WORD(held.x), WORD(held.y)));
+    PostMessageW(handle, WM_MOUSEMOVE, 1, MAKELPARAM(WORD(held.x), WORD(held.y)));
+    PostMessageW(handle, WM_LBUTTONUP, 0, MAKELPARAM(WORD(held.x), WORD(held.y)));
+    EXPECT_FALSE(f.window->RunMoveLoop());
+    RECT moved{};
+    ASSERT_TRUE(QelGetWindowScreenRect(handle, &moved));
+    EXPECT_EQ(moved.left, start.left + 20);
+    EXPECT_EQ(moved.top, start.top);
+    EXPECT_EQ(f.host.repaints, 2);
+    const RECT kept = CQelFloatingPaneWnd::KeptRectOf(moved), stored = f.window->GetStack().GetFloatRect();
+    EXPECT_TRUE(stored.left == kept.left && stored.top == kept.top && stored.right == kept.right &&
+                stored.bottom == kept.bottom);
 }
 
 // Every border and corner resizes the window, which never gets smaller
@@ -567,7 +629,7 @@ TEST(FloatingPaneWindow, PanesDockedIntoTheTaskPaneDockItsBarAndTellTheFrame)
         back->GetStack().SetFloatRect(RECT{300, 100, 500, 300});
         ASSERT_TRUE(back->Create(nullptr));
         host.taskPane = &task;
-        back->DockBack();
+        back->DockBack(true);
         EXPECT_EQ(kept.floatRect.left, 300 - margins.left);
         EXPECT_EQ(kept.floatRect.top, 100 - margins.top);
         EXPECT_TRUE(task.FindPane(&kept)->ContainsPage(&kept));

@@ -90,9 +90,9 @@ public:
                                                                                 : nullptr;
     }
     void OnStackChanged(CQelPaneStack*) override { Layout(); }
-    void DockStackBack(CQelFloatingPaneWnd* window) override
+    void DockStackBack(CQelFloatingPaneWnd* window, bool select) override
     {
-        if (window && m_bar) window->DropInto(&m_bar->GetStack(), nullptr, false);
+        if (window && m_bar) window->DropInto(&m_bar->GetStack(), nullptr, false, select);
     }
     void OnFloatingPaneWindowDestroyed(CQelFloatingPaneWnd* window) override
     {

@@ -38,7 +38,12 @@ struct DrawerRecordingPainter final : FixedMetricsPainter
     std::vector<DrawnRun> runs;
     std::vector<DrawnLine> lines;
     std::vector<RECT> inverted;
+    std::vector<RECT> clips;
+    int savedClips = 0;
 
+    void SetClipRect(const RECT* rect) override { clips.push_back(*rect); }
+    void SaveClip() override { ++savedClips; }
+    void RestoreClip() override { --savedClips; }
     void SetBrush(Qel::Gdiplus::Brush* b) override { brush.reset(b); }
     void SetOriginF(float x, float y) override
     {
@@ -339,6 +344,48 @@ TEST(TextDrawer, BulletFontsFollowTheRunAndOverrideFontsFromDrawToDraw)
         EXPECT_EQ(t.drawing.runs[0].font.GetSize(), c.bullet);
         EXPECT_EQ(t.drawing.runs[2].font.GetSize(), c.bullet);
     }
+}
+
+TEST(TextDrawer, TheTextIsClippedToItsWholeRectangleInItsOwnPixels)
+{
+    const auto locale = UsEnglish();
+    DrawnText t;
+    t.Set(u"abc|def|ghi");
+    t.Format(400);
+    CZorTextDrawAttribute* attribute = t.text->GetDrawAttribute();
+    RECT extent;
+    t.text->GetDocumentSite()->GetExtentRect(extent);
+    const POINT origin = TextOrigin(*t.text);
+    ASSERT_GT(extent.bottom - extent.top, 20);
+    // A frame round the whole text is the clip as it stands: the runs are
+    // drawn in the text's pixels, whatever the zoom and the device offset.
+    attribute->layoutRect = RECT{origin.x - 40, origin.y - 40, origin.x + 500, origin.y + extent.bottom + 40};
+    attribute->zoomX = 200;
+    attribute->zoomY = 50;
+    const POINT offset{5, 7};
+    TextDrawColours colours;
+    colours.theme = t.theme.Get();
+    DrawTextObject(*t.text, *CZorTextDrawer::Instance(), t.drawing, nullptr, colours, 0, 0, &offset,
+                   TextSingleColour());
+    ASSERT_EQ(t.drawing.clips.size(), 1u);
+    EXPECT_EQ(t.drawing.clips[0].left, attribute->layoutRect.left);
+    EXPECT_EQ(t.drawing.clips[0].top, attribute->layoutRect.top);
+    EXPECT_EQ(t.drawing.clips[0].right, attribute->layoutRect.right);
+    EXPECT_EQ(t.drawing.clips[0].bottom, attribute->layoutRect.bottom);
+    EXPECT_EQ(t.drawing.savedClips, 0); // the caller's clip is given back
+    EXPECT_EQ(t.Texts().size(), 3u);
+
+    // Lines that run out of a frame too low for them are part of the text:
+    // the clip reaches down past the body's last line by a quarter of a
+    // line, where its descenders reach.
+    attribute->layoutRect = RECT{origin.x, origin.y, origin.x + 500, origin.y + 5};
+    t.drawing.clips.clear();
+    t.Draw();
+    ASSERT_EQ(t.drawing.clips.size(), 1u);
+    EXPECT_EQ(t.drawing.clips[0].right, origin.x + 500);
+    EXPECT_NEAR(float(t.drawing.clips[0].bottom - (origin.y + extent.bottom)),
+                float(extent.bottom - extent.top) / 12.0f, 2.0f);
+    EXPECT_EQ(t.drawing.savedClips, 0);
 }
 
 // Runs of brushes that come back after others are drawn in their own

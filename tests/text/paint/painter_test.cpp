@@ -563,6 +563,36 @@ TEST_F(Painter, ClipRectanglesIntersectUntilNothingIsLeft)
     EXPECT_FALSE(graphics->IsClipEmpty());
 }
 
+TEST_F(Painter, InkOutsideTheClipRectangleIsCutUntilTheClipIsRestored)
+{
+    // Which of the points the fill reached (black) and which it did not.
+    const auto expectInk = [&](std::initializer_list<std::pair<POINT, bool>> probes) {
+        for (const auto& [at, ink] : probes)
+            EXPECT_EQ(At(at.x, at.y), ink ? 0xFF000000u : 0xFFFFFFFFu) << at.x << "," << at.y;
+    };
+    painter->SaveClip();
+    const RECT clip{10, 10, 20, 20};
+    painter->SetClipRect(&clip);
+    painter->FillRectangle(0, 0, 30, 30, 0xFF000000, 0);
+    expectInk({{{15, 15}, true}, {{5, 15}, false}, {{25, 15}, false}, {{15, 25}, false}});
+    painter->RestoreClip();
+    painter->FillRectangle(0, 0, 30, 30, 0xFF000000, 0);
+    EXPECT_EQ(At(25, 25), 0xFF000000u);
+
+    // The rectangle turns with the text: a quarter turn about (40, 15) puts
+    // (30..50, 10..20) on the columns 35..45 and the rows 5..25.
+    graphics->Clear(0xFFFFFFFF);
+    const POINT centre{40, 15};
+    painter->SetRotation(90, &centre);
+    painter->SaveClip();
+    const RECT wide{30, 10, 50, 20};
+    painter->SetClipRect(&wide);
+    painter->ResetRotations();
+    painter->FillRectangle(0, 0, 80, 40, 0xFF000000, 0);
+    expectInk({{{40, 7}, true}, {{40, 23}, true}, {{32, 15}, false}, {{48, 15}, false}});
+    painter->RestoreClip();
+}
+
 TEST_F(Painter, FilledRectanglesRoundZoomedCoordinatesAwayFromZero)
 {
     // Zoom 150: -3 becomes -4.5, drawn from -5; 3 becomes 4.5, drawn from 5.

@@ -138,8 +138,10 @@ protected:
         StartTableEngines();
     }
 
-    // The deck opened, its first slide drawn at 96 pixels per inch.
-    SlidePicture Draw(const std::vector<Entry>& entries, const std::string& name, int* forms = nullptr)
+    // The deck opened, its first slide drawn at 96 pixels per inch times
+    // the scale.
+    SlidePicture Draw(const std::vector<Entry>& entries, const std::string& name, int* forms = nullptr,
+                      float scale = 1.0f)
     {
         const std::string path = m_dir.File(name + ".pptx");
         EXPECT_TRUE(OOXMLTest::WriteZip(path, entries));
@@ -151,7 +153,7 @@ protected:
         CZorSlidePage& slide = *m_document->GetPresentation()->GetSlides().GetAt(0);
         slide.EnsureLoaded();
         if (forms) *forms = slide.GetContent().GetForms().GetCount();
-        SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, slide, 1.0f, {});
+        SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, slide, scale, {});
         if (picture.Get())
             if (const char* folder = std::getenv("QEL_FORMATS_PNG_DIR"))
                 picture->GetImpl()->SaveToFile(
@@ -326,6 +328,44 @@ TEST_F(DrawFidelity, LineSpacingInPointsAndPercentages)
         const float expected = c.pitch > 0 ? c.pitch : 2.0f * single;
         EXPECT_NEAR(float(runs[1] - runs[0]), expected, 2.0f);
         EXPECT_NEAR(float(runs[2] - runs[1]), expected, 2.0f);
+    }
+}
+
+// A slanted "ff" of 96-point letters, whose last stroke's ink reaches
+// right of where the letters end, set at the right of a box: the ink that
+// reaches past the text's rectangle is cut off at the box's right edge, on
+// the slide as the text is drawn there, at any scale the slide is drawn at.
+// Set at the left of a box of the same width, the same letters draw whole.
+TEST_F(DrawFidelity, TextIsCutAtItsRectangle)
+{
+    const auto box = [](int id, long long y, const char* align) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) +
+               "\" name=\"Box\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>" +
+               Xfrm(914400, y, 2743200, 1828800) +
+               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr><p:txBody><a:bodyPr "
+               "wrap=\"square\" lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\" anchor=\"t\"/><a:lstStyle/>"
+               "<a:p><a:pPr algn=\"" +
+               align +
+               "\"/><a:r><a:rPr lang=\"en-GB\" sz=\"9600\" i=\"1\"><a:solidFill><a:srgbClr "
+               "val=\"000000\"/></a:solidFill><a:latin typeface=\"DejaVu Sans\"/></a:rPr><a:t>ff</a:t></a:r>"
+               "</a:p></p:txBody></p:sp>";
+    };
+    // The boxes at scale 1: (96, 96) to (384, 288) and (96, 384) to
+    // (384, 576).
+    const auto deck = OneSlideDeck(box(2, 914400, "r") + box(3, 3657600, "l"));
+    for (const float scale : {1.0f, 0.5f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        const auto at = [scale](int v) { return int(float(v) * scale); };
+        const SlidePicture picture = Draw(deck, "text_cut", nullptr, scale);
+        ASSERT_NE(picture.Get(), nullptr);
+        const InkBox cut = InkIn(picture, 0, 0, at(960), at(340));
+        const InkBox whole = InkIn(picture, 0, at(340), at(960), at(720));
+        ASSERT_GT(whole.Width(), at(20));
+        ASSERT_GT(cut.Width(), at(20));
+        EXPECT_NEAR(cut.Height(), whole.Height(), 1);
+        EXPECT_GE(cut.right, at(384) - 4);
+        EXPECT_LE(cut.right, at(384) - 1);
+        EXPECT_LT(cut.Width(), whole.Width());
     }
 }
 

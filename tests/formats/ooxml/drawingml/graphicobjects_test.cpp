@@ -9,6 +9,7 @@
 #include "document/shapes/chart.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/oleobject.h"
+#include "document/shapes/pagetextcontext.h"
 #include "document/shapes/shapefactory.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/shapetreeexport.h"
@@ -116,6 +117,7 @@ T* GraphicOf(Form* form)
 TEST(GraphicObjects, ChartsAndObjectsComeInAndGoOutWithTheirParts)
 {
     DocEngine::Initialize(*DocEngineObject());
+    StartPageTextServices();
     DeckFixture deck(DeckWithObjects());
     CSlidePart& source = deck.Reading(1);
     const std::string ole =
@@ -215,6 +217,7 @@ TEST(GraphicObjects, AChartPlugInTakesTheChartPartOfTheFile)
 {
     const ChartPluginTest::RecordingChartModule plugins;
     DocEngine::Initialize(*DocEngineObject());
+    StartPageTextServices();
     {
         DeckFixture deck(DeckWithObjects());
         CSlidePart& source = deck.Reading(1);
@@ -245,6 +248,7 @@ TEST(GraphicObjects, AChartPlugInTakesTheChartPartOfTheFile)
 TEST(GraphicObjects, ObjectsTakeTheirPictureFromTheLegacyTwinAndWriteItBack)
 {
     DocEngine::Initialize(*DocEngineObject());
+    StartPageTextServices();
     // The loader and saver reach the twin through the registered legacy
     // drawing reader and writer.
     const VmlRegistration registration;
@@ -311,6 +315,7 @@ TEST(GraphicObjects, ObjectsTakeTheirPictureFromTheLegacyTwinAndWriteItBack)
 TEST(GraphicObjects, InPictureModeChartsAndObjectsAreWrittenAsPictures)
 {
     DocEngine::Initialize(*DocEngineObject());
+    StartPageTextServices();
     StartTableEngines();
     DeckFixture deck(DeckWithObjects());
     CSlidePart& source = deck.Reading(1);
