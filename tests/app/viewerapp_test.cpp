@@ -291,7 +291,7 @@ TEST_F(StartUp, StartsTheEngineRunsCommandsByIdAndShutsDown)
         EXPECT_EQ(LOWORD(bound), key);
     }
     keys.Clear();
-    EXPECT_EQ(app.ExitInstance(), 1);             // nothing could be shown
+    EXPECT_EQ(app.ExitInstance(), 1); // nothing could be shown
     EXPECT_EQ(GetEngine(), nullptr);
     EXPECT_EQ(GetAppActionManager(), nullptr);
     // The options were written once at the close.

@@ -599,6 +599,50 @@ TEST(PopupWindow, TheSubmenuTimerRunsUntilAnEntryWithoutSubmenuStopsIt)
     sub->SetFlagB(false);
 }
 
+// On its way into the open submenu the pointer crosses another entry: a
+// tick with the pointer inside the submenu keeps it open and gives its
+// entry the selection back; a tick with the pointer on the other entry
+// closes it.
+TEST(PopupWindow, ASubmenuStaysOpenWhileThePointerCrossesAnotherEntryIntoIt)
+{
+    Frame frame;
+    auto popup = SampleMenu();
+    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+    HWND window = popup->GetPopupWindow();
+    auto* popupWnd = static_cast<CQelFramePopupWnd*>(popup->GetPopup());
+    Arrive(window);
+    CQelPopupItem* sub = QelAsPopupItem(popup->GetChildAt(3));
+    const RECT go = sub->GetItemRect();
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(go.left + 5), WORD(go.top + 3)));
+    popupWnd->OnSubmenuTimer();
+    ASSERT_NE(sub->GetPopup(), nullptr);
+    RECT origin{}, inside{};
+    ASSERT_TRUE(QelGetWindowScreenRect(window, &origin));
+    ASSERT_TRUE(QelGetWindowScreenRect(sub->GetPopupWindow(), &inside));
+    // Over Bold, below the submenu's entry, at the menu's right end.
+    const RECT bold = popup->GetChildAt(4)->GetItemRect();
+    const POINT onBold{bold.right - 3, bold.top + 3};
+    const auto pointerAt = [&](POINT client, POINT screen) {
+        SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(client.x), WORD(client.y)));
+        QelUiSetHeadlessPointer(true, screen);
+    };
+    // Inside the submenu by the next tick.
+    pointerAt(onBold, POINT{(inside.left + inside.right) / 2, inside.bottom - 3});
+    ASSERT_EQ(HotId(*popup), 0xDB03);
+    popupWnd->OnSubmenuTimer();
+    EXPECT_NE(sub->GetPopup(), nullptr);
+    EXPECT_TRUE(sub->IsHot());
+    EXPECT_FALSE(popup->GetChildAt(4)->IsHot());
+    EXPECT_TRUE(popupWnd->IsSubmenuTimerRunning());
+    // Still on Bold by the next tick.
+    pointerAt(POINT{onBold.x - 1, onBold.y}, POINT{origin.left + onBold.x - 1, origin.top + onBold.y});
+    ASSERT_EQ(HotId(*popup), 0xDB03);
+    popupWnd->OnSubmenuTimer();
+    EXPECT_EQ(sub->GetPopup(), nullptr);
+    QelUiSetHeadlessPointer(false);
+    frame.host->CloseChain();
+}
+
 TEST(PopupWindow, ThePrivateResizeMessageFitsTheWindowToItsEntries)
 {
     Frame frame;
