@@ -1590,7 +1590,8 @@ bool CQelToolBar::OnCustomizeMouseButton(const CQelFrameItemMsg& msg)
 
 bool CQelToolBar::TrackDropPosition(POINT clientPoint, QelDropPosition& drop)
 {
-    if (m_kind == QEL_BAR_TOOLBOX || m_kind == QEL_BAR_MENUTABBAR) return false;
+    // The toolbox, the menu tab bar and the task pane take no item drops.
+    if (m_kind == QEL_BAR_TOOLBOX || m_kind == QEL_BAR_MENUTABBAR || m_kind == QEL_BAR_TASKPANE) return false;
     drop = QelDropPosition{};
     drop.bar = this;
     if (GetItemCount() < 2) return false;

@@ -195,6 +195,13 @@ public:
     // Whether the last row step settled the row count.
     bool GetRowCountChanged() const { return m_rowCountChanged; }
     void UpdateMetrics();
+    // The skin's metrics changed: the margins are read again (a bar with
+    // parts of its own tells them too); the value is not used here.
+    virtual void UpdateMetrics(int value)
+    {
+        (void)value;
+        UpdateMetrics();
+    }
     const RECT& GetMargins() const { return m_margins; }
 
     // Docking state.

@@ -293,7 +293,10 @@ int CQelCommandPanel::CalcWidth()
     for (const auto& group : m_groups)
         width += GroupWidth(*group);
     const int extra = ToolboxMode() == 1 ? QelSkinMetric(0x10054) : 0;
-    if (extra == 0 && m_section) width = std::max(width, m_section->GetCaptionWidth());
+    // The caption widens the panel unless the level lets it stand past the
+    // section.
+    const bool captionBeyond = m_table && (m_table->flags & QEL_TOOLBOX_LEVEL_CAPTION_BEYOND);
+    if (extra == 0 && m_section && !captionBeyond) width = std::max(width, m_section->GetCaptionWidth());
     const RECT margins = QelGetWindowMetricsMargins(30);
     return width + int(margins.left + margins.right) + extra + 3;
 }

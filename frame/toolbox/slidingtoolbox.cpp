@@ -30,16 +30,7 @@ CQelSlidingToolboxWindow::CQelSlidingToolboxWindow(IQelFrameBarManager* site, CQ
 
 CQelSlidingToolboxWindow::~CQelSlidingToolboxWindow()
 {
-    m_timer.Stop();
-    m_hideTimer.Stop();
-    if (m_window) {
-        // The toolbox keeps the place it last had on the screen.
-        if (RECT screen{}; m_toolbox && QelGetWindowScreenRect(m_window, &screen))
-            m_toolbox->SetFloatRect(screen);
-        QelSetWindowProc(m_window, nullptr);
-        DestroyWindow(m_window);
-        m_window = nullptr;
-    }
+    Destroy();
 }
 
 HWND CQelSlidingToolboxWindow::FrameWindow() const
@@ -110,9 +101,13 @@ void CQelSlidingToolboxWindow::Ruzu(bool ruzu)
             m_hideStep = 0;
             QelSetWindowScreenRect(m_window, m_hideFrom);
         }
-        InvalidateRect(m_window, nullptr, TRUE);
+        if (HWND owner = FrameWindow()) InvalidateRect(owner, &m_rect, FALSE);
         if (frame) frame->OnFrameWindowChanged(m_window, QEL_FRAME_WINDOW_SHOWN);
         SetFocus(m_window);
+        InvalidateRect(m_window, nullptr, TRUE);
+        UpdateWindow(m_window);
+        // Shown, the window stands above the frame's other windows (the
+        // window system puts a window it maps on top).
         ShowWindow(m_window, SW_SHOW);
         m_shown = true;
         return;
@@ -131,12 +126,15 @@ void CQelSlidingToolboxWindow::Ruzu(bool ruzu)
     } else {
         ShowWindow(m_window, SW_HIDE);
     }
-    if (wasShown) StorePlacement();
+    // Hidden in its sliding form, the window's place is kept for the next
+    // time it is made (a toolbox going back into the frame keeps none).
+    if (wasShown && m_toolbox && !m_toolbox->IsDocked()) StorePlacement();
     if (m_toolbox) m_toolbox->OnMouseLeave();
     if (IQelFrameBar* tabs = m_site ? m_site->GetBar(0x5C00) : nullptr) {
         void* self = nullptr;
         if (tabs->QueryItem(1, &self) && self) static_cast<CQelToolBar*>(self)->Invalidate();
     }
+    if (HWND owner = FrameWindow()) InvalidateRect(owner, &m_rect, FALSE);
     if (GetCapture() == m_window) ReleaseCapture();
     // A hidden window keeps no keyboard: it goes back to the frame.
     if (m_hasFocus || GetFocus() == m_window) {
@@ -219,10 +217,33 @@ bool CQelSlidingToolboxWindow::LoadPlacement(CQelBufStream& stream)
         r.right - r.left > kMaxExtent || r.bottom - r.top > kMaxExtent || std::abs(r.left) > kMaxExtent ||
         std::abs(r.top) > kMaxExtent)
         return false;
-    if (sliding != 1) return false;
-    if (m_toolbox) m_toolbox->SetDocked(false);
     SetRect(r);
+    if (sliding == 1) {
+        // A toolbox shown in its sliding form when the record was made
+        // stands in this window again.
+        if (m_toolbox && placement[2] != LONG(SW_HIDE)) m_toolbox->SetDocked(false);
+        return true;
+    }
+    // The record says the toolbox stands in the frame: the window goes
+    // (the caller puts the toolbox back into its row).
+    Destroy();
     return true;
+}
+
+void CQelSlidingToolboxWindow::Destroy()
+{
+    m_timer.Stop();
+    m_hideTimer.Stop();
+    m_hideStep = 0;
+    m_shown = false;
+    if (!m_window) return;
+    // The toolbox keeps the place it last had on the screen.
+    if (RECT screen{}; m_toolbox && QelGetWindowScreenRect(m_window, &screen))
+        m_toolbox->SetFloatRect(screen);
+    if (GetCapture() == m_window) ReleaseCapture();
+    QelSetWindowProc(m_window, nullptr);
+    DestroyWindow(m_window);
+    m_window = nullptr;
 }
 
 std::u16string CQelSlidingToolboxWindow::PlacementKey() const
@@ -295,10 +316,12 @@ void CQelSlidingToolboxWindow::Paint()
 {
     QelPaintWindow(m_window, [&](CHDrawCtx& ctx, const RECT& client) {
         const CHDSSkinManager& skin = QelGetSkinManager();
-        ctx.FillRect(client, skin.GetColor(kSkinBarFace));
+        skin.DrawPart(ctx, kSkinPartBar, client, QEL_SKIN_MENU_STYLE);
         if (m_toolbox) m_toolbox->Draw(ctx);
-        // A line along the bottom edge, and the sides, against the slide.
-        ctx.FrameRect(client, skin.GetColor(kSkinBarBorder));
+        // A line along the bottom edge; the top edge is the toolbox's own
+        // (open under the current tab).
+        ctx.Line(int(client.left), int(client.bottom) - 1, int(client.right) - 1, int(client.bottom) - 1,
+                 skin.GetColor(kSkinBarBorder));
     });
 }
 
@@ -316,6 +339,7 @@ LRESULT CQelSlidingToolboxWindow::WindowProc(HWND window, UINT message, WPARAM w
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
     case WM_MOUSEWHEEL: {
         if (message == WM_LBUTTONDOWN) {
             m_pressed = true;

@@ -57,9 +57,11 @@ public:
     // length 44, flags, show command, minimised and maximised positions,
     // and the rectangle in the frame's client coordinates), then 1 while the
     // toolbox keeps its sliding form (it is not docked), else 0. Loading
-    // checks the record and applies the rectangle (the top always follows
-    // the tab bar); false for a damaged record or one of a docked toolbox,
-    // after which the caller docks the toolbox again.
+    // checks the record (false for a damaged one, which changes nothing)
+    // and applies the rectangle (the top always follows the tab bar); with
+    // 1 a toolbox that was shown takes its sliding form, with 0 the window
+    // is destroyed (GetWindow answers null) and the caller puts the toolbox
+    // back into the frame.
     bool SavePlacement(CQelBufStream& stream) const;
     bool LoadPlacement(CQelBufStream& stream);
     // The record in the settings store, under the toolbar set's key.
@@ -76,6 +78,9 @@ private:
     static void OnTimer(void* context, UINT_PTR id);
     static void OnHideTimer(void* context, UINT_PTR id);
     void FinishHide();
+    // Stops the timers and destroys the window; the toolbox keeps the
+    // window's screen rectangle.
+    void Destroy();
     std::u16string PlacementKey() const;
     void Paint();
     HWND FrameWindow() const;

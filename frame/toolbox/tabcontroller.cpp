@@ -107,9 +107,8 @@ void CQelTabController::RuzuSlidingToolbox(bool ruzu)
     m_sliding->SetAnimate(true);
     CQelToolBar* toolbox = FindBar(QEL_TOOLBOX_BAR_ID);
     if (!toolbox || !toolbox->IsDocked()) return;
-    // Docked again: the stored placement says so, the toolbox leaves the
-    // window and lays its sections out for the frame.
-    m_sliding->StorePlacement();
+    // Docked again: the toolbox leaves the window and lays its sections
+    // out for the frame.
     m_sliding.reset();
     toolbox->SetHostWindow(m_manager ? m_manager->GetWindow() : nullptr);
     if (auto* box = dynamic_cast<CQelToolBox*>(toolbox)) box->FillSections(-1);
@@ -141,6 +140,15 @@ void CQelTabController::OpenSlidingToolbox()
     // A new window takes the placement it had when it last closed; without
     // a stored one it spans the tab bar at the toolbox's full height.
     if (!made || !m_sliding->RestorePlacement()) m_sliding->SetRect(rect);
+    if (!m_sliding->GetWindow()) {
+        // The stored placement says the toolbox stands in the frame: it
+        // goes back into its row.
+        m_sliding.reset();
+        toolbox->SetHostWindow(m_manager ? m_manager->GetWindow() : nullptr);
+        if (m_manager) m_manager->RuzuBar(QEL_TOOLBOX_BAR_ID, true);
+        toolbox->FillSections(-1);
+        return;
+    }
     m_sliding->Ruzu(true);
     tabs->Invalidate();
 }

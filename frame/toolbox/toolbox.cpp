@@ -198,6 +198,14 @@ CQelToolBoxSection* CQelToolBox::SectionFromPoint(POINT point) const
 // ---------------------------------------------------------------------------
 // Sections of the current page
 
+void CQelToolBox::RemoveAllItems()
+{
+    m_hoverSection = nullptr;
+    m_dragSection = nullptr;
+    m_sections.clear();
+    CQelToolBar::RemoveAllItems();
+}
+
 int CQelToolBox::FillItems(const int* ids)
 {
     (void)ids;
@@ -673,12 +681,33 @@ void CQelToolBox::Draw(CHDrawCtx& ctx)
     const RECT content = ContentRect();
     ctx.Save();
     ctx.Clip(content);
+    // The last section whose level lets its caption stand past it shows
+    // the whole caption when it is narrower, over what lies to its right.
+    CQelToolBoxSection* beyond = nullptr;
     for (const auto& section : m_sections)
-        section->Draw(ctx);
+        if (section->ShowsCaptionBeyondWidth()) beyond = section.get();
+    if (beyond && !beyond->IsNarrowerThanCaption()) beyond = nullptr;
+    for (const auto& section : m_sections)
+        section->Draw(ctx, section.get() == beyond);
+    // The room right of the last section.
+    IQelTabController* modes = GetBarManager() ? GetBarManager()->GetTabController() : nullptr;
+    const bool sliding = modes && modes->GetToolboxMode() == 1;
+    const DWORD state = IsDocked() ? 0 : QEL_SKIN_FLOATING;
+    const RECT client = GetClientRect();
+    const LONG end = m_sections.empty() ? client.left : m_sections.back()->GetItemRect().right;
+    if (client.right > end)
+        skin.DrawPart(ctx, kSkinPartToolbox, RECT{end, client.top, client.right, client.bottom},
+                      (sliding ? 0x2800000u : 0x3000000u) | state);
     ctx.Restore();
-    // The frame: a line along the bottom edge.
-    ctx.Line(int(bar.left), int(bar.bottom) - 1, int(bar.right) - 1, int(bar.bottom) - 1,
-             skin.GetColor(kSkinBarBorder));
+    // The frame over the bar (outside the content's clip), then the
+    // caption that stands past its section over both.
+    skin.DrawPart(ctx, kSkinPartToolbox, bar, state);
+    if (beyond) {
+        ctx.Save();
+        ctx.Clip(content);
+        beyond->DrawCaptionBeyond(ctx);
+        ctx.Restore();
+    }
     QelDrawScrollArrow(ctx, m_left, true);
     QelDrawScrollArrow(ctx, m_right, false);
     // The connection to the current tab of the menu tab bar: the top edge
@@ -687,7 +716,7 @@ void CQelToolBox::Draw(CHDrawCtx& ctx)
     IQelFrameBar* tabs = manager ? manager->GetBar(QEL_MENU_TAB_BAR_ID) : nullptr;
     IQelTabController* controller = manager ? manager->GetTabController() : nullptr;
     void* self = nullptr;
-    if (!tabs || !controller || tabs->GetBarKind() != QEL_BAR_MENUTABBAR || !tabs->IsDocked() ||
+    if (!tabs || !controller || tabs->GetBarKind() != QEL_BAR_MENUTABBAR ||
         !tabs->QueryItem(QEL_QUERY_SELF, &self) || !self)
         return;
     auto* tabBar = static_cast<CQelToolBar*>(self);

@@ -61,6 +61,8 @@ public:
 
     // Bar operations.
     int FillItems(const int* ids) override;
+    // The items go, and the sections with them.
+    void RemoveAllItems() override;
     // A stored record brings the bar back with the sections of the current
     // page.
     bool Serialize(CQelBarArchive& archive) override;

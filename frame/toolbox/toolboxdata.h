@@ -67,7 +67,8 @@ constexpr uint32_t QEL_PANEL_STYLE_NO_IMAGE = 0x20000000;
 
 // One width level of a toolbox section: its level value (sections keep
 // their levels in ascending order of it), flags (bit 1: the default
-// level) and its panel layout.
+// level, bit 2: the caption may stand past the section) and its panel
+// layout.
 struct QelToolboxLevel
 {
     int32_t level;
@@ -76,6 +77,10 @@ struct QelToolboxLevel
     const QelPanelLayoutRecord* rows;
 };
 constexpr uint32_t QEL_TOOLBOX_LEVEL_DEFAULT = 0x2;
+// The level's panel makes no room for the section's caption: a section
+// narrower than its caption shows the caption on past its right edge (the
+// last such section of the toolbox; any other one shortens it).
+constexpr uint32_t QEL_TOOLBOX_LEVEL_CAPTION_BEYOND = 0x4;
 
 // One section of a toolbox page: an id (above 4096: the command of the
 // section's caption button), the caption string and the section's levels.

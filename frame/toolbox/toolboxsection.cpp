@@ -83,7 +83,7 @@ int CQelToolBoxSection::GetCaptionWidth() const
 {
     if (m_caption.empty()) return 0;
     int width =
-        int(QelMeasureUiText(m_caption.c_str(), QEL_FONT_BAR, QEL_DT_SINGLELINE | QEL_DT_NOPREFIX).cx) + 8;
+        int(QelMeasureUiText(m_caption.c_str(), QEL_FONT_BAR, QEL_DT_SINGLELINE | QEL_DT_NOPREFIX).cx);
     if (m_captionState & kCaptionHasCommand) width += QelSkinMetric(0x10053);
     return width;
 }
@@ -228,17 +228,55 @@ bool CQelToolBoxSection::HitTest(POINT point) const
     return QelToolBoxSectionImpl::Inside(m_sectionRect, point);
 }
 
-void CQelToolBoxSection::Draw(CHDrawCtx& ctx)
+bool CQelToolBoxSection::ShowsCaptionBeyondWidth() const
+{
+    const QelToolboxLevel* shown = m_panel ? m_panel->GetTable() : nullptr;
+    return shown && (shown->flags & QEL_TOOLBOX_LEVEL_CAPTION_BEYOND) && ToolboxMode() != 1;
+}
+
+bool CQelToolBoxSection::IsNarrowerThanCaption() const
+{
+    return !m_caption.empty() && m_sectionRect.right - m_sectionRect.left < GetCaptionWidth();
+}
+
+COLORREF CQelToolBoxSection::CaptionBandColor() const
+{
+    const CHDSSkinManager& skin = QelGetSkinManager();
+    const COLORREF face = skin.GetColor(kSkinBarFace);
+    return m_fadeStep > 0
+               ? QelToolBoxSectionImpl::Mix(face, skin.GetColor(kSkinHotFace), m_fadeStep, kFadeSteps)
+               : face;
+}
+
+COLORREF CQelToolBoxSection::CaptionTextColor() const
+{
+    const CHDSSkinManager& skin = QelGetSkinManager();
+    return QelToolBoxSectionImpl::Mix(skin.GetColor(kSkinDisabledText), skin.GetColor(kSkinText), m_fadeStep,
+                                      kFadeSteps);
+}
+
+void CQelToolBoxSection::DrawCaptionBeyond(CHDrawCtx& ctx)
+{
+    if (m_caption.empty() || (m_captionState & kCaptionHidden) || m_captionRect.bottom <= m_captionRect.top)
+        return;
+    // The band goes on past the section as far as the caption needs, the
+    // whole caption in it.
+    RECT place = m_captionRect;
+    const RECT margins = QelGetWindowMetricsMargins(30);
+    place.right =
+        std::max(place.right, LONG(m_sectionRect.left + margins.left + GetCaptionWidth() + margins.right));
+    ctx.FillRect(RECT{m_captionRect.right, place.top, place.right, place.bottom}, CaptionBandColor());
+    QelGetSkinManager().DrawSectionCaption(ctx, place, m_caption.c_str(), CaptionTextColor(),
+                                           QEL_SKIN_CAPTION_BEYOND);
+}
+
+void CQelToolBoxSection::Draw(CHDrawCtx& ctx, bool captionByBar)
 {
     if (!ctx.NeedsDrawing(m_sectionRect)) return;
     const CHDSSkinManager& skin = QelGetSkinManager();
-    const COLORREF face = skin.GetColor(kSkinBarFace);
     // The pointer over the section lights its caption band, faded in.
-    if (m_fadeStep > 0 && m_captionRect.bottom > m_captionRect.top) {
-        const int strength = std::max(1, m_fadeStep);
-        ctx.FillRect(m_captionRect,
-                     QelToolBoxSectionImpl::Mix(face, skin.GetColor(kSkinHotFace), strength, kFadeSteps));
-    }
+    if (m_fadeStep > 0 && m_captionRect.bottom > m_captionRect.top)
+        ctx.FillRect(m_captionRect, CaptionBandColor());
     if ((m_captionState & kCaptionHot) || (m_captionState & kCaptionPressed))
         ctx.FrameRect(m_captionRect, skin.GetColor(kSkinHotBorder));
     // In the sliding form the caption stands in a band on the left, its
@@ -247,16 +285,12 @@ void CQelToolBoxSection::Draw(CHDrawCtx& ctx)
     if (band)
         ctx.Line(int(m_captionRect.right) - 1, int(m_captionRect.top) + 6, int(m_captionRect.right) - 1,
                  int(m_captionRect.bottom) - 7, skin.GetColor(kSkinSeparator));
-    if (!m_caption.empty() && !(m_captionState & kCaptionHidden) &&
+    if (!captionByBar && !m_caption.empty() && !(m_captionState & kCaptionHidden) &&
         m_captionRect.bottom > m_captionRect.top) {
-        const COLORREF text = QelToolBoxSectionImpl::Mix(skin.GetColor(kSkinDisabledText),
-                                                         skin.GetColor(kSkinText), m_fadeStep, kFadeSteps);
         RECT place = m_captionRect;
         if (band) place.right -= 2;
-        ctx.DrawText(m_caption.c_str(), place, QEL_FONT_BAR,
-                     QEL_DT_SINGLELINE | QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_NOPREFIX |
-                         QEL_DT_END_ELLIPSIS | (band ? QEL_DT_VERTICAL : 0u),
-                     text);
+        skin.DrawSectionCaption(ctx, place, m_caption.c_str(), CaptionTextColor(),
+                                band ? QEL_SKIN_VERTICAL : 0u);
     }
     if (m_panel) m_panel->Draw(ctx);
     // The grip: a line between this section and the next.
@@ -333,6 +367,9 @@ bool CQelToolBoxSection::OnMouseMessage(const CQelFrameItemMsg& msg)
                 SetCaptionState(kCaptionPressed, true);
             } else if (msg.message == WM_MOUSEMOVE) {
                 SetCaptionState(kCaptionHot, true);
+                // The caption command's tip, as a button's.
+                if (IsTooltipAllowed())
+                    QelShowCommandTooltip(HostWindow(), m_captionCommand, m_captionRect, m_caption.c_str());
             }
             return true;
         }
@@ -344,13 +381,14 @@ bool CQelToolBoxSection::OnMouseMessage(const CQelFrameItemMsg& msg)
                 SetGripState(kGripPressed, false);
             } else if (msg.message == WM_MOUSEMOVE) {
                 SetGripState(kGripHot, true);
+                ShowSkinCursor(kSkinCursorResize);
             } else if (msg.message == WM_LBUTTONDOWN) {
                 SetGripState(kGripPressed, true);
                 BeginGripDrag();
             }
             return true;
         }
-        SetGripState(kGripHot | kGripPressed, false);
+        LeaveGrip();
     }
     if (m_panel && m_panel->OnMouseMessage(msg)) return true;
     if (HWND window = HostWindow())
@@ -372,8 +410,29 @@ void CQelToolBoxSection::OnMouseLeave()
         Invalidate();
     }
     SetCaptionState(kCaptionHot | kCaptionPressed, false);
-    SetGripState(kGripHot, false);
+    LeaveGrip();
     if (m_panel) m_panel->ClearHot();
+}
+
+void CQelToolBoxSection::LeaveGrip()
+{
+    // The pointer off the grip shows the arrow again (the resize shape was
+    // set for the whole window).
+    if ((m_gripState & kGripHot) && !m_dragging) ShowSkinCursor(0);
+    SetGripState(kGripHot | kGripPressed, false);
+}
+
+void CQelToolBoxSection::ShowSkinCursor(int number)
+{
+    m_cursor = number;
+    if (HWND window = HostWindow()) QelSetWindowCursor(window, QelGetSkinManager().GetCursor(number));
+}
+
+bool CQelToolBoxSection::IsTooltipAllowed() const
+{
+    IQelFrameBarManager* manager = m_bar ? m_bar->GetBarManager() : nullptr;
+    IQelFrameSite* site = manager ? manager->GetFrameSite() : nullptr;
+    return site && site->IsToolTipTracking();
 }
 
 void CQelToolBoxSection::OnMouseWheel(int delta)
@@ -393,11 +452,13 @@ void CQelToolBoxSection::OnMouseWheel(int delta)
 void CQelToolBoxSection::BeginGripDrag()
 {
     m_dragging = true;
+    ShowSkinCursor(kSkinCursorResize);
 }
 
 void CQelToolBoxSection::EndGripDrag()
 {
     m_dragging = false;
+    ShowSkinCursor(0);
     SetGripState(kGripHot | kGripPressed, false);
 }
 
@@ -422,6 +483,14 @@ void CQelToolBoxSection::DragTo(int x)
             m_extraWidth = x - int(m_sectionRect.left) - a + 20;
             SaveExtraWidth(m_extraWidth);
         }
+        // At the widest level the cursor shows when the panel can grow no
+        // more; below it the section still grows (a limit shown at the
+        // narrowest level does not stay on).
+        if (!next)
+            ShowSkinCursor(!m_panel || m_panel->AreAllElementsReady() ? kSkinCursorResizeLimit
+                                                                      : kSkinCursorResize);
+        else
+            ShowSkinCursor(kSkinCursorResize);
     } else if (const QelToolboxLevel* previous = FindEntry(kPreviousLevel)) {
         const int f = GetLevelWidth(previous->level);
         if (x < m_sectionRect.right + f - a || x < m_sectionRect.right - 20) {
@@ -430,6 +499,10 @@ void CQelToolBoxSection::DragTo(int x)
             m_extraWidth = 0;
             SaveExtraWidth(0);
         }
+        ShowSkinCursor(kSkinCursorResize);
+    } else {
+        // The narrowest level: no smaller one.
+        ShowSkinCursor(kSkinCursorResizeLimit);
     }
     if (m_bar) {
         m_bar->InvalidateSize();

@@ -81,8 +81,16 @@ public:
     int GetSectionExtraWidth(int spare);
     CQelCommandPanel* GetPanel() const { return m_panel.get(); }
 
-    // Layout part.
-    void Draw(CHDrawCtx& ctx);
+    // Layout part. With captionByBar the caption's text is left to the bar
+    // (DrawCaptionBeyond).
+    void Draw(CHDrawCtx& ctx, bool captionByBar = false);
+    // Whether the level shown lets the caption stand past the section (in
+    // the caption band along the top), and whether the section is narrower
+    // than its caption.
+    bool ShowsCaptionBeyondWidth() const;
+    bool IsNarrowerThanCaption() const;
+    // The whole caption, its band going on past the section's right edge.
+    void DrawCaptionBeyond(CHDrawCtx& ctx);
     void SetItemRect(const RECT& rect);
     RECT GetItemRect() const { return m_sectionRect; }
     RECT GetCaptionRect() const { return m_captionRect; }
@@ -102,6 +110,8 @@ public:
     void BeginGripDrag();
     void DragTo(int x);
     void EndGripDrag();
+    // The skin cursor the grip last showed (QelSkinCursor; 0 the arrow).
+    int GetGripCursor() const { return m_cursor; }
 
     // Caption fade: 0 (plain) to kFadeSteps (full hover look).
     int GetFadeStep() const { return m_fadeStep; }
@@ -130,6 +140,12 @@ private:
     int ToolboxMode() const;
     void SetCaptionState(DWORD bits, bool on);
     void SetGripState(DWORD bits, bool on);
+    // The grip loses its hot and pressed look.
+    void LeaveGrip();
+    void ShowSkinCursor(int number);
+    COLORREF CaptionBandColor() const;
+    COLORREF CaptionTextColor() const;
+    bool IsTooltipAllowed() const;
 
     CQelToolBox* m_bar;
     int m_sectionId;
@@ -151,6 +167,7 @@ private:
     int m_fadeTicks = 0;
     CQelTimer m_fadeTimer;
     bool m_dragging = false;
+    int m_cursor = 0;
     std::unique_ptr<CQelFrameAccessible> m_accessible;
     class CaptionFace;
     std::unique_ptr<CaptionFace> m_captionFace;

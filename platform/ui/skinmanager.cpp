@@ -3,6 +3,7 @@
 #include "platform/ui/toolkit.h"
 
 #include "platform/ui/skin.h"
+#include "platform/ui/window.h"
 
 #include <algorithm>
 #include <array>
@@ -233,9 +234,25 @@ void PaintThumb(const CHDSSkinManager& skin, CHDrawCtx& ctx, const RECT& r, DWOR
     ctx.FrameRect(r, skin.GetColor(kSkinText));
 }
 
+void PaintTaskPane(const CHDSSkinManager& skin, CHDrawCtx& ctx, const RECT& r, DWORD)
+{
+    ctx.FillRect(r, skin.GetColor(kSkinBarFace));
+}
+
+void PaintToolbox(const CHDSSkinManager& skin, CHDrawCtx& ctx, const RECT& r, DWORD state)
+{
+    // The room right of the sections is the bar's face (in both forms);
+    // the frame is a line along the bottom edge.
+    if ((state & 0x3000000) == 0x3000000 || (state & 0x2800000) == 0x2800000)
+        ctx.FillRect(r, skin.GetColor(kSkinBarFace));
+    else
+        ctx.Line(int(r.left), int(r.bottom) - 1, int(r.right) - 1, int(r.bottom) - 1,
+                 skin.GetColor(kSkinBarBorder));
+}
+
 constexpr std::array<CHDSSkinManager::PartPainter, kSkinPartCount> kPainters = {
-    nullptr,      PaintButton,   PaintBar,   PaintStatusBar, PaintStatusPane, PaintTitle,
-    PaintTearOff, PaintSizeGrip, PaintField, PaintProgress,  PaintThumb,
+    nullptr,       PaintButton, PaintBar,      PaintStatusBar, PaintStatusPane, PaintTitle,   PaintTearOff,
+    PaintSizeGrip, PaintField,  PaintProgress, PaintThumb,     PaintTaskPane,   PaintToolbox,
 };
 
 } // namespace QelSkinManagerImpl
@@ -243,6 +260,21 @@ constexpr std::array<CHDSSkinManager::PartPainter, kSkinPartCount> kPainters = {
 int CHDSSkinManager::GetMetric(int id) const
 {
     return QelSkinMetric(id);
+}
+
+HCURSOR CHDSSkinManager::GetCursor(int number) const
+{
+    switch (number) {
+    case kSkinCursorCopy:
+        return QelStandardCursor(QEL_IDC_CROSS);
+    case kSkinCursorNoDrop:
+    case kSkinCursorResizeLimit:
+        return QelStandardCursor(QEL_IDC_NO);
+    case kSkinCursorResize:
+        return QelStandardCursor(QEL_IDC_SIZEWE);
+    default:
+        return QelStandardCursor(QEL_IDC_ARROW);
+    }
 }
 
 bool CHDSSkinManager::IsHighContrast() const
@@ -295,6 +327,16 @@ void CHDSSkinManager::DrawButton(CHDrawCtx& ctx, const RECT& rect, DWORD state, 
     const RECT place{x, y, x + size, y + size};
     if (imageRect) *imageRect = place;
     ctx.DrawImage(*image, place, (state & QEL_SKIN_DISABLED) != 0);
+}
+
+void CHDSSkinManager::DrawSectionCaption(CHDrawCtx& ctx, const RECT& rect, const WCHAR* text, COLORREF color,
+                                         DWORD state) const
+{
+    if (!text || !*text || rect.right <= rect.left || rect.bottom <= rect.top) return;
+    UINT flags = QEL_DT_SINGLELINE | QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_NOPREFIX;
+    if (!(state & QEL_SKIN_CAPTION_BEYOND)) flags |= QEL_DT_END_ELLIPSIS;
+    if (state & QEL_SKIN_VERTICAL) flags |= QEL_DT_VERTICAL;
+    ctx.DrawText(text, rect, QEL_FONT_BAR, flags, color);
 }
 
 void CHDSSkinManager::DrawItemText(CHDrawCtx& ctx, const RECT& rect, const WCHAR* text, DWORD state) const

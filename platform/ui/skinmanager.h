@@ -26,6 +26,7 @@ constexpr DWORD QEL_SKIN_INDETERMINATE = 0x400000;
 constexpr DWORD QEL_SKIN_FLOATING = 0x800000;
 constexpr DWORD QEL_SKIN_DROPDOWN_ARROW = 0x1000000;
 constexpr DWORD QEL_SKIN_VERTICAL = 0x2000000;
+constexpr DWORD QEL_SKIN_CAPTION_BEYOND = 0x4000000;
 constexpr DWORD QEL_SKIN_SPLIT = 0x8000000;
 constexpr DWORD QEL_SKIN_MENU_STYLE = 0x10000000;
 constexpr DWORD QEL_SKIN_DROPPED_DOWN = 0x20000000;
@@ -66,6 +67,9 @@ enum QelSkinPart : int
     kSkinPartField = 8,      // a track or field (progress bar, slider, edit)
     kSkinPartProgress = 9,   // the filled part of a progress bar
     kSkinPartThumb = 10,     // a slider's thumb
+    kSkinPartTaskPane = 11,  // the task pane's background (state: 0x10000000 floating, 0x20000000 horizontal)
+    kSkinPartToolbox = 12,   // a toolbox: with 0x3000000 (0x2800000 in the sliding form) the room right
+                             // of its sections, else its frame over the bar
     kSkinPartCount
 };
 
@@ -82,6 +86,18 @@ enum QelSkinGlyph : int
     kSkinGlyphMinus = 20,
     kSkinGlyphPlus = 21,
     kSkinGlyphDropArrow = 22,
+};
+
+// Cursor numbers of GetCursor: the customise drag's copy, move and no-drop
+// cursors, and the resize cursor of a toolbox section's grip with its
+// form at the end of the range (the section can go no further that way).
+enum QelSkinCursor : int
+{
+    kSkinCursorCopy = 1,
+    kSkinCursorMove = 2,
+    kSkinCursorNoDrop = 3,
+    kSkinCursorResize = 6,
+    kSkinCursorResizeLimit = 7,
 };
 
 // The skin numbers.
@@ -115,6 +131,13 @@ public:
     // rectangle and starting at its near edge (vertical with
     // QEL_SKIN_VERTICAL).
     void DrawItemText(CHDrawCtx& ctx, const RECT& rect, const WCHAR* text, DWORD state) const;
+    // A toolbox section's caption in the colour given, centred in the
+    // rectangle: cut short with an ellipsis, or, with
+    // QEL_SKIN_CAPTION_BEYOND, whole (the rectangle stands past the
+    // section as far as the caption needs); QEL_SKIN_VERTICAL turns the
+    // text to run down a band.
+    void DrawSectionCaption(CHDrawCtx& ctx, const RECT& rect, const WCHAR* text, COLORREF color,
+                            DWORD state) const;
     // A large item: the image centred above, the text below.
     void DrawLargeItem(CHDrawCtx& ctx, const RECT& rect, DWORD state, const QelStripImage* image,
                        const WCHAR* text) const;
@@ -124,6 +147,9 @@ public:
     void DrawSeparator(CHDrawCtx& ctx, const RECT& rect, DWORD state) const;
     // A small glyph (QelSkinGlyph) centred in the rectangle.
     void DrawGlyph(CHDrawCtx& ctx, const RECT& rect, int glyph, DWORD state) const;
+    // The pointer shape of a cursor number (QelSkinCursor; the arrow for
+    // any other number).
+    HCURSOR GetCursor(int number) const;
 
     // The painter table: tests and skins may replace a painter.
     static PartPainter GetPainter(int part);

@@ -20,8 +20,8 @@ import os
 import subprocess
 import sys
 
-from xdisplay import (close_window, expect_deck_window, fail, geometry, run_on_display, screenshot, slide_area_top,
-                      start_window_manager, steady_shot, wait_until, xdotool)
+from xdisplay import (close_window, expect_deck_window, fail, geometry, pixel, run_on_display, screenshot,
+                      slide_area_top, start_window_manager, steady_shot, wait_until, xdotool)
 from floating_toolbar_window_test import position
 from toolbox_window_test import keep, spans, wait_for_sliding, write_settings
 
@@ -68,6 +68,14 @@ def run_managed(args, env):
     keep("root", env, "dropped")
     if len(spans(dropped, 8, height - 8, width - 4)) < 2:
         fail("the sliding toolbox shows no sections")
+    # Its top edge is a line but under the current tab, where the toolbox
+    # opens into the tab.
+    under = (tabs[1][0] + tabs[1][1]) // 2
+    beside = (tabs[0][0] + tabs[0][1]) // 2
+    if pixel(dropped, under, 0) != pixel(dropped, under, 5):
+        fail("the sliding toolbox's top edge is closed under the current tab: %r" % (pixel(dropped, under, 0),))
+    if pixel(dropped, beside, 0) == pixel(dropped, beside, 5):
+        fail("the sliding toolbox has no top edge beside the current tab")
 
     # It has the keyboard: the pointer leaving it leaves it open, and a
     # second click on the tab too.

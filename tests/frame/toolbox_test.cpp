@@ -30,9 +30,13 @@
 #include "platform/ui/drawctx.h"
 #include "platform/ui/gesture.h"
 #include "platform/ui/skin.h"
+#include "platform/ui/skinmanager.h"
 #include "platform/ui/textcontrol.h"
+#include "platform/ui/tooltip.h"
+#include "platform/ui/window.h"
 #include "platform/win/message.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -783,6 +787,98 @@ TEST(ToolBoxSection, TheCommandStatePassHidesAndRetitlesCaptions)
     EXPECT_FALSE(section->GetCaptionState() & CQelToolBoxSection::kCaptionHidden);
 }
 
+// A level that lets the caption stand past the section makes no room for
+// it: the last such section shows its whole caption on past its right edge,
+// an earlier one keeps its caption within its band.
+TEST(ToolBox, TheLastSectionFlaggedShowsItsCaptionPastItsWidth)
+{
+    MetricOverride band{0x1002F, 20};
+    const QelPanelLayoutRecord rows[] = {Group(QEL_PANEL_GROUP_SMALL2, 0, 1, 1), Gap(10, 20)};
+    for (const uint32_t flags : {0u, QEL_TOOLBOX_LEVEL_CAPTION_BEYOND}) {
+        SCOPED_TRACE(flags);
+        const QelToolboxLevel levels[] = {Level(0, rows, 2, QEL_TOOLBOX_LEVEL_DEFAULT | flags)};
+        const QelToolboxEntry entries[] = {{1, 0, 1, levels}, {2, 0, 1, levels}, {-1, 0, 0, nullptr}};
+        const QelToolboxPageRecord pages[] = {{23300, 0, 0, entries}, {0, 0, 0, nullptr}};
+        Manager manager;
+        CQelToolBox toolbox(QEL_TOOLBOX_BAR_ID, 0, u"Toolbox", 1, &manager);
+        manager.toolbox = &toolbox;
+        manager.tabs.SetPageTable(pages);
+        toolbox.SetDocked(true);
+        toolbox.FillItems(nullptr);
+        for (int i = 0; i < 2; ++i)
+            toolbox.GetSection(i)->SetCaption(u"A caption much wider than the panel");
+        toolbox.SetItemRect(RECT{0, 0, 700, 90});
+        CQelToolBoxSection* first = toolbox.GetSection(0);
+        CQelToolBoxSection* last = toolbox.GetSection(1);
+        const int width = int(last->GetItemRect().right - last->GetItemRect().left);
+        if (!flags) {
+            // The caption widens the panel: nothing stands past.
+            EXPECT_GE(width, last->GetCaptionWidth());
+            EXPECT_FALSE(last->ShowsCaptionBeyondWidth());
+            continue;
+        }
+        ASSERT_EQ(width, 10 + PanelExtra());
+        ASSERT_TRUE(last->ShowsCaptionBeyondWidth() && last->IsNarrowerThanCaption());
+        CHImageSurface surface(700, 90);
+        toolbox.Draw(surface.GetContext());
+        const DWORD face = surface.GetPixel(699, 10);
+        const auto marked = [&](int from, int to) {
+            int count = 0;
+            for (int y = 0; y < 20; ++y)
+                for (int x = from; x < to; ++x)
+                    count += (surface.GetPixel(x, y) & 0xFFFFFF) != (face & 0xFFFFFF);
+            return count;
+        };
+        const RECT r = last->GetItemRect();
+        // The last section's caption goes on past its right edge; the first
+        // one's stays within its own band.
+        const int band = last->GetCaptionWidth() + PanelExtra() - 3;
+        EXPECT_GT(marked(int(r.right), int(r.left) + band), 0);
+        EXPECT_EQ(marked(int(r.left) + band, 700), 0);
+        EXPECT_GT(marked(int(first->GetItemRect().left), int(first->GetItemRect().right)), 0);
+        // Its items removed, the toolbox has no sections either.
+        toolbox.RemoveAllItems();
+        EXPECT_EQ(toolbox.GetSectionCount(), 0);
+        EXPECT_EQ(toolbox.GetItemCount(), 0);
+    }
+}
+
+// A caption with a command shows the command's tip over the caption while
+// the frame lets bars show tips.
+TEST(ToolBoxSection, ACaptionButtonShowsItsCommandsTip)
+{
+    ToolboxFixture f(1);
+    MetricOverride band{0x1002F, 20};
+    QelFrameFakes::RecordingWindow window;
+    f.toolbox.SetHostWindow(window.hwnd);
+    f.toolbox.GetSection(0)->SetCaption(u"Slides");
+    f.toolbox.GetSection(0)->SetCaptionCommand(0xDB51);
+    f.Layout(600);
+    CQelToolBoxSection* section = f.toolbox.GetSection(0);
+    const RECT caption = section->GetCaptionRect();
+    ASSERT_GT(caption.bottom, caption.top);
+    const POINT in{(caption.left + caption.right) / 2, (caption.top + caption.bottom) / 2};
+    for (const bool tracking : {true, false}) {
+        SCOPED_TRACE(tracking);
+        f.manager.site.tooltips = tracking;
+        QelSetWindowTooltip(window.hwnd, nullptr);
+        section->OnMouseMessage(Message(WM_MOUSEMOVE, int(in.x), int(in.y)));
+        EXPECT_TRUE(section->GetCaptionState() & CQelToolBoxSection::kCaptionHot);
+        std::u16string tip;
+        RECT area{};
+        const bool shown = QelGetWindowItemTooltip(window.hwnd, &tip, &area) && !tip.empty();
+        EXPECT_EQ(shown, tracking);
+        if (tracking) {
+            // The command's tip line, else the caption (the string table
+            // loaded decides which).
+            EXPECT_FALSE(tip.empty());
+            EXPECT_EQ(area.left, caption.left);
+            EXPECT_EQ(area.right, caption.right);
+        }
+    }
+    f.toolbox.SetHostWindow(nullptr);
+}
+
 TEST(ToolBoxSection, DraggingTheGripChangesTheLevel)
 {
     ToolboxFixture f(1, 50, 150, 0);
@@ -794,13 +890,38 @@ TEST(ToolBoxSection, DraggingTheGripChangesTheLevel)
     ASSERT_EQ(r.right - r.left, wide);
     // Still right of the narrow width but more than 20 pixels left of the
     // edge: the narrow level.
+    QelFrameFakes::RecordingWindow window;
+    f.toolbox.SetHostWindow(window.hwnd);
+    const CHDSSkinManager& skin = QelGetSkinManager();
+    const auto cursor = [&] { return QelGetWindowCursor(window.hwnd); };
+    // The pointer over the grip shows the resize cursor, off it the arrow.
+    const int gripX = int(r.right) - 2, y = int(r.top + r.bottom) / 2;
+    section->OnMouseMessage(Message(WM_MOUSEMOVE, gripX, y));
+    EXPECT_EQ(cursor(), skin.GetCursor(kSkinCursorResize));
+    section->OnMouseMessage(Message(WM_MOUSEMOVE, int(r.left) + 5, y));
+    EXPECT_EQ(cursor(), skin.GetCursor(0));
+    EXPECT_NE(skin.GetCursor(kSkinCursorResize), skin.GetCursor(0));
     section->BeginGripDrag();
+    EXPECT_EQ(section->GetGripCursor(), kSkinCursorResize);
     section->DragTo(int(r.right) - 21);
     EXPECT_EQ(section->GetShownLevel(), 0);
+    EXPECT_EQ(section->GetGripCursor(), kSkinCursorResize);
+    // Further left at the narrowest level: nothing smaller, the limit.
+    section->DragTo(int(r.left) + 1);
+    EXPECT_EQ(section->GetShownLevel(), 0);
+    EXPECT_EQ(cursor(), skin.GetCursor(kSkinCursorResizeLimit));
     // Dragged far enough right again: the wide level.
     section->DragTo(int(r.left) + narrow + wide + 1);
     EXPECT_EQ(section->GetShownLevel(), 1);
+    EXPECT_EQ(section->GetGripCursor(), kSkinCursorResize);
+    // On past the widest level: wider by the extra width, the panel's
+    // elements can grow no more.
+    section->DragTo(int(r.left) + wide + 40);
+    EXPECT_EQ(section->GetShownLevel(), 1);
+    EXPECT_EQ(section->GetGripCursor(), kSkinCursorResizeLimit);
     section->EndGripDrag();
+    EXPECT_EQ(cursor(), skin.GetCursor(0));
+    f.toolbox.SetHostWindow(nullptr);
     // A section without levels measures 100.
     CQelToolBoxSection empty(&f.toolbox, 9);
     EXPECT_EQ(empty.GetLevelWidth(0), 100);
@@ -1508,6 +1629,22 @@ TEST(SlidingToolbox, TopEdgeOpensUnderTheCurrentTab)
                          GetBValue(QelGetSkinManager().GetColor(kSkinBarBorder));
     EXPECT_NE(surface.GetPixel(int(tab.left + tab.right) / 2, 0), border);
     EXPECT_EQ(surface.GetPixel(int(bar.right) - 3, 0), border);
+    // The window's own paint keeps the gap: its line runs along the bottom
+    // edge only.
+    cairo_surface_t* picture = QelPaintWindowTo(sliding->GetWindow());
+    ASSERT_NE(picture, nullptr);
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    const int height = cairo_image_surface_get_height(picture);
+    const auto at = [&](int x, int y) {
+        return 0xFF000000u |
+               *reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride) + size_t(x) * 4);
+    };
+    EXPECT_NE(at(int(tab.left + tab.right) / 2, 0), border);
+    EXPECT_EQ(at(int(bar.right) - 3, 0), border);
+    EXPECT_EQ(at(int(bar.right) / 2, height - 1), border);
+    EXPECT_NE(at(0, height / 2), border);
+    QelFreeWindowPicture(picture);
 }
 
 // The placement the window had when it last closed is in the settings: a
@@ -1576,14 +1713,30 @@ TEST(SlidingToolbox, PlacementIsKeptInTheSettingsAndHidingRollsUp)
         EXPECT_EQ(f.manager.tabs.GetSlidingToolbox(), nullptr);
     }
     {
-        // A docked toolbox's record is not applied: the window spans the
-        // tab bar at the toolbox's full height.
+        // Going back into the frame kept the record of the last hiding: the
+        // next window takes its place again.
         TabsFixture f;
         QelFrameFakes::RecordingWindow frame;
         CQelSlidingToolboxWindow* sliding = open(f, frame);
         ASSERT_NE(sliding, nullptr);
-        EXPECT_EQ(sliding->GetRect().left, f.tabBar.GetBarRect().left);
-        EXPECT_EQ(sliding->GetRect().right, f.tabBar.GetBarRect().right);
+        EXPECT_EQ(sliding->GetRect().left, 20);
+        EXPECT_EQ(sliding->GetRect().right, 300);
+    }
+    {
+        // A record that says the toolbox stands in the frame: the window
+        // is destroyed and the toolbox goes back into its row.
+        const LONG docked[12] = {44, 0, 1, -1, -1, -1, -1, 20, 0, 300, 70, 0};
+        {
+            CQelRegistry registry((key + u"\\SlidingToolbox").c_str(), HKEY_CURRENT_USER);
+            ASSERT_TRUE(registry.WriteBinaryValue(nullptr, u"Placement", docked, sizeof docked));
+        }
+        TabsFixture f;
+        QelFrameFakes::RecordingWindow frame;
+        EXPECT_EQ(open(f, frame), nullptr);
+        EXPECT_TRUE(f.toolbox.IsDocked());
+        ASSERT_FALSE(f.manager.shown.empty());
+        EXPECT_EQ(f.manager.shown.back(), std::make_pair(int(QEL_TOOLBOX_BAR_ID), true));
+        EXPECT_EQ(f.toolbox.GetHostWindow(), frame.hwnd);
     }
     // Damaged records (a wrong length, an inverted rectangle, too short)
     // are refused.

@@ -468,7 +468,9 @@ bool CQelFrameBarManager::GetBuiltInBarName(int id, std::u16string& out)
 CQelToolBar* CQelFrameBarManager::GetOrCreateBar(int id)
 {
     CQelToolBar* bar = m_bars.GetOrCreateBar(id, m_currentSet ? m_currentSet->barTable : nullptr);
-    if (bar) bar->SetHostWindow(GetWindow());
+    // A bar that stands in a window of its own (a floating bar, the sliding
+    // toolbox) keeps it while that window lives.
+    if (bar && !(bar->GetHostWindow() && IsWindow(bar->GetHostWindow()))) bar->SetHostWindow(GetWindow());
     return bar;
 }
 

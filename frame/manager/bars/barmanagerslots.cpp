@@ -156,6 +156,8 @@ void CQelFrameBarManager::ApplySkin()
             for (int b = 0; b < row->GetBarCount(); ++b)
                 row->GetBarAt(b)->ApplyBarSkin(skin);
         }
+        // The new skin's sizes: every bar reads its margins again.
+        site->UpdateMetrics(skin);
         site->InvalidateSize();
     }
     for (const auto& frame : m_paneFrames)

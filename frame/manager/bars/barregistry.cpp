@@ -54,11 +54,13 @@ std::unique_ptr<CQelToolBar> CQelBarRegistry::MakeBarOfKind(int kind, int id, DW
 void CQelBarRegistry::FillBar(CQelToolBar& bar, const QelBarDescriptor& row)
 {
     // A menu bar's titles come from the menu the row names; its item list
-    // holds the trailing items.
+    // holds the trailing items. The task pane opens the page the row names.
     if (auto* menu = dynamic_cast<CQelMenuBar*>(&bar))
         menu->FillMenuItems(row.items, row.itemParam);
     else if (auto* tabs = dynamic_cast<CQelMenuTabBar*>(&bar))
         tabs->FillMenuItems(row.items, row.itemParam);
+    else if (auto* pane = dynamic_cast<CQelTaskPaneToolBar*>(&bar))
+        pane->FillPageItems(row.items, row.itemParam);
     else
         bar.FillItems(row.items);
 }

@@ -24,7 +24,7 @@ struct QelBarDescriptor
     const int* items;  // command ids ended by 0 (null: none)
     int32_t reserved;
     int32_t kind;      // 1 command bar, 2 menu bar (the other kinds are built as command bars)
-    int32_t itemParam; // a menu bar's menu id
+    int32_t itemParam; // a menu bar's menu id; the page a task pane opens first
     int32_t dockSide;  // 0 left, 1 top, 2 right, 3 bottom
     int32_t optionWord;
     uint32_t style; // QEL_BAR_STYLE_*
@@ -107,7 +107,8 @@ public:
     static std::unique_ptr<CQelToolBar> MakeBarOfKind(int kind, int id, DWORD style, const WCHAR* name,
                                                       int dockSide, IQelFrameBarManager* manager);
     // The row's items: a menu bar's titles from the row's menu (itemParam)
-    // and its trailing items from the row's ids; a command bar's items.
+    // and its trailing items from the row's ids; a command bar's items; the
+    // task pane's first page (itemParam).
     static void FillBar(CQelToolBar& bar, const QelBarDescriptor& row);
 
 private:

@@ -8,6 +8,7 @@
 #include "frame/menus/popupowner.h"
 #include "frame/panes/floating/floatingbarwnd.h"
 #include "platform/ui/messageloop.h"
+#include "platform/ui/skinmanager.h"
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
 
@@ -410,8 +411,7 @@ void CQelBarCustomizeSite::SetDragCursor(int number)
 {
     HWND window = GetSiteWindow();
     if (!window) return;
-    const UINT shapes[] = {QEL_IDC_ARROW, QEL_IDC_CROSS, QEL_IDC_ARROW, QEL_IDC_NO};
-    QelSetWindowCursor(window, QelStandardCursor(shapes[number >= 0 && number <= 3 ? number : 0]));
+    QelSetWindowCursor(window, QelGetSkinManager().GetCursor(number >= 0 && number <= 3 ? number : 0));
 }
 
 void CQelBarCustomizeSite::RefreshFrame()

@@ -48,10 +48,10 @@ void CQelDockLayout::ReleaseFocus()
         bar->ReleaseFocus();
 }
 
-void CQelDockLayout::UpdateMetrics(int)
+void CQelDockLayout::UpdateMetrics(int value)
 {
     for (CQelToolBar* bar : m_bars)
-        bar->UpdateMetrics();
+        bar->UpdateMetrics(value);
 }
 
 void CQelDockLayout::OnValueChanged(void* source, int value)

@@ -377,6 +377,19 @@ void CQelPaneStack::SetItemRect(const RECT& rect)
     SetLayoutValid(true);
 }
 
+SIZE CQelPaneStack::GetMinSize() const
+{
+    LONG length = 0;
+    int visible = 0;
+    for (const auto& pane : m_panes) {
+        if (!pane->IsPaneVisible()) continue;
+        if (visible++ > 0) length += CQelPaneSplitter::kThickness;
+        if (pane->GetTitleBar()) length += QelSkinMetric(0x1000B);
+        length += pane->GetTabStripHeight();
+    }
+    return SIZE{length, 0};
+}
+
 void CQelPaneStack::UpdateCaptions()
 {
     for (const auto& pane : m_panes) {

@@ -111,6 +111,10 @@ public:
     CQelTabPanelBase* GetPaneAt(int index) const;
     int CountShownPages() const;
     int TotalPageCount() const;
+    // The least size of the stack: in cx the length of its column (each
+    // visible pane's title and tab strip, the splitters between them), in
+    // cy its thickness across it (nothing: the panes take any width).
+    SIZE GetMinSize() const;
     // The first visible pane after the pane (from the start for null); null
     // when none follows or the pane is not in the stack.
     CQelTabPanelBase* NextVisiblePane(CQelTabPanelBase* pane) const;

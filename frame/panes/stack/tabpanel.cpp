@@ -229,9 +229,12 @@ void CQelWorkspaceTitleBar::Draw(CHDrawCtx& ctx)
     CQelStringW title;
     title.LoadString(GetCommandInfoRegistry() ? GetCommandInfoRegistry()->GetResourceModule() : nullptr,
                      QelTabPanelImpl::kTitleText);
+    // The text may spell characters as "/u" and four hexadecimal digits.
+    std::vector<WCHAR> expanded(size_t(title.GetLength()) + 1, 0);
+    ExpandUnicodeEscapes(expanded.data(), title.GetString(), int(expanded.size()));
     RECT text = GetTextRect();
     text.left += 4;
-    skin.DrawItemText(ctx, text, title.GetString(), horizontal ? QEL_SKIN_VERTICAL : 0);
+    skin.DrawItemText(ctx, text, expanded.data(), horizontal ? QEL_SKIN_VERTICAL : 0);
     for (const auto& item : m_items)
         if (IsItemShown(item.get()) && !QelTabPanelImpl::IsEmpty(item->GetItemRect())) item->Draw(ctx);
 }
@@ -378,23 +381,39 @@ bool CQelTabPanelBase::RemovePages(bool onlyFlagged)
     const bool activeGoes = std::find(going.begin(), going.end(), m_active) != going.end();
     for (IQelWorkspacePage* page : going)
         Forget(page);
-    if (activeGoes) m_active = m_pages.empty() ? nullptr : m_pages.front();
+    if (activeGoes) {
+        m_active = nullptr;
+        SetActive(m_pages.empty() ? nullptr : m_pages.front());
+    }
     SetLayoutValid(false);
     return !going.empty();
+}
+
+int CQelTabPanelBase::AddPagesFrom(const CQelTabPanelBase& source, bool visibleOnly)
+{
+    if (&source == this) return 0;
+    const auto next = [&](IQelWorkspacePage* after) {
+        return visibleOnly ? source.NextVisiblePage(after) : source.NextPage(after);
+    };
+    int added = 0;
+    for (IQelWorkspacePage* page = next(nullptr); page; page = next(page))
+        if (AddPage(page)) ++added;
+    return added;
 }
 
 void CQelTabPanelBase::TakeOverPages(CQelTabPanelBase& source, bool select)
 {
     if (&source == this) return;
-    std::vector<IQelWorkspacePage*> moving = source.m_pages;
     IQelWorkspacePage* active = source.m_active;
-    for (IQelWorkspacePage* page : moving)
-        source.Forget(page);
+    AddPagesFrom(source, false);
+    // The source lets the pages go without detaching them: they belong to
+    // this panel now, and a panel that goes detaches every page it lists.
+    source.m_pages.clear();
+    source.m_tabRects.clear();
+    source.m_hot = nullptr;
     source.m_history.clear();
     source.m_active = nullptr;
     source.SetLayoutValid(false);
-    for (IQelWorkspacePage* page : moving)
-        AddPage(page);
     m_size = source.m_size;
     if (active && (select || !m_active)) ActivatePage(active);
     if (!m_active) SetActive(NextVisiblePage(nullptr));

@@ -256,6 +256,11 @@ public:
     // when none is); false for a page not in the list.
     bool RuzuPage(IQelWorkspacePage* page, bool ruzu, bool activate);
 
+    // Appends the pages the source panel lists (visibleOnly: only its
+    // visible pages), in its order, each attached to this panel's host; a
+    // page already here stays once. The source keeps its list. The number
+    // of pages added.
+    int AddPagesFrom(const CQelTabPanelBase& source, bool visibleOnly);
     // Moves every page of the source panel here (the pages keep their
     // order and leave the source), with the source's share and active
     // page; with select the active page is selected here.

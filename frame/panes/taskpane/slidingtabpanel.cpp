@@ -289,20 +289,24 @@ void CQelSlidingWorkspaceWindow::SetWidth(int width)
 void CQelSlidingWorkspaceWindow::Ruzu(bool ruzu, bool animate, bool activate)
 {
     if (ruzu && m_dockBar) m_dockBar->SetDockState(IQelTaskPaneDockBar::kOpen);
+    const bool wasShown = m_shown;
     m_shown = ruzu;
     m_slideTimer.Stop();
     m_slideStep = 0;
+    m_slidingIn = false;
     if (!m_window) return;
+    const auto startSlide = [this] {
+        StepSlide();
+        m_slideTimer.Start(
+            kSlideTimer, kSlidePeriod,
+            [](void* self, UINT_PTR) { static_cast<CQelSlidingWorkspaceWindow*>(self)->StepSlide(); }, this);
+    };
     if (ruzu) {
         if (animate) {
             // Out of the tab column: the first step is a narrow strip
             // beside it.
             m_slideStep = 1;
-            SlideStep();
-            m_slideTimer.Start(
-                kSlideTimer, kSlidePeriod,
-                [](void* self, UINT_PTR) { static_cast<CQelSlidingWorkspaceWindow*>(self)->SlideStep(); },
-                this);
+            startSlide();
         } else {
             QelSetWindowScreenRect(m_window, m_rect);
         }
@@ -311,16 +315,27 @@ void CQelSlidingWorkspaceWindow::Ruzu(bool ruzu, bool animate, bool activate)
         if (!activate) NotifyFrame(QEL_FRAME_WINDOW_SHOWN);
         return;
     }
-    ShowWindow(m_window, SW_HIDE);
+    if (animate && wasShown) {
+        // Back into the tab column, narrower step by step; hidden at the
+        // end.
+        m_slidingIn = true;
+        m_slideStep = kSlideSteps - 1;
+        startSlide();
+    } else {
+        ShowWindow(m_window, SW_HIDE);
+    }
     InvalidateRect(m_window, nullptr, FALSE);
     if (GetCapture() == m_window) ReleaseCapture();
     NotifyFrame(QEL_FRAME_WINDOW_HIDDEN);
     if (!activate) NotifyFrame(QEL_FRAME_WINDOW_HIDDEN);
 }
 
-void CQelSlidingWorkspaceWindow::SlideStep()
+bool CQelSlidingWorkspaceWindow::StepSlide()
 {
-    if (!m_window || m_slideStep <= 0) return;
+    if (!m_window || m_slideStep <= 0) {
+        m_slideTimer.Stop();
+        return false;
+    }
     const LONG width = (m_rect.right - m_rect.left) * m_slideStep / kSlideSteps;
     RECT r = m_rect;
     if (Side() == 2)
@@ -328,10 +343,17 @@ void CQelSlidingWorkspaceWindow::SlideStep()
     else
         r.right = r.left + std::max<LONG>(1, width);
     QelSetWindowScreenRect(m_window, r);
-    if (++m_slideStep > kSlideSteps) {
-        m_slideStep = 0;
-        m_slideTimer.Stop();
+    if (m_slidingIn) {
+        if (--m_slideStep > 0) return true;
+        m_slidingIn = false;
+        ShowWindow(m_window, SW_HIDE);
+        QelSetWindowScreenRect(m_window, m_rect);
+    } else if (++m_slideStep <= kSlideSteps) {
+        return true;
     }
+    m_slideStep = 0;
+    m_slideTimer.Stop();
+    return false;
 }
 
 bool CQelSlidingWorkspaceWindow::ShouldStay(POINT cursor, bool focusInside) const
@@ -586,8 +608,16 @@ CQelSlidingTabPanel::~CQelSlidingTabPanel()
 void CQelSlidingTabPanel::OnReap(void* context, UINT_PTR)
 {
     auto* self = static_cast<CQelSlidingTabPanel*>(context);
-    self->m_reaper.Stop();
-    self->m_retired.clear();
+    // A window still sliding back into the tab column goes once it is
+    // hidden.
+    auto& retired = self->m_retired;
+    retired.erase(
+        std::remove_if(retired.begin(), retired.end(), [](const auto& w) { return !w->IsSliding(); }),
+        retired.end());
+    if (retired.empty())
+        self->m_reaper.Stop();
+    else
+        self->m_reaper.Start(1, CQelSlidingWorkspaceWindow::kSlidePeriod, &CQelSlidingTabPanel::OnReap, self);
 }
 
 void CQelSlidingTabPanel::SetItemRect(const RECT& rect)
@@ -753,6 +783,8 @@ bool CQelSlidingTabPanel::ActivatePage(IQelWorkspacePage* page, bool redraw, boo
     SetActive(page);
     SetLayoutValid(false);
     Relayout();
+    // The stack's title follows the page now active.
+    if (CQelPaneStack* host = GetHost()) host->UpdateCaptions();
     InvalidateTabStrip();
     Invalidate();
     if (HWND window = GetPaintWindow(); window && redraw) UpdateWindow(window);

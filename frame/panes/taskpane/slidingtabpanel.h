@@ -112,10 +112,13 @@ public:
     RECT GetEdgeRect() const { return m_edgeRect; }
     // A new width, the tab column's side kept; the page keeps it.
     void SetWidth(int width);
-    // Shows (the task pane open) or hides the window; shown with animate,
-    // it slides out of the tab column in a few steps.
+    // Shows (the task pane open) or hides the window; with animate it
+    // slides out of the tab column, or back into it, in a few steps.
     void Ruzu(bool ruzu, bool animate = false, bool activate = false);
     bool IsSliding() const { return m_slideStep > 0; }
+    // One step of the running slide (the timer calls it); false once the
+    // slide has ended.
+    bool StepSlide();
     bool IsShown() const { return m_shown; }
     // The watch: whether the window stays for the pointer at the screen
     // point with the keyboard focus in the window or not (the pointer over
@@ -139,7 +142,6 @@ private:
     void NotifyFrame(int change);
     static void OnTimer(void* context, UINT_PTR id);
     void Paint();
-    void SlideStep();
     bool OnMouse(UINT message, WPARAM wParam, LPARAM lParam);
     bool OnKey(UINT message, WPARAM wParam, LPARAM lParam);
     int Side() const;
@@ -158,6 +160,8 @@ private:
     bool m_created = false;
     bool m_mouseTracking = false;
     int m_slideStep = 0;
+    // The slide runs back into the tab column (hiding).
+    bool m_slidingIn = false;
     CQelTimer m_timer;
     CQelTimer m_slideTimer;
 };

@@ -34,11 +34,6 @@ bool Inside(const RECT& r, POINT p)
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
-bool LeftButtonDown()
-{
-    return GetKeyState(VK_LBUTTON) < 0;
-}
-
 } // namespace QelTaskPaneBarImpl
 
 // ---------------------------------------------------------------------------
@@ -685,8 +680,15 @@ SIZE CQelTaskPaneBar::GetFullBarSize()
 SIZE CQelTaskPaneBar::GetMinBarSize()
 {
     if (m_stack->GetPaneCount() == 0) return SIZE{0, 0};
-    const int least = GetMinPaneSize();
-    return SIZE{least + m_margins.left + m_margins.right, least + m_margins.top + m_margins.bottom};
+    const LONG least = GetMinPaneSize();
+    // The stack's own least size goes along the bar: a horizontal bar
+    // takes it as it is, a vertical one turned.
+    const SIZE stack = m_stack->GetMinSize();
+    SIZE size =
+        IsHorizontal() ? SIZE{least + stack.cx, least + stack.cy} : SIZE{least + stack.cy, least + stack.cx};
+    size.cx += m_margins.left + m_margins.right;
+    size.cy += m_margins.top + m_margins.bottom;
+    return size;
 }
 
 void CQelTaskPaneBar::SetWorkspaceType(int type)
@@ -726,7 +728,9 @@ void CQelTaskPaneBar::Draw(CHDrawCtx& ctx)
     if (!ctx.NeedsDrawing(GetBarRect())) return;
     // Folded, only the edge shows (whichever edge the workspace has).
     if (m_dockState != kFolded) {
-        ctx.FillRect(m_barRect, GetSysColor(COLOR_BTNFACE));
+        const bool floating = m_bar && !m_bar->IsDocked();
+        QelGetSkinManager().DrawPart(ctx, kSkinPartTaskPane, m_barRect,
+                                     (floating ? 0x10000000u : 0u) | (IsHorizontal() ? 0x20000000u : 0u));
         m_stack->Draw(ctx);
     }
     ActiveEdge().Draw(ctx);
@@ -800,19 +804,18 @@ bool CQelTaskPaneBar::OnMouseMessage(const CQelFrameItemMsg& msg)
     }
     const bool ours = button || msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP;
     if (!ours) return false;
-    // A release while the left button is still down ends the press that
-    // was tracked; every other message drops it.
+    // The press tracked since the last button-down lasts one message: the
+    // next one, whatever it is, drops it.
     m_pressTracked = false;
     bool started = false;
     if (msg.message == WM_LBUTTONDOWN) {
+        // A press starts a new one at its screen point.
         RECT origin{};
         m_pressPoint = point;
         if (m_host && QelGetWindowScreenRect(m_host, &origin))
             m_pressPoint = POINT{point.x + origin.left, point.y + origin.top};
         m_pressTracked = true;
         started = true;
-    } else if (msg.message == WM_LBUTTONUP) {
-        QelTaskPaneBarImpl::LeftButtonDown();
     }
     if (!m_stack->HitTest(point)) return false;
     const bool handled = m_stack->OnMouseMessage(msg);
@@ -865,7 +868,7 @@ bool CQelTaskPaneBar::Serialize(CQelBarArchive& archive)
     const auto bounded = [](LONG v) { return std::clamp<LONG>(v, 0, kMaxExtent * 8); };
     m_altExtent = SIZE{bounded(values[3]), bounded(values[4])};
     m_paneExtent = SIZE{bounded(values[5]), bounded(values[6])};
-    if (!m_stack->Serialize(archive)) return false;
+    // The bar's own state comes back before the stack's record is read.
     SetDockState(int(values[2]));
-    return true;
+    return m_stack->Serialize(archive);
 }

@@ -183,7 +183,7 @@ public:
     // extent of the last resize once instead.
     SIZE GetFullBarSize();
     // The least size: zero without panes, else 120 (30 for workspace type
-    // 0) with the stack's least size and the margins.
+    // 0) each way, the stack's least size along the bar, and the margins.
     SIZE GetMinBarSize();
     // Where the bar goes inside the area left for the view: along the dock
     // side, as thick as its extent (at most the area).
@@ -241,8 +241,8 @@ protected:
     RECT m_documentRect{};
     void (*m_request)(void* context) = nullptr;
     void* m_requestContext = nullptr;
-    // A press on the stack: the pointer's screen position until the button
-    // is released.
+    // A press on the pane: the pointer's screen position, kept until the
+    // next mouse message.
     bool m_pressTracked = false;
     POINT m_pressPoint{};
 };

@@ -55,10 +55,17 @@ void CQelTaskPaneToolBar::SyncPane()
     if (m_pane->GetDockSide() != GetDockSide()) m_pane->SetDockSide(GetDockSide());
 }
 
-int CQelTaskPaneToolBar::FillItems(const int*)
+int CQelTaskPaneToolBar::FillItems(const int* ids)
+{
+    return FillPageItems(ids, 0);
+}
+
+int CQelTaskPaneToolBar::FillPageItems(const int*, int value)
 {
     // The task pane shows pages, no command items.
     RemoveAllItems();
+    if (value != 0)
+        if (IQelWorkspacePage* page = FindPage(value)) m_pane->GetStack().OpenFirstPane(page, false);
     return 0;
 }
 
@@ -116,6 +123,11 @@ bool CQelTaskPaneToolBar::OnMouseLeave()
 bool CQelTaskPaneToolBar::OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     return m_pane->OnKeyMessage(message, wParam, lParam);
+}
+
+void CQelTaskPaneToolBar::UpdateMetrics(int value)
+{
+    m_pane->UpdateMetrics(value);
 }
 
 bool CQelTaskPaneToolBar::IsEditFocused()

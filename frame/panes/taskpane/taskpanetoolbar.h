@@ -47,6 +47,9 @@ public:
     // extent; its full size is the task pane's own (the extent of the last
     // resize once).
     int FillItems(const int* ids) override;
+    // As FillItems; a non-zero value is the id of a page the pane stack
+    // opens in its first pane (the row's fill argument).
+    int FillPageItems(const int* ids, int value);
     void RemoveAllItems() override;
     SIZE GetBarSize() override;
     SIZE GetMinBarSize(bool withChevron) override;
@@ -61,6 +64,9 @@ public:
     // active object.
     bool IsEditFocused() override;
     void UpdateCommandUI(IQelItemVisitor* target) override { (void)target; }
+    // The task pane reads its margins again and lays its stack out anew.
+    using CQelToolBar::UpdateMetrics;
+    void UpdateMetrics(int value) override;
     static constexpr DWORD kAltExtentMode = 1u << 12;
 
     // IQelPaneStackHost.

@@ -837,13 +837,13 @@ struct TaskPaneFrame
     TaskPage two{2};
     Frame frame;
     std::unique_ptr<CQelFrameBarManager> manager;
-    TaskPaneFrame()
+    explicit TaskPaneFrame(const QelBarDescriptor* table = kTaskPaneTable)
     {
         manager = std::make_unique<CQelFrameBarManager>(&frame);
         manager->SetTaskPageSource([this](int id) -> IQelWorkspacePage* {
             return id == 1 ? static_cast<IQelWorkspacePage*>(&one) : id == 2 ? &two : nullptr;
         });
-        manager->RegisterToolbarSet(u"Set", kTaskPaneTable, nullptr, 0);
+        manager->RegisterToolbarSet(u"Set", table, nullptr, 0);
         manager->SelectToolbarSet(u"Set");
         manager->LoadDockLayout();
         manager->RecalcLayout(RECT{0, 0, 800, 600});
@@ -894,6 +894,59 @@ TEST(DockLayoutStore, TheTaskPaneDocksInARowAndItsFloatingPagesComeBack)
     Drain();
     EXPECT_EQ(f.manager->GetFloatingPaneCount(), 0);
     EXPECT_EQ(f.two.host, &f.manager->FindTaskPaneBar()->GetTaskPane().GetStack());
+}
+
+// A bar the manager hands out keeps the window it stands in while that
+// window lives, and stands in the frame's window again once it is gone.
+TEST(DockLayoutStore, ABarKeepsTheLiveWindowItStandsIn)
+{
+    Settings settings;
+    Frame frame;
+    auto manager = MakeManager(frame);
+    CQelToolBar* bar = manager->GetOrCreateBar(100);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetHostWindow(), manager->GetWindow());
+    QelFrameFakes::RecordingWindow other;
+    bar->SetHostWindow(other.hwnd);
+    EXPECT_EQ(manager->GetOrCreateBar(100)->GetHostWindow(), other.hwnd);
+    QelSetWindowProc(other.hwnd, nullptr);
+    DestroyWindow(other.hwnd);
+    other.hwnd = nullptr;
+    EXPECT_EQ(manager->GetOrCreateBar(100)->GetHostWindow(), manager->GetWindow());
+}
+
+// The task pane's row names the page its stack opens first: the bar's fill
+// opens it in the first pane; a row without one leaves the stack empty.
+TEST(DockLayoutStore, TheTaskPanesRowOpensItsPageInTheFirstPane)
+{
+    Settings settings;
+    const QelBarDescriptor table[] = {
+        {110, 0, nullptr, 0, QEL_BAR_TASKPANE, 2, 2, 0, QEL_BAR_STYLE_VISIBLE},
+        {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
+    };
+    TaskPaneFrame f(table);
+    CQelTaskPaneToolBar* pane = f.manager->FindTaskPaneBar();
+    ASSERT_NE(pane, nullptr);
+    CQelPaneStack& stack = pane->GetTaskPane().GetStack();
+    ASSERT_EQ(stack.GetPaneCount(), 1);
+    CQelTabPanelBase* first = stack.GetPaneAt(0);
+    EXPECT_TRUE(first->IsFirstPane());
+    EXPECT_EQ(first->GetPageCount(), 1);
+    EXPECT_EQ(first->GetActivePage(), &f.two);
+    EXPECT_EQ(f.two.host, &stack);
+    EXPECT_EQ(f.one.host, nullptr);
+    // Filled again through the registry: the page stays the one page.
+    CQelBarRegistry::FillBar(*pane, table[0]);
+    EXPECT_EQ(stack.GetPaneCount(), 1);
+    EXPECT_EQ(stack.GetPaneAt(0)->GetPageCount(), 1);
+    // A new skin: the task pane lays its stack out anew (its panes too).
+    f.manager->RecalcLayout(RECT{0, 0, 800, 600});
+    stack.GetPaneAt(0)->SetLayoutValid(false);
+    f.manager->ApplySkin();
+    EXPECT_TRUE(stack.GetPaneAt(0)->IsLayoutValid());
+
+    TaskPaneFrame plain;
+    EXPECT_EQ(plain.manager->FindTaskPaneBar()->GetTaskPane().GetStack().GetPaneCount(), 0);
 }
 
 // A press on the docked task pane gives it the frame's keyboard; a press on

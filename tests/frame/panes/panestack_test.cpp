@@ -559,6 +559,55 @@ TEST(TaskPaneBar, StoresItsExtentsDockStateAndStack)
     CQelTaskPaneBar capped(nullptr, &f.host, 0);
     EXPECT_TRUE(load(capped, bad));
     EXPECT_EQ(capped.GetExtent(), CQelTaskPaneBar::kMaxExtent);
+    // A record whose stack part is cut off: the bar's own fields are back
+    // all the same, the dock state with them.
+    bad.assign(record.begin(), record.begin() + 7 * 4 + 2);
+    CQelTaskPaneBar cut(nullptr, &f.host, 0);
+    EXPECT_FALSE(load(cut, bad));
+    EXPECT_EQ(cut.GetExtent(), 333);
+    EXPECT_EQ(cut.GetDockState(), CQelTaskPaneBar::kTabsOnly);
+    EXPECT_EQ(cut.GetAltExtent().cx, 280);
+}
+
+// The least size of the task pane takes the stack's column along the bar:
+// every visible pane's tab strip and the splitters between them.
+TEST(TaskPaneBar, TheLeastSizeTakesTheStacksColumnAlongTheBar)
+{
+    Host host;
+    Page one(1), two(2), three(3);
+    for (const int side : {0, 1}) {
+        SCOPED_TRACE(side);
+        CQelTaskPaneBar bar(nullptr, &host, side);
+        EXPECT_EQ(bar.GetMinBarSize().cx, 0);
+        EXPECT_EQ(bar.GetMinBarSize().cy, 0);
+        CQelPaneStack& stack = bar.GetStack();
+        ASSERT_TRUE(stack.OpenFirstPane(&one, true));
+        const RECT m = bar.GetPaneMargins();
+        const LONG base = bar.GetMinPaneSize();
+        // A pane's least length: its title strip (when it has one) and its
+        // tab strip.
+        const LONG strip = stack.GetPaneAt(0)->GetTabStripHeight() +
+                           (stack.GetPaneAt(0)->GetTitleBar() ? QelSkinMetric(0x1000B) : 0);
+        ASSERT_GT(strip, 0);
+        const auto expect = [&](LONG column) {
+            const SIZE least = bar.GetMinBarSize();
+            // Docked on the left the column runs down the bar, at the top
+            // along it.
+            EXPECT_EQ(least.cx, base + (side == 1 ? column : 0) + m.left + m.right);
+            EXPECT_EQ(least.cy, base + (side == 1 ? 0 : column) + m.top + m.bottom);
+        };
+        expect(strip);
+        CQelTabPanelBase* second = stack.AppendPane();
+        second->AddPage(&two);
+        second->ActivatePage(&two);
+        expect(2 * strip + CQelPaneSplitter::kThickness);
+        // A pane whose pages are all hidden takes no room.
+        CQelTabPanelBase* third = stack.AppendPane();
+        three.visible = false;
+        third->AddPage(&three);
+        expect(2 * strip + CQelPaneSplitter::kThickness);
+        three.visible = true;
+    }
 }
 
 // The stack's floating rectangle before one is stored, and a removal of
@@ -632,4 +681,44 @@ TEST(TaskPaneBar, ItsStackWidensWhileNotOpenAndLeavesNoActiveObjectBehind)
         bar.reset();
         EXPECT_EQ(site.GetActiveObject(), active ? nullptr : &other);
     }
+}
+
+// A panel takes another panel's pages (all, or only the visible ones) into
+// its own host; a stack that takes a pane from another stack takes every
+// page of it, hidden ones too, and the source's panes let them go.
+TEST(TabPanel, PagesComeFromAnotherPanelIntoItsHost)
+{
+    Page hidden(7);
+    hidden.visible = false;
+    Page shown(8);
+    Fixture source({1000});
+    CQelTabPanelBase* from = source.stack.GetPaneAt(0);
+    from->AddPage(&hidden);
+    from->AddPage(&shown);
+
+    Host host;
+    CQelPaneStack target(&host);
+    CQelTabPanelBase* into = target.AppendPane();
+    EXPECT_EQ(into->AddPagesFrom(*from, true), 2);
+    EXPECT_EQ(into->GetPageAt(0), source.pages[0].get());
+    EXPECT_EQ(into->GetPageAt(1), &shown);
+    EXPECT_EQ(shown.host, &target);
+    EXPECT_EQ(hidden.host, &source.stack);
+    // Every page now: the ones it holds stay once; the source keeps its list.
+    EXPECT_EQ(into->AddPagesFrom(*from, false), 1);
+    EXPECT_EQ(into->GetPageCount(), 3);
+    EXPECT_EQ(into->GetPageAt(2), &hidden);
+    EXPECT_EQ(from->GetPageCount(), 3);
+    EXPECT_EQ(into->AddPagesFrom(*into, false), 0);
+    into->RemovePages(false);
+
+    // Through the stack: the pane with its hidden page moves over whole.
+    ASSERT_TRUE(target.AddPanes(nullptr, &source.stack, true, true));
+    ASSERT_EQ(target.GetPaneCount(), 2);
+    CQelTabPanelBase* moved = target.GetPaneAt(1);
+    EXPECT_EQ(moved->GetPageCount(), 3);
+    EXPECT_EQ(moved->GetActivePage(), source.pages[0].get());
+    EXPECT_EQ(hidden.host, &target);
+    EXPECT_EQ(source.pages[0]->host, &target);
+    EXPECT_EQ(source.stack.GetPaneCount(), 0);
 }

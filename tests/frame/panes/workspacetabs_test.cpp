@@ -244,6 +244,25 @@ TEST(WorkspaceTabPanel, TheReplacementComesFromTheHistoryOrTheDockStateRule)
     }
 }
 
+// Removing the visible pages: when the active page goes, the first page
+// left becomes active and shows the active tab.
+TEST(WorkspaceTabPanel, RemovingTheVisiblePagesActivatesTheFirstLeft)
+{
+    Pages pages;
+    StackHost host;
+    PanelSite site;
+    CQelTaskPaneBar bar(nullptr, &host, 2, nullptr, &site);
+    CQelTabPanelBase panel(&bar.GetStack(), &bar, &site);
+    for (int id : {11, 12, 13})
+        panel.AddPage(pages.Add(id, 40));
+    pages.byId[12]->visible = false;
+    panel.ActivatePage(panel.FindPageById(11));
+    ASSERT_TRUE(panel.RemovePages(true));
+    ASSERT_EQ(panel.GetPageCount(), 1);
+    EXPECT_EQ(panel.GetActivePage(), pages.byId[12].get());
+    EXPECT_EQ(pages.byId[12]->tabState, 5);
+}
+
 // The stored panel: the title and its caption, the flags, the share, each
 // page's id and own state and the active position; an id without a page or
 // a page whose state fails refuses the record.
@@ -609,6 +628,29 @@ TEST(SlidingWorkspaceWindow, TheBarCopyKeysAndStoredPlace)
     EXPECT_EQ(pageHost.frameSite.windowChanges.back(), QEL_FRAME_WINDOW_HIDDEN);
     sliding->Ruzu(true, false, false);
     EXPECT_EQ(pageHost.frameSite.windowChanges.back(), QEL_FRAME_WINDOW_SHOWN);
+    // Activated from the tab, the stack's title is the page's.
+    EXPECT_EQ(panel->GetCaption(), second.GetTabText());
+    // Hidden with animation, it slides back into the tab column, narrower
+    // step by step, and is hidden at the end with its place kept.
+    const RECT full = sliding->GetRect();
+    sliding->Ruzu(false, true, false);
+    EXPECT_TRUE(sliding->IsSliding());
+    EXPECT_TRUE(IsWindowVisible(sliding->GetWindow()));
+    EXPECT_EQ(pageHost.frameSite.windowChanges.back(), QEL_FRAME_WINDOW_HIDDEN);
+    RECT step{};
+    ASSERT_TRUE(QelGetWindowScreenRect(sliding->GetWindow(), &step));
+    EXPECT_EQ(step.left, full.left);
+    EXPECT_LT(step.right, full.right);
+    // Five of six widths, then four ... then one: a step each.
+    int frames = 1;
+    for (bool more = true; more; ++frames)
+        more = sliding->StepSlide();
+    EXPECT_EQ(frames, CQelSlidingWorkspaceWindow::kSlideSteps - 1);
+    EXPECT_FALSE(sliding->IsSliding());
+    EXPECT_FALSE(IsWindowVisible(sliding->GetWindow()));
+    ASSERT_TRUE(QelGetWindowScreenRect(sliding->GetWindow(), &step));
+    EXPECT_EQ(step.right, full.right);
+    sliding->Ruzu(true, false, false);
 
     CQelSlidingDockBar& copy = sliding->GetBarCopy().GetDockBar();
     EXPECT_EQ(copy.GetPaneStack(), &pane.GetStack());
