@@ -552,6 +552,28 @@ TEST(PopupMouse, PointerTracksAndClickRuns)
     EXPECT_FALSE(frame.host->IsMenuOpen());
 }
 
+// The sample menu open, the pointer moved onto "Go to" (the submenu timer
+// runs).
+struct GoToMenu
+{
+    Frame frame;
+    std::unique_ptr<CQelPopupItem> popup = SampleMenu();
+    HWND window = nullptr;
+    CQelFramePopupWnd* popupWnd = nullptr;
+    CQelPopupItem* sub = nullptr;
+    RECT go{};
+    GoToMenu()
+    {
+        EXPECT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+        window = popup->GetPopupWindow();
+        popupWnd = static_cast<CQelFramePopupWnd*>(popup->GetPopup());
+        Arrive(window);
+        sub = QelAsPopupItem(popup->GetChildAt(3));
+        go = sub->GetItemRect();
+        SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(go.left + 5), WORD(go.top + 3)));
+    }
+};
+
 // The submenu timer runs at the menu delay until it is stopped: a tick over
 // the submenu's entry opens it and the timer goes on; a tick over an entry
 // without a submenu closes the open one and stops. A window hidden tells
@@ -559,15 +581,13 @@ TEST(PopupMouse, PointerTracksAndClickRuns)
 // takes the whole chain with it when its window goes.
 TEST(PopupWindow, TheSubmenuTimerRunsUntilAnEntryWithoutSubmenuStopsIt)
 {
-    Frame frame;
-    auto popup = SampleMenu();
-    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
-    HWND window = popup->GetPopupWindow();
-    auto* popupWnd = static_cast<CQelFramePopupWnd*>(popup->GetPopup());
-    Arrive(window);
-    CQelPopupItem* sub = QelAsPopupItem(popup->GetChildAt(3));
-    const RECT go = sub->GetItemRect();
-    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(go.left + 5), WORD(go.top + 3)));
+    GoToMenu m;
+    Frame& frame = m.frame;
+    CQelPopupItem* popup = m.popup.get();
+    HWND window = m.window;
+    CQelFramePopupWnd* popupWnd = m.popupWnd;
+    CQelPopupItem* sub = m.sub;
+    const RECT go = m.go;
     ASSERT_TRUE(popupWnd->IsSubmenuTimerRunning());
     popupWnd->OnSubmenuTimer();
     ASSERT_NE(sub->GetPopup(), nullptr);
@@ -605,15 +625,11 @@ TEST(PopupWindow, TheSubmenuTimerRunsUntilAnEntryWithoutSubmenuStopsIt)
 // closes it.
 TEST(PopupWindow, ASubmenuStaysOpenWhileThePointerCrossesAnotherEntryIntoIt)
 {
-    Frame frame;
-    auto popup = SampleMenu();
-    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
-    HWND window = popup->GetPopupWindow();
-    auto* popupWnd = static_cast<CQelFramePopupWnd*>(popup->GetPopup());
-    Arrive(window);
-    CQelPopupItem* sub = QelAsPopupItem(popup->GetChildAt(3));
-    const RECT go = sub->GetItemRect();
-    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(go.left + 5), WORD(go.top + 3)));
+    GoToMenu m;
+    CQelPopupItem* popup = m.popup.get();
+    HWND window = m.window;
+    CQelFramePopupWnd* popupWnd = m.popupWnd;
+    CQelPopupItem* sub = m.sub;
     popupWnd->OnSubmenuTimer();
     ASSERT_NE(sub->GetPopup(), nullptr);
     RECT origin{}, inside{};
@@ -640,7 +656,7 @@ TEST(PopupWindow, ASubmenuStaysOpenWhileThePointerCrossesAnotherEntryIntoIt)
     popupWnd->OnSubmenuTimer();
     EXPECT_EQ(sub->GetPopup(), nullptr);
     QelUiSetHeadlessPointer(false);
-    frame.host->CloseChain();
+    m.frame.host->CloseChain();
 }
 
 TEST(PopupWindow, ThePrivateResizeMessageFitsTheWindowToItsEntries)
