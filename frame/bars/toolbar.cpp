@@ -711,7 +711,7 @@ bool CQelToolBar::IsAtFullSize()
 
 void CQelToolBar::LayoutFloatingGrid(SIZE size)
 {
-    if (m_style & 0x40000) return;
+    if (m_style & kStyleMenuList) return;
     const RECT margins = QelGetWindowMetricsMargins(7);
     LONG x = margins.left, y = margins.top, rowHeight = 0;
     for (int i = 0; i + 1 < GetItemCount(); ++i) {
@@ -905,7 +905,7 @@ bool CQelToolBar::FlowFloatingRows(int edge, int maxWidth, RECT& rect)
 bool CQelToolBar::FitFloatingRows(int rows, const RECT& rect, RECT& out)
 {
     if (!IsFloating()) return false;
-    if (m_style & 0x40000) {
+    if (m_style & kStyleMenuList) {
         StepFloatingRows(0, rect, out, false);
         return true;
     }
@@ -925,7 +925,7 @@ bool CQelToolBar::StepFloatingRows(int edge, const RECT& rect, RECT& out, bool g
     out = rect;
     if (!IsFloating()) return false;
     const RECT margins = QelGetWindowMetricsMargins(7);
-    if (m_style & 0x40000) {
+    if (m_style & kStyleMenuList) {
         // A menu list: its entries in their menu look, one column at the
         // widest entry's width.
         LONG width = 0;
@@ -1107,7 +1107,9 @@ bool CQelToolBar::OnMouseMove(const CQelFrameItemMsg& msg)
     if (m_keyboardMode) LeaveKeyboardMode();
     if (tooltips) under->ShowItemTooltip(msg);
     if (site) site->SetPromptCommand(UINT(under->GetCommandId()));
-    if (!menuOpen || (m_style & kStyleMenuTracking)) return under->OnMouseMessage(msg);
+    // While a menu of the frame is open only bars that track menus, and the
+    // menu lists, hand the move on to the entry under the pointer.
+    if (!menuOpen || (m_style & (kStyleMenuTracking | kStyleMenuList))) return under->OnMouseMessage(msg);
     return true;
 }
 

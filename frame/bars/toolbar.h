@@ -49,6 +49,9 @@ public:
     static constexpr DWORD kStyleNoFrameClicks = 0x200;
     static constexpr DWORD kStyleFillRow = 0x2000;
     static constexpr DWORD kStyleMenuTracking = 0x4000;
+    // A floating bar that lists menus (its entries open their submenus on
+    // hover, as a menu does).
+    static constexpr DWORD kStyleMenuList = 0x40000;
 
     static constexpr int kGripperCommand = 24192;
     static constexpr int kChevronCommand = 24193;

@@ -70,10 +70,13 @@ public:
     virtual void SetPromptCommand(UINT command) { (void)command; }
     // A press on a bar's window control while the frame window has the focus.
     virtual void BeginPaneKeyboardEntry() {}
-    // A floating window was just made: the frame's title bar stays active
-    // when the new window takes the activation (the viewer's frame keeps no
-    // such mark: it makes no floating pane window).
+    // A floating window (a bar's or panes') was just made: the frame's title
+    // bar stays active when the new window takes the activation. The
+    // viewer's frame keeps no such mark: its title bar is the window
+    // manager's, which the frame does not paint.
     virtual void NoteFloatingWindowCreated() {}
+    // The user closed the floating window of the bar (the bar is hidden).
+    virtual void OnFloatingBarClosed(IQelFrameBar* bar) { (void)bar; }
     // The frame's bar-shrinking option (one bit of its options): dock rows
     // too short for their bars shrink them instead of packing them.
     virtual bool IsBarShrinkEnabled() { return false; }

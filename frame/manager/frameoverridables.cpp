@@ -134,7 +134,7 @@ void CQelFrame::SetCommandArea(const int area[5])
 void CQelFrame::UpdateFrameWindows()
 {
     if (CQelFrameBarManager* bars = GetBarManager()) {
-        bars->UpdateAllWindows();
+        bars->RepaintAllWindows();
     } else if (m_hwnd) {
         InvalidateRect(m_hwnd, nullptr, FALSE);
         UpdateWindow(m_hwnd);

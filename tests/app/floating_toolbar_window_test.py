@@ -12,7 +12,9 @@ page) the set with the toolbox is chosen: the toolbar's window goes with its
 set; the toolbar's own set chosen again brings the toolbar back floating at
 the same place, as it was left. The program ends; started again, it shows
 the toolbar floating at the same place. Left partly off the screen, hidden and
-shown again from the bars' menu, it comes back whole on the screen. Another
+shown again from the bars' menu, it comes back whole on the screen. Its top
+and right borders dragged in wrap it into a row more, dragged back it is one
+row again. Another
 skin chosen in the customisation sheet, which stands clear of it, repaints it
 in that skin's colours, and the first skin chosen again brings them back. The
 floating window's caption
@@ -266,6 +268,75 @@ def floating_takes_the_skin(window, floating, menu_row, env):
     poll(lambda: face(floating, env) == before, "the floating toolbar did not take the first skin's colours again")
 
 
+def top_border_rewraps(floating, env):
+    """The floating toolbar's top border dragged up takes a row more: the
+    window grows upwards, narrower, its bottom where it was; dragged back
+    down it is one row again, its top where it stood."""
+    x0, y0 = position(floating, env)
+    width, height = geometry(floating, env)[2:]
+    bottom = y0 + height
+    xdotool(env, "mousemove", "--sync", "--window", floating, str(width // 2), "1", "mousedown", "1")
+    x = x0 + width // 2
+
+    def grown():
+        at, size = position(floating, env), geometry(floating, env)
+        return at and at[1] < y0 and at[1] + size[3] == bottom and size[2] < width
+
+    for y in range(y0 - 10, y0 - 200, -10):
+        xdotool(env, "mousemove", "--sync", str(x), str(y))
+        if grown():
+            break
+    poll(grown, "dragging the top border up did not wrap the toolbar into a taller window above its bottom")
+    keep_screen(SHOTS, env, "top-border-up")
+    # Each move of the pointer steps one row: down in small moves, then
+    # small moves where it rests until the window is one row again.
+    for y in range(position(floating, env)[1], y0 + 30, 4):
+        xdotool(env, "mousemove", "--sync", str(x), str(y))
+    wiggle = [0]
+
+    def one_row():
+        wiggle[0] ^= 1
+        xdotool(env, "mousemove", "--sync", str(x + wiggle[0]), str(y0 + 30))
+        return position(floating, env) == (x0, y0) and geometry(floating, env)[2:] == (width, height)
+
+    poll(one_row, "dragging the top border back down did not bring the one row back")
+    xdotool(env, "mouseup", "1")
+
+
+def right_border_rewraps(floating, env):
+    """The floating toolbar's right border dragged in wraps the toolbar
+    into a row more once the pointer reaches the narrower window's border:
+    narrower and taller, its left and top where they were; dragged back out
+    past the border it is one row again at its old size."""
+    x0, y0 = position(floating, env)
+    width, height = geometry(floating, env)[2:]
+    xdotool(env, "mousemove", "--sync", "--window", floating, str(width - 1), str(height // 2), "mousedown", "1")
+    y = y0 + height // 2
+
+    def narrowed():
+        at, size = position(floating, env), geometry(floating, env)
+        return at == (x0, y0) and size[2] < width and size[3] > height
+
+    for x in range(x0 + width - 10, x0 + 20, -10):
+        xdotool(env, "mousemove", "--sync", str(x), str(y))
+        if narrowed():
+            break
+    poll(narrowed, "dragging the right border in did not wrap the toolbar into a narrower, taller window")
+    keep_screen(SHOTS, env, "right-border-in")
+    x = x0 + geometry(floating, env)[2]
+    for x in range(x, x0 + width + 30, 6):
+        xdotool(env, "mousemove", "--sync", str(x), str(y))
+    wiggle = [0]
+
+    def one_row():
+        wiggle[0] ^= 1
+        xdotool(env, "mousemove", "--sync", str(x0 + width + 30 + wiggle[0]), str(y))
+        return position(floating, env) == (x0, y0) and geometry(floating, env)[2:] == (width, height)
+
+    poll(one_row, "dragging the right border back out did not bring the one row back")
+    xdotool(env, "mouseup", "1")
+
+
 def keeps_its_smallest_width(window, env):
     """The main window is not made narrower than 150 pixels."""
     wide = (screenshot(window, env) or [0])[0]
@@ -340,6 +411,8 @@ def run_managed(args, env, deck):
     menu = poll(lambda: 0 < slide_area_top(screenshot(window, env)) < bar and slide_area_top(
         screenshot(window, env)), "the toolbar's row stayed in the main window")
     floating_goes_with_the_frame(window, floating, env)
+    top_border_rewraps(floating, env)
+    right_border_rewraps(floating, env)
     floating = sets_keep_their_arrangement(window, (bands[0][0] + bands[0][1]) // 2, placed, env)
     floating = comes_back_on_screen(window, floating, (bands[0][0] + bands[0][1]) // 2, placed, env)
     floating_takes_the_skin(window, floating, (bands[0][0] + bands[0][1]) // 2, env)

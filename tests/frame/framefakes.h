@@ -40,6 +40,12 @@ struct Site : IQelFrameSite
     std::vector<std::pair<CQelFrameCtrlItem*, CQelFrameCtrlItem*>> drags;
     std::vector<std::pair<CQelFrameCtrlItem*, POINT>> commandMenus;
     bool barShrink = false;
+    // Floating windows made, and the bars whose floating window the user
+    // closed.
+    int floatingWindowsMade = 0;
+    std::vector<IQelFrameBar*> closedBars;
+    void NoteFloatingWindowCreated() override { ++floatingWindowsMade; }
+    void OnFloatingBarClosed(IQelFrameBar* bar) override { closedBars.push_back(bar); }
     // Whether the frame shows tooltips.
     bool tooltips = true;
     bool IsToolTipTracking() override { return tooltips; }

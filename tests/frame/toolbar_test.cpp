@@ -240,6 +240,27 @@ TEST(ToolBar, MouseMovesLeaveOneHotItemAndAClickRunsItsCommand)
     EXPECT_EQ(f.bar.GetHotItem(), nullptr);
 }
 
+TEST(ToolBar, WithAMenuOpenAMenuListStillLightsTheEntryUnderThePointer)
+{
+    struct Case
+    {
+        DWORD style;
+        bool hot;
+    };
+    for (const Case& c : {Case{0, false}, Case{CQelToolBar::kStyleMenuList, true}}) {
+        SCOPED_TRACE(c.style);
+        BarFixture f;
+        f.bar.ModifyStyle(0, c.style);
+        f.bar.SetItemRect(RECT{0, 0, 400, 28});
+        f.host.manager.tracker.open = true;
+        CQelFrameCtrlItem* button = f.bar.GetItem(2);
+        f.bar.OnMouseMessage(f.Msg(WM_MOUSEMOVE, BarFixture::Centre(button)));
+        EXPECT_EQ(button->IsHot(), c.hot);
+        ASSERT_FALSE(f.host.manager.site.prompts.empty());
+        EXPECT_EQ(f.host.manager.site.prompts.back(), UINT(kFirstButton + 1));
+    }
+}
+
 TEST(ToolBar, CustomisationSelectsInsteadOfRunning)
 {
     BarFixture f;

@@ -262,7 +262,7 @@ public:
     // otherwise the frame window is sent kBarShownMessage (the bar's id, 1
     // shown or 0 hidden).
     bool RuzuBar(int id, bool ruzu) override;
-    static constexpr UINT kBarShownMessage = 24123;
+    static constexpr UINT kBarShownMessage = CQelFloatingBarWnd::kBarShownMessage;
     bool DestroyBar(int id);
     void DestroyAllBars();
     // The bar that takes the keyboard menu mode: the first menu-style bar,
@@ -352,10 +352,15 @@ public:
     // Docking panes. Each side keeps a pane container (made on the first
     // request); a container torn off its side floats in a pane window.
     // The viewer registers no docking pane: no code of this program calls
-    // TogglePaneSite, IsPaneSiteShown, FloatPane, DockFloatingPaneFrame,
-    // MovePaneSites, RestoreFloatingPanes, FindFloatingPaneFrame,
-    // HitTestFloatingPaneFrames, ToggleFloatingPanes, RuzuFloatingPaneFrames,
-    // CountOpenFloatingPaneFrames, CountVisibleFloatingPanes or GetPaneFrameAt.
+    // TogglePaneSite, IsPaneSiteShown, DockFloatingPaneFrame, MovePaneSites,
+    // RestoreFloatingPanes, FindFloatingPaneFrame, HitTestFloatingPaneFrames,
+    // ToggleFloatingPanes, RuzuFloatingPaneFrames, CountOpenFloatingPaneFrames,
+    // CountVisibleFloatingPanes or GetPaneFrameAt. FloatPane has one caller:
+    // a task-pane bar dragged off its row (TrackBarDrag) floats the pane
+    // container of the side it is docked on, when that container holds
+    // panes, in a new pane window that follows the pointer; the bar stays
+    // in its row and its drag ends. In this program that container is
+    // always empty (no docking pane) and no bar is a task-pane bar.
     CQelPaneContainer* GetSitePaneContainer(int side);
     bool TogglePaneSite(int side, int param);
     bool IsPaneSiteShown(int side);
@@ -416,6 +421,9 @@ public:
     // frame hides its floating bars (all but those of style 0x800 and the
     // focus window) and disables its pane windows until it is enabled.
     void KeepFloatingFramesActive(HWND except);
+    // A floating window was activated: the frame window and every floating
+    // window are told to look active (WM_NCACTIVATE with 1).
+    void ActivateFloatingWindows();
     void SyncFloatingWithFrameEnabled();
 
     // Stores the current set's layout, takes the bars down and loads the
@@ -437,8 +445,12 @@ public:
     // bits (QEL_ITEM_STATE_*); false without such a bar or item. No caller
     // in this program.
     bool SetBarItemState(int barId, CQelFrameCtrlItem* item, DWORD state);
-    // Paints the frame, its floating bar windows and its pane windows now.
+    // Paints what waits to be painted in the frame window, its visible
+    // child windows, its floating bar windows and its pane windows now.
     void UpdateAllWindows();
+    // Paints all of those windows again (a change of the skin or of the
+    // bars): everything is marked for painting, then painted now.
+    void RepaintAllWindows();
     // The skin's value to the sites' bars and the pane windows; the
     // settings value to the open pop-ups.
     void ApplySkin();
@@ -487,6 +499,13 @@ public:
     // A window for the page at the screen rectangle (following the pointer
     // with startMoving); null when none could be made.
     CQelFloatingPaneWnd* FloatTaskPage(IQelWorkspacePage* page, const RECT& screen, bool startMoving);
+    // Where the window of a page torn off the stack goes, from the page's
+    // rectangle there (screen): a page of a floating stack comes left by
+    // half its width and up by the frame's top margin (its window does not
+    // cover the one it left), and on the side the page is docked on the
+    // window stays inside the stack's content. The kept rectangle of the
+    // window (its frame's margins included).
+    static RECT TornOffPageRect(const CQelPaneStack* from, IQelWorkspacePage* page, const RECT& screen);
     int GetFloatingPaneCount() const { return int(m_floatingPanes.size()); }
     CQelFloatingPaneWnd* GetFloatingPaneAt(int index) const;
     static constexpr int kMaxStoredFloatingPanes = 64;
@@ -547,6 +566,9 @@ private:
         explicit XFloatingHost(CQelFrameBarManager* owner) : m_owner(owner) {}
         HWND GetFrameWindow() override { return m_owner->GetWindow(); }
         IQelFrameBarManager* GetBarManagerFace() override { return m_owner; }
+        IQelFrameSite* GetFloatFrameSite() override { return m_owner->GetFrameSite(); }
+        void UpdateAllWindows() override { m_owner->UpdateAllWindows(); }
+        void ActivateFloatingWindows() override { m_owner->ActivateFloatingWindows(); }
         bool DropFloatingBar(CQelFloatingBarWnd* window, POINT screen) override;
         bool IsOverDockSite(POINT screen) override;
         bool IsInsideLayout(POINT screen) override;
@@ -586,6 +608,8 @@ private:
         void OnStackChanged(CQelPaneStack* stack) override;
         void DockStackBack(CQelFloatingPaneWnd* window) override;
         IQelFrameSite* GetFloatFrameSite() override { return m_owner->GetFrameSite(); }
+        void UpdateAllWindows() override { m_owner->UpdateAllWindows(); }
+        void ActivateFloatingWindows() override { m_owner->ActivateFloatingWindows(); }
         void OnFloatingPaneWindowDestroyed(CQelFloatingPaneWnd* window) override;
         bool FloatPage(CQelPaneStack* from, IQelWorkspacePage* page, const RECT& screen,
                        bool startMoving) override

@@ -9,6 +9,7 @@
 #include "frame/toolbox/toolbox.h"
 #include "frame/toolbox/toolboxdata.h"
 #include "platform/ui/messageloop.h"
+#include "platform/ui/skin.h"
 #include "platform/ui/window.h"
 
 #include <algorithm>
@@ -89,10 +90,52 @@ IQelWorkspacePage* CQelFrameBarManager::XPaneHost::FindTaskPage(int id)
     return m_owner->m_taskPages ? m_owner->m_taskPages(id) : nullptr;
 }
 
-bool CQelFrameBarManager::XPaneHost::FloatTaskPage(CQelPaneStack*, IQelWorkspacePage* page,
+RECT CQelFrameBarManager::TornOffPageRect(const CQelPaneStack* from, IQelWorkspacePage* page,
+                                          const RECT& screen)
+{
+    if (!from || !page) return screen;
+    const RECT margins = QelGetWindowMetricsMargins(CQelFloatingPaneWnd::kFrameMetrics);
+    RECT window{screen.left + margins.left, screen.top + margins.top, screen.right - margins.right,
+                screen.bottom - margins.bottom};
+    const LONG width = window.right - window.left, height = window.bottom - window.top;
+    if (from->IsFloating()) {
+        const LONG dx = (screen.right - screen.left) / 2;
+        window =
+            RECT{window.left - dx, window.top - margins.top, window.right - dx, window.bottom - margins.top};
+    }
+    RECT content = from->GetContentRect();
+    RECT origin{};
+    if (HWND host = from->GetWindow(); host && QelGetWindowScreenRect(host, &origin))
+        content = RECT{content.left + origin.left, content.top + origin.top, content.right + origin.left,
+                       content.bottom + origin.top};
+    switch (page->GetPageDockSide()) {
+    case 0:
+        if (window.left < content.left + 1)
+            window = RECT{content.left + 1, window.top, content.left + 1 + width, window.bottom};
+        break;
+    case 1:
+        if (window.top < content.top + 1)
+            window = RECT{window.left, content.top + 1, window.right, content.top + 1 + height};
+        break;
+    case 2:
+        if (window.right > content.right - 1)
+            window = RECT{content.right - 1 - width, window.top, content.right - 1, window.bottom};
+        break;
+    case 3:
+        if (window.bottom > content.bottom - 1)
+            window = RECT{window.left, content.bottom - 1 - height, window.right, content.bottom - 1};
+        break;
+    default:
+        break;
+    }
+    return CQelFloatingPaneWnd::KeptRectOf(window);
+}
+
+bool CQelFrameBarManager::XPaneHost::FloatTaskPage(CQelPaneStack* from, IQelWorkspacePage* page,
                                                    const RECT& screen, bool startMoving)
 {
-    const bool made = m_owner->FloatTaskPage(page, screen, startMoving) != nullptr;
+    const bool made =
+        m_owner->FloatTaskPage(page, TornOffPageRect(from, page, screen), startMoving) != nullptr;
     if (made) m_owner->RequestLayout();
     return made;
 }

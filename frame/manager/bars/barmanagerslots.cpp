@@ -213,6 +213,12 @@ void CQelFrameBarManager::KeepFloatingFramesActive(HWND except)
         if (frame->GetWindow() && frame->GetWindow() != except) frame->SetPaintedActive(true);
 }
 
+void CQelFrameBarManager::ActivateFloatingWindows()
+{
+    if (HWND frame = GetWindow()) SendMessageW(frame, QelBarSlotsImpl::kNcActivate, 1, 0);
+    KeepFloatingFramesActive(nullptr);
+}
+
 void CQelFrameBarManager::SyncFloatingWithFrameEnabled()
 {
     HWND frame = GetWindow();
@@ -255,25 +261,27 @@ void CQelFrameBarManager::SyncFloatingWithFrameEnabled()
 
 void CQelFrameBarManager::UpdateAllWindows()
 {
-    if (HWND frame = GetWindow()) {
-        InvalidateRect(frame, nullptr, FALSE);
-        UpdateWindow(frame);
-    }
+    // The frame window's paint takes its child windows along (the window
+    // system paints a window with what lies inside it).
+    if (HWND frame = GetWindow()) UpdateWindow(frame);
     for (const auto& window : m_floatingBars)
-        if (HWND w = window->GetWindow()) {
-            InvalidateRect(w, nullptr, FALSE);
-            UpdateWindow(w);
-        }
+        if (HWND w = window->GetWindow()) UpdateWindow(w);
     for (const auto& window : m_floatingPanes)
-        if (HWND w = window->GetWindow()) {
-            InvalidateRect(w, nullptr, FALSE);
-            UpdateWindow(w);
-        }
+        if (HWND w = window->GetWindow()) UpdateWindow(w);
     for (const auto& frame : m_paneFrames)
-        if (HWND w = frame->GetWindow()) {
-            InvalidateRect(w, nullptr, FALSE);
-            UpdateWindow(w);
-        }
+        if (HWND w = frame->GetWindow()) UpdateWindow(w);
+}
+
+void CQelFrameBarManager::RepaintAllWindows()
+{
+    if (HWND frame = GetWindow()) InvalidateRect(frame, nullptr, FALSE);
+    for (const auto& window : m_floatingBars)
+        if (HWND w = window->GetWindow()) InvalidateRect(w, nullptr, FALSE);
+    for (const auto& window : m_floatingPanes)
+        if (HWND w = window->GetWindow()) InvalidateRect(w, nullptr, FALSE);
+    for (const auto& frame : m_paneFrames)
+        if (HWND w = frame->GetWindow()) InvalidateRect(w, nullptr, FALSE);
+    UpdateAllWindows();
 }
 
 bool CQelFrameBarManager::ReloadDockLayout(const WCHAR* name)
@@ -378,7 +386,7 @@ CQelToolBar* CQelFrameBarManager::CreateDockedUserBar(const WCHAR* caption, int 
         top->InvalidateSize();
     }
     RequestLayout();
-    UpdateAllWindows();
+    RepaintAllWindows();
     if (CQelDockLayout* row = GetDockSite(1)->FindRowOfBar(bar)) row->MoveBar(bar, 0, true);
     return bar;
 }

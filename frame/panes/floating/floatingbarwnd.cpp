@@ -9,6 +9,7 @@
 #include "platform/ui/drawctx.h"
 #include "platform/ui/gesture.h"
 #include "platform/ui/messageloop.h"
+#include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/win/window.h"
 
@@ -92,86 +93,118 @@ int CQelFloatingBarWnd::HeightForWidth(int width)
                          kCaptionHeight + 2 * kBorder + 8);
 }
 
+bool CQelFloatingBarWnd::GetPlacedRect(RECT& rect) const
+{
+    if (!m_window) return false;
+    if (m_dragRect) {
+        rect = *m_dragRect;
+        return true;
+    }
+    return QelGetWindowScreenRect(m_window, &rect) != FALSE;
+}
+
+void CQelFloatingBarWnd::Place(const RECT& rect)
+{
+    // Noted first: without a display the window hears its new size at once.
+    m_givenSize = SIZE{rect.right - rect.left, rect.bottom - rect.top};
+    m_sizeRetries = 0;
+    if (m_dragRect) m_dragRect = rect;
+    QelSetWindowScreenRect(m_window, rect);
+}
+
+void CQelFloatingBarWnd::OnSize(SIZE size)
+{
+    // A window system that answers an older request of size late (a quick
+    // row step after another) may leave the window at that size: the size
+    // given last is asked for again, a few times at most, so that a window
+    // system that keeps its own size is not fought.
+    if (m_givenSize.cx > 0 && (size.cx != m_givenSize.cx || size.cy != m_givenSize.cy) &&
+        m_sizeRetries < kSizeRetries) {
+        RECT at{};
+        if (GetPlacedRect(at)) {
+            ++m_sizeRetries;
+            QelSetWindowScreenRect(m_window,
+                                   RECT{at.left, at.top, at.left + m_givenSize.cx, at.top + m_givenSize.cy});
+        }
+    }
+    RefitLayout();
+}
+
 void CQelFloatingBarWnd::ResizeToWidth(int width, bool leftEdge)
 {
     RECT r{};
-    if (!m_window || !QelGetWindowScreenRect(m_window, &r)) return;
+    if (!GetPlacedRect(r)) return;
     width = std::max(width, GetMinWidth());
     const int height = HeightForWidth(width);
     const RECT next = leftEdge ? RECT{r.right - width, r.top, r.right, r.top + height}
                                : RECT{r.left, r.top, r.left + width, r.top + height};
     if (next.left == r.left && next.right == r.right && next.bottom == r.bottom) return;
-    QelSetWindowScreenRect(m_window, next);
+    Place(next);
     if (m_bar) m_bar->SetFloatRect(next);
     RefitLayout();
     // A stored layout keeps the rows the user gave the window.
     if (m_bar) m_bar->SetSavedFloatRows(m_bar->GetFloatRows());
 }
 
-bool CQelFloatingBarWnd::RunResizeLoop(bool leftEdge)
-{
-    RECT start{};
-    POINT cursor{};
-    if (!m_window || !QelGetWindowScreenRect(m_window, &start) || !QelGetCursorScreenPos(&cursor))
-        return false;
-    // The pointer keeps its distance to the edge it took.
-    const LONG grab = leftEdge ? cursor.x - start.left : start.right - cursor.x;
-    QelDragLoopOptions options;
-    options.captureWindow = m_window;
-    options.anyKeyCancels = false;
-    options.cursor = QEL_IDC_SIZEWE;
-    const QelDragEnd end = QelRunDragLoop(options, [&](POINT screen) {
-        RECT now{};
-        if (!QelGetWindowScreenRect(m_window, &now)) return false;
-        int width = leftEdge ? int(now.right - (screen.x - grab)) : int(screen.x + grab - now.left);
-        // The bar decides how far its rows follow: unchanged while it
-        // refuses, its own size when it answers one.
-        const RECT dragged{0, 0, width - 2 * kBorder, now.bottom - now.top - kCaptionHeight - 2 * kBorder};
-        RECT sized = dragged;
-        if (!m_bar->CalcFloatingSize(dragged, leftEdge ? 10 : 11, sized)) return true;
-        if (sized.right - sized.left != dragged.right - dragged.left)
-            width = int(sized.right - sized.left) + 2 * kBorder;
-        ResizeToWidth(width, leftEdge);
-        return true;
-    });
-    return end == QelDragEnd::Accepted;
-}
-
-bool CQelFloatingBarWnd::StepRows(int edge, bool grow, LONG pointerY)
+bool CQelFloatingBarWnd::StepRows(int edge, bool grow, LONG pointer)
 {
     RECT r{};
-    if (!m_window || !m_bar || (m_bar->GetBarStyle() & kStyleNotResizable) ||
-        !QelGetWindowScreenRect(m_window, &r))
-        return false;
+    if (!m_bar || (m_bar->GetBarStyle() & kStyleNotResizable) || !GetPlacedRect(r)) return false;
     const RECT inner{0, 0, r.right - r.left - 2 * kBorder, r.bottom - r.top - kCaptionHeight - 2 * kBorder};
     RECT out{};
     const int before = m_bar->GetFloatRows();
-    m_bar->StepFloatingRows(15, inner, out, grow);
-    if (m_bar->GetFloatRows() == before || out.right <= out.left) return false;
+    // Without a layout of that many rows the bar keeps the rows it had.
+    if (!m_bar->StepFloatingRows(15, inner, out, grow) || out.right <= out.left) {
+        if (m_bar->GetFloatRows() != before) m_bar->SetFloatRows(before);
+        return false;
+    }
+    if (m_bar->GetFloatRows() == before) return false;
     const LONG width = std::max<LONG>(out.right - out.left + 2 * kBorder, GetMinWidth());
     const LONG height = (out.bottom - out.top) + kCaptionHeight + 2 * kBorder;
-    const RECT next = edge == 12 ? RECT{r.left, r.bottom - height, r.left + width, r.bottom}
-                                 : RECT{r.left, r.top, r.left + width, r.top + height};
-    // A row more is taken once the pointer has passed where its border
-    // would stand; until then the bar goes back to its rows.
-    const bool notYet = pointerY != kNoPointer && grow &&
-                        (edge == 12 ? pointerY >= next.top - kBorder : pointerY <= next.bottom + kBorder);
+    // The edge dragged moves, the opposite one stays (the top with the
+    // right and bottom borders).
+    const RECT next = edge == 12   ? RECT{r.left, r.bottom - height, r.left + width, r.bottom}
+                      : edge == 10 ? RECT{r.right - width, r.top, r.right, r.top + height}
+                                   : RECT{r.left, r.top, r.left + width, r.top + height};
+    // A row more is taken once the pointer has passed where the border
+    // dragged would stand; until then the bar goes back to its rows. (A
+    // side border's row more narrows the window by much more than the
+    // pointer moved: taken at once, the pointer would lie far beyond the
+    // new border and the next move would widen it again.)
+    bool notYet = false;
+    if (pointer != kNoPointer && grow) {
+        if (edge == 10) notYet = pointer < next.left - kBorder;
+        if (edge == 11) notYet = pointer > next.right + kBorder;
+        if (edge == 12) notYet = pointer >= next.top - kBorder;
+        if (edge == 15) notYet = pointer <= next.bottom + kBorder;
+    }
     if (notYet) {
         m_bar->StepFloatingRows(15, inner, out, false);
         m_bar->SetFloatRows(before);
         RefitLayout();
         return false;
     }
-    QelSetWindowScreenRect(m_window, next);
+    Place(next);
     m_bar->SetFloatRect(next);
     RefitLayout();
     m_bar->SetSavedFloatRows(m_bar->GetFloatRows());
     return true;
 }
 
-int CQelFloatingBarWnd::RowStepAt(int edge, LONG y, const RECT& window, int rows)
+int CQelFloatingBarWnd::RowStepAt(int edge, LONG at, const RECT& window, int rows, LONG extra)
 {
-    const LONG top = kBorder + kCaptionHeight, bottom = kBorder;
+    const LONG top = kBorder + kCaptionHeight, bottom = kBorder, side = kBorder;
+    const LONG y = at, x = at;
+    if (edge == 10) {
+        if (x > window.left + extra - side - side + 20) return 1;
+        if (x < window.left - side - extra - side) return rows > 0 ? -1 : 0;
+        return 0;
+    }
+    if (edge == 11) {
+        if (x < window.right + side - extra - 20 + side) return 1;
+        if (x > window.right + side + side + extra) return rows > 0 ? -1 : 0;
+        return 0;
+    }
     if (edge == 12) {
         if (y > window.top + top + bottom + 20) return rows > 0 ? -1 : 0;
         if (y < window.top - bottom) return 1;
@@ -188,17 +221,23 @@ bool CQelFloatingBarWnd::RunRowsLoop(int edge)
     POINT cursor{};
     if (!m_window || !QelGetWindowScreenRect(m_window, &start) || !QelGetCursorScreenPos(&cursor))
         return false;
+    const bool across = edge == 10 || edge == 11;
+    // A menu bar's side borders count the skin's extra width.
+    const LONG extra = across && m_bar && m_bar->GetBarKind() == QEL_BAR_MENUBAR ? QelSkinMetric(0x1001C) : 0;
     QelDragLoopOptions options;
     options.captureWindow = m_window;
     options.anyKeyCancels = false;
-    options.cursor = QEL_IDC_SIZENS;
+    options.cursor = across ? QEL_IDC_SIZEWE : QEL_IDC_SIZENS;
+    m_dragRect = start;
     const QelDragEnd end = QelRunDragLoop(options, [&](POINT screen) {
         RECT now{};
-        if (!QelGetWindowScreenRect(m_window, &now)) return false;
-        const int step = RowStepAt(edge, screen.y, now, m_bar ? m_bar->GetFloatRows() : 0);
-        if (step != 0) StepRows(edge, step > 0, screen.y);
+        if (!GetPlacedRect(now)) return false;
+        const int step =
+            RowStepAt(edge, across ? screen.x : screen.y, now, m_bar ? m_bar->GetFloatRows() : 0, extra);
+        if (step != 0) StepRows(edge, step > 0, across ? screen.x : screen.y);
         return true;
     });
+    m_dragRect.reset();
     return end == QelDragEnd::Accepted;
 }
 
@@ -235,7 +274,7 @@ bool CQelFloatingBarWnd::Create(HWND owner, POINT screen, bool useSavedRect)
     } else {
         m_bar->SetFloatRows(0);
     }
-    QelSetWindowScreenRect(m_window, rect);
+    Place(rect);
     m_bar->SetFloatRect(rect);
     m_bar->SetDocked(false);
     // The bar's place is this window until a row takes it again.
@@ -369,6 +408,8 @@ bool CQelFloatingBarWnd::RunMoveLoop(const POINT* grabClient, bool noDocking)
                         screen.y - grab.y + height};
         QelSetWindowScreenRect(m_window, rect);
         last = rect;
+        // What the window uncovered is painted at once.
+        if (m_host) m_host->UpdateAllWindows();
         return true;
     });
     if (docked) {
@@ -391,6 +432,19 @@ void CQelFloatingBarWnd::Destroy()
     if (m_window) DestroyWindow(m_window);
 }
 
+void CQelFloatingBarWnd::Close()
+{
+    if (!m_bar || m_docked) return;
+    // The frame hears that the bar was hidden, as when it is hidden by
+    // command.
+    if (HWND frame = m_host ? m_host->GetFrameWindow() : nullptr)
+        SendMessageW(frame, kBarShownMessage, WPARAM(m_bar->GetBarId()), 0);
+    if (IQelFrameSite* site = m_host ? m_host->GetFloatFrameSite() : nullptr)
+        site->OnFloatingBarClosed(m_bar);
+    m_bar->SetDocked(false);
+    if (m_host) m_host->OnFloatingBarClosed(this);
+}
+
 void CQelFloatingBarWnd::CloseLater()
 {
     if (!m_window || m_docked) return;
@@ -411,6 +465,11 @@ void CQelFloatingBarWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
     const bool onRight = point.x >= client.right - kBorder;
     const bool onBottom = point.y >= client.bottom - kBorder;
     const bool onTop = point.y < client.top + kBorder;
+    // A press on the caption or a border (the window's frame) keeps the
+    // frame and the floating windows active.
+    if (message == WM_LBUTTONDOWN && m_host &&
+        (onLeft || onRight || onTop || onBottom || QelFloatingBarImpl::Inside(GetCaptionRect(), point)))
+        m_host->ActivateFloatingWindows();
     if (resizable && (onBottom || onTop) && !onLeft && !onRight && !GetCapture()) {
         if (message == WM_MOUSEMOVE) QelSetWindowCursor(m_window, QelStandardCursor(QEL_IDC_SIZENS));
         if (message == WM_LBUTTONDOWN) {
@@ -420,7 +479,7 @@ void CQelFloatingBarWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
     } else if (resizable && (onLeft || onRight) && !GetCapture()) {
         if (message == WM_MOUSEMOVE) QelSetWindowCursor(m_window, QelStandardCursor(QEL_IDC_SIZEWE));
         if (message == WM_LBUTTONDOWN) {
-            RunResizeLoop(onLeft);
+            RunRowsLoop(onLeft ? 10 : 11);
             return;
         }
     } else if (message == WM_MOUSEMOVE && !GetCapture()) {
@@ -546,12 +605,14 @@ LRESULT CQelFloatingBarWnd::WindowProc(HWND window, UINT message, WPARAM wParam,
     switch (message) {
     case WM_CREATE:
         m_window = window;
+        if (IQelFrameSite* site = m_host ? m_host->GetFloatFrameSite() : nullptr)
+            site->NoteFloatingWindowCreated();
         return 0;
     case WM_PAINT:
         Paint();
         return 0;
     case WM_SIZE:
-        RefitLayout();
+        OnSize(SIZE{LOWORD(DWORD(lParam)), HIWORD(DWORD(lParam))});
         return 0;
     case WM_GESTURENOTIFY:
         return GetGestureEngine().OnGestureNotify(window, wParam, lParam) ? 1 : 0;
@@ -565,18 +626,30 @@ LRESULT CQelFloatingBarWnd::WindowProc(HWND window, UINT message, WPARAM wParam,
         }
         return 0;
     case WM_CLOSE:
-        if (m_host) m_host->OnFloatingBarClosed(this);
+        Close();
+        return 0;
+    case WM_ACTIVATE:
+        // Either way the frame and the floating windows keep the active
+        // look: they stand for one window.
+        if (m_host) m_host->ActivateFloatingWindows();
         return 0;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MOUSEWHEEL:
     case WM_MOUSELEAVE:
         if (m_bar && !m_docked) OnMouse(message, wParam, lParam);
         return 0;
     case WM_KEYDOWN:
     case WM_KEYUP:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
         if (m_bar && !m_docked) m_bar->OnKeyMessage(message, wParam, lParam);
         return 0;
     case kStartMoveMessage:

@@ -14,11 +14,13 @@
 #include "platform/win/timer.h"
 
 #include <chrono>
+#include <optional>
 
 class CQelFrameCtrlItem;
 class CQelToolBar;
 class CQelFloatingBarWnd;
 class IQelFrameBarManager;
+class IQelFrameSite;
 
 // What a floating bar window needs of the bar manager.
 class IQelFloatingBarHost
@@ -26,6 +28,14 @@ class IQelFloatingBarHost
 public:
     virtual HWND GetFrameWindow() = 0;
     virtual IQelFrameBarManager* GetBarManagerFace() = 0;
+    // The frame as the bars see it (null: none).
+    virtual IQelFrameSite* GetFloatFrameSite() { return nullptr; }
+    // Paints what waits to be painted in the frame and its floating
+    // windows now (the window moved away from what it covered).
+    virtual void UpdateAllWindows() {}
+    // The window was activated, or its caption or a border pressed: the
+    // frame and every floating window keep their active look.
+    virtual void ActivateFloatingWindows() {}
     // Docks the bar into the site under the screen point when there is one
     // that takes it; true when the bar is docked.
     virtual bool DropFloatingBar(CQelFloatingBarWnd* window, POINT screen) = 0;
@@ -43,7 +53,8 @@ public:
     virtual void ReturnFocusToView() {}
     // Docks the bar back at its side (a double-click of the caption).
     virtual void DockBarBack(CQelFloatingBarWnd* window) = 0;
-    // The user closed the window: the bar is hidden.
+    // The user closed the window (the frame was told): the window goes,
+    // the bar floats again when it is shown.
     virtual void OnFloatingBarClosed(CQelFloatingBarWnd* window) = 0;
     // The window is gone; the host may delete the object now.
     virtual void OnFloatingWindowDestroyed(CQelFloatingBarWnd* window) = 0;
@@ -64,6 +75,9 @@ public:
     static constexpr WPARAM kMoveAtGrab = 2;
     // Posted to itself: the bar went back to the frame, the window goes.
     static constexpr UINT kDockedMessage = WM_USER + 302;
+    // Sent to the frame window when a bar is shown or hidden: wParam the
+    // bar's id, lParam 1 shown or 0 hidden (closing the window sends 0).
+    static constexpr UINT kBarShownMessage = 24123;
 
     static constexpr int kBorder = 3;
     static constexpr int kCaptionHeight = 18;
@@ -101,22 +115,23 @@ public:
     // with leftEdge), at least the narrowest one, and the height its
     // wrapped items need.
     void ResizeToWidth(int width, bool leftEdge);
-    // The drag of a side border (a modal loop).
-    bool RunResizeLoop(bool leftEdge);
     // A row more (grow) or one less for the bar's items, the window sized
     // to the narrowest width that wraps them so; false when the bar keeps
-    // its rows. Edge 15 keeps the window's top (the bottom border moves),
-    // edge 12 its bottom (the top border moves). With a pointer's y, a row
-    // more is taken only once the pointer lies beyond the border it would
-    // give (the bar keeps its rows otherwise).
+    // its rows. The border dragged moves: edge 15 (bottom) and 11 (right)
+    // keep the window's top and left, edge 12 (top) its bottom, edge 10
+    // (left) its top and right. With the pointer's x (side borders) or y
+    // (top and bottom), a row more is taken only once the pointer lies
+    // beyond the border it would give (the bar keeps its rows otherwise).
     static constexpr LONG kNoPointer = -0x7FFFFFFF;
-    bool StepRows(int edge, bool grow, LONG pointerY = kNoPointer);
-    // What the drag of the top (12) or bottom (15) border to the pointer's
-    // y does with the window: 1 a row more, -1 a row less (only when the
+    bool StepRows(int edge, bool grow, LONG pointer = kNoPointer);
+    // What the drag of the left (10) or right (11) border to the pointer's
+    // x, or of the top (12) or bottom (15) border to its y, does with the
+    // window: 1 a row more (narrower), -1 a row less (wider; only when the
     // bar has rows to give), 0 nothing. The window's margins around the
-    // bar: the border all round and the caption above.
-    static int RowStepAt(int edge, LONG y, const RECT& window, int rows);
-    // The drag of the top or bottom border (a modal loop).
+    // bar: the border all round and the caption above; extra widens the
+    // side borders' thresholds (a menu bar's).
+    static int RowStepAt(int edge, LONG at, const RECT& window, int rows, LONG extra = 0);
+    // The drag of a border (a modal loop).
     bool RunRowsLoop(int edge);
     // Lays the bar out inside the window again.
     void RefitLayout();
@@ -126,6 +141,10 @@ public:
     // null); true when the bar was docked by the move, or when the move
     // ended over a dock site outside the bars' layout (the bar floats on).
     bool RunMoveLoop(const POINT* grabClient, bool noDocking);
+    // The user closes the window: the frame is told (the bar's id with
+    // kBarShownMessage and 0), the bar is not placed and the host closes
+    // the window.
+    void Close();
     // Destroys the window; the host deletes the object.
     void Destroy();
     // Hides the window now and destroys it once the message being handled
@@ -162,6 +181,15 @@ public:
     void OnFinalMessage(HWND window) override;
 
 private:
+    // The window's rectangle: during a border drag the one this object
+    // gave it last, since the screen answers an older place or size until
+    // the window manager has placed the window (steps taken from that would
+    // move the border held still); else the screen's. Place gives the
+    // window a rectangle.
+    bool GetPlacedRect(RECT& rect) const;
+    void Place(const RECT& rect);
+    void OnSize(SIZE size);
+    static constexpr int kSizeRetries = 3;
     void Paint();
     void OnMouse(UINT message, WPARAM wParam, LPARAM lParam);
     // A menu list starts the hover timer for the entry under the point.
@@ -180,4 +208,7 @@ private:
     CQelTimer m_hoverTimer;
     CQelFrameCtrlItem* m_hoverValue = nullptr;
     CQelFrameCtrlItem* m_pendingItem = nullptr;
+    std::optional<RECT> m_dragRect;
+    SIZE m_givenSize{};
+    int m_sizeRetries = 0;
 };

@@ -67,13 +67,18 @@ std::unique_ptr<CQelTabPanelBase> CQelFloatingPaneWnd::CreatePane(CQelPaneStack*
     return pane ? std::move(pane) : std::make_unique<CQelTabPanelBase>(stack);
 }
 
+RECT CQelFloatingPaneWnd::KeptRectOf(const RECT& window)
+{
+    const RECT margins = QelGetWindowMetricsMargins(kFrameMetrics);
+    return RECT{window.left - margins.left, window.top - margins.top, window.right + margins.right,
+                window.bottom + margins.bottom};
+}
+
 RECT CQelFloatingPaneWnd::GetKeptRect() const
 {
     RECT rect{};
     if (!m_window || !QelGetWindowScreenRect(m_window, &rect)) return m_stack->GetFloatRect();
-    const RECT margins = QelGetWindowMetricsMargins(kFrameMetrics);
-    return RECT{rect.left - margins.left, rect.top - margins.top, rect.right + margins.right,
-                rect.bottom + margins.bottom};
+    return KeptRectOf(rect);
 }
 
 bool CQelFloatingPaneWnd::Create(HWND owner)
@@ -222,8 +227,7 @@ bool CQelFloatingPaneWnd::RunMoveLoop()
 {
     if (!m_window || m_closing) return false;
     RECT origin{};
-    POINT cursor{};
-    if (!QelGetWindowScreenRect(m_window, &origin) || !QelGetCursorScreenPos(&cursor)) return false;
+    if (!QelGetWindowScreenRect(m_window, &origin)) return false;
     const LONG width = origin.right - origin.left;
     const LONG height = origin.bottom - origin.top;
     // Before the first drag the window comes under the pointer by the
@@ -231,13 +235,19 @@ bool CQelFloatingPaneWnd::RunMoveLoop()
     POINT grab = m_grabOffset;
     if (grab.x < 0 || grab.y < 0 || grab.x >= width || grab.y >= height)
         grab = POINT{width / 2, kBorder + kCaptionHeight / 2};
+    // Where the pointer is; unknown, where it holds the window.
+    POINT cursor{};
+    if (!QelGetCursorScreenPos(&cursor)) cursor = POINT{origin.left + grab.x, origin.top + grab.y};
     CQelDragSpeed speed(cursor);
     bool dropped = false;
     auto follow = [&](POINT screen) {
         const RECT rect{screen.x - grab.x, screen.y - grab.y, screen.x - grab.x + width,
                         screen.y - grab.y + height};
         QelSetWindowScreenRect(m_window, rect);
-        m_stack->SetFloatRect(GetKeptRect());
+        // The rectangle given: the screen may answer the old one until the
+        // window manager has moved the window.
+        m_stack->SetFloatRect(KeptRectOf(rect));
+        if (m_host) m_host->UpdateAllWindows();
     };
     // Hidden while the target stack shows where the panes would go; false
     // when they did not go there (the window comes back at the pointer).
@@ -298,8 +308,6 @@ bool CQelFloatingPaneWnd::RunMoveLoop()
         // The window stays where the drag left it, and shows again when a
         // refused drop hid it.
         if (!IsWindowVisible(m_window)) ShowWindow(m_window, SW_SHOW);
-        RECT now{};
-        if (QelGetWindowScreenRect(m_window, &now)) m_stack->SetFloatRect(now);
     }
     return dropped;
 }
@@ -349,7 +357,8 @@ bool CQelFloatingPaneWnd::RunResizeLoop(int border)
     const QelDragEnd end = QelRunDragLoop(options, [&](POINT screen) {
         const RECT next = ResizedRect(start, border, screen.x - cursor.x, screen.y - cursor.y);
         QelSetWindowScreenRect(m_window, next);
-        m_stack->SetFloatRect(next);
+        // The rectangle given, not the one the screen may still answer.
+        m_stack->SetFloatRect(KeptRectOf(next));
         UpdateLayout();
         return true;
     });
@@ -426,6 +435,13 @@ LRESULT CQelFloatingPaneWnd::WindowProc(HWND window, UINT message, WPARAM wParam
     case WM_MOVE:
         UpdateLayout();
         m_stack->SetFloatRect(GetKeptRect());
+        // A new size is painted at once, with what it uncovered.
+        if (message == WM_SIZE && m_host) m_host->UpdateAllWindows();
+        return 0;
+    case WM_ACTIVATE:
+        // Either way the frame and the floating windows keep the active
+        // look: they stand for one window.
+        if (m_host) m_host->ActivateFloatingWindows();
         return 0;
     case WM_SETFOCUS:
         if (m_host) m_host->DeactivateActiveObject();

@@ -43,6 +43,13 @@ public:
     virtual void DeactivateActiveObject() {}
     // The frame as the bars see it (null: none).
     virtual IQelFrameSite* GetFloatFrameSite() { return nullptr; }
+    // Paints what waits to be painted in the frame and its floating
+    // windows now (the window was sized, or moved away from what it
+    // covered).
+    virtual void UpdateAllWindows() {}
+    // The window was activated: the frame and every floating window keep
+    // their active look.
+    virtual void ActivateFloatingWindows() {}
     // The task pane's stack when the screen point lies over the task pane
     // (null: none).
     virtual CQelPaneStack* FindTaskPaneStackAt(POINT screen) = 0;
@@ -110,6 +117,7 @@ public:
     // by the margins of a floating window's frame (the window is made at
     // the kept rectangle less them).
     RECT GetKeptRect() const;
+    static RECT KeptRectOf(const RECT& window);
     // Posted to the frame window with the task-pane bar (wParam) once the
     // window's panes went into it.
     static constexpr UINT kDockedMessage = WM_USER + 301;

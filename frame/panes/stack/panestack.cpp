@@ -283,7 +283,12 @@ void CQelPaneStack::RemoveEmptyPanes()
 
 RECT CQelPaneStack::GetFloatRect() const
 {
-    if (m_floatRect.right > m_floatRect.left && m_floatRect.bottom > m_floatRect.top) return m_floatRect;
+    const auto set = [](const RECT& r) { return r.right > r.left && r.bottom > r.top; };
+    if (set(m_floatRect)) return m_floatRect;
+    // A dock bar whose pages keep their own: the current page's.
+    if (m_dockBar && m_dockBar->KeepsPageFloatRects() && m_currentPane)
+        if (IQelWorkspacePage* page = m_currentPane->GetActivePage(); page && set(page->GetPageFloatRect()))
+            return page->GetPageFloatRect();
     RECT rect = m_contentRect;
     RECT origin{};
     if (HWND window = GetWindow(); window && QelGetWindowScreenRect(window, &origin))

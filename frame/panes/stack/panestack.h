@@ -178,8 +178,10 @@ public:
     void ClearFloatWindow() { SetFloatWindow(nullptr); }
     bool IsFloating() const { return (m_flags & kFloating) != 0; }
     // The screen rectangle of the stack's floating window: the one stored,
-    // or, while none is, the content rectangle on the screen widened by the
-    // left and right margins of a floating window.
+    // or, while none is, the current page's own when the stack's dock bar
+    // keeps one per page and the page has one, else the content rectangle
+    // on the screen widened by the left and right margins of a floating
+    // window.
     RECT GetFloatRect() const;
     void SetFloatRect(const RECT& rect) { m_floatRect = rect; }
     void SetStackFlag(DWORD value) { m_stackFlag = value; }

@@ -107,10 +107,12 @@ public:
     // The workspace's orientation (0 horizontal, 1 vertical).
     virtual void SetOrientation(int value) { (void)value; }
     // The side the task pane holding the page is docked on (0 left, 1 top,
-    // 2 right, 3 bottom), and the screen rectangle the page's floating
-    // window has when it floats again.
+    // 2 right, 3 bottom; -1 none told), and the screen rectangle the page's
+    // floating window has when it floats again (empty: none kept).
     virtual void SetPageDockSide(int) {}
+    virtual int GetPageDockSide() { return -1; }
     virtual void SetPageFloatRect(const RECT&) {}
+    virtual RECT GetPageFloatRect() { return RECT{}; }
     // Kind 1: the page's dialog template (null when the page shows no
     // dialog).
     virtual void* QueryPage(int kind)

@@ -113,6 +113,10 @@ public:
     // The window the pane is drawn in and the panels' site.
     virtual HWND GetPaneHostWindow() = 0;
     virtual IQelWorkspacePanelSite* GetPanelSite() = 0;
+    // Whether each page of the bar's stack keeps the rectangle of its
+    // floating window (the stack's own, until one is set, is then its
+    // current page's). The task-pane bar keeps one rectangle for its stack.
+    virtual bool KeepsPageFloatRects() { return false; }
 
     // IQelDockBarFace: the glyph buttons' view.
     int GetFrameState() override { return GetDockState(); }

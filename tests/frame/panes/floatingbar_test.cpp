@@ -12,6 +12,7 @@
 #include "frame/panes/floating/floatingbarwnd.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/messageloop.h"
+#include "platform/ui/skin.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "platform/win/window.h"
@@ -90,6 +91,21 @@ bool TakePosted(HWND window, UINT message)
     return found;
 }
 
+// The frame window's record of the bars shown and hidden (the bar's id, 1
+// or 0).
+struct ShownRecorder final : IQelWindowProc
+{
+    std::vector<std::pair<WPARAM, LPARAM>> shown;
+    // The times the frame was told to look active (WM_NCACTIVATE with 1).
+    int activeLooks = 0;
+    LRESULT WindowProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == CQelFrameBarManager::kBarShownMessage) shown.emplace_back(wParam, lParam);
+        if (message == 0x0086 && wParam == 1) ++activeLooks;
+        return 0;
+    }
+};
+
 RECT ScreenRect(CQelFloatingBarWnd* window)
 {
     RECT r{};
@@ -164,15 +180,7 @@ TEST(FloatingBar, ShowingTellsTheFrameAndAFloatFirstBarFloatsOnlyOnce)
         int stateChanges = 0;
         void OnFrameStateChanged() override { ++stateChanges; }
     } frame;
-    struct Recorder final : IQelWindowProc
-    {
-        std::vector<std::pair<WPARAM, LPARAM>> shown;
-        LRESULT WindowProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) override
-        {
-            if (message == CQelFrameBarManager::kBarShownMessage) shown.emplace_back(wParam, lParam);
-            return 0;
-        }
-    } recorder;
+    ShownRecorder recorder;
     QelSetWindowProc(frame.window, &recorder);
     const QelBarDescriptor table[] = {
         {100, 0, kItems, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
@@ -815,12 +823,14 @@ struct TaskPage final : IQelWorkspacePage
 {
     int id;
     CQelPaneStack* host = nullptr;
+    int side = -1;
     explicit TaskPage(int pageId) : id(pageId) {}
     int GetPageId() override { return id; }
     std::u16string GetTabText() override { return u"Task"; }
     bool IsPageVisible() override { return true; }
     void DrawContent(CHDrawCtx&, const RECT&) override {}
     void AttachToHost(CQelPaneStack* stack) override { host = stack; }
+    int GetPageDockSide() override { return side; }
 };
 
 const QelBarDescriptor kTaskPaneTable[] = {
@@ -894,6 +904,82 @@ TEST(DockLayoutStore, TheTaskPaneDocksInARowAndItsFloatingPagesComeBack)
     Drain();
     EXPECT_EQ(f.manager->GetFloatingPaneCount(), 0);
     EXPECT_EQ(f.two.host, &f.manager->FindTaskPaneBar()->GetTaskPane().GetStack());
+}
+
+// A page torn off the docked task pane floats where it was, its window the
+// page's place less the frame's margins. Torn off a floating stack, its
+// window comes left by half the page's width and up by the frame's top
+// margin; on the side the page is docked on it stays inside the stack's
+// content (one pixel in), elsewhere it may leave it.
+TEST(DockLayoutStore, APageTornOffAStackFloatsBesideItsPlaceAndInsideItsSide)
+{
+    Settings settings;
+    TaskPaneFrame f;
+    CQelPaneStack& docked = f.manager->FindTaskPaneBar()->GetTaskPane().GetStack();
+    docked.OpenFirstPane(&f.one, true);
+    docked.OpenFirstPane(&f.two, false);
+    f.manager->RecalcLayout(RECT{0, 0, 800, 600});
+    const RECT margins = QelGetWindowMetricsMargins(CQelFloatingPaneWnd::kFrameMetrics);
+    const auto same = [](const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    const RECT page{600, 100, 780, 300};
+    f.two.side = 2;
+    EXPECT_TRUE(same(CQelFrameBarManager::TornOffPageRect(&docked, &f.two, page), page));
+    ASSERT_TRUE(docked.TearOffPage(&f.two, false));
+    ASSERT_EQ(f.manager->GetFloatingPaneCount(), 1);
+    CQelFloatingPaneWnd* window = f.manager->GetFloatingPaneAt(0);
+    CQelPaneStack& floating = window->GetStack();
+    ASSERT_TRUE(floating.IsFloating());
+    RECT origin{};
+    ASSERT_TRUE(QelGetWindowScreenRect(window->GetWindow(), &origin));
+    RECT content = floating.GetContentRect();
+    content = RECT{content.left + origin.left, content.top + origin.top, content.right + origin.left,
+                   content.bottom + origin.top};
+    const LONG width = content.right - content.left - margins.left - margins.right;
+    const LONG height = content.bottom - content.top - margins.top - margins.bottom;
+    struct Case
+    {
+        int side;
+        LONG left, top;
+    } cases[] = {
+        // Left: held at the content's left edge.
+        {0, content.left + 1, content.top},
+        // Elsewhere it stands left of the content.
+        {1, content.left + margins.left - (content.right - content.left) / 2, content.top + 1},
+        {2, content.left + margins.left - (content.right - content.left) / 2, content.top},
+        {-1, content.left + margins.left - (content.right - content.left) / 2, content.top},
+    };
+    for (const Case& c : cases) {
+        f.two.side = c.side;
+        const RECT kept = CQelFrameBarManager::TornOffPageRect(&floating, &f.two, content);
+        // The window: the kept rectangle less the margins.
+        const RECT at{kept.left + margins.left, kept.top + margins.top, kept.right - margins.right,
+                      kept.bottom - margins.bottom};
+        EXPECT_EQ(at.left, c.left) << c.side;
+        EXPECT_EQ(at.top, c.top) << c.side;
+        EXPECT_EQ(at.right - at.left, width) << c.side;
+        EXPECT_EQ(at.bottom - at.top, height) << c.side;
+    }
+    // A right or bottom edge past the content's on the page's side comes
+    // back inside it (a docked stack's page, where no shift takes it).
+    RECT frame{};
+    ASSERT_TRUE(QelGetWindowScreenRect(f.frame.window, &frame));
+    RECT inside = docked.GetContentRect();
+    inside = RECT{inside.left + frame.left, inside.top + frame.top, inside.right + frame.left,
+                  inside.bottom + frame.top};
+    const RECT past{inside.left + 100, inside.top + 100, inside.right + 100, inside.bottom + 100};
+    for (const int side : {2, 3}) {
+        f.two.side = side;
+        const RECT kept = CQelFrameBarManager::TornOffPageRect(&docked, &f.two, past);
+        const RECT at{kept.left + margins.left, kept.top + margins.top, kept.right - margins.right,
+                      kept.bottom - margins.bottom};
+        EXPECT_EQ(side == 2 ? at.right : at.bottom, (side == 2 ? inside.right : inside.bottom) - 1) << side;
+        EXPECT_EQ(side == 2 ? at.bottom : at.right,
+                  (side == 2 ? past.bottom - margins.bottom : past.right - margins.right))
+            << side;
+        EXPECT_EQ(at.right - at.left, past.right - past.left - margins.left - margins.right) << side;
+    }
 }
 
 // A bar the manager hands out keeps the window it stands in while that
@@ -1005,11 +1091,50 @@ TEST(DockLayoutStore, TooManyFloatingPanesMakeADamagedRecord)
     EXPECT_TRUE(f.manager->FindTaskPaneBar()->IsDocked());
 }
 
+// Making a bar's floating window tells the frame, and its activation keeps
+// the frame looking active; the user closing it tells
+// the frame as hiding the bar by command does (message 24123 with the bar's
+// id and 0) and through its own operation, and the window goes. The bar is
+// in no row; shown again, it floats in a new window where it was.
+TEST(FloatingBar, MakingAndClosingItsWindowTellTheFrame)
+{
+    Settings settings;
+    Frame frame;
+    ShownRecorder recorder;
+    QelSetWindowProc(frame.window, &recorder);
+    auto manager = MakeManager(frame);
+    CQelToolBar* bar = manager->GetOrCreateBar(100);
+    ASSERT_TRUE(manager->FloatBar(bar, POINT{300, 200}, false));
+    EXPECT_EQ(frame.site.floatingWindowsMade, 1);
+    const HWND handle = manager->FindFloatingBarWnd(bar)->GetWindow();
+    // Its activation (or its loss) keeps the frame looking active.
+    SendMessageW(handle, WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_EQ(recorder.activeLooks, 1);
+    recorder.shown.clear();
+    SendMessageW(handle, WM_CLOSE, 0, 0);
+    EXPECT_EQ(recorder.shown, (std::vector<std::pair<WPARAM, LPARAM>>{{100, 0}}));
+    EXPECT_EQ(frame.site.closedBars, std::vector<IQelFrameBar*>{bar});
+    EXPECT_FALSE(bar->IsDocked());
+    EXPECT_FALSE(IsWindowVisible(handle));
+    Drain();
+    EXPECT_FALSE(IsWindow(handle));
+    EXPECT_EQ(manager->FindFloatingBarWnd(bar), nullptr);
+    ASSERT_TRUE(manager->RuzuBar(100, true));
+    ASSERT_NE(manager->FindFloatingBarWnd(bar), nullptr);
+    EXPECT_EQ(ScreenRect(manager->FindFloatingBarWnd(bar)).left, 300);
+    EXPECT_EQ(ScreenRect(manager->FindFloatingBarWnd(bar)).top, 200);
+    EXPECT_EQ(frame.site.floatingWindowsMade, 2);
+    manager.reset();
+    QelSetWindowProc(frame.window, &frame.proc);
+}
+
 namespace {
 
 struct MenuListHost final : IQelFloatingBarHost
 {
     QelFrameFakes::Manager manager;
+    int repaints = 0;
+    void UpdateAllWindows() override { ++repaints; }
     HWND GetFrameWindow() override { return nullptr; }
     IQelFrameBarManager* GetBarManagerFace() override { return &manager; }
     bool DropFloatingBar(CQelFloatingBarWnd*, POINT) override { return false; }
@@ -1077,6 +1202,36 @@ TEST(FloatingBar, AMenuListHoversOverItsMenusAndANoActivateBarStaysInactive)
     }
 }
 
+// Dragged by its caption, the window follows the pointer from where the
+// caption was taken, and the frame and the floating windows are painted at
+// once after each step (what the window uncovered); the bar keeps where the
+// window was left.
+TEST(FloatingBar, ItsWindowFollowsTheCaptionAndHasTheWindowsPaintedAtOnce)
+{
+    QelUiSetHeadless(true);
+    MenuListHost host;
+    CQelToolBar bar(QEL_BAR_TOOLBAR, 9, 0, u"Moves", 1, &host.manager);
+    bar.InsertItem(CreateFrameCtrlItemForCommand(24192, QEL_ITEM_GRIPPER), -1);
+    bar.InsertItem(MakeWideItem(0x7380), -1);
+    bar.InsertItem(CreateFrameCtrlItemForCommand(24193, QEL_ITEM_CHEVRON), -1);
+    CQelFloatingBarWnd window(&bar, &host);
+    ASSERT_TRUE(window.Create(nullptr, POINT{10, 10}, false));
+    const HWND handle = window.GetWindow();
+    // Without a display a move's point counts from where the window stands
+    // when the move is read: each move takes the window 10 pixels on.
+    const POINT grab{20, 10};
+    PostMessageW(handle, WM_MOUSEMOVE, 1, MAKELPARAM(30, 10));
+    PostMessageW(handle, WM_MOUSEMOVE, 1, MAKELPARAM(30, 10));
+    PostMessageW(handle, WM_LBUTTONUP, 0, MAKELPARAM(30, 10));
+    EXPECT_FALSE(window.RunMoveLoop(&grab, true));
+    const RECT r = ScreenRect(&window);
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.top, 10);
+    EXPECT_EQ(host.repaints, 2);
+    EXPECT_EQ(bar.GetFloatRect().left, 30);
+    window.Destroy();
+}
+
 // The bottom border's rows: a row more makes the window as narrow as wraps
 // its buttons into two rows, a row less brings one row back; a bar that
 // comes back with only its number of rows known gets the narrowest width
@@ -1130,6 +1285,29 @@ TEST(FloatingBar, TheBottomBorderStepsTheRowsAndStoredRowsGiveTheWidth)
         ASSERT_TRUE(QelGetWindowScreenRect(window.GetWindow(), &after));
         EXPECT_EQ(after.top, before.top);
         EXPECT_GT(after.bottom, before.bottom);
+        ASSERT_TRUE(window.StepRows(15, false));
+        // The side borders: the right one keeps the left edge, the left one
+        // the right edge; the row more only once the pointer reaches the
+        // narrower window's border.
+        EXPECT_FALSE(window.StepRows(11, true, before.right - 20));
+        EXPECT_EQ(bar.GetFloatRows(), 0);
+        ASSERT_TRUE(window.StepRows(11, true, before.left + 3 * 40));
+        ASSERT_TRUE(QelGetWindowScreenRect(window.GetWindow(), &after));
+        EXPECT_EQ(after.left, before.left);
+        EXPECT_EQ(after.top, before.top);
+        EXPECT_EQ(after.right, before.left + 3 * 40 + 2 * CQelFloatingBarWnd::kBorder);
+        ASSERT_TRUE(window.StepRows(11, false));
+        EXPECT_FALSE(window.StepRows(10, true, before.left + 20));
+        ASSERT_TRUE(window.StepRows(10, true, before.right - 3 * 40));
+        ASSERT_TRUE(QelGetWindowScreenRect(window.GetWindow(), &after));
+        EXPECT_EQ(after.right, before.right);
+        EXPECT_EQ(after.top, before.top);
+        EXPECT_EQ(after.left, before.right - 3 * 40 - 2 * CQelFloatingBarWnd::kBorder);
+        EXPECT_GT(rowOf(4), rowOf(1));
+        ASSERT_TRUE(window.StepRows(10, false));
+        ASSERT_TRUE(QelGetWindowScreenRect(window.GetWindow(), &after));
+        EXPECT_EQ(after.left, before.left);
+        EXPECT_EQ(rowOf(6), rowOf(1));
         window.Destroy();
     }
     bar.SetFloatRect(RECT{});
@@ -1140,6 +1318,47 @@ TEST(FloatingBar, TheBottomBorderStepsTheRowsAndStoredRowsGiveTheWidth)
     EXPECT_GT(rowOf(3), rowOf(2));
     EXPECT_GT(rowOf(5), rowOf(3));
     EXPECT_EQ(bar.GetFloatRows(), 2);
+    window.Destroy();
+}
+
+// Rows the bar's items cannot be wrapped into (a tall last button keeps
+// the buttons in one row at the only width the bar finds): the border's
+// step is refused, the window and the bar's rows stay as they were.
+TEST(FloatingBar, ARowStepWithoutALayoutKeepsTheRows)
+{
+    QelUiSetHeadless(true);
+    struct SizedItem final : CQelFrameCtrlItem
+    {
+        SIZE size;
+        SizedItem(int id, SIZE s) : CQelFrameCtrlItem(CommandInfo(id)), size(s) {}
+        static CQelCommandInfo CommandInfo(int id)
+        {
+            CQelCommandInfo info;
+            info.id = id;
+            return info;
+        }
+        SIZE CalcSize() override { return size; }
+    };
+    MenuListHost host;
+    CQelToolBar bar(QEL_BAR_TOOLBAR, 9, 0, u"Tall", 1, &host.manager);
+    bar.InsertItem(CreateFrameCtrlItemForCommand(24192, QEL_ITEM_GRIPPER), -1);
+    bar.InsertItem(std::make_unique<SizedItem>(0x7380, SIZE{40, 20}), -1);
+    bar.InsertItem(std::make_unique<SizedItem>(0x7381, SIZE{40, 20}), -1);
+    bar.InsertItem(std::make_unique<SizedItem>(0x7382, SIZE{40, 60}), -1);
+    bar.InsertItem(CreateFrameCtrlItemForCommand(24193, QEL_ITEM_CHEVRON), -1);
+    CQelFloatingBarWnd window(&bar, &host);
+    ASSERT_TRUE(window.Create(nullptr, POINT{10, 10}, false));
+    RECT before{};
+    ASSERT_TRUE(QelGetWindowScreenRect(window.GetWindow(), &before));
+    for (const int edge : {15, 12}) {
+        EXPECT_FALSE(window.StepRows(edge, true)) << edge;
+        EXPECT_EQ(bar.GetFloatRows(), 0) << edge;
+        RECT after{};
+        ASSERT_TRUE(QelGetWindowScreenRect(window.GetWindow(), &after));
+        EXPECT_TRUE(after.left == before.left && after.top == before.top && after.right == before.right &&
+                    after.bottom == before.bottom)
+            << edge;
+    }
     window.Destroy();
 }
 
@@ -1158,16 +1377,41 @@ TEST(FloatingBar, TheTopAndBottomBordersStepAtTheirThresholds)
         int rows;
         int step;
     } cases[] = {
-        {15, 160 - bottom - 20, 1, 0},       {15, 160 - bottom - 21, 1, -1},
-        {15, 160 - bottom - 21, 0, 0},       {15, 160 + top + bottom, 0, 0},
-        {15, 160 + top + bottom + 1, 0, 1},  {15, 160, 2, 0},
-        {12, 100 + top + bottom + 20, 1, 0}, {12, 100 + top + bottom + 21, 1, -1},
-        {12, 100 + top + bottom + 21, 0, 0}, {12, 100 - bottom, 0, 0},
-        {12, 100 - bottom - 1, 0, 1},        {12, 100, 2, 0},
+        {15, 160 - bottom - 20, 1, 0},
+        {15, 160 - bottom - 21, 1, -1},
+        {15, 160 - bottom - 21, 0, 0},
+        {15, 160 + top + bottom, 0, 0},
+        {15, 160 + top + bottom + 1, 0, 1},
+        {15, 160, 2, 0},
+        {12, 100 + top + bottom + 20, 1, 0},
+        {12, 100 + top + bottom + 21, 1, -1},
+        {12, 100 + top + bottom + 21, 0, 0},
+        {12, 100 - bottom, 0, 0},
+        {12, 100 - bottom - 1, 0, 1},
+        {12, 100, 2, 0},
+        // The side borders: a row more 14 pixels inside the border (20 less
+        // both side margins), a row less past both margins outside.
+        {11, 300 - 14, 0, 0},
+        {11, 300 - 15, 0, 1},
+        {11, 300 + 6, 1, 0},
+        {11, 300 + 7, 1, -1},
+        {11, 300 + 7, 0, 0},
+        {10, 100 + 14, 0, 0},
+        {10, 100 + 15, 0, 1},
+        {10, 100 - 6, 1, 0},
+        {10, 100 - 7, 1, -1},
+        {10, 100 - 7, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CQelFloatingBarWnd::RowStepAt(c.edge, c.y, window, c.rows), c.step)
             << c.edge << " " << c.y << " " << c.rows;
+    // A menu bar's extra width widens the side thresholds both ways.
+    EXPECT_EQ(CQelFloatingBarWnd::RowStepAt(11, 300 - 15, window, 1, 5), 0);
+    EXPECT_EQ(CQelFloatingBarWnd::RowStepAt(11, 300 - 20, window, 1, 5), 1);
+    EXPECT_EQ(CQelFloatingBarWnd::RowStepAt(11, 300 + 11, window, 1, 5), 0);
+    EXPECT_EQ(CQelFloatingBarWnd::RowStepAt(11, 300 + 12, window, 1, 5), -1);
+    EXPECT_EQ(CQelFloatingBarWnd::RowStepAt(10, 100 + 19, window, 1, 5), 0);
+    EXPECT_EQ(CQelFloatingBarWnd::RowStepAt(10, 100 - 12, window, 1, 5), -1);
 }
 
 namespace {
@@ -1175,13 +1419,20 @@ namespace {
 struct FocusBar final : CQelToolBar
 {
     int releases = 0;
+    std::vector<UINT> keys;
     FocusBar(IQelFrameBarManager* manager) : CQelToolBar(QEL_BAR_TOOLBAR, 8, 0, u"Focus", 1, manager) {}
     void ReleaseFocus() override { ++releases; }
+    bool OnKeyMessage(UINT message, WPARAM, LPARAM) override
+    {
+        keys.push_back(message);
+        return true;
+    }
 };
 
 } // namespace
 
-// A floating window's bar gives up the keyboard when the window loses it;
+// A floating window's bar gives up the keyboard when the window loses it
+// and hears every key the window does;
 // while it floats its place is the window, and the stored floating record
 // of a bar whose place is a row brings no window back (a torn-off bar's
 // always does).
@@ -1199,6 +1450,11 @@ TEST(FloatingBar, ReleasesTheKeyboardAndKeepsItsStoredPlaceByItsFlagWord)
     EXPECT_EQ(bar.GetSavedValue2(), CQelFloatingBarWnd::kSavedValueFloating);
     SendMessageW(window.GetWindow(), WM_KILLFOCUS, 0, 0);
     EXPECT_EQ(bar.releases, 1);
+    // Every key message of the window goes to the bar.
+    const std::vector<UINT> keys = {WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR};
+    for (const UINT key : keys)
+        SendMessageW(window.GetWindow(), key, 'A', 0);
+    EXPECT_EQ(bar.keys, keys);
     window.Destroy();
 
     struct Case

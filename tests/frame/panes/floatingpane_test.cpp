@@ -244,8 +244,12 @@ struct PaneHost final : IQelFloatingPaneHost
     int changes = 0;
     HWND frame = nullptr;
     int deactivations = 0;
+    int repaints = 0;
     QelFrameFakes::Site* site = nullptr;
     HWND GetFrameWindow() override { return frame; }
+    void UpdateAllWindows() override { ++repaints; }
+    int activations = 0;
+    void ActivateFloatingWindows() override { ++activations; }
     void DeactivateActiveObject() override { ++deactivations; }
     IQelFrameSite* GetFloatFrameSite() override { return site; }
     std::unique_ptr<CQelTabPanelBase> CreatePane(CQelPaneStack* stack) override
@@ -336,6 +340,47 @@ TEST(FloatingPaneWindow, ClosingHidesItUnlessTheWorkspaceKeepsEveryPageDocked)
     f.Pump();
     EXPECT_EQ(f.window->GetWindow(), nullptr);
     EXPECT_EQ(f.host.gone, std::vector<CQelFloatingPaneWnd*>{f.window.get()});
+}
+
+// A new size, and every step of a move by the caption, has the frame and
+// the floating windows painted at once; the stack keeps the window's
+// rectangle with the frame's margins (a move alone paints nothing more).
+// Its activation keeps the frame and the floating windows looking active.
+TEST(FloatingPaneWindow, ASizeOrAMoveByTheCaptionPaintsTheWindowsAtOnce)
+{
+    FloatingFixture f;
+    // No stack to take the panes under the pointer.
+    f.host.taskPane = nullptr;
+    f.window->GetStack().SetFloatRect(RECT{40, 50, 340, 350});
+    ASSERT_TRUE(f.window->Create(nullptr));
+    const HWND handle = f.window->GetWindow();
+    f.host.repaints = 0;
+    SendMessageW(handle, WM_MOVE, 0, 0);
+    EXPECT_EQ(f.host.repaints, 0);
+    SendMessageW(handle, WM_SIZE, 0, 0);
+    EXPECT_EQ(f.host.repaints, 1);
+    SendMessageW(handle, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(f.host.activations, 1);
+    // Held by the middle of its caption before its first drag; without a
+    // display a move's point counts from where the window stands when it is
+    // read.
+    RECT start{};
+    ASSERT_TRUE(QelGetWindowScreenRect(handle, &start));
+    const LONG width = start.right - start.left;
+    const POINT held{width / 2 + 10, CQelFloatingPaneWnd::kBorder + CQelFloatingPaneWnd::kCaptionHeight / 2};
+    f.host.repaints = 0;
+    PostMessageW(handle, WM_MOUSEMOVE, 1, MAKELPARAM(WORD(held.x), WORD(held.y)));
+    PostMessageW(handle, WM_MOUSEMOVE, 1, MAKELPARAM(WORD(held.x), WORD(held.y)));
+    PostMessageW(handle, WM_LBUTTONUP, 0, MAKELPARAM(WORD(held.x), WORD(held.y)));
+    EXPECT_FALSE(f.window->RunMoveLoop());
+    RECT moved{};
+    ASSERT_TRUE(QelGetWindowScreenRect(handle, &moved));
+    EXPECT_EQ(moved.left, start.left + 20);
+    EXPECT_EQ(moved.top, start.top);
+    EXPECT_EQ(f.host.repaints, 2);
+    const RECT kept = CQelFloatingPaneWnd::KeptRectOf(moved), stored = f.window->GetStack().GetFloatRect();
+    EXPECT_TRUE(stored.left == kept.left && stored.top == kept.top && stored.right == kept.right &&
+                stored.bottom == kept.bottom);
 }
 
 // Every border and corner resizes the window, which never gets smaller

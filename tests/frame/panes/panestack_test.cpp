@@ -9,6 +9,7 @@
 #include "frame/manager/workspace/panemanager.h"
 #include "frame/panes/stack/panestack.h"
 #include "frame/panes/taskpane/taskpanebar.h"
+#include "frame/panes/taskpane/taskpanedockbar.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/ui.h"
@@ -625,6 +626,62 @@ TEST(PaneStack, AnUnsetFloatRectIsTheContentWidenedAndFlaggedPagesGo)
     f.stack.SetFloatRect(RECT{5, 6, 205, 306});
     EXPECT_EQ(f.stack.GetFloatRect().left, 5);
     EXPECT_EQ(f.stack.GetFloatRect().bottom, 306);
+
+    // In a dock bar that keeps a rectangle per page, the current pane's
+    // page gives it while the stack has none; a page without one, or a
+    // bar that keeps none, leaves the computed one.
+    struct KeepingBar final : IQelTaskPaneDockBar
+    {
+        bool keeps = true;
+        bool KeepsPageFloatRects() override { return keeps; }
+        CQelPaneStack* GetPaneStack() override { return nullptr; }
+        void InvalidateStack() override {}
+        void SetPaneExtent(int) override {}
+        void SetLayoutDirty() override {}
+        CQelToolBar* GetTaskPaneBar() override { return nullptr; }
+        int GetTaskPaneDockSide() override { return 0; }
+        bool RuzuPage(IQelWorkspacePage*, int) override { return false; }
+        bool RuzuContextMenu(POINT) override { return false; }
+        void UpdateMetrics(int) override {}
+        void SetDockState(int) override {}
+        int GetDockState() override { return kOpen; }
+        int HideOrGetPaneState() override { return kOpen; }
+        void ToggleDockState() override {}
+        SIZE GetSavedExtent() override { return SIZE{}; }
+        void SetSavedExtent(SIZE) override {}
+        void PlaceStackAndEdge(int) override {}
+        RECT GetPaneMargins() override { return RECT{}; }
+        IQelFrameLayoutPart* GetPaneResizeEdge() override { return nullptr; }
+        void SetAltExtentMode(bool) override {}
+        bool IsAltExtentMode() override { return false; }
+        void TogglePaneSliding() override {}
+        HWND GetPaneHostWindow() override { return nullptr; }
+        IQelWorkspacePanelSite* GetPanelSite() override { return nullptr; }
+    } bar;
+    struct KeepingPage final : IQelWorkspacePage
+    {
+        RECT kept{};
+        int GetPageId() override { return 7; }
+        std::u16string GetTabText() override { return u"Kept"; }
+        bool IsPageVisible() override { return true; }
+        void DrawContent(CHDrawCtx&, const RECT&) override {}
+        RECT GetPageFloatRect() override { return kept; }
+    } page;
+    Host docked;
+    CQelPaneStack stack(&docked);
+    stack.SetDockBar(&bar);
+    ASSERT_TRUE(stack.OpenFirstPane(&page, true));
+    stack.SetItemRect(RECT{0, 0, 100, 300});
+    ASSERT_TRUE(stack.SetCurrentPane(stack.GetPaneAt(0)));
+    EXPECT_EQ(stack.GetFloatRect().left, -margins.left);
+    page.kept = RECT{30, 40, 330, 440};
+    EXPECT_EQ(stack.GetFloatRect().left, 30);
+    EXPECT_EQ(stack.GetFloatRect().bottom, 440);
+    bar.keeps = false;
+    EXPECT_EQ(stack.GetFloatRect().left, -margins.left);
+    bar.keeps = true;
+    stack.SetFloatRect(RECT{5, 6, 205, 306});
+    EXPECT_EQ(stack.GetFloatRect().left, 5);
 
     f.pages[1]->visible = false;
     f.stack.RemovePages(true);
