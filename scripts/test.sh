@@ -90,8 +90,11 @@ export QEL_CHECK_SAVED_XML=1
 # The project's defaults first: settings the caller gives win.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+# Two slots a job: a busy test takes two, a display test that mostly waits
+# one (QEL_WAITING_TESTS, cmake/QelTargets.cmake), so that the waiting ones
+# run beside the busy ones while no more busy tests run than there are jobs.
 status=0
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" "$@" || status=$?
+ctest --test-dir "$build" --output-on-failure --parallel "$((jobs * 2))" "$@" || status=$?
 
 if [[ -n "$release_pid" ]]; then
     if ! wait "$release_pid"; then
