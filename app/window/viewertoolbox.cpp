@@ -2,6 +2,7 @@
 
 #include "commands/ruzuactionids.h"
 #include "commands/viewerhost.h"
+#include "frame/controls/ctrlitem.h"
 #include "frame/core/framebarsite.h"
 #include "frame/toolbox/toolbox.h"
 
@@ -109,11 +110,13 @@ const QelToolboxPageRecord kPages[] = {
 const int kPageIds[] = {kViewerPageHome, kViewerPageSlides, kViewerPageHelp, 0};
 
 // Tabs and the toolbox buttons without a picture of their own show their
-// text only.
+// text only. The tabs are plain buttons: the tab bar takes a click on an
+// item of a button kind as a click on a tab (the current tab's double click
+// folds the toolbox).
 const QelCtrlItemDesc kItemDescs[] = {
-    {kViewerPageHome, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
-    {kViewerPageSlides, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
-    {kViewerPageHelp, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
+    {kViewerPageHome, 0, 0, QEL_ITEM_PLAIN, 0, QEL_ITEM_TEXT_ONLY, {}},
+    {kViewerPageSlides, 0, 0, QEL_ITEM_PLAIN, 0, QEL_ITEM_TEXT_ONLY, {}},
+    {kViewerPageHelp, 0, 0, QEL_ITEM_PLAIN, 0, QEL_ITEM_TEXT_ONLY, {}},
     {kSlidePreview, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
     {0, 0, 0, 0, 0, 0, {}},
 };

@@ -9,6 +9,7 @@
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/win/message.h"
+#include "platform/win/window.h"
 
 #include <algorithm>
 
@@ -139,10 +140,11 @@ std::vector<CQelFrameCtrlItem*> CQelMenuBar::VisibleTitles()
     return titles;
 }
 
-int CQelMenuBar::FindTrailingMnemonic(WCHAR ch, int& inOutIndex)
+int QelFindTrailingMnemonic(const std::vector<std::unique_ptr<CQelFrameCtrlItem>>& items, WCHAR ch,
+                            int& inOutIndex)
 {
     const WCHAR wanted[3] = {u'&', ToUpper(ch), 0};
-    const int count = GetTrailingCount();
+    const int count = int(items.size());
     const int start = std::clamp(inOutIndex, 0, count);
     inOutIndex = -1;
     int matches = 0;
@@ -150,7 +152,7 @@ int CQelMenuBar::FindTrailingMnemonic(WCHAR ch, int& inOutIndex)
         const int from = pass == 0 ? start : 0;
         const int to = pass == 0 ? count : start;
         for (int i = from; i < to; ++i) {
-            const WCHAR* text = m_trailing[size_t(i)]->GetText();
+            const WCHAR* text = items[size_t(i)]->GetText();
             if (!text) continue;
             std::u16string upper(text);
             for (char16_t& c : upper)
@@ -161,6 +163,23 @@ int CQelMenuBar::FindTrailingMnemonic(WCHAR ch, int& inOutIndex)
         }
     }
     return matches;
+}
+
+bool QelOpenTrailingByMnemonic(CQelToolBar& bar, const std::vector<std::unique_ptr<CQelFrameCtrlItem>>& items,
+                               WCHAR ch)
+{
+    int index = 0;
+    if (QelFindTrailingMnemonic(items, ch, index) != 1) return false;
+    CQelFrameCtrlItem* match = items[size_t(index)].get();
+    if (CQelFrameCtrlItem* hot = bar.GetHotItem()) hot->SetHot(false, true);
+    match->SetHot(true, true);
+    CQelPopupItem* menu = QelAsPopupItem(match);
+    return menu && menu->OpenFromPoint(bar.GetBarManager(), 0);
+}
+
+int CQelMenuBar::FindTrailingMnemonic(WCHAR ch, int& inOutIndex)
+{
+    return QelFindTrailingMnemonic(m_trailing, ch, inOutIndex);
 }
 
 bool CQelMenuBar::QueryItem(int kind, void** out)
@@ -361,14 +380,7 @@ bool CQelMenuBar::OnMouseButton(const CQelFrameItemMsg& msg)
 
 bool CQelMenuBar::OpenByMnemonic(WCHAR ch)
 {
-    if (CQelToolBar::OpenByMnemonic(ch)) return true;
-    int index = 0;
-    if (FindTrailingMnemonic(ch, index) != 1) return false;
-    CQelFrameCtrlItem* match = GetTrailingItem(index);
-    if (CQelFrameCtrlItem* hot = GetHotItem()) hot->SetHot(false, true);
-    match->SetHot(true, true);
-    CQelPopupItem* menu = QelAsPopupItem(match);
-    return menu && menu->OpenFromPoint(m_site, 0);
+    return CQelToolBar::OpenByMnemonic(ch) || QelOpenTrailingByMnemonic(*this, m_trailing, ch);
 }
 
 // ---------------------------------------------------------------------------
@@ -390,6 +402,8 @@ void CQelMenuBar::MoveKeyboardSelection(bool backward)
     CQelFrameCtrlItem* next = hot ? GetNextItem(hot, backward) : GetNextItem(nullptr, false);
     if (hot) hot->SetHot(false, true);
     if (next) next->SetHot(true, true);
+    // The first title lights at once when the selection comes to the bar.
+    if (!hot && next && m_hostWindow) UpdateWindow(m_hostWindow);
 }
 
 CQelFrameCtrlItem* CQelMenuBar::GetNextItem(CQelFrameCtrlItem* item, bool backward)

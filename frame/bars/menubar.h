@@ -22,6 +22,17 @@ class CQelMenu;
 // shorter one of a menu handed over whole (only the star's menu image).
 void QelAppendMenuEntries(CQelToolBar& bar, const CQelMenu& menu, bool fullRule);
 
+// The number of the items whose caption holds "&" and the letter (shown
+// or not), counted from inOutIndex round to it; inOutIndex becomes the
+// first match (-1: none).
+int QelFindTrailingMnemonic(const std::vector<std::unique_ptr<CQelFrameCtrlItem>>& items, WCHAR ch,
+                            int& inOutIndex);
+// When exactly one of the items (a bar's trailing items) carries the
+// letter: the bar's hot item gives way to it and its menu opens. Whether
+// the menu opened.
+bool QelOpenTrailingByMnemonic(CQelToolBar& bar, const std::vector<std::unique_ptr<CQelFrameCtrlItem>>& items,
+                               WCHAR ch);
+
 class CQelMenuBar final : public CQelToolBar, public IQelMenuBarKeyboard
 {
 public:

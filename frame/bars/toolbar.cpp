@@ -18,6 +18,7 @@
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
+#include "platform/win/window.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -1049,6 +1050,12 @@ IQelFrameSite* CQelToolBar::FrameSite() const
     return m_site ? m_site->GetFrameSite() : nullptr;
 }
 
+bool CQelToolBar::IsFrameMenuOpen() const
+{
+    IQelMenuTracker* tracker = m_site ? m_site->GetMenuTracker() : nullptr;
+    return tracker && tracker->IsMenuOpen();
+}
+
 bool CQelToolBar::OnMouseMessage(const CQelFrameItemMsg& msg)
 {
     IQelFrameSite* site = FrameSite();
@@ -1069,8 +1076,7 @@ bool CQelToolBar::OnMouseMessage(const CQelFrameItemMsg& msg)
 bool CQelToolBar::OnMouseMove(const CQelFrameItemMsg& msg)
 {
     IQelFrameSite* site = FrameSite();
-    IQelMenuTracker* tracker = m_site ? m_site->GetMenuTracker() : nullptr;
-    const bool menuOpen = tracker && tracker->IsMenuOpen();
+    const bool menuOpen = IsFrameMenuOpen();
     const bool tooltips = !menuOpen && site && site->IsToolTipTracking();
     if (m_items.empty()) return false;
     int first = 0, end = 0;
@@ -1450,6 +1456,8 @@ void CQelToolBar::ClearCustomizeSelection()
     if (!m_customizeItem) return;
     m_customizeItem->Invalidate();
     m_customizeItem = nullptr;
+    // The frame goes at once, before the frame site hears of it.
+    if (m_hostWindow) UpdateWindow(m_hostWindow);
     if (IQelFrameSite* site = FrameSite()) site->SetCustomizeSelection(nullptr);
 }
 
@@ -1516,8 +1524,10 @@ bool CQelToolBar::OnCustomizeMouseMove(const CQelFrameItemMsg& msg)
     CQelFrameCtrlItem* under = nullptr;
     for (int i = first; i < end && !under; ++i)
         if (m_items[size_t(i)]->HitTest(point)) under = m_items[size_t(i)].get();
-    if (under && msg.message == WM_MOUSEMOVE && site && site->IsToolTipTracking())
-        under->ShowItemTooltip(msg);
+    // The tooltip as over the bar outside customisation: not while a menu
+    // of the frame is open.
+    const bool tooltips = !IsFrameMenuOpen() && site && site->IsToolTipTracking();
+    if (under && msg.message == WM_MOUSEMOVE && tooltips) under->ShowItemTooltip(msg);
     if (site) site->SetPromptCommand(under ? UINT(under->GetCommandId()) : 0);
     return under != nullptr;
 }

@@ -335,6 +335,8 @@ protected:
     // The range [first, end) of the visible items (the chevron excluded).
     void VisibleRange(int& first, int& end) const;
     IQelFrameSite* FrameSite() const;
+    // Whether a pop-up menu of the frame is open.
+    bool IsFrameMenuOpen() const;
     void HandOverflow(int fromIndex);
     void TellChevronNothingOverflows();
     IQelFrameItemContainer* DropDownOf(CQelFrameCtrlItem* item);

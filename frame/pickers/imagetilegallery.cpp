@@ -221,7 +221,7 @@ bool CQelImageTileGallery::Scroll(int delta)
     // Tiles that fit (one row) do not move.
     if (target == m_offset) return false;
     const int start = m_offset;
-    HWND window = m_host ? m_host->GetControlHostWindow() : nullptr;
+    HWND window = m_host ? m_host->GetPaintWindow() : nullptr;
     for (int i = 0; i < 10; ++i) {
         m_offset = i < 9 ? start + (target - start) * i / 10 : target;
         if (m_offset < 0) m_offset = 0;
@@ -250,7 +250,7 @@ bool CQelImageTileGallery::PanBy(int delta)
     if (next == m_offset) return false;
     m_offset = next;
     Invalidate();
-    if (HWND window = GetHostWindow()) ::UpdateWindow(window);
+    if (HWND window = m_host ? m_host->GetPaintWindow() : nullptr) ::UpdateWindow(window);
     UpdateButtons();
     return true;
 }

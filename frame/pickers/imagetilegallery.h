@@ -45,6 +45,9 @@ public:
     virtual IQelFrameBar* GetCommandBar() = 0;
     // Repaints the gallery's rectangle (no background erased).
     virtual void InvalidateElement(const RECT& rect) = 0;
+    // The window the gallery is painted in (a pop-up's for a panel shown in
+    // a menu), which a scroll step updates at once.
+    virtual HWND GetPaintWindow() { return GetControlHostWindow(); }
     // Whether the frame shows tooltips; whether the window blocks input.
     virtual bool ShowsToolTips() { return true; }
     virtual bool BlocksInput() { return false; }

@@ -96,6 +96,7 @@ void CQelCommandPanel::Build(const QelToolboxLevel* table)
         std::unique_ptr<CQelPanelElement> element = CreatePanelElement(row.kind);
         if (!element) continue;
         element->SetHostBar(m_hostBar);
+        element->SetPanel(this);
         element->SetGroupKind(current->kind);
         element->Init(row);
         element->SetParentItem(m_ownerItem);
@@ -376,6 +377,18 @@ void CQelCommandPanel::ResetState(bool reset)
     for (const auto& group : m_groups)
         for (const auto& element : group->elements)
             element->ResetState(reset);
+}
+
+HWND CQelCommandPanel::GetPaintWindow() const
+{
+    if (!m_section && m_ownerItem)
+        if (HWND window = m_ownerItem->GetOwnerWindow()) return window;
+    return m_hostBar ? m_hostBar->GetHostWindow() : nullptr;
+}
+
+void CQelCommandPanel::InvalidateElement(const RECT& rect)
+{
+    if (HWND window = GetPaintWindow()) InvalidateRect(window, m_section ? &m_panelRect : &rect, FALSE);
 }
 
 void CQelCommandPanel::SetOwnerItem(CQelFrameCtrlItem* item)

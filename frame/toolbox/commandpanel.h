@@ -66,6 +66,13 @@ public:
     void CollectItems(int id, std::vector<CQelFrameCtrlItem*>& out);
     void ResetState(bool reset);
     void SetOwnerItem(CQelFrameCtrlItem* item);
+    // The window the panel is painted in: the toolbox's for a section's
+    // panel; for the panel of an embedding item the window of the pop-up
+    // that shows the item, else that of the bar that owns it.
+    HWND GetPaintWindow() const;
+    // Repaints an element where the panel shows it (the whole panel of a
+    // section); no background erased, nothing without a window.
+    void InvalidateElement(const RECT& rect);
 
     int GetGroupCount() const { return int(m_groups.size()); }
     const CQelPanelGroup* GetGroup(int index) const;

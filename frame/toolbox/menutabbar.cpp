@@ -29,6 +29,12 @@ bool Inside(const RECT& r, POINT p)
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
+bool IsTabType(int type)
+{
+    return type == QEL_ITEM_PLAIN || type == QEL_ITEM_LATCH_TEXT_BUTTON || type == QEL_ITEM_DROPDOWN ||
+           type == QEL_ITEM_SPLIT_BUTTON;
+}
+
 bool SameRect(const RECT& a, const RECT& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -212,9 +218,12 @@ void CQelMenuTabBar::SetItemRect(const RECT& rect)
         }
         m_tabArea.right = std::max(m_tabArea.left, LONG(right - QelSkinMetric(0x10042)));
     }
+    // The tabs of the tab controller's three groups, in order from the
+    // bar's first tab, share the row with one gap after each.
+    const int grouped = GroupedTabCount();
     const int gap = QelSkinMetric(0x10036);
     m_tabsWidth = 0;
-    for (int i = 0; i < GetTabCount(); ++i) {
+    for (int i = 0; i < grouped; ++i) {
         CQelFrameCtrlItem* tab = GetTab(i);
         tab->SetMenuMode(false);
         tab->SetParentItem(nullptr);
@@ -227,12 +236,26 @@ void CQelMenuTabBar::SetItemRect(const RECT& rect)
     int x = int(m_tabArea.left) - m_scrollOffset;
     for (int i = 0; i < GetTabCount(); ++i) {
         CQelFrameCtrlItem* tab = GetTab(i);
+        tab->SetChecked(tab->GetCommandId() == current, true);
+        // An item past the groups has no place on the row.
+        if (i >= grouped) {
+            tab->SetItemRect(RECT{});
+            continue;
+        }
         const int w = int(tab->CalcSize().cx);
         tab->SetItemRect(RECT{x, client.top, x + w, client.bottom});
-        tab->SetChecked(tab->GetCommandId() == current, true);
         x += w + gap;
     }
     PlaceArrows();
+}
+
+int CQelMenuTabBar::GroupedTabCount() const
+{
+    int counts[3] = {0, 0, 0};
+    if (IQelTabController* tabs = Tabs()) tabs->GetTabGroups(counts);
+    const int grouped = std::max(counts[0], 0) + std::max(counts[1], 0) + std::max(counts[2], 0);
+    // A controller that names no groups leaves every tab on the row.
+    return grouped > 0 ? std::min(grouped, GetTabCount()) : GetTabCount();
 }
 
 void CQelMenuTabBar::PlaceArrows()
@@ -440,9 +463,13 @@ bool CQelMenuTabBar::TabClickRule(const CQelFrameItemMsg& msg)
     IQelFrameSite* site = manager ? manager->GetFrameSite() : nullptr;
     if (site && site->IsCustomizing()) return false;
     const POINT point{msg.x, msg.y};
+    // A tab is a button, a latch text button, a drop-down or a split button;
+    // a menu title before the tabs is none.
     CQelFrameCtrlItem* tab = nullptr;
-    for (int i = 0; i < GetTabCount() && !tab; ++i)
-        if (GetTab(i)->HitTest(point) && QelMenuTabBarImpl::Inside(m_tabArea, point)) tab = GetTab(i);
+    if (QelMenuTabBarImpl::Inside(m_tabArea, point))
+        for (int i = 0; i < GetItemCount() && !tab; ++i)
+            if (QelMenuTabBarImpl::IsTabType(GetItem(i)->GetItemType()) && GetItem(i)->HitTest(point))
+                tab = GetItem(i);
     if (!tab) return false;
     // A press on a drop-down's arrow opens the drop-down, it is no tab click.
     if (QelMenuTabBarImpl::DropDownTakes(tab, point)) return false;
@@ -529,7 +556,10 @@ bool CQelMenuTabBar::OnMouseMove(const CQelFrameItemMsg& msg)
         const bool hot = msg.message == WM_MOUSEMOVE && item->HitTest(point);
         if (hot != item->IsHot()) item->SetHot(hot, true);
     }
-    if (!QelMenuTabBarImpl::Inside(m_tabArea, point)) {
+    // The tab area less 16 pixels at its right for each arrow shown.
+    RECT area = m_tabArea;
+    area.right -= 16 * (int(m_left.visible) + int(m_right.visible));
+    if (!QelMenuTabBarImpl::Inside(area, point)) {
         for (int i = 0; i < GetTabCount(); ++i)
             if (GetTab(i)->IsHot()) GetTab(i)->SetHot(false, true);
         return true;
@@ -571,6 +601,9 @@ bool CQelMenuTabBar::OnMouseWheel(const CQelFrameItemMsg& msg)
     tabs->SwitchPage(tab->GetCommandId());
     ScrollTabIntoView(tab, true);
     if (IQelFrameSite* site = manager ? manager->GetFrameSite() : nullptr) site->RefreshCommandStates();
+    // The toolbox below shows the new page at once, and the tabs with it.
+    if (IQelFrameBar* toolbox = manager ? manager->GetBar(QEL_TOOLBOX_BAR_ID) : nullptr)
+        if (HWND window = toolbox->GetHostWindow()) UpdateWindow(window);
     if (HWND window = GetHostWindow()) UpdateWindow(window);
     return true;
 }
@@ -609,7 +642,11 @@ bool CQelMenuTabBar::SetKeyboardSelection(bool on)
 {
     CQelFrameCtrlItem* hot = GetHotItem();
     if (on && !hot) {
-        if (CQelFrameCtrlItem* first = GetNextItem(nullptr, false)) first->SetHot(true, true);
+        // As on a menu bar: the first tab lights at once.
+        if (CQelFrameCtrlItem* first = GetNextItem(nullptr, false)) {
+            first->SetHot(true, true);
+            if (HWND window = GetHostWindow()) UpdateWindow(window);
+        }
     } else if (hot) {
         hot->SetHot(false, true);
     }
@@ -681,7 +718,8 @@ bool CQelMenuTabBar::OpenByMnemonic(WCHAR ch)
 {
     int index = 0;
     if (FindMnemonic(ch, index) == 1) ScrollTabIntoView(GetItem(index), true);
-    return CQelToolBar::OpenByMnemonic(ch);
+    // Then as on a menu bar: a letter only a trailing item carries opens it.
+    return CQelToolBar::OpenByMnemonic(ch) || QelOpenTrailingByMnemonic(*this, m_trailing, ch);
 }
 
 // ---------------------------------------------------------------------------
@@ -729,7 +767,10 @@ void CQelMenuTabBar::Draw(CHDrawCtx& ctx)
     // frame's bar below them is out of its dock too.
     IQelFrameBarManager* manager = GetBarManager();
     IQelFrameBar* below = manager ? manager->GetBar(QelMenuTabBarImpl::kLowerBarId) : nullptr;
-    if (tabs && tabs->IsToolboxOutOfDock() && !tabs->IsSlidingToolboxOpen() && below && !below->IsDocked())
-        ctx.Line(int(bar.left), int(bar.bottom) - 1, int(bar.right) - 1, int(bar.bottom) - 1,
-                 skin.GetColor(kSkinBarBorder));
+    if (tabs && tabs->IsToolboxOutOfDock() && !tabs->IsSlidingToolboxOpen() && below && !below->IsDocked()) {
+        // Inside the frame's outer border.
+        const RECT border = QelGetWindowMetricsMargins(17);
+        ctx.Line(int(bar.left + border.left), int(bar.bottom) - 1, int(bar.right - border.right) - 1,
+                 int(bar.bottom) - 1, skin.GetColor(kSkinBarBorder));
+    }
 }

@@ -102,6 +102,9 @@ private:
     std::vector<CQelFrameCtrlItem*> VisibleTabs() const;
     bool OpenTab(CQelFrameCtrlItem* item, int initialSelection);
     int LargestOffset() const;
+    // How many tabs, from the first, the tab controller's groups hold (all
+    // of them when it names no groups).
+    int GroupedTabCount() const;
     void PlaceArrows();
     void Relayout();
     int TrailingWidth();

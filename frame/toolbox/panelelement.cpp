@@ -7,6 +7,7 @@
 #include "frame/core/stores/imageset.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/pickers/imagetilegallery.h"
+#include "frame/toolbox/commandpanel.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
@@ -342,9 +343,34 @@ public:
         return bar ? bar->GetHostWindow() : nullptr;
     }
     IQelFrameBar* GetCommandBar() override { return m_element->GetHostBar(); }
+    // Where the panel shows it: the panel's own rule (the whole panel of a
+    // toolbox section, the pop-up that shows an embedding item).
     void InvalidateElement(const RECT& rect) override
     {
-        if (HWND window = GetControlHostWindow()) InvalidateRect(window, &rect, FALSE);
+        if (CQelCommandPanel* panel = m_element->GetPanel())
+            panel->InvalidateElement(rect);
+        else if (HWND window = GetControlHostWindow())
+            InvalidateRect(window, &rect, FALSE);
+    }
+    HWND GetPaintWindow() override
+    {
+        CQelCommandPanel* panel = m_element->GetPanel();
+        return panel ? panel->GetPaintWindow() : GetControlHostWindow();
+    }
+    // The frame's tooltip setting.
+    bool ShowsToolTips() override
+    {
+        IQelFrameBar* bar = m_element->GetHostBar();
+        IQelFrameBarManager* manager = bar ? bar->GetBarManager() : nullptr;
+        IQelFrameSite* site = manager ? manager->GetFrameSite() : nullptr;
+        return !site || site->IsToolTipTracking();
+    }
+    // A modal dialog of the program, or a disabled window, keeps the tiles
+    // from taking the pointer.
+    bool BlocksInput() override
+    {
+        HWND window = GetControlHostWindow();
+        return QelIsDialogShown() || (window && !QelIsWindowEnabled(window));
     }
 
 private:

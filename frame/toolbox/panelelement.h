@@ -14,6 +14,7 @@
 #include <vector>
 
 class CHDrawCtx;
+class CQelCommandPanel;
 class CQelFrameCtrlItem;
 class IQelFrameBar;
 class IQelItemVisitor;
@@ -32,6 +33,10 @@ public:
     // Set before Init.
     void SetHostBar(IQelFrameBar* bar) { m_hostBar = bar; }
     IQelFrameBar* GetHostBar() const { return m_hostBar; }
+    // The command panel that holds the element (null: none); set before
+    // Init.
+    void SetPanel(CQelCommandPanel* panel) { m_panel = panel; }
+    CQelCommandPanel* GetPanel() const { return m_panel; }
     // The kind of the layout group the element belongs to (2 large
     // buttons, 3 to 5 small rows, 8 separator); set before Init.
     void SetGroupKind(int kind) { m_groupKind = kind; }
@@ -77,6 +82,7 @@ protected:
     QelPanelLayoutRecord m_record{};
     RECT m_rect{};
     IQelFrameBar* m_hostBar = nullptr;
+    CQelCommandPanel* m_panel = nullptr;
     int m_groupKind = 0;
     bool m_prepared = false;
 };

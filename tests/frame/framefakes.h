@@ -40,6 +40,9 @@ struct Site : IQelFrameSite
     std::vector<std::pair<CQelFrameCtrlItem*, CQelFrameCtrlItem*>> drags;
     std::vector<std::pair<CQelFrameCtrlItem*, POINT>> commandMenus;
     bool barShrink = false;
+    // Whether the frame shows tooltips.
+    bool tooltips = true;
+    bool IsToolTipTracking() override { return tooltips; }
     bool IsCustomizing() override { return customizing; }
     bool IsBarShrinkEnabled() override { return barShrink; }
     void RefreshCommandStates() override {}

@@ -20,6 +20,7 @@
 #include "frame/pickers/pickerdropdowns.h"
 #include "frame/pickers/pickeritems.h"
 #include "frame/pickers/recentuselists.h"
+#include "frame/toolbox/commandpanel.h"
 #include "frame/toolbox/panelelement.h"
 #include "framefakes.h"
 #include "platform/base/tempfile.h"
@@ -33,6 +34,7 @@
 #include "platform/ui/tooltip.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
+#include "platform/win/window.h"
 
 #include <gtest/gtest.h>
 
@@ -1626,6 +1628,97 @@ TEST(ImageTileGallery, PanelRowMakesTheGallery)
     element->SetParentItem(owner.get());
     EXPECT_EQ(parent->GetParentItem(), owner.get());
     element->SetParentItem(nullptr);
+}
+
+// The gallery of a command panel follows the frame: its buttons show tips
+// only while the frame shows tooltips, and its tiles take no pointer while
+// the window takes no input. It is painted where its panel is shown: in
+// the window of the open menu that shows the panel's item, else in the
+// bar's window.
+TEST(ImageTileGallery, APanelsGalleryFollowsTheFrameAndPaintsWhereItsPanelIsShown)
+{
+    QelFrameFakes::Host host;
+    const QelPanelLayoutRecord rows[] = {
+        {QEL_PANEL_GROUP_LARGE, 0, 1, 1, 0, nullptr, 0},
+        {QEL_PANEL_GALLERY, kTileGalleryCmd, kTilePickerCmd, 2, 4, nullptr, 0},
+    };
+    const QelToolboxLevel level{0, 0, 2, rows};
+    CQelCommandPanel panel(nullptr, &host.bar, &level);
+    ASSERT_EQ(panel.GetGroupCount(), 1);
+    CQelPanelElement* element = panel.GetGroup(0)->elements[0].get();
+    auto* galleryElement = dynamic_cast<CQelPanelGalleryElement*>(element);
+    ASSERT_NE(galleryElement, nullptr);
+    EXPECT_EQ(element->GetPanel(), &panel);
+    CQelImageTileGallery* gallery = galleryElement->GetGallery();
+    gallery->SetStepPause(0);
+    IQelGroupPickItem* facade = gallery->GetFacade();
+    facade->InsertGroup(-1, u"Shapes", 1);
+    for (int i = 0; i < 10; ++i) {
+        CGPItem entry;
+        entry.id = 500 + i;
+        facade->InsertItem(0, -1, entry);
+    }
+    element->SetRect(RECT{0, 0, int(element->CalcSize().cx), 64});
+
+    QelRegisterStringResource(GetCommandInfoRegistry()->GetResourceModule(), 24130,
+                              u"Shows the next row\nDown");
+    const RECT down = gallery->GetButton(1).rect;
+    const auto tipOverDown = [&] {
+        QelSetWindowTooltip(host.window.hwnd, nullptr);
+        element->OnMouseMessage(host.Message(WM_MOUSEMOVE, int(down.left) + 3, int(down.top) + 3));
+        std::u16string tip;
+        QelGetWindowItemTooltip(host.window.hwnd, &tip, nullptr);
+        return tip;
+    };
+    EXPECT_EQ(tipOverDown(), u"Down");
+    host.manager.site.tooltips = false;
+    EXPECT_EQ(tipOverDown(), u"");
+    host.manager.site.tooltips = true;
+
+    const auto clickTile = [&] {
+        const POINT at = Centre(gallery->GetTiles()[1].rect);
+        element->OnMouseMessage(host.Message(WM_LBUTTONDOWN, int(at.x), int(at.y)));
+        element->OnMouseMessage(host.Message(WM_LBUTTONUP, int(at.x), int(at.y)));
+        int changes = 0;
+        for (const RecordingWindow::Message& m : host.window.messages)
+            if (m.message == GetRegisteredMessage(ZorRegisteredMessage::GroupChange)) ++changes;
+        return changes;
+    };
+    (void)EnableWindow(host.window.hwnd, FALSE);
+    EXPECT_EQ(clickTile(), 0);
+    (void)EnableWindow(host.window.hwnd, TRUE);
+    EXPECT_EQ(clickTile(), 1);
+
+    // The panel of an item in a menu: the menu's window while it is open.
+    struct MenuItem final : CQelFrameCtrlItem, IQelFrameItemContainer
+    {
+        HWND window = nullptr;
+        using CQelFrameCtrlItem::CQelFrameCtrlItem;
+        HWND GetPopupWindow() override { return window; }
+        bool QueryItem(int kind, void** out) override
+        {
+            if (kind != QEL_QUERY_CONTAINER) return CQelFrameCtrlItem::QueryItem(kind, out);
+            if (out) *out = static_cast<IQelFrameItemContainer*>(this);
+            return true;
+        }
+    };
+    QelCtrlItemDesc menuDesc{0x7E5B, 0, 0, uint16_t(QEL_ITEM_POPUP), 0, 0, {}};
+    CQelDetachedCommandInfo menuInfo(menuDesc);
+    menuInfo.info.id = menuDesc.id;
+    MenuItem menu(menuInfo.info);
+    std::unique_ptr<CQelFrameCtrlItem> owner = CreateFrameCtrlItemForCommand(kTileGalleryCmd, 0);
+    owner->SetOwnerBar(&host.bar);
+    owner->SetParentItem(&menu);
+    panel.SetOwnerItem(owner.get());
+    RecordingWindow popup;
+    menu.window = popup.hwnd;
+    EXPECT_EQ(panel.GetPaintWindow(), popup.hwnd);
+    // Closed, or no menu's item: the bar's window.
+    menu.window = nullptr;
+    EXPECT_EQ(panel.GetPaintWindow(), host.window.hwnd);
+    owner->SetParentItem(nullptr);
+    EXPECT_EQ(panel.GetPaintWindow(), host.window.hwnd);
+    panel.SetOwnerItem(nullptr);
 }
 
 TEST(ImageTileGallery, AccessibleObjectsListTheWhollyVisibleTilesAndTheButtons)

@@ -13,6 +13,8 @@
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/textcontrol.h"
+#include "platform/ui/tooltip.h"
+#include "platform/win/resource.h"
 
 #include <gtest/gtest.h>
 
@@ -329,6 +331,39 @@ TEST(ToolBar, CustomisationSelectsInsteadOfRunning)
     empty.bar.SetItemRect(RECT{0, 0, 400, 28});
     EXPECT_FALSE(empty.bar.TrackDropPosition(POINT{5, 10}, drop));
     EXPECT_FALSE(empty.bar.HasDropMark());
+}
+
+// In customisation the pointer over a button names its command to the
+// frame and shows the button's tip as outside it, lighting no button; no
+// tip while a menu of the frame is open or while the frame shows none.
+TEST(ToolBar, CustomisationShowsTipsOnlyWithoutAnOpenMenu)
+{
+    BarFixture f;
+    constexpr int kTipped = 0x7E5A;
+    QelRegisterStringResource(GetCommandInfoRegistry()->GetResourceModule(), kTipped, u"Zoom\nZooms\nZoom");
+    f.bar.InsertItem(MakeItem(kTipped, 0, kButtonWidth), 1);
+    f.bar.SetItemRect(RECT{0, 0, 400, 28});
+    f.host.manager.site.customizing = true;
+    CQelFrameCtrlItem* button = f.bar.GetItem(1);
+    struct Case
+    {
+        bool menuOpen;
+        bool tooltips;
+        const char16_t* tip;
+    };
+    for (const Case& c : {Case{false, true, u"Zoom"}, Case{true, true, u""}, Case{false, false, u""}}) {
+        SCOPED_TRACE(std::to_string(c.menuOpen) + std::to_string(c.tooltips));
+        QelSetWindowTooltip(f.host.window.hwnd, nullptr);
+        f.host.manager.tracker.open = c.menuOpen;
+        f.host.manager.site.tooltips = c.tooltips;
+        f.bar.OnMouseMessage(f.Msg(WM_MOUSEMOVE, BarFixture::Centre(button)));
+        std::u16string tip;
+        QelGetWindowItemTooltip(f.host.window.hwnd, &tip, nullptr);
+        EXPECT_EQ(tip, c.tip);
+        ASSERT_FALSE(f.host.manager.site.prompts.empty());
+        EXPECT_EQ(f.host.manager.site.prompts.back(), UINT(kTipped));
+        EXPECT_FALSE(button->IsHot());
+    }
 }
 
 TEST(ToolBar, CommandStatePassVisitsEveryButtonButSeparators)

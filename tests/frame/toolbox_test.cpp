@@ -832,6 +832,37 @@ struct TabsFixture : ToolboxFixture
         const POINT p = TabPoint(index);
         tabBar.OnMouseMessage(Message(message, int(p.x), int(p.y)));
     }
+    // The tab controller's pages, one per id (its tab group holds as many
+    // tabs), the fixture's two again at the end.
+    std::vector<QelToolboxPageRecord> pageTable;
+    void SetPages(std::initializer_list<int> pageIds)
+    {
+        pageTable.clear();
+        for (const int id : pageIds)
+            pageTable.push_back(QelToolboxPageRecord{id, 0, 0, page.entries.data()});
+        pageTable.push_back(QelToolboxPageRecord{0, 0, 0, nullptr});
+        manager.tabs.SetPageTable(pageTable.data());
+    }
+    ~TabsFixture() { manager.tabs.SetPageTable(page.pages); }
+    // An item of the type (and style) inserted among the bar's items at the
+    // index, laid out with the rest.
+    CQelFrameCtrlItem* InsertTyped(int id, int type, DWORD style, int at)
+    {
+        QelCtrlItemDesc desc{};
+        desc.id = id;
+        desc.type = uint16_t(type);
+        desc.style = style;
+        CQelDetachedCommandInfo info(desc);
+        info.info.id = desc.id;
+        std::unique_ptr<CQelFrameCtrlItem> made(CreateFrameCtrlItem(info.info));
+        if (!made) return nullptr;
+        CQelFrameCtrlItem* item = made.get();
+        made->SetOwnerBar(&tabBar);
+        tabBar.InsertItem(std::move(made), at);
+        tabBar.SetLayoutValid(false);
+        tabBar.SetItemRect(RECT{0, 0, 400, 24});
+        return item;
+    }
 };
 
 TEST(MenuTabBar, CurrentTabIsCheckedAndTheWheelSwitchesWithoutWrapping)
@@ -1060,6 +1091,7 @@ TEST(MenuTabBar, TheRowsMenuEntriesStandBeforeTheTabs)
 TEST(MenuTabBar, ADropDownsArrowIsNoTabClick)
 {
     TabsFixture f;
+    f.SetPages({23300, 0xDB43, 0xDB44, 23301});
     CQelFrameCtrlItem* drops[2] = {};
     for (int i = 0; i < 2; ++i) {
         QelCtrlItemDesc desc{};
@@ -1094,6 +1126,113 @@ TEST(MenuTabBar, ADropDownsArrowIsNoTabClick)
     f.tabBar.OnMouseMessage(Message(WM_LBUTTONUP, int(at[0].x), int(at[0].y)));
     f.Click(WM_LBUTTONDOWN, 0);
     EXPECT_EQ(f.tabBar.GetClickState(), 1);
+}
+
+// Only an item of a button kind (a plain, latch-text or split button, a
+// drop-down) is a tab for the click rule: a press on a menu title or an
+// arrowless drop-down among the tabs starts no tab click.
+TEST(MenuTabBar, OnlyButtonKindsAreTabsForTheClickRule)
+{
+    struct Case
+    {
+        int type;
+        bool tab;
+    };
+    for (const Case c :
+         {Case{QEL_ITEM_PLAIN, true}, Case{QEL_ITEM_LATCH_TEXT_BUTTON, true}, Case{QEL_ITEM_DROPDOWN, true},
+          Case{QEL_ITEM_POPUP, false}, Case{QEL_ITEM_ARROWLESS_DROPDOWN, false}, Case{0, false}}) {
+        SCOPED_TRACE(c.type);
+        TabsFixture f;
+        f.SetPages({0xDB46, 23300, 23301});
+        CQelFrameCtrlItem* item = f.InsertTyped(0xDB46, c.type, 0, 1);
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(item->GetItemType(), c.type == 0 ? 0 : c.type);
+        const RECT r = item->GetItemRect();
+        ASSERT_GT(r.right, r.left);
+        f.tabBar.OnMouseMessage(
+            Message(WM_LBUTTONDOWN, int(r.left + r.right) / 2, int(r.top + r.bottom) / 2));
+        EXPECT_EQ(f.tabBar.GetClickState(), c.tab ? 1 : 0);
+        f.tabBar.OnMouseMessage(Message(WM_LBUTTONUP, int(r.left + r.right) / 2, int(r.top + r.bottom) / 2));
+    }
+}
+
+// The tabs on the row are those of the tab controller's groups, from the
+// bar's first tab: a tab the groups do not count has no place and adds no
+// width.
+TEST(MenuTabBar, TheTabControllersGroupsHoldTheTabsOnTheRow)
+{
+    TabsFixture f;
+    const int ids[] = {23300, 23301, 0xDB47, 0};
+    f.tabBar.FillItems(ids);
+    f.tabBar.SetLayoutValid(false);
+    f.tabBar.SetItemRect(RECT{0, 0, 400, 24});
+    ASSERT_EQ(f.tabBar.GetTabCount(), 3);
+    const auto width = [&](int tab) {
+        const RECT r = f.tabBar.GetTab(tab)->GetItemRect();
+        return int(r.right - r.left);
+    };
+    const int gap = QelSkinMetric(0x10036);
+    EXPECT_GT(width(0), 0);
+    EXPECT_EQ(f.tabBar.GetTab(1)->GetItemRect().left, f.tabBar.GetTab(0)->GetItemRect().right + gap);
+    EXPECT_EQ(width(2), 0);
+    EXPECT_EQ(f.tabBar.GetTabsWidth(), width(0) + width(1) + 2 * gap);
+    // With a page for it the third tab stands after the second.
+    f.SetPages({23300, 23301, 0xDB47});
+    f.tabBar.SetLayoutValid(false);
+    f.tabBar.SetItemRect(RECT{0, 0, 400, 24});
+    EXPECT_GT(width(2), 0);
+    EXPECT_EQ(f.tabBar.GetTab(2)->GetItemRect().left, f.tabBar.GetTab(1)->GetItemRect().right + gap);
+    EXPECT_EQ(f.tabBar.GetTabsWidth(), width(0) + width(1) + width(2) + 3 * gap);
+}
+
+// With both arrows shown, the 32 pixels left of the tab area's right end
+// (16 for each arrow) light no tab; further left the tab under the pointer
+// lights.
+TEST(MenuTabBar, TheStripBesideTheArrowsLightsNoTab)
+{
+    TabsFixture f;
+    const int tabWidth =
+        int(f.tabBar.GetTab(0)->GetItemRect().right - f.tabBar.GetTab(0)->GetItemRect().left);
+    ASSERT_GT(tabWidth, 40);
+    const int head = int(f.tabBar.GetTabArea().left - f.tabBar.GetBarRect().left);
+    const int tail = int(f.tabBar.GetBarRect().right - f.tabBar.GetTabArea().right);
+    f.tabBar.SetLayoutValid(false);
+    f.tabBar.SetItemRect(RECT{0, 0, head + tabWidth + tail, 24});
+    f.tabBar.ScrollTabsTo(tabWidth / 2);
+    ASSERT_TRUE(f.tabBar.GetLeftArrow().visible);
+    ASSERT_TRUE(f.tabBar.GetRightArrow().visible);
+    const RECT area = f.tabBar.GetTabArea();
+    const int y = int(area.top + area.bottom) / 2;
+    const auto hotTabs = [&](int x) {
+        f.tabBar.OnMouseMove(Message(WM_MOUSEMOVE, x, y));
+        int hot = 0;
+        for (int i = 0; i < f.tabBar.GetTabCount(); ++i)
+            hot += f.tabBar.GetTab(i)->IsHot() ? 1 : 0;
+        return hot;
+    };
+    const int strip = int(area.right) - 24;
+    ASSERT_GE(strip, f.tabBar.GetLeftArrow().rect.right);
+    ASSERT_LT(strip, f.tabBar.GetRightArrow().rect.left);
+    EXPECT_EQ(hotTabs(strip), 0);
+    EXPECT_EQ(hotTabs(int(area.right) - 33), 1);
+    EXPECT_EQ(hotTabs(strip), 0);
+}
+
+// A letter that only a trailing item carries (Alt and the letter) lights
+// that item as on a menu bar.
+TEST(MenuTabBar, ALetterOnlyATrailingItemCarriesLightsIt)
+{
+    TabsFixture f;
+    CQelFrameCtrlItem* caption = f.tabBar.GetTrailingItem(1);
+    ASSERT_NE(caption, nullptr);
+    caption->SetText(u"&Quick");
+    f.tabBar.GetTab(0)->SetHot(true, false);
+    f.tabBar.OpenByMnemonic(u'q');
+    EXPECT_TRUE(caption->IsHot());
+    EXPECT_FALSE(f.tabBar.GetTab(0)->IsHot());
+    // A letter no item carries changes nothing.
+    EXPECT_FALSE(f.tabBar.OpenByMnemonic(u'z'));
+    EXPECT_TRUE(caption->IsHot());
 }
 
 // The tab bar answers the menu bar's keyboard face, so a menu dropped from
