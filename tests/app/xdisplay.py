@@ -101,11 +101,18 @@ def read_png(path):
     return width, height, rows
 
 
-def screenshot(window, env):
-    """Width, height and rows of the window's pixels, or None."""
+def screenshot(window, env, give_up_after=None):
+    """Width, height and rows of the window's pixels, or None. With
+    give_up_after (seconds), a screenshot that has not come by then is None
+    too (the caller tries again); without it, one that takes a minute fails."""
     # ImageMagick writes 16-bit samples unless told otherwise.
-    shot = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=env, capture_output=True,
-                          timeout=60)
+    try:
+        shot = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=env, capture_output=True,
+                              timeout=give_up_after or 60)
+    except subprocess.TimeoutExpired:
+        if give_up_after is None:
+            raise
+        return None
     if shot.returncode != 0 or not shot.stdout.startswith(b"P6"):
         return None
     fields, pos, data = [], 2, shot.stdout
