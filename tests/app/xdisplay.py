@@ -180,6 +180,24 @@ def pixel(shot, x, y):
     return tuple(rows[y][x * 3:x * 3 + 3])
 
 
+def count_near(shot, colour, tolerance):
+    """How many pixels of a screenshot are within `tolerance` of `colour` in
+    each channel. Each row's channels are looked up in a table of the values
+    near the colour's (1 near, 0 not), and a pixel counts where all three
+    are 1: the work stays in bytes and integers, not a Python step a pixel."""
+    _, _, rows = shot
+    tables = [bytes(1 if abs(value - colour[i]) <= tolerance else 0 for value in range(256)) for i in range(3)]
+    count = 0
+    for row in rows:
+        near = -1
+        for i in range(3):
+            near &= int.from_bytes(row[i::3].translate(tables[i]), "big")
+            if not near:
+                break
+        count += bin(near).count("1") if near > 0 else 0
+    return count
+
+
 def poll(test, what):
     """The first true value of test(), asked every 0.3 s; the test fails with
     `what` when none comes within WAIT."""
