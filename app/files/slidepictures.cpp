@@ -121,13 +121,14 @@ ZorSlidePicture DrawViewerSlidePicture(CZorDocument& document, int slideIndex, i
     // line of the window's colour along the slide's right and bottom edges.
     // A zoomed slide keeps all of its picture (the scroll bars show the
     // rest); a fitted one is cut to the area.
-    // The cut is in window pixels: the picture's device pixels over the
-    // scale, so that its surface covers whole window pixels.
+    // The cut is in window pixels: the whole window pixels that the page's
+    // device pixels (all but the rounding column and row) cover, so that at
+    // a device scale no more than that column and row is left out.
     const auto cut = [&made, zoom, width, height, pixelScale](int w, int h) {
-        w /= pixelScale;
-        h /= pixelScale;
-        made.width = zoom > 0 ? std::max(w - 1, 1) : std::min(std::max(w - 1, 1), width);
-        made.height = zoom > 0 ? std::max(h - 1, 1) : std::min(std::max(h - 1, 1), height);
+        w = (w - 1) / pixelScale;
+        h = (h - 1) / pixelScale;
+        made.width = zoom > 0 ? std::max(w, 1) : std::min(std::max(w, 1), width);
+        made.height = zoom > 0 ? std::max(h, 1) : std::min(std::max(h, 1), height);
     };
     // The page's bitmap is shown as it is: no copy of its pixels is made.
     if (ZorSlideSurface whole = ZorSlidePicturesImpl::SharedPixels(*picture)) {

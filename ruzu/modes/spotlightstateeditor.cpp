@@ -92,19 +92,22 @@ bool CZorRuzuSpotlightStateEditor::MakeSnapshots()
     if (!frame || !buffers->GetPage() || !GetClientRect(m_view->GetEditorWindow(), &client) ||
         client.right <= 0 || client.bottom <= 0)
         return false;
-    cairo_surface_t* snapshot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, client.right, client.bottom);
+    // The snapshot holds the screen's pixels, as the frame does: at the
+    // frame's scale, so that the spot shows the slide as sharp as the show.
+    const int scale = std::max(buffers->GetPixelScale(), 1);
+    cairo_surface_t* snapshot =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, client.right * scale, client.bottom * scale);
     if (cairo_surface_status(snapshot) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(snapshot);
         return false;
     }
+    cairo_surface_set_device_scale(snapshot, double(scale), double(scale));
     cairo_t* cr = cairo_create(snapshot);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
     if (cairo_surface_t* picture = CreateCairoPicture(*frame)) {
-        // The frame holds the screen's pixels: at their scale it covers the
-        // page's window pixels.
-        const double scale = double(buffers->GetPixelScale());
-        cairo_surface_set_device_scale(picture, scale, scale);
+        // At their scale the frame's pixels cover the page's window pixels.
+        cairo_surface_set_device_scale(picture, double(scale), double(scale));
         const RECT page = m_view->GetEditorPageRect();
         cairo_set_source_surface(cr, picture, double(page.left), double(page.top));
         cairo_paint(cr);
@@ -252,8 +255,11 @@ void CZorRuzuSpotlightStateEditor::Draw(HDC dc, const RECT&)
     using namespace RuzuSpotlightImpl;
     cairo_t* cr = dc ? QelGetDeviceContextCairo(dc) : nullptr;
     if (!cr || !MakeSnapshots()) return;
-    const double W = cairo_image_surface_get_width(m_snapshot);
-    const double H = cairo_image_surface_get_height(m_snapshot);
+    // The snapshot's size in window pixels.
+    double scaleX = 1.0, scaleY = 1.0;
+    cairo_surface_get_device_scale(m_snapshot, &scaleX, &scaleY);
+    const double W = cairo_image_surface_get_width(m_snapshot) / scaleX;
+    const double H = cairo_image_surface_get_height(m_snapshot) / scaleY;
     cairo_save(cr);
     if (m_zoomStep > 0 || m_zoomedIn) {
         // A step of the zoom (or the zoomed spot): the source part of the

@@ -158,6 +158,22 @@ TEST_F(SlidePictures, AnotherSizeZoomOrDocumentDrawsAnew)
     EXPECT_EQ(pictures.Get(document, 0, 1, 300, 0), nullptr);
 }
 
+// At a device scale of 2 the fitted picture is the page drawn for twice the
+// area at scale 1, in whole window pixels: only the page's rounding column
+// and row are left out, never a window pixel of the page itself (areas whose
+// page is an odd number of device pixels wide or high included).
+TEST_F(SlidePictures, AtScaleTwoOnlyTheRoundingPixelsAreLeftOut)
+{
+    for (const int height : {300, 301, 347, 348, 349}) {
+        const ZorSlidePicture single = DrawViewerSlidePicture(*document, 0, 2000, height * 2, 0, 1);
+        const ZorSlidePicture twice = DrawViewerSlidePicture(*document, 0, 1000, height, 0, 2);
+        ASSERT_TRUE(single.surface && twice.surface) << height;
+        EXPECT_EQ(twice.width, single.width / 2) << height;
+        EXPECT_EQ(twice.height, single.height / 2) << height;
+        EXPECT_EQ(cairo_image_surface_get_width(twice.surface.get()), twice.width * 2) << height;
+    }
+}
+
 // A deck of three slides, each a picture with a glow (the theme's first
 // accent): slides 1 and 3 show one picture, slide 2 another. The pictures
 // (800 x 600) have a mark of the colour given in a corner.

@@ -8,7 +8,10 @@ program on a virtual X display with a window manager.
 - End Show put on the toolbar through the customisation sheet is grey while
   no show runs, and a click on it leaves the window open.
 - A toolbar made in the customisation sheet takes a row of its own: the
-  slide fits the smaller area at once, whole, with no scroll bars.
+  slide fits the smaller area at once, whole, with no scroll bars. With a
+  window manager too, the sheet opened from the bars' menu and the toolbar
+  made with its keys; hidden and shown again from the bars' menu, the
+  slide fits the larger area and the smaller one again.
 - In a show the subtitle under the pointer is outlined in red (the emphasis);
   the show's menu, Pointer Options, Emphasis, No Outline turns it off, and
   Outline What Is Under the Pointer on again.
@@ -36,9 +39,11 @@ program on a virtual X display with a window manager.
 
 - With GDK_SCALE=2 the window's slide is drawn at the screen's pixels: it
   is nearer to the renderer's picture at the screen's size than to its
-  picture at the window's size made twice as large.
+  picture at the window's size made twice as large; with a second toolbar
+  row (a lower area) too.
 
-- With GDK_SCALE=2 the show's slide is drawn at the screen's pixels too.
+- With GDK_SCALE=2 the show's slide is drawn at the screen's pixels too,
+  and so is the slide in the spotlight's spot.
 
 Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
 xdotool or import is missing or the X server cannot start.
@@ -170,6 +175,64 @@ def refit_after_a_toolbar_row(args, tmp):
     xd.poll(refitted, "after a toolbar row was added the slide kept its old fit")
     xd.keep_screen(SHOTS, args.env, "toolbar-row")
     xd.close_window(viewer, window, args.env, "closing the window after the new toolbar")
+
+
+def refit_with_a_window_manager(args, tmp):
+    """With a window manager, as a user does it: the bars' menu opens the
+    customisation sheet, its keys make a new toolbar (Alt+C, N, a name,
+    Enter), which takes a row of its own: the slide fits the smaller area
+    at once, with the sheet still open and after Close. The bars' menu then
+    hides the new toolbar (the slide fits the larger area) and shows it
+    again in its row (the smaller one)."""
+    args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
+    args = copy.copy(args)
+    args.env = dict(args.env, XDG_CONFIG_HOME=os.path.join(tmp, "toolbar-row-wm-config"))
+    env = args.env
+    viewer, window, buttons = cw.start(args, args.deck)
+    wide = xd.poll(lambda: fitted(window, env), "the slide does not fit the window at the start")
+    row, spans = buttons
+    menu_at = [str((spans[1][0] + spans[1][1]) // 2), str((row[0] + row[1]) // 2)]
+
+    def bars_menu():
+        xd.xdotool(env, "mousemove", "--sync", "--window", window, *menu_at, "click", "3")
+        return xd.wait_popups(env, 1, "the right click on the toolbar opened no menu")[0]
+
+    menu = bars_menu()
+    width, height = xd.geometry(menu, env)[2:]
+    xd.xdotool(env, "mousemove", "--sync", "--window", menu, str(width // 2), str(height - 14), "click", "1")
+    sheet = xd.poll(lambda: cw.sheets(env), "the bars' menu did not open the customisation sheet")[0]
+    xd.press(sheet, "ctrl+3", env)
+    xd.steady_shot(sheet, env, "the sheet's page kept changing")
+    xd.press(sheet, "alt+c", env)
+    xd.press(sheet, "n", env)
+    named = xd.expect_window("^New Toolbar$", env, viewer, "N in the sheet asked for no toolbar name")
+    xd.focus(named, env)
+    xd.xdotool(env, "type", "Mine")
+    xd.answer(named, "Return", env, "the name of the new toolbar")
+
+    def fits(smaller):
+        def test():
+            now = fitted(window, env)
+            if not now:
+                return None
+            lower = now[1] > wide[1] + 10 and now[3] - now[1] < wide[3] - wide[1]
+            return now if lower == smaller and (smaller or now == wide) else None
+        return test
+
+    narrow = xd.poll(fits(True), "with the sheet open, the new toolbar's row left the slide at its old fit")
+    xd.keep_screen(SHOTS, env, "toolbar-row-wm")
+    # Close, clicked (Escape would undo what the sheet did).
+    xd.xdotool(env, "mousemove", "--sync", "--window", sheet, "313", "409", "click", "1")
+    xd.poll(lambda: not cw.sheets(env), "Close did not close the sheet")
+    xd.poll(lambda: fitted(window, env) == narrow, "after the sheet closed the slide changed its fit")
+    # The bars' menu: Standard, then Mine, then Customize...
+    for smaller, what in ((False, "hidden"), (True, "shown again")):
+        menu = bars_menu()
+        for key in ("Down", "Down", "Return"):
+            xd.xdotool(env, "key", key)
+        xd.wait_popups(env, 0, "the bars' menu did not close")
+        xd.poll(fits(smaller), "with the new toolbar %s from the bars' menu the slide kept its old fit" % what)
+    xd.close_window(viewer, window, env, "closing the window after the new toolbar")
 
 
 def red_pixels(shot, area):
@@ -454,8 +517,18 @@ def region(picture, x0, y0, w, h):
 
 
 def sharp_at_double_scale(args, tmp):
+    """With the window's own bars, and with the settings of
+    refit_after_a_toolbar_row (a toolbar of its own in a second row, which
+    makes the view area lower)."""
+    for config, name in ((None, "scale-2"), (os.path.join(tmp, "toolbar-row-config"), "scale-2-toolbar-row")):
+        sharp_in_window_at_double_scale(args, tmp, config, name)
+
+
+def sharp_in_window_at_double_scale(args, tmp, config, name):
     args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
     env = dict(args.env, GDK_SCALE="2")
+    if config:
+        env["XDG_CONFIG_HOME"] = config
     viewer = start(args, args.deck, tmp, env)
     window = xd.expect_deck_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear at scale 2")
     # Within the screen (the window system counts the screen's pixels).
@@ -463,32 +536,46 @@ def sharp_at_double_scale(args, tmp):
     xd.xdotool(env, "windowsize", window, "1200", "900")
     xd.wait_until(window, env, lambda s: s[:2] == (1200, 900), "the window did not take its size at scale 2")
     shot = xd.steady_shot(window, env, "the window kept changing at scale 2")
-    xd.keep_screen(SHOTS, env, "scale-2")
+    xd.keep_screen(SHOTS, env, name)
     left, top, right, bottom = slide_bounds(shot)
     w, h = right - left, bottom - top
     if w < 200 or h < 150:
         xd.fail("at scale 2 the window shows no slide (%dx%d)" % (w, h))
-    sharp = rendered(args, tmp, w / 960.0, "sharp")
-    soft = doubled(rendered(args, tmp, w / 2 / 960.0, "soft"))
+    # The slide fits the view area: the window's width, and the height
+    # between the bars and the status bar (what the background beside the
+    # slide spans). The scale is taken from the area, not from the slide's
+    # width: the slide is cut to whole window pixels, up to two screen
+    # pixels narrower than the page, and a picture drawn for that width is
+    # drawn at a scale a little too small, its right and lower parts off
+    # by a pixel or two.
+    scale = min(shot[0] / 960.0, h / 720.0)
+    sharp = rendered(args, tmp, scale, "sharp-%.6f" % scale)
+    soft = doubled(rendered(args, tmp, scale / 2, "soft-%.6f" % scale))
 
     to_sharp = xd.count_differing(shot, region(sharp, left, top, w, h))[0]
     to_soft = xd.count_differing(shot, region(soft, left, top, w, h))[0]
     if to_sharp * 2 > to_soft:
-        xd.fail("at scale 2 the slide is drawn at the window's pixels and enlarged: %d pixels differ from the "
-                "picture at the screen's size, %d from the enlarged one" % (to_sharp, to_soft))
-    xd.close_window(viewer, window, env, "closing the window at scale 2")
+        xd.fail("%s: at scale 2 the slide is drawn at the window's pixels and enlarged: %d pixels differ from "
+                "the picture at the screen's size, %d from the enlarged one" % (name, to_sharp, to_soft))
+    xd.close_window(viewer, window, env, "closing the window at scale 2 (%s)" % name)
 
 
-def show_sharp_at_double_scale(args, tmp):
-    """The show at GDK_SCALE=2 covers the screen; its slide is drawn at the
-    screen's pixels, not at the window's and enlarged."""
+def start_show_at_double_scale(args, tmp):
+    """The show of the sample deck at GDK_SCALE=2: the viewer, its
+    environment and the show's window."""
     args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
     env = dict(args.env, GDK_SCALE="2")
     # The pointer on the black band above the slide: nothing is outlined.
     xd.xdotool(env, "mousemove", "0", "0")
     viewer = subprocess.Popen([args.viewer, "/l", "-AutoPlay", args.deck], env=env, cwd=tmp,
                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    show = sw.show_window(env)
+    return viewer, env, sw.show_window(env)
+
+
+def show_sharp_at_double_scale(args, tmp):
+    """The show at GDK_SCALE=2 covers the screen; its slide is drawn at the
+    screen's pixels, not at the window's and enlarged."""
+    viewer, env, show = start_show_at_double_scale(args, tmp)
     counts = []
 
     def sharp():
@@ -518,6 +605,56 @@ def show_sharp_at_double_scale(args, tmp):
     xd.close_window(viewer, window, env, "closing the window after the show at scale 2")
 
 
+def spotlight_sharp_at_double_scale(args, tmp):
+    """At GDK_SCALE=2 the spotlight (Ctrl+S in the show) shows the slide in
+    its spot at the screen's pixels too, not its own copy at the window's
+    pixels enlarged: within the spot (the undimmed square around the
+    pointer, on the title) the show is nearer to the renderer's picture at
+    the screen's size than to the doubled one."""
+    viewer, env, show = start_show_at_double_scale(args, tmp)
+    shot = xd.poll(lambda: (lambda s: s if s and s[0] >= 1000 else None)(xd.screenshot(show, env)),
+                   "the show at scale 2 did not cover the screen")
+    width, height, _ = shot
+    x0, y0, w, h, sharp = sw.expected_show_slide(args, tmp, 1, width, height)
+    sx0, sy0, sw_, sh, soft = sw.expected_show_slide(args, tmp, 1, width // 2, height // 2)
+    soft = doubled((sw_, sh, soft))
+    xd.press(show, "ctrl+s", env)
+    # The spot on the title (its middle at 45 % of the slide's height): the
+    # spot's size is 100 window pixels at the page's zoom; its inner part,
+    # a square of about 0.6 times its radius each side of the middle, is
+    # not dimmed.
+    cx, cy = x0 + w // 2, y0 + h * 45 // 100
+    sw.pointer_to(show, cx, cy, env)
+    half = int(100 * (w / 2.0 / 960.0) / 2 * 2 * 0.55)
+    area = (cx - half - x0, cy - half - y0, 2 * half, 2 * half)
+    counts = []
+
+    def sharp_spot():
+        sw.pointer_to(show, cx, cy, env)
+        got = xd.steady_shot(show, env, "the spotlight kept changing at scale 2")
+        ax, ay, aw, ah = area
+        to_sharp = xd.count_differing(got, (x0 + ax, y0 + ay, aw, ah,
+                                            [r[ax * 3:(ax + aw) * 3] for r in sharp[ay:ay + ah]]))[0]
+        bx, by = x0 + ax - sx0 * 2, y0 + ay - sy0 * 2
+        to_soft = xd.count_differing(got, (x0 + ax, y0 + ay, aw, ah,
+                                           [r[bx * 3:(bx + aw) * 3] for r in soft[2][by:by + ah]]))[0]
+        counts[:] = [to_sharp, to_soft]
+        return to_soft > 20 and to_sharp * 2 <= to_soft
+
+    deadline = time.time() + xd.WAIT
+    while not sharp_spot() and time.time() < deadline:
+        time.sleep(0.3)
+    xd.keep_screen(SHOTS, env, "spotlight-scale-2")
+    if not counts or counts[0] * 2 > counts[1] or counts[1] <= 20:
+        xd.fail("at scale 2 the spotlight shows the slide at the window's pixels enlarged: %s pixels in the spot "
+                "differ from the picture at the screen's size, %s from the enlarged one" % tuple(counts or ["?", "?"]))
+    xd.press(show, "Escape", env)
+    xd.press(show, "Escape", env)
+    sw.wait_gone(show, env, "Escape after the spotlight at scale 2")
+    window = xd.expect_window("^welcome.pptx - ", env, viewer, "after the show at scale 2 the window was not shown")
+    xd.close_window(viewer, window, env, "closing the window after the spotlight at scale 2")
+
+
 def run(args, tmp):
     # The customisation sheet is placed by the program: before the window
     # manager starts.
@@ -527,12 +664,14 @@ def run(args, tmp):
     show_emphasis(args, tmp)
     typed_numbers(args, tmp)
     show_sharp_at_double_scale(args, tmp)
+    spotlight_sharp_at_double_scale(args, tmp)
     wm = xd.start_window_manager(args.env)
     try:
         print_into_unwritable_folder(args, tmp)
         passwords(args, tmp)
         long_names(args, tmp)
         layout_picture(args, tmp)
+        refit_with_a_window_manager(args, tmp)
         sharp_at_double_scale(args, tmp)
     finally:
         if wm:

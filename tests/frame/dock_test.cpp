@@ -150,7 +150,19 @@ TEST(DockLayout, BarsDoNotOverlapAndAFullRowIsOverfull)
     EXPECT_TRUE(row.InsertBarByNeighbour(a.get()));
     EXPECT_EQ(row.GetBarAt(0), a.get());
     EXPECT_TRUE(a->IsDocked());
+
+    // Rows that only change their bars keep the bars' items; a row let go
+    // of with its site takes them.
+    const int items = b->GetItemCount();
+    ASSERT_GT(items, 0);
     row.DetachAllBars();
+    EXPECT_EQ(b->GetItemCount(), items);
+    EXPECT_EQ(row.GetBarCount(), 0);
+    row.AddBar(a.get());
+    row.AddBar(b.get());
+    row.DetachAllBars(true);
+    EXPECT_EQ(b->GetItemCount(), 0);
+    EXPECT_FALSE(b->IsDocked());
 }
 
 // However a drag or a stored layout placed them, the bars of a row stay

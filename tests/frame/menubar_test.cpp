@@ -154,6 +154,26 @@ TEST(MenuBar, TitlesComeFromTheMenuTable)
               nullptr);
 }
 
+// A bar filled from a menu handed over whole takes its entries by the short
+// rule (a star shows the entry's image in menus) and has no trailing items.
+TEST(MenuBar, AMenuHandedOverWholeFillsTheBarByTheShortRule)
+{
+    MenuBarFixture f;
+    CQelMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(GetCommandInfoRegistry()->GetResourceModule(), kMenuId));
+    EXPECT_TRUE(f.bar.FillFromMenu(menu));
+    ASSERT_EQ(f.bar.GetItemCount(), 7);
+    EXPECT_EQ(f.bar.GetItem(0)->GetCommandId(), CQelToolBar::kGripperCommand);
+    EXPECT_EQ(f.bar.GetItem(6)->GetCommandId(), CQelToolBar::kChevronCommand);
+    EXPECT_EQ(f.bar.GetTrailingCount(), 0);
+    CQelFrameCtrlItem* tools = f.bar.GetItem(kTools);
+    EXPECT_TRUE(tools->IsRuzuMenuImage());
+    EXPECT_EQ(std::u16string(tools->GetText()), u"&Tools");
+    CQelPopupItem* file = f.Title(kFile);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetChildCount(), 3);
+}
+
 TEST(MenuBar, TrailingItemsStayFlushRightAndOnlyTitlesOverflow)
 {
     MenuBarFixture f;

@@ -1561,7 +1561,7 @@ TEST(ImageTileGallery, APanelGivesItsExtraWidthToItsGallery)
     for (const bool split : {false, true}) {
         SCOPED_TRACE(split);
         TileHost host;
-        if (split) host.host.bar.ModifyStyle(0, 0x40000000);
+        if (split) host.host.bar.style |= 0x40000000;
         const QelPanelLayoutRecord rows[] = {
             QelPanelLayoutRecord{QEL_PANEL_GROUP_LARGE, QEL_PANEL_SPLIT_EXTRA, 1, 1, 0, nullptr, 0},
             QelPanelLayoutRecord{QEL_PANEL_GALLERY, kTileGalleryCmd, kTilePickerCmd, 2, 6, nullptr, 0}};

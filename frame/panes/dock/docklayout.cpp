@@ -109,11 +109,12 @@ bool CQelDockLayout::DetachBar(CQelToolBar* bar)
     return true;
 }
 
-void CQelDockLayout::DetachAllBars()
+void CQelDockLayout::DetachAllBars(bool removeItems)
 {
     for (CQelToolBar* bar : m_bars) {
         if (m_site) m_site->RecordNeighbourRows(bar);
         RecordNeighbours(bar);
+        if (removeItems) bar->RemoveAllItems();
         bar->SetDocked(false);
     }
     m_bars.clear();

@@ -61,7 +61,9 @@ public:
     void OnValueChanged(void* source, int value);
     int IndexOfBar(CQelToolBar* bar) const;
     bool ContainsBar(CQelToolBar* bar) const { return IndexOfBar(bar) >= 0; }
-    void DetachAllBars();
+    // Every bar leaves the row, its neighbours noted; with removeItems (the
+    // site let go of for good) each bar's items go too.
+    void DetachAllBars(bool removeItems = false);
     bool DetachBar(CQelToolBar* bar);
     bool RecordNeighbours(CQelToolBar* bar);
     void ReportBarIds(CQelToolBar* target, bool before);

@@ -104,8 +104,9 @@ void CQelDockSite::Reset()
         void* dockBar = nullptr;
         if (pane->QueryItem(CQelDockLayout::kQueryDockBar, &dockBar) && dockBar) pane->SetLayoutValid(false);
     }
+    // The bars go with the site: their items go first.
     for (const auto& row : m_rows)
-        row->DetachAllBars();
+        row->DetachAllBars(true);
     m_rows.clear();
     m_layoutValid = false;
 }

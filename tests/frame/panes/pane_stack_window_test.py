@@ -177,8 +177,8 @@ def run(program, env):
     if green[0] - red_column[1] > TAB_STRIP + 40:
         fail("no splitter between the panes: %r and %r" % (red_column, green))
     drag(env, window, (x, splitter), (x, splitter - 80))
-    moved = test_shot(window, env, lambda s: (column(s, x, RED) or (0, 10 ** 6))[1] < red_column[1] - 40 and
-                       column(s, x, RED), "the splitter did not move")
+    moved = test_shot(window, env, lambda s: abs((red_column[1] - (column(s, x, RED) or (0, 10 ** 6))[1]) - 80) <= 8 and
+                      column(s, x, RED), "the splitter did not move the red pane's end by 80 pixels")
     if abs((red_column[1] - moved[1]) - 80) > 8:
         fail("the red pane ends at %d, not 80 pixels above %d" % (moved[1], red_column[1]))
     # The resize edge on the task pane's left: 100 pixels to the left widens it.
@@ -186,8 +186,12 @@ def run(program, env):
     y = (moved[0] + moved[1]) // 2
     left = row(shot, y, RED)[0]
     drag(env, window, (left - 3, y), (left - 103, y))
-    wider = test_shot(window, env, lambda s: (row(s, y, RED) or (10 ** 6, 0))[0] < left - 60 and row(s, y, RED),
-                       "the resize edge did not widen the task pane")
+    # Waited for until it stands about 100 pixels further left: a busy
+    # machine may show the drag's last steps one at a time.
+    test_shot(window, env, lambda s: (row(s, y, RED) or (10 ** 6, 0))[0] < left - 60 and row(s, y, RED),
+              "the resize edge did not widen the task pane")
+    wider = test_shot(window, env, lambda s: abs((left - (row(s, y, RED) or (10 ** 6, 0))[0]) - 100) <= 8 and
+                      row(s, y, RED), "the resize edge did not widen the task pane by 100 pixels")
     if abs((left - wider[0]) - 100) > 8:
         fail("the task pane grew by %d pixels, not 100" % (left - wider[0]))
     end_program(proc, env, window)
