@@ -50,6 +50,7 @@ endfunction()
 function(qel_test target)
     cmake_parse_arguments(ARG "" "SHARDS;COST;REST_COST" "SOURCES;DEPS;ALONE" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
+    qel_test_slots_at_end()
     # Larger unity batches for the tests (QEL_TEST_UNITY_BATCH_SIZE): their
     # sources share most headers and GoogleTest's inline code, and one batch
     # of sixteen compiles in a fifth less time than two of eight.
@@ -88,6 +89,40 @@ function(qel_test target)
             set_tests_properties(${target}.${i} PROPERTIES COST ${cost} ENVIRONMENT
                 "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
         endforeach()
+    endif()
+endfunction()
+
+# ctest's slots: scripts/test.sh runs ctest with two slots a job. A test
+# that keeps a processor busy for most of its run (every GoogleTest program,
+# the fuzz replay, most display tests) takes two, so that no more of them
+# run at once than there are jobs. The display tests of QEL_WAITING_TESTS
+# spend most of their run waiting for what the program shows on the display:
+# in the sanitizer build they keep a processor busy for less than half of
+# their run (their own and the program's processes together), and they take
+# one slot, running beside a busy test in the processor time it leaves. On
+# two jobs, two busy tests, or one busy test and two waiting ones, or four
+# waiting ones run at once.
+set(QEL_WAITING_TESTS
+    customize_menu_window customize_window pane_stack_window status_bar_window menubar_window toolbar_window
+    toolbox_window open_dialog_window show_window show_menu)
+
+# qel_test_slots(): the slots of every test of the current folder, as above.
+function(qel_test_slots)
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    foreach(test IN LISTS tests)
+        if(NOT test IN_LIST QEL_WAITING_TESTS)
+            set_tests_properties(${test} PROPERTIES PROCESSORS 2)
+        endif()
+    endforeach()
+endfunction()
+
+# qel_test_slots_at_end(): qel_test_slots() once the current folder has made
+# all its tests.
+function(qel_test_slots_at_end)
+    get_property(deferred DIRECTORY PROPERTY QEL_TEST_SLOTS_DEFERRED)
+    if(NOT deferred)
+        set_property(DIRECTORY PROPERTY QEL_TEST_SLOTS_DEFERRED ON)
+        cmake_language(DEFER CALL qel_test_slots)
     endif()
 endfunction()
 

@@ -87,6 +87,15 @@ if [[ -n $bare_ids ]]; then
     exit 1
 fi
 
+# scripts/test.sh leaves the sanitizer's check of strspn and strcspn out
+# (intercept_strspn=0: GTK's style sheet reader calls strspn at every token):
+# no code of ours calls them, so that the check it leaves out is only that
+# of the libraries' own calls.
+if git grep -n -w -E 'strc?spn' -- '*.h' '*.cpp' '*.c' >&2; then
+    echo "check: strspn and strcspn go unchecked in the sanitizer build (scripts/test.sh): use std::string_view's find_first_not_of / find_first_of" >&2
+    exit 1
+fi
+
 # Parameter-set keys are named in typed key sets (the HTML model's in
 # formats/html/htmlkeys.h, the frame's command sets' in
 # commands/ruzuactionids.h, the text hyperlink record's in its header): no

@@ -87,11 +87,22 @@ export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED="$seed"
 # and every program the tests start (platform/base/xmlcheck.h).
 export QEL_CHECK_SAVED_XML=1
 
-# The project's defaults first: settings the caller gives win.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# The project's defaults first: settings the caller gives win. With
+# strict_string_checks, the sanitizer measures the whole string at each call
+# of a string function it checks; GTK's style sheet reader calls strspn at
+# every token of the theme's style sheet, which made that reading quadratic:
+# a third of the processor time of each program that opens a window, and a
+# fifth of the tests' time. No source of ours calls strspn or strcspn
+# (scripts/check.sh fails otherwise), so intercept_strspn=0 leaves out only
+# the check of those calls in the libraries; every other string function
+# keeps its strict check.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_strspn=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+# Two slots a job: a busy test takes two, a display test that mostly waits
+# one (QEL_WAITING_TESTS, cmake/QelTargets.cmake), so that the waiting ones
+# run beside the busy ones while no more busy tests run than there are jobs.
 status=0
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" "$@" || status=$?
+ctest --test-dir "$build" --output-on-failure --parallel "$((jobs * 2))" "$@" || status=$?
 
 if [[ -n "$release_pid" ]]; then
     if ! wait "$release_pid"; then

@@ -20,6 +20,8 @@ int g_headless = -1; // -1: not decided yet
 bool g_toolkitStarted = false;
 IQelUiToolkit* g_toolkit = nullptr;
 std::vector<RECT> g_headlessMonitors;
+bool g_headlessPointerKnown = false;
+POINT g_headlessPointer{};
 std::string g_defaultCaption = "Pellimore Viewer";
 
 bool decideHeadless()
@@ -160,6 +162,21 @@ void QelUiSetHeadlessMonitors(const std::vector<RECT>& monitors)
 {
     std::lock_guard<std::mutex> g(g_lock);
     g_headlessMonitors = monitors;
+}
+
+void QelUiSetHeadlessPointer(bool known, POINT screen)
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    g_headlessPointerKnown = known;
+    g_headlessPointer = screen;
+}
+
+bool QelUiGetHeadlessPointer(POINT* screen)
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!screen || !g_headlessPointerKnown) return false;
+    *screen = g_headlessPointer;
+    return true;
 }
 
 BOOL EnumDisplayMonitors(HDC dc, LPCRECT clip, MONITORENUMPROC proc, LPARAM data)

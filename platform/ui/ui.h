@@ -96,3 +96,7 @@ using MONITORENUMPROC = BOOL (*)(HMONITOR monitor, HDC dc, LPRECT rect, LPARAM d
 // The monitors a headless interface reports (work area = area), the first one
 // primary.
 void QelUiSetHeadlessMonitors(const std::vector<RECT>& monitors);
+// The pointer's screen position a headless interface reports; unknown (as
+// without a display) unless set, and again once set with known false.
+void QelUiSetHeadlessPointer(bool known, POINT screen = {});
+bool QelUiGetHeadlessPointer(POINT* screen);

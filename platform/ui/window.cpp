@@ -741,7 +741,7 @@ BOOL QelGetCursorScreenPos(POINT* point)
     if (!point) return FALSE;
     *point = POINT{0, 0};
     IQelUiToolkit* toolkit = QelUiToolkit();
-    if (!toolkit) return FALSE;
+    if (!toolkit) return QelUiIsHeadless() && QelUiGetHeadlessPointer(point) ? TRUE : FALSE;
     TheSystem();
     return toolkit->GetCursorScreenPos(point) ? TRUE : FALSE;
 }

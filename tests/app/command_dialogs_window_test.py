@@ -68,9 +68,7 @@ def count_colour(dialog, env, colour):
     shot = xd.screenshot(dialog, env)
     if not shot:
         return 0
-    width, height, rows = shot
-    return sum(1 for y in range(height) for x in range(width)
-               if all(abs(rows[y][x * 3 + i] - colour[i]) <= 6 for i in range(3)))
+    return xd.count_near(shot, colour, 6)
 
 
 def picture_in_colour(dialog, env):

@@ -257,9 +257,12 @@ def splash_status(args, tmp):
     while not told and time.time() < deadline and viewer.poll() is None:
         # The program is held while the screen is read, so that a fast
         # start-up (an optimised build) is seen step by step, not only its end.
+        # Held while it has the display grabbed, it keeps every other client
+        # waiting: a screenshot that does not come soon is given up, and the
+        # next one is taken after the program has run on.
         os.kill(viewer.pid, signal.SIGSTOP)
         try:
-            shot = xd.screenshot("root", args.env)
+            shot = xd.screenshot("root", args.env, give_up_after=10)
         finally:
             os.kill(viewer.pid, signal.SIGCONT)
         if shot:

@@ -3,6 +3,7 @@
 #include "app/program/viewerapp.h"
 #include "apptestsupport.h"
 #include "commands/actionmanager.h"
+#include "frame/core/keysets.h"
 #include "platform/base/recovery.h"
 #include "platform/win/message.h"
 #include "ruzu/view/ruzukeytable.h"
@@ -272,7 +273,25 @@ TEST_F(StartUp, StartsTheEngineRunsCommandsByIdAndShutsDown)
     EXPECT_EQ(std::u16string(text), u"Print <Alt+P>");
     EXPECT_EQ(manager->GetTooltipText(34520, text, 64, 1, 1), 1);
     EXPECT_EQ(std::u16string(text), u"Next <N>"); // the first key bound to it
-    EXPECT_EQ(app.ExitInstance(), 1);             // nothing could be shown
+    // A hotkey set switched to (as the customisation sheet's theme page
+    // does) reaches the program's commands: its keys are the main table's
+    // then, and the next set's replace them.
+    CQelKeySetStore& keys = QelGetKeySetStore();
+    keys.Clear();
+    for (const auto& [name, key] : {std::pair{u"Keys A", DWORD(0x70)}, std::pair{u"Keys B", DWORD(0x71)}}) {
+        auto set = std::make_unique<CQelKeySet>(name);
+        set->AddGroup(QelKeyCommandGroup{34564, {QEL_ACCEL{key, 0, 34564}}, u"Print"});
+        keys.AddSet(std::move(set));
+    }
+    DWORD bound = 0;
+    EXPECT_EQ(manager->FindAcceleratorBinding(34564, &bound, 0), 0);
+    for (const auto& [name, key] : {std::pair{u"Keys B", DWORD(0x71)}, std::pair{u"Keys A", DWORD(0x70)}}) {
+        ASSERT_TRUE(QelSwitchKeySet(name));
+        ASSERT_EQ(manager->FindAcceleratorBinding(34564, &bound, 0), 1);
+        EXPECT_EQ(LOWORD(bound), key);
+    }
+    keys.Clear();
+    EXPECT_EQ(app.ExitInstance(), 1); // nothing could be shown
     EXPECT_EQ(GetEngine(), nullptr);
     EXPECT_EQ(GetAppActionManager(), nullptr);
     // The options were written once at the close.

@@ -101,11 +101,18 @@ def read_png(path):
     return width, height, rows
 
 
-def screenshot(window, env):
-    """Width, height and rows of the window's pixels, or None."""
+def screenshot(window, env, give_up_after=None):
+    """Width, height and rows of the window's pixels, or None. With
+    give_up_after (seconds), a screenshot that has not come by then is None
+    too (the caller tries again); without it, one that takes a minute fails."""
     # ImageMagick writes 16-bit samples unless told otherwise.
-    shot = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=env, capture_output=True,
-                          timeout=60)
+    try:
+        shot = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=env, capture_output=True,
+                              timeout=give_up_after or 60)
+    except subprocess.TimeoutExpired:
+        if give_up_after is None:
+            raise
+        return None
     if shot.returncode != 0 or not shot.stdout.startswith(b"P6"):
         return None
     fields, pos, data = [], 2, shot.stdout
@@ -171,6 +178,24 @@ def pixel(shot, x, y):
     """The (red, green, blue) of one pixel of a screenshot."""
     width, height, rows = shot
     return tuple(rows[y][x * 3:x * 3 + 3])
+
+
+def count_near(shot, colour, tolerance):
+    """How many pixels of a screenshot are within `tolerance` of `colour` in
+    each channel. Each row's channels are looked up in a table of the values
+    near the colour's (1 near, 0 not), and a pixel counts where all three
+    are 1: the work stays in bytes and integers, not a Python step a pixel."""
+    _, _, rows = shot
+    tables = [bytes(1 if abs(value - colour[i]) <= tolerance else 0 for value in range(256)) for i in range(3)]
+    count = 0
+    for row in rows:
+        near = -1
+        for i in range(3):
+            near &= int.from_bytes(row[i::3].translate(tables[i]), "big")
+            if not near:
+                break
+        count += bin(near).count("1") if near > 0 else 0
+    return count
 
 
 def poll(test, what):

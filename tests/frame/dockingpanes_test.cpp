@@ -500,6 +500,75 @@ TEST(BarManager, TheOpenPopupsTellTheFrameWhenTheyCloseOnTheirOwn)
     EXPECT_EQ(host.GetWorkspace().GetOwner(), nullptr);
 }
 
+// A press on a bar's button keeps the pointer's messages for the bar until
+// the left button comes up or the right button is pressed or released:
+// each ends the press and lets the frame's capture go. A right click on a
+// side off its bars goes to the side's panes first: over a shown pane they
+// take it, elsewhere on the side the frame's menu opens, and a side without
+// panes opens none.
+TEST(BarManager, TheRightButtonEndsABarsPressAndTheSidesPanesTakeItsClickFirst)
+{
+    struct MenuFrame final : QelFrameFakes::BarFrame
+    {
+        MenuFrame() : BarFrame(kRoot) {}
+        std::vector<std::pair<LONG, LONG>> menus;
+        bool RuzuContextMenuAt(POINT client) override
+        {
+            menus.emplace_back(client.x, client.y);
+            return true;
+        }
+    } frame;
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    CQelFrameBarManager manager(&frame);
+    manager.RegisterToolbarSet(u"Set", DockingPanesTest::kTable, nullptr, 0);
+    ASSERT_TRUE(manager.SelectToolbarSet(u"Set"));
+    manager.RecalcLayout(RECT{0, 0, 800, 600});
+    const auto send = [&](UINT message, POINT at) {
+        return manager.OnBarMouseMessage(InitFrameMouseEvent(&manager, frame.window, message,
+                                                             message == WM_LBUTTONDOWN ? WPARAM(1) : 0,
+                                                             MAKELPARAM(WORD(at.x), WORD(at.y))));
+    };
+    CQelToolBar* bar = manager.GetBars().FindBar(100);
+    CQelFrameCtrlItem* button = nullptr;
+    for (int i = 0; !button && bar->GetVisibleItem(i); ++i)
+        if (bar->GetVisibleItem(i) != bar->GetGripperItem()) button = bar->GetVisibleItem(i);
+    ASSERT_NE(button, nullptr);
+    const RECT b = button->GetItemRect();
+    const POINT onButton{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    for (const UINT ending : {UINT(WM_LBUTTONUP), UINT(WM_RBUTTONDOWN), UINT(WM_RBUTTONUP)}) {
+        SCOPED_TRACE(ending);
+        ASSERT_TRUE(send(WM_LBUTTONDOWN, onButton));
+        ASSERT_EQ(manager.GetPressedItem(), bar);
+        SetCapture(frame.window);
+        EXPECT_TRUE(send(ending, onButton));
+        EXPECT_EQ(manager.GetPressedItem(), nullptr);
+        EXPECT_NE(GetCapture(), frame.window);
+        if (GetCapture() == frame.window) ReleaseCapture();
+    }
+    // The bar's press took the right release: no menu.
+    EXPECT_TRUE(frame.menus.empty());
+
+    // The top site's row beyond its bars; a pane of the top side over its
+    // right end.
+    const RECT row = manager.GetDockSite(1)->GetRowAt(0)->GetRowRect();
+    const LONG middle = (row.top + row.bottom) / 2;
+    const POINT overPane{700, middle}, offPane{500, middle};
+    ASSERT_EQ(manager.GetBars().HitTestDockedBars(offPane), nullptr);
+    EXPECT_TRUE(send(WM_RBUTTONUP, overPane));
+    EXPECT_TRUE(frame.menus.empty());
+    auto pane = std::make_unique<CQelDockingPane>(0x7A10, u"Pane", 1);
+    pane->SetDockFlags(1);
+    ASSERT_TRUE(manager.GetPaneManager().AddPane(std::move(pane)));
+    manager.ReattachPanesToSites();
+    CQelPaneContainer* panes = manager.GetSitePaneContainer(1);
+    panes->SetRect(RECT{600, row.top, 800, row.bottom});
+    ASSERT_TRUE(panes->TakesClick(overPane));
+    EXPECT_TRUE(send(WM_RBUTTONUP, overPane));
+    EXPECT_TRUE(frame.menus.empty());
+    EXPECT_TRUE(send(WM_RBUTTONUP, offPane));
+    EXPECT_EQ(frame.menus, (std::vector<std::pair<LONG, LONG>>{{offPane.x, offPane.y}}));
+}
+
 TEST(BarManager, BroadcastsReachTheShownBarsAndTheBarsMenuListsEachBarOnce)
 {
     Frame frame;

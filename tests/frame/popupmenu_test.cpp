@@ -552,6 +552,28 @@ TEST(PopupMouse, PointerTracksAndClickRuns)
     EXPECT_FALSE(frame.host->IsMenuOpen());
 }
 
+// The sample menu open, the pointer moved onto "Go to" (the submenu timer
+// runs).
+struct GoToMenu
+{
+    Frame frame;
+    std::unique_ptr<CQelPopupItem> popup = SampleMenu();
+    HWND window = nullptr;
+    CQelFramePopupWnd* popupWnd = nullptr;
+    CQelPopupItem* sub = nullptr;
+    RECT go{};
+    GoToMenu()
+    {
+        EXPECT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+        window = popup->GetPopupWindow();
+        popupWnd = static_cast<CQelFramePopupWnd*>(popup->GetPopup());
+        Arrive(window);
+        sub = QelAsPopupItem(popup->GetChildAt(3));
+        go = sub->GetItemRect();
+        SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(go.left + 5), WORD(go.top + 3)));
+    }
+};
+
 // The submenu timer runs at the menu delay until it is stopped: a tick over
 // the submenu's entry opens it and the timer goes on; a tick over an entry
 // without a submenu closes the open one and stops. A window hidden tells
@@ -559,15 +581,13 @@ TEST(PopupMouse, PointerTracksAndClickRuns)
 // takes the whole chain with it when its window goes.
 TEST(PopupWindow, TheSubmenuTimerRunsUntilAnEntryWithoutSubmenuStopsIt)
 {
-    Frame frame;
-    auto popup = SampleMenu();
-    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
-    HWND window = popup->GetPopupWindow();
-    auto* popupWnd = static_cast<CQelFramePopupWnd*>(popup->GetPopup());
-    Arrive(window);
-    CQelPopupItem* sub = QelAsPopupItem(popup->GetChildAt(3));
-    const RECT go = sub->GetItemRect();
-    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(go.left + 5), WORD(go.top + 3)));
+    GoToMenu m;
+    Frame& frame = m.frame;
+    CQelPopupItem* popup = m.popup.get();
+    HWND window = m.window;
+    CQelFramePopupWnd* popupWnd = m.popupWnd;
+    CQelPopupItem* sub = m.sub;
+    const RECT go = m.go;
     ASSERT_TRUE(popupWnd->IsSubmenuTimerRunning());
     popupWnd->OnSubmenuTimer();
     ASSERT_NE(sub->GetPopup(), nullptr);
@@ -597,6 +617,46 @@ TEST(PopupWindow, TheSubmenuTimerRunsUntilAnEntryWithoutSubmenuStopsIt)
     EXPECT_FALSE(frame.host->IsMenuOpen());
     EXPECT_EQ(popup->GetPopup(), nullptr);
     sub->SetFlagB(false);
+}
+
+// On its way into the open submenu the pointer crosses another entry: a
+// tick with the pointer inside the submenu keeps it open and gives its
+// entry the selection back; a tick with the pointer on the other entry
+// closes it.
+TEST(PopupWindow, ASubmenuStaysOpenWhileThePointerCrossesAnotherEntryIntoIt)
+{
+    GoToMenu m;
+    CQelPopupItem* popup = m.popup.get();
+    HWND window = m.window;
+    CQelFramePopupWnd* popupWnd = m.popupWnd;
+    CQelPopupItem* sub = m.sub;
+    popupWnd->OnSubmenuTimer();
+    ASSERT_NE(sub->GetPopup(), nullptr);
+    RECT origin{}, inside{};
+    ASSERT_TRUE(QelGetWindowScreenRect(window, &origin));
+    ASSERT_TRUE(QelGetWindowScreenRect(sub->GetPopupWindow(), &inside));
+    // Over Bold, below the submenu's entry, at the menu's right end.
+    const RECT bold = popup->GetChildAt(4)->GetItemRect();
+    const POINT onBold{bold.right - 3, bold.top + 3};
+    const auto pointerAt = [&](POINT client, POINT screen) {
+        SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(client.x), WORD(client.y)));
+        QelUiSetHeadlessPointer(true, screen);
+    };
+    // Inside the submenu by the next tick.
+    pointerAt(onBold, POINT{(inside.left + inside.right) / 2, inside.bottom - 3});
+    ASSERT_EQ(HotId(*popup), 0xDB03);
+    popupWnd->OnSubmenuTimer();
+    EXPECT_NE(sub->GetPopup(), nullptr);
+    EXPECT_TRUE(sub->IsHot());
+    EXPECT_FALSE(popup->GetChildAt(4)->IsHot());
+    EXPECT_TRUE(popupWnd->IsSubmenuTimerRunning());
+    // Still on Bold by the next tick.
+    pointerAt(POINT{onBold.x - 1, onBold.y}, POINT{origin.left + onBold.x - 1, origin.top + onBold.y});
+    ASSERT_EQ(HotId(*popup), 0xDB03);
+    popupWnd->OnSubmenuTimer();
+    EXPECT_EQ(sub->GetPopup(), nullptr);
+    QelUiSetHeadlessPointer(false);
+    m.frame.host->CloseChain();
 }
 
 TEST(PopupWindow, ThePrivateResizeMessageFitsTheWindowToItsEntries)

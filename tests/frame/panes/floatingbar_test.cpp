@@ -321,7 +321,8 @@ const QelBarDescriptor kDragTable[] = {
     {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
 };
 
-// A frame laid out with the bars of kDragTable, and a drag over it.
+// A frame laid out with the bars of a table (kDragTable unless told), and
+// a drag over it.
 struct DragFrame
 {
     Settings settings;
@@ -329,9 +330,9 @@ struct DragFrame
     CQelFrameBarManager manager{&frame};
     BarDrag drag{manager, frame.window, {}, {}};
 
-    DragFrame()
+    explicit DragFrame(const QelBarDescriptor* table = kDragTable)
     {
-        manager.RegisterToolbarSet(u"Set", kDragTable, nullptr, 0);
+        manager.RegisterToolbarSet(u"Set", table, nullptr, 0);
         EXPECT_TRUE(manager.SelectToolbarSet(u"Set"));
         manager.RecalcLayout(RECT{0, 0, 800, 600});
     }
@@ -341,6 +342,19 @@ POINT GripOf(CQelToolBar* bar)
 {
     const RECT r = bar->GetBarRect();
     return POINT{r.left + 3, (r.top + r.bottom) / 2};
+}
+
+// The bars of each row of a site, rows in the site's order, by id.
+std::vector<std::vector<int>> RowsOf(CQelDockSite* site)
+{
+    std::vector<std::vector<int>> rows;
+    for (int i = 0; i < site->GetRowCount(); ++i) {
+        std::vector<int> ids;
+        for (int j = 0; j < site->GetRowAt(i)->GetBarCount(); ++j)
+            ids.push_back(site->GetRowAt(i)->GetBarAt(j)->GetBarId());
+        rows.push_back(ids);
+    }
+    return rows;
 }
 
 } // namespace
@@ -443,6 +457,101 @@ TEST(BarDragLoop, ABarJoinsARowOfTwo)
     ASSERT_TRUE(f.drag.Run(alone));
     EXPECT_EQ(top->FindRowOfBar(alone), first);
     EXPECT_EQ(first->GetBarCount(), 3);
+}
+
+// A bar dragged out of a row it shares lands by its side's rules. Towards
+// the frame edge it goes into the next row on that side (not a farther one
+// the pointer may be over); away from the edge, the top and left sites open
+// a row beside its own while the bottom and right sites give it the row
+// under the pointer; off the site altogether, a new row opens beside its
+// own on the pointer's side. Wherever it lands, it stands under the
+// pointer along its row.
+TEST(BarDragLoop, ABarLeavingASharedRowLandsByItsSidesRules)
+{
+    // Where the pointer goes: onto a row of the site (by index) or off the
+    // site, 30 pixels inwards from its inner edge.
+    constexpr int kOffTheSite = -1;
+    struct Case
+    {
+        const char* what;
+        int side;
+        std::vector<std::vector<int>> rows; // the bars of each row, the first bar of a row alone
+        int dragged;
+        int onto;
+        std::vector<std::vector<int>> after;
+    };
+    const Case cases[] = {
+        {"top, towards the edge past a row",
+         1,
+         {{103}, {102}, {100, 101}},
+         101,
+         0,
+         {{103}, {102, 101}, {100}}},
+        {"top, onto the row inwards", 1, {{100, 101}, {102}}, 101, 1, {{100}, {101}, {102}}},
+        {"top, off the site", 1, {{100, 101}, {102}}, 101, kOffTheSite, {{100}, {101}, {102}}},
+        {"bottom, towards the edge", 3, {{100, 101}, {102}}, 101, 1, {{100}, {102, 101}}},
+        {"bottom, onto a row inwards past a row",
+         3,
+         {{103}, {102}, {100, 101}},
+         101,
+         0,
+         {{103, 101}, {102}, {100}}},
+        {"bottom, off the site", 3, {{102}, {100, 101}}, 101, kOffTheSite, {{102}, {101}, {100}}},
+        {"left, onto the row inwards", 0, {{100, 101}, {102}}, 101, 1, {{100}, {101}, {102}}},
+        {"right, onto a row inwards past a row",
+         2,
+         {{103}, {102}, {100, 101}},
+         101,
+         0,
+         {{103, 101}, {102}, {100}}},
+        {"right, off the site", 2, {{102}, {100, 101}}, 101, kOffTheSite, {{102}, {101}, {100}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<QelBarDescriptor> table;
+        for (const auto& row : c.rows)
+            for (size_t i = 0; i < row.size(); ++i)
+                table.push_back(QelBarDescriptor{row[i], 0, kItems, 0, 1, 0, c.side, 0,
+                                                 QEL_BAR_STYLE_VISIBLE | (i ? QEL_BAR_STYLE_JOIN_ROW : 0)});
+        table.push_back(QelBarDescriptor{-1, 0, nullptr, 0, 0, 0, 0, 0, 0});
+        DragFrame f(table.data());
+        CQelDockSite* site = f.manager.GetDockSite(c.side);
+        ASSERT_EQ(RowsOf(site), c.rows);
+        const bool horizontal = site->IsHorizontal();
+        CQelToolBar* bar = f.manager.GetBars().FindBar(c.dragged);
+        const RECT r = bar->GetBarRect();
+        const POINT grip =
+            horizontal ? POINT{r.left + 3, (r.top + r.bottom) / 2} : POINT{(r.left + r.right) / 2, r.top + 3};
+        // Across the site: the middle of the row, or off its inner edge;
+        // along it, clear of every bar.
+        const RECT siteRect = site->GetItemRect();
+        LONG across = 0;
+        if (c.onto == kOffTheSite) {
+            across = c.side == 1   ? siteRect.bottom + 30
+                     : c.side == 3 ? siteRect.top - 30
+                     : c.side == 0 ? siteRect.right + 30
+                                   : siteRect.left - 30;
+        } else {
+            const RECT row = site->GetRowAt(c.onto)->GetRowRect();
+            across = horizontal ? (row.top + row.bottom) / 2 : (row.left + row.right) / 2;
+        }
+        const LONG along = 400;
+        const POINT to = horizontal ? POINT{along, across} : POINT{across, along};
+        f.drag.Start(bar, grip);
+        f.drag.Move(to);
+        f.drag.Release(to);
+        ASSERT_TRUE(f.drag.Run(bar));
+        EXPECT_EQ(RowsOf(site), c.after);
+        EXPECT_TRUE(bar->IsDocked());
+        const RECT landed = bar->GetBarRect();
+        if (horizontal) {
+            EXPECT_LE(landed.left, along);
+            EXPECT_GT(landed.right, along);
+        } else {
+            EXPECT_LE(landed.top, along);
+            EXPECT_GT(landed.bottom, along);
+        }
+    }
 }
 
 TEST(FloatingBar, ADropDownTornOffFloatsItsEntriesWhereItStoodAndIsMadeOnce)

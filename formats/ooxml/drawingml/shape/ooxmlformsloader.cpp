@@ -43,36 +43,42 @@ bool ScanDrawing(std::string_view xml, DrawingLayout& layout)
     size_t childStart = 0;
     std::string_view childName;
     size_t pos = 0;
+    // The bytes are read through a plain pointer, and a tag's kind by the
+    // byte after its '<': the scan reads every byte of the preset catalog
+    // each time the shape engine starts, and string_view's calls for each
+    // byte and each tag (operator[], starts_with: calls in a Debug build)
+    // made it a tenth of a test program's run.
+    const char* const bytes = xml.data();
+    const size_t size = xml.size();
     while ((pos = xml.find('<', pos)) != std::string_view::npos) {
-        const std::string_view rest = xml.substr(pos);
+        const char next = pos + 1 < size ? bytes[pos + 1] : '\0';
         const auto skipTo = [&](std::string_view end) {
             const size_t at = xml.find(end, pos);
             if (at == std::string_view::npos) return false;
             pos = at + end.size();
             return true;
         };
-        if (rest.starts_with("<?")) {
+        if (next == '?') {
             if (!skipTo("?>")) return false;
             continue;
         }
-        if (rest.starts_with("<!--")) {
-            if (!skipTo("-->")) return false;
-            continue;
-        }
-        if (rest.starts_with("<![CDATA[")) {
-            if (!skipTo("]]>")) return false;
-            continue;
-        }
-        if (rest.starts_with("<!")) {
-            if (!skipTo(">")) return false;
+        if (next == '!') {
+            const std::string_view rest = xml.substr(pos);
+            if (rest.starts_with("<!--")) {
+                if (!skipTo("-->")) return false;
+            } else if (rest.starts_with("<![CDATA[")) {
+                if (!skipTo("]]>")) return false;
+            } else if (!skipTo(">")) {
+                return false;
+            }
             continue;
         }
         const size_t start = pos;
         // The tag's end, past quoted attribute values.
         char quote = 0;
         size_t end = pos + 1;
-        for (; end < xml.size(); ++end) {
-            const char c = xml[end];
+        for (; end < size; ++end) {
+            const char c = bytes[end];
             if (quote) {
                 if (c == quote) quote = 0;
             } else if (c == '"' || c == '\'') {
@@ -81,9 +87,9 @@ bool ScanDrawing(std::string_view xml, DrawingLayout& layout)
                 break;
             }
         }
-        if (end >= xml.size()) return false;
+        if (end >= size) return false;
         pos = end + 1;
-        if (rest.starts_with("</")) {
+        if (next == '/') {
             if (stack.empty()) return false;
             stack.pop_back();
             if (treeDepth == 0) continue;
