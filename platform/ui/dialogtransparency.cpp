@@ -86,13 +86,24 @@ bool CQelDialogTransparencyManager::Save() const
     return registry.WriteDwordValue(nullptr, u"Opacity", DWORD(m_opacity)) != FALSE && enabled;
 }
 
-bool CQelDialogTransparencyManager::RunSettingsDialog(HWND owner)
+template <typename Run>
+bool CQelDialogTransparencyManager::RunSettings(Run run)
 {
     CQelDialogTransparencyManager chosen = *this;
     QelDialogTransparencyImpl::CSettingsDialog dialog(chosen);
-    if (dialog.DoModal(owner) != 1) return false;
+    if (run(dialog) != 1) return false;
     *this = chosen;
     return Save();
+}
+
+bool CQelDialogTransparencyManager::RunSettingsDialog(HWND owner)
+{
+    return RunSettings([owner](CQelParamDialogEx& dialog) { return dialog.DoModal(owner); });
+}
+
+bool CQelDialogTransparencyManager::RunSettingsDialog(CQelParamDialogEx& ownerDialog)
+{
+    return RunSettings([&ownerDialog](CQelParamDialogEx& dialog) { return dialog.DoModal(ownerDialog); });
 }
 
 CQelDialogTransparencyManager& GetDialogDefaultTransparencyManager()

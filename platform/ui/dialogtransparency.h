@@ -8,6 +8,8 @@
 
 #include "platform/base/wintypes.h"
 
+class CQelParamDialogEx;
+
 class CQelDialogTransparencyManager
 {
 public:
@@ -31,11 +33,16 @@ public:
     void Load();
     [[nodiscard]] bool Save() const;
 
-    // The settings dialog, owned by the window: true when the user
-    // confirmed it (the new setting is kept and saved).
+    // The settings dialog, owned by the window (or by another dialog's
+    // window): true when the user confirmed it (the new setting is kept
+    // and saved).
     bool RunSettingsDialog(HWND owner);
+    bool RunSettingsDialog(CQelParamDialogEx& ownerDialog);
 
 private:
+    template <typename Run>
+    bool RunSettings(Run run);
+
     bool m_enabled = false;
     int m_opacity = kDefaultOpacity;
 };

@@ -143,6 +143,14 @@ int CQelParamDialogEx::DoModal(HWND owner)
     return result;
 }
 
+int CQelParamDialogEx::DoModal(CQelParamDialogEx& ownerDialog)
+{
+    m_ownerDialog = &ownerDialog;
+    const int result = DoModal(HWND(nullptr));
+    m_ownerDialog = nullptr;
+    return result;
+}
+
 void CQelParamDialogEx::EndDialog(int result)
 {
     m_result = result;

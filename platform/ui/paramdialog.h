@@ -105,6 +105,11 @@ public:
     bool CreatePage(CQelParamDialogEx& sheet, int tabsId, int tabIndex);
     // Runs the dialog modally: IDOK, IDCANCEL or the value EndDialog gave.
     int DoModal(HWND owner);
+    // Runs the dialog modally over another dialog, whose window owns it
+    // (the window that owns that dialog is left as it is).
+    int DoModal(CQelParamDialogEx& ownerDialog);
+    // The dialog whose window owns this one while it runs (null: none).
+    const CQelParamDialogEx* GetOwnerDialog() const { return m_ownerDialog; }
     void EndDialog(int result);
     bool HasWindow() const { return m_created; }
     void DestroyWindow();
@@ -268,6 +273,7 @@ private:
     std::vector<Control> m_controls;
     std::u16string m_caption;
     HWND m_owner = nullptr;
+    const CQelParamDialogEx* m_ownerDialog = nullptr;
     bool m_created = false;
     bool m_visible = false;
     bool m_modal = false;

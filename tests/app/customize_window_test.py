@@ -415,6 +415,11 @@ def run(args, tmp):
                                              text=True, timeout=30).stdout.split()) or found,
          "the Transparency button opened no dialog")
     keep_screen(SHOTS, env, "transparency")
+    # The sheet's window owns it.
+    owner = subprocess.run(["xprop", "-id", found[0], "WM_TRANSIENT_FOR"], env=env, capture_output=True,
+                           text=True, timeout=30).stdout.split("#")[-1].strip()
+    if not owner.startswith("0x") or int(owner, 16) != int(sheet):
+        fail("the transparency dialog is not owned by the sheet: " + owner)
     press(found[0], "Escape", env)
     poll(lambda: not subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Dialog Transparency$"],
                                     env=env, capture_output=True, text=True, timeout=30).stdout.split(),

@@ -29,6 +29,7 @@
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/waitcursor.h"
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
 #include "platform/win/resource.h"
@@ -37,6 +38,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -152,8 +154,13 @@ struct Frame final : IQelBarManagerFrame, IQelCustomizeFrame
     void SetButtonTextOption(bool on) override { text = on; }
     bool GetButtonLabelOption() override { return label; }
     void SetButtonLabelOption(bool on) override { label = on; }
-    void PostShowSheetCommand() override {}
-    void RepaintAllWindows() override {}
+    void PostShowSheetCommand() override { ++showSheetPosts; }
+    void RepaintAllWindows() override
+    {
+        if (onRepaint) onRepaint();
+    }
+    int showSheetPosts = 0;
+    std::function<void()> onRepaint;
 };
 
 // A drag from outside the bars (the sheet's command list) run through the
@@ -880,12 +887,19 @@ TEST(CustomizeSheet, SkinPageOpensTheDialogTransparency)
         EXPECT_FALSE(page->IsItemVisible(kQelSkinSettingsButton)) << skin;
     }
     std::u16string opened;
+    const CQelParamDialogEx* ownerDialog = nullptr;
+    HWND owner = nullptr;
     answers.run = [&](CQelParamDialogEx& dialog) {
         opened = dialog.GetWindowText();
+        ownerDialog = dialog.GetOwnerDialog();
+        owner = dialog.GetOwner();
         return 2;
     };
     page->UserClick(kQelSkinTransparencyButton);
     EXPECT_EQ(opened, u"Dialog Transparency");
+    // The sheet's window owns it, not the frame's.
+    EXPECT_EQ(ownerDialog, static_cast<const CQelParamDialogEx*>(&sheet));
+    EXPECT_EQ(owner, nullptr);
     sheet.SheetCancel();
 }
 
@@ -946,11 +960,32 @@ TEST(CustomizeSheet, ThemePageFindsTheThemeSetOfTheCurrentChoices)
     EXPECT_EQ(keys.GetCurrentKeySetName(), u"Keys B");
     EXPECT_EQ(page->GetCurSel(kQelThemeSetCombo), -1);
     EXPECT_EQ(page->GetItemText(kQelThemeSetCombo), QelDialogText(21318));
-    // Choosing a theme set applies its parts.
+    // Choosing a theme set applies its parts under the wait cursor, its
+    // parts shown in their combos first; the new skin hides the sheet,
+    // which the frame shows again.
+    bool busy = false;
+    std::vector<int> shown;
+    frame.onRepaint = [&] {
+        busy = CQelWaitCursor::Current() && CQelWaitCursor::Current()->IsShown();
+        shown = {page->GetCurSel(kQelThemeSkinCombo), page->GetCurSel(kQelThemeToolbarSetCombo)};
+    };
+    page->SetCurSel(kQelThemeToolbarSetCombo, -1);
+    ASSERT_TRUE(sheet.IsWindowVisible());
     page->UserSelectRow(kQelThemeSetCombo, 1);
     EXPECT_EQ(keys.GetCurrentKeySetName(), u"Keys A");
     EXPECT_EQ(QelGetCurrentSkinNumber(), QEL_SKIN_HIGH_CONTRAST);
     EXPECT_EQ(page->GetCurSel(kQelThemeSetCombo), 1);
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(shown, (std::vector<int>{page->FindRowData(kQelThemeSkinCombo, QEL_SKIN_HIGH_CONTRAST), 0}));
+    EXPECT_EQ(CQelWaitCursor::Current(), nullptr);
+    EXPECT_FALSE(sheet.IsWindowVisible());
+    EXPECT_EQ(frame.showSheetPosts, 1);
+    // The same theme set again changes nothing.
+    ASSERT_TRUE(sheet.RuzuSheet(&frame));
+    page->UserSelectRow(kQelThemeSetCombo, 1);
+    EXPECT_EQ(page->GetCurSel(kQelThemeSetCombo), 1);
+    EXPECT_TRUE(sheet.IsWindowVisible());
+    EXPECT_EQ(frame.showSheetPosts, 1);
     // Built-in sets are not deleted; a saved set records layout mode 0.
     page->UserClick(kQelThemeDeleteButton);
     EXPECT_EQ(answers.boxes, (std::vector<std::u16string>{QelDialogText(22154)}));

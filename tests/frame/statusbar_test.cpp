@@ -19,6 +19,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -523,6 +524,16 @@ TEST(StatusBar, TheSmoothingThreadMovesTheBarWhileTheReportsWait)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_GE(bar.GetProgressPos(), reported + 50);
         EXPECT_LE(bar.GetProgressPos(), 980);
+        // The bar laid out anew (the frame resized) while no report comes:
+        // the thread paints at the bar's new place.
+        const auto rectOf = [](const RECT& r) {
+            return std::array<LONG, 4>{r.left, r.top, r.right, r.bottom};
+        };
+        const RECT before = bar.GetProgressRect();
+        EXPECT_EQ(rectOf(bar.GetThreadPaintRect()), rectOf(before));
+        bar.SetItemRect(RECT{0, 40, 900, 140});
+        EXPECT_NE(rectOf(bar.GetProgressRect()), rectOf(before));
+        EXPECT_EQ(rectOf(bar.GetThreadPaintRect()), rectOf(bar.GetProgressRect()));
         // A report of less starts the operation anew; the thread goes on
         // from there.
         bar.SetProgress(10, 100, nullptr);

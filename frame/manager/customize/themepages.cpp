@@ -15,6 +15,7 @@
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/waitcursor.h"
 #include "platform/ui/window.h"
 
 #include <algorithm>
@@ -205,17 +206,29 @@ void CQelThemePage::OnThemeSetChosen()
     const QelThemeSetEntry* entry = QelGetThemeSetStore().GetEntry(GetCurSel(kQelThemeSetCombo));
     if (!entry) return;
     const QelThemeSetEntry chosen = *entry;
+    const CQelWaitCursor wait;
     SetCurSel(kQelThemeSkinCombo, FindRowData(kQelThemeSkinCombo, chosen.skin));
+    if (CQelToolbarSetStore* sets = m_frame ? m_frame->GetToolbarSetStore() : nullptr)
+        SetCurSel(kQelThemeToolbarSetCombo,
+                  CQelToolbarSetStore::FindCurrentItem(chosen.toolbarSet, sets->ListSets()));
     SetCurSel(kQelThemeHotkeyCombo, FindRowText(kQelThemeHotkeyCombo, chosen.hotkeySet));
     SetCurSel(kQelThemeLayoutCombo, FindRowData(kQelThemeLayoutCombo, chosen.orientation));
     m_refreshLock = true;
     ApplyHotkeySet(chosen.hotkeySet);
     ApplyToolbarSet(chosen.toolbarSet);
     ApplyLayoutMode(chosen.orientation);
-    const bool skinChanged = QelSelectSkin(chosen.skin);
+    ApplySkin(chosen.skin);
     m_refreshLock = false;
-    if (skinChanged && m_frame) m_frame->RepaintAllWindows();
     Refresh();
+}
+
+void CQelThemePage::ApplySkin(int number)
+{
+    if (!QelSelectSkin(number) || !m_frame) return;
+    m_frame->RepaintAllWindows();
+    // The sheet is shown again, drawn in the new skin.
+    if (GetSheet()) GetSheet()->ShowWindow(false);
+    m_frame->PostShowSheetCommand();
 }
 
 void CQelThemePage::OnSave()
@@ -268,14 +281,8 @@ void CQelThemePage::OnCommand(int id, int code)
             OnThemeSetChosen();
             return;
         case kQelThemeSkinCombo: {
-            const QelDlgRow* row = GetRow(kQelThemeSkinCombo, GetCurSel(kQelThemeSkinCombo));
-            if (!row) return;
-            if (QelSelectSkin(int(row->data)) && m_frame) {
-                m_frame->RepaintAllWindows();
-                // The sheet is shown again, drawn in the new skin.
-                if (GetSheet()) GetSheet()->ShowWindow(false);
-                m_frame->PostShowSheetCommand();
-            }
+            if (const QelDlgRow* row = GetRow(kQelThemeSkinCombo, GetCurSel(kQelThemeSkinCombo)))
+                ApplySkin(int(row->data));
             return;
         }
         case kQelThemeToolbarSetCombo: {
@@ -427,9 +434,12 @@ void CQelSkinPage::OnCommand(int id, int code)
         return;
     }
     if (id == kQelSkinTransparencyButton && code == QEL_BN_CLICKED) {
-        // The dialogs' transparency, in its own dialog over the sheet.
-        GetDialogDefaultTransparencyManager().RunSettingsDialog(m_frame ? m_frame->GetFrameWindow()
-                                                                        : nullptr);
+        // The dialogs' transparency, in its own dialog owned by the sheet.
+        CQelDialogTransparencyManager& transparency = GetDialogDefaultTransparencyManager();
+        if (THDPropertySheet* sheet = GetSheet())
+            transparency.RunSettingsDialog(*sheet);
+        else
+            transparency.RunSettingsDialog(m_frame ? m_frame->GetFrameWindow() : nullptr);
         return;
     }
     THDPropertyPage::OnCommand(id, code);

@@ -68,6 +68,9 @@ private:
     void ApplyHotkeySet(const std::u16string& name);
     void ApplyToolbarSet(const std::u16string& name);
     void ApplyLayoutMode(int mode);
+    // Makes the skin current; when it changed, the sheet is hidden and the
+    // frame shows it again drawn in the new skin.
+    void ApplySkin(int number);
 
     IQelCustomizeFrame* m_frame;
     bool m_refreshLock = false;

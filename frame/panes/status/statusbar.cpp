@@ -470,6 +470,9 @@ void CQelStatusBar::LayOut()
     m_progressRect = client;
     if (m_layoutRect.right - m_layoutRect.left > 249)
         m_progressRect.right = client.left + (client.right - client.left) * 30 / 100;
+    // A running operation's smoothing thread paints at the new place from
+    // its next turn (it takes the rectangle with the pictures).
+    if (m_progressVisible) UpdateProgressPictures();
     if (m_panes.empty()) return;
     for (auto& pane : m_panes) {
         pane->SetLaidOut(false);
@@ -1051,6 +1054,12 @@ void CQelStatusBar::UpdateProgressPictures()
     m_fullPicture = made ? std::move(pictures[1]) : nullptr;
     m_pictureRect = made ? m_progressRect : RECT{};
     m_pictureText = made ? m_progressText : CQelStringW();
+}
+
+RECT CQelStatusBar::GetThreadPaintRect()
+{
+    std::lock_guard<std::mutex> lock(m_pictureLock);
+    return m_pictureRect;
 }
 
 void CQelStatusBar::DropProgressPictures()

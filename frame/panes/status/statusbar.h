@@ -463,6 +463,8 @@ public:
     // The shown position on the 0 to 1000 scale.
     int GetProgressPos() const { return m_progressPos.load(); }
     RECT GetProgressRect() const { return m_progressRect; }
+    // Where the smoothing thread paints the bar (empty: nowhere).
+    RECT GetThreadPaintRect();
     const WCHAR* GetProgressText() const { return m_progressText.GetString(); }
     // One turn of the smoothing at the time (milliseconds): the record
     // advances (not while the frame takes no input) and the bar is painted.

@@ -397,7 +397,13 @@ void CQelGtkToolkit::MakeParamDialogView(CQelParamDialogEx& d)
     d.m_view.reset(std::make_unique<View>().release());
     d.m_view->owner = &d;
     d.m_view->window = gtk_dialog_new();
-    QelAttachDialog(d.m_view->window, d.GetOwner());
+    const CQelParamDialogEx* ownerDialog = d.GetOwnerDialog();
+    if (ownerDialog && ownerDialog->m_view && ownerDialog->m_view->window) {
+        gtk_window_set_transient_for(GTK_WINDOW(d.m_view->window), GTK_WINDOW(ownerDialog->m_view->window));
+        gtk_window_set_position(GTK_WINDOW(d.m_view->window), GTK_WIN_POS_CENTER_ON_PARENT);
+    } else {
+        QelAttachDialog(d.m_view->window, d.GetOwner());
+    }
     gtk_window_set_title(GTK_WINDOW(d.m_view->window), QelUtf16ToUtf8(d.m_caption.c_str()).c_str());
     gtk_window_set_resizable(GTK_WINDOW(d.m_view->window), FALSE);
     d.m_view->fixed = gtk_fixed_new();
