@@ -58,7 +58,7 @@ python=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) || python=p
 # setter no caller can act on returns nothing or carries no marker), and the
 # include exceptions still allowed above. Each has its ceiling here; a change
 # that lowers a figure lowers its ceiling with it.
-max_void_discards=183
+max_void_discards=182
 max_include_exceptions=0
 void_discards=$(git ls-files '*.h' '*.cpp' | grep -v -E '^(tests|fuzz)/' |
     xargs grep -o -P '\(void\)\s*[A-Za-z_:~][A-Za-z0-9_:.\->\[\]]*\s*\(' | wc -l)

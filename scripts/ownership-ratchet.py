@@ -129,9 +129,8 @@ HEADER = """\
 # the element trees), the destroy callbacks that C libraries call with the
 # data they were given (GLib's destroy notifiers in platform/media and
 # platform/ui/gtk, cairo's and the print system's), the frames and deferred
-# objects the application deletes after their last message, the parameter
-# sets' type-erased value handler (commands/ruzulinks.cpp, whose one new
-# line is its clone), and the holders that own their object only when told
+# objects the application deletes after their last message, and the
+# holders that own their object only when told
 # (app/window/smarttag.cpp, text/model/textimageholder.cpp, text/paint: the
 # painter's graphics of a window or device context).
 #
