@@ -150,7 +150,8 @@ struct ZorCommandLinePrint
 };
 // Runs the print command of the command line ("PrintCommandViewer") with
 // its set and the request; the command's answer. Any other action runs with
-// the set alone and leaves the request as it was.
+// the set alone and leaves the request as it was, unless the request names a
+// PDF file, which only that command can write (then nothing runs: 0).
 [[nodiscard]] int ExecuteCommandLinePrint(IQelAction& action, IQelParameterSet* set,
                                           ZorCommandLinePrint& request);
 

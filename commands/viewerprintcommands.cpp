@@ -168,6 +168,9 @@ int ExecuteCommandLinePrint(IQelAction& action, IQelParameterSet* set, ZorComman
 {
     if (auto* print = dynamic_cast<ZorViewerPrintCommands::APrintCommandViewer*>(&action))
         return print->ExecuteWith(set, request);
+    // Another action cannot be given the PDF file: run with the set alone
+    // it would print on the current printer.
+    if (!request.pdfOutput.empty()) return 0;
     return action.Execute(set);
 }
 

@@ -6,8 +6,9 @@
 // on the frames of the engine's site; the ones that make, title or count
 // frames need the site's document frame manager. The viewer's site has
 // none, and its frame no edit host: there those operations stop at that
-// step with their failure result. The viewer's own open road
-// (OpenForViewing, app/files/docload.h) does not come through here.
+// step with their failure result. The viewer's own open road (the shows
+// run from the command line and the open dialog) does not come through
+// here.
 #pragma once
 
 #include "commands/viewerhost.h"

@@ -37,6 +37,16 @@ struct CQelDetachedCommandInfo
     explicit CQelDetachedCommandInfo(const QelCtrlItemDesc& source) : desc(source) { info.desc = &desc; }
     CQelDetachedCommandInfo(const CQelDetachedCommandInfo&) = delete;
     CQelDetachedCommandInfo& operator=(const CQelDetachedCommandInfo&) = delete;
+    // A record of a command id and item type alone (no name, no image).
+    static std::unique_ptr<CQelDetachedCommandInfo> Bare(int commandId, uint16_t type)
+    {
+        QelCtrlItemDesc desc{};
+        desc.id = commandId;
+        desc.type = type;
+        auto record = std::make_unique<CQelDetachedCommandInfo>(desc);
+        record->info.id = commandId;
+        return record;
+    }
 
     CQelCommandInfo info;
     QelCtrlItemDesc desc;

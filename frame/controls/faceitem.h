@@ -19,12 +19,7 @@ public:
 private:
     static std::unique_ptr<CQelDetachedCommandInfo> MakeInfo(int commandId)
     {
-        QelCtrlItemDesc desc{};
-        desc.id = uint16_t(commandId);
-        desc.type = 1;
-        auto info = std::make_unique<CQelDetachedCommandInfo>(desc);
-        info->info.id = commandId;
-        return info;
+        return CQelDetachedCommandInfo::Bare(commandId, 1);
     }
     CQelFaceItem(std::unique_ptr<CQelDetachedCommandInfo> info, IQelCtrlItemCommandUI* face)
         : CQelFrameCtrlItem(info->info), m_detached(std::move(info)), m_face(face)

@@ -76,11 +76,7 @@ void CQelImageTileGallery::Init(const QelTileGalleryRecord& record)
         m_dropDown.reset(static_cast<CQelPopupItem*>(source.release()));
     } else if (m_source) {
         // A gallery that lives in menus drops down as a menu of its own.
-        QelCtrlItemDesc desc{};
-        desc.id = record.stringId;
-        desc.type = uint16_t(QEL_ITEM_POPUP);
-        m_dropDownInfo = std::make_unique<CQelDetachedCommandInfo>(desc);
-        m_dropDownInfo->info.id = desc.id;
+        m_dropDownInfo = CQelDetachedCommandInfo::Bare(record.stringId, uint16_t(QEL_ITEM_POPUP));
         m_dropDown = std::make_unique<CQelPopupItem>(m_dropDownInfo->info);
         m_dropDown->InsertChild(std::move(source), -1);
     }

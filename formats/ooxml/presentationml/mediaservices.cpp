@@ -3,6 +3,7 @@
 #include "document/model/docengine.h"
 #include "document/model/soundlist.h"
 #include "document/pages/document.h"
+#include "document/render/sliderender.h"
 #include "document/shapes/pagetextcontext.h"
 #include "formats/catalog/contentslist.h"
 #include "ooxml/ooxmlpackage.h"
@@ -70,6 +71,7 @@ void RegisterMediaServices()
     if (engine && !engine->GetBinCacheManager()) {
         DocEngine::Initialize(*engine);
         StartPageTextServices();
+        RegisterSlideImageRenderer();
     }
     static DocumentMediaServices services;
     SetHyperlinkMediaServices(&services);

@@ -1,6 +1,7 @@
 #include "frame/manager/customize/themepages.h"
 
 #include "frame/controls/commandinfo.h"
+#include "frame/core/frameaccessible.h"
 #include "frame/core/keysets.h"
 #include "frame/manager/bars/barmanager.h"
 #include "frame/manager/customize/customizesheet.h"
@@ -515,14 +516,6 @@ const QelDlgItem kPreviewDialogItems[] = {
 const QelDlgTemplate kPreviewDialog = {kQelSkinPreviewDialogTemplate, nullptr, 214, 98, kPreviewDialogItems,
                                        std::size(kPreviewDialogItems)};
 
-std::u16string WithoutMnemonic(const char16_t* text)
-{
-    std::u16string out;
-    for (const char16_t* p = text; p && *p; ++p)
-        if (*p != u'&' || p[1] == u'&') out += *p;
-    return out;
-}
-
 // The controls of the mock dialog's template in the client rectangle (the
 // area below its caption), cut to it.
 void QelDrawPreviewDialogControls(CHDrawCtx& ctx, int skin, const RECT& client)
@@ -536,7 +529,9 @@ void QelDrawPreviewDialogControls(CHDrawCtx& ctx, int skin, const RECT& client)
         if (r.left >= client.right || r.top >= client.bottom) continue;
         r.right = std::min(r.right, client.right);
         r.bottom = std::min(r.bottom, client.bottom);
-        const std::u16string text = WithoutMnemonic(item.text);
+        CQelStringW label(item.text);
+        StripMnemonicMarks(label);
+        const std::u16string text(label.GetString());
         const UINT single = QEL_DT_VCENTER | QEL_DT_SINGLELINE | QEL_DT_END_ELLIPSIS;
         switch (item.kind) {
         case QelDlgCtl::Edit:

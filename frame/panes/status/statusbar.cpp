@@ -952,17 +952,11 @@ void CQelStatusBar::ProgressThreadProc()
     }
 }
 
-bool CQelStatusBar::StartProgressThread(int total)
+bool CQelStatusBar::StartProgressThread()
 {
-    const int64_t now = int64_t(GetTickCount());
+    // The report that starts the thread has set the smoothing record up.
     if (m_progressRunning.load() || m_progressThread.joinable()) return false;
     m_progressRunning.store(true);
-    {
-        std::lock_guard<std::mutex> lock(m_smootherLock);
-        m_smoother.Reset(total, now);
-        m_lastPaintTick = m_lastPaintPos = 0;
-        m_pauseStart = -1;
-    }
     // The thread paints onto the frame window: without one it has nothing
     // to paint. Without a thread the running flag stays set: the record
     // smooths the reports, nothing moves the bar between them.
@@ -1114,7 +1108,7 @@ void CQelStatusBar::SetProgress(int value, int total, const WCHAR* text)
             std::lock_guard<std::mutex> lock(m_smootherLock);
             m_smoother.Reset(total, now);
         } else {
-            StartProgressThread(total);
+            StartProgressThread();
         }
         bool paint = false;
         if (!repeated) {

@@ -490,9 +490,10 @@ private:
     // The bar's progress field over the rectangle: the field, the filled
     // share (position of 1000, none at 0) and the text.
     void DrawProgressBar(CHDrawCtx& ctx, const RECT& field, int pos) const;
-    // Starts the smoothing thread for an operation of total units (nothing
-    // while one runs or its handle is kept); false when none started.
-    bool StartProgressThread(int total);
+    // Starts the smoothing thread for the operation the smoothing record
+    // holds (nothing while one runs or its handle is kept); false when none
+    // started.
+    bool StartProgressThread();
     void StopProgressThread();
     void ProgressThreadProc();
     void Tick(int64_t now, bool frameDisabled);
