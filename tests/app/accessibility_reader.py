@@ -4,13 +4,15 @@ as a screen reader does, and checks it: the window's drawing area lists the
 frame's object and the slide; the frame lists its bars and the status bar;
 places and hits agree; the status bar's zoom pane shows its buttons and box;
 a menu of the menu bar is reached by its letter with Alt; a toolbar button's
-action moves to the next slide.
+action moves to the next slide. Or, with --part label, that a label of the
+program's windows shows a text (the open dialog's preview message).
 
 It speaks the accessibility bus's D-Bus interfaces itself (GDBus through
 GObject introspection): plain method calls, no event handling, so nothing
-arrives in the middle of a call. Run by accessibility_window_test.py with a
-Python that has python3-gi, on the session bus the viewer uses. Prints what
-went wrong and exits 1, or exits 0 when every check holds."""
+arrives in the middle of a call. Run by accessibility_window_test.py and
+open_dialog_window_test.py with a Python that has python3-gi, on the session
+bus the viewer uses. Prints what went wrong and exits 1, or exits 0 when
+every check holds."""
 import argparse
 import sys
 import time
@@ -207,11 +209,25 @@ def read_toolbox(app, args):
     return 0
 
 
+def read_label(app, args):
+    """A label of the program's windows that shows the text."""
+    def shown():
+        return find(app, lambda n: n.role() == "label" and n.label() == args.text and SHOWING in n.states())
+    if wait_for(shown, args.wait, "no label shows %r" % args.text) is None:
+        labels = []
+        find(app, lambda n: n.role() == "label" and labels.append(n.label()) and False)
+        FAILURES.append("the labels: %r" % labels)
+        return report()
+    print("a label shows %r" % args.text)
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wait", type=float, default=300)
     parser.add_argument("--slides", type=int, required=True)
-    parser.add_argument("--part", choices=("window", "show", "toolbox"), default="window")
+    parser.add_argument("--part", choices=("window", "show", "toolbox", "label"), default="window")
+    parser.add_argument("--text", help="with --part label: the text of the label looked for")
     args = parser.parse_args()
 
     bus = accessibility_bus()
@@ -224,6 +240,8 @@ def main():
         return read_show(app, args)
     if args.part == "toolbox":
         return read_toolbox(app, args)
+    if args.part == "label":
+        return read_label(app, args)
     # The drawing area lists the frame's object and the slide.
     area = wait_for(lambda: find(app, lambda n: n.role() == "drawing area" and len(n.children()) == 2),
                     args.wait, "no drawing area with two children")

@@ -6,7 +6,12 @@ settings hold "ViewTypeEx" 5 once the dialog is cancelled). The next dialog
 starts with the preview: the test goes to the samples folder, where the
 dialog chooses the first deck in the list, and the preview beside the list
 shows that deck's first slide (its part of the dialog changes from empty to
-a drawn slide).
+a drawn slide). Before that, with the preview kept on, a deck the program
+cannot read is chosen in a dialog whose program joins a session bus of the
+test's own: the preview's place shows "No preview of this file.", read from
+the accessibility bus as a screen reader reads it (a step left out, and
+said so, where there is no session bus program, accessibility bus launcher
+or Python with GObject introspection).
 The samples folder is then made a favourite and the favourite edited to
 name another folder; the cancelled dialog keeps the edited favourite in the
 settings. Pressing Ctrl+L for the location bar writes no GTK warning
@@ -17,11 +22,13 @@ Every wait polls with a time limit. The test is skipped (status 77) only
 when Xvfb, xdotool or import is missing or the X server cannot start.
 """
 import os
+import shutil
 import subprocess
 import sys
 import threading
 import time
 
+from accessibility_window_test import python_with_gio, start_session_bus
 from xdisplay import WAIT, expect_window, fail, keep_screen, poll, run_on_display, shown_named, wait_until
 
 
@@ -124,10 +131,80 @@ def list_alone_at_first(args, tmp):
              % stored(tmp)[-2000:])
 
 
+def damaged_decks(tmp):
+    """A folder of two decks the program cannot read (two: the location bar
+    would complete a lone file's name)."""
+    broken = os.path.join(tmp, "broken")
+    os.makedirs(broken, exist_ok=True)
+    for name in ("a-damaged.pptx", "b-damaged.pptx"):
+        with open(os.path.join(broken, name), "wb") as f:
+            f.write(b"PK\x03\x04 not a whole package")
+    return broken
+
+
+def no_preview_read_aloud(args, tmp):
+    """With the preview kept on, a deck the program cannot read chosen: the
+    preview's place says "No preview of this file.", as a screen reader
+    reads it from the desktop's accessibility bus."""
+    python = python_with_gio()
+    if not python or not shutil.which("dbus-daemon") or not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
+        print("no accessibility bus here: the preview's message is not read")
+        return
+    env = dict(args.env)
+    runtime = os.path.join(tmp, "runtime")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    env["XDG_RUNTIME_DIR"] = runtime
+    env.pop("NO_AT_BRIDGE", None)
+    bus, address = start_session_bus(env)
+    if not bus:
+        print("the session bus cannot start: the preview's message is not read")
+        return
+    env["DBUS_SESSION_BUS_ADDRESS"] = address
+    try:
+        viewer = subprocess.Popen([args.viewer], env=env, cwd=tmp, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        window = expect_window("^Open", env, viewer, "the open dialog did not appear (preview message)")
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=60)
+        previous = [None]
+
+        def settled(shot):
+            same = previous[0] is not None and previous[0][2] == shot[2]
+            previous[0] = shot
+            return same
+
+        before = wait_until(window, env, settled, "the dialog did not settle (preview message)")
+        key(env, window, "ctrl+l")
+        wait_until(window, env, lambda s: s[:2] == before[:2] and s[2] != before[2],
+                   "Ctrl+L showed no location bar (preview message)")
+        subprocess.run(["xdotool", "type", "--delay", "20", damaged_decks(tmp) + "/"], env=env, check=True,
+                       timeout=60)
+        previous[0] = None
+        wait_until(window, env, settled, "the dialog did not settle after typing the damaged decks' folder")
+        key(env, window, "Return")
+        text = "No preview of this file."
+        done = subprocess.run([python, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                    "accessibility_reader.py"), "--wait", str(WAIT), "--slides",
+                               "0", "--part", "label", "--text", text], env=env, capture_output=True, text=True,
+                              timeout=WAIT * 3)
+        if done.returncode != 0:
+            viewer.kill()
+            fail("the preview of a deck that cannot be read does not say %r:\n%s%s" % (
+                text, done.stdout, done.stderr[-4000:]))
+        key(env, window, "Escape")
+        viewer.wait(timeout=WAIT)
+    finally:
+        bus.terminate()
+        try:
+            bus.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            bus.kill()
+
+
 def run(args, tmp):
     env = args.env
     samples = os.path.abspath(args.samples)
     list_alone_at_first(args, tmp)
+    no_preview_read_aloud(args, tmp)
     viewer = subprocess.Popen([args.viewer], env=env, cwd=tmp, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     errors = ErrorReader(viewer.stderr)
     window = expect_window("^Open", env, viewer, "the open dialog did not appear")
@@ -201,12 +278,7 @@ def run(args, tmp):
 
     # A deck the program cannot read, chosen: the preview says that it has
     # no picture of it.
-    broken = os.path.join(tmp, "broken")
-    os.makedirs(broken)
-    # (Two of them: the location bar would complete a lone file's name.)
-    for name in ("a-damaged.pptx", "b-damaged.pptx"):
-        with open(os.path.join(broken, name), "wb") as f:
-            f.write(b"PK\x03\x04 not a whole package")
+    broken = damaged_decks(tmp)
     key(env, window, "ctrl+l")
     key(env, window, "ctrl+a")
     subprocess.run(["xdotool", "type", "--delay", "20", broken + "/"], env=env, check=True, timeout=60)
