@@ -103,7 +103,7 @@ TEST(DockingPanes, ShowHideFloatAndDockBackThroughTheSides)
     ASSERT_TRUE(manager->FloatPane(left, RECT{300, 200, 500, 450}, false));
     EXPECT_TRUE(left->IsEmpty());
     ASSERT_EQ(manager->GetPaneFrameCount(), 1);
-    CQelPaneFrameWnd* window = manager->GetPaneFrameAt(0);
+    CQelFloatingPaneFrame* window = manager->GetPaneFrameAt(0);
     EXPECT_EQ(window->GetContainer()->GetPaneCount(), 2);
     EXPECT_TRUE(window->IsVisible());
     EXPECT_EQ(manager->CountOpenFloatingPaneFrames(), 1);
@@ -159,7 +159,7 @@ TEST(DockingPanes, FloatedPanesStandWhereTheyStoodAndTheSideTakesTheHotItemBack)
     const RECT margins = QelGetWindowMetricsMargins(7);
     const RECT origin = QelWindowScreenRect(frame.window);
     ASSERT_TRUE(manager->FloatPane(left, RECT{300, 200, 500, 450}, false));
-    CQelPaneFrameWnd* window = manager->GetPaneFrameAt(0);
+    CQelFloatingPaneFrame* window = manager->GetPaneFrameAt(0);
     ASSERT_NE(window, nullptr);
     const RECT placed = QelWindowScreenRect(window->GetWindow());
     EXPECT_EQ(placed.left, origin.left + 1);
@@ -328,7 +328,7 @@ TEST(DockingPanes, PaneWindowsAndShownDockedPanesComeBackWithTheStoredLayout)
         ASSERT_EQ(manager->GetSitePaneContainer(2)->GetPaneCount(), 1);
         EXPECT_TRUE(manager->LoadDockLayout());
         ASSERT_EQ(manager->GetPaneFrameCount(), 1);
-        CQelPaneFrameWnd* window = manager->GetPaneFrameAt(0);
+        CQelFloatingPaneFrame* window = manager->GetPaneFrameAt(0);
         ASSERT_EQ(window->GetContainer()->GetPaneCount(), 1);
         EXPECT_EQ(window->GetContainer()->GetFirstPane(), panes[2]);
         EXPECT_EQ(window->GetContainer()->GetSide(), 2);

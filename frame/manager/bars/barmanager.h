@@ -13,15 +13,15 @@
 #include "frame/core/frameapp.h"
 #include "frame/core/framebarsite.h"
 #include "frame/manager/bars/barregistry.h"
-#include "frame/manager/workspace/panecontainer.h"
-#include "frame/manager/workspace/paneframewnd.h"
-#include "frame/manager/workspace/panemanager.h"
+#include "frame/manager/docking/floatingpaneframe.h"
+#include "frame/manager/docking/panecontainer.h"
+#include "frame/manager/docking/panemanager.h"
 #include "frame/manager/workspace/workspacehost.h"
 #include "frame/manager/workspace/workspacetype.h"
 #include "frame/menus/workspace.h"
 #include "frame/panes/dock/docksite.h"
 #include "frame/panes/floating/floatingbarwnd.h"
-#include "frame/panes/floating/floatingpanewnd.h"
+#include "frame/panes/floating/taskpagewnd.h"
 #include "frame/panes/taskpane/taskpanetoolbar.h"
 #include "frame/panes/workspace/customizecontext.h"
 #include "frame/toolbox/tabcontroller.h"
@@ -375,18 +375,18 @@ public:
     bool SetPaneMode(int id, bool ruzu);
     // Puts a pane window's panes back into their side (keepFloating: they
     // remember they may float again).
-    bool DockFloatingPaneFrame(CQelPaneFrameWnd* frame, bool keepFloating);
+    bool DockFloatingPaneFrame(CQelFloatingPaneFrame* frame, bool keepFloating);
     // Gathers the panes of three sides into side 0 (swap) or side 2.
     void MovePaneSites(bool swap);
     void RestoreFloatingPanes();
-    CQelPaneFrameWnd* FindFloatingPaneFrame(const CQelPaneContainer* container) const;
+    CQelFloatingPaneFrame* FindFloatingPaneFrame(const CQelPaneContainer* container) const;
     CQelPaneContainer* HitTestFloatingPaneFrames(const CQelPaneContainer* exclude, POINT screen) const;
     void ToggleFloatingPanes();
     void RuzuFloatingPaneFrames(bool ruzu, int param);
     int CountOpenFloatingPaneFrames() const;
     int CountVisibleFloatingPanes() const;
     int GetPaneFrameCount() const { return int(m_paneFrames.size()); }
-    CQelPaneFrameWnd* GetPaneFrameAt(int index) const;
+    CQelFloatingPaneFrame* GetPaneFrameAt(int index) const;
     // The frame's panes each handed to the container of its side (after a
     // default layout was built, for a program with built-in sets).
     void ReattachPanesToSites();
@@ -672,15 +672,15 @@ private:
     };
     void AttachTaskPane(CQelToolBar* bar);
     // A new pane window tells the manager when the pointer is over it.
-    void WatchPaneFrame(CQelPaneFrameWnd& frame);
+    void WatchPaneFrame(CQelFloatingPaneFrame& frame);
     void DestroyFloatingPaneWindows();
     // The floating pane windows' part of the layout record: the windows of
     // task pages and those of docking panes (their side, shown state, mode,
     // window place and panes by id).
     bool SerializeFloatingPanes(CQelBarArchive& archive);
-    bool WritePaneFrame(CQelBufStream& stream, CQelPaneFrameWnd& frame);
+    bool WritePaneFrame(CQelBufStream& stream, CQelFloatingPaneFrame& frame);
     bool ReadPaneFrame(CQelBufStream& stream);
-    CQelPaneFrameWnd* FindFloatingPaneFrameOf(const IQelDockingPane* pane) const;
+    CQelFloatingPaneFrame* FindFloatingPaneFrameOf(const IQelDockingPane* pane) const;
     // Every pane window's panes back into their sides; the windows go.
     void ReturnFloatingPanesToSites();
     // After a load: each docked pane that shows is put into its side's
@@ -702,7 +702,7 @@ private:
     // The pane windows and the sides' containers; the floating windows the
     // activation and the enabled state hid.
     std::map<int, std::unique_ptr<CQelPaneContainer>> m_paneContainers;
-    std::vector<std::unique_ptr<CQelPaneFrameWnd>> m_paneFrames;
+    std::vector<std::unique_ptr<CQelFloatingPaneFrame>> m_paneFrames;
     std::vector<HWND> m_hiddenByActivation;
     std::vector<HWND> m_hiddenByDisable;
     CQelToolBar* m_previousPressed = nullptr;

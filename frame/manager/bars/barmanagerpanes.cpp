@@ -199,7 +199,7 @@ bool CQelFrameBarManager::SerializeFloatingPanes(CQelBarArchive& archive)
         std::vector<CQelFloatingPaneWnd*> pages;
         for (const auto& window : m_floatingPanes)
             if (!window->IsClosing()) pages.push_back(window.get());
-        std::vector<CQelPaneFrameWnd*> panes;
+        std::vector<CQelFloatingPaneFrame*> panes;
         for (const auto& frame : m_paneFrames)
             if (!frame->IsDocked() && !frame->GetContainer()->IsEmpty()) panes.push_back(frame.get());
         const size_t stored = std::min<size_t>(pages.size() + panes.size(), kMaxStoredFloatingPanes);
@@ -210,7 +210,7 @@ bool CQelFrameBarManager::SerializeFloatingPanes(CQelBarArchive& archive)
             if (!StreamWriteInt32(stream, kPageWindowRecord) || !window->Serialize(archive)) return false;
             ++written;
         }
-        for (CQelPaneFrameWnd* frame : panes) {
+        for (CQelFloatingPaneFrame* frame : panes) {
             if (written == stored) break;
             if (!StreamWriteInt32(stream, kPaneFrameRecord) || !WritePaneFrame(stream, *frame)) return false;
             ++written;
@@ -241,7 +241,7 @@ bool CQelFrameBarManager::SerializeFloatingPanes(CQelBarArchive& archive)
     return true;
 }
 
-bool CQelFrameBarManager::WritePaneFrame(CQelBufStream& stream, CQelPaneFrameWnd& frame)
+bool CQelFrameBarManager::WritePaneFrame(CQelBufStream& stream, CQelFloatingPaneFrame& frame)
 {
     CQelPaneContainer* container = frame.GetContainer();
     RECT r = container->GetRect();
@@ -302,7 +302,7 @@ bool CQelFrameBarManager::ReadPaneFrame(CQelBufStream& stream)
     container->SetShown(shown != 0);
     container->SetMode(int(mode));
     if (IQelDockingPane* first = container->GetFirstPane()) container->Activate(first);
-    auto frame = std::make_unique<CQelPaneFrameWnd>(std::move(container));
+    auto frame = std::make_unique<CQelFloatingPaneFrame>(std::move(container));
     if (!frame->Create(GetWindow(), r)) {
         // Its panes go back to their side.
         CQelPaneContainer* site = GetSitePaneContainer(int(side));
@@ -319,7 +319,7 @@ bool CQelFrameBarManager::ReadPaneFrame(CQelBufStream& stream)
     return true;
 }
 
-CQelPaneFrameWnd* CQelFrameBarManager::FindFloatingPaneFrameOf(const IQelDockingPane* pane) const
+CQelFloatingPaneFrame* CQelFrameBarManager::FindFloatingPaneFrameOf(const IQelDockingPane* pane) const
 {
     for (const auto& frame : m_paneFrames)
         if (frame->GetContainer()->Contains(pane)) return frame.get();
@@ -328,7 +328,7 @@ CQelPaneFrameWnd* CQelFrameBarManager::FindFloatingPaneFrameOf(const IQelDocking
 
 void CQelFrameBarManager::ReturnFloatingPanesToSites()
 {
-    std::vector<std::unique_ptr<CQelPaneFrameWnd>> frames = std::move(m_paneFrames);
+    std::vector<std::unique_ptr<CQelFloatingPaneFrame>> frames = std::move(m_paneFrames);
     m_paneFrames.clear();
     m_hotContainer = nullptr;
     for (const auto& frame : frames) {

@@ -452,7 +452,7 @@ CQelPaneContainer* CQelFrameBarManager::FindPaneSiteByContainer(const CQelPaneCo
     return nullptr;
 }
 
-CQelPaneFrameWnd* CQelFrameBarManager::FindFloatingPaneFrame(const CQelPaneContainer* container) const
+CQelFloatingPaneFrame* CQelFrameBarManager::FindFloatingPaneFrame(const CQelPaneContainer* container) const
 {
     if (!container) return m_paneFrames.empty() ? nullptr : m_paneFrames.front().get();
     for (const auto& frame : m_paneFrames)
@@ -460,7 +460,7 @@ CQelPaneFrameWnd* CQelFrameBarManager::FindFloatingPaneFrame(const CQelPaneConta
     return nullptr;
 }
 
-CQelPaneFrameWnd* CQelFrameBarManager::GetPaneFrameAt(int index) const
+CQelFloatingPaneFrame* CQelFrameBarManager::GetPaneFrameAt(int index) const
 {
     return index >= 0 && index < int(m_paneFrames.size()) ? m_paneFrames[size_t(index)].get() : nullptr;
 }
@@ -548,7 +548,7 @@ bool CQelFrameBarManager::FloatPane(CQelPaneContainer* container, const RECT& in
     // The window is made at the rectangle given (where a drag tore the
     // panes off), and stands where its panes stood unless it follows the
     // pointer from there.
-    auto frame = std::make_unique<CQelPaneFrameWnd>(std::move(moving));
+    auto frame = std::make_unique<CQelFloatingPaneFrame>(std::move(moving));
     if (!frame->Create(GetWindow(), given ? initialRect : rect)) {
         // The panes go back where they were.
         site->TakePanesOf(*frame->GetContainer());
@@ -556,19 +556,20 @@ bool CQelFrameBarManager::FloatPane(CQelPaneContainer* container, const RECT& in
         site->Recompute();
         return false;
     }
-    CQelPaneFrameWnd* made = frame.get();
+    CQelFloatingPaneFrame* made = frame.get();
     WatchPaneFrame(*made);
     m_paneFrames.push_back(std::move(frame));
     if (!startMove) QelSetWindowScreenRect(made->GetWindow(), rect);
     RequestLayout();
     made->RuzuWindow(SW_SHOW);
-    if (startMove) PostMessageW(made->GetWindow(), CQelPaneFrameWnd::kFollowMouseMessage, 0, 0);
+    if (startMove) PostMessageW(made->GetWindow(), CQelFloatingPaneFrame::kFollowMouseMessage, 0, 0);
     return true;
 }
 
-void CQelFrameBarManager::WatchPaneFrame(CQelPaneFrameWnd& frame)
+void CQelFrameBarManager::WatchPaneFrame(CQelFloatingPaneFrame& frame)
 {
-    frame.SetPointerHandler([this](CQelPaneFrameWnd* window) { m_hotContainer = window->GetContainer(); });
+    frame.SetPointerHandler(
+        [this](CQelFloatingPaneFrame* window) { m_hotContainer = window->GetContainer(); });
 }
 
 bool CQelFrameBarManager::RuzuPane(int id, bool ruzu, int param)
@@ -640,7 +641,7 @@ bool CQelFrameBarManager::SetPaneMode(int id, bool ruzu)
     return true;
 }
 
-bool CQelFrameBarManager::DockFloatingPaneFrame(CQelPaneFrameWnd* frame, bool keepFloating)
+bool CQelFrameBarManager::DockFloatingPaneFrame(CQelFloatingPaneFrame* frame, bool keepFloating)
 {
     const auto it = std::find_if(m_paneFrames.begin(), m_paneFrames.end(),
                                  [frame](const auto& f) { return f.get() == frame; });
