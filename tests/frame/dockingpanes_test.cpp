@@ -189,6 +189,33 @@ TEST(DockingPanes, FloatedPanesStandWhereTheyStoodAndTheSideTakesTheHotItemBack)
         std::any_of(panes.begin(), panes.end(), [](CQelDockingPane* p) { return p->IsPaneActive(); }));
 }
 
+// A floating frame of panes follows the frame's enabled state (disabled
+// with it, enabled again with it) and keeps an active look while the frame
+// has it, unless it is the window left out.
+TEST(DockingPanes, FloatingFramesFollowTheFramesEnabledStateAndActiveLook)
+{
+    Frame frame;
+    auto manager = MakeManager(frame);
+    AddPanes(*manager);
+    ASSERT_TRUE(manager->FloatPane(manager->GetSitePaneContainer(0), RECT{300, 200, 500, 450}, false));
+    CQelFloatingPaneFrame* floating = manager->GetDockingPanes().GetPaneFrameAt(0);
+    ASSERT_NE(floating, nullptr);
+    HWND window = floating->GetWindow();
+    ASSERT_NE(window, nullptr);
+
+    EnableWindow(frame.window, FALSE);
+    manager->SyncFloatingWithFrameEnabled();
+    EXPECT_FALSE(IsWindowEnabled(window));
+    EnableWindow(frame.window, TRUE);
+    manager->SyncFloatingWithFrameEnabled();
+    EXPECT_TRUE(IsWindowEnabled(window));
+
+    manager->KeepFloatingFramesActive(window);
+    EXPECT_FALSE(floating->IsPaintedActive());
+    manager->ActivateFloatingWindows();
+    EXPECT_TRUE(floating->IsPaintedActive());
+}
+
 // The workspace host of a real manager: a command selected runs the host's
 // context pass with the frame's command context (made and released by the
 // frame); the companion bar floats as wide as the host's rectangle.
