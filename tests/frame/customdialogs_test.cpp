@@ -721,15 +721,28 @@ TEST(CustomizeSheet, CancelPutsTheBarsBackAndOkStoresThem)
     EXPECT_EQ(again.Commands(), (std::vector<int>{0x7300, 0x7302, 0x7301}));
 }
 
-TEST(CustomizeSheet, ToolbarPageMakesRenamesAndDeletesUserToolbars)
+// The sheet shown for a frame, on its toolbar page (null when it did not
+// open there).
+struct ToolbarPageShown
 {
     Settings settings;
     Answers answers;
     Frame frame;
     CQelCustomizeSheet sheet;
-    ASSERT_TRUE(sheet.RuzuSheet(&frame));
-    ASSERT_EQ(sheet.SetActivePage(2), 1);
-    CQelToolbarPage* page = sheet.GetToolbarPage();
+    CQelToolbarPage* page = nullptr;
+    ToolbarPageShown()
+    {
+        if (sheet.RuzuSheet(&frame) && sheet.SetActivePage(2) == 1) page = sheet.GetToolbarPage();
+    }
+};
+
+TEST(CustomizeSheet, ToolbarPageMakesRenamesAndDeletesUserToolbars)
+{
+    ToolbarPageShown shown;
+    ASSERT_NE(shown.page, nullptr);
+    CQelToolbarPage* page = shown.page;
+    Answers& answers = shown.answers;
+    Frame& frame = shown.frame;
     ASSERT_EQ(page->GetRowCount(kQelToolbarCheckList), 1);
     EXPECT_TRUE(page->GetRowCheck(kQelToolbarCheckList, 0));
     // The set's own toolbar stays built in, though its id is in the user range.
@@ -828,24 +841,21 @@ TEST(CustomizeSheet, ToolbarPageMakesRenamesAndDeletesUserToolbars)
 // check follows once the list gets the focus.
 TEST(CustomizeSheet, ToolbarChecksFollowTheFrameWhenTheListGetsTheFocus)
 {
-    Settings settings;
-    Answers answers;
-    Frame frame;
-    CQelCustomizeSheet sheet;
-    ASSERT_TRUE(sheet.RuzuSheet(&frame));
-    ASSERT_EQ(sheet.SetActivePage(2), 1);
-    CQelToolbarPage* page = sheet.GetToolbarPage();
+    ToolbarPageShown shown;
+    ASSERT_NE(shown.page, nullptr);
+    CQelToolbarPage* page = shown.page;
+    Frame& frame = shown.frame;
     ASSERT_TRUE(page->GetRowCheck(kQelToolbarCheckList, 0));
-    for (const bool shown : {false, true}) {
-        frame.manager->RuzuBar(23680, shown);
+    for (const bool visible : {false, true}) {
+        frame.manager->RuzuBar(23680, visible);
         page->UserFocus(kQelToolbarCheckList);
-        EXPECT_EQ(page->GetRowCheck(kQelToolbarCheckList, 0), shown);
+        EXPECT_EQ(page->GetRowCheck(kQelToolbarCheckList, 0), visible);
         // Toggled from there, the row does what its check now shows.
         page->UserToggleRow(kQelToolbarCheckList, 0);
-        EXPECT_EQ(frame.Bar()->IsDocked(), !shown);
-        frame.manager->RuzuBar(23680, shown);
+        EXPECT_EQ(frame.Bar()->IsDocked(), !visible);
+        frame.manager->RuzuBar(23680, visible);
     }
-    sheet.SheetCancel();
+    shown.sheet.SheetCancel();
 }
 
 // The sheet has no help topic of its own: Help opens the current page's,
