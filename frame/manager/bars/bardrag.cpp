@@ -364,8 +364,9 @@ bool CQelDockedBarDrag::TearOff(POINT screen)
         CQelPaneContainer* container = m_manager.GetSitePaneContainer(m_side);
         const RECT r = container ? container->GetRect() : RECT{};
         const LONG w = std::max(LONG(200), r.right - r.left), h = std::max(LONG(300), r.bottom - r.top);
-        m_tornOff = container && !container->IsEmpty() &&
-                    m_manager.FloatPane(container, RECT{screen.x, screen.y, screen.x + w, screen.y + h}, true);
+        m_tornOff =
+            container && !container->IsEmpty() &&
+            m_manager.FloatPane(container, RECT{screen.x, screen.y, screen.x + w, screen.y + h}, true);
     } else {
         // Off into a floating window that follows the pointer from here: its
         // caption comes under the pointer at the grab offset.

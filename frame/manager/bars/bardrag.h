@@ -112,7 +112,10 @@ private:
     int Along(POINT p) const { return int(m_horizontal ? p.x : p.y); }
     LONG Leading(const RECT& r) const { return m_horizontal ? r.left : r.top; }
     // The row's depth across the site.
-    int RowDepth(const RECT& row) const { return int(m_horizontal ? row.bottom - row.top : row.right - row.left); }
+    int RowDepth(const RECT& row) const
+    {
+        return int(m_horizontal ? row.bottom - row.top : row.right - row.left);
+    }
     // The leading edge's place in its row for the pointer at the point.
     int PositionFor(POINT client) const { return std::max(0, Along(client) - m_grab); }
 

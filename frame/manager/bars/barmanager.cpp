@@ -524,7 +524,8 @@ bool CQelFrameBarManager::RuzuBar(int id, bool ruzu)
         } else if ((bar->GetBarStyle() & QEL_BAR_STYLE_FLOAT_FIRST) && !bar->GetManagerBit6()) {
             // A bar that floats first floats once on its own; shown again
             // later, it docks at its side.
-            CQelFloatingBarWnd* window = m_floating.CreateBarWindow(bar, m_floating.GetDefaultPosition(), false);
+            CQelFloatingBarWnd* window =
+                m_floating.CreateBarWindow(bar, m_floating.GetDefaultPosition(), false);
             if (!window) return false;
             bar->SetManagerBit6(true);
             if (m_frame) m_frame->OnFrameStateChanged();

@@ -71,8 +71,7 @@ void ReleaseFromList(std::vector<std::unique_ptr<Window>>& list, Window* window)
 CQelFloatingWindows::CQelFloatingWindows(CQelFrameBarManager& manager, IQelFloatingBarHost* barHost,
                                          IQelFloatingPaneHost* paneHost)
     : m_manager(manager), m_barHost(barHost), m_paneHost(paneHost)
-{
-}
+{}
 
 CQelFloatingWindows::~CQelFloatingWindows() = default;
 
