@@ -459,6 +459,80 @@ TEST(BarDragLoop, ABarJoinsARowOfTwo)
     EXPECT_EQ(first->GetBarCount(), 3);
 }
 
+// A bar alone in its row dragged onto the middle line of a locked row
+// changes places with it when that row lies beyond its own; a locked row
+// before its own, or the pointer off the middle line, leaves the rows as
+// they are.
+TEST(BarDragLoop, ABarSwapsPlacesWithALockedRowBeyondItsOwn)
+{
+    DragFrame f;
+    CQelDockSite* top = f.manager.GetDockSite(1);
+    using Rows = std::vector<std::vector<int>>;
+    ASSERT_EQ(RowsOf(top), (Rows{{100, 101}, {102}, {103}}));
+    top->GetRowAt(0)->SetLocked(true);
+    top->GetRowAt(2)->SetLocked(true);
+    CQelToolBar* alone = f.manager.GetBars().FindBar(102);
+    const auto dragOnto = [&](int row, LONG offMiddle) {
+        const RECT r = top->GetRowAt(row)->GetRowRect();
+        const POINT grip = GripOf(alone);
+        const POINT to{grip.x + 5, (r.top + r.bottom) / 2 + offMiddle};
+        f.drag.Start(alone, grip);
+        f.drag.Move(to);
+        f.drag.Release(to);
+        return f.drag.Run(alone);
+    };
+    ASSERT_TRUE(dragOnto(0, 0));
+    EXPECT_EQ(RowsOf(top), (Rows{{100, 101}, {102}, {103}}));
+    ASSERT_TRUE(dragOnto(2, 3));
+    EXPECT_EQ(RowsOf(top), (Rows{{100, 101}, {102}, {103}}));
+    ASSERT_TRUE(dragOnto(2, 0));
+    EXPECT_EQ(RowsOf(top), (Rows{{100, 101}, {103}, {102}}));
+    EXPECT_TRUE(alone->IsDocked());
+}
+
+// A bar alone in its row dragged off the site tears off into a floating
+// window under the pointer; the drag ends there and the window is told to
+// follow the pointer, held at the place of its caption the pointer took.
+TEST(BarDragLoop, ABarDraggedOffTheSiteTearsOffIntoAWindowThatTakesThePointer)
+{
+    DragFrame f;
+    CQelDockSite* top = f.manager.GetDockSite(1);
+    CQelToolBar* alone = f.manager.GetBars().FindBar(102);
+    RECT origin{};
+    ASSERT_TRUE(QelGetWindowScreenRect(f.frame.window, &origin));
+    const POINT grip = GripOf(alone);
+    const POINT to{grip.x + 40, top->GetItemRect().bottom + 60};
+    f.drag.Start(alone, grip);
+    f.drag.Move(to);
+    // Not the drag's any more: the window has the pointer by then.
+    f.drag.Move(POINT{to.x + 100, to.y});
+    for (const MSG& m : f.drag.queued)
+        PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
+    CQelFrameItemMsg press;
+    press.host = &f.manager;
+    press.window = f.frame.window;
+    press.message = WM_LBUTTONDOWN;
+    press.x = grip.x;
+    press.y = grip.y;
+    ASSERT_TRUE(f.manager.TrackBarDrag(alone, press));
+    EXPECT_FALSE(alone->IsDocked());
+    EXPECT_EQ(top->FindRowOfBar(alone), nullptr);
+    CQelFloatingBarWnd* window = f.manager.FindFloatingBarWnd(alone);
+    ASSERT_NE(window, nullptr);
+    const RECT r = ScreenRect(window);
+    const POINT screen{origin.left + to.x, origin.top + to.y};
+    EXPECT_TRUE(screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom);
+    bool handedOver = false;
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        handedOver =
+            handedOver ||
+            (msg.hwnd == window->GetWindow() && msg.message == CQelFloatingBarWnd::kStartMoveMessage &&
+             msg.wParam == CQelFloatingBarWnd::kMoveAtGrab &&
+             msg.lParam == MAKELPARAM(WORD(screen.x - r.left), WORD(screen.y - r.top)));
+    EXPECT_TRUE(handedOver);
+}
+
 // A bar dragged out of a row it shares lands by its side's rules. Towards
 // the frame edge it goes into the next row on that side (not a farther one
 // the pointer may be over); away from the edge, the top and left sites open
