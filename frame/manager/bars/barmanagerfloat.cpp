@@ -1,5 +1,6 @@
-// The bar manager's floating bars, the drag of docked bars and the dock
-// layout in the settings store.
+// The bar manager's floating bars (the bars torn off drop-downs, the host
+// of their windows, their part of the layout record), the drag of docked
+// bars and the dock layout in the settings store.
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
 #include "frame/bars/toolbar.h"
