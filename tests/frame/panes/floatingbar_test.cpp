@@ -7,6 +7,7 @@
 #include "frame/controls/commandinfo.h"
 #include "frame/controls/glyphitems.h"
 #include "frame/manager/bars/barmanager.h"
+#include "frame/manager/bars/floatingwindows.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/dropdownitems.h"
 #include "frame/panes/floating/floatingbarwnd.h"
@@ -978,6 +979,62 @@ TEST(DockLayoutStore, TheTaskPaneDocksInARowAndItsFloatingPagesComeBack)
     Drain();
     EXPECT_EQ(f.manager->GetFloatingPaneCount(), 0);
     EXPECT_EQ(f.two.host, &f.manager->FindTaskPaneBar()->GetTaskPane().GetStack());
+}
+
+namespace {
+
+// What the page windows of the test ask of their host: nothing they use.
+struct QuietPaneHost final : IQelFloatingPaneHost
+{
+    HWND GetFrameWindow() override { return nullptr; }
+    std::unique_ptr<CQelTabPanelBase> CreatePane(CQelPaneStack* stack) override
+    {
+        return std::make_unique<CQelTabPanelBase>(stack);
+    }
+    CQelPaneStack* FindFloatingStackAt(CQelPaneStack*, POINT) override { return nullptr; }
+    CQelPaneStack* FindTaskPaneStackAt(POINT) override { return nullptr; }
+    void OnStackChanged(CQelPaneStack*) override {}
+    void DockStackBack(CQelFloatingPaneWnd*, bool) override {}
+    void OnFloatingPaneWindowDestroyed(CQelFloatingPaneWnd*) override {}
+};
+
+} // namespace
+
+// The page stack under the pointer, for a page window dragged over others:
+// that of a shown window holding the point, never the dragged window's own
+// and never a hidden one's. The floating windows know their own windows.
+TEST(FloatingWindows, FindTheShownPageStackUnderThePointerButTheirOwn)
+{
+    Settings settings;
+    TaskPaneFrame f;
+    QuietPaneHost host;
+    CQelFloatingWindows windows(*f.manager, nullptr, &host);
+    CQelFloatingPaneWnd* left = windows.FloatPage(&f.one, RECT{100, 100, 400, 400}, false);
+    CQelFloatingPaneWnd* right = windows.FloatPage(&f.two, RECT{500, 100, 800, 400}, false);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    ASSERT_EQ(windows.GetPaneWindowCount(), 2);
+    RECT l{}, r{};
+    ASSERT_TRUE(QelGetWindowScreenRect(left->GetWindow(), &l));
+    ASSERT_TRUE(QelGetWindowScreenRect(right->GetWindow(), &r));
+    const POINT inLeft{l.left + 5, l.top + 5}, inRight{r.right - 5, r.bottom - 5};
+    // The frame is not shown, nor are the windows made for it.
+    EXPECT_EQ(windows.FindStackAt(nullptr, inLeft), nullptr);
+    ShowWindow(left->GetWindow(), SW_SHOW);
+    ShowWindow(right->GetWindow(), SW_SHOW);
+    EXPECT_EQ(windows.FindStackAt(nullptr, inLeft), &left->GetStack());
+    EXPECT_EQ(windows.FindStackAt(&left->GetStack(), inRight), &right->GetStack());
+    EXPECT_EQ(windows.FindStackAt(&right->GetStack(), inLeft), &left->GetStack());
+    EXPECT_EQ(windows.FindStackAt(&left->GetStack(), inLeft), nullptr);
+    EXPECT_EQ(windows.FindStackAt(nullptr, POINT{r.right + 5, r.top}), nullptr);
+    EXPECT_TRUE(windows.IsFloatingWindow(right->GetWindow()));
+    EXPECT_FALSE(windows.IsFloatingWindow(f.frame.window));
+    ShowWindow(right->GetWindow(), SW_HIDE);
+    EXPECT_EQ(windows.FindStackAt(&left->GetStack(), inRight), nullptr);
+    // A window that goes leaves the list.
+    windows.OnPaneWindowDestroyed(left);
+    EXPECT_EQ(windows.GetPaneWindowCount(), 1);
+    EXPECT_EQ(windows.GetPaneWindowAt(0), right);
 }
 
 // A page torn off the docked task pane floats where it was, its window the
