@@ -17,7 +17,7 @@
 #include "frame/manager/docking/dockingpanes.h"
 #include "frame/manager/workspace/workspacehost.h"
 #include "frame/manager/workspace/workspacetype.h"
-#include "frame/menus/workspace.h"
+#include "frame/menus/openpopups.h"
 #include "frame/panes/dock/docksite.h"
 #include "frame/panes/floating/floatingbarwnd.h"
 #include "frame/panes/floating/taskpagewnd.h"
