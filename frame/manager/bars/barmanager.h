@@ -363,6 +363,12 @@ public:
     // in its row and its drag ends. In this program that container is
     // always empty (no docking pane) and no bar is a task-pane bar.
     CQelPaneContainer* GetSitePaneContainer(int side);
+    // The side's pane container when one was made; null otherwise.
+    CQelPaneContainer* FindSitePaneContainer(int side) const
+    {
+        const auto it = m_paneContainers.find(side);
+        return it != m_paneContainers.end() ? it->second.get() : nullptr;
+    }
     bool TogglePaneSite(int side, int param);
     bool IsPaneSiteShown(int side);
     CQelPaneContainer* FindPaneSiteByContainer(const CQelPaneContainer* container);
