@@ -49,7 +49,8 @@ void CQelFrame::ListWorkspacePanes(std::vector<std::pair<int, std::u16string>>& 
     const CQelPaneManager& panes = bars->GetPaneManager();
     for (IQelDockingPane* pane = panes.NextPane(nullptr); pane; pane = panes.NextPane(pane)) {
         // Kind 0: the entries of the panes menu only.
-        if (kind == 0 && !pane->IsPaneShown() && !(pane->GetOptionFlags() & IQelDockingPane::kListedWhenHidden))
+        if (kind == 0 && !pane->IsPaneShown() &&
+            !(pane->GetOptionFlags() & IQelDockingPane::kListedWhenHidden))
             continue;
         out.emplace_back(pane->GetPaneId(), pane->GetPaneCaption());
     }

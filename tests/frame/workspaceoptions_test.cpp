@@ -87,9 +87,9 @@ constexpr int kSlides = 0xAC00, kNotes = 0xAC01, kOutline = 0xAC02;
 // right side.
 void AddPanes(CQelFrameBarManager& bars)
 {
-    for (const auto& [id, name, side, flags] : {std::tuple{kSlides, u"&Slides", 0, 1u},
-                                                std::tuple{kNotes, u"Notes(&N)", 0, 0u},
-                                                std::tuple{kOutline, u"Outline", 2, 1u}}) {
+    for (const auto& [id, name, side, flags] :
+         {std::tuple{kSlides, u"&Slides", 0, 1u}, std::tuple{kNotes, u"Notes(&N)", 0, 0u},
+          std::tuple{kOutline, u"Outline", 2, 1u}}) {
         auto pane = std::make_unique<CQelDockingPane>(id, name, side);
         pane->SetDockFlags(flags);
         EXPECT_TRUE(bars.GetPaneManager().AddPane(std::move(pane)));
