@@ -42,18 +42,13 @@ int CQelFrame::RunBarsDialog()
     return int(dialog.DoModal(m_hwnd));
 }
 
-void CQelFrame::ListWorkspacePanes(std::vector<std::pair<int, std::u16string>>& out, int kind)
+void CQelFrame::ListWorkspacePanes(std::vector<std::pair<int, std::u16string>>& out, int)
 {
     CQelFrameBarManager* bars = GetBarManager();
     if (!bars) return;
     const CQelPaneManager& panes = bars->GetPaneManager();
-    for (IQelDockingPane* pane = panes.NextPane(nullptr); pane; pane = panes.NextPane(pane)) {
-        // Kind 0: the entries of the panes menu only.
-        if (kind == 0 && !pane->IsPaneShown() &&
-            !(pane->GetOptionFlags() & IQelDockingPane::kListedWhenHidden))
-            continue;
+    for (IQelDockingPane* pane = panes.NextPane(nullptr); pane; pane = panes.NextPane(pane))
         out.emplace_back(pane->GetPaneId(), pane->GetPaneCaption());
-    }
 }
 
 bool CQelFrame::IsPaneVisible(int paneId)

@@ -110,14 +110,11 @@ TEST(FrameWorkspacePanes, TheFramesPanesAnswerTheWorkspaceOperations)
     QelFrameFakes::SettingsFolder settings("qel-workspaceoptions");
     PaneFrame frame;
     AddPanes(*frame.bars);
-    std::vector<std::pair<int, std::u16string>> all, listed;
+    // Every pane, the hidden one too, in the frame's order.
+    std::vector<std::pair<int, std::u16string>> all;
     frame.ListWorkspacePanes(all, 1);
     EXPECT_EQ(all, (std::vector<std::pair<int, std::u16string>>{
                        {kSlides, u"&Slides"}, {kNotes, u"Notes(&N)"}, {kOutline, u"Outline"}}));
-    // Kind 0: the panes menu's entries only (the hidden pane is not one).
-    frame.ListWorkspacePanes(listed, 0);
-    ASSERT_EQ(listed.size(), 2u);
-    EXPECT_EQ(listed[1].first, kOutline);
     EXPECT_TRUE(frame.IsPaneVisibleByDefault(kSlides));
     EXPECT_FALSE(frame.IsPaneVisibleByDefault(kNotes));
     EXPECT_FALSE(frame.IsPaneVisible(0xACFF));

@@ -10,8 +10,8 @@
 class IQelWorkspacePanes
 {
 public:
-    // Appends the panes as (pane id, name) in the frame's order: with kind
-    // 1 every pane, with 0 only those the panes menu lists.
+    // Appends the panes as (pane id, name) in the frame's order; the dialog
+    // asks with kind 1, every pane.
     virtual void ListWorkspacePanes(std::vector<std::pair<int, std::u16string>>& out, int kind) = 0;
     virtual bool IsPaneVisible(int paneId) = 0;
     virtual bool IsPaneVisibleByDefault(int paneId) = 0;
