@@ -78,12 +78,12 @@ int CQelFrame::CountPanesOnSide(int side)
     CQelFrameBarManager* bars = GetBarManager();
     RECT site{};
     if (!bars || !bars->GetDockSiteRect(side, &site)) return -1;
-    const CQelPaneContainer* container = bars->FindSitePaneContainer(side);
+    const CQelPaneContainer* container = bars->GetDockingPanes().FindSitePaneContainer(side);
     return container ? container->GetPaneCount() : 0;
 }
 
 void CQelFrame::GatherPanes(int argument)
 {
     // 1 gathers the panes of the other sides on the left, 0 on the right.
-    if (CQelFrameBarManager* bars = GetBarManager()) bars->MovePaneSites(argument == 1);
+    if (CQelFrameBarManager* bars = GetBarManager()) bars->GetDockingPanes().MovePaneSites(argument == 1);
 }

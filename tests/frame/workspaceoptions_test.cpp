@@ -125,11 +125,11 @@ TEST(FrameWorkspacePanes, TheFramesPanesAnswerTheWorkspaceOperations)
     const int layouts = frame.managerFrame.layouts;
     frame.SetPaneVisible(kNotes, true, true);
     EXPECT_TRUE(frame.Shown(kNotes));
-    EXPECT_EQ(frame.bars->FindSitePaneContainer(0)->CountVisiblePanes(), 2);
+    EXPECT_EQ(frame.bars->GetDockingPanes().FindSitePaneContainer(0)->CountVisiblePanes(), 2);
     EXPECT_GT(frame.managerFrame.layouts, layouts);
     frame.SetPaneVisible(kOutline, false, false);
     EXPECT_FALSE(frame.Shown(kOutline));
-    EXPECT_FALSE(frame.bars->FindSitePaneContainer(2)->IsShown());
+    EXPECT_FALSE(frame.bars->GetDockingPanes().FindSitePaneContainer(2)->IsShown());
     // A pane the frame does not have changes nothing.
     frame.SetPaneVisible(0xACFF, true, true);
 
@@ -182,7 +182,7 @@ TEST(FrameWorkspacePanes, TheDialogShowsHidesResetsAndGathersTheFramesPanes)
         EXPECT_TRUE(frame.Shown(kNotes));
         d.UserToggleRow(kQelWorkspacePaneList, 0);
         EXPECT_FALSE(frame.Shown(kSlides));
-        EXPECT_EQ(frame.bars->FindSitePaneContainer(0)->CountVisiblePanes(), 1);
+        EXPECT_EQ(frame.bars->GetDockingPanes().FindSitePaneContainer(0)->CountVisiblePanes(), 1);
 
         // Reset puts both back; a second Reset finds nothing to change and
         // leaves the frame's layout alone.

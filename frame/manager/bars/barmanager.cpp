@@ -4,9 +4,9 @@
 #include "frame/menus/contextmenus.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/menutemplate.h"
+#include "frame/menus/openpopups.h"
 #include "frame/menus/popupitem.h"
 #include "frame/menus/popupowner.h"
-#include "frame/menus/workspace.h"
 #include "frame/pickers/recentuselists.h"
 #include "frame/toolbox/slidingtoolbox.h"
 #include "frame/toolbox/toolbox.h"
@@ -35,10 +35,10 @@ CQelFrameBarManager::~CQelFrameBarManager()
     m_menuHost.reset();
     m_toolboxHolder.reset();
     m_hotContainer = nullptr;
-    m_paneFrames.clear();
+    m_docking.DestroyPaneFrames();
     // The floating windows and the sites let go of the bars before the
     // registry deletes them.
-    DestroyFloatingBarWindows();
+    m_floating.DestroyBarWindows();
     for (auto& [side, site] : m_sites)
         site->Reset();
     m_hotItem = nullptr;
@@ -88,12 +88,7 @@ void CQelFrameBarManager::Tracker::OnSlidingToolboxClosed()
 
 bool CQelFrameBarManager::IsManagerWindow(HWND window)
 {
-    if (!window) return false;
-    for (const auto& floating : m_floatingBars)
-        if (floating->GetWindow() == window) return true;
-    for (const auto& pane : m_floatingPanes)
-        if (pane->GetWindow() == window) return true;
-    return false;
+    return m_floating.IsFloatingWindow(window);
 }
 
 IQelFrameBar* CQelFrameBarManager::GetBar(int id)
@@ -273,9 +268,8 @@ bool CQelFrameBarManager::OnBarMouseMessage(const CQelFrameItemMsg& msg)
             // The side's pane part takes a click on its panes; elsewhere
             // (without Alt) the frame's menu opens. A side without panes
             // ends here.
-            const auto panes = m_paneContainers.find(under->GetSide());
-            if (panes != m_paneContainers.end() && !panes->second->TakesClick(point) &&
-                GetKeyState(VK_MENU) >= 0 && m_frame)
+            const CQelPaneContainer* panes = m_docking.FindSitePaneContainer(under->GetSide());
+            if (panes && !panes->TakesClick(point) && GetKeyState(VK_MENU) >= 0 && m_frame)
                 m_frame->RuzuContextMenuAt(point);
         }
         return true;
@@ -292,8 +286,7 @@ void CQelFrameBarManager::CancelTracking()
 {
     for (auto& [side, site] : m_sites)
         site->CancelTracking();
-    for (const auto& window : m_floatingBars)
-        if (!window->IsClosing()) window->CancelTracking();
+    m_floating.CancelTracking();
     // The bars' own items leave their hot state with their bars.
     SetMouseBar(nullptr);
     m_captureBar = nullptr;
@@ -495,7 +488,7 @@ void CQelFrameBarManager::BuildDefaultDockLayout(const QelBarDescriptor* table)
             continue;
         if (row->style & QEL_BAR_STYLE_FLOAT_FIRST) {
             // It starts floating, below the floating bars already there.
-            CreateFloatingWindow(bar, GetDefaultFloatPosition(), false);
+            m_floating.CreateBarWindow(bar, m_floating.GetDefaultPosition(), false);
             continue;
         }
         const int side = std::clamp(int(row->dockSide), 0, 3);
@@ -524,17 +517,18 @@ bool CQelFrameBarManager::RuzuBar(int id, bool ruzu)
             // Back in a window at the place it floated last, moved off the
             // floating windows it would cover and onto a monitor.
             const RECT saved = bar->GetFloatRect();
-            CQelFloatingBarWnd* window = CreateFloatingWindow(bar, POINT{saved.left, saved.top}, true);
+            CQelFloatingBarWnd* window = m_floating.CreateBarWindow(bar, POINT{saved.left, saved.top}, true);
             if (!window) return false;
-            PlaceFloatingWindow(window);
+            m_floating.Place(window);
         } else if ((bar->GetBarStyle() & QEL_BAR_STYLE_FLOAT_FIRST) && !bar->GetManagerBit6()) {
             // A bar that floats first floats once on its own; shown again
             // later, it docks at its side.
-            CQelFloatingBarWnd* window = CreateFloatingWindow(bar, GetDefaultFloatPosition(), false);
+            CQelFloatingBarWnd* window =
+                m_floating.CreateBarWindow(bar, m_floating.GetDefaultPosition(), false);
             if (!window) return false;
             bar->SetManagerBit6(true);
             if (m_frame) m_frame->OnFrameStateChanged();
-            PlaceFloatingWindow(window);
+            m_floating.Place(window);
         } else {
             bar->Dock(GetWindow(), bar->GetDockSide());
             if (!GetDockSite(bar->GetDockSide())->DockOrUndock(bar, true)) {
@@ -579,8 +573,8 @@ bool CQelFrameBarManager::DestroyBar(int id)
 
 void CQelFrameBarManager::DestroyAllBars()
 {
-    DestroyFloatingPaneWindows();
-    DestroyFloatingBarWindows();
+    m_floating.DestroyPaneWindows();
+    m_floating.DestroyBarWindows();
     for (auto& [side, site] : m_sites)
         site->Reset();
     CancelTracking();
@@ -655,7 +649,7 @@ bool CQelFrameBarManager::OpenEntryMenu(POINT screen,
         bool checked = false;
         if (CQelToolBar* bar = m_bars.FindBar(id))
             checked = bar->IsDocked() || FindFloatingBarWnd(bar);
-        else if (IQelDockingPane* pane = m_panes.FindPane(id))
+        else if (IQelDockingPane* pane = FindPane(id))
             checked = pane->IsPaneShown();
         menu.AppendItem(UINT(id), text, checked ? QEL_MF_CHECKED : 0u);
     }
@@ -751,7 +745,7 @@ bool CQelFrameBarManager::SerializeDockLayout(CQelBarArchive& archive)
     // it was and the bars as read.
     if (loaded) m_workspaceHost.SerializeState(archive);
     // The docked panes that show go back into their sides' containers.
-    if (loaded && !m_paneContainers.empty()) loaded = ReinsertDockedPanes();
+    if (loaded) loaded = m_docking.ReinsertDockedPanes();
     if (!loaded) {
         // A damaged layout: the set's own layout instead.
         DestroyAllBars();

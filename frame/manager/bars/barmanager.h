@@ -13,15 +13,14 @@
 #include "frame/core/frameapp.h"
 #include "frame/core/framebarsite.h"
 #include "frame/manager/bars/barregistry.h"
-#include "frame/manager/workspace/panecontainer.h"
-#include "frame/manager/workspace/paneframewnd.h"
-#include "frame/manager/workspace/panemanager.h"
+#include "frame/manager/bars/floatingwindows.h"
+#include "frame/manager/docking/dockingpanes.h"
 #include "frame/manager/workspace/workspacehost.h"
 #include "frame/manager/workspace/workspacetype.h"
-#include "frame/menus/workspace.h"
+#include "frame/menus/openpopups.h"
 #include "frame/panes/dock/docksite.h"
 #include "frame/panes/floating/floatingbarwnd.h"
-#include "frame/panes/floating/floatingpanewnd.h"
+#include "frame/panes/floating/taskpagewnd.h"
 #include "frame/panes/taskpane/taskpanetoolbar.h"
 #include "frame/panes/workspace/customizecontext.h"
 #include "frame/toolbox/tabcontroller.h"
@@ -325,77 +324,60 @@ public:
     // FloatBar takes a docked (or hidden) bar out of its row into a new
     // floating window at the screen point (startMoving: the window follows
     // the pointer at once); false for a bar that never floats (style 0x200).
-    bool FloatBar(CQelToolBar* bar, POINT screen, bool startMoving);
+    bool FloatBar(CQelToolBar* bar, POINT screen, bool startMoving)
+    {
+        return m_floating.FloatBar(bar, screen, startMoving);
+    }
     // Docks a floating bar at its side again and closes its window.
-    bool DockFloatingBar(CQelToolBar* bar);
+    bool DockFloatingBar(CQelToolBar* bar) { return m_floating.DockBack(bar); }
     // The bars made of the entries torn off a drop-down: a command bar of the
     // id with only its gripper and chevron, kept hidden until floated.
     IQelFrameBar* CreateTearOffBar(int id, const WCHAR* caption) override;
-    bool FloatTearOffBar(IQelFrameBar* bar, POINT screen, int width) override;
-    CQelFloatingBarWnd* FindFloatingBarWnd(const CQelToolBar* bar) const;
-    int GetFloatingBarCount() const { return int(m_floatingBars.size()); }
-    CQelFloatingBarWnd* GetFloatingBarAt(int index) const;
+    bool FloatTearOffBar(IQelFrameBar* bar, POINT screen, int width) override
+    {
+        return m_floating.FloatTearOffBar(bar, screen, width);
+    }
+    CQelFloatingBarWnd* FindFloatingBarWnd(const CQelToolBar* bar) const
+    {
+        return m_floating.FindBarWindow(bar);
+    }
+    int GetFloatingBarCount() const { return m_floating.GetBarWindowCount(); }
+    CQelFloatingBarWnd* GetFloatingBarAt(int index) const { return m_floating.GetBarWindowAt(index); }
+    // The pointer lets go of a bar that leaves its row for a window: it is
+    // neither the bar under the mouse nor the pressed one any more, and no
+    // item is hot.
+    void ReleaseBar(CQelToolBar* bar);
     // With the frame's activation: hiding (once) takes away the floating
     // bar windows but those of style 0x400 and the focus window, showing
     // brings back those it took.
-    void RuzuFloatingBarFrames(bool ruzu);
+    void RuzuFloatingBarFrames(bool ruzu) { m_floating.RuzuBarWindows(ruzu); }
     // Shows or hides every floating bar window with the frame window.
-    void ShowFloatingBarFrames(bool show);
+    void ShowFloatingBarFrames(bool show) { m_floating.ShowBarWindows(show); }
     // Where a new floating window goes: below the frame's top-left corner,
     // under the floating windows that already stand there.
-    POINT GetDefaultFloatPosition();
+    POINT GetDefaultFloatPosition() const { return m_floating.GetDefaultPosition(); }
     // The drag of a docked bar by its gripper.
     bool TrackBarDrag(IQelFrameBar* bar, const CQelFrameItemMsg& press) override;
-    // The docking pane list.
-    CQelPaneManager& GetPaneManager() { return m_panes; }
-    IQelDockingPane* FindPane(int id) const { return m_panes.FindPane(id); }
-
-    // Docking panes. Each side keeps a pane container (made on the first
-    // request); a container torn off its side floats in a pane window.
-    // The viewer registers no docking pane: no code of this program calls
-    // TogglePaneSite, IsPaneSiteShown, DockFloatingPaneFrame, MovePaneSites,
-    // RestoreFloatingPanes, FindFloatingPaneFrame, HitTestFloatingPaneFrames,
-    // ToggleFloatingPanes, RuzuFloatingPaneFrames, CountOpenFloatingPaneFrames,
-    // CountVisibleFloatingPanes or GetPaneFrameAt. FloatPane has one caller:
-    // a task-pane bar dragged off its row (TrackBarDrag) floats the pane
-    // container of the side it is docked on, when that container holds
-    // panes, in a new pane window that follows the pointer; the bar stays
-    // in its row and its drag ends. In this program that container is
-    // always empty (no docking pane) and no bar is a task-pane bar.
-    CQelPaneContainer* GetSitePaneContainer(int side);
-    // The side's pane container when one was made; null otherwise.
-    CQelPaneContainer* FindSitePaneContainer(int side) const
+    // The docking panes: the pane list, each side's pane container and the
+    // floating frames the containers float in. The viewer registers no
+    // docking pane. FloatPane has one caller: a task-pane bar dragged off
+    // its row (TrackBarDrag) floats the pane container of the side it is
+    // docked on, when that container holds panes, in a new floating frame
+    // that follows the pointer; the bar stays in its row and its drag ends.
+    // In this program that container is always empty (no docking pane) and
+    // no bar is a task-pane bar.
+    CQelDockingPanes& GetDockingPanes() { return m_docking; }
+    CQelPaneManager& GetPaneManager() { return m_docking.GetPaneManager(); }
+    IQelDockingPane* FindPane(int id) const { return m_docking.FindPane(id); }
+    CQelPaneContainer* GetSitePaneContainer(int side) { return m_docking.GetSitePaneContainer(side); }
+    bool FloatPane(CQelPaneContainer* container, const RECT& initialRect, bool startMove)
     {
-        const auto it = m_paneContainers.find(side);
-        return it != m_paneContainers.end() ? it->second.get() : nullptr;
+        return m_docking.FloatPane(container, initialRect, startMove);
     }
-    bool TogglePaneSite(int side, int param);
-    bool IsPaneSiteShown(int side);
-    CQelPaneContainer* FindPaneSiteByContainer(const CQelPaneContainer* container);
-    // Moves the container off its side into a new pane window at the
-    // rectangle (screen; startMove: it follows the pointer from there).
-    bool FloatPane(CQelPaneContainer* container, const RECT& initialRect, bool startMove);
-    // Shows or hides a pane in the side or window that holds it.
-    bool RuzuPane(int id, bool ruzu, int param);
-    // The pane-mode rules of a show or hide request for the pane.
-    bool SetPaneMode(int id, bool ruzu);
-    // Puts a pane window's panes back into their side (keepFloating: they
-    // remember they may float again).
-    bool DockFloatingPaneFrame(CQelPaneFrameWnd* frame, bool keepFloating);
-    // Gathers the panes of three sides into side 0 (swap) or side 2.
-    void MovePaneSites(bool swap);
-    void RestoreFloatingPanes();
-    CQelPaneFrameWnd* FindFloatingPaneFrame(const CQelPaneContainer* container) const;
-    CQelPaneContainer* HitTestFloatingPaneFrames(const CQelPaneContainer* exclude, POINT screen) const;
-    void ToggleFloatingPanes();
-    void RuzuFloatingPaneFrames(bool ruzu, int param);
-    int CountOpenFloatingPaneFrames() const;
-    int CountVisibleFloatingPanes() const;
-    int GetPaneFrameCount() const { return int(m_paneFrames.size()); }
-    CQelPaneFrameWnd* GetPaneFrameAt(int index) const;
+    bool RuzuPane(int id, bool ruzu, int param) { return m_docking.RuzuPane(id, ruzu, param); }
     // The frame's panes each handed to the container of its side (after a
     // default layout was built, for a program with built-in sets).
-    void ReattachPanesToSites();
+    void ReattachPanesToSites() { m_docking.ReattachPanesToSites(); }
 
     // Broadcasts. RelayToSites reaches the bars of every dock site and the
     // sides' pane containers; BroadcastToBars every shown bar and then the
@@ -505,7 +487,10 @@ public:
     CQelTaskPaneToolBar* FindTaskPaneBar() const;
     // A window for the page at the screen rectangle (following the pointer
     // with startMoving); null when none could be made.
-    CQelFloatingPaneWnd* FloatTaskPage(IQelWorkspacePage* page, const RECT& screen, bool startMoving);
+    CQelFloatingPaneWnd* FloatTaskPage(IQelWorkspacePage* page, const RECT& screen, bool startMoving)
+    {
+        return m_floating.FloatPage(page, screen, startMoving);
+    }
     // Where the window of a page torn off the stack goes, from the page's
     // rectangle there (screen): a page of a floating stack comes left by
     // half its width and up by the frame's top margin (its window does not
@@ -513,8 +498,8 @@ public:
     // window stays inside the stack's content. The kept rectangle of the
     // window (its frame's margins included).
     static RECT TornOffPageRect(const CQelPaneStack* from, IQelWorkspacePage* page, const RECT& screen);
-    int GetFloatingPaneCount() const { return int(m_floatingPanes.size()); }
-    CQelFloatingPaneWnd* GetFloatingPaneAt(int index) const;
+    int GetFloatingPaneCount() const { return m_floating.GetPaneWindowCount(); }
+    CQelFloatingPaneWnd* GetFloatingPaneAt(int index) const { return m_floating.GetPaneWindowAt(index); }
     static constexpr int kMaxStoredFloatingPanes = 64;
     // What the menu bar shows per context.
     CQelWorkspaceHost& GetWorkspaceHost() { return m_workspaceHost; }
@@ -677,39 +662,19 @@ private:
         CQelFrameBarManager* m_owner;
     };
     void AttachTaskPane(CQelToolBar* bar);
-    // A new pane window tells the manager when the pointer is over it.
-    void WatchPaneFrame(CQelPaneFrameWnd& frame);
-    void DestroyFloatingPaneWindows();
     // The floating pane windows' part of the layout record: the windows of
-    // task pages and those of docking panes (their side, shown state, mode,
-    // window place and panes by id).
+    // task pages and the floating frames of docking panes (their side,
+    // shown state, mode, window place and panes by id).
     bool SerializeFloatingPanes(CQelBarArchive& archive);
-    bool WritePaneFrame(CQelBufStream& stream, CQelPaneFrameWnd& frame);
-    bool ReadPaneFrame(CQelBufStream& stream);
-    CQelPaneFrameWnd* FindFloatingPaneFrameOf(const IQelDockingPane* pane) const;
-    // Every pane window's panes back into their sides; the windows go.
-    void ReturnFloatingPanesToSites();
-    // After a load: each docked pane that shows is put into its side's
-    // container again; false for a docked pane outside the pane ids.
-    bool ReinsertDockedPanes();
-    CQelFloatingBarWnd* CreateFloatingWindow(CQelToolBar* bar, POINT screen, bool useSavedRect);
-    void DestroyFloatingBarWindows();
     // The site whose drop area holds the screen point; null when none.
     CQelDockSite* FindDockSiteAt(POINT screen);
     bool DockBarAt(CQelToolBar* bar, CQelDockSite* site, int offset);
-    // Moves the window so that it covers no other floating window and
-    // stands on a monitor.
-    void PlaceFloatingWindow(CQelFloatingBarWnd* window);
     bool SerializeFloatingBars(CQelBarArchive& archive);
     bool m_loadTried = false;
     // The current set's command table to the workspace host.
     void HandWorkspaceTable();
     void UpdateToolboxFlag();
-    // The pane windows and the sides' containers; the floating windows the
-    // activation and the enabled state hid.
-    std::map<int, std::unique_ptr<CQelPaneContainer>> m_paneContainers;
-    std::vector<std::unique_ptr<CQelPaneFrameWnd>> m_paneFrames;
-    std::vector<HWND> m_hiddenByActivation;
+    // The floating windows the enabled state hid.
     std::vector<HWND> m_hiddenByDisable;
     CQelToolBar* m_previousPressed = nullptr;
     bool m_layoutSuspended = false;
@@ -746,15 +711,34 @@ private:
     int m_barsMenuExtra = 0;
     std::u16string m_barsMenuExtraText;
     XFloatingHost m_floatingHost{this};
-    std::vector<std::unique_ptr<CQelFloatingBarWnd>> m_floatingBars;
+    // What the docking panes ask of the manager.
+    class XDockingPanesOwner final : public IQelDockingPanesOwner
+    {
+    public:
+        explicit XDockingPanesOwner(CQelFrameBarManager* owner) : m_owner(owner) {}
+        HWND GetPaneFrameWindow() override { return m_owner->GetWindow(); }
+        void RequestPaneLayout() override { m_owner->RequestLayout(); }
+        RECT GetPaneLayoutRect() override { return m_owner->m_layoutRect; }
+        bool IsWorkspaceVertical() override { return m_owner->m_workspace.IsVertical(); }
+        void PrepareDockSite(int side) override { m_owner->GetDockSite(side); }
+        CQelPaneContainer* GetHotPaneContainer() override { return m_owner->m_hotContainer; }
+        void SetHotPaneContainer(CQelPaneContainer* container) override
+        {
+            m_owner->m_hotContainer = container;
+        }
+
+    private:
+        CQelFrameBarManager* m_owner;
+    };
+    XDockingPanesOwner m_dockingOwner{this};
     // Pane ids go to the frame as the bars' ids do.
-    CQelPaneManager m_panes{[this](int id) {
-        if (m_frame) m_frame->FrameCommand(id);
-    }};
+    CQelDockingPanes m_docking{&m_dockingOwner, [this](int id) {
+                                   if (m_frame) m_frame->FrameCommand(id);
+                               }};
     XWorkspaceOwner m_workspaceOwner{this};
     CQelWorkspaceType m_workspace{&m_workspaceOwner};
     XPaneHost m_paneHost{this};
-    std::vector<std::unique_ptr<CQelFloatingPaneWnd>> m_floatingPanes;
+    CQelFloatingWindows m_floating{*this, &m_floatingHost, &m_paneHost};
     std::function<IQelWorkspacePage*(int id)> m_taskPages;
     CQelCustomizeContext m_customize;
     XWorkspaceHostOwner m_hostOwner{this};

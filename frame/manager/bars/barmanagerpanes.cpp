@@ -13,17 +13,12 @@
 #include "platform/ui/window.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace QelBarPanesImpl {
 
 // The kinds of a floating pane window's record in the stored layout.
 constexpr LONG kPageWindowRecord = 1;
 constexpr LONG kPaneFrameRecord = 2;
-// What a stored window of docking panes may hold.
-constexpr int kMaxStoredFramePanes = 256;
-constexpr LONG kMaxPaneFrameExtent = 16384;
-constexpr LONG kMaxPaneFrameCoordinate = 32767;
 
 bool Inside(const RECT& r, POINT p)
 {
@@ -48,36 +43,6 @@ void CQelFrameBarManager::AttachTaskPane(CQelToolBar* bar)
     // The toolbox stands in the holder of the workspace's orientation.
     if (auto* toolbox = dynamic_cast<CQelToolBox*>(bar); toolbox && bar->GetBarId() == QEL_TOOLBOX_BAR_ID)
         m_toolboxHolder = m_workspace.CreateToolboxHost(this, toolbox);
-}
-
-CQelFloatingPaneWnd* CQelFrameBarManager::GetFloatingPaneAt(int index) const
-{
-    return index >= 0 && index < GetFloatingPaneCount() ? m_floatingPanes[size_t(index)].get() : nullptr;
-}
-
-CQelFloatingPaneWnd* CQelFrameBarManager::FloatTaskPage(IQelWorkspacePage* page, const RECT& screen,
-                                                        bool startMoving)
-{
-    if (!page) return nullptr;
-    auto window = std::make_unique<CQelFloatingPaneWnd>(&m_paneHost);
-    if (!window->GetStack().OpenFirstPane(page, true)) return nullptr;
-    window->GetStack().SetFloatRect(screen);
-    if (!window->Create(GetWindow())) {
-        // The page leaves the window that could not be made.
-        window->GetStack().RemoveAllPanes();
-        return nullptr;
-    }
-    if (!GetWindow() || IsWindowVisible(GetWindow())) ShowWindow(window->GetWindow(), SW_SHOW);
-    if (startMoving) PostMessageW(window->GetWindow(), CQelFloatingPaneWnd::kStartMoveMessage, 0, 0);
-    m_floatingPanes.push_back(std::move(window));
-    return m_floatingPanes.back().get();
-}
-
-void CQelFrameBarManager::DestroyFloatingPaneWindows()
-{
-    std::vector<std::unique_ptr<CQelFloatingPaneWnd>> windows = std::move(m_floatingPanes);
-    m_floatingPanes.clear();
-    windows.clear();
 }
 
 std::unique_ptr<CQelTabPanelBase> CQelFrameBarManager::XPaneHost::CreatePane(CQelPaneStack* stack)
@@ -142,14 +107,7 @@ bool CQelFrameBarManager::XPaneHost::FloatTaskPage(CQelPaneStack* from, IQelWork
 
 CQelPaneStack* CQelFrameBarManager::XPaneHost::FindFloatingStackAt(CQelPaneStack* own, POINT screen)
 {
-    for (const auto& window : m_owner->m_floatingPanes) {
-        RECT r{};
-        if (&window->GetStack() == own || window->IsClosing() || !window->GetWindow() ||
-            !IsWindowVisible(window->GetWindow()) || !QelGetWindowScreenRect(window->GetWindow(), &r))
-            continue;
-        if (QelBarPanesImpl::Inside(r, screen)) return &window->GetStack();
-    }
-    return nullptr;
+    return m_owner->m_floating.FindStackAt(own, screen);
 }
 
 CQelPaneStack* CQelFrameBarManager::XPaneHost::FindTaskPaneStackAt(POINT screen)
@@ -177,15 +135,7 @@ void CQelFrameBarManager::XPaneHost::DockStackBack(CQelFloatingPaneWnd* window, 
 
 void CQelFrameBarManager::XPaneHost::OnFloatingPaneWindowDestroyed(CQelFloatingPaneWnd* window)
 {
-    // Released first, deleted after: the list is consistent while the
-    // object goes.
-    std::unique_ptr<CQelFloatingPaneWnd> gone;
-    for (auto it = m_owner->m_floatingPanes.begin(); it != m_owner->m_floatingPanes.end(); ++it)
-        if (it->get() == window) {
-            gone = std::move(*it);
-            m_owner->m_floatingPanes.erase(it);
-            break;
-        }
+    m_owner->m_floating.OnPaneWindowDestroyed(window);
 }
 
 bool CQelFrameBarManager::SerializeFloatingPanes(CQelBarArchive& archive)
@@ -197,11 +147,9 @@ bool CQelFrameBarManager::SerializeFloatingPanes(CQelBarArchive& archive)
     // its kind: a window of task pages, or one of docking panes.
     if (archive.storing) {
         std::vector<CQelFloatingPaneWnd*> pages;
-        for (const auto& window : m_floatingPanes)
+        for (const auto& window : m_floating.GetPaneWindows())
             if (!window->IsClosing()) pages.push_back(window.get());
-        std::vector<CQelPaneFrameWnd*> panes;
-        for (const auto& frame : m_paneFrames)
-            if (!frame->IsDocked() && !frame->GetContainer()->IsEmpty()) panes.push_back(frame.get());
+        const std::vector<CQelFloatingPaneFrame*> panes = m_docking.GetStoredPaneFrames();
         const size_t stored = std::min<size_t>(pages.size() + panes.size(), kMaxStoredFloatingPanes);
         if (!StreamWriteInt32(stream, LONG(stored))) return false;
         size_t written = 0;
@@ -210,14 +158,15 @@ bool CQelFrameBarManager::SerializeFloatingPanes(CQelBarArchive& archive)
             if (!StreamWriteInt32(stream, kPageWindowRecord) || !window->Serialize(archive)) return false;
             ++written;
         }
-        for (CQelPaneFrameWnd* frame : panes) {
+        for (CQelFloatingPaneFrame* frame : panes) {
             if (written == stored) break;
-            if (!StreamWriteInt32(stream, kPaneFrameRecord) || !WritePaneFrame(stream, *frame)) return false;
+            if (!StreamWriteInt32(stream, kPaneFrameRecord) || !m_docking.WritePaneFrame(stream, *frame))
+                return false;
             ++written;
         }
         return true;
     }
-    DestroyFloatingPaneWindows();
+    m_floating.DestroyPaneWindows();
     LONG count = 0;
     if (!StreamReadInt32(count, stream) || count < 0 || count > kMaxStoredFloatingPanes) return false;
     bool panesRead = false;
@@ -226,9 +175,9 @@ bool CQelFrameBarManager::SerializeFloatingPanes(CQelBarArchive& archive)
         if (!StreamReadInt32(kind, stream)) return false;
         if (kind == kPaneFrameRecord) {
             // The record's pane windows take the place of the present ones.
-            if (!panesRead) ReturnFloatingPanesToSites();
+            if (!panesRead) m_docking.ReturnFloatingPanesToSites();
             panesRead = true;
-            if (!ReadPaneFrame(stream)) return false;
+            if (!m_docking.ReadPaneFrame(stream)) return false;
             continue;
         }
         if (kind != kPageWindowRecord) return false;
@@ -236,131 +185,9 @@ bool CQelFrameBarManager::SerializeFloatingPanes(CQelBarArchive& archive)
         if (!window->Create(GetWindow()) || !window->Serialize(archive)) return false;
         // A window whose pages are all gone is not kept.
         if (window->GetStack().TotalPageCount() == 0) continue;
-        m_floatingPanes.push_back(std::move(window));
+        m_floating.AdoptPaneWindow(std::move(window));
     }
     return true;
-}
-
-bool CQelFrameBarManager::WritePaneFrame(CQelBufStream& stream, CQelPaneFrameWnd& frame)
-{
-    CQelPaneContainer* container = frame.GetContainer();
-    RECT r = container->GetRect();
-    if (frame.GetWindow()) (void)QelGetWindowScreenRect(frame.GetWindow(), &r);
-    const int panes = std::min(container->GetPaneCount(), QelBarPanesImpl::kMaxStoredFramePanes);
-    const LONG head[] = {container->GetSide(),
-                         container->IsShown() ? 1 : 0,
-                         container->GetMode(),
-                         frame.IsClosed() ? 1 : 0,
-                         frame.IsVisible() ? 1 : 0,
-                         r.left,
-                         r.top,
-                         r.right,
-                         r.bottom,
-                         panes};
-    for (const LONG v : head)
-        if (!StreamWriteInt32(stream, v)) return false;
-    for (int i = 0; i < panes; ++i) {
-        IQelDockingPane* pane = container->GetPaneAt(i);
-        if (!StreamWriteInt32(stream, pane->GetPaneId()) ||
-            !StreamWriteInt32(stream, pane->IsPaneShown() ? 1 : 0))
-            return false;
-    }
-    return true;
-}
-
-bool CQelFrameBarManager::ReadPaneFrame(CQelBufStream& stream)
-{
-    using namespace QelBarPanesImpl;
-    LONG head[10] = {};
-    for (LONG& v : head)
-        if (!StreamReadInt32(v, stream)) return false;
-    const LONG side = head[0], shown = head[1], mode = head[2], closed = head[3], visible = head[4];
-    const RECT r{head[5], head[6], head[7], head[8]};
-    const LONG panes = head[9];
-    const LONG w = r.right - r.left, h = r.bottom - r.top;
-    if (side < 0 || side > 3 || ((shown | closed | visible) & ~1) != 0 || mode < 0 || mode > 2 || w <= 0 ||
-        h <= 0 || w > kMaxPaneFrameExtent || h > kMaxPaneFrameExtent ||
-        std::abs(r.left) > kMaxPaneFrameCoordinate || std::abs(r.top) > kMaxPaneFrameCoordinate ||
-        panes < 0 || panes > kMaxStoredFramePanes)
-        return false;
-    auto container = std::make_unique<CQelPaneContainer>(int(side));
-    for (LONG i = 0; i < panes; ++i) {
-        LONG id = 0, paneShown = 0;
-        if (!StreamReadInt32(id, stream) || !StreamReadInt32(paneShown, stream) || (paneShown & ~1) != 0)
-            return false;
-        // A pane the frame no longer has is left out; one the record names
-        // twice makes it a damaged record.
-        IQelDockingPane* pane = m_panes.FindPane(int(id));
-        if (!pane) continue;
-        if (container->Contains(pane) || FindFloatingPaneFrameOf(pane)) return false;
-        for (auto& [at, site] : m_paneContainers)
-            if (site->RemovePane(pane)) site->SetShown(site->HasVisiblePane() && site->IsShown());
-        container->AddPane(pane, false);
-        pane->SetPaneShown(paneShown != 0);
-    }
-    if (container->IsEmpty()) return true;
-    container->SetShown(shown != 0);
-    container->SetMode(int(mode));
-    if (IQelDockingPane* first = container->GetFirstPane()) container->Activate(first);
-    auto frame = std::make_unique<CQelPaneFrameWnd>(std::move(container));
-    if (!frame->Create(GetWindow(), r)) {
-        // Its panes go back to their side.
-        CQelPaneContainer* site = GetSitePaneContainer(int(side));
-        site->TakePanesOf(*frame->GetContainer());
-        site->Recompute();
-        return true;
-    }
-    WatchPaneFrame(*frame);
-    if (closed)
-        frame->Close();
-    else if (visible)
-        frame->RuzuWindow(SW_SHOW);
-    m_paneFrames.push_back(std::move(frame));
-    return true;
-}
-
-CQelPaneFrameWnd* CQelFrameBarManager::FindFloatingPaneFrameOf(const IQelDockingPane* pane) const
-{
-    for (const auto& frame : m_paneFrames)
-        if (frame->GetContainer()->Contains(pane)) return frame.get();
-    return nullptr;
-}
-
-void CQelFrameBarManager::ReturnFloatingPanesToSites()
-{
-    std::vector<std::unique_ptr<CQelPaneFrameWnd>> frames = std::move(m_paneFrames);
-    m_paneFrames.clear();
-    m_hotContainer = nullptr;
-    for (const auto& frame : frames) {
-        CQelPaneContainer* floating = frame->GetContainer();
-        if (floating->IsEmpty()) continue;
-        CQelPaneContainer* site = GetSitePaneContainer(std::clamp(floating->GetSide(), 0, 3));
-        site->TakePanesOf(*floating);
-        site->Recompute();
-    }
-    // Each object takes its window with it.
-    frames.clear();
-}
-
-bool CQelFrameBarManager::ReinsertDockedPanes()
-{
-    bool inserted = true;
-    for (IQelDockingPane* pane = m_panes.NextPane(nullptr); pane; pane = m_panes.NextPane(pane)) {
-        if (FindFloatingPaneFrameOf(pane)) continue;
-        const int id = pane->GetPaneId();
-        // Docking panes have the ids of the pane range.
-        if (id < 0xAC00 || id > 0xACFF) return false;
-        if (!pane->IsPaneShown()) continue;
-        CQelPaneContainer* site = GetSitePaneContainer(std::clamp(pane->GetPaneDockSide(), 0, 3));
-        const bool vertical =
-            (pane->GetDockFlags() & CQelDockingPane::kVerticalFlag) && !m_workspace.IsVertical();
-        for (auto& [side, container] : m_paneContainers)
-            container->RemovePane(pane);
-        inserted = site->AddPane(pane, vertical);
-        site->SetShown(site->HasVisiblePane());
-        site->Recompute();
-    }
-    return inserted;
 }
 
 // ---------------------------------------------------------------------------
