@@ -260,6 +260,13 @@ private:
     void ClearRefusedZoomMessage();
     void DropPicture();
     void RenderPicture(int width, int height);
+    // The painting's steps: the bars laid out to the window, the picture of
+    // the slide made for the area they leave and the scroll bars laid out
+    // over it (the area); the part of the picture in view; the slide list
+    // made when the loop next idles.
+    RECT LayOutSlideArea(HDC dc, const RECT& frameClient);
+    void PaintSlidePicture(HDC dc);
+    void ScheduleWaitingSlideList();
     void ReleaseShown();
     // The scroll bars' share of the window's messages (pointer on a bar, a
     // thumb's drag, the wheel); true when taken.

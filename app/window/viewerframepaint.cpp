@@ -40,7 +40,7 @@ void CZorViewerFrame::RenderPicture(int width, int height)
     m_pictureAreaHeight = height;
 }
 
-void CZorViewerFrame::PaintBars(HDC dc, const RECT& frameClient, const RECT& paint)
+RECT CZorViewerFrame::LayOutSlideArea(HDC dc, const RECT& frameClient)
 {
     // The slide area: what the docked bars and the status bar leave.
     if (m_bars) {
@@ -77,43 +77,56 @@ void CZorViewerFrame::PaintBars(HDC dc, const RECT& frameClient, const RECT& pai
         m_scroller.ScrollTo(int(m_pendingScroll.x), int(m_pendingScroll.y));
         m_scrollPending = false;
     }
-    QelPaintFillRect(dc, client, kBackground);
-    if (m_picture) {
-        const RECT slide = GetSlideRect();
-        const RECT view = m_scroller.GetViewRect();
-        const RECT shown{std::max(slide.left, view.left), std::max(slide.top, view.top),
-                         std::min(slide.right, view.right), std::min(slide.bottom, view.bottom)};
-        cairo_t* cr = QelGetDeviceContextCairo(dc);
-        if (cr && shown.right > shown.left && shown.bottom > shown.top) {
-            // Only the part in view is painted.
-            cairo_save(cr);
-            cairo_rectangle(cr, double(shown.left), double(shown.top), double(shown.right - shown.left),
-                            double(shown.bottom - shown.top));
-            cairo_clip(cr);
-            cairo_set_source_surface(cr, m_picture.get(), double(slide.left), double(slide.top));
-            cairo_paint(cr);
-            cairo_restore(cr);
-            QelNoteSlidePainted();
-        }
-        // The slides on both sides are drawn while the window waits.
-        m_pictures.DrawAhead(m_slide);
+    return client;
+}
+
+void CZorViewerFrame::PaintSlidePicture(HDC dc)
+{
+    const RECT slide = GetSlideRect();
+    const RECT view = m_scroller.GetViewRect();
+    const RECT shown{std::max(slide.left, view.left), std::max(slide.top, view.top),
+                     std::min(slide.right, view.right), std::min(slide.bottom, view.bottom)};
+    cairo_t* cr = QelGetDeviceContextCairo(dc);
+    if (cr && shown.right > shown.left && shown.bottom > shown.top) {
+        // Only the part in view is painted.
+        cairo_save(cr);
+        cairo_rectangle(cr, double(shown.left), double(shown.top), double(shown.right - shown.left),
+                        double(shown.bottom - shown.top));
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, m_picture.get(), double(slide.left), double(slide.top));
+        cairo_paint(cr);
+        cairo_restore(cr);
+        QelNoteSlidePainted();
     }
-    if (m_slideListWaits && !m_slideListIdle)
-        m_slideListIdle = g_idle_add(
-            [](gpointer self) -> gboolean {
-                auto* frame = static_cast<CZorViewerFrame*>(self);
-                frame->m_slideListIdle = 0;
-                // Outside the message loop's guard: what it throws ends here.
-                try {
-                    frame->UpdateWaitingSlideList();
-                } catch (const std::bad_alloc&) {
-                    QelLogWarning("the slide list could not be made: out of memory");
-                } catch (const std::logic_error& e) {
-                    QelLogWarning(std::string("the slide list could not be made: ") + e.what());
-                }
-                return G_SOURCE_REMOVE;
-            },
-            this);
+    // The slides on both sides are drawn while the window waits.
+    m_pictures.DrawAhead(m_slide);
+}
+
+void CZorViewerFrame::ScheduleWaitingSlideList()
+{
+    m_slideListIdle = g_idle_add(
+        [](gpointer self) -> gboolean {
+            auto* frame = static_cast<CZorViewerFrame*>(self);
+            frame->m_slideListIdle = 0;
+            // Outside the message loop's guard: what it throws ends here.
+            try {
+                frame->UpdateWaitingSlideList();
+            } catch (const std::bad_alloc&) {
+                QelLogWarning("the slide list could not be made: out of memory");
+            } catch (const std::logic_error& e) {
+                QelLogWarning(std::string("the slide list could not be made: ") + e.what());
+            }
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void CZorViewerFrame::PaintBars(HDC dc, const RECT& frameClient, const RECT& paint)
+{
+    const RECT client = LayOutSlideArea(dc, frameClient);
+    QelPaintFillRect(dc, client, kBackground);
+    if (m_picture) PaintSlidePicture(dc);
+    if (m_slideListWaits && !m_slideListIdle) ScheduleWaitingSlideList();
     CHDrawCtx ctx(dc);
     m_scroller.Draw(ctx);
     if (m_bars) m_bars->Draw(ctx);
