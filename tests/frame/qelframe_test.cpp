@@ -57,13 +57,22 @@ void Drain()
         DispatchMessageW(&msg);
 }
 
-TEST(QelFrame, CreatesHiddenAndJoinsTheApplication)
+// A frame of the application with its hidden window (300 by 200); the
+// application deletes it after the window's end.
+Frame* MakeFrame(App& app)
 {
     QelUiSetHeadless(true);
-    App app;
     auto* frame = new Frame;
     frame->SetApp(&app);
-    HWND window = frame->Create(RECT{0, 0, 300, 200});
+    frame->Create(RECT{0, 0, 300, 200});
+    return frame;
+}
+
+TEST(QelFrame, CreatesHiddenAndJoinsTheApplication)
+{
+    App app;
+    Frame* frame = MakeFrame(app);
+    HWND window = frame->GetHwnd();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_EQ(frame->GetCreationState(), CQelFrame::kCreated);
@@ -119,11 +128,9 @@ TEST(QelFrame, ClosesOneFrameAtATime)
 
 TEST(QelFrame, AnswersEachMessageAsItsHandlerDoes)
 {
-    QelUiSetHeadless(true);
     App app;
-    auto* frame = new Frame;
-    frame->SetApp(&app);
-    HWND window = frame->Create(RECT{0, 0, 300, 200});
+    Frame* frame = MakeFrame(app);
+    HWND window = frame->GetHwnd();
     ASSERT_NE(window, nullptr);
     // Whether the base frame takes the message, and what it answers, for a
     // frame without bars.
