@@ -19,7 +19,7 @@
 #include "frame/manager/workspace/panemanager.h"
 #include "frame/manager/workspace/workspacehost.h"
 #include "frame/manager/workspace/workspacetype.h"
-#include "frame/menus/workspace.h"
+#include "frame/menus/openpopups.h"
 #include "frame/panes/dock/docksite.h"
 #include "frame/panes/floating/floatingbarwnd.h"
 #include "frame/panes/floating/floatingpanewnd.h"

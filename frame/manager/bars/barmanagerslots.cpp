@@ -5,9 +5,9 @@
 // rules that show, hide, float and dock panes.
 #include "frame/bars/toolbar.h"
 #include "frame/manager/bars/barmanager.h"
+#include "frame/menus/openpopups.h"
 #include "frame/menus/popupitem.h"
 #include "frame/menus/popupowner.h"
-#include "frame/menus/workspace.h"
 #include "frame/pickers/recentuselists.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/skin.h"
