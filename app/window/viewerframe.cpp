@@ -5,16 +5,12 @@
 #include "app/settings/global.h"
 #include "app/settings/registrypaths.h"
 #include "app/settings/viewerservices.h"
-#include "app/window/framecmduictx.h"
-#include "app/window/slideobjects.h"
 #include "app/window/viewerbars.h"
 #include "app/window/viewermenus.h"
 #include "app/window/viewertoolbox.h"
 #include "commands/actionmanager.h"
-#include "commands/commandui.h"
 #include "commands/frameuimanager.h"
 #include "commands/ruzuactionids.h"
-#include "commands/ruzuhyperlinkset.h"
 #include "document/operations/pagequeries.h"
 #include "document/pages/docpages.h"
 #include "document/pages/document.h"
@@ -22,18 +18,14 @@
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
 #include "document/render/sliderender.h"
-#include "document/shapes/hyperlinkactions.h"
 #include "editing/marker/marker.h"
 #include "formats/marker/izormarker.h"
-#include "foundation/params/qelparameterset.h"
 #include "foundation/string/qelstring.h"
 #include "frame/bars/toolbar.h"
-#include "frame/controls/comboitem.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/controls/fixmenuroot.h"
 #include "frame/controls/imagelist.h"
 #include "frame/core/keysets.h"
-#include "frame/core/registeredmessages.h"
 #include "frame/manager/sets/themesets.h"
 #include "frame/manager/sets/toolbarsets.h"
 #include "frame/manager/sets/toolbarsettables.h"
@@ -44,15 +36,10 @@
 #include "frame/pickers/pickeritems.h"
 #include "frame/toolbox/commandpanel.h"
 #include "platform/base/convert.h"
-#include "platform/base/firstpaint.h"
 #include "platform/base/log.h"
-#include "platform/base/recovery.h"
 #include "platform/registry/registry.h"
-#include "platform/ui/drawctx.h"
 #include "platform/ui/messageloop.h"
-#include "platform/ui/ui.h"
 #include "platform/ui/window.h"
-#include "platform/win/dc.h"
 #include "platform/win/resource.h"
 #include "ruzu/view/ruzukeytable.h"
 #include "shape/core/emu.h"
@@ -61,27 +48,15 @@
 #include "shape/render/surface.h"
 
 #include <algorithm>
-#include <cairo.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <glib.h>
-#include <new>
-#include <stdexcept>
 
 namespace ZorViewerFrameImpl {
 
 constexpr UINT kTitleFormatShown = 4003;
 constexpr UINT kTitleFormatHidden = 4002;
-
-// The page steps of the show keys, and the end of the show.
-constexpr UINT kStepNext[] = {kRuzuActionNextStep, kRuzuActionNextPage, kRuzuActionNextStepPastTransition};
-constexpr UINT kStepPrevious[] = {kRuzuActionPreviousStep, kRuzuActionPreviousPage};
-constexpr UINT kStepFirst = kRuzuActionFirstPage;
-constexpr UINT kStepLast = kRuzuActionLastPage;
-constexpr UINT kEndShow = kRuzuActionEnd;
-// The text of the show's keys.
-constexpr UINT kShowKeysHelpText = 9413;
 
 // The status bar's texts: the slide number's format.
 constexpr UINT kSlideNumberFormat = 4011;
@@ -361,97 +336,6 @@ void CZorViewerFrame::XBarFrame::RequestFrameLayout()
     if (HWND window = m_owner->GetHwnd()) InvalidateRect(window, nullptr, FALSE);
 }
 
-bool CZorViewerFrame::RunDeckListCommand(int id)
-{
-    // The Window menu's entries of the decks this window holds show that
-    // deck (not while a show runs); other entries bring their window forward.
-    if (id < kFirstWindowListCommand || id >= kFirstWindowListCommand + kWindowListCommandCount) return false;
-    const size_t decks = m_ruzuHost ? m_ruzuHost->GetDocuments().size() : 0;
-    const int index = id - kFirstWindowListCommand;
-    if (decks < 2 || size_t(index) >= decks) return false;
-    if (!m_ruzuHost->GetActiveView()) ShowKeptDocument(GetKeptDocument(index));
-    return true;
-}
-
-void CZorViewerFrame::XCommandStates::VisitItem(int, CQelFrameCtrlItem* item)
-{
-    IQelCtrlItemCommandUI* ui = item ? item->GetCommandUI() : nullptr;
-    if (!ui) return;
-    // The Window menu's decks: the one on screen checked.
-    const int id = item->GetCommandId();
-    const size_t decks = m_owner->m_ruzuHost ? m_owner->m_ruzuHost->GetDocuments().size() : 0;
-    if (decks > 1 && id >= kFirstWindowListCommand && id < kFirstWindowListCommand + int(decks)) {
-        (void)ui->SetCheck(m_owner->GetKeptDocument(id - kFirstWindowListCommand) == m_owner->m_shown ? 1
-                                                                                                      : 0);
-        (void)ui->Enable(m_owner->m_ruzuHost->GetActiveView() ? FALSE : TRUE);
-        return;
-    }
-    // The bars' entries, the window list and the customise command.
-    if (m_owner->UpdateFrameCommandUI(item)) return;
-    // A control (a combo box) takes its state from its command, through the
-    // refresh's command-UI context.
-    void* combo = nullptr;
-    if (m_owner->m_updateContext && item->QueryItem(QEL_ITEM_COMBO, &combo) && combo) {
-        m_owner->m_updateContext->UpdateControl(item);
-        return;
-    }
-    const int command = item->GetCommandId();
-    const bool shown = m_owner->m_shown != nullptr;
-    const int slide = m_owner->m_slide;
-    const int count = m_owner->GetSlideCount();
-    const bool showRuns = m_owner->m_ruzuHost && m_owner->m_ruzuHost->GetActiveView();
-    bool enable = true;
-    // The slide list: the slide on screen is checked.
-    if (command >= int(kFirstPageItem) && command < int(kFirstPageItem) + count) {
-        (void)ui->SetCheck(command - int(kFirstPageItem) == slide ? 1 : 0);
-        enable = !showRuns;
-    }
-    switch (command) {
-    case kRuzuActionFirstPage:
-    case kRuzuActionPreviousPage:
-        enable = shown && !showRuns && slide > 0;
-        break;
-    case kRuzuActionNextPage:
-    case kRuzuActionLastPage:
-        enable = shown && !showRuns && slide + 1 < count;
-        break;
-    case kCmdPrintViewer:
-        enable = !showRuns && m_owner->CanPrint();
-        break;
-    case kCmdRunShowsViewer:
-        enable = !showRuns && m_owner->CanRunShows();
-        break;
-    case kCmdCloseWindow: // closing the window, which the frame does while it shows a document
-        enable = shown && !showRuns;
-        break;
-    case kRuzuActionEnd: // End Show: only a running show ends
-        enable = showRuns;
-        break;
-    case kCmdPagePreviewViewStateViewer: {
-        // "Slide Preview" is checked while the show pictures the coming
-        // slide, as the command's own state says.
-        bool checked = false;
-        m_owner->GetCommandState(UINT(command), &enable, &checked);
-        (void)ui->SetCheck(checked ? 1 : 0);
-        break;
-    }
-    default:
-        break;
-    }
-    (void)ui->Enable(enable ? TRUE : FALSE);
-}
-
-void CZorViewerFrame::RuzuCommandPrompt(UINT command)
-{
-    if (command == m_prompt || !m_statusBar) return;
-    m_prompt = command;
-    m_zoomRefused = false;
-    CQelStringW resource;
-    if (command) resource.LoadString(QelGetProgramInstance(), command);
-    const std::u16string prompt = QelCommandPromptFromResource(resource.GetString());
-    m_statusBar->SetPaneText(kStatusMessagePane, prompt.c_str());
-}
-
 bool CZorViewerFrame::OpenSlideMenu(POINT screen)
 {
     if (!m_popupHost) return false;
@@ -550,65 +434,6 @@ std::vector<ZorMenuItem> CZorViewerFrame::GetCustomShowItems()
         if (const CustomRuzu* show = shows[k].Get())
             items.push_back({UINT(kFirstCustomShowItem + k), show->name.GetString()});
     return items;
-}
-
-void CZorViewerFrame::GetCommandState(UINT command, bool* enabled, bool* checked)
-{
-    // The entry's look as the command's state callbacks set it.
-    class Probe final : public CQelNotCounted<IQelCommandUI>
-    {
-    public:
-        explicit Probe(UINT id) : m_id(id) {}
-        HRESULT QueryInterface(REFIID, void** out) override
-        {
-            if (out) *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        void Enable(int state) override { enabled = state != 0; }
-        void SetCheck(int state) override { checked = state != 0; }
-        void SetText(const WCHAR*) override {}
-        UINT GetId() override { return m_id; }
-        bool enabled = true;
-        bool checked = false;
-
-    private:
-        UINT m_id;
-    };
-    IQelActionManager* manager = GetApp() ? GetApp()->GetActionManager() : nullptr;
-    Probe probe(command);
-    if (manager) {
-        const QelCommandRecord record{command, GetActiveMarker()};
-        probe.enabled = manager->IsEnabled(&record) != 0;
-        manager->UpdateCommandUI(&record, &probe);
-    }
-    if ((command == kCmdPrintViewer && !CanPrint()) || (command == kCmdRunShowsViewer && !CanRunShows()))
-        probe.enabled = false;
-    if (enabled) *enabled = manager && probe.enabled;
-    if (checked) *checked = probe.checked;
-}
-
-int CZorViewerFrame::RefreshCommandUI()
-{
-    CZorFrameCmdUICtx context(GetApp() ? GetApp()->GetActionManager() : nullptr, GetActiveMarker());
-    CZorFrameCmdUICtx* outer = m_updateContext;
-    m_updateContext = &context;
-    const int result = CQelFrame::RefreshCommandUI();
-    if (m_statusBar) m_statusBar->UpdateCommandUI(&m_commandStates);
-    m_updateContext = outer;
-    return result;
-}
-
-void* CZorViewerFrame::CreateCommandUIContext()
-{
-    // The caller holds it until it hands it back.
-    return std::make_unique<CZorFrameCmdUICtx>(GetApp() ? GetApp()->GetActionManager() : nullptr,
-                                               GetActiveMarker())
-        .release();
-}
-
-void CZorViewerFrame::ReleaseCommandUIContext(void* context)
-{
-    const std::unique_ptr<CZorFrameCmdUICtx> given(static_cast<CZorFrameCmdUICtx*>(context));
 }
 
 void CZorViewerFrame::CreateStatusBar()
@@ -819,346 +644,6 @@ void CZorViewerFrame::OnRuzuEnded()
         InvalidateRect(window, nullptr, FALSE);
         SetForegroundWindow(window);
     }
-}
-
-BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                           LRESULT& result)
-{
-    if (message == WM_CREATE) {
-        result = OnCreate();
-        return TRUE;
-    }
-    if (CustomizeMessage(window, message, wParam, lParam, result)) return TRUE;
-    if (message == WM_DESTROY && m_bars) {
-        // The arrangement of the bars is kept for the next start.
-        if (!SaveFrameSettings()) QelLogWarning("the bar layout or the tooltip settings were not saved");
-        // A settings file that did not read cleanly is kept as it is.
-        if (CQelContextMenuSet* menus = m_bars->GetMenuHost();
-            menus && QelRegistryGetFileState(HKEY_CURRENT_USER) == QelSettingsFileState::Good &&
-            !(QelGetRecoveryMode() & QEL_RECOVERY_ARMED) && !menus->Serialize(true))
-            QelLogWarning("the context menus were not saved");
-        if (!QelGetKeySetStore().Save()) QelLogWarning("the hotkey sets were not saved");
-    }
-    // The floating bars come and go with the window.
-    if (message == WM_SHOWWINDOW && m_bars) m_bars->ShowFloatingBarFrames(wParam != 0);
-    if (message == FrameCloseMessage()) {
-        result = CloseFrame();
-        return TRUE;
-    }
-    if (const UINT change = GetRegisteredMessage(ZorRegisteredMessage::MenuItemChange);
-        change != 0 && message == change) {
-        // A control's menu item changed: its command (a 16-bit id) runs
-        // through the action manager; anything wider names no command.
-        if (ULONG_PTR(lParam) <= 0xFFFF && m_frameUI) m_frameUI->Manager().ExecuteById(UINT(lParam));
-        result = 1;
-        return TRUE;
-    }
-    if (const UINT color = GetRegisteredMessage(ZorRegisteredMessage::QelColorChange);
-        color != 0 && message == color) {
-        // A control's colour was picked: the frame UI manager takes it with
-        // a command-UI context of the frame made for the call.
-        CZorFrameCmdUICtx context(GetApp() ? GetApp()->GetActionManager() : nullptr, GetActiveMarker());
-        result = m_frameUI ? m_frameUI->Manager().OnColorPicked(UINT(LOWORD(wParam)), &context.GetUIContext(),
-                                                                reinterpret_cast<const CQelColor*>(lParam))
-                           : 0;
-        return TRUE;
-    }
-    if (message == GetStatusPaneCommandMessage()) {
-        // The zoom pane: the fitting mode or a percentage. A zoom taken ends
-        // the message of one refused before.
-        if (int(wParam) == kStatusZoomPane) {
-            SetZoom(LOWORD(DWORD(lParam)) == QEL_ZOOM_MODE_FIT ? 0 : int(HIWORD(DWORD(lParam))));
-            ClearRefusedZoomMessage();
-        }
-        result = 1;
-        return TRUE;
-    }
-    // Another program's window came forward: the menus close. The focus
-    // moving to one of the viewer's own windows (a menu, a sheet, or back
-    // to the frame after a sheet hid) leaves them open.
-    if (message == WM_KILLFOCUS && m_popupHost && !QelIsFocusInProgram()) m_popupHost->CloseChain();
-    if (message == WM_RBUTTONUP && m_bars &&
-        (m_bars->HitTestBars(POINT{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))}) ||
-         m_bars->AnySiteContains(POINT{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))}))) {
-        // A right click on a bar, or on the bars' band beside them, opens the
-        // frame's context menu: the bars' menu. The item under the pointer
-        // is the one the customisation commands act on; the bar under the
-        // pointer then hears the release, so that what it holds there (a
-        // toolbox command) becomes the item the menu's commands act on.
-        const POINT client{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))};
-        CQelFrameCtrlItem* clicked = nullptr;
-        if (CQelToolBar* bar = m_bars->HitTestBars(client)) {
-            clicked = bar->ItemFromPoint(client);
-            if (clicked == bar->GetGripperItem()) clicked = nullptr;
-        }
-        // With the customisation sheet open, the bar shows the item's
-        // customisation menu itself.
-        if (m_customizing && clicked &&
-            m_bars->OnBarMouseMessage(InitFrameMouseEvent(m_bars.get(), window, message, wParam, lParam))) {
-            result = 0;
-            return TRUE;
-        }
-        m_bars->GetCustomizeContext().SetClickedItem(CQelCustomizeContext::kBarItem, clicked);
-        RuzuContextMenuAt(client);
-        m_bars->OnBarMouseMessage(InitFrameMouseEvent(m_bars.get(), window, message, wParam, lParam));
-        result = 0;
-        return TRUE;
-    }
-    if (message == WM_COMMAND && RunDeckListCommand(int(LOWORD(wParam)))) {
-        result = 1;
-        return TRUE;
-    }
-    if (message == WM_COMMAND && m_bars && CQelFrame::IsBarRangeCommand(LOWORD(wParam)) &&
-        m_bars->OnBarCommand(LOWORD(wParam))) {
-        result = 1;
-        return TRUE;
-    }
-    const bool mouse = message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
-                       message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN || message == WM_RBUTTONUP;
-    if (m_bars && (mouse || message == WM_MOUSELEAVE || message == WM_MOUSEWHEEL)) {
-        // The docked bars first: a message over a bar (or one a bar holds
-        // since its press) is theirs.
-        const CQelFrameItemMsg msg = InitFrameMouseEvent(m_bars.get(), window, message, wParam, lParam);
-        if (RouteMouseToBars(window, message, wParam, lParam) && message != WM_MOUSELEAVE) {
-            if (m_statusBar && message == WM_MOUSEMOVE) m_statusBar->OnMouseMessage(msg);
-            result = 0;
-            return TRUE;
-        }
-    }
-    if ((mouse || message == WM_MOUSEWHEEL) && ScrollMessage(window, message, wParam, lParam)) {
-        result = 0;
-        return TRUE;
-    }
-    if (message == WM_RBUTTONUP && m_popupHost) {
-        // A right click on the slide view opens its context menu.
-        const POINT point{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))};
-        const bool onBar = m_statusBar && m_statusBar->IsVisible() && m_statusBar->HitTest(point);
-        RECT origin{};
-        if (!onBar && QelGetWindowScreenRect(window, &origin)) {
-            OpenSlideMenu(POINT{origin.left + point.x, origin.top + point.y});
-            result = 0;
-            return TRUE;
-        }
-    }
-    if (m_statusBar && mouse && message != WM_RBUTTONUP) {
-        const CQelFrameItemMsg msg = InitFrameMouseEvent(nullptr, window, message, wParam, lParam);
-        const bool onBar = m_statusBar->HitTest(POINT{msg.x, msg.y});
-        // A press elsewhere ends typing into a pane.
-        if (!onBar && message == WM_LBUTTONDOWN) m_statusBar->KillPaneFocus();
-        m_statusBar->OnMouseMessage(msg);
-        if (onBar) {
-            result = 0;
-            return TRUE;
-        }
-    }
-    if (message == WM_LBUTTONDBLCLK && m_shown && m_picture) {
-        // A double click on a chart or an embedded object of the slide opens it.
-        const POINT point{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))};
-        if (OpenSlideObjectAt(window, *m_shown, m_slide, GetSlideRect(), point)) {
-            result = 0;
-            return TRUE;
-        }
-    }
-    if (message == WM_COMMAND && m_bars && IsViewerToolboxPage(int(LOWORD(wParam)))) {
-        // A tab of the menu tab bar: its page becomes the toolbox's.
-        m_bars->GetTabs().ShowPage(int(LOWORD(wParam)));
-        RefreshCommandUI();
-        result = 0;
-        return TRUE;
-    }
-    // The status bar's pane menu shows and hides its panes.
-    if (message == WM_COMMAND && m_statusBar && m_statusBar->OnPaneMenuCommand(LOWORD(wParam))) {
-        result = 0;
-        return TRUE;
-    }
-    // The panes the user hid or showed stay so in the next session.
-    if (message == WM_DESTROY && m_statusBar && m_statusBar->IsStateChanged()) m_statusBar->SaveState(true);
-    if (message == WM_COMMAND && LOWORD(wParam) >= 0x8000 && LOWORD(wParam) <= 0xDFFF) {
-        result = ExecuteFrameCommand(wParam);
-        return TRUE;
-    }
-    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && m_ruzuHost) {
-        // Activated while a show runs (another monitor, a window switch):
-        // the show's window takes the focus, so that the keys reach the show.
-        const BOOL handled = CQelFrame::ProcessWindowMessage(window, message, wParam, lParam, result);
-        if (const HWND show = m_ruzuHost->GetActiveViewWindow(); show && IsWindowEnabled(GetHwnd())) {
-            // The show lost the focus to this window first: it hears so
-            // (its comment windows close) before it takes the focus back.
-            SendMessageW(show, WM_ACTIVATE, WA_INACTIVE, LPARAM(GetHwnd()));
-            SetForegroundWindow(show);
-            SetFocus(show);
-        }
-        return handled;
-    }
-    return CQelFrame::ProcessWindowMessage(window, message, wParam, lParam, result);
-}
-
-void CZorViewerFrame::OnFinalMessage(HWND window)
-{
-    CQelFrame::OnFinalMessage(window);
-}
-
-int CZorViewerFrame::CloseFrame()
-{
-    if (m_ruzuHost && m_ruzuHost->GetActiveView()) m_ruzuHost->EndRuzu(1);
-    if (HWND window = GetHwnd()) ::DestroyWindow(window);
-    return 1;
-}
-
-bool CZorViewerFrame::TakePageStep(UINT command)
-{
-    using namespace ZorViewerFrameImpl;
-    if (!m_shown) return false;
-    if (std::find(std::begin(kStepNext), std::end(kStepNext), command) != std::end(kStepNext)) {
-        GoToSlide(m_slide + 1);
-        return true;
-    }
-    if (std::find(std::begin(kStepPrevious), std::end(kStepPrevious), command) != std::end(kStepPrevious)) {
-        GoToSlide(m_slide - 1);
-        return true;
-    }
-    if (command == kStepFirst) {
-        GoToSlide(0);
-        return true;
-    }
-    if (command == kStepLast) {
-        GoToSlide(GetSlideCount() - 1);
-        return true;
-    }
-    return false;
-}
-
-LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
-{
-    const UINT command = LOWORD(wParam);
-    const HWND window = GetHwnd();
-    const bool showRuns = m_ruzuHost && m_ruzuHost->GetActiveView();
-    // A command given while a show runs (from the window's menus, on
-    // another monitor) leaves the keyboard with the show.
-    if (const HWND show = m_ruzuHost ? m_ruzuHost->GetActiveViewWindow() : nullptr) {
-        SetForegroundWindow(show);
-        SetFocus(show);
-    }
-    if (!showRuns && TakePageStep(command)) return 1;
-    // Close, and the show's end key "-" in the window (the frame's key
-    // table holds the show's keys): the window closes. End Show from a
-    // button or a menu without a show does nothing, as its grey entry says.
-    if (!showRuns &&
-        (command == kCmdCloseWindow || (command == ZorViewerFrameImpl::kEndShow && HIWORD(wParam) == 1))) {
-        if (!m_shown) return 0;
-        PostMessageW(window, WM_CLOSE, 0, 0);
-        return 1;
-    }
-    if (!showRuns && command == ZorViewerFrameImpl::kEndShow) return 0;
-    if (!showRuns && command >= kFirstPageItem && int(command - kFirstPageItem) < GetSlideCount()) {
-        GoToSlide(int(command - kFirstPageItem));
-        return 1;
-    }
-    if (!showRuns && command == kRuzuActionPopupMenu) {
-        // The keyboard's way to the context menu: at the slide's corner.
-        const RECT area = GetSlideRect();
-        RECT origin{};
-        origin = QelWindowScreenRect(GetHwnd());
-        return OpenSlideMenu(POINT{origin.left + area.left + 8, origin.top + area.top + 8}) ? 1 : 0;
-    }
-    // The keys of Print and Show Presentations do nothing where their
-    // entries are grey.
-    if ((command == kCmdPrintViewer && !CanPrint()) || (command == kCmdRunShowsViewer && !CanRunShows()))
-        return 0;
-    if (!showRuns && command == kCmdRunShowsViewer && m_ruzuHost) {
-        // The frame shows the first kept document: the presenter is back on
-        // it when the show ends.
-        const std::vector<CZorDocument*>& kept = m_ruzuHost->GetDocuments();
-        if (!kept.empty() && !m_ruzuHost->GetActiveRunView()) ShowKeptDocument(kept.front());
-        return m_ruzuHost->RunKeptShows();
-    }
-    if (showRuns && command >= kFirstCustomShowItem && command <= kLastCustomShowItem)
-        return RunCustomShowItem(int(command - kFirstCustomShowItem));
-    if (!showRuns && command == kRuzuActionHelp) {
-        // The keys of the show, also from the window (a show answers F1
-        // itself).
-        CQelStringW text;
-        text.LoadShortString(QelGetProgramInstance(), ZorViewerFrameImpl::kShowKeysHelpText);
-        QelMessageBox(GetHwnd(), text.GetString(), nullptr, MB_OK | MB_ICONINFORMATION);
-        return 1;
-    }
-    IQelActionManager* manager = GetApp() ? GetApp()->GetActionManager() : nullptr;
-    if (!manager) return 0;
-    const QelCommandRecord record{command, m_template ? m_template->GetMarker() : nullptr};
-    const LRESULT result = manager->ExecuteCommand(&record);
-    // What the command changed shows on the bars at once (Slide Preview's
-    // check); the frame may be gone when the command closed it.
-    if (IsWindow(window)) RefreshCommandUI();
-    return result;
-}
-
-int CZorViewerFrame::RunCustomShowItem(int index)
-{
-    if (!m_ruzuHost) return 0;
-    CQelParameterSet command, link, custom;
-    command.Attach(CreateParameterSet(ZorHyperlinkSetId::Command));
-    link.Attach(CreateParameterSet(ZorHyperlinkSetId::Link));
-    custom.Attach(CreateParameterSet(ZorHyperlinkSetId::CustomRuzu));
-    if (!command.Get() || !link.Get() || !custom.Get()) return 0;
-    // The show is named as links name it: by its number, when it has one.
-    IZorMarker* marker = GetActiveMarker();
-    PresentationModel* presentation = marker ? marker->GetPresentation() : nullptr;
-    const auto& shows =
-        presentation ? presentation->GetCustomShows() : std::vector<Qel::Memory::SharePtr<CustomRuzu>>();
-    if (index >= 0 && size_t(index) < shows.size() && shows[size_t(index)].Get() &&
-        shows[size_t(index)]->id >= 0)
-        index = shows[size_t(index)]->id;
-    ParamSetInt(custom, ZorHyperlinkActionKey::Value, index, PARAM_INT32);
-    ParamSetInt(link, ZorHyperlinkSetKey::ActionKind, kHyperlinkActionCustomRuzu, PARAM_INT32);
-    if (!ParamSetSubSet(link, ZorHyperlinkSetKey::CustomRuzuSet, custom.Get()) ||
-        !ParamSetSubSet(command, ZorHyperlinkCommandKey::Link, link.Get()))
-        return 0;
-    return m_ruzuHost->RunAction(kRuzuActionShapeHyperlink, command.Get());
-}
-
-BOOL CZorViewerFrame::PreTranslateMessage(MSG* msg)
-{
-    if (!msg) return FALSE;
-    // Keys and the mouse may open the menus: the slide list is made first.
-    if ((msg->message >= WM_KEYDOWN && msg->message <= WM_SYSKEYUP) ||
-        (msg->message >= WM_MOUSEMOVE && msg->message <= WM_MOUSEWHEEL))
-        UpdateWaitingSlideList();
-    // While a menu is open it takes the keys and the presses elsewhere.
-    if (m_popupHost && m_popupHost->PreTranslate(*msg)) return TRUE;
-    if (!m_ruzuHost || !m_ruzuHost->GetActiveView())
-        if (msg->hwnd == GetHwnd() && msg->message == WM_KEYDOWN && msg->wParam == WPARAM(VK_APPS)) {
-            PostMessageW(GetHwnd(), WM_COMMAND, MAKEWPARAM(WORD(kRuzuActionPopupMenu), 0), 0);
-            return TRUE;
-        }
-    // Alt alone and the keys of the keyboard menu mode reach the bars.
-    if (!(m_ruzuHost && m_ruzuHost->GetActiveViewWindow()) && PreTranslateFrameMessage(msg)) return TRUE;
-    // Keys go to the status-bar pane that is being typed into.
-    if (m_statusBar && msg->hwnd == GetHwnd() && m_statusBar->HasPaneFocus() &&
-        (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP || msg->message == WM_CHAR)) {
-        m_statusBar->OnKeyMessage(msg->message, msg->wParam, msg->lParam);
-        return TRUE;
-    }
-    // The show's window takes its keys itself (the show view looks them up
-    // in the show's key table); Alt alone does nothing there.
-    const HWND show = m_ruzuHost ? m_ruzuHost->GetActiveViewWindow() : nullptr;
-    if (show && msg->hwnd == show && msg->message == WM_SYSKEYDOWN && msg->wParam == WPARAM(VK_MENU))
-        return TRUE;
-    if (m_accelerators && msg->hwnd == GetHwnd() &&
-        QelTranslateAcceleratorEx(GetHwnd(), m_accelerators, msg, nullptr))
-        return TRUE;
-    // F5 in the frame starts the show of its documents; Ctrl+O opens
-    // File > Open.
-    if (!show && msg->hwnd == GetHwnd() && msg->message == WM_KEYDOWN && msg->wParam == WPARAM(VK_F5)) {
-        PostMessageW(GetHwnd(), WM_COMMAND, MAKEWPARAM(WORD(kCmdRunShowsViewer), 0), 0);
-        return TRUE;
-    }
-    if (!show && msg->hwnd == GetHwnd() && msg->message == WM_KEYDOWN && msg->wParam == WPARAM('O') &&
-        (GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_SHIFT) & 0x8000) &&
-        !(GetKeyState(VK_MENU) & 0x8000)) {
-        PostMessageW(GetHwnd(), WM_COMMAND, MAKEWPARAM(WORD(kCmdOpenDocumentViewer), 0), 0);
-        return TRUE;
-    }
-    return FALSE;
 }
 
 void CZorViewerFrame::XBarFrame::FilterMenuItems(
@@ -1403,139 +888,4 @@ RECT CZorViewerFrame::GetSlideRect() const
     const LONG y = m_pictureHeight <= viewHeight ? view.top + (viewHeight - m_pictureHeight) / 2
                                                  : view.top - m_scroller.GetOffsetY();
     return RECT{x, y, x + m_pictureWidth, y + m_pictureHeight};
-}
-
-bool CZorViewerFrame::ScrollMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    const int x = SHORT(LOWORD(DWORD(lParam))), y = SHORT(HIWORD(DWORD(lParam)));
-    bool changed = false, taken = false;
-    if (message == WM_MOUSEWHEEL && (LOWORD(DWORD(wParam)) & kWheelControlKey) && m_shown) {
-        // Ctrl and the wheel zoom the slide by the zoom pane's steps: up
-        // in, down out.
-        const int direction = SHORT(HIWORD(DWORD(wParam))) > 0 ? 1 : 0;
-        const int from = m_zoom > 0 ? m_zoom : m_shownZoom;
-        SetZoom(CQelStatusZoomPane::StepZoom(from, direction, GetZoomStep(direction), GetMinZoom(),
-                                             GetMaxZoom()));
-        return true;
-    }
-    if (message == WM_MOUSEWHEEL) {
-        changed = m_scroller.OnWheel(SHORT(HIWORD(DWORD(wParam))), (GetKeyState(VK_SHIFT) & 0x8000) != 0);
-        taken = changed;
-    } else if (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
-               message == WM_LBUTTONDBLCLK) {
-        const bool wasDragging = m_scroller.IsDragging();
-        taken = m_scroller.OnMouse(message, x, y, &changed);
-        // A thumb's drag follows the pointer outside the window too.
-        if (!wasDragging && m_scroller.IsDragging()) SetCapture(window);
-        if (wasDragging && !m_scroller.IsDragging() && GetCapture() == window) ReleaseCapture();
-    }
-    if (changed) InvalidateRect(window, nullptr, FALSE);
-    return taken;
-}
-
-void CZorViewerFrame::RenderPicture(int width, int height)
-{
-    m_picture.reset();
-    m_pictureWidth = m_pictureHeight = 0;
-    m_pictureSlide = -1;
-    m_pictureAreaWidth = m_pictureAreaHeight = 0;
-    if (!m_shown) return;
-    // The picture drawn ahead when there is one: a slide change is one paint.
-    const ZorSlidePicture* picture = m_pictures.Get(m_shown, m_slide, width, height, m_zoom, m_pixelScale);
-    if (!picture) return;
-    if (m_zoom <= 0 && picture->fitZoom > 0) {
-        // The fitted zoom is the one the zoom pane shows.
-        m_shownZoom = picture->fitZoom;
-        if (m_statusBar) m_statusBar->SetPaneZoom(kStatusZoomPane, QEL_ZOOM_MODE_FIT, m_shownZoom);
-    }
-    m_picture.reset(cairo_surface_reference(picture->surface.get()));
-    m_pictureWidth = picture->width;
-    m_pictureHeight = picture->height;
-    m_pictureSlide = m_slide;
-    m_pictureAreaWidth = width;
-    m_pictureAreaHeight = height;
-}
-
-void CZorViewerFrame::PaintBars(HDC dc, const RECT& frameClient, const RECT& paint)
-{
-    // The slide area: what the docked bars and the status bar leave.
-    if (m_bars) {
-        const RECT layout = m_bars->GetLayoutRect();
-        if (layout.right - layout.left != frameClient.right - frameClient.left ||
-            layout.bottom - layout.top != frameClient.bottom - frameClient.top)
-            m_bars->RecalcLayout(frameClient);
-    }
-    RECT client = GetViewArea();
-    if (!m_bars) {
-        client = frameClient;
-        if (m_statusBar && m_statusBar->IsVisible())
-            client.bottom = std::max(client.top, LONG(client.bottom - CQelStatusBar::GetBarHeight()));
-    }
-    const int width = int(client.right - client.left);
-    const int height = int(client.bottom - client.top);
-    // On a HiDPI screen the slide is drawn at the screen's pixels.
-    const int pixelScale = std::max(QelGetDeviceContextScale(dc), 1);
-    if (m_shown && (m_pictureSlide != m_slide || m_pictureAreaWidth != width ||
-                    m_pictureAreaHeight != height || m_pixelScale != pixelScale)) {
-        m_pixelScale = pixelScale;
-        try {
-            RenderPicture(width, height);
-        } catch (const std::exception& e) {
-            QelLogWarning(std::string("the slide could not be drawn: ") + e.what());
-            DropPicture();
-        }
-    }
-    // A zoomed slide larger than the area scrolls: the bars take their room
-    // and only the part in view is painted.
-    m_scroller.Layout(client, m_zoom > 0 && m_picture ? m_pictureWidth : 0,
-                      m_zoom > 0 && m_picture ? m_pictureHeight : 0);
-    if (m_scrollPending && m_picture) {
-        m_scroller.ScrollTo(int(m_pendingScroll.x), int(m_pendingScroll.y));
-        m_scrollPending = false;
-    }
-    QelPaintFillRect(dc, client, kBackground);
-    if (m_picture) {
-        const RECT slide = GetSlideRect();
-        const RECT view = m_scroller.GetViewRect();
-        const RECT shown{std::max(slide.left, view.left), std::max(slide.top, view.top),
-                         std::min(slide.right, view.right), std::min(slide.bottom, view.bottom)};
-        cairo_t* cr = QelGetDeviceContextCairo(dc);
-        if (cr && shown.right > shown.left && shown.bottom > shown.top) {
-            // Only the part in view is painted.
-            cairo_save(cr);
-            cairo_rectangle(cr, double(shown.left), double(shown.top), double(shown.right - shown.left),
-                            double(shown.bottom - shown.top));
-            cairo_clip(cr);
-            cairo_set_source_surface(cr, m_picture.get(), double(slide.left), double(slide.top));
-            cairo_paint(cr);
-            cairo_restore(cr);
-            QelNoteSlidePainted();
-        }
-        // The slides on both sides are drawn while the window waits.
-        m_pictures.DrawAhead(m_slide);
-    }
-    if (m_slideListWaits && !m_slideListIdle)
-        m_slideListIdle = g_idle_add(
-            [](gpointer self) -> gboolean {
-                auto* frame = static_cast<CZorViewerFrame*>(self);
-                frame->m_slideListIdle = 0;
-                // Outside the message loop's guard: what it throws ends here.
-                try {
-                    frame->UpdateWaitingSlideList();
-                } catch (const std::bad_alloc&) {
-                    QelLogWarning("the slide list could not be made: out of memory");
-                } catch (const std::logic_error& e) {
-                    QelLogWarning(std::string("the slide list could not be made: ") + e.what());
-                }
-                return G_SOURCE_REMOVE;
-            },
-            this);
-    CHDrawCtx ctx(dc);
-    m_scroller.Draw(ctx);
-    if (m_bars) m_bars->Draw(ctx);
-    if (m_statusBar && m_statusBar->IsVisible()) {
-        if (!m_bars) m_statusBar->SetItemRect(frameClient);
-        m_statusBar->Draw(ctx);
-    }
-    (void)paint;
 }

@@ -260,10 +260,33 @@ private:
     void ClearRefusedZoomMessage();
     void DropPicture();
     void RenderPicture(int width, int height);
+    // The painting's steps: the bars laid out to the window, the picture of
+    // the slide made for the area they leave and the scroll bars laid out
+    // over it (the area); the part of the picture in view; the slide list
+    // made when the loop next idles.
+    RECT LayOutSlideArea(HDC dc, const RECT& frameClient);
+    void PaintSlidePicture(HDC dc);
+    void ScheduleWaitingSlideList();
     void ReleaseShown();
     // The scroll bars' share of the window's messages (pointer on a bar, a
     // thumb's drag, the wheel); true when taken.
     bool ScrollMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The message map's handlers, one per family of messages; each answers
+    // as ProcessWindowMessage does (TRUE when handled, with its result) and
+    // hands what it leaves to the base frame.
+    BOOL OnViewerMouseMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    BOOL OnViewerCommandMessage(HWND window, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    BOOL OnViewerActivate(HWND window, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // The window's end: the bars' arrangement, the context menus, the
+    // hotkey sets and the status bar's panes are saved.
+    void OnViewerDestroy();
+    // The window's close, the controls' menu item and colour changes and
+    // the status bar's pane commands; false for another message.
+    bool OnViewerRegisteredMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // A right button released over the bars (WM_RBUTTONUP's parameters)
+    // opens the bars' menu, or the item's customisation menu while the
+    // sheet is open.
+    void OpenBarsMenuAt(HWND window, WPARAM wParam, LPARAM lParam);
 
     // The frame as its bar manager and its bars' items see it.
     class XBarFrame final : public IQelBarManagerFrame, public IQelFrameSite

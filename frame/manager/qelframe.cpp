@@ -106,63 +106,89 @@ void CQelFrame::OnFinalMessage(HWND window)
 BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     result = 0;
-    if (message == WM_CREATE) {
+    if (message >= WM_KEYDOWN && message <= WM_SYSKEYUP + 4)
+        return OnKeyMessage(message, wParam, lParam, result);
+    if (QelIsPointerOrWheelMessage(message)) return OnPointerMessage(window, message, wParam, lParam);
+    switch (message) {
+    case WM_CREATE:
         result = OnCreate();
         return TRUE;
-    }
-    // A touch pan or zoom becomes the wheel messages it stands for.
-    if (message == WM_DESTROY) GetGestureEngine().OnDestroy(window);
-    if (message == WM_GESTURENOTIFY && GetGestureEngine().OnGestureNotify(window, wParam, lParam)) {
-        result = 1;
-        return TRUE;
-    }
-    if (message == WM_GESTURE && GetGestureEngine().OnGesture(window, wParam, lParam)) {
-        result = 1;
-        return TRUE;
-    }
-    if (message == WM_CLOSE) {
+    case WM_DESTROY:
+        return OnDestroyMessage(window, result);
+    case WM_CLOSE:
         // Locked by a modal operation: the close is refused.
         if (!(m_state & kModalLock)) PostMessageW(m_hwnd, FrameQueryCloseMessage(), 0, 0);
         return TRUE;
-    }
-    if (message == FrameQueryCloseMessage()) {
-        result = OnQueryClose();
+    case WM_GESTURENOTIFY:
+    case WM_GESTURE:
+        return OnGestureMessage(window, message, wParam, lParam, result);
+    case WM_GETMINMAXINFO:
+    case WM_MOVE:
+    case WM_ENABLE:
+    case WM_SIZE:
+        return OnPlacementMessage(message, wParam, lParam, result);
+    case WM_PAINT:
+        result = OnPaint();
         return TRUE;
-    }
-    if (message == FrameCloseMessage()) {
-        if (m_hwnd && IsWindow(m_hwnd)) ::DestroyWindow(m_hwnd);
+    case WM_ERASEBKGND:
+        result = 1;
         return TRUE;
-    }
-    CQelFrameBarManager* bars = GetBarManager();
-    if (message >= WM_KEYDOWN && message <= WM_SYSKEYUP + 4)
-        return OnKeyMessage(message, wParam, lParam, result);
-    if (const UINT theme = GetRegisteredMessage(ZorRegisteredMessage::ThemeChanged);
-        message == WM_SYSCOLORCHANGE || (theme && message == theme)) {
+    case WM_ACTIVATE:
+        return OnActivate(wParam, lParam);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        return OnFocusMessage(message);
+    case WM_MENUCHAR:
+        return OnMenuChar(wParam, result);
+    case WM_COMMAND:
+        return OnCommandMessage(int(LOWORD(wParam)));
+    case WM_SYSCOLORCHANGE:
         OnThemeChanged();
         return FALSE;
+    case kTrackBarDragMessage:
+        return OnTrackBarDragMessage(wParam, result);
+    default:
+        return OnRegisteredMessage(message, wParam, lParam, result);
     }
-    if (const UINT broadcast = GetRegisteredMessage(ZorRegisteredMessage::DialogBroadcast);
-        broadcast && message == broadcast) {
-        if (wParam == 0 && bars) bars->RelayToSites(0, lParam);
-        result = 0;
-        return TRUE;
+}
+
+BOOL CQelFrame::OnDestroyMessage(HWND window, LRESULT& result)
+{
+    // The gestures the window took end with it.
+    GetGestureEngine().OnDestroy(window);
+    if (m_app) {
+        (void)m_app->RemoveFrame(this);
+        m_app->DeferDelete(this);
     }
-    if (const UINT pane = GetRegisteredMessage(ZorRegisteredMessage::StatusPaneCommand);
-        pane && message == pane) {
-        if (IQelStatusPaneHandler* handler = GetStatusPaneHandler())
-            result = handler->OnStatusPaneCommand(message, wParam, lParam);
-        return TRUE;
-    }
-    if (QelIsPointerOrWheelMessage(message)) {
-        // A press in the frame takes the keyboard back from a window of the
-        // frame's own that had it (the sliding toolbox).
-        if ((message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_LBUTTONDBLCLK) &&
-            window == m_hwnd && m_hwnd)
-            if (const HWND focus = GetFocus(); focus && focus != m_hwnd) SetFocus(m_hwnd);
-        RouteMouseToBars(window, message, wParam, lParam);
-        result = 0;
-        return TRUE;
-    }
+    result = 1;
+    return TRUE;
+}
+
+BOOL CQelFrame::OnGestureMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    // A touch pan or zoom becomes the wheel messages it stands for.
+    CQelGestureEngine& gestures = GetGestureEngine();
+    const bool taken = message == WM_GESTURENOTIFY ? gestures.OnGestureNotify(window, wParam, lParam)
+                                                   : gestures.OnGesture(window, wParam, lParam);
+    if (!taken) return FALSE;
+    result = 1;
+    return TRUE;
+}
+
+BOOL CQelFrame::OnPointerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // A press in the frame takes the keyboard back from a window of the
+    // frame's own that had it (the sliding toolbox).
+    if ((message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_LBUTTONDBLCLK) &&
+        window == m_hwnd && m_hwnd)
+        if (const HWND focus = GetFocus(); focus && focus != m_hwnd) SetFocus(m_hwnd);
+    RouteMouseToBars(window, message, wParam, lParam);
+    return TRUE;
+}
+
+BOOL CQelFrame::OnPlacementMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    CQelFrameBarManager* bars = GetBarManager();
     switch (message) {
     case WM_GETMINMAXINFO:
         if (auto* limits = reinterpret_cast<MINMAXINFO*>(lParam)) {
@@ -178,78 +204,101 @@ BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, L
     case WM_ENABLE:
         if (bars) bars->SyncFloatingWithFrameEnabled();
         return FALSE;
-    case WM_ACTIVATE:
-        return OnActivate(wParam, lParam);
-    case WM_MENUCHAR:
-        // A window of the frame's own (a floating or sliding pane) hands on
-        // the character of Alt with a key: the frame takes the focus, the
-        // menu bars open the title it underlines, and the Alt release that
-        // follows ends here instead of entering the menu mode.
-        m_state |= kMenuCharSeen;
-        if (m_hwnd) SetFocus(m_hwnd);
-        if (bars) bars->MenuBarAccelerator(WCHAR(wParam));
-        result = LRESULT(0x10000); // close: no menu of the window's own
-        return TRUE;
-    case kTrackBarDragMessage:
-        if (bars)
-            if (IQelFrameBar* bar = bars->GetBars().FindBar(int(wParam))) {
-                CQelFrameItemMsg press;
-                press.host = bars;
-                press.window = m_hwnd;
-                press.message = WM_LBUTTONDOWN;
-                press.hasPoint = false;
-                bars->TrackBarDrag(bar, press);
-            }
-        result = 1;
-        return TRUE;
-    default:
-        break;
-    }
-    switch (message) {
-    case WM_DESTROY:
-        if (m_app) {
-            (void)m_app->RemoveFrame(this);
-            m_app->DeferDelete(this);
-        }
-        result = 1;
-        return TRUE;
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED) result = OnSize(wParam, lParam);
         return TRUE;
-    case WM_PAINT:
-        result = OnPaint();
-        return TRUE;
-    case WM_ERASEBKGND:
-        result = 1;
-        return TRUE;
-    case WM_SETFOCUS:
-        // The active frame leads the application's window list.
-        if (m_app) m_app->ActivateFrame(this);
-        return FALSE;
-    case WM_COMMAND: {
-        const int id = int(LOWORD(wParam));
-        if (IsBarToggleCommand(id)) return ToggleBarCommand(id) ? TRUE : FALSE;
-        if (IsWorkspaceCommand(id)) return RunWorkspaceCommand(id) ? TRUE : FALSE;
-        if (id == kResetCompanionCommand && bars) {
-            bars->ResetBar(CQelWorkspaceHost::kCompanionBarId);
-            return TRUE;
-        }
-        if (id == kToggleCompanionCommand && bars) {
-            bars->GetWorkspaceHost().ToggleCompanionBars(1);
-            bars->RequestLayout();
-            return TRUE;
-        }
-        return RunWindowListCommand(id) ? TRUE : FALSE;
-    }
-    case WM_KILLFOCUS:
-        // Deactivated: a running menu mode ends and the bars stop tracking
-        // the pointer; the message goes on to its default handling.
-        if (m_state & kMenuMode) ToggleMenuMode();
-        if (CQelFrameBarManager* bars = GetBarManager()) bars->CancelTracking();
-        return FALSE;
     default:
         return FALSE;
     }
+}
+
+BOOL CQelFrame::OnFocusMessage(UINT message)
+{
+    if (message == WM_SETFOCUS) {
+        // The active frame leads the application's window list.
+        if (m_app) m_app->ActivateFrame(this);
+        return FALSE;
+    }
+    // Deactivated: a running menu mode ends and the bars stop tracking the
+    // pointer; the message goes on to its default handling.
+    if (m_state & kMenuMode) ToggleMenuMode();
+    if (CQelFrameBarManager* bars = GetBarManager()) bars->CancelTracking();
+    return FALSE;
+}
+
+BOOL CQelFrame::OnMenuChar(WPARAM wParam, LRESULT& result)
+{
+    // A window of the frame's own (a floating or sliding pane) hands on the
+    // character of Alt with a key: the frame takes the focus, the menu bars
+    // open the title it underlines, and the Alt release that follows ends
+    // here instead of entering the menu mode.
+    m_state |= kMenuCharSeen;
+    if (m_hwnd) SetFocus(m_hwnd);
+    if (CQelFrameBarManager* bars = GetBarManager()) bars->MenuBarAccelerator(WCHAR(wParam));
+    result = LRESULT(0x10000); // close: no menu of the window's own
+    return TRUE;
+}
+
+BOOL CQelFrame::OnCommandMessage(int id)
+{
+    CQelFrameBarManager* bars = GetBarManager();
+    if (IsBarToggleCommand(id)) return ToggleBarCommand(id) ? TRUE : FALSE;
+    if (IsWorkspaceCommand(id)) return RunWorkspaceCommand(id) ? TRUE : FALSE;
+    if (id == kResetCompanionCommand && bars) {
+        bars->ResetBar(CQelWorkspaceHost::kCompanionBarId);
+        return TRUE;
+    }
+    if (id == kToggleCompanionCommand && bars) {
+        bars->GetWorkspaceHost().ToggleCompanionBars(1);
+        bars->RequestLayout();
+        return TRUE;
+    }
+    return RunWindowListCommand(id) ? TRUE : FALSE;
+}
+
+BOOL CQelFrame::OnTrackBarDragMessage(WPARAM wParam, LRESULT& result)
+{
+    if (CQelFrameBarManager* bars = GetBarManager())
+        if (IQelFrameBar* bar = bars->GetBars().FindBar(int(wParam))) {
+            CQelFrameItemMsg press;
+            press.host = bars;
+            press.window = m_hwnd;
+            press.message = WM_LBUTTONDOWN;
+            press.hasPoint = false;
+            bars->TrackBarDrag(bar, press);
+        }
+    result = 1;
+    return TRUE;
+}
+
+BOOL CQelFrame::OnRegisteredMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    if (message == FrameQueryCloseMessage()) {
+        result = OnQueryClose();
+        return TRUE;
+    }
+    if (message == FrameCloseMessage()) {
+        if (m_hwnd && IsWindow(m_hwnd)) ::DestroyWindow(m_hwnd);
+        return TRUE;
+    }
+    if (const UINT theme = GetRegisteredMessage(ZorRegisteredMessage::ThemeChanged);
+        theme && message == theme) {
+        OnThemeChanged();
+        return FALSE;
+    }
+    if (const UINT broadcast = GetRegisteredMessage(ZorRegisteredMessage::DialogBroadcast);
+        broadcast && message == broadcast) {
+        if (CQelFrameBarManager* bars = GetBarManager(); wParam == 0 && bars) bars->RelayToSites(0, lParam);
+        result = 0;
+        return TRUE;
+    }
+    if (const UINT pane = GetRegisteredMessage(ZorRegisteredMessage::StatusPaneCommand);
+        pane && message == pane) {
+        if (IQelStatusPaneHandler* handler = GetStatusPaneHandler())
+            result = handler->OnStatusPaneCommand(message, wParam, lParam);
+        return TRUE;
+    }
+    return FALSE;
 }
 
 LRESULT CQelFrame::OnCreate()

@@ -339,6 +339,27 @@ protected:
     LRESULT OnPaint();
 
 private:
+    // The message map's handlers, one per family of messages; each answers
+    // as ProcessWindowMessage does (TRUE when handled, with its result).
+    BOOL OnDestroyMessage(HWND window, LRESULT& result);
+    // WM_GESTURENOTIFY and WM_GESTURE.
+    BOOL OnGestureMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // The pointer and the wheel: the bars hear them once.
+    BOOL OnPointerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // WM_GETMINMAXINFO, WM_MOVE, WM_ENABLE and WM_SIZE.
+    BOOL OnPlacementMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // WM_SETFOCUS and WM_KILLFOCUS.
+    BOOL OnFocusMessage(UINT message);
+    BOOL OnMenuChar(WPARAM wParam, LRESULT& result);
+    // The frame's own commands: the bars' show and hide commands, the
+    // workspace host's, the companion bars' and the window list's.
+    BOOL OnCommandMessage(int id);
+    BOOL OnTrackBarDragMessage(WPARAM wParam, LRESULT& result);
+    // The registered messages: the close protocol's, the skin's change, the
+    // dialogs' broadcast and the status bar's pane commands; FALSE for
+    // another message.
+    BOOL OnRegisteredMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
     HWND m_hwnd = nullptr;
     IQelBaseApp* m_app = nullptr;
     UINT m_frameId;

@@ -57,13 +57,22 @@ void Drain()
         DispatchMessageW(&msg);
 }
 
-TEST(QelFrame, CreatesHiddenAndJoinsTheApplication)
+// A frame of the application with its hidden window (300 by 200); the
+// application deletes it after the window's end.
+Frame* MakeFrame(App& app)
 {
     QelUiSetHeadless(true);
-    App app;
     auto* frame = new Frame;
     frame->SetApp(&app);
-    HWND window = frame->Create(RECT{0, 0, 300, 200});
+    frame->Create(RECT{0, 0, 300, 200});
+    return frame;
+}
+
+TEST(QelFrame, CreatesHiddenAndJoinsTheApplication)
+{
+    App app;
+    Frame* frame = MakeFrame(app);
+    HWND window = frame->GetHwnd();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_EQ(frame->GetCreationState(), CQelFrame::kCreated);
@@ -115,6 +124,59 @@ TEST(QelFrame, ClosesOneFrameAtATime)
     EXPECT_EQ(closes, (std::vector<int>{1, 2}));
     EXPECT_TRUE(app.frames.empty());
     EXPECT_FALSE(IsWindow(second));
+}
+
+TEST(QelFrame, AnswersEachMessageAsItsHandlerDoes)
+{
+    App app;
+    Frame* frame = MakeFrame(app);
+    HWND window = frame->GetHwnd();
+    ASSERT_NE(window, nullptr);
+    // Whether the base frame takes the message, and what it answers, for a
+    // frame without bars.
+    MINMAXINFO limits{};
+    struct Case
+    {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        BOOL handled;
+        LRESULT result;
+    };
+    const Case cases[] = {
+        {WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits), TRUE, 0},
+        {WM_MOVE, 0, 0, TRUE, 0},
+        {WM_ENABLE, 1, 0, FALSE, 0},
+        {WM_SIZE, SIZE_MINIMIZED, 0, TRUE, 0},
+        {WM_ERASEBKGND, 0, 0, TRUE, 1},
+        {WM_SETFOCUS, 0, 0, FALSE, 0},
+        {WM_KILLFOCUS, 0, 0, FALSE, 0},
+        {WM_MENUCHAR, 'F', 0, TRUE, 0x10000},
+        // A command no part of the frame runs, and a bar's show command
+        // without the bar.
+        {WM_COMMAND, 1, 0, FALSE, 0},
+        {WM_COMMAND, 0x5C01, 0, FALSE, 0},
+        {CQelFrame::kTrackBarDragMessage, 7, 0, TRUE, 1},
+        {WM_KEYDOWN, 'A', 0, TRUE, 1},
+        {WM_SYSKEYDOWN, 'A', 0, FALSE, 0},
+        {WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), TRUE, 0},
+        {WM_RBUTTONDBLCLK, 0, MAKELPARAM(5, 5), TRUE, 0},
+        {WM_MOUSELEAVE, 0, 0, TRUE, 0},
+        {WM_GESTURENOTIFY, 0, 0, TRUE, 1},
+        {WM_GESTURE, 0, 0, FALSE, 0},
+        {WM_USER + 7, 0, 0, FALSE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "message 0x" << std::hex << c.message << " wParam 0x" << c.wParam);
+        LRESULT result = 0x5A5A;
+        EXPECT_EQ(frame->ProcessWindowMessage(window, c.message, c.wParam, c.lParam, result), c.handled);
+        EXPECT_EQ(result, c.result);
+    }
+    EXPECT_EQ(limits.ptMinTrackSize.x, CQelFrame::kMinTrackWidth);
+    // The Alt release that follows the character ends at the frame.
+    EXPECT_TRUE(frame->GetStateFlags() & CQelFrame::kMenuCharSeen);
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_EQ(app.destroyed.size(), 1u);
 }
 
 } // namespace QelFrameTest
