@@ -264,7 +264,9 @@ TEST_F(ShapeFamilyTest, TheClockwiseExitShrinksItsPieCounterClockwise)
         const std::string what = "class " + std::to_string(f.effectClass) + " at " + std::to_string(f.p);
         EXPECT_GE(share, f.least) << what;
         EXPECT_LE(share, f.most) << what;
-        if (f.side) EXPECT_EQ(side, f.side) << what;
+        if (f.side) {
+            EXPECT_EQ(side, f.side) << what;
+        }
         EXPECT_EQ(shape.visible, 1) << what;
     }
 }

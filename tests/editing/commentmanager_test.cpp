@@ -864,8 +864,9 @@ TEST_F(CommentManagerTest, TheEditBalloonsCaretFollowsClicksAndKeys)
               Inverted(fill));
     EXPECT_EQ(PixelAt(picture, int(area.left + caret.x + 3), int(area.top + caret.y + caret.height / 2)),
               uint32_t(GetRValue(fill)) << 16 | uint32_t(GetGValue(fill)) << 8 | GetBValue(fill));
-    if (const char* keep = std::getenv("QEL_EDITING_PNG_DIR"))
+    if (const char* keep = std::getenv("QEL_EDITING_PNG_DIR")) {
         EXPECT_TRUE(QelSnapshotWindow(hwnd, (std::string(keep) + "/comment-edit-balloon.png").c_str()));
+    }
     QelFreeWindowPicture(picture);
 
     // A click before the third character puts the caret there.

@@ -184,7 +184,9 @@ TEST_F(FormUndoItemTest, UndoAndRedoBringThePagePlaceholdersMenusUpToDate)
     for (int undo : {1, 0}) {
         SCOPED_TRACE(undo);
         Record(slide, ResultPtr::Adopt(std::make_unique<CountingResult>()), nullptr, nullptr);
-        if (!undo) ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+        if (!undo) {
+            ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+        }
         wrongMenus();
         ASSERT_EQ(undo ? history().Undo(marker.get(), 1) : history().Redo(marker.get(), 1), 1);
         EXPECT_TRUE(menusFollowContent());

@@ -602,9 +602,11 @@ TEST_F(ShapeHandlerTest, ActionButtonsGetTheirClickActionInTheInsertionStep)
     const std::string path = (folder / "buttons.pptx").string();
     const HandlerParts saved = EditingTest::SaveDeckParts(*marker, path, format);
     const std::string& xml = saved.at(SlidePart());
-    for (const Case& c : cases)
-        if (c.text)
+    for (const Case& c : cases) {
+        if (c.text) {
             EXPECT_NE(xml.find(std::string("action=\"") + c.text + "\""), std::string::npos) << c.text;
+        }
+    }
     CZorDocumentPtr reread = CreateDocument();
     MarkerPtr other(CZorMarker::Create(reread.get()));
     std::u16string detected;
@@ -628,7 +630,9 @@ TEST_F(ShapeHandlerTest, ActionButtonsGetTheirClickActionInTheInsertionStep)
         EXPECT_EQ(shape->GetHyperlink()->highlightClick, 1);
         const HyperlinkSound* sound = shape->GetHyperlink()->GetSound();
         ASSERT_EQ(sound != nullptr, c->sound);
-        if (sound) EXPECT_EQ(std::u16string(sound->name.GetString()), u"Chime.wav");
+        if (sound) {
+            EXPECT_EQ(std::u16string(sound->name.GetString()), u"Chime.wav");
+        }
     }
 }
 

@@ -1907,7 +1907,9 @@ TEST(ImageTileGallery, MoreButtonDropsThePickerDownOverTheGallery)
         EXPECT_EQ(placed.right - placed.left, plain.right - plain.left);
         EXPECT_EQ(placed.bottom - placed.top, plain.bottom - plain.top);
         // Above the gallery: the drop-down's top is over the bar's window.
-        if (c.frame.top > 500) EXPECT_LT(plain.top, c.frame.top);
+        if (c.frame.top > 500) {
+            EXPECT_LT(plain.top, c.frame.top);
+        }
     }
 }
 

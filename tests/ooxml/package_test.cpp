@@ -890,7 +890,9 @@ TEST_F(PackageTest, EntriesSharingStoredBytesAreRefused)
             COOXMLPart* part = pkg.GetPartUtf8(name);
             ASSERT_NE(part, nullptr);
             EXPECT_EQ(part->ReadData(bytes) == S_OK, !refused);
-            if (refused) EXPECT_TRUE(bytes.empty());
+            if (refused) {
+                EXPECT_TRUE(bytes.empty());
+            }
         }
         EXPECT_NE(pkg.GetPartUtf8("/ppt/slides/slide1.xml")->GetRootElement(), nullptr);
     }

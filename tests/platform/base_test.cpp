@@ -192,7 +192,9 @@ TEST(StrictXml, TakesOnlyWhatAStrictReaderReads)
         SCOPED_TRACE(c.xml);
         std::string why;
         EXPECT_EQ(QelXmlIsStrictlyWellFormed(c.xml, &why), c.ok) << why;
-        if (!c.ok) EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        if (!c.ok) {
+            EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        }
     }
     // No document type is read from outside, no entity expanded from it.
     std::string why;

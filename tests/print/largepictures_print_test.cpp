@@ -270,7 +270,9 @@ TEST(LargePictures, ACroppedPictureIsDecodedAsThePartItShows)
         const uint32_t left = PdfColourAt(pdf, TempFolder() + "/probe", 1, 2.0, 3.5);
         const uint32_t right = PdfColourAt(pdf, TempFolder() + "/probe", 1, 5.0, 3.5);
         EXPECT_LT(left & 0xFF, 0xC0u) << std::hex << left;
-        if (mode == kPrintColor) EXPECT_GT(int(left >> 16) - int(left & 0xFF), 60) << std::hex << left;
+        if (mode == kPrintColor) {
+            EXPECT_GT(int(left >> 16) - int(left & 0xFF), 60) << std::hex << left;
+        }
         EXPECT_GE(right & 0xF8F8F8u, 0xF8F8F8u) << std::hex << right;
     }
 }

@@ -1357,7 +1357,9 @@ TEST(MetafileHostileInput, AWidenedPathWidenedAgainStaysBounded)
         // A straight edge of the figure, under the outline of its pen.
         EXPECT_EQ(at(*b, 275, 290), kFill);
         // Inside the figure, far from its edges: only an outline is filled.
-        if (widens == 1) EXPECT_EQ(at(*b, 150, 250), kMetafileWhite);
+        if (widens == 1) {
+            EXPECT_EQ(at(*b, 150, 250), kMetafileWhite);
+        }
     }
 }
 

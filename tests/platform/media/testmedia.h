@@ -29,7 +29,10 @@ inline bool WriteWav(const std::string& path, int milliseconds, bool tone = fals
         bytes.push_back(uint8_t(v));
         bytes.push_back(uint8_t(v >> 8));
     };
-    auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(t[i]));
+    };
     tag("RIFF");
     put32(36 + dataSize);
     tag("WAVE");

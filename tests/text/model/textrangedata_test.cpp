@@ -304,7 +304,9 @@ TEST(TextRangeData, SearchesAndShiftsAgreeWithAWalkOfEveryElement)
                 });
                 const IZorTextRangeData* found = list.FindOfTypeAt(position, type);
                 ASSERT_EQ(found != nullptr, any) << "type " << type << " at " << position;
-                if (found) EXPECT_TRUE(holds({type, found->GetStart(), found->GetEnd()}, position));
+                if (found) {
+                    EXPECT_TRUE(holds({type, found->GetStart(), found->GetEnd()}, position));
+                }
             }
         }
     }

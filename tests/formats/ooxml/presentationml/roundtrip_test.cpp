@@ -514,7 +514,9 @@ TEST(PackageRoundTrip, LinksThatLeadNowhereLeaveTheirSlideWholeAndGoOutAsRead)
             const std::string was = relationship(readRels, id);
             const std::string is = relationship(rels, id);
             EXPECT_EQ(is.empty(), was.empty()) << rels;
-            if (!was.empty()) EXPECT_EQ(is, was);
+            if (!was.empty()) {
+                EXPECT_EQ(is, was);
+            }
         }
         from = Open(saved);
         ASSERT_TRUE(from);
