@@ -101,13 +101,6 @@ IQelFrameBar* CQelFrameBarManager::GetBar(int id)
     return GetOrCreateBar(id);
 }
 
-std::u16string CQelFrameBarManager::GetToolbarSetKey()
-{
-    const std::u16string frame = m_frame ? m_frame->GetRegistryName() : std::u16string();
-    if (frame.empty() || !m_currentSet || m_currentSet->name.empty()) return {};
-    return frame + u"\\" + m_currentSet->name;
-}
-
 CQelDockSite* CQelFrameBarManager::GetDockSite(int side)
 {
     auto& site = m_sites[side];
@@ -305,55 +298,30 @@ void CQelFrameBarManager::CancelTracking()
 // ---------------------------------------------------------------------------
 // Toolbar sets
 
-bool CQelFrameBarManager::RegisterToolbarSet(const WCHAR* name, const QelBarDescriptor* table,
-                                             const void* workspaceTable, int extraValue)
-{
-    if (!name) return false;
-    std::u16string key(name);
-    if (key.size() > 259) key.resize(259);
-    if (m_sets.count(key)) return false;
-    auto set = std::make_unique<QelToolbarSetRecord>();
-    set->name = key;
-    set->barTable = table;
-    set->workspaceTable = workspaceTable;
-    set->extraValue = extraValue;
-    m_sets[key] = std::move(set);
-    return true;
-}
-
-int CQelFrameBarManager::CountUsableToolbarSets() const
-{
-    int count = 0;
-    for (const auto& [name, set] : m_sets)
-        if (set->barTable && set->barTable->id != -1 && (set->barTable->style & QEL_BAR_STYLE_VISIBLE))
-            ++count;
-    return count;
-}
-
 bool CQelFrameBarManager::SetCurrentToolbarSet(const WCHAR* name)
 {
-    const auto it = name ? m_sets.find(name) : m_sets.end();
-    if (it == m_sets.end()) return false;
-    m_currentSet = it->second.get();
+    QelToolbarSetRecord* set = m_toolbarSets.Find(name);
+    if (!set) return false;
+    m_toolbarSets.SetCurrent(set);
     UpdateToolboxFlag();
     return true;
 }
 
 bool CQelFrameBarManager::SelectToolbarSet(const WCHAR* name)
 {
-    const auto it = name ? m_sets.find(name) : m_sets.end();
-    if (it == m_sets.end() || it->second.get() == m_currentSet) return false;
+    QelToolbarSetRecord* set = m_toolbarSets.Find(name);
+    if (!set || set == GetCurrentToolbarSet()) return false;
     SetPressedItem(nullptr);
     SetPreviousPressedItem(nullptr);
     CancelTracking();
     if (CQelWorkspace* workspace = GetWorkspace()) workspace->CloseAll(GetWindow());
     // The arrangement of the set left is kept under its name; the set taken
     // comes back as it was left (its own layout when none was stored).
-    if (m_currentSet) {
+    if (GetCurrentToolbarSet()) {
         SaveDockLayout();
         DestroyAllBars();
     }
-    m_currentSet = it->second.get();
+    m_toolbarSets.SetCurrent(set);
     LoadDockLayout();
     RequestLayout();
     return true;
@@ -361,97 +329,17 @@ bool CQelFrameBarManager::SelectToolbarSet(const WCHAR* name)
 
 void CQelFrameBarManager::UpdateToolboxFlag()
 {
-    if (!m_currentSet || !m_currentSet->workspaceTable) return;
-    m_toolboxFlag = 0;
-    for (const QelBarDescriptor* row = m_currentSet->barTable; row && row->id != -1; ++row)
-        if (row->kind == QEL_BAR_TOOLBOX) {
-            m_toolboxFlag = (row->style & 0x80000000u) ? 1 : 0;
-            break;
-        }
+    if (!m_toolbarSets.ComputeToolboxFlag(m_toolboxFlag)) return;
     // The command groups are read again for the flag.
     m_workspaceHost.ClearGroupCache();
-}
-
-std::u16string CQelFrameBarManager::GetDefaultToolbarSet()
-{
-    if (!m_defaultSetName.empty()) return m_defaultSetName;
-    // The run may name a built-in set by its theme entry's key name.
-    std::u16string candidate;
-    const std::u16string option = GetQelExecuteOptionText(u"DefaultToolbarSet");
-    for (size_t i = 0; !option.empty() && candidate.empty() && i < m_builtinCount; ++i)
-        if (m_builtinRows[i].name && QelThemeEntryKeyName(m_builtinRows[i].name) == option)
-            candidate = m_builtinRows[i].name;
-    const std::u16string key = m_frame ? m_frame->GetRegistryName() : std::u16string();
-    if (!key.empty()) {
-        CQelRegistry registry(key.c_str(), HKEY_CURRENT_USER);
-        std::u16string value;
-        if (registry.GetStringValue(nullptr, u"DefaultToolbarSet", value) && !value.empty() &&
-            value.size() < 260 && m_sets.count(value))
-            m_defaultSetName = value;
-    }
-    if (m_defaultSetName.empty() && !candidate.empty()) m_defaultSetName = candidate;
-    if (m_defaultSetName.empty() && m_builtinCount > 0) {
-        // The first set that may be chosen and that a theme set lists, else
-        // the first that may be chosen, becomes the default. It is not
-        // written: a start writes no settings (a settings file that could
-        // not be read is never written over); the user's own choice is.
-        const QelBuiltinToolbarSet* chosen = nullptr;
-        const QelBuiltinToolbarSet* first = nullptr;
-        for (size_t i = 0; i < m_builtinCount && !chosen; ++i) {
-            const QelBuiltinToolbarSet& row = m_builtinRows[i];
-            if (!row.name || (row.flags & 0xF) != 1) continue;
-            if (!first) first = &row;
-            if (m_themeListed && m_themeListed(row)) chosen = &row;
-        }
-        if (!chosen) chosen = first;
-        if (chosen) m_defaultSetName = chosen->name;
-    }
-    if (m_defaultSetName.empty() && m_builtinCount == 0) {
-        // A manager without built-in sets: the first registered set with
-        // bars shown by default.
-        for (const auto& [name, set] : m_sets)
-            if (set->barTable && set->barTable->id != -1 && (set->barTable->style & QEL_BAR_STYLE_VISIBLE)) {
-                m_defaultSetName = name;
-                break;
-            }
-    }
-    if (m_defaultSetName.empty()) m_defaultSetName = u"DefaultSet";
-    return m_defaultSetName;
 }
 
 bool CQelFrameBarManager::SetDefaultToolbarSet(const WCHAR* name)
 {
     if (!name || !*name) return false;
-    const std::u16string key = m_frame ? m_frame->GetRegistryName() : std::u16string();
-    bool written = true;
-    if (!key.empty()) {
-        CQelRegistry registry(key.c_str(), HKEY_CURRENT_USER);
-        written = registry.WriteStringValue(nullptr, u"DefaultToolbarSet", name) != FALSE;
-    }
-    m_defaultSetName = name;
+    const bool written = m_toolbarSets.SetDefault(name, FrameRegistryName());
     UpdateToolboxFlag();
     return written;
-}
-
-const QelBarDescriptor* CQelFrameBarManager::FindBarDescriptor(int id) const
-{
-    return m_currentSet ? CQelBarRegistry::FindRow(m_currentSet->barTable, id) : nullptr;
-}
-
-bool CQelFrameBarManager::IsBarInCurrentSet(int id) const
-{
-    return FindBarDescriptor(id) != nullptr;
-}
-
-bool CQelFrameBarManager::GetBarCaption(int id, CQelStringW& out) const
-{
-    const QelBarDescriptor* row = FindBarDescriptor(id);
-    if (!row) return false;
-    CQelStringW text;
-    text.LoadString(QelGetProgramInstance(), UINT(row->captionId));
-    const std::u16string full = text.GetString();
-    out = full.substr(0, std::min<size_t>(full.find(u'\n'), 260)).c_str();
-    return true;
 }
 
 bool CQelFrameBarManager::GetBuiltInBarName(int id, std::u16string& out)
@@ -467,7 +355,7 @@ bool CQelFrameBarManager::GetBuiltInBarName(int id, std::u16string& out)
 
 CQelToolBar* CQelFrameBarManager::GetOrCreateBar(int id)
 {
-    CQelToolBar* bar = m_bars.GetOrCreateBar(id, m_currentSet ? m_currentSet->barTable : nullptr);
+    CQelToolBar* bar = m_bars.GetOrCreateBar(id, m_toolbarSets.GetCurrentBarTable());
     // A bar that stands in a window of its own (a floating bar, the sliding
     // toolbox) keeps it while that window lives.
     if (bar && !(bar->GetHostWindow() && IsWindow(bar->GetHostWindow()))) bar->SetHostWindow(GetWindow());
@@ -755,7 +643,7 @@ bool CQelFrameBarManager::SerializeDockLayout(CQelBarArchive& archive)
     if (!loaded) {
         // A damaged layout: the set's own layout instead.
         DestroyAllBars();
-        if (m_currentSet) BuildDefaultDockLayout(m_currentSet->barTable);
+        if (GetCurrentToolbarSet()) BuildDefaultDockLayout(m_toolbarSets.GetCurrentBarTable());
     }
     for (auto& [side, site] : m_sites)
         site->InvalidateSize();

@@ -13,6 +13,7 @@
 #include "frame/core/frameapp.h"
 #include "frame/core/framebarsite.h"
 #include "frame/manager/bars/barregistry.h"
+#include "frame/manager/bars/toolbarsets.h"
 #include "frame/manager/workspace/panecontainer.h"
 #include "frame/manager/workspace/paneframewnd.h"
 #include "frame/manager/workspace/panemanager.h"
@@ -38,8 +39,6 @@ class CQelContextMenuSet;
 class CQelRecentUseLists;
 class CQelRecentUseProvider;
 class CQelWorkspace;
-struct QelToolbarSetRemap;
-struct QelToolbarStyleEntry;
 class CQelFrameCtrlItem;
 class IQelItemVisitor;
 
@@ -105,17 +104,6 @@ protected:
     ~IQelBarManagerFrame() = default;
 };
 
-// A registered toolbar set: its name (at most 259 characters), its bar
-// table (ended by a row of id -1, not owned) and the extra value its
-// registration kept with it (the program registers 0).
-struct QelToolbarSetRecord
-{
-    std::u16string name;
-    const QelBarDescriptor* barTable = nullptr;
-    const void* workspaceTable = nullptr;
-    int extraValue = 0;
-};
-
 // A function of a command id kept under a key for the frame's control
 // items (key 0: the colour source the item factory hands a colour grid).
 using QelCommandIdCallback = QelFrameItemCallback;
@@ -134,7 +122,7 @@ public:
     IQelFrameSite* GetFrameSite() override;
     IQelFrameBar* GetBar(int id) override;
     IQelTabController* GetTabController() override { return &m_tabs; }
-    std::u16string GetToolbarSetKey() override;
+    std::u16string GetToolbarSetKey() override { return m_toolbarSets.GetCurrentKey(FrameRegistryName()); }
     bool IsManagerWindow(HWND window) override;
     // The toolbox pages the menu tab bar and the toolbox show (not owned).
     void SetToolboxPages(const QelToolboxPageRecord* table) { m_tabs.SetPageTable(table); }
@@ -191,8 +179,11 @@ public:
 
     // Toolbar sets.
     bool RegisterToolbarSet(const WCHAR* name, const QelBarDescriptor* table, const void* workspaceTable,
-                            int extraValue);
-    int CountUsableToolbarSets() const;
+                            int extraValue)
+    {
+        return m_toolbarSets.Register(name, table, workspaceTable, extraValue);
+    }
+    int CountUsableToolbarSets() const { return m_toolbarSets.CountUsable(); }
     bool SetCurrentToolbarSet(const WCHAR* name);
     // Switches to the set: the open pop-ups close, the layout of the set
     // left is saved and its bars go, the new set's stored layout is loaded
@@ -200,7 +191,8 @@ public:
     // or it is current already. Setting a current or default set (below)
     // updates the toolbox flag.
     bool SelectToolbarSet(const WCHAR* name);
-    const QelToolbarSetRecord* GetCurrentToolbarSet() const { return m_currentSet; }
+    const QelToolbarSetRecord* GetCurrentToolbarSet() const { return m_toolbarSets.GetCurrent(); }
+    CQelToolbarSets& GetToolbarSets() { return m_toolbarSets; }
     // The frame's switch to a set (SelectToolbarSet when the frame has
     // none of its own), and its customisation record of the set left.
     bool SwitchFrameToolbarSet(const WCHAR* name)
@@ -217,32 +209,33 @@ public:
     // the first built-in set that may be chosen and that a theme set lists,
     // else the first that may be chosen; without built-in sets the first
     // registered set with bars shown; else "DefaultSet".
-    std::u16string GetDefaultToolbarSet();
+    std::u16string GetDefaultToolbarSet() { return m_toolbarSets.GetDefault(FrameRegistryName()); }
     // The program's built-in toolbar sets (static records, not owned) and
     // whether the theme sets list one, as the start-up registration hands
     // them.
     void SetBuiltinToolbarSets(const QelBuiltinToolbarSet* rows, size_t count, QelThemeSetFilter listed)
     {
-        m_builtinRows = rows;
-        m_builtinCount = rows ? count : 0;
-        m_themeListed = std::move(listed);
+        m_toolbarSets.SetBuiltin(rows, count, std::move(listed));
     }
     bool SetDefaultToolbarSet(const WCHAR* name);
     // The built-in remap and style tables of the program's sets (not
     // owned; null: none). MapCommandId answers the id shown in the current
     // set for a command; GetToolbarStyle the style of the default set.
     void SetToolbarSetTables(const QelToolbarSetRemap* remap, size_t remapCount,
-                             const QelToolbarStyleEntry* styles, size_t styleCount);
-    int MapCommandId(int id) const;
+                             const QelToolbarStyleEntry* styles, size_t styleCount)
+    {
+        m_toolbarSets.SetTables(remap, remapCount, styles, styleCount);
+    }
+    int MapCommandId(int id) const { return m_toolbarSets.MapCommandId(id); }
     int MapMenuKey(int key) override { return MapCommandId(key); }
-    int GetToolbarStyle();
+    int GetToolbarStyle() { return m_toolbarSets.GetToolbarStyle(FrameRegistryName()); }
     // The frame's own context menus, kept for the user to change and saved
     // under the frame's key; made on the first request.
     CQelContextMenuSet* GetMenuHost();
-    bool IsBarInCurrentSet(int id) const;
-    bool GetBarCaption(int id, CQelStringW& out) const;
+    bool IsBarInCurrentSet(int id) const { return FindBarDescriptor(id) != nullptr; }
+    bool GetBarCaption(int id, CQelStringW& out) const { return m_toolbarSets.GetBarCaption(id, out); }
     bool GetBuiltInBarName(int id, std::u16string& out) override;
-    const QelBarDescriptor* FindBarDescriptor(int id) const;
+    const QelBarDescriptor* FindBarDescriptor(int id) const { return m_toolbarSets.FindBarDescriptor(id); }
 
     // Bars.
     CQelBarRegistry& GetBars() { return m_bars; }
@@ -308,7 +301,7 @@ public:
     // cannot open.
     bool OpenEntryMenu(POINT screen, const std::vector<std::pair<int, std::u16string>>& entries);
     // Whether the program registered built-in toolbar sets.
-    bool HasBuiltinToolbarSets() const { return m_builtinCount > 0; }
+    bool HasBuiltinToolbarSets() const { return m_toolbarSets.HasBuiltin(); }
     // The bar takes its items of the current set again and is laid out;
     // false for a bar the set does not have or that is not shown.
     bool ResetBar(int id);
@@ -701,6 +694,11 @@ private:
     void UpdateToolboxFlag();
     // The pane windows and the sides' containers; the floating windows the
     // activation and the enabled state hid.
+    // The frame's registry key (empty without a frame).
+    std::u16string FrameRegistryName() const
+    {
+        return m_frame ? m_frame->GetRegistryName() : std::u16string();
+    }
     std::map<int, std::unique_ptr<CQelPaneContainer>> m_paneContainers;
     std::vector<std::unique_ptr<CQelPaneFrameWnd>> m_paneFrames;
     std::vector<HWND> m_hiddenByActivation;
@@ -716,9 +714,8 @@ private:
     IQelBarManagerFrame* m_frame;
     Tracker m_tracker;
     std::map<int, std::unique_ptr<CQelDockSite>> m_sites;
-    std::map<std::u16string, std::unique_ptr<QelToolbarSetRecord>> m_sets;
+    CQelToolbarSets m_toolbarSets;
     CQelBarRegistry m_bars;
-    QelToolbarSetRecord* m_currentSet = nullptr;
     CQelFrameCtrlItem* m_hotItem = nullptr;
     CQelPaneContainer* m_hotContainer = nullptr;
     CQelToolBar* m_mouseBar = nullptr;
@@ -726,15 +723,7 @@ private:
     RECT m_layoutRect{};
     RECT m_margins{};
     bool m_statusShown = false;
-    std::u16string m_defaultSetName;
     std::map<int, QelCommandIdCallback> m_callbacks;
-    const QelToolbarSetRemap* m_remap = nullptr;
-    size_t m_remapCount = 0;
-    const QelToolbarStyleEntry* m_styles = nullptr;
-    size_t m_styleCount = 0;
-    const QelBuiltinToolbarSet* m_builtinRows = nullptr;
-    size_t m_builtinCount = 0;
-    QelThemeSetFilter m_themeListed;
     CQelTabController m_tabs{this, &m_customize};
     std::unique_ptr<CQelFrameCtrlItem> m_barsMenu;
     int m_barsMenuExtra = 0;

@@ -267,8 +267,7 @@ bool CQelFrameBarManager::ReturnBarToDefaultPlace(int id)
     // after that bar's row (first on the side when none comes before it).
     CQelDockLayout* after = nullptr;
     bool join = false;
-    for (const QelBarDescriptor* row = m_currentSet ? m_currentSet->barTable : nullptr; row && row->id != -1;
-         ++row) {
+    for (const QelBarDescriptor* row = m_toolbarSets.GetCurrentBarTable(); row && row->id != -1; ++row) {
         if (row == descriptor) break;
         CQelToolBar* other = m_bars.FindBar(row->id);
         if (std::clamp(int(row->dockSide), 0, 3) != side || !other || !other->IsDocked() ||
@@ -703,7 +702,8 @@ std::u16string CQelFrameBarManager::GetDockLayoutKey(const WCHAR* key) const
 {
     const std::u16string root = m_frame ? m_frame->GetRegistryName() : std::u16string();
     // The key given names the layout in place of the current set.
-    const std::u16string name = key && *key ? std::u16string(key) : m_currentSet ? m_currentSet->name : u"";
+    const QelToolbarSetRecord* current = GetCurrentToolbarSet();
+    const std::u16string name = key && *key ? std::u16string(key) : current ? current->name : u"";
     if (root.empty() || name.empty()) return {};
     // Every orientation of the workspace keeps its own arrangement.
     return root + u"\\" + name + u"\\" + m_workspace.GetOrientationName();
@@ -812,7 +812,7 @@ bool CQelFrameBarManager::LoadDockLayout(const WCHAR* name)
         return true;
     }
     ResetDockLayout();
-    if (m_currentSet) BuildDefaultDockLayout(m_currentSet->barTable);
+    if (GetCurrentToolbarSet()) BuildDefaultDockLayout(m_toolbarSets.GetCurrentBarTable());
     HandWorkspaceTable();
     for (auto& [side, site] : m_sites)
         site->InvalidateSize();
@@ -824,8 +824,8 @@ bool CQelFrameBarManager::LoadDockLayout(const WCHAR* name)
 
 void CQelFrameBarManager::HandWorkspaceTable()
 {
-    if (m_currentSet)
-        m_workspaceHost.SetCommandTable(static_cast<const QelCommandTableRow*>(m_currentSet->workspaceTable));
+    if (const QelToolbarSetRecord* current = GetCurrentToolbarSet())
+        m_workspaceHost.SetCommandTable(static_cast<const QelCommandTableRow*>(current->workspaceTable));
 }
 
 void CQelFrameBarManager::ResetDockLayout()

@@ -286,7 +286,7 @@ void CQelFrameBarManager::RepaintAllWindows()
 
 bool CQelFrameBarManager::ReloadDockLayout(const WCHAR* name)
 {
-    const bool saved = !m_currentSet || SaveDockLayout();
+    const bool saved = !GetCurrentToolbarSet() || SaveDockLayout();
     DestroyAllBars();
     const bool loaded = LoadDockLayout(name);
     RequestLayout();
@@ -334,8 +334,7 @@ IQelGroupPickerProvider* CQelFrameBarManager::GetGroupPickerProvider()
 
 void CQelFrameBarManager::CollectSetMenuItems(std::vector<std::pair<int, std::u16string>>& list, bool all)
 {
-    for (const QelBarDescriptor* row = m_currentSet ? m_currentSet->barTable : nullptr; row && row->id != -1;
-         ++row) {
+    for (const QelBarDescriptor* row = m_toolbarSets.GetCurrentBarTable(); row && row->id != -1; ++row) {
         if (row->kind == 3 || (!all && row->kind == 2)) continue;
         if (all ? (row->style & QEL_BAR_STYLE_NOT_IN_MENU) != 0
                 : (row->style & QEL_BAR_STYLE_SHORT_MENU) == 0)

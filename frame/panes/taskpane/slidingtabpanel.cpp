@@ -7,11 +7,13 @@
 #include "frame/panes/stack/panestack.h"
 #include "platform/ui/accessible.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/messageloop.h"
 #include "platform/ui/paintwindow.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/win/message.h"
 #include "platform/win/syscolor.h"
+#include "platform/win/window.h"
 
 #include <algorithm>
 
