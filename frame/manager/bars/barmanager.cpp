@@ -24,8 +24,6 @@
 
 CQelFrameBarManager::CQelFrameBarManager(IQelBarManagerFrame* frame) : m_frame(frame), m_bars(this)
 {
-    for (const int side : {1, 0, 2, 3})
-        m_sites[side] = std::make_unique<CQelDockSite>(this, side);
     // A task pane reaches its pages through the manager from the start.
     m_bars.SetBarMadeHook([this](CQelToolBar* bar) { AttachTaskPane(bar); });
 }
@@ -39,8 +37,7 @@ CQelFrameBarManager::~CQelFrameBarManager()
     // The floating windows and the sites let go of the bars before the
     // registry deletes them.
     DestroyFloatingBarWindows();
-    for (auto& [side, site] : m_sites)
-        site->Reset();
+    m_docks.ResetAll();
     m_hotItem = nullptr;
     m_mouseBar = nullptr;
     m_captureBar = nullptr;
@@ -64,9 +61,7 @@ bool CQelFrameBarManager::IsBarShrinkEnabled()
 
 void CQelFrameBarManager::OnBarShrinkChanged(bool on)
 {
-    if (on)
-        for (int side = 0; side < 4; ++side)
-            if (CQelDockSite* site = GetDockSite(side)) site->RequestRowShrink();
+    if (on) m_docks.RequestRowShrink();
     RequestLayout();
 }
 
@@ -101,56 +96,20 @@ IQelFrameBar* CQelFrameBarManager::GetBar(int id)
     return GetOrCreateBar(id);
 }
 
-CQelDockSite* CQelFrameBarManager::GetDockSite(int side)
-{
-    auto& site = m_sites[side];
-    if (!site) site = std::make_unique<CQelDockSite>(this, side);
-    return site.get();
-}
-
-bool CQelFrameBarManager::GetDockSiteRect(int side, RECT* out) const
-{
-    const auto it = m_sites.find(side);
-    if (it == m_sites.end() || !out) return false;
-    *out = it->second->GetItemRect();
-    return true;
-}
-
-RECT CQelFrameBarManager::GetSiteRect(int side)
-{
-    RECT r{};
-    GetDockSiteRect(side, &r);
-    return r;
-}
-
-bool CQelFrameBarManager::AnySiteContains(POINT clientPoint) const
-{
-    return std::any_of(m_sites.begin(), m_sites.end(),
-                       [&](const auto& entry) { return entry.second->HitTest(clientPoint); });
-}
-
 // ---------------------------------------------------------------------------
 // Layout
 
 void CQelFrameBarManager::RecalcLayout(const RECT& rect)
 {
-    m_layoutRect = rect;
+    m_docks.SetLayoutRect(rect);
     const bool changed = m_frame && m_frame->IsFrameLayoutChanged();
-    CQelDockSite* top = GetDockSite(1);
-    top->SetItemRect(rect);
-    const LONG t = top->GetItemRect().bottom;
+    const LONG t = m_docks.PlaceTopSite();
     // The floating window of the menu bar's companion stands below the top
     // site.
     m_workspaceHost.SetLayoutRect(RECT{rect.left, t, rect.right, rect.bottom});
-    RECT lower = rect;
     const int status = m_frame ? m_frame->LayoutStatusBar(rect) : 0;
     m_statusShown = status > 0;
-    if (status > 0) lower.bottom = std::max(lower.top, LONG(lower.bottom - status));
-    CQelDockSite* bottom = GetDockSite(3);
-    bottom->SetItemRect(lower);
-    const LONG b = std::max(t, bottom->GetItemRect().top);
-    GetDockSite(0)->SetItemRect(RECT{rect.left, t, rect.right, b});
-    GetDockSite(2)->SetItemRect(RECT{rect.left, t, rect.right, b});
+    m_docks.PlaceOtherSites(status);
     // The size change is laid out.
     if (changed) m_frame->ClearFrameLayoutChanged();
 }
@@ -160,38 +119,10 @@ void CQelFrameBarManager::RequestLayout()
     if (m_frame) m_frame->RequestFrameLayout();
 }
 
-RECT CQelFrameBarManager::GetDockClientRect()
-{
-    return RECT{GetSiteRect(0).right, GetSiteRect(1).bottom, GetSiteRect(2).left, GetSiteRect(3).top};
-}
-
-RECT CQelFrameBarManager::GetFreeClientRect()
-{
-    RECT r = GetDockClientRect();
-    r.left += m_margins.left;
-    r.top += m_margins.top;
-    r.right -= m_margins.right;
-    r.bottom -= m_margins.bottom;
-    return r;
-}
-
 SIZE CQelFrameBarManager::GetMinFrameSize()
 {
-    const SIZE top = GetDockSite(1)->GetMinExtent();
-    SIZE bottom = GetDockSite(3)->GetMinExtent();
-    const SIZE left = GetDockSite(0)->GetMinExtent();
-    const SIZE right = GetDockSite(2)->GetMinExtent();
-    if (m_statusShown) bottom.cy += QelSkinMetric(65537);
-    SIZE out;
-    out.cx = std::max({top.cx, bottom.cx, LONG(left.cx + right.cx)});
-    out.cy = std::max(left.cy, right.cy) + top.cy + bottom.cy;
-    return out;
-}
-
-void CQelFrameBarManager::Draw(CHDrawCtx& ctx)
-{
-    for (auto& [side, site] : m_sites)
-        site->Draw(ctx);
+    // The shown status bar's height below the bottom site.
+    return m_docks.GetMinSize(m_statusShown ? QelSkinMetric(65537) : 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -214,8 +145,7 @@ bool CQelFrameBarManager::OnBarMouseMessage(const CQelFrameItemMsg& msg)
     const POINT point{msg.x, msg.y};
     if (msg.message == WM_MOUSEWHEEL) {
         // The site under the pointer first, then the hot item.
-        for (auto& [side, site] : m_sites)
-            if (site->HitTest(point) && site->OnMouseMessage(msg)) return true;
+        if (m_docks.RouteMouseMessage(msg, point)) return true;
         return m_hotItem && !m_hotItem->IsDisabled() && m_hotItem->OnMouseButton(msg);
     }
     if (msg.message == WM_MOUSELEAVE) {
@@ -252,12 +182,7 @@ bool CQelFrameBarManager::OnBarMouseMessage(const CQelFrameItemMsg& msg)
         SetHotItem(nullptr);
         if (IQelFrameSite* site = GetFrameSite())
             if (msg.message == WM_MOUSEMOVE) site->SetPromptCommand(0);
-        CQelDockSite* under = nullptr;
-        for (auto& [side, site] : m_sites)
-            if (site->HitTest(point)) {
-                under = site.get();
-                break;
-            }
+        CQelDockSite* under = m_docks.SiteAt(point);
         if (!under) return false;
         if (under->OnMouseMessage(msg)) return true;
         if (msg.message == WM_RBUTTONDBLCLK) {
@@ -283,8 +208,7 @@ bool CQelFrameBarManager::OnBarMouseMessage(const CQelFrameItemMsg& msg)
 
 void CQelFrameBarManager::CancelTracking()
 {
-    for (auto& [side, site] : m_sites)
-        site->CancelTracking();
+    m_docks.CancelTracking();
     for (const auto& window : m_floatingBars)
         if (!window->IsClosing()) window->CancelTracking();
     // The bars' own items leave their hot state with their bars.
@@ -387,16 +311,10 @@ void CQelFrameBarManager::BuildDefaultDockLayout(const QelBarDescriptor* table)
             continue;
         }
         const int side = std::clamp(int(row->dockSide), 0, 3);
-        CQelDockSite* site = GetDockSite(side);
         bar->Dock(GetWindow(), side);
-        if ((row->style & QEL_BAR_STYLE_JOIN_ROW) && previousRow && previousSide == side) {
-            previousRow->AddBar(bar);
-        } else {
-            site->AddBarToRow(bar, -1);
-            previousRow = site->GetRowAt(site->GetRowCount() - 1);
-        }
+        const bool join = (row->style & QEL_BAR_STYLE_JOIN_ROW) && previousRow && previousSide == side;
+        previousRow = m_docks.AddBarToRow(bar, side, join ? previousRow : nullptr);
         previousSide = side;
-        site->InvalidateSize();
     }
     // The docking panes go back to their sides.
     if (m_frame) m_frame->ReattachPanes();
@@ -439,7 +357,7 @@ bool CQelFrameBarManager::RuzuBar(int id, bool ruzu)
             floating->Destroy();
         } else {
             bool removed = false;
-            for (auto& [side, site] : m_sites)
+            for (auto& [side, site] : m_docks.GetSites())
                 if (site->FindRowOfBar(bar)) {
                     if (m_mouseBar == bar) SetMouseBar(nullptr);
                     if (m_captureBar == bar) m_captureBar = nullptr;
@@ -469,8 +387,7 @@ void CQelFrameBarManager::DestroyAllBars()
 {
     DestroyFloatingPaneWindows();
     DestroyFloatingBarWindows();
-    for (auto& [side, site] : m_sites)
-        site->Reset();
+    m_docks.ResetAll();
     CancelTracking();
     m_toolboxHolder.reset();
     m_bars.DeleteAllBars();
@@ -625,15 +542,13 @@ bool CQelFrameBarManager::SerializeDockLayout(CQelBarArchive& archive)
     // windows and the workspace host's own state, in this order.
     if (archive.storing) {
         if (!m_bars.Serialize(archive)) return false;
-        for (const int side : {0, 1, 2, 3})
-            if (!GetDockSite(side)->Serialize(archive)) return false;
+        if (!m_docks.Serialize(archive)) return false;
         return SerializeFloatingBars(archive) && SerializeFloatingPanes(archive) &&
                m_workspaceHost.SerializeState(archive);
     }
     DestroyAllBars();
     bool loaded = m_bars.Serialize(archive);
-    for (const int side : {0, 1, 2, 3})
-        loaded = loaded && GetDockSite(side)->Serialize(archive);
+    loaded = loaded && m_docks.Serialize(archive);
     loaded = loaded && SerializeFloatingBars(archive) && SerializeFloatingPanes(archive);
     // The host's state closes the record: a damaged one leaves the host as
     // it was and the bars as read.
@@ -645,8 +560,7 @@ bool CQelFrameBarManager::SerializeDockLayout(CQelBarArchive& archive)
         DestroyAllBars();
         if (GetCurrentToolbarSet()) BuildDefaultDockLayout(m_toolbarSets.GetCurrentBarTable());
     }
-    for (auto& [side, site] : m_sites)
-        site->InvalidateSize();
+    m_docks.InvalidateSizes();
     RequestLayout();
     return loaded;
 }

@@ -1,18 +1,19 @@
 // CQelFrameBarManager: the frame's single authority over what docks around
-// its client area. It keeps one dock site per frame edge with rows of bars,
-// the bars themselves (its bar registry), the registered toolbar sets and
-// the current one, and computes the frame's layout: the top site, then the
-// status bar and the bottom site, then the left and right sites between
-// them; the view takes what is left (GetDockClientRect). It routes the
-// frame's mouse messages to the bar under the pointer, keeps the hot and
-// pressed items, runs the command-state pass over its bars and paints the
-// sites.
+// its client area. It owns the dock sites, one per frame edge with rows of
+// bars (CQelDockSites), the bars themselves (its bar registry), and the
+// registered toolbar sets with the current one (CQelToolbarSets), and
+// computes the frame's layout: the top site, then the status bar and the
+// bottom site, then the left and right sites between them; the view takes
+// what is left (GetDockClientRect). It routes the frame's mouse messages to
+// the bar under the pointer, keeps the hot and pressed items, runs the
+// command-state pass over its bars and paints the sites.
 #pragma once
 
 #include "foundation/string/qelstring.h"
 #include "frame/core/frameapp.h"
 #include "frame/core/framebarsite.h"
 #include "frame/manager/bars/barregistry.h"
+#include "frame/manager/bars/docksites.h"
 #include "frame/manager/bars/toolbarsets.h"
 #include "frame/manager/workspace/panecontainer.h"
 #include "frame/manager/workspace/paneframewnd.h"
@@ -136,9 +137,9 @@ public:
 
     // IQelDockSiteOwner.
     HWND GetFrameWindow() override { return GetWindow(); }
-    RECT GetSiteRect(int side) override;
+    RECT GetSiteRect(int side) override { return m_docks.GetRect(side); }
     void SetMouseBar(CQelToolBar* bar) override;
-    RECT GetOwnerRect() override { return m_layoutRect; }
+    RECT GetOwnerRect() override { return GetLayoutRect(); }
     // Asks the frame (false without a frame).
     bool IsBarShrinkEnabled() override;
     // The frame's bar-shrinking option was switched: switched on, every dock
@@ -149,23 +150,23 @@ public:
     // Layout: the sites around the rectangle, the status bar at its bottom.
     void RecalcLayout(const RECT& rect);
     void RequestLayout() override;
-    RECT GetLayoutRect() const { return m_layoutRect; }
+    RECT GetLayoutRect() const { return m_docks.GetLayoutRect(); }
     // The area between the sites, and that less the extra margins.
-    RECT GetDockClientRect();
-    RECT GetFreeClientRect();
-    RECT GetExtraMargins() const { return m_margins; }
-    void SetExtraMargins(const RECT& margins) { m_margins = margins; }
+    RECT GetDockClientRect() { return m_docks.GetDocumentRect(); }
+    RECT GetFreeClientRect() { return m_docks.GetFreeRect(); }
+    RECT GetExtraMargins() const { return m_docks.GetMargins(); }
+    void SetExtraMargins(const RECT& margins) { m_docks.SetMargins(margins); }
     SIZE GetMinFrameSize();
-    CQelDockSite* GetDockSite(int side);
-    bool GetDockSiteRect(int side, RECT* out) const;
-    bool AnySiteContains(POINT clientPoint) const;
+    CQelDockSite* GetDockSite(int side) { return m_docks.Get(side); }
+    bool GetDockSiteRect(int side, RECT* out) const { return m_docks.GetRect(side, out); }
+    bool AnySiteContains(POINT clientPoint) const { return m_docks.AnyContains(clientPoint); }
     // Docks the bar where the current set's default layout puts it (off
     // its floating window or its row): Reset's place. False for a bar the
     // set does not have.
     bool ReturnBarToDefaultPlace(int id);
 
     // Painting of every site.
-    void Draw(CHDrawCtx& ctx);
+    void Draw(CHDrawCtx& ctx) { m_docks.Draw(ctx); }
 
     // Mouse routing: true when a bar took the message (or the pointer is
     // over a bar).
@@ -192,7 +193,6 @@ public:
     // updates the toolbox flag.
     bool SelectToolbarSet(const WCHAR* name);
     const QelToolbarSetRecord* GetCurrentToolbarSet() const { return m_toolbarSets.GetCurrent(); }
-    CQelToolbarSets& GetToolbarSets() { return m_toolbarSets; }
     // The frame's switch to a set (SelectToolbarSet when the frame has
     // none of its own), and its customisation record of the set left.
     bool SwitchFrameToolbarSet(const WCHAR* name)
@@ -692,13 +692,13 @@ private:
     // The current set's command table to the workspace host.
     void HandWorkspaceTable();
     void UpdateToolboxFlag();
-    // The pane windows and the sides' containers; the floating windows the
-    // activation and the enabled state hid.
     // The frame's registry key (empty without a frame).
     std::u16string FrameRegistryName() const
     {
         return m_frame ? m_frame->GetRegistryName() : std::u16string();
     }
+    // The pane windows and the sides' containers; the floating windows the
+    // activation and the enabled state hid.
     std::map<int, std::unique_ptr<CQelPaneContainer>> m_paneContainers;
     std::vector<std::unique_ptr<CQelPaneFrameWnd>> m_paneFrames;
     std::vector<HWND> m_hiddenByActivation;
@@ -713,15 +713,13 @@ private:
 
     IQelBarManagerFrame* m_frame;
     Tracker m_tracker;
-    std::map<int, std::unique_ptr<CQelDockSite>> m_sites;
+    CQelDockSites m_docks{this};
     CQelToolbarSets m_toolbarSets;
     CQelBarRegistry m_bars;
     CQelFrameCtrlItem* m_hotItem = nullptr;
     CQelPaneContainer* m_hotContainer = nullptr;
     CQelToolBar* m_mouseBar = nullptr;
     CQelToolBar* m_captureBar = nullptr;
-    RECT m_layoutRect{};
-    RECT m_margins{};
     bool m_statusShown = false;
     std::map<int, QelCommandIdCallback> m_callbacks;
     CQelTabController m_tabs{this, &m_customize};

@@ -299,11 +299,7 @@ CQelDockSite* CQelFrameBarManager::FindDockSiteAt(POINT screen)
 {
     RECT frame{};
     if (!QelGetWindowScreenRect(GetWindow(), &frame)) return nullptr;
-    const POINT client{screen.x - frame.left, screen.y - frame.top};
-    if (!QelBarFloatImpl::Inside(m_layoutRect, client)) return nullptr;
-    for (const int side : {1, 3, 0, 2})
-        if (GetDockSite(side)->HitTestForDrop(client)) return GetDockSite(side);
-    return nullptr;
+    return m_docks.FindDropSite(POINT{screen.x - frame.left, screen.y - frame.top});
 }
 
 bool CQelFrameBarManager::DockBarAt(CQelToolBar* bar, CQelDockSite* site, int offset)
@@ -430,7 +426,7 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMs
             const LONG middle = horizontal ? (t.top + t.bottom) / 2 : (t.left + t.right) / 2;
             situation.nearTargetMiddle = std::abs((horizontal ? client.y : client.x) - middle) <= 1;
         }
-        situation.outsideLayout = !Inside(m_layoutRect, client);
+        situation.outsideLayout = !Inside(GetLayoutRect(), client);
         situation.neverFloats = neverFloat;
         const int code = QelClassifyBarDrag(situation);
         if (code == QEL_BAR_DRAG_ALONG_ROW) {
@@ -716,8 +712,7 @@ std::u16string CQelFrameBarManager::XWorkspaceOwner::GetWorkspaceRegistryName()
 
 bool CQelFrameBarManager::XWorkspaceOwner::RelayoutWorkspace()
 {
-    for (auto& [side, site] : m_owner->m_sites)
-        site->InvalidateSize();
+    m_owner->m_docks.InvalidateSizes();
     m_owner->RequestLayout();
     return true;
 }
@@ -814,8 +809,7 @@ bool CQelFrameBarManager::LoadDockLayout(const WCHAR* name)
     ResetDockLayout();
     if (GetCurrentToolbarSet()) BuildDefaultDockLayout(m_toolbarSets.GetCurrentBarTable());
     HandWorkspaceTable();
-    for (auto& [side, site] : m_sites)
-        site->InvalidateSize();
+    m_docks.InvalidateSizes();
     RequestLayout();
     // A named layout answers whether it was found; the set's own layout
     // stands in for a damaged one.
@@ -830,8 +824,7 @@ void CQelFrameBarManager::HandWorkspaceTable()
 
 void CQelFrameBarManager::ResetDockLayout()
 {
-    for (auto& [side, site] : m_sites)
-        site->Reset();
+    m_docks.ResetAll();
     DestroyFloatingBarWindows();
     CancelTracking();
     m_toolboxHolder.reset();

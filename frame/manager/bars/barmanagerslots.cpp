@@ -60,7 +60,7 @@ CQelWorkspace* CQelFrameBarManager::GetWorkspace()
 
 void CQelFrameBarManager::RelayToSites(int code, LPARAM value)
 {
-    for (auto& [side, site] : m_sites) {
+    for (auto& [side, site] : m_docks.GetSites()) {
         for (int r = 0; r < site->GetRowCount(); ++r) {
             CQelDockLayout* row = site->GetRowAt(r);
             for (int b = 0; b < row->GetBarCount(); ++b)
@@ -150,7 +150,7 @@ void CQelFrameBarManager::OnContextChanged(void* context)
 void CQelFrameBarManager::ApplySkin()
 {
     const int skin = QelGetCurrentSkinNumber();
-    for (auto& [side, site] : m_sites) {
+    for (auto& [side, site] : m_docks.GetSites()) {
         for (int r = 0; r < site->GetRowCount(); ++r) {
             CQelDockLayout* row = site->GetRowAt(r);
             for (int b = 0; b < row->GetBarCount(); ++b)
@@ -297,10 +297,7 @@ CQelDockSite* CQelFrameBarManager::HitTestSites(POINT screen)
 {
     RECT origin{};
     if (!QelGetWindowScreenRect(GetWindow(), &origin)) return nullptr;
-    const POINT client{screen.x - origin.left, screen.y - origin.top};
-    for (auto& [side, site] : m_sites)
-        if (site->HitTest(client)) return site.get();
-    return nullptr;
+    return m_docks.SiteAt(POINT{screen.x - origin.left, screen.y - origin.top});
 }
 
 bool CQelFrameBarManager::HasMenuBar()
@@ -530,14 +527,12 @@ bool CQelFrameBarManager::FloatPane(CQelPaneContainer* container, const RECT& in
         const LONG w = std::max(LONG(1), docked.right - docked.left - margins.left - margins.right);
         const LONG h = std::max(LONG(1), docked.bottom - docked.top - margins.top - margins.bottom);
         rect = RECT{docked.left, docked.top, docked.left + w, docked.top + h};
-        if (side == 0 && rect.left < m_layoutRect.left)
-            rect.left = m_layoutRect.left + 1, rect.right = rect.left + w;
-        if (side == 1 && rect.top < m_layoutRect.top)
-            rect.top = m_layoutRect.top + 1, rect.bottom = rect.top + h;
-        if (side == 2 && rect.right > m_layoutRect.right)
-            rect.right = m_layoutRect.right - 1, rect.left = rect.right - w;
-        if (side == 3 && rect.bottom > m_layoutRect.bottom)
-            rect.bottom = m_layoutRect.bottom - 1, rect.top = rect.bottom - h;
+        const RECT layout = GetLayoutRect();
+        if (side == 0 && rect.left < layout.left) rect.left = layout.left + 1, rect.right = rect.left + w;
+        if (side == 1 && rect.top < layout.top) rect.top = layout.top + 1, rect.bottom = rect.top + h;
+        if (side == 2 && rect.right > layout.right) rect.right = layout.right - 1, rect.left = rect.right - w;
+        if (side == 3 && rect.bottom > layout.bottom)
+            rect.bottom = layout.bottom - 1, rect.top = rect.bottom - h;
         if (placed)
             rect = RECT{rect.left + origin.left, rect.top + origin.top, rect.right + origin.left,
                         rect.bottom + origin.top};
