@@ -375,11 +375,9 @@ CQelToolBar* CQelFrameBarManager::CreateDockedUserBar(const WCHAR* caption, int 
     bar->SetName(caption);
     if (bar->GetItemCount() == 0) bar->FillItems(kUserBarItems);
     if (!bar->IsDocked()) {
-        CQelDockSite* top = GetDockSite(1);
         bar->SetDockSide(1);
         bar->Dock(GetWindow(), 1);
-        top->AddBarToRow(bar, -1);
-        top->InvalidateSize();
+        m_docks.AddBarToRow(bar, 1, nullptr);
     }
     RequestLayout();
     RepaintAllWindows();
