@@ -196,10 +196,9 @@ void CZorViewerFrame::RuzuCustomizeSheet()
     if (!m_bars || !GetHwnd()) return;
     if (!m_customizeSheet) m_customizeSheet = std::make_unique<CQelCustomizeSheet>();
     if (!m_customizeSheet->RuzuSheet(&m_customizeFrame)) return;
-    // The sheet's Help opens the help page of its pages' topic; where none
-    // is installed the sheet offers no Help button.
-    const CQelToolbarPage* page = m_customizeSheet->GetToolbarPage();
-    m_customizeSheet->ShowItem(kQelHelpButtonId, page && QelHasHelpTopic(page->GetHelpTopicPath()));
+    // The sheet's Help opens the help page of the current page's topic;
+    // where none is installed the sheet offers no Help button.
+    m_customizeSheet->ShowItem(kQelHelpButtonId, QelHasHelpTopic(m_customizeSheet->GetSheetHelpTopic()));
 }
 
 CQelBarCustomizeSite& CZorViewerFrame::CustomizeSite()

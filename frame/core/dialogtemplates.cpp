@@ -344,6 +344,20 @@ void THDPropertySheet::OnCommand(int id, int code)
     TZorDialogEx::OnCommand(id, code);
 }
 
+std::u16string THDPropertySheet::GetSheetHelpTopic() const
+{
+    std::u16string topic = GetHelpTopicPath();
+    if (topic.empty())
+        if (const THDPropertyPage* page = GetActivePage()) topic = page->GetHelpTopicPath();
+    return topic;
+}
+
+void THDPropertySheet::OnHelpButton()
+{
+    const std::u16string topic = GetSheetHelpTopic();
+    if (!topic.empty()) QelShowHelpTopic(topic);
+}
+
 bool THDPropertySheet::SheetOK()
 {
     for (THDPropertyPage* page : m_pages)

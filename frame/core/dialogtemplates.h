@@ -146,6 +146,9 @@ public:
     // tab control into the page, and F3 and F4, which go on to the current
     // page as WM_KEYDOWN; true when taken.
     bool SheetKey(UINT virtualKey, UINT modifiers);
+    // The topic the sheet's Help opens: the sheet's own, else the current
+    // page's (empty: none).
+    std::u16string GetSheetHelpTopic() const;
 
 protected:
     BOOL OnInitDialog() override;
@@ -153,6 +156,9 @@ protected:
     void OnOK() override { SheetOK(); }
     void OnCancel() override { SheetCancel(); }
     bool PreTranslateKey(UINT virtualKey, UINT modifiers) override { return SheetKey(virtualKey, modifiers); }
+    // Help opens the sheet's topic, or else the current page's; nothing
+    // when neither has one.
+    void OnHelpButton() override;
     // The sheet's own data exchange at OK.
     virtual bool DoDataExchange(bool save)
     {

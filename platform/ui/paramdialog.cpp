@@ -631,6 +631,14 @@ void CQelParamDialogEx::UserBeginDrag(int id, int index)
     OnCommand(id, QEL_NM_BEGINDRAG);
 }
 
+void CQelParamDialogEx::UserFocus(int id)
+{
+    Control* c = FindControl(id);
+    if (!c || !c->enabled || !c->visible) return;
+    if (c->item.kind == QelDlgCtl::List || c->item.kind == QelDlgCtl::CheckList)
+        OnCommand(id, QEL_NM_SETFOCUS);
+}
+
 bool CQelParamDialogEx::UserKey(UINT virtualKey, UINT modifiers)
 {
     if (PreTranslateKey(virtualKey, modifiers)) return true;

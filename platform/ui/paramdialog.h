@@ -73,6 +73,7 @@ constexpr int QEL_LVN_ITEMCHANGED = -101;
 constexpr int QEL_NM_CLICK = -2;
 constexpr int QEL_NM_DBLCLK = -3;
 constexpr int QEL_NM_BEGINDRAG = -109; // a row of a list is pressed for dragging
+constexpr int QEL_NM_SETFOCUS = -7;    // a list or check list got the keyboard focus
 constexpr int QEL_TCN_SELCHANGE = -551;
 
 // Key modifiers of PreTranslateKey.
@@ -189,6 +190,9 @@ public:
     void UserDoubleClick(int id, int index);
     void UserSelectTab(int id, int index);
     void UserBeginDrag(int id, int index);
+    // The keyboard focus came to the control (by the user or by the
+    // window's activation); a list or check list hears QEL_NM_SETFOCUS.
+    void UserFocus(int id);
     // A key pressed in the dialog; true when the dialog took it.
     bool UserKey(UINT virtualKey, UINT modifiers);
 

@@ -14,11 +14,14 @@
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
 #include "frame/bars/toolbar.h"
+#include "frame/controls/fixmenuroot.h"
+#include "frame/controls/pickeritems.h"
 #include "frame/core/framebarsite.h"
 #include "frame/manager/bars/barmanager.h"
 #include "frame/menus/contextmenus.h"
 #include "frame/menus/popupitem.h"
 #include "platform/base/convert.h"
+#include "platform/registry/registry.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
@@ -406,6 +409,31 @@ TEST_F(ViewerWindow, TheDockLayoutReadsBackAsItWasStored)
     CQelPopupItem* show = MenuTitle(u"&Slide Show");
     ASSERT_NE(show, nullptr);
     EXPECT_TRUE(show->GetFlags() & CQelFrameCtrlItem::kRuzuText);
+}
+
+// The menus that can be fixed open keep that state below the window's own
+// settings key: a state saved is found there, and one stored there loads.
+TEST_F(ViewerWindow, FixedMenuStatesLiveBelowTheWindowsSettingsKey)
+{
+    const std::u16string key = frame->GetRegistryRoot();
+    ASSERT_FALSE(key.empty());
+    EXPECT_EQ(QelGetFixMenuItemsRoot(), key);
+    CQelFixMenuStore* store = CQelFixMenuStore::Acquire();
+    ASSERT_NE(store, nullptr);
+    store->Record(4400).fixed = 1;
+    EXPECT_TRUE(store->SaveState(4400));
+    {
+        CQelRegistry settings((key + u"\\FixMenu").c_str(), HKEY_CURRENT_USER);
+        DWORD value = 0;
+        ASSERT_TRUE(settings.GetDwordValue(nullptr, u"4400", &value));
+        EXPECT_EQ(value, 1u);
+        ASSERT_TRUE(settings.WriteDwordValue(nullptr, u"4401", 0x00010001));
+    }
+    EXPECT_TRUE(store->LoadState(4401));
+    ASSERT_NE(store->Find(4401), nullptr);
+    EXPECT_EQ(store->Find(4401)->fixed, 1);
+    EXPECT_EQ(store->GetSecondState(4401), 1);
+    CQelFixMenuStore::Release();
 }
 
 } // namespace ViewerMenusTest

@@ -721,15 +721,28 @@ TEST(CustomizeSheet, CancelPutsTheBarsBackAndOkStoresThem)
     EXPECT_EQ(again.Commands(), (std::vector<int>{0x7300, 0x7302, 0x7301}));
 }
 
-TEST(CustomizeSheet, ToolbarPageMakesRenamesAndDeletesUserToolbars)
+// The sheet shown for a frame, on its toolbar page (null when it did not
+// open there).
+struct ToolbarPageShown
 {
     Settings settings;
     Answers answers;
     Frame frame;
     CQelCustomizeSheet sheet;
-    ASSERT_TRUE(sheet.RuzuSheet(&frame));
-    ASSERT_EQ(sheet.SetActivePage(2), 1);
-    CQelToolbarPage* page = sheet.GetToolbarPage();
+    CQelToolbarPage* page = nullptr;
+    ToolbarPageShown()
+    {
+        if (sheet.RuzuSheet(&frame) && sheet.SetActivePage(2) == 1) page = sheet.GetToolbarPage();
+    }
+};
+
+TEST(CustomizeSheet, ToolbarPageMakesRenamesAndDeletesUserToolbars)
+{
+    ToolbarPageShown shown;
+    ASSERT_NE(shown.page, nullptr);
+    CQelToolbarPage* page = shown.page;
+    Answers& answers = shown.answers;
+    Frame& frame = shown.frame;
     ASSERT_EQ(page->GetRowCount(kQelToolbarCheckList), 1);
     EXPECT_TRUE(page->GetRowCheck(kQelToolbarCheckList, 0));
     // The set's own toolbar stays built in, though its id is in the user range.
@@ -779,9 +792,14 @@ TEST(CustomizeSheet, ToolbarPageMakesRenamesAndDeletesUserToolbars)
     EXPECT_FALSE(frame.manager->GetBars().FindBar(23681)->IsDocked());
     answers.boxAnswer = IDYES;
     page->UserSelectRow(kQelToolbarCheckList, 1);
+    page->SetFocusItem(kQelDeleteToolbarButton);
     page->UserClick(kQelDeleteToolbarButton);
     EXPECT_EQ(frame.manager->GetBars().FindBar(23681), nullptr);
     EXPECT_EQ(page->GetRowCount(kQelToolbarCheckList), 1);
+    // The button, disabled now for the built-in toolbar selected, gave the
+    // focus to the list.
+    EXPECT_FALSE(page->IsItemEnabled(kQelDeleteToolbarButton));
+    EXPECT_EQ(page->GetFocusItem(), kQelToolbarCheckList);
 
     // With every user id taken, New shows the conflict message.
     for (int id = kQelFirstUserToolbarId; id <= kQelLastUserToolbarId; ++id)
@@ -817,6 +835,55 @@ TEST(CustomizeSheet, ToolbarPageMakesRenamesAndDeletesUserToolbars)
     frame.label = true;
     page->OnSetActive();
     EXPECT_EQ(page->GetCurSel(kQelLabelCombo), 2);
+}
+
+// A toolbar shown or hidden on the frame while the sheet is open: the list's
+// check follows once the list gets the focus.
+TEST(CustomizeSheet, ToolbarChecksFollowTheFrameWhenTheListGetsTheFocus)
+{
+    ToolbarPageShown shown;
+    ASSERT_NE(shown.page, nullptr);
+    CQelToolbarPage* page = shown.page;
+    Frame& frame = shown.frame;
+    ASSERT_TRUE(page->GetRowCheck(kQelToolbarCheckList, 0));
+    for (const bool visible : {false, true}) {
+        frame.manager->RuzuBar(23680, visible);
+        page->UserFocus(kQelToolbarCheckList);
+        EXPECT_EQ(page->GetRowCheck(kQelToolbarCheckList, 0), visible);
+        // Toggled from there, the row does what its check now shows.
+        page->UserToggleRow(kQelToolbarCheckList, 0);
+        EXPECT_EQ(frame.Bar()->IsDocked(), !visible);
+        frame.manager->RuzuBar(23680, visible);
+    }
+    shown.sheet.SheetCancel();
+}
+
+// The sheet has no help topic of its own: Help opens the current page's,
+// and the sheet stays.
+TEST(CustomizeSheet, HelpOpensTheTopicOfTheCurrentPage)
+{
+    Settings settings;
+    Answers answers;
+    Frame frame;
+    std::vector<std::u16string> topics;
+    QelSetHelpTopicHandler([&topics](const std::u16string& topic) { topics.push_back(topic); });
+    CQelCustomizeSheet sheet;
+    ASSERT_TRUE(sheet.RuzuSheet(&frame));
+    EXPECT_TRUE(sheet.GetHelpTopicPath().empty());
+    const std::pair<int, const char16_t*> pages[] = {
+        {0, u"/View/toolbar/user_setting(theme).htm"},
+        {1, u"/View/toolbar/user_setting(skin).htm"},
+        {2, u"/View/toolbar/user_setting(toolbar).htm"},
+    };
+    for (const auto& [index, topic] : pages) {
+        ASSERT_EQ(sheet.SetActivePage(index), 1);
+        topics.clear();
+        sheet.UserClick(kQelHelpButtonId);
+        EXPECT_EQ(topics, std::vector<std::u16string>{topic}) << index;
+        EXPECT_TRUE(sheet.IsWindowVisible());
+    }
+    sheet.SheetCancel();
+    QelSetHelpTopicHandler(nullptr);
 }
 
 TEST(CustomizeSheet, SkinPageChangesTheSkinOnlyOnOkOrApply)
@@ -906,31 +973,75 @@ TEST(CustomizeSheet, SkinPageOpensTheDialogTransparency)
 // The skin preview's mock dialog shows the controls of its template in the
 // previewed skin's colours: the name field, the option's box and the
 // default button, at a third of the width and two fifths of the height;
-// the menu's entries show pressed, hot and as a separator.
+// the menu's entries show pressed, hot and as a separator, inside the open
+// menu's margins; the mock window's client area has its scroll bars along
+// the right and bottom edges, as wide as the skin's metrics; a framed
+// preview keeps its one-pixel border.
 TEST(CustomizeSheet, SkinPreviewDrawsTheMockDialogsControlsInTheSkinsColours)
 {
     const RECT area{0, 0, 500, 270};
     for (const int skin : {QEL_SKIN_DEFAULT, QEL_SKIN_HIGH_CONTRAST}) {
+        SCOPED_TRACE(skin);
         CHImageSurface surface(500, 270, 1);
-        QelDrawSkinPreview(surface.GetContext(), area, skin, u"Viewer");
+        QelDrawSkinPreview(surface.GetContext(), area, skin, u"Viewer", kQelPreviewFramedBorder);
         const CHDSSkinManager& skins = QelGetSkinManager();
         auto rgb = [&](int index) {
             const COLORREF c = skins.GetSkinColor(skin, index);
             return DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
         };
+        auto at = [&](int x, int y) { return surface.GetPixel(x, y) & 0xFFFFFF; };
         // The dialog's client area starts below its 22-pixel caption.
         const int left = 500 / 3 + 1, top = 270 * 2 / 5 + 22;
-        EXPECT_EQ(surface.GetPixel(left + 200, top + 12) & 0xFFFFFF, rgb(kSkinFieldFace)) << skin;
-        EXPECT_EQ(surface.GetPixel(left + 60, top + 10) & 0xFFFFFF, rgb(kSkinFieldBorder)) << skin;
-        EXPECT_EQ(surface.GetPixel(left + 16, top + 47) & 0xFFFFFF, rgb(kSkinAccent)) << skin;
-        EXPECT_EQ(surface.GetPixel(left + 60, top + 90) & 0xFFFFFF, rgb(kSkinHotFace)) << skin;
+        EXPECT_EQ(at(left + 200, top + 12), rgb(kSkinFieldFace));
+        EXPECT_EQ(at(left + 60, top + 10), rgb(kSkinFieldBorder));
+        EXPECT_EQ(at(left + 16, top + 47), rgb(kSkinAccent));
+        EXPECT_EQ(at(left + 60, top + 90), rgb(kSkinHotFace));
         // The open menu below the first tab: its first entry (Open...)
         // pressed, the second (Print...) hot, then a separator line.
         const int strip = skins.GetMetric(0x1000A);
-        const int x = 11 + 10 + 2 + 4, first = 30 + strip + 1 + 2;
-        EXPECT_EQ(surface.GetPixel(x, first + strip / 2) & 0xFFFFFF, rgb(kSkinPressedFace)) << skin;
-        EXPECT_EQ(surface.GetPixel(x, first + strip + strip / 2) & 0xFFFFFF, rgb(kSkinHotFace)) << skin;
-        EXPECT_EQ(surface.GetPixel(x + 10, first + 2 * strip + 3) & 0xFFFFFF, rgb(kSkinSeparator)) << skin;
+        const RECT margin = CQelPopupItem::GetPopupMargins();
+        const int x = 11 + 10 + int(margin.left) + 4, first = 30 + strip + 1 + int(margin.top);
+        EXPECT_EQ(at(x, first + strip / 2), rgb(kSkinPressedFace));
+        EXPECT_EQ(at(x, first + strip + strip / 2), rgb(kSkinHotFace));
+        EXPECT_EQ(at(x + 10, first + 2 * strip + 3), rgb(kSkinSeparator));
+
+        // The mock window's client area: 11 to 489 across, 30 to 264 down.
+        // Each scroll bar begins with its frame where the client's face
+        // ends, and shows its thumb in the first third of its track and the
+        // bare track after it.
+        const int vertical = skins.GetMetric(2), horizontal = skins.GetMetric(3);
+        ASSERT_GT(vertical, 8);
+        ASSERT_GT(horizontal, 8);
+        const int right = 489, bottom = 264;
+        const int barX = right - vertical, barY = bottom - horizontal;
+        const int trackTop = 30 + strip + 1 + vertical, trackBottom = barY - vertical;
+        const int trackLeft = 11 + horizontal, trackRight = barX - horizontal;
+        const struct
+        {
+            int x, y, color;
+            const char* what;
+        } probes[] = {
+            {barX - 1, 150, kSkinBarFace, "the client's face left of the vertical bar"},
+            {barX, 150, kSkinFieldBorder, "the vertical bar's edge"},
+            {right - vertical / 2, trackTop + (trackBottom - trackTop) / 6, kSkinAccent,
+             "the vertical thumb"},
+            {right - vertical / 2, trackBottom - 4, kSkinFieldFace, "the vertical track"},
+            {300, barY - 1, kSkinBarFace, "the client's face above the horizontal bar"},
+            {300, barY, kSkinFieldBorder, "the horizontal bar's edge"},
+            {trackLeft + (trackRight - trackLeft) / 6, bottom - horizontal / 2, kSkinAccent,
+             "the horizontal thumb"},
+            {trackRight - 4, bottom - horizontal / 2, kSkinFieldFace, "the horizontal track"},
+            // The framed preview's border and the fill inside it.
+            {0, 0, kSkinFieldBorder, "the border's corner"},
+            {250, 269, kSkinFieldBorder, "the border's bottom"},
+            {1, 1, kSkinFieldFace, "the fill inside the border"},
+        };
+        for (const auto& probe : probes)
+            EXPECT_EQ(at(probe.x, probe.y), rgb(probe.color)) << probe.what;
+        // Without the framed border the fill reaches the edge.
+        CHImageSurface plain(500, 270, 1);
+        QelDrawSkinPreview(plain.GetContext(), area, skin, u"Viewer");
+        EXPECT_EQ(plain.GetPixel(0, 0) & 0xFFFFFF, rgb(kSkinFieldFace));
     }
 }
 

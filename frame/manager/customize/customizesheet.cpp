@@ -248,18 +248,31 @@ void CQelToolbarPage::ReloadToolbarList()
     }
 }
 
+bool CQelToolbarPage::IsToolbarShown(int id) const
+{
+    if (id == kQelFirstToolbarId) return true;
+    CQelFrameBarManager* manager = m_frame ? m_frame->GetCustomizeBarManager() : nullptr;
+    CQelToolBar* bar = manager ? manager->GetBars().FindBar(id) : nullptr;
+    return bar && (bar->IsDocked() || manager->FindFloatingBarWnd(bar) != nullptr);
+}
+
 void CQelToolbarPage::FillToolbarCheckList()
 {
-    CQelFrameBarManager* manager = m_frame ? m_frame->GetCustomizeBarManager() : nullptr;
     SetRedraw(kQelToolbarCheckList, false);
     ResetRows(kQelToolbarCheckList);
-    for (const auto& [id, name] : m_toolbars) {
-        CQelToolBar* bar = manager ? manager->GetBars().FindBar(id) : nullptr;
-        const bool shown = id == kQelFirstToolbarId ||
-                           (bar && (bar->IsDocked() || manager->FindFloatingBarWnd(bar) != nullptr));
-        AddRow(kQelToolbarCheckList, QelDlgRow{{name}, id, shown, false});
-    }
+    for (const auto& [id, name] : m_toolbars)
+        AddRow(kQelToolbarCheckList, QelDlgRow{{name}, id, IsToolbarShown(id), false});
     SetRedraw(kQelToolbarCheckList, true);
+}
+
+void CQelToolbarPage::RereadChecks()
+{
+    // The bars may have been shown or hidden on the frame meanwhile.
+    for (int row = 0; row < GetRowCount(kQelToolbarCheckList); ++row) {
+        const bool shown = IsToolbarShown(int(GetRow(kQelToolbarCheckList, row)->data));
+        if (GetRowCheck(kQelToolbarCheckList, row) != shown) SetRowCheck(kQelToolbarCheckList, row, shown);
+    }
+    UpdateButtons();
 }
 
 bool CQelToolbarPage::FirstEntryHasKind(int kind) const
@@ -346,6 +359,8 @@ void CQelToolbarPage::OnCommand(int id, int code)
             OnCheckChanged();
         else if (code == QEL_LVN_ITEMCHANGED)
             UpdateButtons();
+        else if (code == QEL_NM_SETFOCUS)
+            RereadChecks();
         return;
     case kQelNewToolbarButton:
         if (code == QEL_BN_CLICKED) OnNewToolbar();
@@ -485,15 +500,19 @@ void CQelToolbarPage::OnDeleteToolbar()
     const int id = int(entry->data);
     const std::u16string question =
         u"'" + (entry->cells.empty() ? u"" : entry->cells[0]) + u"' " + QelDialogText(22143);
-    if (MessageBox(question, QelDialogText(22149), MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
     // Only the user's own toolbars go; the last id of their range is
     // kQelLastUserToolbarId, never the one after it.
-    if (!IsUserToolbar(id) || !QelDeleteUserToolbar(*manager, id)) return;
-    manager->RequestLayout();
-    DeleteRow(kQelToolbarCheckList, row);
-    ReloadToolbarList();
-    SetCurSel(kQelToolbarCheckList, 0);
-    UpdateButtons();
+    if (MessageBox(question, QelDialogText(22149), MB_YESNO | MB_ICONEXCLAMATION) == IDYES &&
+        IsUserToolbar(id) && QelDeleteUserToolbar(*manager, id)) {
+        manager->RequestLayout();
+        DeleteRow(kQelToolbarCheckList, row);
+        ReloadToolbarList();
+        SetCurSel(kQelToolbarCheckList, 0);
+        UpdateButtons();
+    }
+    // The button gives the focus up (it is disabled when the row now
+    // selected is a built-in toolbar's): the list of toolbars takes it.
+    SetFocusItem(kQelToolbarCheckList);
 }
 
 void CQelToolbarPage::ResetToolbar(int id)

@@ -116,6 +116,12 @@ protected:
 private:
     void ReloadToolbarList();
     void FillToolbarCheckList();
+    // Whether the frame shows the toolbar (the first toolbar always counts
+    // as shown).
+    bool IsToolbarShown(int id) const;
+    // The list got the focus: its checks follow the bars as the frame shows
+    // them now, and the buttons are updated.
+    void RereadChecks();
     void OnSetChanged();
     void OnDeleteSet();
     void OnCheckChanged();

@@ -449,7 +449,8 @@ void CQelSkinPage::OnCommand(int id, int code)
 void CQelSkinPage::OnDrawItem(int id, CHDrawCtx& ctx, const RECT& rect)
 {
     // The mock main window carries the application's title.
-    if (id == kQelSkinPreview) QelDrawSkinPreview(ctx, rect, m_previewSkin, GetQelAppTitle());
+    if (id == kQelSkinPreview)
+        QelDrawSkinPreview(ctx, rect, m_previewSkin, GetQelAppTitle(), kQelPreviewFramedBorder);
 }
 
 namespace QelThemePagesImpl {
@@ -567,11 +568,18 @@ void QelDrawPreviewDialogControls(CHDrawCtx& ctx, int skin, const RECT& client)
 
 } // namespace QelThemePagesImpl
 
-void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u16string& title)
+void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u16string& title,
+                        int borderStyle)
 {
     const CHDSSkinManager& skins = QelGetSkinManager();
     auto color = [&](int index) { return skins.GetSkinColor(skin, index); };
-    ctx.FillRect(rect, color(kSkinFieldFace));
+    if (borderStyle == kQelPreviewFramedBorder) {
+        ctx.FrameRect(rect, color(kSkinFieldBorder));
+        ctx.FillRect(RECT{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1},
+                     color(kSkinFieldFace));
+    } else {
+        ctx.FillRect(rect, color(kSkinFieldFace));
+    }
     // The mock main window: 10 pixels in from the sides, 5 from top and bottom.
     const RECT window{rect.left + 10, rect.top + 5, rect.right - 10, rect.bottom - 5};
     ctx.FillRect(window, color(kSkinBarBorder));
@@ -620,30 +628,32 @@ void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u
         sub ? CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP) : nullptr;
     CQelPopupItem* popup = QelAsPopupItem(made.get());
     if (popup && popup->BuildFromMenu(*sub)) {
-        constexpr int margin = 2;
+        // The entries keep the margins an open menu keeps inside its frame.
+        const RECT margin = CQelPopupItem::GetPopupMargins();
         const int row = strip, separator = 7;
-        int height = 2 * margin, width = 120;
+        int height = int(margin.top + margin.bottom), width = 120;
         for (int i = 0; i < popup->GetChildCount(); ++i) {
             CQelFrameCtrlItem* entry = popup->GetChildAt(i);
             const bool line = entry->GetItemType() == QEL_ITEM_SEPARATOR;
             height += line ? separator : row;
             if (!line && entry->GetText())
-                width = std::max(width, int(ctx.MeasureText(entry->GetText(), 0, QEL_DT_SINGLELINE).cx) + 40);
+                width = std::max(width, int(ctx.MeasureText(entry->GetText(), 0, QEL_DT_SINGLELINE).cx) + 36 +
+                                            int(margin.left + margin.right));
         }
         const RECT box{firstTab.left, firstTab.bottom + 1, firstTab.left + width,
                        firstTab.bottom + 1 + height};
         ctx.FillRect(box, color(kSkinBarFace));
         ctx.FrameRect(box, color(kSkinBarBorder));
-        int y = box.top + margin;
+        int y = box.top + margin.top;
         for (int i = 0, drawn = 0; i < popup->GetChildCount(); ++i) {
             CQelFrameCtrlItem* entry = popup->GetChildAt(i);
             if (entry->GetItemType() == QEL_ITEM_SEPARATOR) {
-                ctx.Line(box.left + margin + 4, y + separator / 2, box.right - margin - 4, y + separator / 2,
-                         color(kSkinSeparator));
+                ctx.Line(box.left + margin.left + 4, y + separator / 2, box.right - margin.right - 4,
+                         y + separator / 2, color(kSkinSeparator));
                 y += separator;
                 continue;
             }
-            const RECT r{box.left + margin, y, box.right - margin, y + row};
+            const RECT r{box.left + margin.left, y, box.right - margin.right, y + row};
             if (drawn <= 1) {
                 ctx.FillRect(r, color(drawn == 0 ? kSkinPressedFace : kSkinHotFace));
                 ctx.FrameRect(r, color(kSkinHotBorder));

@@ -109,7 +109,14 @@ private:
     int m_previewSkin = -1;
 };
 
-// Draws the preview of a skin into the rectangle: a mock main window with
-// its caption, a command strip with two tabs, an open menu and a dialog, in
-// the skin's colours.
-void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u16string& title);
+// The preview control's border style that frames it: a one-pixel line
+// along its edge, in the skin's field-border colour, that the preview's
+// fill leaves.
+constexpr int kQelPreviewFramedBorder = 7;
+
+// Draws the preview of a skin into the rectangle (the control's client area,
+// with its border style): a mock main window with its caption, a command
+// strip with two tabs, scroll bars, an open menu and a dialog, in the
+// skin's colours.
+void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u16string& title,
+                        int borderStyle = 0);

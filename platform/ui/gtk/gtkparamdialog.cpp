@@ -114,6 +114,12 @@ struct CQelParamDialogEx::View
         dialog->UserBeginDrag(id, row);
         return TRUE;
     }
+    static gboolean OnListFocus(GtkWidget* widget, GdkEvent*, gpointer data)
+    {
+        CQelParamDialogEx* dialog = Owner(data);
+        if (!dialog->IsUpdating()) dialog->UserFocus(IdOf(widget));
+        return FALSE;
+    }
     static void OnSwitchPage(GtkNotebook* notebook, GtkWidget*, guint index, gpointer data)
     {
         CQelParamDialogEx* dialog = Owner(data);
@@ -231,6 +237,7 @@ struct CQelParamDialogEx::View
             g_signal_connect(selection, "changed", G_CALLBACK(OnSelection), this);
             g_signal_connect(tree, "row-activated", G_CALLBACK(OnRowActivated), this);
             g_signal_connect(tree, "button-press-event", G_CALLBACK(OnListPress), this);
+            g_signal_connect(tree, "focus-in-event", G_CALLBACK(OnListFocus), this);
             g_object_set_data(G_OBJECT(tree), "qel-id", GINT_TO_POINTER(id));
             if (c.item.style & QEL_DLG_WANTRETURN)
                 g_object_set_data(G_OBJECT(tree), "qel-wants-return", tree);
