@@ -6,7 +6,7 @@
 // and state callback that needs one finds nothing to act on.
 #pragma once
 
-#include "editing/marker/commentmanager.h"
+#include "editing/comments/commentmanager.h"
 #include "platform/base/wintypes.h"
 
 #include <string>

@@ -9,7 +9,7 @@
 #include "document/pages/presentation.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/comment.h"
-#include "editing/marker/commentmanager.h"
+#include "editing/comments/commentmanager.h"
 #include "editing/services/pageviews.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/undo/undorecorder.h"

@@ -74,7 +74,7 @@ LAYERS = {
     "text": ["fonts", "paint", "model", "layout", "edit"],
     "document": ["model", "shapes", "pages", "render", "operations"],
     "formats": ["catalog", "marker", "engine", "ooxml", "html", "rtf", "xhtml", "officedrawing", "filter"],
-    "editing": ["animation/timeline", "services", "undo", "actors", "shapes", "clipboard", "marker"],
+    "editing": ["animation/timeline", "services", "undo", "autosave", "comments", "actors", "shapes", "clipboard", "marker"],
     "animation": ["core", "text", "shapes", "transitions", "engine"],
     "ruzu": ["navigation", "render", "media", "animation", "modes", "view"],
     "print": ["core", "dialog", "render", "job"],

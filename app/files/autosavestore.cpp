@@ -4,7 +4,7 @@
 #include "app/settings/optiongroups.h"
 #include "app/settings/viewerservices.h"
 #include "document/pages/document.h"
-#include "editing/marker/autosavemanager.h"
+#include "editing/autosave/autosavemanager.h"
 #include "formats/marker/izormarker.h"
 #include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"

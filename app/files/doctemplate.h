@@ -17,7 +17,8 @@ class CZorMarker;
 
 // The site of a marker that has no window: every question about a view gets
 // a neutral answer, but for the text edited in place in a window of the
-// program.
+// program. It has no tools either: it answers no editor holder, and its
+// tool switches and its crop-state restore do nothing.
 class CZorMarkerSite final : public IZorMarkerSite
 {
 public:

@@ -13,7 +13,7 @@
 #include "commands/ruzuhost.h"
 #include "document/pages/document.h"
 #include "document/shapes/oleclientitem.h"
-#include "editing/marker/contentscursormanager.h"
+#include "editing/shapes/contentscursormanager.h"
 #include "editing/shapes/markertableactor.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/marker/izormarker.h"

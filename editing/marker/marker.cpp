@@ -10,7 +10,7 @@
 #include "document/render/sliderender.h"
 #include "editing/actors/presentationactor.h"
 #include "editing/actors/shapeanimationactor.h"
-#include "editing/marker/autosavemanager.h"
+#include "editing/autosave/autosavemanager.h"
 #include "editing/marker/printservice.h"
 #include "editing/services/pagerendercontext.h"
 #include "editing/services/selectionqueries.h"

@@ -13,7 +13,7 @@
 // registered (editing/marker/printservice.h), which also runs the marker's print
 // operations. The undo recorder, the shape state editor and the shape
 // handler are made with the marker, and so is the autosave manager
-// (editing/marker/autosavemanager.h). The presentation actor, the
+// (editing/autosave/autosavemanager.h). The presentation actor, the
 // shape animation actor and the take-off document manager are made on first
 // request (editing/actors).
 #pragma once

@@ -14,7 +14,7 @@
 #include "document/shapes/placeholdermenu.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
-#include "editing/marker/autosavemanager.h"
+#include "editing/autosave/autosavemanager.h"
 #include "editing/marker/marker.h"
 #include "editing/marker/outlineentries.h"
 #include "editing/services/markertext.h"

@@ -12,7 +12,7 @@
 #include "document/shapes/pagetextcontext.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/texthyperlinkrecord.h"
-#include "editing/marker/autosavemanager.h"
+#include "editing/autosave/autosavemanager.h"
 #include "editing/marker/marker.h"
 #include "editing/services/markertext.h"
 #include "editing/services/textformatops.h"

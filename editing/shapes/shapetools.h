@@ -9,6 +9,9 @@
 // that the state editor keeps reporting its state. A view hands its site's
 // tool operations, GetEditorHolder and RestoreCropState to these tools, and
 // paints the crop preview under the picture being cropped.
+// No site of this program is such a view: the document's marker site
+// answers no editor holder and switches no tool, so nothing here is
+// entered outside an editing view.
 #pragma once
 
 #include "shape/editor/stateeditor.h"

@@ -4,7 +4,7 @@
 #include "frame/core/registeredmessages.h"
 #include "frame/core/stores/imageset.h"
 #include "frame/manager/bars/barmanager.h"
-#include "frame/menus/workspace.h"
+#include "frame/menus/openpopups.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/recovery.h"
 #include "platform/ui/gesture.h"

@@ -8,8 +8,8 @@
 // messages.
 #pragma once
 
+#include "frame/menus/openpopups.h"
 #include "frame/menus/popupowner.h"
-#include "frame/menus/workspace.h"
 #include "platform/win/message.h"
 #include "platform/win/timer.h"
 

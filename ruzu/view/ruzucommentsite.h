@@ -5,7 +5,7 @@
 // window invalidations. It holds nothing but the view.
 #pragma once
 
-#include "editing/marker/commentmanager.h"
+#include "editing/comments/commentmanager.h"
 #include "platform/win/refcounted.h"
 
 namespace Stsa {

@@ -10,7 +10,7 @@
 #include "document/model/docsummary.h"
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
-#include "editing/marker/autosavemanager.h"
+#include "editing/autosave/autosavemanager.h"
 #include "editing/marker/marker.h"
 #include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"

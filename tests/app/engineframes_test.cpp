@@ -11,7 +11,7 @@
 #include "app/program/engineframes.h"
 #include "commands/ruzuhost.h"
 #include "document/pages/document.h"
-#include "editing/marker/commentmanager.h"
+#include "editing/comments/commentmanager.h"
 #include "formats/marker/izormarker.h"
 #include "platform/base/convert.h"
 

@@ -15,7 +15,7 @@
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
-#include "editing/marker/autosavemanager.h"
+#include "editing/autosave/autosavemanager.h"
 #include "editing/services/markertext.h"
 #include "editing/shapes/glyphorapresets.h"
 #include "editing/shapes/shapehandler.h"

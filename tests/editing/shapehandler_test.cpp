@@ -17,7 +17,7 @@
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
-#include "editing/marker/autosavemanager.h"
+#include "editing/autosave/autosavemanager.h"
 #include "editing/marker/tableeditorhost.h"
 #include "editing/services/markertext.h"
 #include "editing/shapes/shapehandler.h"

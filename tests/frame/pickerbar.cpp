@@ -172,7 +172,7 @@ public:
         const RECT margins = CQelPopupItem::GetPopupMargins();
         std::printf("margins %d %d\n", int(margins.left), int(margins.top));
         ShowWindow(m_hwnd, SW_SHOW);
-        g_timeout_add(100, &PickerBarWindow::WatchFind, this);
+        m_watch = g_timeout_add(100, &PickerBarWindow::WatchFind, this);
         return true;
     }
 
@@ -205,6 +205,10 @@ public:
             DestroyWindow(window);
             return 0;
         case WM_DESTROY:
+            // The watch reads the Find menu, an item of the bar.
+            if (m_watch) g_source_remove(m_watch);
+            m_watch = 0;
+            m_find = nullptr;
             m_bar.reset();
             m_host.reset();
             PostQuitMessage(0);
@@ -343,6 +347,7 @@ private:
     std::unique_ptr<CQelPopupHost> m_host;
     std::unique_ptr<CQelToolBar> m_bar;
     CQelPopupItem* m_find = nullptr;
+    guint m_watch = 0;
     bool m_findReported = false;
     std::u16string m_last = u"No pick yet";
     COLORREF m_lastColor = QEL_NO_COLOR;

@@ -3,7 +3,7 @@
 // in the window, and the view that owns the comment manager and paints the
 // comment marks over its page.
 #include "document/shapes/comment.h"
-#include "editing/marker/commentmanager.h"
+#include "editing/comments/commentmanager.h"
 #include "platform/ui/window.h"
 #include "platform/win/window.h"
 #include "ruzu/navigation/ruzudocumentbuilder.h"

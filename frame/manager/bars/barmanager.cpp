@@ -4,9 +4,9 @@
 #include "frame/menus/contextmenus.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/menutemplate.h"
+#include "frame/menus/openpopups.h"
 #include "frame/menus/popupitem.h"
 #include "frame/menus/popupowner.h"
-#include "frame/menus/workspace.h"
 #include "frame/pickers/recentuselists.h"
 #include "frame/toolbox/slidingtoolbox.h"
 #include "frame/toolbox/toolbox.h"
@@ -36,7 +36,7 @@ CQelFrameBarManager::~CQelFrameBarManager()
     m_paneFrames.clear();
     // The floating windows and the sites let go of the bars before the
     // registry deletes them.
-    DestroyFloatingBarWindows();
+    m_floating.DestroyBarWindows();
     m_docks.ResetAll();
     m_hotItem = nullptr;
     m_mouseBar = nullptr;
@@ -83,12 +83,7 @@ void CQelFrameBarManager::Tracker::OnSlidingToolboxClosed()
 
 bool CQelFrameBarManager::IsManagerWindow(HWND window)
 {
-    if (!window) return false;
-    for (const auto& floating : m_floatingBars)
-        if (floating->GetWindow() == window) return true;
-    for (const auto& pane : m_floatingPanes)
-        if (pane->GetWindow() == window) return true;
-    return false;
+    return m_floating.IsFloatingWindow(window);
 }
 
 IQelFrameBar* CQelFrameBarManager::GetBar(int id)
@@ -209,8 +204,7 @@ bool CQelFrameBarManager::OnBarMouseMessage(const CQelFrameItemMsg& msg)
 void CQelFrameBarManager::CancelTracking()
 {
     m_docks.CancelTracking();
-    for (const auto& window : m_floatingBars)
-        if (!window->IsClosing()) window->CancelTracking();
+    m_floating.CancelTracking();
     // The bars' own items leave their hot state with their bars.
     SetMouseBar(nullptr);
     m_captureBar = nullptr;
@@ -307,7 +301,7 @@ void CQelFrameBarManager::BuildDefaultDockLayout(const QelBarDescriptor* table)
             continue;
         if (row->style & QEL_BAR_STYLE_FLOAT_FIRST) {
             // It starts floating, below the floating bars already there.
-            CreateFloatingWindow(bar, GetDefaultFloatPosition(), false);
+            m_floating.CreateBarWindow(bar, m_floating.GetDefaultPosition(), false);
             continue;
         }
         const int side = std::clamp(int(row->dockSide), 0, 3);
@@ -330,17 +324,18 @@ bool CQelFrameBarManager::RuzuBar(int id, bool ruzu)
             // Back in a window at the place it floated last, moved off the
             // floating windows it would cover and onto a monitor.
             const RECT saved = bar->GetFloatRect();
-            CQelFloatingBarWnd* window = CreateFloatingWindow(bar, POINT{saved.left, saved.top}, true);
+            CQelFloatingBarWnd* window = m_floating.CreateBarWindow(bar, POINT{saved.left, saved.top}, true);
             if (!window) return false;
-            PlaceFloatingWindow(window);
+            m_floating.Place(window);
         } else if ((bar->GetBarStyle() & QEL_BAR_STYLE_FLOAT_FIRST) && !bar->GetManagerBit6()) {
             // A bar that floats first floats once on its own; shown again
             // later, it docks at its side.
-            CQelFloatingBarWnd* window = CreateFloatingWindow(bar, GetDefaultFloatPosition(), false);
+            CQelFloatingBarWnd* window =
+                m_floating.CreateBarWindow(bar, m_floating.GetDefaultPosition(), false);
             if (!window) return false;
             bar->SetManagerBit6(true);
             if (m_frame) m_frame->OnFrameStateChanged();
-            PlaceFloatingWindow(window);
+            m_floating.Place(window);
         } else {
             bar->Dock(GetWindow(), bar->GetDockSide());
             if (!GetDockSite(bar->GetDockSide())->DockOrUndock(bar, true)) {
@@ -385,8 +380,8 @@ bool CQelFrameBarManager::DestroyBar(int id)
 
 void CQelFrameBarManager::DestroyAllBars()
 {
-    DestroyFloatingPaneWindows();
-    DestroyFloatingBarWindows();
+    m_floating.DestroyPaneWindows();
+    m_floating.DestroyBarWindows();
     m_docks.ResetAll();
     CancelTracking();
     m_toolboxHolder.reset();

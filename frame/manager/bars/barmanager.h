@@ -14,13 +14,14 @@
 #include "frame/core/framebarsite.h"
 #include "frame/manager/bars/barregistry.h"
 #include "frame/manager/bars/docksites.h"
+#include "frame/manager/bars/floatingwindows.h"
 #include "frame/manager/bars/toolbarsets.h"
 #include "frame/manager/workspace/panecontainer.h"
 #include "frame/manager/workspace/paneframewnd.h"
 #include "frame/manager/workspace/panemanager.h"
 #include "frame/manager/workspace/workspacehost.h"
 #include "frame/manager/workspace/workspacetype.h"
-#include "frame/menus/workspace.h"
+#include "frame/menus/openpopups.h"
 #include "frame/panes/dock/docksite.h"
 #include "frame/panes/floating/floatingbarwnd.h"
 #include "frame/panes/floating/floatingpanewnd.h"
@@ -318,25 +319,38 @@ public:
     // FloatBar takes a docked (or hidden) bar out of its row into a new
     // floating window at the screen point (startMoving: the window follows
     // the pointer at once); false for a bar that never floats (style 0x200).
-    bool FloatBar(CQelToolBar* bar, POINT screen, bool startMoving);
+    bool FloatBar(CQelToolBar* bar, POINT screen, bool startMoving)
+    {
+        return m_floating.FloatBar(bar, screen, startMoving);
+    }
     // Docks a floating bar at its side again and closes its window.
-    bool DockFloatingBar(CQelToolBar* bar);
+    bool DockFloatingBar(CQelToolBar* bar) { return m_floating.DockBack(bar); }
     // The bars made of the entries torn off a drop-down: a command bar of the
     // id with only its gripper and chevron, kept hidden until floated.
     IQelFrameBar* CreateTearOffBar(int id, const WCHAR* caption) override;
-    bool FloatTearOffBar(IQelFrameBar* bar, POINT screen, int width) override;
-    CQelFloatingBarWnd* FindFloatingBarWnd(const CQelToolBar* bar) const;
-    int GetFloatingBarCount() const { return int(m_floatingBars.size()); }
-    CQelFloatingBarWnd* GetFloatingBarAt(int index) const;
+    bool FloatTearOffBar(IQelFrameBar* bar, POINT screen, int width) override
+    {
+        return m_floating.FloatTearOffBar(bar, screen, width);
+    }
+    CQelFloatingBarWnd* FindFloatingBarWnd(const CQelToolBar* bar) const
+    {
+        return m_floating.FindBarWindow(bar);
+    }
+    int GetFloatingBarCount() const { return m_floating.GetBarWindowCount(); }
+    CQelFloatingBarWnd* GetFloatingBarAt(int index) const { return m_floating.GetBarWindowAt(index); }
+    // The pointer lets go of a bar that leaves its row for a window: it is
+    // neither the bar under the mouse nor the pressed one any more, and no
+    // item is hot.
+    void ReleaseBar(CQelToolBar* bar);
     // With the frame's activation: hiding (once) takes away the floating
     // bar windows but those of style 0x400 and the focus window, showing
     // brings back those it took.
-    void RuzuFloatingBarFrames(bool ruzu);
+    void RuzuFloatingBarFrames(bool ruzu) { m_floating.RuzuBarWindows(ruzu); }
     // Shows or hides every floating bar window with the frame window.
-    void ShowFloatingBarFrames(bool show);
+    void ShowFloatingBarFrames(bool show) { m_floating.ShowBarWindows(show); }
     // Where a new floating window goes: below the frame's top-left corner,
     // under the floating windows that already stand there.
-    POINT GetDefaultFloatPosition();
+    POINT GetDefaultFloatPosition() const { return m_floating.GetDefaultPosition(); }
     // The drag of a docked bar by its gripper.
     bool TrackBarDrag(IQelFrameBar* bar, const CQelFrameItemMsg& press) override;
     // The docking pane list.
@@ -492,7 +506,10 @@ public:
     CQelTaskPaneToolBar* FindTaskPaneBar() const;
     // A window for the page at the screen rectangle (following the pointer
     // with startMoving); null when none could be made.
-    CQelFloatingPaneWnd* FloatTaskPage(IQelWorkspacePage* page, const RECT& screen, bool startMoving);
+    CQelFloatingPaneWnd* FloatTaskPage(IQelWorkspacePage* page, const RECT& screen, bool startMoving)
+    {
+        return m_floating.FloatPage(page, screen, startMoving);
+    }
     // Where the window of a page torn off the stack goes, from the page's
     // rectangle there (screen): a page of a floating stack comes left by
     // half its width and up by the frame's top margin (its window does not
@@ -500,8 +517,8 @@ public:
     // window stays inside the stack's content. The kept rectangle of the
     // window (its frame's margins included).
     static RECT TornOffPageRect(const CQelPaneStack* from, IQelWorkspacePage* page, const RECT& screen);
-    int GetFloatingPaneCount() const { return int(m_floatingPanes.size()); }
-    CQelFloatingPaneWnd* GetFloatingPaneAt(int index) const;
+    int GetFloatingPaneCount() const { return m_floating.GetPaneWindowCount(); }
+    CQelFloatingPaneWnd* GetFloatingPaneAt(int index) const { return m_floating.GetPaneWindowAt(index); }
     static constexpr int kMaxStoredFloatingPanes = 64;
     // What the menu bar shows per context.
     CQelWorkspaceHost& GetWorkspaceHost() { return m_workspaceHost; }
@@ -666,7 +683,6 @@ private:
     void AttachTaskPane(CQelToolBar* bar);
     // A new pane window tells the manager when the pointer is over it.
     void WatchPaneFrame(CQelPaneFrameWnd& frame);
-    void DestroyFloatingPaneWindows();
     // The floating pane windows' part of the layout record: the windows of
     // task pages and those of docking panes (their side, shown state, mode,
     // window place and panes by id).
@@ -679,14 +695,9 @@ private:
     // After a load: each docked pane that shows is put into its side's
     // container again; false for a docked pane outside the pane ids.
     bool ReinsertDockedPanes();
-    CQelFloatingBarWnd* CreateFloatingWindow(CQelToolBar* bar, POINT screen, bool useSavedRect);
-    void DestroyFloatingBarWindows();
     // The site whose drop area holds the screen point; null when none.
     CQelDockSite* FindDockSiteAt(POINT screen);
     bool DockBarAt(CQelToolBar* bar, CQelDockSite* site, int offset);
-    // Moves the window so that it covers no other floating window and
-    // stands on a monitor.
-    void PlaceFloatingWindow(CQelFloatingBarWnd* window);
     bool SerializeFloatingBars(CQelBarArchive& archive);
     bool m_loadTried = false;
     // The current set's command table to the workspace host.
@@ -698,10 +709,9 @@ private:
         return m_frame ? m_frame->GetRegistryName() : std::u16string();
     }
     // The pane windows and the sides' containers; the floating windows the
-    // activation and the enabled state hid.
+    // enabled state hid.
     std::map<int, std::unique_ptr<CQelPaneContainer>> m_paneContainers;
     std::vector<std::unique_ptr<CQelPaneFrameWnd>> m_paneFrames;
-    std::vector<HWND> m_hiddenByActivation;
     std::vector<HWND> m_hiddenByDisable;
     CQelToolBar* m_previousPressed = nullptr;
     bool m_layoutSuspended = false;
@@ -727,7 +737,6 @@ private:
     int m_barsMenuExtra = 0;
     std::u16string m_barsMenuExtraText;
     XFloatingHost m_floatingHost{this};
-    std::vector<std::unique_ptr<CQelFloatingBarWnd>> m_floatingBars;
     // Pane ids go to the frame as the bars' ids do.
     CQelPaneManager m_panes{[this](int id) {
         if (m_frame) m_frame->FrameCommand(id);
@@ -735,7 +744,7 @@ private:
     XWorkspaceOwner m_workspaceOwner{this};
     CQelWorkspaceType m_workspace{&m_workspaceOwner};
     XPaneHost m_paneHost{this};
-    std::vector<std::unique_ptr<CQelFloatingPaneWnd>> m_floatingPanes;
+    CQelFloatingWindows m_floating{*this, &m_floatingHost, &m_paneHost};
     std::function<IQelWorkspacePage*(int id)> m_taskPages;
     CQelCustomizeContext m_customize;
     XWorkspaceHostOwner m_hostOwner{this};

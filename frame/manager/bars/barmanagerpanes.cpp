@@ -50,36 +50,6 @@ void CQelFrameBarManager::AttachTaskPane(CQelToolBar* bar)
         m_toolboxHolder = m_workspace.CreateToolboxHost(this, toolbox);
 }
 
-CQelFloatingPaneWnd* CQelFrameBarManager::GetFloatingPaneAt(int index) const
-{
-    return index >= 0 && index < GetFloatingPaneCount() ? m_floatingPanes[size_t(index)].get() : nullptr;
-}
-
-CQelFloatingPaneWnd* CQelFrameBarManager::FloatTaskPage(IQelWorkspacePage* page, const RECT& screen,
-                                                        bool startMoving)
-{
-    if (!page) return nullptr;
-    auto window = std::make_unique<CQelFloatingPaneWnd>(&m_paneHost);
-    if (!window->GetStack().OpenFirstPane(page, true)) return nullptr;
-    window->GetStack().SetFloatRect(screen);
-    if (!window->Create(GetWindow())) {
-        // The page leaves the window that could not be made.
-        window->GetStack().RemoveAllPanes();
-        return nullptr;
-    }
-    if (!GetWindow() || IsWindowVisible(GetWindow())) ShowWindow(window->GetWindow(), SW_SHOW);
-    if (startMoving) PostMessageW(window->GetWindow(), CQelFloatingPaneWnd::kStartMoveMessage, 0, 0);
-    m_floatingPanes.push_back(std::move(window));
-    return m_floatingPanes.back().get();
-}
-
-void CQelFrameBarManager::DestroyFloatingPaneWindows()
-{
-    std::vector<std::unique_ptr<CQelFloatingPaneWnd>> windows = std::move(m_floatingPanes);
-    m_floatingPanes.clear();
-    windows.clear();
-}
-
 std::unique_ptr<CQelTabPanelBase> CQelFrameBarManager::XPaneHost::CreatePane(CQelPaneStack* stack)
 {
     return std::make_unique<CQelTabPanelBase>(stack);
@@ -142,14 +112,7 @@ bool CQelFrameBarManager::XPaneHost::FloatTaskPage(CQelPaneStack* from, IQelWork
 
 CQelPaneStack* CQelFrameBarManager::XPaneHost::FindFloatingStackAt(CQelPaneStack* own, POINT screen)
 {
-    for (const auto& window : m_owner->m_floatingPanes) {
-        RECT r{};
-        if (&window->GetStack() == own || window->IsClosing() || !window->GetWindow() ||
-            !IsWindowVisible(window->GetWindow()) || !QelGetWindowScreenRect(window->GetWindow(), &r))
-            continue;
-        if (QelBarPanesImpl::Inside(r, screen)) return &window->GetStack();
-    }
-    return nullptr;
+    return m_owner->m_floating.FindStackAt(own, screen);
 }
 
 CQelPaneStack* CQelFrameBarManager::XPaneHost::FindTaskPaneStackAt(POINT screen)
@@ -177,15 +140,7 @@ void CQelFrameBarManager::XPaneHost::DockStackBack(CQelFloatingPaneWnd* window, 
 
 void CQelFrameBarManager::XPaneHost::OnFloatingPaneWindowDestroyed(CQelFloatingPaneWnd* window)
 {
-    // Released first, deleted after: the list is consistent while the
-    // object goes.
-    std::unique_ptr<CQelFloatingPaneWnd> gone;
-    for (auto it = m_owner->m_floatingPanes.begin(); it != m_owner->m_floatingPanes.end(); ++it)
-        if (it->get() == window) {
-            gone = std::move(*it);
-            m_owner->m_floatingPanes.erase(it);
-            break;
-        }
+    m_owner->m_floating.OnPaneWindowDestroyed(window);
 }
 
 bool CQelFrameBarManager::SerializeFloatingPanes(CQelBarArchive& archive)
@@ -197,7 +152,7 @@ bool CQelFrameBarManager::SerializeFloatingPanes(CQelBarArchive& archive)
     // its kind: a window of task pages, or one of docking panes.
     if (archive.storing) {
         std::vector<CQelFloatingPaneWnd*> pages;
-        for (const auto& window : m_floatingPanes)
+        for (const auto& window : m_floating.GetPaneWindows())
             if (!window->IsClosing()) pages.push_back(window.get());
         std::vector<CQelPaneFrameWnd*> panes;
         for (const auto& frame : m_paneFrames)
@@ -217,7 +172,7 @@ bool CQelFrameBarManager::SerializeFloatingPanes(CQelBarArchive& archive)
         }
         return true;
     }
-    DestroyFloatingPaneWindows();
+    m_floating.DestroyPaneWindows();
     LONG count = 0;
     if (!StreamReadInt32(count, stream) || count < 0 || count > kMaxStoredFloatingPanes) return false;
     bool panesRead = false;
@@ -236,7 +191,7 @@ bool CQelFrameBarManager::SerializeFloatingPanes(CQelBarArchive& archive)
         if (!window->Create(GetWindow()) || !window->Serialize(archive)) return false;
         // A window whose pages are all gone is not kept.
         if (window->GetStack().TotalPageCount() == 0) continue;
-        m_floatingPanes.push_back(std::move(window));
+        m_floating.AdoptPaneWindow(std::move(window));
     }
     return true;
 }

@@ -5,9 +5,9 @@
 // rules that show, hide, float and dock panes.
 #include "frame/bars/toolbar.h"
 #include "frame/manager/bars/barmanager.h"
+#include "frame/menus/openpopups.h"
 #include "frame/menus/popupitem.h"
 #include "frame/menus/popupowner.h"
-#include "frame/menus/workspace.h"
 #include "frame/pickers/recentuselists.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/skin.h"
@@ -22,7 +22,6 @@ namespace QelBarSlotsImpl {
 
 constexpr UINT kNcActivate = 0x0086; // WM_NCACTIVATE
 constexpr DWORD kKeepWhileDisabledStyle = 0x800;
-constexpr DWORD kKeepWhileInactiveStyle = 0x400;
 
 bool Contains(const RECT& r, POINT p)
 {
@@ -96,7 +95,7 @@ void CQelFrameBarManager::SetBarsMode(int mode)
     for (int i = 0; i < m_bars.GetBarCount(); ++i)
         if (CQelToolBar* bar = m_bars.GetBarAt(i); bar && (bar->IsDocked() || FindFloatingBarWnd(bar)))
             bar->SetBarMode(mode);
-    for (const auto& window : m_floatingBars)
+    for (const auto& window : m_floating.GetBarWindows())
         if (window->GetWindow()) InvalidateRect(window->GetWindow(), nullptr, FALSE);
     if (IQelFrameSite* site = GetFrameSite()) site->RefreshCommandStates();
     if (HWND frame = GetWindow()) InvalidateRect(frame, nullptr, FALSE);
@@ -172,42 +171,11 @@ void CQelFrameBarManager::ApplySettings(int value)
 // ---------------------------------------------------------------------------
 // Floating windows and the frame's state
 
-void CQelFrameBarManager::RuzuFloatingBarFrames(bool ruzu)
-{
-    if (ruzu) {
-        if (m_hiddenByActivation.empty()) return;
-        for (const auto& window : m_floatingBars)
-            if (HWND w = window->GetWindow();
-                w && std::find(m_hiddenByActivation.begin(), m_hiddenByActivation.end(), w) !=
-                         m_hiddenByActivation.end())
-                ShowWindow(w, SW_SHOW);
-        m_hiddenByActivation.clear();
-        return;
-    }
-    if (!m_hiddenByActivation.empty()) return;
-    const HWND focus = GetFocus();
-    for (const auto& window : m_floatingBars) {
-        HWND w = window->GetWindow();
-        CQelToolBar* bar = window->GetBar();
-        if (!w || !IsWindowVisible(w) || w == focus || !bar || (bar->GetBarStyle() & kKeepWhileInactiveStyle))
-            continue;
-        ShowWindow(w, SW_HIDE);
-        m_hiddenByActivation.push_back(w);
-    }
-}
-
-void CQelFrameBarManager::ShowFloatingBarFrames(bool show)
-{
-    for (const auto& window : m_floatingBars)
-        if (window->GetWindow()) ShowWindow(window->GetWindow(), show ? SW_SHOW : SW_HIDE);
-    m_hiddenByActivation.clear();
-}
-
 void CQelFrameBarManager::KeepFloatingFramesActive(HWND except)
 {
-    for (const auto& window : m_floatingBars)
+    for (const auto& window : m_floating.GetBarWindows())
         if (HWND w = window->GetWindow(); w && w != except) SendMessageW(w, kNcActivate, 1, 0);
-    for (const auto& window : m_floatingPanes)
+    for (const auto& window : m_floating.GetPaneWindows())
         if (HWND w = window->GetWindow(); w && w != except) SendMessageW(w, kNcActivate, 1, 0);
     for (const auto& frame : m_paneFrames)
         if (frame->GetWindow() && frame->GetWindow() != except) frame->SetPaintedActive(true);
@@ -225,21 +193,21 @@ void CQelFrameBarManager::SyncFloatingWithFrameEnabled()
     if (!frame) return;
     if (IsWindowEnabled(frame)) {
         if (m_hiddenByDisable.empty()) return;
-        for (const auto& window : m_floatingBars)
+        for (const auto& window : m_floating.GetBarWindows())
             if (HWND w = window->GetWindow();
                 w &&
                 std::find(m_hiddenByDisable.begin(), m_hiddenByDisable.end(), w) != m_hiddenByDisable.end())
                 ShowWindow(w, SW_SHOW);
         for (const auto& pane : m_paneFrames)
             if (pane->GetWindow()) EnableWindow(pane->GetWindow(), TRUE);
-        for (const auto& pane : m_floatingPanes)
+        for (const auto& pane : m_floating.GetPaneWindows())
             if (pane->GetWindow()) EnableWindow(pane->GetWindow(), TRUE);
         m_hiddenByDisable.clear();
         return;
     }
     if (!m_hiddenByDisable.empty()) return;
     const HWND focus = GetFocus();
-    for (const auto& window : m_floatingBars) {
+    for (const auto& window : m_floating.GetBarWindows()) {
         HWND w = window->GetWindow();
         CQelToolBar* bar = window->GetBar();
         if (!w || !IsWindowVisible(w) || w == focus || !bar || (bar->GetBarStyle() & kKeepWhileDisabledStyle))
@@ -252,7 +220,7 @@ void CQelFrameBarManager::SyncFloatingWithFrameEnabled()
             EnableWindow(w, FALSE);
             m_hiddenByDisable.push_back(w);
         }
-    for (const auto& pane : m_floatingPanes)
+    for (const auto& pane : m_floating.GetPaneWindows())
         if (HWND w = pane->GetWindow()) {
             EnableWindow(w, FALSE);
             m_hiddenByDisable.push_back(w);
@@ -264,9 +232,9 @@ void CQelFrameBarManager::UpdateAllWindows()
     // The frame window's paint takes its child windows along (the window
     // system paints a window with what lies inside it).
     if (HWND frame = GetWindow()) UpdateWindow(frame);
-    for (const auto& window : m_floatingBars)
+    for (const auto& window : m_floating.GetBarWindows())
         if (HWND w = window->GetWindow()) UpdateWindow(w);
-    for (const auto& window : m_floatingPanes)
+    for (const auto& window : m_floating.GetPaneWindows())
         if (HWND w = window->GetWindow()) UpdateWindow(w);
     for (const auto& frame : m_paneFrames)
         if (HWND w = frame->GetWindow()) UpdateWindow(w);
@@ -275,9 +243,9 @@ void CQelFrameBarManager::UpdateAllWindows()
 void CQelFrameBarManager::RepaintAllWindows()
 {
     if (HWND frame = GetWindow()) InvalidateRect(frame, nullptr, FALSE);
-    for (const auto& window : m_floatingBars)
+    for (const auto& window : m_floating.GetBarWindows())
         if (HWND w = window->GetWindow()) InvalidateRect(w, nullptr, FALSE);
-    for (const auto& window : m_floatingPanes)
+    for (const auto& window : m_floating.GetPaneWindows())
         if (HWND w = window->GetWindow()) InvalidateRect(w, nullptr, FALSE);
     for (const auto& frame : m_paneFrames)
         if (HWND w = frame->GetWindow()) InvalidateRect(w, nullptr, FALSE);

@@ -7,6 +7,7 @@
 #include "frame/controls/commandinfo.h"
 #include "frame/controls/glyphitems.h"
 #include "frame/manager/bars/barmanager.h"
+#include "frame/manager/bars/floatingwindows.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/dropdownitems.h"
 #include "frame/panes/floating/floatingbarwnd.h"
@@ -459,6 +460,80 @@ TEST(BarDragLoop, ABarJoinsARowOfTwo)
     EXPECT_EQ(first->GetBarCount(), 3);
 }
 
+// A bar alone in its row dragged onto the middle line of a locked row
+// changes places with it when that row lies beyond its own; a locked row
+// before its own, or the pointer off the middle line, leaves the rows as
+// they are.
+TEST(BarDragLoop, ABarSwapsPlacesWithALockedRowBeyondItsOwn)
+{
+    DragFrame f;
+    CQelDockSite* top = f.manager.GetDockSite(1);
+    using Rows = std::vector<std::vector<int>>;
+    ASSERT_EQ(RowsOf(top), (Rows{{100, 101}, {102}, {103}}));
+    top->GetRowAt(0)->SetLocked(true);
+    top->GetRowAt(2)->SetLocked(true);
+    CQelToolBar* alone = f.manager.GetBars().FindBar(102);
+    const auto dragOnto = [&](int row, LONG offMiddle) {
+        const RECT r = top->GetRowAt(row)->GetRowRect();
+        const POINT grip = GripOf(alone);
+        const POINT to{grip.x + 5, (r.top + r.bottom) / 2 + offMiddle};
+        f.drag.Start(alone, grip);
+        f.drag.Move(to);
+        f.drag.Release(to);
+        return f.drag.Run(alone);
+    };
+    ASSERT_TRUE(dragOnto(0, 0));
+    EXPECT_EQ(RowsOf(top), (Rows{{100, 101}, {102}, {103}}));
+    ASSERT_TRUE(dragOnto(2, 3));
+    EXPECT_EQ(RowsOf(top), (Rows{{100, 101}, {102}, {103}}));
+    ASSERT_TRUE(dragOnto(2, 0));
+    EXPECT_EQ(RowsOf(top), (Rows{{100, 101}, {103}, {102}}));
+    EXPECT_TRUE(alone->IsDocked());
+}
+
+// A bar alone in its row dragged off the site tears off into a floating
+// window under the pointer; the drag ends there and the window is told to
+// follow the pointer, held at the place of its caption the pointer took.
+TEST(BarDragLoop, ABarDraggedOffTheSiteTearsOffIntoAWindowThatTakesThePointer)
+{
+    DragFrame f;
+    CQelDockSite* top = f.manager.GetDockSite(1);
+    CQelToolBar* alone = f.manager.GetBars().FindBar(102);
+    RECT origin{};
+    ASSERT_TRUE(QelGetWindowScreenRect(f.frame.window, &origin));
+    const POINT grip = GripOf(alone);
+    const POINT to{grip.x + 40, top->GetItemRect().bottom + 60};
+    f.drag.Start(alone, grip);
+    f.drag.Move(to);
+    // Not the drag's any more: the window has the pointer by then.
+    f.drag.Move(POINT{to.x + 100, to.y});
+    for (const MSG& m : f.drag.queued)
+        PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
+    CQelFrameItemMsg press;
+    press.host = &f.manager;
+    press.window = f.frame.window;
+    press.message = WM_LBUTTONDOWN;
+    press.x = grip.x;
+    press.y = grip.y;
+    ASSERT_TRUE(f.manager.TrackBarDrag(alone, press));
+    EXPECT_FALSE(alone->IsDocked());
+    EXPECT_EQ(top->FindRowOfBar(alone), nullptr);
+    CQelFloatingBarWnd* window = f.manager.FindFloatingBarWnd(alone);
+    ASSERT_NE(window, nullptr);
+    const RECT r = ScreenRect(window);
+    const POINT screen{origin.left + to.x, origin.top + to.y};
+    EXPECT_TRUE(screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom);
+    bool handedOver = false;
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        handedOver =
+            handedOver ||
+            (msg.hwnd == window->GetWindow() && msg.message == CQelFloatingBarWnd::kStartMoveMessage &&
+             msg.wParam == CQelFloatingBarWnd::kMoveAtGrab &&
+             msg.lParam == MAKELPARAM(WORD(screen.x - r.left), WORD(screen.y - r.top)));
+    EXPECT_TRUE(handedOver);
+}
+
 // A bar dragged out of a row it shares lands by its side's rules. Towards
 // the frame edge it goes into the next row on that side (not a farther one
 // the pointer may be over); away from the edge, the top and left sites open
@@ -904,6 +979,62 @@ TEST(DockLayoutStore, TheTaskPaneDocksInARowAndItsFloatingPagesComeBack)
     Drain();
     EXPECT_EQ(f.manager->GetFloatingPaneCount(), 0);
     EXPECT_EQ(f.two.host, &f.manager->FindTaskPaneBar()->GetTaskPane().GetStack());
+}
+
+namespace {
+
+// What the page windows of the test ask of their host: nothing they use.
+struct QuietPaneHost final : IQelFloatingPaneHost
+{
+    HWND GetFrameWindow() override { return nullptr; }
+    std::unique_ptr<CQelTabPanelBase> CreatePane(CQelPaneStack* stack) override
+    {
+        return std::make_unique<CQelTabPanelBase>(stack);
+    }
+    CQelPaneStack* FindFloatingStackAt(CQelPaneStack*, POINT) override { return nullptr; }
+    CQelPaneStack* FindTaskPaneStackAt(POINT) override { return nullptr; }
+    void OnStackChanged(CQelPaneStack*) override {}
+    void DockStackBack(CQelFloatingPaneWnd*, bool) override {}
+    void OnFloatingPaneWindowDestroyed(CQelFloatingPaneWnd*) override {}
+};
+
+} // namespace
+
+// The page stack under the pointer, for a page window dragged over others:
+// that of a shown window holding the point, never the dragged window's own
+// and never a hidden one's. The floating windows know their own windows.
+TEST(FloatingWindows, FindTheShownPageStackUnderThePointerButTheirOwn)
+{
+    Settings settings;
+    TaskPaneFrame f;
+    QuietPaneHost host;
+    CQelFloatingWindows windows(*f.manager, nullptr, &host);
+    CQelFloatingPaneWnd* left = windows.FloatPage(&f.one, RECT{100, 100, 400, 400}, false);
+    CQelFloatingPaneWnd* right = windows.FloatPage(&f.two, RECT{500, 100, 800, 400}, false);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    ASSERT_EQ(windows.GetPaneWindowCount(), 2);
+    RECT l{}, r{};
+    ASSERT_TRUE(QelGetWindowScreenRect(left->GetWindow(), &l));
+    ASSERT_TRUE(QelGetWindowScreenRect(right->GetWindow(), &r));
+    const POINT inLeft{l.left + 5, l.top + 5}, inRight{r.right - 5, r.bottom - 5};
+    // The frame is not shown, nor are the windows made for it.
+    EXPECT_EQ(windows.FindStackAt(nullptr, inLeft), nullptr);
+    ShowWindow(left->GetWindow(), SW_SHOW);
+    ShowWindow(right->GetWindow(), SW_SHOW);
+    EXPECT_EQ(windows.FindStackAt(nullptr, inLeft), &left->GetStack());
+    EXPECT_EQ(windows.FindStackAt(&left->GetStack(), inRight), &right->GetStack());
+    EXPECT_EQ(windows.FindStackAt(&right->GetStack(), inLeft), &left->GetStack());
+    EXPECT_EQ(windows.FindStackAt(&left->GetStack(), inLeft), nullptr);
+    EXPECT_EQ(windows.FindStackAt(nullptr, POINT{r.right + 5, r.top}), nullptr);
+    EXPECT_TRUE(windows.IsFloatingWindow(right->GetWindow()));
+    EXPECT_FALSE(windows.IsFloatingWindow(f.frame.window));
+    ShowWindow(right->GetWindow(), SW_HIDE);
+    EXPECT_EQ(windows.FindStackAt(&left->GetStack(), inRight), nullptr);
+    // A window that goes leaves the list.
+    windows.OnPaneWindowDestroyed(left);
+    EXPECT_EQ(windows.GetPaneWindowCount(), 1);
+    EXPECT_EQ(windows.GetPaneWindowAt(0), right);
 }
 
 // A page torn off the docked task pane floats where it was, its window the

@@ -1,6 +1,6 @@
-#include "editing/marker/commentmanager.h"
+#include "editing/comments/commentmanager.h"
 
-#include "editing/marker/commentdrawing.h"
+#include "editing/comments/commentdrawing.h"
 
 #include "document/pages/presentation.h"
 #include "document/shapes/comment.h"

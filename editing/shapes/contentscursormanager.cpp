@@ -1,4 +1,4 @@
-#include "editing/marker/contentscursormanager.h"
+#include "editing/shapes/contentscursormanager.h"
 
 #include "platform/ui/window.h"
 #include "text/model/textdocument.h"

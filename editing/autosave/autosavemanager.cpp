@@ -1,4 +1,4 @@
-#include "editing/marker/autosavemanager.h"
+#include "editing/autosave/autosavemanager.h"
 
 #include "document/pages/document.h"
 #include "formats/marker/izormarker.h"

@@ -19,6 +19,7 @@ protected:
     ~IQelPopupListOwner() = default;
 };
 
+// The open pop-ups of a frame: its cascade of menus and its other pop-ups.
 class CQelWorkspace
 {
 public:

@@ -7,7 +7,7 @@
 // editor.
 #pragma once
 
-#include "editing/marker/commentballoon.h"
+#include "editing/comments/commentballoon.h"
 #include "formats/marker/markersite.h"
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"

@@ -1,9 +1,9 @@
 // The comment balloon: the window that shows one comment beside its marker
 // (the comment model and its markers are the comment manager's,
-// editing/marker/commentmanager.h).
+// editing/comments/commentmanager.h).
 #pragma once
 
-#include "editing/marker/commentballoonedit.h"
+#include "editing/comments/commentballoonedit.h"
 #include "platform/base/wintypes.h"
 #include "platform/ui/textcontrol.h"
 #include "platform/ui/window.h"
@@ -49,7 +49,7 @@ std::u16string EndEllipsis(const Qel::Gdiplus::Graphics& graphics, const Qel::Gd
 // balloons show the text in a multi-line text control of the platform (its
 // scroll bar for a long text); without a display the balloon paints the
 // text itself. The edit balloon's text is edited in place by the text
-// editor (editing/marker/commentballoonedit.h): typed characters, keys and
+// editor (editing/comments/commentballoonedit.h): typed characters, keys and
 // the pointer reach it as the window's messages, its caret blinks while the
 // balloon has the focus, Ctrl+Z and Ctrl+Y take edits back and make them
 // again, Ctrl+X, Ctrl+C and Ctrl+V cut, copy and paste (through the

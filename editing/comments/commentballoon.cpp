@@ -1,8 +1,8 @@
-#include "editing/marker/commentballoon.h"
+#include "editing/comments/commentballoon.h"
 
 #include "document/shapes/comment.h"
-#include "editing/marker/commentdrawing.h"
-#include "editing/marker/commentmanager.h"
+#include "editing/comments/commentdrawing.h"
+#include "editing/comments/commentmanager.h"
 #include "platform/gdiplus/brush.h"
 #include "platform/gdiplus/gdi.h"
 #include "platform/gdiplus/graphics.h"

@@ -1,4 +1,4 @@
-#include "frame/menus/workspace.h"
+#include "frame/menus/openpopups.h"
 
 #include "frame/menus/popupitem.h"
 #include "platform/ui/window.h"
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace QelWorkspaceImpl {
+namespace QelOpenPopupsImpl {
 
 bool Erase(std::vector<IQelFramePopup*>& list, IQelFramePopup* popup)
 {
@@ -28,9 +28,9 @@ void CloseBackwards(std::vector<IQelFramePopup*>& list, HWND keep)
     }
 }
 
-} // namespace QelWorkspaceImpl
+} // namespace QelOpenPopupsImpl
 
-using namespace QelWorkspaceImpl;
+using namespace QelOpenPopupsImpl;
 
 void CQelWorkspace::AddMenuWindow(IQelFramePopup* popup)
 {
@@ -61,7 +61,7 @@ IQelFramePopup* CQelWorkspace::FindForCommand(const std::vector<IQelFramePopup*>
     return nullptr;
 }
 
-namespace QelWorkspaceImpl {
+namespace QelOpenPopupsImpl {
 
 // The content is laid out again and its window comes to the front (a menu
 // opened as a window of its own may lie behind another; the other pop-ups
@@ -75,7 +75,7 @@ IQelFramePopup* Refresh(IQelFramePopup* popup)
     return popup;
 }
 
-} // namespace QelWorkspaceImpl
+} // namespace QelOpenPopupsImpl
 
 IQelFramePopup* CQelWorkspace::ActivateMenuForCommand(int id)
 {

@@ -1,6 +1,6 @@
-#include "editing/marker/commentballoonedit.h"
+#include "editing/comments/commentballoonedit.h"
 
-#include "editing/marker/commentdrawing.h"
+#include "editing/comments/commentdrawing.h"
 #include "platform/ui/window.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/dc.h"
