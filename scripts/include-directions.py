@@ -35,11 +35,11 @@ that the list only shrinks). `--write` rewrites the list from the tree as
 it is (review the difference before committing it).
 
 A folder of a folder may have layers of its own, listed in NESTED below
-(frame/manager/: add-ins, workspace, bars, sets, customisation;
-formats/html/: its top level holds the document model every part shares,
-then css/, html/, vml/ and export/). Where the folder is in TOP_LOWEST its
-top level is the lowest layer and includes none of its subfolders; elsewhere
-its top level may include them.
+(frame/manager/: add-ins, workspace, docking panes, bars, sets,
+customisation; formats/html/: its top level holds the document model every
+part shares, then css/, html/, vml/ and export/). Where the folder is in
+TOP_LOWEST its top level is the lowest layer and includes none of its
+subfolders; elsewhere its top level may include them.
 
 The folders of formats/ooxml/ are checked the same way by scripts/check.sh.
 
@@ -86,7 +86,7 @@ LAYERS = {
 # one of them includes headers of its own subfolder, of lower ones and of the
 # folder's top level, never of a higher one.
 NESTED = {
-    "frame/manager": ["addins", "workspace", "bars", "sets", "customize"],
+    "frame/manager": ["addins", "workspace", "docking", "bars", "sets", "customize"],
     "formats/html": ["css", "html", "vml", "export"],
 }
 # Folders of NESTED whose top level sits below all their subfolders.

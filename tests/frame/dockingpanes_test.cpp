@@ -85,15 +85,15 @@ TEST(DockingPanes, ShowHideFloatAndDockBackThroughTheSides)
     ASSERT_EQ(left->GetPaneCount(), 2);
     EXPECT_TRUE(panes[0]->IsPaneShown());
     EXPECT_FALSE(panes[1]->IsPaneShown());
-    EXPECT_TRUE(manager->IsPaneSiteShown(0));
-    EXPECT_EQ(manager->FindPaneSiteByContainer(left), left);
+    EXPECT_TRUE(manager->GetDockingPanes().IsPaneSiteShown(0));
+    EXPECT_EQ(manager->GetDockingPanes().FindPaneSiteByContainer(left), left);
 
     // Hiding the last shown pane of a side takes the side's pane area away;
     // showing one brings it back; a pane shown already becomes active.
     EXPECT_TRUE(manager->RuzuPane(0x7A00, false, 1));
-    EXPECT_FALSE(manager->IsPaneSiteShown(0));
+    EXPECT_FALSE(manager->GetDockingPanes().IsPaneSiteShown(0));
     EXPECT_TRUE(manager->RuzuPane(0x7A01, true, 1));
-    EXPECT_TRUE(manager->IsPaneSiteShown(0));
+    EXPECT_TRUE(manager->GetDockingPanes().IsPaneSiteShown(0));
     EXPECT_TRUE(manager->RuzuPane(0x7A01, true, 1));
     EXPECT_TRUE(panes[1]->IsPaneActive());
     EXPECT_FALSE(manager->RuzuPane(0x7AFF, true, 1));
@@ -102,30 +102,32 @@ TEST(DockingPanes, ShowHideFloatAndDockBackThroughTheSides)
     // and hides with them.
     ASSERT_TRUE(manager->FloatPane(left, RECT{300, 200, 500, 450}, false));
     EXPECT_TRUE(left->IsEmpty());
-    ASSERT_EQ(manager->GetPaneFrameCount(), 1);
-    CQelPaneFrameWnd* window = manager->GetPaneFrameAt(0);
+    ASSERT_EQ(manager->GetDockingPanes().GetPaneFrameCount(), 1);
+    CQelFloatingPaneFrame* window = manager->GetDockingPanes().GetPaneFrameAt(0);
     EXPECT_EQ(window->GetContainer()->GetPaneCount(), 2);
     EXPECT_TRUE(window->IsVisible());
-    EXPECT_EQ(manager->CountOpenFloatingPaneFrames(), 1);
-    EXPECT_EQ(manager->CountVisibleFloatingPanes(), 1);
-    EXPECT_EQ(manager->HitTestFloatingPaneFrames(nullptr, POINT{350, 250}), window->GetContainer());
-    EXPECT_EQ(manager->HitTestFloatingPaneFrames(window->GetContainer(), POINT{350, 250}), nullptr);
+    EXPECT_EQ(manager->GetDockingPanes().CountOpenFloatingPaneFrames(), 1);
+    EXPECT_EQ(manager->GetDockingPanes().CountVisibleFloatingPanes(), 1);
+    EXPECT_EQ(manager->GetDockingPanes().HitTestFloatingPaneFrames(nullptr, POINT{350, 250}),
+              window->GetContainer());
+    EXPECT_EQ(manager->GetDockingPanes().HitTestFloatingPaneFrames(window->GetContainer(), POINT{350, 250}),
+              nullptr);
     EXPECT_TRUE(manager->RuzuPane(0x7A01, false, 1));
     EXPECT_FALSE(window->IsVisible());
     EXPECT_TRUE(manager->RuzuPane(0x7A01, true, 1));
     EXPECT_TRUE(window->IsVisible());
-    manager->ToggleFloatingPanes();
+    manager->GetDockingPanes().ToggleFloatingPanes();
     EXPECT_FALSE(window->IsVisible());
-    manager->RestoreFloatingPanes();
+    manager->GetDockingPanes().RestoreFloatingPanes();
     EXPECT_TRUE(window->IsVisible());
 
     // Docked again, the panes are back at their side and the window goes;
     // the side places its shown pane in the window's rectangle.
     const RECT floated = window->GetContainer()->GetRect();
-    EXPECT_TRUE(manager->DockFloatingPaneFrame(window, false));
-    EXPECT_EQ(manager->GetPaneFrameCount(), 0);
+    EXPECT_TRUE(manager->GetDockingPanes().DockFloatingPaneFrame(window, false));
+    EXPECT_EQ(manager->GetDockingPanes().GetPaneFrameCount(), 0);
     EXPECT_EQ(left->GetPaneCount(), 2);
-    EXPECT_TRUE(manager->IsPaneSiteShown(0));
+    EXPECT_TRUE(manager->GetDockingPanes().IsPaneSiteShown(0));
     const RECT placed = left->GetPanePlacement(panes[1]);
     EXPECT_EQ((std::vector<LONG>{placed.left, placed.top, placed.right, placed.bottom}),
               (std::vector<LONG>{floated.left, floated.top, floated.right, floated.bottom}));
@@ -135,7 +137,7 @@ TEST(DockingPanes, ShowHideFloatAndDockBackThroughTheSides)
 
     // Gathered: the left and bottom sides' panes join the right side's,
     // after its first pane.
-    manager->MovePaneSites(false);
+    manager->GetDockingPanes().MovePaneSites(false);
     CQelPaneContainer* right = manager->GetSitePaneContainer(2);
     ASSERT_EQ(right->GetPaneCount(), 3);
     EXPECT_EQ(right->GetFirstPane(), panes[2]);
@@ -159,7 +161,7 @@ TEST(DockingPanes, FloatedPanesStandWhereTheyStoodAndTheSideTakesTheHotItemBack)
     const RECT margins = QelGetWindowMetricsMargins(7);
     const RECT origin = QelWindowScreenRect(frame.window);
     ASSERT_TRUE(manager->FloatPane(left, RECT{300, 200, 500, 450}, false));
-    CQelPaneFrameWnd* window = manager->GetPaneFrameAt(0);
+    CQelFloatingPaneFrame* window = manager->GetDockingPanes().GetPaneFrameAt(0);
     ASSERT_NE(window, nullptr);
     const RECT placed = QelWindowScreenRect(window->GetWindow());
     EXPECT_EQ(placed.left, origin.left + 1);
@@ -174,17 +176,44 @@ TEST(DockingPanes, FloatedPanesStandWhereTheyStoodAndTheSideTakesTheHotItemBack)
     // Docked back on the right side, the panes lie across it and its
     // container is the hot item.
     window->GetContainer()->SetSide(2);
-    ASSERT_TRUE(manager->DockFloatingPaneFrame(window, false));
+    ASSERT_TRUE(manager->GetDockingPanes().DockFloatingPaneFrame(window, false));
     CQelPaneContainer* right = manager->GetSitePaneContainer(2);
     EXPECT_EQ(manager->GetHotPaneContainer(), right);
     ASSERT_EQ(right->GetPaneCount(), 3);
     for (int i = 0; i < right->GetPaneCount(); ++i)
         EXPECT_TRUE(static_cast<CQelDockingPane*>(right->GetPaneAt(i))->IsVertical());
     // Gathered on the left: still across a vertical side, one pane leads.
-    manager->MovePaneSites(true);
+    manager->GetDockingPanes().MovePaneSites(true);
     ASSERT_EQ(left->GetPaneCount(), 3);
     EXPECT_TRUE(
         std::any_of(panes.begin(), panes.end(), [](CQelDockingPane* p) { return p->IsPaneActive(); }));
+}
+
+// A floating frame of panes follows the frame's enabled state (disabled
+// with it, enabled again with it) and keeps an active look while the frame
+// has it, unless it is the window left out.
+TEST(DockingPanes, FloatingFramesFollowTheFramesEnabledStateAndActiveLook)
+{
+    Frame frame;
+    auto manager = MakeManager(frame);
+    AddPanes(*manager);
+    ASSERT_TRUE(manager->FloatPane(manager->GetSitePaneContainer(0), RECT{300, 200, 500, 450}, false));
+    CQelFloatingPaneFrame* floating = manager->GetDockingPanes().GetPaneFrameAt(0);
+    ASSERT_NE(floating, nullptr);
+    HWND window = floating->GetWindow();
+    ASSERT_NE(window, nullptr);
+
+    EnableWindow(frame.window, FALSE);
+    manager->SyncFloatingWithFrameEnabled();
+    EXPECT_FALSE(IsWindowEnabled(window));
+    EnableWindow(frame.window, TRUE);
+    manager->SyncFloatingWithFrameEnabled();
+    EXPECT_TRUE(IsWindowEnabled(window));
+
+    manager->KeepFloatingFramesActive(window);
+    EXPECT_FALSE(floating->IsPaintedActive());
+    manager->ActivateFloatingWindows();
+    EXPECT_TRUE(floating->IsPaintedActive());
 }
 
 // The workspace host of a real manager: a command selected runs the host's
@@ -316,7 +345,7 @@ TEST(DockingPanes, PaneWindowsAndShownDockedPanesComeBackWithTheStoredLayout)
         auto manager = MakeManager(frame);
         addPanes(*manager, 0);
         ASSERT_TRUE(manager->FloatPane(manager->GetSitePaneContainer(2), RECT{300, 200, 500, 420}, false));
-        ASSERT_EQ(manager->GetPaneFrameCount(), 1);
+        ASSERT_EQ(manager->GetDockingPanes().GetPaneFrameCount(), 1);
         ASSERT_TRUE(manager->SaveDockLayout());
     }
     {
@@ -327,8 +356,8 @@ TEST(DockingPanes, PaneWindowsAndShownDockedPanesComeBackWithTheStoredLayout)
         const std::vector<CQelDockingPane*> panes = addPanes(*manager, 0);
         ASSERT_EQ(manager->GetSitePaneContainer(2)->GetPaneCount(), 1);
         EXPECT_TRUE(manager->LoadDockLayout());
-        ASSERT_EQ(manager->GetPaneFrameCount(), 1);
-        CQelPaneFrameWnd* window = manager->GetPaneFrameAt(0);
+        ASSERT_EQ(manager->GetDockingPanes().GetPaneFrameCount(), 1);
+        CQelFloatingPaneFrame* window = manager->GetDockingPanes().GetPaneFrameAt(0);
         ASSERT_EQ(window->GetContainer()->GetPaneCount(), 1);
         EXPECT_EQ(window->GetContainer()->GetFirstPane(), panes[2]);
         EXPECT_EQ(window->GetContainer()->GetSide(), 2);
@@ -341,10 +370,10 @@ TEST(DockingPanes, PaneWindowsAndShownDockedPanesComeBackWithTheStoredLayout)
         CQelPaneContainer* left = manager->GetSitePaneContainer(0);
         EXPECT_EQ(left->GetPaneCount(), 2);
         EXPECT_TRUE(left->Contains(panes[0]));
-        EXPECT_TRUE(manager->IsPaneSiteShown(0));
+        EXPECT_TRUE(manager->GetDockingPanes().IsPaneSiteShown(0));
         // Loaded again: one window still, the pane in it once.
         EXPECT_TRUE(manager->LoadDockLayout());
-        EXPECT_EQ(manager->GetPaneFrameCount(), 1);
+        EXPECT_EQ(manager->GetDockingPanes().GetPaneFrameCount(), 1);
         EXPECT_EQ(manager->GetSitePaneContainer(2)->GetPaneCount(), 0);
     }
     {
@@ -396,14 +425,14 @@ TEST(DockingPanes, PaneModeRulesFollowTheRequestAndTheAutoFlag)
         made->SetPaneShown(c.shown);
         made->SetAutoFlag(c.autoFlag);
         made->SetPaneMode(c.mode);
-        EXPECT_TRUE(manager->SetPaneMode(0x7B00, c.ruzu));
+        EXPECT_TRUE(manager->GetDockingPanes().SetPaneMode(0x7B00, c.ruzu));
         EXPECT_EQ(made->GetPaneMode(), c.modeAfter) << c.options << c.shown << c.ruzu;
         EXPECT_EQ(made->GetAutoFlag(), c.autoAfter) << c.options << c.shown << c.ruzu;
         EXPECT_EQ(made->IsPaneShown(), c.shownAfter) << c.options << c.shown << c.ruzu;
     }
     Frame frame;
     auto manager = MakeManager(frame);
-    EXPECT_FALSE(manager->SetPaneMode(0x7B00, true));
+    EXPECT_FALSE(manager->GetDockingPanes().SetPaneMode(0x7B00, true));
 }
 
 // A context change of the active frame passes the ids of every bar and then

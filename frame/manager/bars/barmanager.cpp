@@ -33,7 +33,7 @@ CQelFrameBarManager::~CQelFrameBarManager()
     m_menuHost.reset();
     m_toolboxHolder.reset();
     m_hotContainer = nullptr;
-    m_paneFrames.clear();
+    m_docking.DestroyPaneFrames();
     // The floating windows and the sites let go of the bars before the
     // registry deletes them.
     m_floating.DestroyBarWindows();
@@ -186,9 +186,8 @@ bool CQelFrameBarManager::OnBarMouseMessage(const CQelFrameItemMsg& msg)
             // The side's pane part takes a click on its panes; elsewhere
             // (without Alt) the frame's menu opens. A side without panes
             // ends here.
-            const auto panes = m_paneContainers.find(under->GetSide());
-            if (panes != m_paneContainers.end() && !panes->second->TakesClick(point) &&
-                GetKeyState(VK_MENU) >= 0 && m_frame)
+            const CQelPaneContainer* panes = m_docking.FindSitePaneContainer(under->GetSide());
+            if (panes && !panes->TakesClick(point) && GetKeyState(VK_MENU) >= 0 && m_frame)
                 m_frame->RuzuContextMenuAt(point);
         }
         return true;
@@ -455,7 +454,7 @@ bool CQelFrameBarManager::OpenEntryMenu(POINT screen,
         bool checked = false;
         if (CQelToolBar* bar = m_bars.FindBar(id))
             checked = bar->IsDocked() || FindFloatingBarWnd(bar);
-        else if (IQelDockingPane* pane = m_panes.FindPane(id))
+        else if (IQelDockingPane* pane = FindPane(id))
             checked = pane->IsPaneShown();
         menu.AppendItem(UINT(id), text, checked ? QEL_MF_CHECKED : 0u);
     }
@@ -549,7 +548,7 @@ bool CQelFrameBarManager::SerializeDockLayout(CQelBarArchive& archive)
     // it was and the bars as read.
     if (loaded) m_workspaceHost.SerializeState(archive);
     // The docked panes that show go back into their sides' containers.
-    if (loaded && !m_paneContainers.empty()) loaded = ReinsertDockedPanes();
+    if (loaded) loaded = m_docking.ReinsertDockedPanes();
     if (!loaded) {
         // A damaged layout: the set's own layout instead.
         DestroyAllBars();

@@ -16,15 +16,13 @@
 #include "frame/manager/bars/docksites.h"
 #include "frame/manager/bars/floatingwindows.h"
 #include "frame/manager/bars/toolbarsets.h"
-#include "frame/manager/workspace/panecontainer.h"
-#include "frame/manager/workspace/paneframewnd.h"
-#include "frame/manager/workspace/panemanager.h"
+#include "frame/manager/docking/dockingpanes.h"
 #include "frame/manager/workspace/workspacehost.h"
 #include "frame/manager/workspace/workspacetype.h"
 #include "frame/menus/openpopups.h"
 #include "frame/panes/dock/docksite.h"
 #include "frame/panes/floating/floatingbarwnd.h"
-#include "frame/panes/floating/floatingpanewnd.h"
+#include "frame/panes/floating/taskpagewnd.h"
 #include "frame/panes/taskpane/taskpanetoolbar.h"
 #include "frame/panes/workspace/customizecontext.h"
 #include "frame/toolbox/tabcontroller.h"
@@ -353,50 +351,26 @@ public:
     POINT GetDefaultFloatPosition() const { return m_floating.GetDefaultPosition(); }
     // The drag of a docked bar by its gripper.
     bool TrackBarDrag(IQelFrameBar* bar, const CQelFrameItemMsg& press) override;
-    // The docking pane list.
-    CQelPaneManager& GetPaneManager() { return m_panes; }
-    IQelDockingPane* FindPane(int id) const { return m_panes.FindPane(id); }
-
-    // Docking panes. Each side keeps a pane container (made on the first
-    // request); a container torn off its side floats in a pane window.
-    // The viewer registers no docking pane: no code of this program calls
-    // TogglePaneSite, IsPaneSiteShown, DockFloatingPaneFrame, MovePaneSites,
-    // RestoreFloatingPanes, FindFloatingPaneFrame, HitTestFloatingPaneFrames,
-    // ToggleFloatingPanes, RuzuFloatingPaneFrames, CountOpenFloatingPaneFrames,
-    // CountVisibleFloatingPanes or GetPaneFrameAt. FloatPane has one caller:
-    // a task-pane bar dragged off its row (TrackBarDrag) floats the pane
-    // container of the side it is docked on, when that container holds
-    // panes, in a new pane window that follows the pointer; the bar stays
-    // in its row and its drag ends. In this program that container is
-    // always empty (no docking pane) and no bar is a task-pane bar.
-    CQelPaneContainer* GetSitePaneContainer(int side);
-    bool TogglePaneSite(int side, int param);
-    bool IsPaneSiteShown(int side);
-    CQelPaneContainer* FindPaneSiteByContainer(const CQelPaneContainer* container);
-    // Moves the container off its side into a new pane window at the
-    // rectangle (screen; startMove: it follows the pointer from there).
-    bool FloatPane(CQelPaneContainer* container, const RECT& initialRect, bool startMove);
-    // Shows or hides a pane in the side or window that holds it.
-    bool RuzuPane(int id, bool ruzu, int param);
-    // The pane-mode rules of a show or hide request for the pane.
-    bool SetPaneMode(int id, bool ruzu);
-    // Puts a pane window's panes back into their side (keepFloating: they
-    // remember they may float again).
-    bool DockFloatingPaneFrame(CQelPaneFrameWnd* frame, bool keepFloating);
-    // Gathers the panes of three sides into side 0 (swap) or side 2.
-    void MovePaneSites(bool swap);
-    void RestoreFloatingPanes();
-    CQelPaneFrameWnd* FindFloatingPaneFrame(const CQelPaneContainer* container) const;
-    CQelPaneContainer* HitTestFloatingPaneFrames(const CQelPaneContainer* exclude, POINT screen) const;
-    void ToggleFloatingPanes();
-    void RuzuFloatingPaneFrames(bool ruzu, int param);
-    int CountOpenFloatingPaneFrames() const;
-    int CountVisibleFloatingPanes() const;
-    int GetPaneFrameCount() const { return int(m_paneFrames.size()); }
-    CQelPaneFrameWnd* GetPaneFrameAt(int index) const;
+    // The docking panes: the pane list, each side's pane container and the
+    // floating frames the containers float in. The viewer registers no
+    // docking pane. FloatPane has one caller: a task-pane bar dragged off
+    // its row (TrackBarDrag) floats the pane container of the side it is
+    // docked on, when that container holds panes, in a new floating frame
+    // that follows the pointer; the bar stays in its row and its drag ends.
+    // In this program that container is always empty (no docking pane) and
+    // no bar is a task-pane bar.
+    CQelDockingPanes& GetDockingPanes() { return m_docking; }
+    CQelPaneManager& GetPaneManager() { return m_docking.GetPaneManager(); }
+    IQelDockingPane* FindPane(int id) const { return m_docking.FindPane(id); }
+    CQelPaneContainer* GetSitePaneContainer(int side) { return m_docking.GetSitePaneContainer(side); }
+    bool FloatPane(CQelPaneContainer* container, const RECT& initialRect, bool startMove)
+    {
+        return m_docking.FloatPane(container, initialRect, startMove);
+    }
+    bool RuzuPane(int id, bool ruzu, int param) { return m_docking.RuzuPane(id, ruzu, param); }
     // The frame's panes each handed to the container of its side (after a
     // default layout was built, for a program with built-in sets).
-    void ReattachPanesToSites();
+    void ReattachPanesToSites() { m_docking.ReattachPanesToSites(); }
 
     // Broadcasts. RelayToSites reaches the bars of every dock site and the
     // sides' pane containers; BroadcastToBars every shown bar and then the
@@ -681,20 +655,10 @@ private:
         CQelFrameBarManager* m_owner;
     };
     void AttachTaskPane(CQelToolBar* bar);
-    // A new pane window tells the manager when the pointer is over it.
-    void WatchPaneFrame(CQelPaneFrameWnd& frame);
     // The floating pane windows' part of the layout record: the windows of
-    // task pages and those of docking panes (their side, shown state, mode,
-    // window place and panes by id).
+    // task pages and the floating frames of docking panes (their side,
+    // shown state, mode, window place and panes by id).
     bool SerializeFloatingPanes(CQelBarArchive& archive);
-    bool WritePaneFrame(CQelBufStream& stream, CQelPaneFrameWnd& frame);
-    bool ReadPaneFrame(CQelBufStream& stream);
-    CQelPaneFrameWnd* FindFloatingPaneFrameOf(const IQelDockingPane* pane) const;
-    // Every pane window's panes back into their sides; the windows go.
-    void ReturnFloatingPanesToSites();
-    // After a load: each docked pane that shows is put into its side's
-    // container again; false for a docked pane outside the pane ids.
-    bool ReinsertDockedPanes();
     // The site whose drop area holds the screen point; null when none.
     CQelDockSite* FindDockSiteAt(POINT screen);
     bool DockBarAt(CQelToolBar* bar, CQelDockSite* site, int offset);
@@ -708,10 +672,7 @@ private:
     {
         return m_frame ? m_frame->GetRegistryName() : std::u16string();
     }
-    // The pane windows and the sides' containers; the floating windows the
-    // enabled state hid.
-    std::map<int, std::unique_ptr<CQelPaneContainer>> m_paneContainers;
-    std::vector<std::unique_ptr<CQelPaneFrameWnd>> m_paneFrames;
+    // The floating windows the enabled state hid.
     std::vector<HWND> m_hiddenByDisable;
     CQelToolBar* m_previousPressed = nullptr;
     bool m_layoutSuspended = false;
@@ -737,10 +698,30 @@ private:
     int m_barsMenuExtra = 0;
     std::u16string m_barsMenuExtraText;
     XFloatingHost m_floatingHost{this};
+    // What the docking panes ask of the manager.
+    class XDockingPanesOwner final : public IQelDockingPanesOwner
+    {
+    public:
+        explicit XDockingPanesOwner(CQelFrameBarManager* owner) : m_owner(owner) {}
+        HWND GetPaneFrameWindow() override { return m_owner->GetWindow(); }
+        void RequestPaneLayout() override { m_owner->RequestLayout(); }
+        RECT GetPaneLayoutRect() override { return m_owner->GetLayoutRect(); }
+        bool IsWorkspaceVertical() override { return m_owner->m_workspace.IsVertical(); }
+        void PrepareDockSite(int side) override { m_owner->GetDockSite(side); }
+        CQelPaneContainer* GetHotPaneContainer() override { return m_owner->m_hotContainer; }
+        void SetHotPaneContainer(CQelPaneContainer* container) override
+        {
+            m_owner->m_hotContainer = container;
+        }
+
+    private:
+        CQelFrameBarManager* m_owner;
+    };
+    XDockingPanesOwner m_dockingOwner{this};
     // Pane ids go to the frame as the bars' ids do.
-    CQelPaneManager m_panes{[this](int id) {
-        if (m_frame) m_frame->FrameCommand(id);
-    }};
+    CQelDockingPanes m_docking{&m_dockingOwner, [this](int id) {
+                                   if (m_frame) m_frame->FrameCommand(id);
+                               }};
     XWorkspaceOwner m_workspaceOwner{this};
     CQelWorkspaceType m_workspace{&m_workspaceOwner};
     XPaneHost m_paneHost{this};

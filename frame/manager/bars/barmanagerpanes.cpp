@@ -13,17 +13,12 @@
 #include "platform/ui/window.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace QelBarPanesImpl {
 
 // The kinds of a floating pane window's record in the stored layout.
 constexpr LONG kPageWindowRecord = 1;
 constexpr LONG kPaneFrameRecord = 2;
-// What a stored window of docking panes may hold.
-constexpr int kMaxStoredFramePanes = 256;
-constexpr LONG kMaxPaneFrameExtent = 16384;
-constexpr LONG kMaxPaneFrameCoordinate = 32767;
 
 bool Inside(const RECT& r, POINT p)
 {
@@ -154,9 +149,7 @@ bool CQelFrameBarManager::SerializeFloatingPanes(CQelBarArchive& archive)
         std::vector<CQelFloatingPaneWnd*> pages;
         for (const auto& window : m_floating.GetPaneWindows())
             if (!window->IsClosing()) pages.push_back(window.get());
-        std::vector<CQelPaneFrameWnd*> panes;
-        for (const auto& frame : m_paneFrames)
-            if (!frame->IsDocked() && !frame->GetContainer()->IsEmpty()) panes.push_back(frame.get());
+        const std::vector<CQelFloatingPaneFrame*> panes = m_docking.GetStoredPaneFrames();
         const size_t stored = std::min<size_t>(pages.size() + panes.size(), kMaxStoredFloatingPanes);
         if (!StreamWriteInt32(stream, LONG(stored))) return false;
         size_t written = 0;
@@ -165,9 +158,10 @@ bool CQelFrameBarManager::SerializeFloatingPanes(CQelBarArchive& archive)
             if (!StreamWriteInt32(stream, kPageWindowRecord) || !window->Serialize(archive)) return false;
             ++written;
         }
-        for (CQelPaneFrameWnd* frame : panes) {
+        for (CQelFloatingPaneFrame* frame : panes) {
             if (written == stored) break;
-            if (!StreamWriteInt32(stream, kPaneFrameRecord) || !WritePaneFrame(stream, *frame)) return false;
+            if (!StreamWriteInt32(stream, kPaneFrameRecord) || !m_docking.WritePaneFrame(stream, *frame))
+                return false;
             ++written;
         }
         return true;
@@ -181,9 +175,9 @@ bool CQelFrameBarManager::SerializeFloatingPanes(CQelBarArchive& archive)
         if (!StreamReadInt32(kind, stream)) return false;
         if (kind == kPaneFrameRecord) {
             // The record's pane windows take the place of the present ones.
-            if (!panesRead) ReturnFloatingPanesToSites();
+            if (!panesRead) m_docking.ReturnFloatingPanesToSites();
             panesRead = true;
-            if (!ReadPaneFrame(stream)) return false;
+            if (!m_docking.ReadPaneFrame(stream)) return false;
             continue;
         }
         if (kind != kPageWindowRecord) return false;
@@ -194,128 +188,6 @@ bool CQelFrameBarManager::SerializeFloatingPanes(CQelBarArchive& archive)
         m_floating.AdoptPaneWindow(std::move(window));
     }
     return true;
-}
-
-bool CQelFrameBarManager::WritePaneFrame(CQelBufStream& stream, CQelPaneFrameWnd& frame)
-{
-    CQelPaneContainer* container = frame.GetContainer();
-    RECT r = container->GetRect();
-    if (frame.GetWindow()) (void)QelGetWindowScreenRect(frame.GetWindow(), &r);
-    const int panes = std::min(container->GetPaneCount(), QelBarPanesImpl::kMaxStoredFramePanes);
-    const LONG head[] = {container->GetSide(),
-                         container->IsShown() ? 1 : 0,
-                         container->GetMode(),
-                         frame.IsClosed() ? 1 : 0,
-                         frame.IsVisible() ? 1 : 0,
-                         r.left,
-                         r.top,
-                         r.right,
-                         r.bottom,
-                         panes};
-    for (const LONG v : head)
-        if (!StreamWriteInt32(stream, v)) return false;
-    for (int i = 0; i < panes; ++i) {
-        IQelDockingPane* pane = container->GetPaneAt(i);
-        if (!StreamWriteInt32(stream, pane->GetPaneId()) ||
-            !StreamWriteInt32(stream, pane->IsPaneShown() ? 1 : 0))
-            return false;
-    }
-    return true;
-}
-
-bool CQelFrameBarManager::ReadPaneFrame(CQelBufStream& stream)
-{
-    using namespace QelBarPanesImpl;
-    LONG head[10] = {};
-    for (LONG& v : head)
-        if (!StreamReadInt32(v, stream)) return false;
-    const LONG side = head[0], shown = head[1], mode = head[2], closed = head[3], visible = head[4];
-    const RECT r{head[5], head[6], head[7], head[8]};
-    const LONG panes = head[9];
-    const LONG w = r.right - r.left, h = r.bottom - r.top;
-    if (side < 0 || side > 3 || ((shown | closed | visible) & ~1) != 0 || mode < 0 || mode > 2 || w <= 0 ||
-        h <= 0 || w > kMaxPaneFrameExtent || h > kMaxPaneFrameExtent ||
-        std::abs(r.left) > kMaxPaneFrameCoordinate || std::abs(r.top) > kMaxPaneFrameCoordinate ||
-        panes < 0 || panes > kMaxStoredFramePanes)
-        return false;
-    auto container = std::make_unique<CQelPaneContainer>(int(side));
-    for (LONG i = 0; i < panes; ++i) {
-        LONG id = 0, paneShown = 0;
-        if (!StreamReadInt32(id, stream) || !StreamReadInt32(paneShown, stream) || (paneShown & ~1) != 0)
-            return false;
-        // A pane the frame no longer has is left out; one the record names
-        // twice makes it a damaged record.
-        IQelDockingPane* pane = m_panes.FindPane(int(id));
-        if (!pane) continue;
-        if (container->Contains(pane) || FindFloatingPaneFrameOf(pane)) return false;
-        for (auto& [at, site] : m_paneContainers)
-            if (site->RemovePane(pane)) site->SetShown(site->HasVisiblePane() && site->IsShown());
-        container->AddPane(pane, false);
-        pane->SetPaneShown(paneShown != 0);
-    }
-    if (container->IsEmpty()) return true;
-    container->SetShown(shown != 0);
-    container->SetMode(int(mode));
-    if (IQelDockingPane* first = container->GetFirstPane()) container->Activate(first);
-    auto frame = std::make_unique<CQelPaneFrameWnd>(std::move(container));
-    if (!frame->Create(GetWindow(), r)) {
-        // Its panes go back to their side.
-        CQelPaneContainer* site = GetSitePaneContainer(int(side));
-        site->TakePanesOf(*frame->GetContainer());
-        site->Recompute();
-        return true;
-    }
-    WatchPaneFrame(*frame);
-    if (closed)
-        frame->Close();
-    else if (visible)
-        frame->RuzuWindow(SW_SHOW);
-    m_paneFrames.push_back(std::move(frame));
-    return true;
-}
-
-CQelPaneFrameWnd* CQelFrameBarManager::FindFloatingPaneFrameOf(const IQelDockingPane* pane) const
-{
-    for (const auto& frame : m_paneFrames)
-        if (frame->GetContainer()->Contains(pane)) return frame.get();
-    return nullptr;
-}
-
-void CQelFrameBarManager::ReturnFloatingPanesToSites()
-{
-    std::vector<std::unique_ptr<CQelPaneFrameWnd>> frames = std::move(m_paneFrames);
-    m_paneFrames.clear();
-    m_hotContainer = nullptr;
-    for (const auto& frame : frames) {
-        CQelPaneContainer* floating = frame->GetContainer();
-        if (floating->IsEmpty()) continue;
-        CQelPaneContainer* site = GetSitePaneContainer(std::clamp(floating->GetSide(), 0, 3));
-        site->TakePanesOf(*floating);
-        site->Recompute();
-    }
-    // Each object takes its window with it.
-    frames.clear();
-}
-
-bool CQelFrameBarManager::ReinsertDockedPanes()
-{
-    bool inserted = true;
-    for (IQelDockingPane* pane = m_panes.NextPane(nullptr); pane; pane = m_panes.NextPane(pane)) {
-        if (FindFloatingPaneFrameOf(pane)) continue;
-        const int id = pane->GetPaneId();
-        // Docking panes have the ids of the pane range.
-        if (id < 0xAC00 || id > 0xACFF) return false;
-        if (!pane->IsPaneShown()) continue;
-        CQelPaneContainer* site = GetSitePaneContainer(std::clamp(pane->GetPaneDockSide(), 0, 3));
-        const bool vertical =
-            (pane->GetDockFlags() & CQelDockingPane::kVerticalFlag) && !m_workspace.IsVertical();
-        for (auto& [side, container] : m_paneContainers)
-            container->RemovePane(pane);
-        inserted = site->AddPane(pane, vertical);
-        site->SetShown(site->HasVisiblePane());
-        site->Recompute();
-    }
-    return inserted;
 }
 
 // ---------------------------------------------------------------------------

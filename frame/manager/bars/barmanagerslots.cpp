@@ -1,8 +1,6 @@
 // The bar and dock manager's broadcasts to its bars and pop-ups, the
 // floating windows' share of the frame's activation and enabled state, the
-// bars menu's entries, the user's own bars, and the docking panes: each dock
-// side's pane container, the pane windows the containers float in, and the
-// rules that show, hide, float and dock panes.
+// bars menu's entries and the user's own bars.
 #include "frame/bars/toolbar.h"
 #include "frame/manager/bars/barmanager.h"
 #include "frame/menus/openpopups.h"
@@ -66,9 +64,9 @@ void CQelFrameBarManager::RelayToSites(int code, LPARAM value)
                 row->GetBarAt(b)->OnBarBroadcast(code, value);
         }
         // The side's panes hear it too.
-        if (const auto it = m_paneContainers.find(side); it != m_paneContainers.end())
-            for (int i = 0; i < it->second->GetPaneCount(); ++i)
-                it->second->GetPaneAt(i)->Refresh();
+        if (const CQelPaneContainer* panes = m_docking.FindSitePaneContainer(side))
+            for (int i = 0; i < panes->GetPaneCount(); ++i)
+                panes->GetPaneAt(i)->Refresh();
     }
 }
 
@@ -130,8 +128,8 @@ void CQelFrameBarManager::OnContextChanged(void* context)
 {
     if (m_frame && m_frame->IsActiveFrame()) {
         ReportBarIds();
-        m_panes.PassPaneIdsToFrame();
-        m_panes.RefreshOpenPanes();
+        GetPaneManager().PassPaneIdsToFrame();
+        GetPaneManager().RefreshOpenPanes();
         m_workspaceHost.UpdateForContext(context);
     }
     CQelToolBar* lastToolbox = nullptr;
@@ -159,8 +157,8 @@ void CQelFrameBarManager::ApplySkin()
         site->UpdateMetrics(skin);
         site->InvalidateSize();
     }
-    for (const auto& frame : m_paneFrames)
-        if (frame->GetWindow()) InvalidateRect(frame->GetWindow(), nullptr, FALSE);
+    for (HWND w : m_docking.GetPaneFrameWindows())
+        InvalidateRect(w, nullptr, FALSE);
 }
 
 void CQelFrameBarManager::ApplySettings(int value)
@@ -177,8 +175,7 @@ void CQelFrameBarManager::KeepFloatingFramesActive(HWND except)
         if (HWND w = window->GetWindow(); w && w != except) SendMessageW(w, kNcActivate, 1, 0);
     for (const auto& window : m_floating.GetPaneWindows())
         if (HWND w = window->GetWindow(); w && w != except) SendMessageW(w, kNcActivate, 1, 0);
-    for (const auto& frame : m_paneFrames)
-        if (frame->GetWindow() && frame->GetWindow() != except) frame->SetPaintedActive(true);
+    m_docking.PaintFramesActive(except);
 }
 
 void CQelFrameBarManager::ActivateFloatingWindows()
@@ -198,8 +195,8 @@ void CQelFrameBarManager::SyncFloatingWithFrameEnabled()
                 w &&
                 std::find(m_hiddenByDisable.begin(), m_hiddenByDisable.end(), w) != m_hiddenByDisable.end())
                 ShowWindow(w, SW_SHOW);
-        for (const auto& pane : m_paneFrames)
-            if (pane->GetWindow()) EnableWindow(pane->GetWindow(), TRUE);
+        for (HWND w : m_docking.GetPaneFrameWindows())
+            EnableWindow(w, TRUE);
         for (const auto& pane : m_floating.GetPaneWindows())
             if (pane->GetWindow()) EnableWindow(pane->GetWindow(), TRUE);
         m_hiddenByDisable.clear();
@@ -215,11 +212,10 @@ void CQelFrameBarManager::SyncFloatingWithFrameEnabled()
         ShowWindow(w, SW_HIDE);
         m_hiddenByDisable.push_back(w);
     }
-    for (const auto& pane : m_paneFrames)
-        if (HWND w = pane->GetWindow()) {
-            EnableWindow(w, FALSE);
-            m_hiddenByDisable.push_back(w);
-        }
+    for (HWND w : m_docking.GetPaneFrameWindows()) {
+        EnableWindow(w, FALSE);
+        m_hiddenByDisable.push_back(w);
+    }
     for (const auto& pane : m_floating.GetPaneWindows())
         if (HWND w = pane->GetWindow()) {
             EnableWindow(w, FALSE);
@@ -236,8 +232,8 @@ void CQelFrameBarManager::UpdateAllWindows()
         if (HWND w = window->GetWindow()) UpdateWindow(w);
     for (const auto& window : m_floating.GetPaneWindows())
         if (HWND w = window->GetWindow()) UpdateWindow(w);
-    for (const auto& frame : m_paneFrames)
-        if (HWND w = frame->GetWindow()) UpdateWindow(w);
+    for (HWND w : m_docking.GetPaneFrameWindows())
+        UpdateWindow(w);
 }
 
 void CQelFrameBarManager::RepaintAllWindows()
@@ -247,8 +243,8 @@ void CQelFrameBarManager::RepaintAllWindows()
         if (HWND w = window->GetWindow()) InvalidateRect(w, nullptr, FALSE);
     for (const auto& window : m_floating.GetPaneWindows())
         if (HWND w = window->GetWindow()) InvalidateRect(w, nullptr, FALSE);
-    for (const auto& frame : m_paneFrames)
-        if (HWND w = frame->GetWindow()) InvalidateRect(w, nullptr, FALSE);
+    for (HWND w : m_docking.GetPaneFrameWindows())
+        InvalidateRect(w, nullptr, FALSE);
     UpdateAllWindows();
 }
 
@@ -377,297 +373,4 @@ bool CQelFrameBarManager::SetBarItemState(int barId, CQelFrameCtrlItem* item, DW
     item->SetPressed((state & CQelFrameCtrlItem::kPressed) != 0, false);
     bar->Invalidate();
     return true;
-}
-
-// ---------------------------------------------------------------------------
-// Docking panes
-
-CQelPaneContainer* CQelFrameBarManager::GetSitePaneContainer(int side)
-{
-    GetDockSite(side);
-    std::unique_ptr<CQelPaneContainer>& container = m_paneContainers[side];
-    if (!container) container = std::make_unique<CQelPaneContainer>(side);
-    return container.get();
-}
-
-bool CQelFrameBarManager::TogglePaneSite(int side, int param)
-{
-    (void)param;
-    CQelPaneContainer* container = GetSitePaneContainer(side);
-    container->SetShown(!container->IsShown() || container->IsEmpty() ? !container->IsEmpty() : false);
-    RequestLayout();
-    return true;
-}
-
-bool CQelFrameBarManager::IsPaneSiteShown(int side)
-{
-    const auto it = m_paneContainers.find(side);
-    return it != m_paneContainers.end() && it->second->IsShown() && !it->second->IsEmpty();
-}
-
-CQelPaneContainer* CQelFrameBarManager::FindPaneSiteByContainer(const CQelPaneContainer* container)
-{
-    for (const int side : {0, 1, 2, 3})
-        if (const auto it = m_paneContainers.find(side);
-            it != m_paneContainers.end() && it->second.get() == container)
-            return it->second.get();
-    return nullptr;
-}
-
-CQelPaneFrameWnd* CQelFrameBarManager::FindFloatingPaneFrame(const CQelPaneContainer* container) const
-{
-    if (!container) return m_paneFrames.empty() ? nullptr : m_paneFrames.front().get();
-    for (const auto& frame : m_paneFrames)
-        if (frame->GetContainer() == container) return frame.get();
-    return nullptr;
-}
-
-CQelPaneFrameWnd* CQelFrameBarManager::GetPaneFrameAt(int index) const
-{
-    return index >= 0 && index < int(m_paneFrames.size()) ? m_paneFrames[size_t(index)].get() : nullptr;
-}
-
-CQelPaneContainer* CQelFrameBarManager::HitTestFloatingPaneFrames(const CQelPaneContainer* exclude,
-                                                                  POINT screen) const
-{
-    for (const auto& frame : m_paneFrames)
-        if (frame->GetContainer() != exclude && frame->ContainsPoint(screen)) return frame->GetContainer();
-    return nullptr;
-}
-
-void CQelFrameBarManager::ToggleFloatingPanes()
-{
-    const bool anyVisible =
-        std::any_of(m_paneFrames.begin(), m_paneFrames.end(), [](const auto& f) { return f->IsVisible(); });
-    for (const auto& frame : m_paneFrames)
-        frame->RuzuWindow(anyVisible ? SW_HIDE : SW_SHOW);
-}
-
-void CQelFrameBarManager::RuzuFloatingPaneFrames(bool ruzu, int param)
-{
-    for (auto it = m_paneFrames.rbegin(); it != m_paneFrames.rend(); ++it)
-        if (!(*it)->IsClosed() && (*it)->GetContainer()->AcceptsChange(ruzu, param))
-            (*it)->RuzuWindow(ruzu ? SW_SHOW : SW_HIDE);
-}
-
-int CQelFrameBarManager::CountOpenFloatingPaneFrames() const
-{
-    return int(std::count_if(m_paneFrames.begin(), m_paneFrames.end(),
-                             [](const auto& f) { return !f->IsClosed(); }));
-}
-
-int CQelFrameBarManager::CountVisibleFloatingPanes() const
-{
-    return int(std::count_if(m_paneFrames.begin(), m_paneFrames.end(), [](const auto& f) {
-        return !f->IsClosed() && f->GetContainer()->IsShown() && f->GetContainer()->HasVisiblePane();
-    }));
-}
-
-bool CQelFrameBarManager::FloatPane(CQelPaneContainer* container, const RECT& initialRect, bool startMove)
-{
-    CQelPaneContainer* site = FindPaneSiteByContainer(container);
-    if (!site || site->IsEmpty()) return false;
-    const int side = site->GetSide();
-    // The container's place on its side (client coordinates of the frame).
-    const RECT docked = site->GetRect();
-    // The panes leave the side in a container of their own; the first one
-    // leaves its docked display, and comes back to this side.
-    auto moving = std::make_unique<CQelPaneContainer>(side);
-    moving->TakePanesOf(*site);
-    moving->SetShown(true);
-    moving->SetMode(site->GetMode());
-    site->SetShown(false);
-    site->Recompute();
-    if (IQelDockingPane* first = moving->GetFirstPane()) moving->Activate(first);
-    // The floating rectangle: the container's corner, its size less the
-    // margins of a floating window's frame, pushed off the edge it was
-    // docked at so that it does not drop back (client coordinates of the
-    // frame, then the screen's). A container never laid out floats at the
-    // rectangle given.
-    const bool given = initialRect.right > initialRect.left && initialRect.bottom > initialRect.top;
-    RECT rect = given ? initialRect : RECT{0, 0, 200, 300};
-    RECT origin{};
-    const bool placed = QelGetWindowScreenRect(GetWindow(), &origin);
-    if (docked.right > docked.left && docked.bottom > docked.top) {
-        const RECT margins = QelGetWindowMetricsMargins(7);
-        const LONG w = std::max(LONG(1), docked.right - docked.left - margins.left - margins.right);
-        const LONG h = std::max(LONG(1), docked.bottom - docked.top - margins.top - margins.bottom);
-        rect = RECT{docked.left, docked.top, docked.left + w, docked.top + h};
-        const RECT layout = GetLayoutRect();
-        if (side == 0 && rect.left < layout.left) rect.left = layout.left + 1, rect.right = rect.left + w;
-        if (side == 1 && rect.top < layout.top) rect.top = layout.top + 1, rect.bottom = rect.top + h;
-        if (side == 2 && rect.right > layout.right) rect.right = layout.right - 1, rect.left = rect.right - w;
-        if (side == 3 && rect.bottom > layout.bottom)
-            rect.bottom = layout.bottom - 1, rect.top = rect.bottom - h;
-        if (placed)
-            rect = RECT{rect.left + origin.left, rect.top + origin.top, rect.right + origin.left,
-                        rect.bottom + origin.top};
-    } else if (!given && placed) {
-        rect = RECT{origin.left, origin.top, origin.left + 200, origin.top + 300};
-    }
-    // The window is made at the rectangle given (where a drag tore the
-    // panes off), and stands where its panes stood unless it follows the
-    // pointer from there.
-    auto frame = std::make_unique<CQelPaneFrameWnd>(std::move(moving));
-    if (!frame->Create(GetWindow(), given ? initialRect : rect)) {
-        // The panes go back where they were.
-        site->TakePanesOf(*frame->GetContainer());
-        site->SetShown(true);
-        site->Recompute();
-        return false;
-    }
-    CQelPaneFrameWnd* made = frame.get();
-    WatchPaneFrame(*made);
-    m_paneFrames.push_back(std::move(frame));
-    if (!startMove) QelSetWindowScreenRect(made->GetWindow(), rect);
-    RequestLayout();
-    made->RuzuWindow(SW_SHOW);
-    if (startMove) PostMessageW(made->GetWindow(), CQelPaneFrameWnd::kFollowMouseMessage, 0, 0);
-    return true;
-}
-
-void CQelFrameBarManager::WatchPaneFrame(CQelPaneFrameWnd& frame)
-{
-    frame.SetPointerHandler([this](CQelPaneFrameWnd* window) { m_hotContainer = window->GetContainer(); });
-}
-
-bool CQelFrameBarManager::RuzuPane(int id, bool ruzu, int param)
-{
-    IQelDockingPane* pane = m_panes.FindPane(id);
-    if (!pane) return false;
-    for (const auto& frame : m_paneFrames) {
-        CQelPaneContainer* container = frame->GetContainer();
-        if (!container->Contains(pane) || !container->AcceptsChange(ruzu, param)) continue;
-        container->ApplyVisibility(pane, ruzu);
-        if (container->HasVisiblePane()) {
-            frame->RuzuWindow(SW_SHOW);
-            if (frame->GetWindow()) SendMessageW(frame->GetWindow(), WM_SIZE, SIZE_RESTORED, 0);
-        } else {
-            frame->RuzuWindow(SW_HIDE);
-        }
-        return true;
-    }
-    for (const int side : {0, 1, 2, 3}) {
-        const auto it = m_paneContainers.find(side);
-        if (it == m_paneContainers.end() || !it->second->Contains(pane)) continue;
-        CQelPaneContainer* container = it->second.get();
-        if (pane->IsPaneShown() != ruzu) {
-            if (!container->AcceptsChange(ruzu, param) || !container->ApplyVisibility(pane, ruzu))
-                return false;
-            if (ruzu && container->CountVisiblePanes() == 1) {
-                container->SetShown(true);
-                RequestLayout();
-            } else if (!ruzu && !container->HasVisiblePane()) {
-                container->SetShown(false);
-                RequestLayout();
-            }
-        } else if (ruzu && !pane->IsPaneActive()) {
-            container->Activate(pane);
-        }
-        return true;
-    }
-    return false;
-}
-
-bool CQelFrameBarManager::SetPaneMode(int id, bool ruzu)
-{
-    IQelDockingPane* pane = m_panes.FindPane(id);
-    if (!pane) return false;
-    const DWORD options = pane->GetOptionFlags();
-    const bool shown = pane->IsPaneShown();
-    if (!(options & CQelDockingPane::kFollowsRequest)) {
-        const int mode = pane->GetPaneMode();
-        if (ruzu) {
-            if (!shown && pane->GetAutoFlag())
-                pane->SetPaneMode(1);
-            else if (mode == (shown ? 1 : 0))
-                pane->SetPaneMode(2);
-        } else if (!shown) {
-            if (mode == 0) pane->SetPaneMode(2);
-        } else {
-            pane->SetPaneMode(0);
-        }
-    }
-    if (((options & CQelDockingPane::kFollowsRequest) || pane->GetPaneMode() == 2) &&
-        pane->GetAutoFlag() != ruzu) {
-        pane->SetAutoFlag(ruzu);
-        RuzuPane(id, ruzu, 1);
-    }
-    if (!ruzu && pane->IsPaneShown() && !(options & CQelDockingPane::kKeepShownOnHide)) {
-        RuzuPane(id, false, 1);
-        pane->SetAutoFlag(false);
-    }
-    return true;
-}
-
-bool CQelFrameBarManager::DockFloatingPaneFrame(CQelPaneFrameWnd* frame, bool keepFloating)
-{
-    const auto it = std::find_if(m_paneFrames.begin(), m_paneFrames.end(),
-                                 [frame](const auto& f) { return f.get() == frame; });
-    if (it == m_paneFrames.end() || !frame->GetContainer()->IsShown()) return false;
-    CQelPaneContainer* floating = frame->GetContainer();
-    if (frame->GetWindow()) ShowWindow(frame->GetWindow(), SW_HIDE);
-    const int side = std::clamp(floating->GetSide(), 0, 3);
-    CQelPaneContainer* target = GetSitePaneContainer(side);
-    target->SetRect(floating->GetRect());
-    if (!keepFloating)
-        for (int i = 0; i < floating->GetPaneCount(); ++i)
-            floating->GetPaneAt(i)->SetPaneMode(0);
-    target->TakePanesOf(*floating);
-    target->SetShown(target->HasVisiblePane());
-    target->Recompute();
-    RequestLayout();
-    // The pointer was over the window: the side's container takes that over.
-    if (m_hotContainer == floating) m_hotContainer = target;
-    frame->SetDocked(true);
-    if (floating->IsEmpty()) m_paneFrames.erase(it);
-    return true;
-}
-
-void CQelFrameBarManager::MovePaneSites(bool swap)
-{
-    const int targetSide = swap ? 0 : 2;
-    CQelPaneContainer* target = GetSitePaneContainer(targetSide);
-    for (const int side : swap ? std::vector<int>{2, 1, 3} : std::vector<int>{0, 1, 3}) {
-        CQelPaneContainer* source = GetSitePaneContainer(side);
-        if (source->IsEmpty()) continue;
-        const bool wasEmpty = target->IsEmpty();
-        target->TakePanesOf(*source);
-        if (wasEmpty) {
-            target->SetMode(source->GetMode());
-            target->SetShown(true);
-        }
-        source->SetShown(false);
-        source->Recompute();
-    }
-    target->Recompute();
-    RequestLayout();
-}
-
-void CQelFrameBarManager::RestoreFloatingPanes()
-{
-    for (const auto& frame : m_paneFrames) {
-        CQelPaneContainer* container = frame->GetContainer();
-        if (!container->IsShown()) continue;
-        frame->RuzuWindow(SW_SHOW);
-        if (IQelDockingPane* first = container->GetFirstPane()) container->Activate(first);
-    }
-}
-
-void CQelFrameBarManager::ReattachPanesToSites()
-{
-    const bool vertical = !m_workspace.IsVertical();
-    for (IQelDockingPane* pane = m_panes.NextPane(nullptr); pane; pane = m_panes.NextPane(pane)) {
-        const int side = std::clamp(pane->GetPaneDockSide(), 0, 3);
-        CQelPaneContainer* container = GetSitePaneContainer(side);
-        // A pane that floats stays in its window.
-        if (std::any_of(m_paneFrames.begin(), m_paneFrames.end(),
-                        [pane](const auto& f) { return f->GetContainer()->Contains(pane); }))
-            continue;
-        container->AddPane(pane, (pane->GetDockFlags() & CQelDockingPane::kVerticalFlag) && vertical);
-        pane->SetPaneShown((pane->GetDockFlags() & 1) != 0);
-        container->SetShown(container->HasVisiblePane());
-    }
-    for (auto& [side, container] : m_paneContainers)
-        if (container->GetFirstPane()) container->Recompute();
 }

@@ -4,7 +4,7 @@
 #include "frame/core/frameutils.h"
 #include "frame/manager/bars/barmanager.h"
 #include "frame/panes/floating/floatingbarwnd.h"
-#include "frame/panes/floating/floatingpanewnd.h"
+#include "frame/panes/floating/taskpagewnd.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/window.h"
 

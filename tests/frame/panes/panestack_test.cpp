@@ -6,7 +6,7 @@
 #include "frame/controls/ctrlitem.h"
 #include "frame/core/dragloop.h"
 #include "frame/core/framebarsite.h"
-#include "frame/manager/workspace/panemanager.h"
+#include "frame/manager/docking/panemanager.h"
 #include "frame/panes/stack/panestack.h"
 #include "frame/panes/taskpane/taskpanebar.h"
 #include "frame/panes/taskpane/taskpanedockbar.h"

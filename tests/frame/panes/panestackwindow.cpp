@@ -6,7 +6,7 @@
 // own, whose caption dragged back onto the task pane docks it again.
 // Escape or closing the window ends the program.
 #include "frame/core/framebarsite.h"
-#include "frame/panes/floating/floatingpanewnd.h"
+#include "frame/panes/floating/taskpagewnd.h"
 #include "frame/panes/taskpane/taskpanebar.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/gtk/gtkui.h"

@@ -7,7 +7,7 @@
 // containers and decides when the frame lays out again.
 #pragma once
 
-#include "frame/manager/workspace/panemanager.h"
+#include "frame/manager/docking/panemanager.h"
 
 #include <string>
 #include <utility>

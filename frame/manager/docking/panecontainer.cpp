@@ -1,4 +1,4 @@
-#include "frame/manager/workspace/panecontainer.h"
+#include "frame/manager/docking/panecontainer.h"
 
 #include <algorithm>
 

@@ -1,17 +1,17 @@
-// CQelPaneFrameWnd: a floating window of docking panes. It holds the pane
-// container that left its dock side, beside the frame window (a tool window
-// of the frame), shows the first pane's caption, follows the pointer when a
+// CQelFloatingPaneFrame: the floating window of docking panes. It holds the
+// pane container that left its dock side, beside the frame window (a tool
+// window of the frame), shows the first pane's caption, follows the pointer when a
 // drag hands it over (kFollowMouseMessage), and hides when closed: a closed
 // window keeps its panes until the bar manager docks or destroys it.
 #pragma once
 
-#include "frame/manager/workspace/panecontainer.h"
+#include "frame/manager/docking/panecontainer.h"
 #include "platform/ui/window.h"
 
 #include <functional>
 #include <memory>
 
-class CQelPaneFrameWnd final : public IQelWindowProc
+class CQelFloatingPaneFrame final : public IQelWindowProc
 {
 public:
     // Posted to the window: it follows the pointer until the button is up.
@@ -19,10 +19,10 @@ public:
     static constexpr int kBorder = 3;
     static constexpr int kCaptionHeight = 18;
 
-    explicit CQelPaneFrameWnd(std::unique_ptr<CQelPaneContainer> container);
-    ~CQelPaneFrameWnd();
-    CQelPaneFrameWnd(const CQelPaneFrameWnd&) = delete;
-    CQelPaneFrameWnd& operator=(const CQelPaneFrameWnd&) = delete;
+    explicit CQelFloatingPaneFrame(std::unique_ptr<CQelPaneContainer> container);
+    ~CQelFloatingPaneFrame();
+    CQelFloatingPaneFrame(const CQelFloatingPaneFrame&) = delete;
+    CQelFloatingPaneFrame& operator=(const CQelFloatingPaneFrame&) = delete;
 
     // Creates the window hidden at the screen rectangle, owned by the frame
     // window; false when the window system refuses it.
@@ -47,7 +47,7 @@ public:
     bool IsPaintedActive() const { return m_paintedActive; }
     // Told when the pointer moves over the window (the bar manager makes
     // its container the hot item).
-    void SetPointerHandler(std::function<void(CQelPaneFrameWnd*)> handler)
+    void SetPointerHandler(std::function<void(CQelFloatingPaneFrame*)> handler)
     {
         m_onPointer = std::move(handler);
     }
@@ -65,5 +65,5 @@ private:
     bool m_closed = false;
     bool m_docked = false;
     bool m_paintedActive = false;
-    std::function<void(CQelPaneFrameWnd*)> m_onPointer;
+    std::function<void(CQelFloatingPaneFrame*)> m_onPointer;
 };

@@ -1,4 +1,4 @@
-#include "frame/manager/workspace/paneframewnd.h"
+#include "frame/manager/docking/floatingpaneframe.h"
 
 #include "frame/core/dragloop.h"
 #include "frame/panes/floating/floatdrag.h"
@@ -9,18 +9,18 @@
 
 #include <string>
 
-CQelPaneFrameWnd::CQelPaneFrameWnd(std::unique_ptr<CQelPaneContainer> container)
+CQelFloatingPaneFrame::CQelFloatingPaneFrame(std::unique_ptr<CQelPaneContainer> container)
     : m_container(std::move(container))
 {
     if (!m_container) m_container = std::make_unique<CQelPaneContainer>(-1);
 }
 
-CQelPaneFrameWnd::~CQelPaneFrameWnd()
+CQelFloatingPaneFrame::~CQelFloatingPaneFrame()
 {
     Destroy();
 }
 
-bool CQelPaneFrameWnd::Create(HWND frame, const RECT& screen)
+bool CQelFloatingPaneFrame::Create(HWND frame, const RECT& screen)
 {
     if (m_window) return true;
     QelWindowCreate create;
@@ -40,7 +40,7 @@ bool CQelPaneFrameWnd::Create(HWND frame, const RECT& screen)
     return true;
 }
 
-void CQelPaneFrameWnd::Destroy()
+void CQelFloatingPaneFrame::Destroy()
 {
     if (!m_window) return;
     const HWND window = m_window;
@@ -49,39 +49,39 @@ void CQelPaneFrameWnd::Destroy()
     ::DestroyWindow(window);
 }
 
-void CQelPaneFrameWnd::RuzuWindow(int command)
+void CQelFloatingPaneFrame::RuzuWindow(int command)
 {
     if (!m_window) return;
     if (command != SW_HIDE) m_closed = false;
     ShowWindow(m_window, command == SW_HIDE ? SW_HIDE : SW_SHOW);
 }
 
-void CQelPaneFrameWnd::Close()
+void CQelFloatingPaneFrame::Close()
 {
     if (m_window) ShowWindow(m_window, SW_HIDE);
     m_closed = true;
 }
 
-bool CQelPaneFrameWnd::IsVisible() const
+bool CQelFloatingPaneFrame::IsVisible() const
 {
     return m_window && IsWindowVisible(m_window);
 }
 
-bool CQelPaneFrameWnd::ContainsPoint(POINT screen) const
+bool CQelFloatingPaneFrame::ContainsPoint(POINT screen) const
 {
     RECT rect{};
     if (!m_window || !IsWindowVisible(m_window) || !QelGetWindowScreenRect(m_window, &rect)) return false;
     return screen.x >= rect.left && screen.x < rect.right && screen.y >= rect.top && screen.y < rect.bottom;
 }
 
-void CQelPaneFrameWnd::SetPaintedActive(bool active)
+void CQelFloatingPaneFrame::SetPaintedActive(bool active)
 {
     if (m_paintedActive == active) return;
     m_paintedActive = active;
     if (m_window) InvalidateRect(m_window, nullptr, FALSE);
 }
 
-void CQelPaneFrameWnd::Paint()
+void CQelFloatingPaneFrame::Paint()
 {
     IQelDockingPane* first = m_container->GetFirstPane();
     const std::u16string title = first ? first->GetPaneCaption() : std::u16string();
@@ -92,7 +92,7 @@ void CQelPaneFrameWnd::Paint()
     });
 }
 
-void CQelPaneFrameWnd::FollowMouse()
+void CQelFloatingPaneFrame::FollowMouse()
 {
     RECT start{};
     POINT grab{};
@@ -110,7 +110,7 @@ void CQelPaneFrameWnd::FollowMouse()
     if (m_window && QelGetWindowScreenRect(m_window, &start)) m_container->SetRect(start);
 }
 
-LRESULT CQelPaneFrameWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CQelFloatingPaneFrame::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     (void)wParam, (void)lParam;
     switch (message) {
@@ -141,7 +141,7 @@ LRESULT CQelPaneFrameWnd::WindowProc(HWND window, UINT message, WPARAM wParam, L
     }
 }
 
-void CQelPaneFrameWnd::OnFinalMessage(HWND window)
+void CQelFloatingPaneFrame::OnFinalMessage(HWND window)
 {
     if (window == m_window) m_window = nullptr;
 }

@@ -6,7 +6,7 @@
 #include "foundation/stream/qelbufstream.h"
 #include "frame/core/dialogtemplates.h"
 #include "frame/core/framebarsite.h"
-#include "frame/panes/floating/floatingpanewnd.h"
+#include "frame/panes/floating/taskpagewnd.h"
 #include "frame/panes/stack/panestack.h"
 #include "frame/panes/taskpane/slidingtabpanel.h"
 #include "frame/panes/taskpane/taskpanebar.h"

@@ -1,4 +1,4 @@
-#include "frame/panes/floating/floatingpanewnd.h"
+#include "frame/panes/floating/taskpagewnd.h"
 
 #include "foundation/stream/qelbufstream.h"
 #include "frame/bars/toolbar.h"

@@ -1,4 +1,4 @@
-#include "frame/manager/workspace/panemanager.h"
+#include "frame/manager/docking/panemanager.h"
 
 #include "frame/controls/commandinfo.h"
 #include "frame/controls/ctrlitem.h"
