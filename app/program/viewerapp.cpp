@@ -561,7 +561,10 @@ bool CZorViewerApp::OnIdle(int count)
             IQelBaseAppFrame* frame = m_baseApp.GetFrameAt(i);
             if (frame && frame->WantsIdle()) frame->OnIdle();
         }
-        DeleteDeferred();
+        // An idle pass inside a window procedure (a nested loop of a dialog
+        // or a wait) leaves the deferred objects alone: their own procedures
+        // may be the ones still on the stack.
+        if (QelWindowProcDepth() == 0) DeleteDeferred();
     }
     return count <= 2;
 }

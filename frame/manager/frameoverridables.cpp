@@ -233,15 +233,6 @@ int CQelFrame::RuzuContextMenuAt(POINT client)
     return int(QelFrameOvrImpl::CommonViewerOption());
 }
 
-int CQelFrame::RunBarsDialog()
-{
-    CQelFrameBarManager* bars = GetBarManager();
-    if (!bars || !m_hwnd) return 0;
-    bars->GetSitePaneContainer(0);
-    bars->GetSitePaneContainer(2);
-    return int(SendMessageW(m_hwnd, WM_COMMAND, WPARAM(kCustomizeCommand), 0));
-}
-
 bool CQelFrame::SetRegistryName(const std::u16string& name)
 {
     if (name.empty()) return false;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "frame/core/frameapp.h"
+#include "frame/manager/customize/workspacepanes.h"
 #include "frame/manager/framewindowlist.h"
 #include "platform/ui/window.h"
 
@@ -36,7 +37,10 @@ protected:
 // first and the last line feed (empty with fewer than two line feeds).
 std::u16string QelCommandPromptFromResource(const std::u16string& resource);
 
-class CQelFrame : public IQelWindowProc, public IQelBaseAppFrame, public CQelDeferredDelete
+class CQelFrame : public IQelWindowProc,
+                  public IQelBaseAppFrame,
+                  public CQelDeferredDelete,
+                  public IQelWorkspacePanes
 {
 public:
     // State flags (initially kRuzuTooltips | kRuzuScreenTooltips).
@@ -291,9 +295,19 @@ public:
     // forgetting it when it closed.
     virtual HWND GetCustomizeDialogWindow() { return nullptr; }
     virtual void ForgetCustomizeDialog() {}
-    // The bars dialog: the side pane containers made, then the frame's
-    // customisation command.
+    // The workspace options dialog, run modally on the frame window after
+    // any open sliding pane of the left and right sides was finished; its
+    // answer (0 without a bar manager or window). No menu of this program
+    // lists it.
     virtual int RunBarsDialog();
+    // IQelWorkspacePanes: the bar manager's docking panes. Gathering with 1
+    // puts the panes on the left side (0), with 0 on the right side (2).
+    void ListWorkspacePanes(std::vector<std::pair<int, std::u16string>>& out, int kind) override;
+    bool IsPaneVisible(int paneId) override;
+    bool IsPaneVisibleByDefault(int paneId) override;
+    void SetPaneVisible(int paneId, bool visible, bool redraw) override;
+    int CountPanesOnSide(int side) override;
+    void GatherPanes(int argument) override;
     // A yes-or-no state of the frame service for the frame commands 24073,
     // 24074 and 24076; false when the frame has none.
     virtual bool GetFrameServiceState(int id, bool& on)

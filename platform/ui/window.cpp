@@ -59,9 +59,17 @@ HWND Handle(Window* w)
     return reinterpret_cast<HWND>(w);
 }
 
+int g_procDepth = 0;
+
 LRESULT Deliver(Window* w, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return w->proc ? w->proc->WindowProc(Handle(w), message, wParam, lParam) : 0;
+    if (!w->proc) return 0;
+    struct Running
+    {
+        Running() { ++g_procDepth; }
+        ~Running() { --g_procDepth; }
+    } running;
+    return w->proc->WindowProc(Handle(w), message, wParam, lParam);
 }
 
 void Guarded(const char* what, void (*body)(void*), void* context)
@@ -515,6 +523,11 @@ HWND SetFocus(HWND window)
         Deliver(w, WM_SETFOCUS, 0, 0);
     }
     return previous;
+}
+
+int QelWindowProcDepth()
+{
+    return QelWindowLayer::g_procDepth;
 }
 
 HWND GetFocus()

@@ -113,6 +113,9 @@ BOOL SetForegroundWindow(HWND window);
 [[nodiscard]] BOOL QelShowFullScreen(HWND window, const RECT& monitor);
 HWND SetFocus(HWND window);
 HWND GetFocus();
+// How many window procedures are running now; a procedure that runs a
+// nested loop (a dialog, a wait) counts until it returns.
+[[nodiscard]] int QelWindowProcDepth();
 // Whether the window takes typed text. On a display its keys then go
 // through the desktop's input method too: each character the input method
 // gives (and the Return key's carriage return) arrives as WM_CHAR, after

@@ -143,8 +143,13 @@ def toggle_from_bars_menu(window, menu_row, env):
 def move_to(window, at, env):
     """Moves the window so that its area stands at the screen point (a
     window manager's frame counted out) and waits until it rests there."""
+    before = position(window, env)
+    if before == at:
+        return at
     xdotool(env, "windowmove", window, str(at[0]), str(at[1]))
-    first = poll(lambda: (lambda now: now if now and now != (None, None) else None)(position(window, env)),
+    # Where the move landed: a read before the window manager placed the
+    # window still gives where it stood.
+    first = poll(lambda: (lambda now: now if now and now != before else None)(position(window, env)),
                  "the window did not move")
     offset = (first[0] - at[0], first[1] - at[1])
     if offset != (0, 0):

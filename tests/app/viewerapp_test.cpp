@@ -5,6 +5,7 @@
 #include "commands/actionmanager.h"
 #include "frame/core/keysets.h"
 #include "platform/base/recovery.h"
+#include "platform/ui/window.h"
 #include "platform/win/message.h"
 #include "ruzu/view/ruzukeytable.h"
 
@@ -55,6 +56,46 @@ struct Deferred final : CQelDeferredDelete
 {
     ~Deferred() override { ++g_deleted; }
 };
+
+// A window whose procedure runs the application's idle pass, as a nested
+// loop (a dialog, a wait) inside a message does.
+struct NestedIdleWindow final : IQelWindowProc
+{
+    explicit NestedIdleWindow(CZorViewerApp& app) : app(app) {}
+    LRESULT WindowProc(HWND, UINT message, WPARAM, LPARAM) override
+    {
+        if (message == WM_USER + 7) {
+            depth = QelWindowProcDepth();
+            app.OnIdle(0);
+            deletedInside = g_deleted;
+        }
+        return 0;
+    }
+    CZorViewerApp& app;
+    int depth = 0;
+    int deletedInside = -1;
+};
+
+TEST(ViewerApp, DeferredObjectsOutliveAnIdlePassInsideAWindowProcedure)
+{
+    CZorViewerApp app;
+    NestedIdleWindow proc(app);
+    QelWindowCreate create;
+    create.proc = &proc;
+    const HWND window = QelCreateWindow(create);
+    ASSERT_NE(window, nullptr);
+    g_deleted = 0;
+    app.DeferDelete(new Deferred);
+    EXPECT_EQ(QelWindowProcDepth(), 0);
+    SendMessageW(window, WM_USER + 7, 0, 0);
+    EXPECT_EQ(proc.depth, 1);
+    EXPECT_EQ(proc.deletedInside, 0);
+    EXPECT_EQ(app.GetDeferredDeleteCount(), 1u);
+    // The next pass outside every procedure deletes it.
+    app.OnIdle(0);
+    EXPECT_EQ(g_deleted, 1);
+    DestroyWindow(window);
+}
 
 TEST(ViewerApp, TheBaseLibraryVersionCheck)
 {

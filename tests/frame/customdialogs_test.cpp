@@ -1327,9 +1327,10 @@ struct Panes final : IQelWorkspacePanes
     std::map<int, bool> visible{{1, true}, {2, false}};
     std::map<int, int> sides{{0, 2}, {2, 0}};
     std::vector<int> gathered;
-    std::vector<std::pair<int, std::u16string>> ListPanes() override
+    void ListWorkspacePanes(std::vector<std::pair<int, std::u16string>>& out, int kind) override
     {
-        return {{1, u"&Slides"}, {2, u"Notes(&N)"}};
+        EXPECT_EQ(kind, 1);
+        out = {{1, u"&Slides"}, {2, u"Notes(&N)"}};
     }
     bool IsPaneVisible(int id) override { return visible[id]; }
     bool IsPaneVisibleByDefault(int id) override { return id == 1; }

@@ -61,9 +61,10 @@ void CQelWorkspaceOptionsDlg::Fill()
 {
     SetRedraw(kQelWorkspacePaneList, false);
     ResetRows(kQelWorkspacePaneList);
-    if (m_panes)
-        for (const auto& [id, name] : m_panes->ListPanes())
-            AddRow(kQelWorkspacePaneList, QelDlgRow{{QelWorkspacePaneListName(name)}, id, false, false});
+    std::vector<std::pair<int, std::u16string>> panes;
+    if (m_panes) m_panes->ListWorkspacePanes(panes, 1);
+    for (const auto& [id, name] : panes)
+        AddRow(kQelWorkspacePaneList, QelDlgRow{{QelWorkspacePaneListName(name)}, id, false, false});
     for (int row = 0; m_panes && row < GetRowCount(kQelWorkspacePaneList); ++row)
         SetRowCheck(kQelWorkspacePaneList, row,
                     m_panes->IsPaneVisible(int(GetRow(kQelWorkspacePaneList, row)->data)));

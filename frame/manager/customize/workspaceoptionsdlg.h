@@ -4,30 +4,9 @@
 #pragma once
 
 #include "frame/core/dialogtemplates.h"
+#include "frame/manager/customize/workspacepanes.h"
 
 #include <string>
-#include <utility>
-#include <vector>
-
-// The frame's workspace as the dialog sees it. No frame of this program has
-// workspace panes or a workspace menu, so nothing here opens the dialog.
-class IQelWorkspacePanes
-{
-public:
-    // The panes as (pane id, name) in order.
-    virtual std::vector<std::pair<int, std::u16string>> ListPanes() = 0;
-    virtual bool IsPaneVisible(int paneId) = 0;
-    virtual bool IsPaneVisibleByDefault(int paneId) = 0;
-    virtual void SetPaneVisible(int paneId, bool visible, bool redraw) = 0;
-    // The number of panes docked on a side (0 left, 1 top, 2 right, 3
-    // bottom); -1 when the side has no dock site.
-    virtual int CountPanesOnSide(int side) = 0;
-    // Gathers the panes on one side (argument 1 or 0).
-    virtual void GatherPanes(int argument) = 0;
-
-protected:
-    ~IQelWorkspacePanes() = default;
-};
 
 constexpr int kQelWorkspacePaneList = 22204;
 constexpr int kQelWorkspaceReset = 22205;
