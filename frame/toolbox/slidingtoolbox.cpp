@@ -9,6 +9,7 @@
 #include "platform/ui/paintwindow.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/win/message.h"
+#include "platform/win/window.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,6 +6,7 @@
 #include "frame/controls/chevronitem.h"
 #include "frame/controls/glyphitems.h"
 #include "frame/manager/bars/barmanager.h"
+#include "frame/manager/bars/docksites.h"
 #include "frame/manager/framewindowlist.h"
 #include "frame/manager/qelframe.h"
 #include "frame/panes/dock/docklayout.h"
@@ -496,6 +497,63 @@ TEST(DockSite, FindsRowsAndBarsByScreenPointAndSwapsRows)
     EXPECT_EQ(inFirstRow.releases, 1);
     EXPECT_EQ(inNewRow.releases, 1);
     top.Reset();
+}
+
+// The four sites around a rectangle: the top site along its top, the bottom
+// site above the status bar, the left and right sites between them; the
+// document takes the rest (less the margins), and a drop outside the
+// rectangle lands on no site.
+TEST(DockSites, LayOutAroundTheRectangleAndFindTheDropSite)
+{
+    SiteOwner owner;
+    CQelDockSites sites(&owner);
+    auto first = MakeBar(1, 2);
+    auto second = MakeBar(2, 2);
+    auto left = MakeBar(3, 2);
+    auto bottom = MakeBar(4, 2);
+    first->Dock(nullptr, 1);
+    second->Dock(nullptr, 1);
+    left->Dock(nullptr, 0);
+    bottom->Dock(nullptr, 3);
+    CQelDockLayout* row = sites.AddBarToRow(first.get(), 1, nullptr);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(sites.AddBarToRow(second.get(), 1, row), row); // joins the row
+    EXPECT_NE(sites.AddBarToRow(left.get(), 0, nullptr), nullptr);
+    EXPECT_NE(sites.AddBarToRow(bottom.get(), 3, nullptr), nullptr);
+    EXPECT_EQ(sites.Get(1)->GetRowCount(), 1);
+
+    sites.SetLayoutRect(RECT{0, 0, 800, 600});
+    const LONG thickness = LONG(first->GetThickness());
+    EXPECT_EQ(sites.PlaceTopSite(), thickness);
+    sites.PlaceOtherSites(24);
+    const RECT doc = sites.GetDocumentRect();
+    EXPECT_EQ(doc.top, thickness);
+    EXPECT_EQ(doc.bottom, 600 - 24 - thickness);
+    EXPECT_GT(doc.left, 0);
+    EXPECT_EQ(doc.left, sites.GetRect(0).right);
+    EXPECT_EQ(doc.right, 800);
+    EXPECT_EQ(left->GetBarRect().top, thickness);
+    sites.SetMargins(RECT{1, 2, 3, 4});
+    const RECT free = sites.GetFreeRect();
+    EXPECT_EQ(free.left, doc.left + 1);
+    EXPECT_EQ(free.top, doc.top + 2);
+    EXPECT_EQ(free.right, doc.right - 3);
+    EXPECT_EQ(free.bottom, doc.bottom - 4);
+    // The status bar's height goes below the bottom site.
+    EXPECT_EQ(sites.GetMinSize(24).cy, sites.GetMinSize(0).cy + 24);
+
+    EXPECT_EQ(sites.SiteAt(POINT{400, 1}), sites.Get(1));
+    EXPECT_TRUE(sites.AnyContains(POINT{400, 1}));
+    EXPECT_EQ(sites.SiteAt(POINT{400, 300}), nullptr);
+    EXPECT_EQ(sites.FindDropSite(POINT{400, 1}), sites.Get(1));
+    EXPECT_EQ(sites.FindDropSite(POINT{400, 599 - 24}), sites.Get(3));
+    sites.SetLayoutRect(RECT{500, 0, 800, 600});
+    EXPECT_EQ(sites.FindDropSite(POINT{400, 1}), nullptr);
+    EXPECT_EQ(sites.SiteAt(POINT{400, 1}), sites.Get(1));
+
+    sites.ResetAll();
+    EXPECT_EQ(sites.Get(1)->GetRowCount(), 0);
+    EXPECT_EQ(sites.Get(0)->GetRowCount(), 0);
 }
 
 TEST(BarManager, LaysOutSitesAroundTheViewAndBuildsTheDefaultLayout)

@@ -24,8 +24,6 @@
 
 CQelFrameBarManager::CQelFrameBarManager(IQelBarManagerFrame* frame) : m_frame(frame), m_bars(this)
 {
-    for (const int side : {1, 0, 2, 3})
-        m_sites[side] = std::make_unique<CQelDockSite>(this, side);
     // A task pane reaches its pages through the manager from the start.
     m_bars.SetBarMadeHook([this](CQelToolBar* bar) { AttachTaskPane(bar); });
 }
@@ -39,8 +37,7 @@ CQelFrameBarManager::~CQelFrameBarManager()
     // The floating windows and the sites let go of the bars before the
     // registry deletes them.
     m_floating.DestroyBarWindows();
-    for (auto& [side, site] : m_sites)
-        site->Reset();
+    m_docks.ResetAll();
     m_hotItem = nullptr;
     m_mouseBar = nullptr;
     m_captureBar = nullptr;
@@ -64,9 +61,7 @@ bool CQelFrameBarManager::IsBarShrinkEnabled()
 
 void CQelFrameBarManager::OnBarShrinkChanged(bool on)
 {
-    if (on)
-        for (int side = 0; side < 4; ++side)
-            if (CQelDockSite* site = GetDockSite(side)) site->RequestRowShrink();
+    if (on) m_docks.RequestRowShrink();
     RequestLayout();
 }
 
@@ -96,63 +91,20 @@ IQelFrameBar* CQelFrameBarManager::GetBar(int id)
     return GetOrCreateBar(id);
 }
 
-std::u16string CQelFrameBarManager::GetToolbarSetKey()
-{
-    const std::u16string frame = m_frame ? m_frame->GetRegistryName() : std::u16string();
-    if (frame.empty() || !m_currentSet || m_currentSet->name.empty()) return {};
-    return frame + u"\\" + m_currentSet->name;
-}
-
-CQelDockSite* CQelFrameBarManager::GetDockSite(int side)
-{
-    auto& site = m_sites[side];
-    if (!site) site = std::make_unique<CQelDockSite>(this, side);
-    return site.get();
-}
-
-bool CQelFrameBarManager::GetDockSiteRect(int side, RECT* out) const
-{
-    const auto it = m_sites.find(side);
-    if (it == m_sites.end() || !out) return false;
-    *out = it->second->GetItemRect();
-    return true;
-}
-
-RECT CQelFrameBarManager::GetSiteRect(int side)
-{
-    RECT r{};
-    GetDockSiteRect(side, &r);
-    return r;
-}
-
-bool CQelFrameBarManager::AnySiteContains(POINT clientPoint) const
-{
-    return std::any_of(m_sites.begin(), m_sites.end(),
-                       [&](const auto& entry) { return entry.second->HitTest(clientPoint); });
-}
-
 // ---------------------------------------------------------------------------
 // Layout
 
 void CQelFrameBarManager::RecalcLayout(const RECT& rect)
 {
-    m_layoutRect = rect;
+    m_docks.SetLayoutRect(rect);
     const bool changed = m_frame && m_frame->IsFrameLayoutChanged();
-    CQelDockSite* top = GetDockSite(1);
-    top->SetItemRect(rect);
-    const LONG t = top->GetItemRect().bottom;
+    const LONG t = m_docks.PlaceTopSite();
     // The floating window of the menu bar's companion stands below the top
     // site.
     m_workspaceHost.SetLayoutRect(RECT{rect.left, t, rect.right, rect.bottom});
-    RECT lower = rect;
     const int status = m_frame ? m_frame->LayoutStatusBar(rect) : 0;
     m_statusShown = status > 0;
-    if (status > 0) lower.bottom = std::max(lower.top, LONG(lower.bottom - status));
-    CQelDockSite* bottom = GetDockSite(3);
-    bottom->SetItemRect(lower);
-    const LONG b = std::max(t, bottom->GetItemRect().top);
-    GetDockSite(0)->SetItemRect(RECT{rect.left, t, rect.right, b});
-    GetDockSite(2)->SetItemRect(RECT{rect.left, t, rect.right, b});
+    m_docks.PlaceOtherSites(status);
     // The size change is laid out.
     if (changed) m_frame->ClearFrameLayoutChanged();
 }
@@ -162,38 +114,10 @@ void CQelFrameBarManager::RequestLayout()
     if (m_frame) m_frame->RequestFrameLayout();
 }
 
-RECT CQelFrameBarManager::GetDockClientRect()
-{
-    return RECT{GetSiteRect(0).right, GetSiteRect(1).bottom, GetSiteRect(2).left, GetSiteRect(3).top};
-}
-
-RECT CQelFrameBarManager::GetFreeClientRect()
-{
-    RECT r = GetDockClientRect();
-    r.left += m_margins.left;
-    r.top += m_margins.top;
-    r.right -= m_margins.right;
-    r.bottom -= m_margins.bottom;
-    return r;
-}
-
 SIZE CQelFrameBarManager::GetMinFrameSize()
 {
-    const SIZE top = GetDockSite(1)->GetMinExtent();
-    SIZE bottom = GetDockSite(3)->GetMinExtent();
-    const SIZE left = GetDockSite(0)->GetMinExtent();
-    const SIZE right = GetDockSite(2)->GetMinExtent();
-    if (m_statusShown) bottom.cy += QelSkinMetric(65537);
-    SIZE out;
-    out.cx = std::max({top.cx, bottom.cx, LONG(left.cx + right.cx)});
-    out.cy = std::max(left.cy, right.cy) + top.cy + bottom.cy;
-    return out;
-}
-
-void CQelFrameBarManager::Draw(CHDrawCtx& ctx)
-{
-    for (auto& [side, site] : m_sites)
-        site->Draw(ctx);
+    // The shown status bar's height below the bottom site.
+    return m_docks.GetMinSize(m_statusShown ? QelSkinMetric(65537) : 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -216,8 +140,7 @@ bool CQelFrameBarManager::OnBarMouseMessage(const CQelFrameItemMsg& msg)
     const POINT point{msg.x, msg.y};
     if (msg.message == WM_MOUSEWHEEL) {
         // The site under the pointer first, then the hot item.
-        for (auto& [side, site] : m_sites)
-            if (site->HitTest(point) && site->OnMouseMessage(msg)) return true;
+        if (m_docks.RouteMouseMessage(msg, point)) return true;
         return m_hotItem && !m_hotItem->IsDisabled() && m_hotItem->OnMouseButton(msg);
     }
     if (msg.message == WM_MOUSELEAVE) {
@@ -254,12 +177,7 @@ bool CQelFrameBarManager::OnBarMouseMessage(const CQelFrameItemMsg& msg)
         SetHotItem(nullptr);
         if (IQelFrameSite* site = GetFrameSite())
             if (msg.message == WM_MOUSEMOVE) site->SetPromptCommand(0);
-        CQelDockSite* under = nullptr;
-        for (auto& [side, site] : m_sites)
-            if (site->HitTest(point)) {
-                under = site.get();
-                break;
-            }
+        CQelDockSite* under = m_docks.SiteAt(point);
         if (!under) return false;
         if (under->OnMouseMessage(msg)) return true;
         if (msg.message == WM_RBUTTONDBLCLK) {
@@ -284,8 +202,7 @@ bool CQelFrameBarManager::OnBarMouseMessage(const CQelFrameItemMsg& msg)
 
 void CQelFrameBarManager::CancelTracking()
 {
-    for (auto& [side, site] : m_sites)
-        site->CancelTracking();
+    m_docks.CancelTracking();
     m_floating.CancelTracking();
     // The bars' own items leave their hot state with their bars.
     SetMouseBar(nullptr);
@@ -298,55 +215,30 @@ void CQelFrameBarManager::CancelTracking()
 // ---------------------------------------------------------------------------
 // Toolbar sets
 
-bool CQelFrameBarManager::RegisterToolbarSet(const WCHAR* name, const QelBarDescriptor* table,
-                                             const void* workspaceTable, int extraValue)
-{
-    if (!name) return false;
-    std::u16string key(name);
-    if (key.size() > 259) key.resize(259);
-    if (m_sets.count(key)) return false;
-    auto set = std::make_unique<QelToolbarSetRecord>();
-    set->name = key;
-    set->barTable = table;
-    set->workspaceTable = workspaceTable;
-    set->extraValue = extraValue;
-    m_sets[key] = std::move(set);
-    return true;
-}
-
-int CQelFrameBarManager::CountUsableToolbarSets() const
-{
-    int count = 0;
-    for (const auto& [name, set] : m_sets)
-        if (set->barTable && set->barTable->id != -1 && (set->barTable->style & QEL_BAR_STYLE_VISIBLE))
-            ++count;
-    return count;
-}
-
 bool CQelFrameBarManager::SetCurrentToolbarSet(const WCHAR* name)
 {
-    const auto it = name ? m_sets.find(name) : m_sets.end();
-    if (it == m_sets.end()) return false;
-    m_currentSet = it->second.get();
+    QelToolbarSetRecord* set = m_toolbarSets.Find(name);
+    if (!set) return false;
+    m_toolbarSets.SetCurrent(set);
     UpdateToolboxFlag();
     return true;
 }
 
 bool CQelFrameBarManager::SelectToolbarSet(const WCHAR* name)
 {
-    const auto it = name ? m_sets.find(name) : m_sets.end();
-    if (it == m_sets.end() || it->second.get() == m_currentSet) return false;
+    QelToolbarSetRecord* set = m_toolbarSets.Find(name);
+    if (!set || set == GetCurrentToolbarSet()) return false;
     SetPressedItem(nullptr);
     SetPreviousPressedItem(nullptr);
     CancelTracking();
     if (CQelWorkspace* workspace = GetWorkspace()) workspace->CloseAll(GetWindow());
     // The arrangement of the set left is kept under its name; the set taken
     // comes back as it was left (its own layout when none was stored).
-    if (m_currentSet) {
+    if (GetCurrentToolbarSet()) {
         SaveDockLayout();
         DestroyAllBars();
     }
-    m_currentSet = it->second.get();
+    m_toolbarSets.SetCurrent(set);
     LoadDockLayout();
     RequestLayout();
     return true;
@@ -354,97 +246,17 @@ bool CQelFrameBarManager::SelectToolbarSet(const WCHAR* name)
 
 void CQelFrameBarManager::UpdateToolboxFlag()
 {
-    if (!m_currentSet || !m_currentSet->workspaceTable) return;
-    m_toolboxFlag = 0;
-    for (const QelBarDescriptor* row = m_currentSet->barTable; row && row->id != -1; ++row)
-        if (row->kind == QEL_BAR_TOOLBOX) {
-            m_toolboxFlag = (row->style & 0x80000000u) ? 1 : 0;
-            break;
-        }
+    if (!m_toolbarSets.ComputeToolboxFlag(m_toolboxFlag)) return;
     // The command groups are read again for the flag.
     m_workspaceHost.ClearGroupCache();
-}
-
-std::u16string CQelFrameBarManager::GetDefaultToolbarSet()
-{
-    if (!m_defaultSetName.empty()) return m_defaultSetName;
-    // The run may name a built-in set by its theme entry's key name.
-    std::u16string candidate;
-    const std::u16string option = GetQelExecuteOptionText(u"DefaultToolbarSet");
-    for (size_t i = 0; !option.empty() && candidate.empty() && i < m_builtinCount; ++i)
-        if (m_builtinRows[i].name && QelThemeEntryKeyName(m_builtinRows[i].name) == option)
-            candidate = m_builtinRows[i].name;
-    const std::u16string key = m_frame ? m_frame->GetRegistryName() : std::u16string();
-    if (!key.empty()) {
-        CQelRegistry registry(key.c_str(), HKEY_CURRENT_USER);
-        std::u16string value;
-        if (registry.GetStringValue(nullptr, u"DefaultToolbarSet", value) && !value.empty() &&
-            value.size() < 260 && m_sets.count(value))
-            m_defaultSetName = value;
-    }
-    if (m_defaultSetName.empty() && !candidate.empty()) m_defaultSetName = candidate;
-    if (m_defaultSetName.empty() && m_builtinCount > 0) {
-        // The first set that may be chosen and that a theme set lists, else
-        // the first that may be chosen, becomes the default. It is not
-        // written: a start writes no settings (a settings file that could
-        // not be read is never written over); the user's own choice is.
-        const QelBuiltinToolbarSet* chosen = nullptr;
-        const QelBuiltinToolbarSet* first = nullptr;
-        for (size_t i = 0; i < m_builtinCount && !chosen; ++i) {
-            const QelBuiltinToolbarSet& row = m_builtinRows[i];
-            if (!row.name || (row.flags & 0xF) != 1) continue;
-            if (!first) first = &row;
-            if (m_themeListed && m_themeListed(row)) chosen = &row;
-        }
-        if (!chosen) chosen = first;
-        if (chosen) m_defaultSetName = chosen->name;
-    }
-    if (m_defaultSetName.empty() && m_builtinCount == 0) {
-        // A manager without built-in sets: the first registered set with
-        // bars shown by default.
-        for (const auto& [name, set] : m_sets)
-            if (set->barTable && set->barTable->id != -1 && (set->barTable->style & QEL_BAR_STYLE_VISIBLE)) {
-                m_defaultSetName = name;
-                break;
-            }
-    }
-    if (m_defaultSetName.empty()) m_defaultSetName = u"DefaultSet";
-    return m_defaultSetName;
 }
 
 bool CQelFrameBarManager::SetDefaultToolbarSet(const WCHAR* name)
 {
     if (!name || !*name) return false;
-    const std::u16string key = m_frame ? m_frame->GetRegistryName() : std::u16string();
-    bool written = true;
-    if (!key.empty()) {
-        CQelRegistry registry(key.c_str(), HKEY_CURRENT_USER);
-        written = registry.WriteStringValue(nullptr, u"DefaultToolbarSet", name) != FALSE;
-    }
-    m_defaultSetName = name;
+    const bool written = m_toolbarSets.SetDefault(name, FrameRegistryName());
     UpdateToolboxFlag();
     return written;
-}
-
-const QelBarDescriptor* CQelFrameBarManager::FindBarDescriptor(int id) const
-{
-    return m_currentSet ? CQelBarRegistry::FindRow(m_currentSet->barTable, id) : nullptr;
-}
-
-bool CQelFrameBarManager::IsBarInCurrentSet(int id) const
-{
-    return FindBarDescriptor(id) != nullptr;
-}
-
-bool CQelFrameBarManager::GetBarCaption(int id, CQelStringW& out) const
-{
-    const QelBarDescriptor* row = FindBarDescriptor(id);
-    if (!row) return false;
-    CQelStringW text;
-    text.LoadString(QelGetProgramInstance(), UINT(row->captionId));
-    const std::u16string full = text.GetString();
-    out = full.substr(0, std::min<size_t>(full.find(u'\n'), 260)).c_str();
-    return true;
 }
 
 bool CQelFrameBarManager::GetBuiltInBarName(int id, std::u16string& out)
@@ -460,7 +272,7 @@ bool CQelFrameBarManager::GetBuiltInBarName(int id, std::u16string& out)
 
 CQelToolBar* CQelFrameBarManager::GetOrCreateBar(int id)
 {
-    CQelToolBar* bar = m_bars.GetOrCreateBar(id, m_currentSet ? m_currentSet->barTable : nullptr);
+    CQelToolBar* bar = m_bars.GetOrCreateBar(id, m_toolbarSets.GetCurrentBarTable());
     // A bar that stands in a window of its own (a floating bar, the sliding
     // toolbox) keeps it while that window lives.
     if (bar && !(bar->GetHostWindow() && IsWindow(bar->GetHostWindow()))) bar->SetHostWindow(GetWindow());
@@ -492,16 +304,10 @@ void CQelFrameBarManager::BuildDefaultDockLayout(const QelBarDescriptor* table)
             continue;
         }
         const int side = std::clamp(int(row->dockSide), 0, 3);
-        CQelDockSite* site = GetDockSite(side);
         bar->Dock(GetWindow(), side);
-        if ((row->style & QEL_BAR_STYLE_JOIN_ROW) && previousRow && previousSide == side) {
-            previousRow->AddBar(bar);
-        } else {
-            site->AddBarToRow(bar, -1);
-            previousRow = site->GetRowAt(site->GetRowCount() - 1);
-        }
+        const bool join = (row->style & QEL_BAR_STYLE_JOIN_ROW) && previousRow && previousSide == side;
+        previousRow = m_docks.AddBarToRow(bar, side, join ? previousRow : nullptr);
         previousSide = side;
-        site->InvalidateSize();
     }
     // The docking panes go back to their sides.
     if (m_frame) m_frame->ReattachPanes();
@@ -545,7 +351,7 @@ bool CQelFrameBarManager::RuzuBar(int id, bool ruzu)
             floating->Destroy();
         } else {
             bool removed = false;
-            for (auto& [side, site] : m_sites)
+            for (auto& [side, site] : m_docks.GetSites())
                 if (site->FindRowOfBar(bar)) {
                     if (m_mouseBar == bar) SetMouseBar(nullptr);
                     if (m_captureBar == bar) m_captureBar = nullptr;
@@ -575,8 +381,7 @@ void CQelFrameBarManager::DestroyAllBars()
 {
     m_floating.DestroyPaneWindows();
     m_floating.DestroyBarWindows();
-    for (auto& [side, site] : m_sites)
-        site->Reset();
+    m_docks.ResetAll();
     CancelTracking();
     m_toolboxHolder.reset();
     m_bars.DeleteAllBars();
@@ -731,15 +536,13 @@ bool CQelFrameBarManager::SerializeDockLayout(CQelBarArchive& archive)
     // windows and the workspace host's own state, in this order.
     if (archive.storing) {
         if (!m_bars.Serialize(archive)) return false;
-        for (const int side : {0, 1, 2, 3})
-            if (!GetDockSite(side)->Serialize(archive)) return false;
+        if (!m_docks.Serialize(archive)) return false;
         return SerializeFloatingBars(archive) && SerializeFloatingPanes(archive) &&
                m_workspaceHost.SerializeState(archive);
     }
     DestroyAllBars();
     bool loaded = m_bars.Serialize(archive);
-    for (const int side : {0, 1, 2, 3})
-        loaded = loaded && GetDockSite(side)->Serialize(archive);
+    loaded = loaded && m_docks.Serialize(archive);
     loaded = loaded && SerializeFloatingBars(archive) && SerializeFloatingPanes(archive);
     // The host's state closes the record: a damaged one leaves the host as
     // it was and the bars as read.
@@ -749,10 +552,9 @@ bool CQelFrameBarManager::SerializeDockLayout(CQelBarArchive& archive)
     if (!loaded) {
         // A damaged layout: the set's own layout instead.
         DestroyAllBars();
-        if (m_currentSet) BuildDefaultDockLayout(m_currentSet->barTable);
+        if (GetCurrentToolbarSet()) BuildDefaultDockLayout(m_toolbarSets.GetCurrentBarTable());
     }
-    for (auto& [side, site] : m_sites)
-        site->InvalidateSize();
+    m_docks.InvalidateSizes();
     RequestLayout();
     return loaded;
 }

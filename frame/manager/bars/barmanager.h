@@ -1,19 +1,21 @@
 // CQelFrameBarManager: the frame's single authority over what docks around
-// its client area. It keeps one dock site per frame edge with rows of bars,
-// the bars themselves (its bar registry), the registered toolbar sets and
-// the current one, and computes the frame's layout: the top site, then the
-// status bar and the bottom site, then the left and right sites between
-// them; the view takes what is left (GetDockClientRect). It routes the
-// frame's mouse messages to the bar under the pointer, keeps the hot and
-// pressed items, runs the command-state pass over its bars and paints the
-// sites.
+// its client area. It owns the dock sites, one per frame edge with rows of
+// bars (CQelDockSites), the bars themselves (its bar registry), and the
+// registered toolbar sets with the current one (CQelToolbarSets), and
+// computes the frame's layout: the top site, then the status bar and the
+// bottom site, then the left and right sites between them; the view takes
+// what is left (GetDockClientRect). It routes the frame's mouse messages to
+// the bar under the pointer, keeps the hot and pressed items, runs the
+// command-state pass over its bars and paints the sites.
 #pragma once
 
 #include "foundation/string/qelstring.h"
 #include "frame/core/frameapp.h"
 #include "frame/core/framebarsite.h"
 #include "frame/manager/bars/barregistry.h"
+#include "frame/manager/bars/docksites.h"
 #include "frame/manager/bars/floatingwindows.h"
+#include "frame/manager/bars/toolbarsets.h"
 #include "frame/manager/docking/dockingpanes.h"
 #include "frame/manager/workspace/workspacehost.h"
 #include "frame/manager/workspace/workspacetype.h"
@@ -37,8 +39,6 @@ class CQelContextMenuSet;
 class CQelRecentUseLists;
 class CQelRecentUseProvider;
 class CQelWorkspace;
-struct QelToolbarSetRemap;
-struct QelToolbarStyleEntry;
 class CQelFrameCtrlItem;
 class IQelItemVisitor;
 
@@ -104,17 +104,6 @@ protected:
     ~IQelBarManagerFrame() = default;
 };
 
-// A registered toolbar set: its name (at most 259 characters), its bar
-// table (ended by a row of id -1, not owned) and the extra value its
-// registration kept with it (the program registers 0).
-struct QelToolbarSetRecord
-{
-    std::u16string name;
-    const QelBarDescriptor* barTable = nullptr;
-    const void* workspaceTable = nullptr;
-    int extraValue = 0;
-};
-
 // A function of a command id kept under a key for the frame's control
 // items (key 0: the colour source the item factory hands a colour grid).
 using QelCommandIdCallback = QelFrameItemCallback;
@@ -133,7 +122,7 @@ public:
     IQelFrameSite* GetFrameSite() override;
     IQelFrameBar* GetBar(int id) override;
     IQelTabController* GetTabController() override { return &m_tabs; }
-    std::u16string GetToolbarSetKey() override;
+    std::u16string GetToolbarSetKey() override { return m_toolbarSets.GetCurrentKey(FrameRegistryName()); }
     bool IsManagerWindow(HWND window) override;
     // The toolbox pages the menu tab bar and the toolbox show (not owned).
     void SetToolboxPages(const QelToolboxPageRecord* table) { m_tabs.SetPageTable(table); }
@@ -147,9 +136,9 @@ public:
 
     // IQelDockSiteOwner.
     HWND GetFrameWindow() override { return GetWindow(); }
-    RECT GetSiteRect(int side) override;
+    RECT GetSiteRect(int side) override { return m_docks.GetRect(side); }
     void SetMouseBar(CQelToolBar* bar) override;
-    RECT GetOwnerRect() override { return m_layoutRect; }
+    RECT GetOwnerRect() override { return GetLayoutRect(); }
     // Asks the frame (false without a frame).
     bool IsBarShrinkEnabled() override;
     // The frame's bar-shrinking option was switched: switched on, every dock
@@ -160,23 +149,23 @@ public:
     // Layout: the sites around the rectangle, the status bar at its bottom.
     void RecalcLayout(const RECT& rect);
     void RequestLayout() override;
-    RECT GetLayoutRect() const { return m_layoutRect; }
+    RECT GetLayoutRect() const { return m_docks.GetLayoutRect(); }
     // The area between the sites, and that less the extra margins.
-    RECT GetDockClientRect();
-    RECT GetFreeClientRect();
-    RECT GetExtraMargins() const { return m_margins; }
-    void SetExtraMargins(const RECT& margins) { m_margins = margins; }
+    RECT GetDockClientRect() { return m_docks.GetDocumentRect(); }
+    RECT GetFreeClientRect() { return m_docks.GetFreeRect(); }
+    RECT GetExtraMargins() const { return m_docks.GetMargins(); }
+    void SetExtraMargins(const RECT& margins) { m_docks.SetMargins(margins); }
     SIZE GetMinFrameSize();
-    CQelDockSite* GetDockSite(int side);
-    bool GetDockSiteRect(int side, RECT* out) const;
-    bool AnySiteContains(POINT clientPoint) const;
+    CQelDockSite* GetDockSite(int side) { return m_docks.Get(side); }
+    bool GetDockSiteRect(int side, RECT* out) const { return m_docks.GetRect(side, out); }
+    bool AnySiteContains(POINT clientPoint) const { return m_docks.AnyContains(clientPoint); }
     // Docks the bar where the current set's default layout puts it (off
     // its floating window or its row): Reset's place. False for a bar the
     // set does not have.
     bool ReturnBarToDefaultPlace(int id);
 
     // Painting of every site.
-    void Draw(CHDrawCtx& ctx);
+    void Draw(CHDrawCtx& ctx) { m_docks.Draw(ctx); }
 
     // Mouse routing: true when a bar took the message (or the pointer is
     // over a bar).
@@ -190,8 +179,11 @@ public:
 
     // Toolbar sets.
     bool RegisterToolbarSet(const WCHAR* name, const QelBarDescriptor* table, const void* workspaceTable,
-                            int extraValue);
-    int CountUsableToolbarSets() const;
+                            int extraValue)
+    {
+        return m_toolbarSets.Register(name, table, workspaceTable, extraValue);
+    }
+    int CountUsableToolbarSets() const { return m_toolbarSets.CountUsable(); }
     bool SetCurrentToolbarSet(const WCHAR* name);
     // Switches to the set: the open pop-ups close, the layout of the set
     // left is saved and its bars go, the new set's stored layout is loaded
@@ -199,7 +191,7 @@ public:
     // or it is current already. Setting a current or default set (below)
     // updates the toolbox flag.
     bool SelectToolbarSet(const WCHAR* name);
-    const QelToolbarSetRecord* GetCurrentToolbarSet() const { return m_currentSet; }
+    const QelToolbarSetRecord* GetCurrentToolbarSet() const { return m_toolbarSets.GetCurrent(); }
     // The frame's switch to a set (SelectToolbarSet when the frame has
     // none of its own), and its customisation record of the set left.
     bool SwitchFrameToolbarSet(const WCHAR* name)
@@ -216,32 +208,33 @@ public:
     // the first built-in set that may be chosen and that a theme set lists,
     // else the first that may be chosen; without built-in sets the first
     // registered set with bars shown; else "DefaultSet".
-    std::u16string GetDefaultToolbarSet();
+    std::u16string GetDefaultToolbarSet() { return m_toolbarSets.GetDefault(FrameRegistryName()); }
     // The program's built-in toolbar sets (static records, not owned) and
     // whether the theme sets list one, as the start-up registration hands
     // them.
     void SetBuiltinToolbarSets(const QelBuiltinToolbarSet* rows, size_t count, QelThemeSetFilter listed)
     {
-        m_builtinRows = rows;
-        m_builtinCount = rows ? count : 0;
-        m_themeListed = std::move(listed);
+        m_toolbarSets.SetBuiltin(rows, count, std::move(listed));
     }
     bool SetDefaultToolbarSet(const WCHAR* name);
     // The built-in remap and style tables of the program's sets (not
     // owned; null: none). MapCommandId answers the id shown in the current
     // set for a command; GetToolbarStyle the style of the default set.
     void SetToolbarSetTables(const QelToolbarSetRemap* remap, size_t remapCount,
-                             const QelToolbarStyleEntry* styles, size_t styleCount);
-    int MapCommandId(int id) const;
+                             const QelToolbarStyleEntry* styles, size_t styleCount)
+    {
+        m_toolbarSets.SetTables(remap, remapCount, styles, styleCount);
+    }
+    int MapCommandId(int id) const { return m_toolbarSets.MapCommandId(id); }
     int MapMenuKey(int key) override { return MapCommandId(key); }
-    int GetToolbarStyle();
+    int GetToolbarStyle() { return m_toolbarSets.GetToolbarStyle(FrameRegistryName()); }
     // The frame's own context menus, kept for the user to change and saved
     // under the frame's key; made on the first request.
     CQelContextMenuSet* GetMenuHost();
-    bool IsBarInCurrentSet(int id) const;
-    bool GetBarCaption(int id, CQelStringW& out) const;
+    bool IsBarInCurrentSet(int id) const { return FindBarDescriptor(id) != nullptr; }
+    bool GetBarCaption(int id, CQelStringW& out) const { return m_toolbarSets.GetBarCaption(id, out); }
     bool GetBuiltInBarName(int id, std::u16string& out) override;
-    const QelBarDescriptor* FindBarDescriptor(int id) const;
+    const QelBarDescriptor* FindBarDescriptor(int id) const { return m_toolbarSets.FindBarDescriptor(id); }
 
     // Bars.
     CQelBarRegistry& GetBars() { return m_bars; }
@@ -307,7 +300,7 @@ public:
     // cannot open.
     bool OpenEntryMenu(POINT screen, const std::vector<std::pair<int, std::u16string>>& entries);
     // Whether the program registered built-in toolbar sets.
-    bool HasBuiltinToolbarSets() const { return m_builtinCount > 0; }
+    bool HasBuiltinToolbarSets() const { return m_toolbarSets.HasBuiltin(); }
     // The bar takes its items of the current set again and is laid out;
     // false for a bar the set does not have or that is not shown.
     bool ResetBar(int id);
@@ -674,6 +667,11 @@ private:
     // The current set's command table to the workspace host.
     void HandWorkspaceTable();
     void UpdateToolboxFlag();
+    // The frame's registry key (empty without a frame).
+    std::u16string FrameRegistryName() const
+    {
+        return m_frame ? m_frame->GetRegistryName() : std::u16string();
+    }
     // The floating windows the enabled state hid.
     std::vector<HWND> m_hiddenByDisable;
     CQelToolBar* m_previousPressed = nullptr;
@@ -686,26 +684,15 @@ private:
 
     IQelBarManagerFrame* m_frame;
     Tracker m_tracker;
-    std::map<int, std::unique_ptr<CQelDockSite>> m_sites;
-    std::map<std::u16string, std::unique_ptr<QelToolbarSetRecord>> m_sets;
+    CQelDockSites m_docks{this};
+    CQelToolbarSets m_toolbarSets;
     CQelBarRegistry m_bars;
-    QelToolbarSetRecord* m_currentSet = nullptr;
     CQelFrameCtrlItem* m_hotItem = nullptr;
     CQelPaneContainer* m_hotContainer = nullptr;
     CQelToolBar* m_mouseBar = nullptr;
     CQelToolBar* m_captureBar = nullptr;
-    RECT m_layoutRect{};
-    RECT m_margins{};
     bool m_statusShown = false;
-    std::u16string m_defaultSetName;
     std::map<int, QelCommandIdCallback> m_callbacks;
-    const QelToolbarSetRemap* m_remap = nullptr;
-    size_t m_remapCount = 0;
-    const QelToolbarStyleEntry* m_styles = nullptr;
-    size_t m_styleCount = 0;
-    const QelBuiltinToolbarSet* m_builtinRows = nullptr;
-    size_t m_builtinCount = 0;
-    QelThemeSetFilter m_themeListed;
     CQelTabController m_tabs{this, &m_customize};
     std::unique_ptr<CQelFrameCtrlItem> m_barsMenu;
     int m_barsMenuExtra = 0;
@@ -718,7 +705,7 @@ private:
         explicit XDockingPanesOwner(CQelFrameBarManager* owner) : m_owner(owner) {}
         HWND GetPaneFrameWindow() override { return m_owner->GetWindow(); }
         void RequestPaneLayout() override { m_owner->RequestLayout(); }
-        RECT GetPaneLayoutRect() override { return m_owner->m_layoutRect; }
+        RECT GetPaneLayoutRect() override { return m_owner->GetLayoutRect(); }
         bool IsWorkspaceVertical() override { return m_owner->m_workspace.IsVertical(); }
         void PrepareDockSite(int side) override { m_owner->GetDockSite(side); }
         CQelPaneContainer* GetHotPaneContainer() override { return m_owner->m_hotContainer; }

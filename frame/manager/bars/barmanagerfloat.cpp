@@ -84,8 +84,7 @@ bool CQelFrameBarManager::ReturnBarToDefaultPlace(int id)
     // after that bar's row (first on the side when none comes before it).
     CQelDockLayout* after = nullptr;
     bool join = false;
-    for (const QelBarDescriptor* row = m_currentSet ? m_currentSet->barTable : nullptr; row && row->id != -1;
-         ++row) {
+    for (const QelBarDescriptor* row = m_toolbarSets.GetCurrentBarTable(); row && row->id != -1; ++row) {
         if (row == descriptor) break;
         CQelToolBar* other = m_bars.FindBar(row->id);
         if (std::clamp(int(row->dockSide), 0, 3) != side || !other || !other->IsDocked() ||
@@ -117,11 +116,7 @@ CQelDockSite* CQelFrameBarManager::FindDockSiteAt(POINT screen)
 {
     RECT frame{};
     if (!QelGetWindowScreenRect(GetWindow(), &frame)) return nullptr;
-    const POINT client{screen.x - frame.left, screen.y - frame.top};
-    if (!QelBarFloatImpl::Inside(m_layoutRect, client)) return nullptr;
-    for (const int side : {1, 3, 0, 2})
-        if (GetDockSite(side)->HitTestForDrop(client)) return GetDockSite(side);
-    return nullptr;
+    return m_docks.FindDropSite(POINT{screen.x - frame.left, screen.y - frame.top});
 }
 
 bool CQelFrameBarManager::DockBarAt(CQelToolBar* bar, CQelDockSite* site, int offset)
@@ -263,7 +258,8 @@ std::u16string CQelFrameBarManager::GetDockLayoutKey(const WCHAR* key) const
 {
     const std::u16string root = m_frame ? m_frame->GetRegistryName() : std::u16string();
     // The key given names the layout in place of the current set.
-    const std::u16string name = key && *key ? std::u16string(key) : m_currentSet ? m_currentSet->name : u"";
+    const QelToolbarSetRecord* current = GetCurrentToolbarSet();
+    const std::u16string name = key && *key ? std::u16string(key) : current ? current->name : u"";
     if (root.empty() || name.empty()) return {};
     // Every orientation of the workspace keeps its own arrangement.
     return root + u"\\" + name + u"\\" + m_workspace.GetOrientationName();
@@ -276,8 +272,7 @@ std::u16string CQelFrameBarManager::XWorkspaceOwner::GetWorkspaceRegistryName()
 
 bool CQelFrameBarManager::XWorkspaceOwner::RelayoutWorkspace()
 {
-    for (auto& [side, site] : m_owner->m_sites)
-        site->InvalidateSize();
+    m_owner->m_docks.InvalidateSizes();
     m_owner->RequestLayout();
     return true;
 }
@@ -372,10 +367,9 @@ bool CQelFrameBarManager::LoadDockLayout(const WCHAR* name)
         return true;
     }
     ResetDockLayout();
-    if (m_currentSet) BuildDefaultDockLayout(m_currentSet->barTable);
+    if (GetCurrentToolbarSet()) BuildDefaultDockLayout(m_toolbarSets.GetCurrentBarTable());
     HandWorkspaceTable();
-    for (auto& [side, site] : m_sites)
-        site->InvalidateSize();
+    m_docks.InvalidateSizes();
     RequestLayout();
     // A named layout answers whether it was found; the set's own layout
     // stands in for a damaged one.
@@ -384,14 +378,13 @@ bool CQelFrameBarManager::LoadDockLayout(const WCHAR* name)
 
 void CQelFrameBarManager::HandWorkspaceTable()
 {
-    if (m_currentSet)
-        m_workspaceHost.SetCommandTable(static_cast<const QelCommandTableRow*>(m_currentSet->workspaceTable));
+    if (const QelToolbarSetRecord* current = GetCurrentToolbarSet())
+        m_workspaceHost.SetCommandTable(static_cast<const QelCommandTableRow*>(current->workspaceTable));
 }
 
 void CQelFrameBarManager::ResetDockLayout()
 {
-    for (auto& [side, site] : m_sites)
-        site->Reset();
+    m_docks.ResetAll();
     m_floating.DestroyBarWindows();
     CancelTracking();
     m_toolboxHolder.reset();

@@ -57,7 +57,7 @@ CQelWorkspace* CQelFrameBarManager::GetWorkspace()
 
 void CQelFrameBarManager::RelayToSites(int code, LPARAM value)
 {
-    for (auto& [side, site] : m_sites) {
+    for (auto& [side, site] : m_docks.GetSites()) {
         for (int r = 0; r < site->GetRowCount(); ++r) {
             CQelDockLayout* row = site->GetRowAt(r);
             for (int b = 0; b < row->GetBarCount(); ++b)
@@ -147,7 +147,7 @@ void CQelFrameBarManager::OnContextChanged(void* context)
 void CQelFrameBarManager::ApplySkin()
 {
     const int skin = QelGetCurrentSkinNumber();
-    for (auto& [side, site] : m_sites) {
+    for (auto& [side, site] : m_docks.GetSites()) {
         for (int r = 0; r < site->GetRowCount(); ++r) {
             CQelDockLayout* row = site->GetRowAt(r);
             for (int b = 0; b < row->GetBarCount(); ++b)
@@ -250,7 +250,7 @@ void CQelFrameBarManager::RepaintAllWindows()
 
 bool CQelFrameBarManager::ReloadDockLayout(const WCHAR* name)
 {
-    const bool saved = !m_currentSet || SaveDockLayout();
+    const bool saved = !GetCurrentToolbarSet() || SaveDockLayout();
     DestroyAllBars();
     const bool loaded = LoadDockLayout(name);
     RequestLayout();
@@ -261,10 +261,7 @@ CQelDockSite* CQelFrameBarManager::HitTestSites(POINT screen)
 {
     RECT origin{};
     if (!QelGetWindowScreenRect(GetWindow(), &origin)) return nullptr;
-    const POINT client{screen.x - origin.left, screen.y - origin.top};
-    for (auto& [side, site] : m_sites)
-        if (site->HitTest(client)) return site.get();
-    return nullptr;
+    return m_docks.SiteAt(POINT{screen.x - origin.left, screen.y - origin.top});
 }
 
 bool CQelFrameBarManager::HasMenuBar()
@@ -298,8 +295,7 @@ IQelGroupPickerProvider* CQelFrameBarManager::GetGroupPickerProvider()
 
 void CQelFrameBarManager::CollectSetMenuItems(std::vector<std::pair<int, std::u16string>>& list, bool all)
 {
-    for (const QelBarDescriptor* row = m_currentSet ? m_currentSet->barTable : nullptr; row && row->id != -1;
-         ++row) {
+    for (const QelBarDescriptor* row = m_toolbarSets.GetCurrentBarTable(); row && row->id != -1; ++row) {
         if (row->kind == 3 || (!all && row->kind == 2)) continue;
         if (all ? (row->style & QEL_BAR_STYLE_NOT_IN_MENU) != 0
                 : (row->style & QEL_BAR_STYLE_SHORT_MENU) == 0)
@@ -343,11 +339,9 @@ CQelToolBar* CQelFrameBarManager::CreateDockedUserBar(const WCHAR* caption, int 
     bar->SetName(caption);
     if (bar->GetItemCount() == 0) bar->FillItems(kUserBarItems);
     if (!bar->IsDocked()) {
-        CQelDockSite* top = GetDockSite(1);
         bar->SetDockSide(1);
         bar->Dock(GetWindow(), 1);
-        top->AddBarToRow(bar, -1);
-        top->InvalidateSize();
+        m_docks.AddBarToRow(bar, 1, nullptr);
     }
     RequestLayout();
     RepaintAllWindows();

@@ -1,11 +1,13 @@
 // The tables a program gives with its built-in toolbar sets, and how the
 // frame reads them: the rows registered at start-up (a row of the Korean
 // user interface only on it; a row that may be chosen only when the theme
-// set lists it, unless no usable set is left), the remap table that lets a
-// set show another command in a command's place, and the style table that
-// names the toolbar style of a default set.
+// set lists it, unless no usable set is left). The remap table that lets a
+// set show another command in a command's place and the style table that
+// names the toolbar style of a default set are read by the bar manager's
+// toolbar sets (frame/manager/bars/toolbarsets.h).
 #pragma once
 
+#include "frame/manager/bars/toolbarsets.h"
 #include "frame/manager/sets/toolbarsets.h"
 
 #include <cstddef>
@@ -34,30 +36,3 @@ bool QelIsThemeSetToolbarSet(const QelBuiltinToolbarSet& row);
 int QelRegisterStartupToolbarSets(CQelFrameBarManager& manager, const QelBuiltinToolbarSet* rows,
                                   size_t count, const std::u16string& language,
                                   const QelThemeSetFilter& listed);
-
-// One entry of the remap table: a set's name and up to twenty pairs of
-// (command id, the id shown in its place); a pair of command 0 ends the
-// entry early.
-struct QelToolbarSetRemap
-{
-    const WCHAR* setName;
-    int pairs[20][2];
-};
-// The id shown for a command in the named set: the first pair of an entry
-// of that name whose command is id. The table's last entry is a closing
-// one and never searched; without a match the id itself.
-int QelMapToolbarCommand(const QelToolbarSetRemap* table, size_t count, const WCHAR* currentSet, int id);
-
-// One entry of the style table: a set's name (null: an entry no set
-// matches) and the style id of that set (23456 to 23462).
-struct QelToolbarStyleEntry
-{
-    const WCHAR* setName;
-    int styleId;
-};
-// The toolbar style of the default set: the first entry whose name matches
-// it (ASCII letters in either case) and whose style id is known gives 23456
-// -> 0, 23457 -> 1, 23458 -> 3, 23459 -> 4, 23460 -> 2, 23461 -> 5, 23462 ->
-// 6; without one, 1 when fallbackOption is set, else 0.
-int QelToolbarStyleOf(const QelToolbarStyleEntry* table, size_t count, const std::u16string& defaultSet,
-                      bool fallbackOption);
