@@ -1350,8 +1350,8 @@ TEST(WorkspaceOptions, ListsPanesAndOffersTheSideThatHasThem)
     answers.run = [&panes](CQelParamDialogEx& d) {
         EXPECT_EQ(d.GetRowCount(kQelWorkspacePaneList), 2);
         EXPECT_TRUE(d.GetRowCheck(kQelWorkspacePaneList, 0));
-        EXPECT_TRUE(d.IsItemEnabled(kQelWorkspaceGatherLeft));
-        EXPECT_FALSE(d.IsItemEnabled(kQelWorkspaceGatherRight));
+        EXPECT_TRUE(d.IsItemEnabled(kQelWorkspaceAllToRight));
+        EXPECT_FALSE(d.IsItemEnabled(kQelWorkspaceAllToLeft));
         // Reset with every pane at its default changes nothing.
         d.UserClick(kQelWorkspaceReset);
         EXPECT_EQ(panes.visible, (std::map<int, bool>{{1, true}, {2, false}}));
@@ -1360,7 +1360,7 @@ TEST(WorkspaceOptions, ListsPanesAndOffersTheSideThatHasThem)
         d.UserClick(kQelWorkspaceReset);
         EXPECT_FALSE(panes.visible[2]);
         EXPECT_FALSE(d.GetRowCheck(kQelWorkspacePaneList, 1));
-        d.UserClick(kQelWorkspaceGatherLeft);
+        d.UserClick(kQelWorkspaceAllToRight);
         return IDOK;
     };
     dialog.DoModal(nullptr);

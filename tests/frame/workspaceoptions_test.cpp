@@ -174,8 +174,8 @@ TEST(FrameWorkspacePanes, TheDialogShowsHidesResetsAndGathersTheFramesPanes)
         }
         EXPECT_EQ(d.GetCurSel(kQelWorkspacePaneList), 0);
         // Panes on both sides: both ways of gathering are offered.
-        EXPECT_TRUE(d.IsItemEnabled(kQelWorkspaceGatherLeft));
-        EXPECT_TRUE(d.IsItemEnabled(kQelWorkspaceGatherRight));
+        EXPECT_TRUE(d.IsItemEnabled(kQelWorkspaceAllToRight));
+        EXPECT_TRUE(d.IsItemEnabled(kQelWorkspaceAllToLeft));
 
         // A check changed shows or hides the frame's pane.
         d.UserToggleRow(kQelWorkspacePaneList, 1);
@@ -198,14 +198,14 @@ TEST(FrameWorkspacePanes, TheDialogShowsHidesResetsAndGathersTheFramesPanes)
 
         // Every pane on the left: only "to the right" is left to do; and the
         // reverse.
-        d.UserClick(kQelWorkspaceGatherRight);
+        d.UserClick(kQelWorkspaceAllToLeft);
         EXPECT_EQ(PanesPerSide(frame), (std::vector<int>{3, 0, 0, 0}));
-        EXPECT_TRUE(d.IsItemEnabled(kQelWorkspaceGatherLeft));
-        EXPECT_FALSE(d.IsItemEnabled(kQelWorkspaceGatherRight));
-        d.UserClick(kQelWorkspaceGatherLeft);
+        EXPECT_TRUE(d.IsItemEnabled(kQelWorkspaceAllToRight));
+        EXPECT_FALSE(d.IsItemEnabled(kQelWorkspaceAllToLeft));
+        d.UserClick(kQelWorkspaceAllToRight);
         EXPECT_EQ(PanesPerSide(frame), (std::vector<int>{0, 0, 3, 0}));
-        EXPECT_FALSE(d.IsItemEnabled(kQelWorkspaceGatherLeft));
-        EXPECT_TRUE(d.IsItemEnabled(kQelWorkspaceGatherRight));
+        EXPECT_FALSE(d.IsItemEnabled(kQelWorkspaceAllToRight));
+        EXPECT_TRUE(d.IsItemEnabled(kQelWorkspaceAllToLeft));
         return IDOK;
     };
     EXPECT_EQ(frame.RunBarsDialog(), IDOK);

@@ -8,8 +8,8 @@ const QelDlgItem kWorkspaceItems[] = {
     {22203, QelDlgCtl::Static, u"&Panes shown in the workspace:", 12, 12, 300, 20, 0},
     {kQelWorkspacePaneList, QelDlgCtl::CheckList, nullptr, 12, 36, 260, 220, 0},
     {kQelWorkspaceReset, QelDlgCtl::Button, u"&Reset", 284, 36, 130, 30, 0},
-    {kQelWorkspaceGatherRight, QelDlgCtl::Button, u"All to the &Left", 284, 72, 130, 30, 0},
-    {kQelWorkspaceGatherLeft, QelDlgCtl::Button, u"All to the Ri&ght", 284, 108, 130, 30, 0},
+    {kQelWorkspaceAllToLeft, QelDlgCtl::Button, u"All to the &Left", 284, 72, 130, 30, 0},
+    {kQelWorkspaceAllToRight, QelDlgCtl::Button, u"All to the Ri&ght", 284, 108, 130, 30, 0},
     {kQelHelpButtonId, QelDlgCtl::Button, u"&Help", 284, 190, 130, 30, 0},
     {1, QelDlgCtl::Button, u"Close", 284, 226, 130, 30, QEL_DLG_DEFAULT},
 };
@@ -79,8 +79,8 @@ void CQelWorkspaceOptionsDlg::UpdateButtons()
         left += count(side);
     for (const int side : {2, 1, 3})
         right += count(side);
-    EnableItem(kQelWorkspaceGatherLeft, left != 0);
-    EnableItem(kQelWorkspaceGatherRight, right != 0);
+    EnableItem(kQelWorkspaceAllToRight, left != 0);
+    EnableItem(kQelWorkspaceAllToLeft, right != 0);
 }
 
 void CQelWorkspaceOptionsDlg::OnReset()
@@ -109,11 +109,11 @@ void CQelWorkspaceOptionsDlg::OnCommand(int id, int code)
     case kQelWorkspaceReset:
         OnReset();
         return;
-    case kQelWorkspaceGatherRight:
+    case kQelWorkspaceAllToLeft:
         if (m_panes) m_panes->GatherPanes(1);
         UpdateButtons();
         return;
-    case kQelWorkspaceGatherLeft:
+    case kQelWorkspaceAllToRight:
         if (m_panes) m_panes->GatherPanes(0);
         UpdateButtons();
         return;

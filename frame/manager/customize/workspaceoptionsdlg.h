@@ -10,8 +10,8 @@
 
 constexpr int kQelWorkspacePaneList = 22204;
 constexpr int kQelWorkspaceReset = 22205;
-constexpr int kQelWorkspaceGatherRight = 22256;
-constexpr int kQelWorkspaceGatherLeft = 22257;
+constexpr int kQelWorkspaceAllToLeft = 22256;
+constexpr int kQelWorkspaceAllToRight = 22257;
 
 // A pane's name as listed: cut at the first "&" (and at the "(" just
 // before it, when there is one).
