@@ -15,7 +15,7 @@
 #include "frame/manager/bars/barregistry.h"
 #include "frame/manager/bars/docksites.h"
 #include "frame/manager/bars/floatingwindows.h"
-#include "frame/manager/bars/toolbarsets.h"
+#include "frame/manager/bars/toolbarsetrecords.h"
 #include "frame/manager/docking/dockingpanes.h"
 #include "frame/manager/workspace/workspacehost.h"
 #include "frame/manager/workspace/workspacetype.h"

@@ -4,10 +4,10 @@
 // set lists it, unless no usable set is left). The remap table that lets a
 // set show another command in a command's place and the style table that
 // names the toolbar style of a default set are read by the bar manager's
-// toolbar sets (frame/manager/bars/toolbarsets.h).
+// toolbar sets (frame/manager/bars/toolbarsetrecords.h).
 #pragma once
 
-#include "frame/manager/bars/toolbarsets.h"
+#include "frame/manager/bars/toolbarsetrecords.h"
 #include "frame/manager/sets/toolbarsets.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "frame/manager/bars/toolbarsets.h"
+#include "frame/manager/bars/toolbarsetrecords.h"
 
 #include "foundation/string/qelstring.h"
 #include "frame/core/framebarsite.h"
