@@ -561,10 +561,10 @@ bool CZorViewerApp::OnIdle(int count)
             IQelBaseAppFrame* frame = m_baseApp.GetFrameAt(i);
             if (frame && frame->WantsIdle()) frame->OnIdle();
         }
-        // An idle pass inside a window procedure (a nested loop of a dialog
-        // or a wait) leaves the deferred objects alone: their own procedures
-        // may be the ones still on the stack.
-        if (QelWindowProcDepth() == 0) DeleteDeferred();
+        // An idle pass inside a window procedure or inside a nested pass of
+        // the loop (a dialog's or a wait's loop run by a handler) leaves the
+        // deferred objects alone: their own code may still be on the stack.
+        if (QelWindowProcDepth() == 0 && !QelInNestedLoopPass()) DeleteDeferred();
     }
     return count <= 2;
 }

@@ -160,6 +160,11 @@ void QelStartIdle()
     StartIdle(*g_loops.back());
 }
 
+bool QelInNestedLoopPass()
+{
+    return g_main_depth() > 1;
+}
+
 bool QelIsIdleOn()
 {
     using namespace QelMessageLoopImpl;

@@ -30,6 +30,10 @@ int QelRunMessageLoop(IQelMessageLoopHandler& handler);
 void QelStartIdle();
 // Whether the innermost running loop has its idle calls on.
 bool QelIsIdleOn();
+// Whether the caller runs inside a nested pass of the main context: a
+// handler of one of its events runs a loop of its own (a dialog, a wait)
+// that dispatched the caller.
+[[nodiscard]] bool QelInNestedLoopPass();
 
 // Appends a message to the queue (from any thread) and wakes the loop.
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

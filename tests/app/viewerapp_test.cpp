@@ -97,6 +97,42 @@ TEST(ViewerApp, DeferredObjectsOutliveAnIdlePassInsideAWindowProcedure)
     DestroyWindow(window);
 }
 
+// The same inside a nested pass of the main context: an event handler runs
+// a loop of its own (a message box) whose pass runs the application's idle.
+TEST(ViewerApp, DeferredObjectsOutliveAnIdlePassOfANestedLoop)
+{
+    struct Nested
+    {
+        CZorViewerApp* app;
+        int deletedInside = -1;
+    };
+    CZorViewerApp app;
+    Nested nested{&app};
+    g_deleted = 0;
+    app.DeferDelete(new Deferred);
+    auto outer = [](gpointer data) -> gboolean {
+        auto* n = static_cast<Nested*>(data);
+        g_idle_add(
+            +[](gpointer d) -> gboolean {
+                auto* m = static_cast<Nested*>(d);
+                m->app->OnIdle(0);
+                m->deletedInside = g_deleted;
+                return G_SOURCE_REMOVE;
+            },
+            n);
+        while (n->deletedInside < 0)
+            g_main_context_iteration(nullptr, TRUE);
+        return G_SOURCE_REMOVE;
+    };
+    g_idle_add(+outer, &nested);
+    while (nested.deletedInside < 0)
+        g_main_context_iteration(nullptr, TRUE);
+    EXPECT_EQ(nested.deletedInside, 0);
+    EXPECT_EQ(app.GetDeferredDeleteCount(), 1u);
+    app.OnIdle(0);
+    EXPECT_EQ(g_deleted, 1);
+}
+
 TEST(ViewerApp, TheBaseLibraryVersionCheck)
 {
     int asked = 0;

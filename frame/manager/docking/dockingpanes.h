@@ -4,10 +4,10 @@
 // in once torn off their side. It holds the rules that show, hide, float,
 // dock and gather panes, and the floating frames' share of the stored dock
 // layout. What it needs of the frame it asks its owner (the bar manager).
-// The viewer registers no docking pane: its frame reaches them only through
-// the bar manager (a pane's side container, floating a side's panes,
-// showing or hiding a pane, the panes back to their sides after a default
-// layout), and nothing of this program calls the other operations.
+// The viewer registers no docking pane. Its frame reaches them through the
+// bar manager (a pane's side container, floating a side's panes, showing or
+// hiding a pane, the panes back to their sides after a default layout) and,
+// for the workspace options, counts a side's panes and gathers them here.
 #pragma once
 
 #include "frame/manager/docking/floatingpaneframe.h"
