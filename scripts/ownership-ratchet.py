@@ -116,9 +116,8 @@ HEADER = """\
 #     implementation objects to the front-end objects, which hold them.
 #
 # The catch-exception lines are the edges of layers, where nothing may pass:
-# the window layer's guard around every GTK callback (platform/ui/window.cpp),
-# the frame's drawing of a slide picture (app/window/viewerframepaint.cpp) and
-# the show view's drawing of a page (ruzu/view/ruzuview.cpp). The catch-all lines are
+# the window layer's guard around every GTK callback (platform/ui/window.cpp)
+# and the show view's drawing of a page (ruzu/view/ruzuview.cpp). The catch-all lines are
 # such edges too: the guard around the message loop's sections (app/
 # viewerapp.cpp) and around a command's run (commands/actionmanager.cpp),
 # both of which hand what they caught to the recovery mode, and the window

@@ -64,7 +64,13 @@ RECT CZorViewerFrame::LayOutSlideArea(HDC dc, const RECT& frameClient)
         m_pixelScale = pixelScale;
         try {
             RenderPicture(width, height);
-        } catch (const std::exception& e) {
+        } catch (const std::bad_alloc&) {
+            QelLogWarning("the slide could not be drawn: out of memory");
+            DropPicture();
+        } catch (const std::runtime_error& e) {
+            QelLogWarning(std::string("the slide could not be drawn: ") + e.what());
+            DropPicture();
+        } catch (const std::logic_error& e) {
             QelLogWarning(std::string("the slide could not be drawn: ") + e.what());
             DropPicture();
         }
